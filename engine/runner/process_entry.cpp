@@ -1,0 +1,3 @@
+#include "engine/runner/process_entry.h"
+
+int Runner_Main(int, char**) { return 0; }

@@ -1,0 +1,4 @@
+// Process entry: banner, command line, working directory and the restart loop.
+#pragma once
+
+int Runner_Main(int argc, char** argv);

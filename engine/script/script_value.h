@@ -1,0 +1,119 @@
+// The tagged 16-byte value that compiled game code, builtins, variables and
+// data structures pass around. Copies and releases are explicit calls
+// (ScriptValue_Copy / ScriptValue_Free); the type itself stays trivially
+// copyable so it can live in raw arrays, pools and unions.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+struct RefString;
+struct RefArray;
+struct DVObjectBase;
+
+enum class ValueKind : uint32_t {
+    Real = 0,
+    String = 1,
+    Array = 2,
+    Pointer = 3,
+    Vec3 = 4,
+    Undefined = 5,
+    Object = 6,
+    Int32 = 7,
+    Vec4 = 8,
+    Vec44 = 9,
+    Int64 = 10,
+    Accessor = 11,
+    Null = 12,
+    Bool = 13,
+    Iterator = 14,
+    Unset = 0xFFFFFF,
+};
+
+namespace ValueFlag {
+constexpr uint32_t Enumerable = 0x1;
+constexpr uint32_t Configurable = 0x2;
+constexpr uint32_t Writable = 0x4;
+constexpr uint32_t OwnedPointer = 0x8;
+}  // namespace ValueFlag
+
+// The low 24 bits of the kind word are the kind; the top byte carries marks
+// that containers set on values they hold (see KindMark), so every kind test
+// masks first.
+constexpr uint32_t kKindMask = 0x00FFFFFFu;
+
+namespace KindMark {
+constexpr uint32_t List = 0x80000000u;  // value holds a nested ds list it owns
+constexpr uint32_t Map = 0x40000000u;   // value holds a nested ds map it owns
+constexpr uint32_t All = 0xFF000000u;
+}  // namespace KindMark
+
+struct ScriptValue {
+    union {
+        double real;
+        int32_t i32;
+        int64_t i64;
+        void* ptr;
+        RefString* str;
+        RefArray* arr;
+        DVObjectBase* obj;
+    };
+    uint32_t flags;
+    uint32_t kindWord;
+
+    ValueKind kind() const { return static_cast<ValueKind>(kindWord & kKindMask); }
+    bool is(ValueKind k) const { return kind() == k; }
+    // Kinds String, Array, Pointer and Vec3 are the ones whose release does work.
+    bool needsFree() const { return (((kindWord & kKindMask) - 1u) & 0xFFFFFCu) == 0; }
+
+    void setKind(ValueKind k) { kindWord = static_cast<uint32_t>(k); }
+    void setUndefined() { i64 = 0; flags = 0; kindWord = static_cast<uint32_t>(ValueKind::Undefined); }
+    void setReal(double d) { real = d; flags = 0; kindWord = static_cast<uint32_t>(ValueKind::Real); }
+    void setInt32(int32_t v) { i64 = 0; i32 = v; flags = 0; kindWord = static_cast<uint32_t>(ValueKind::Int32); }
+    void setInt64(int64_t v) { i64 = v; flags = 0; kindWord = static_cast<uint32_t>(ValueKind::Int64); }
+    void setBool(bool b) { real = b ? 1.0 : 0.0; flags = 0; kindWord = static_cast<uint32_t>(ValueKind::Bool); }
+    void setPointer(void* p) { ptr = p; flags = 0; kindWord = static_cast<uint32_t>(ValueKind::Pointer); }
+
+    static ScriptValue Undefined() { ScriptValue v; v.setUndefined(); return v; }
+    static ScriptValue Real(double d) { ScriptValue v; v.setReal(d); return v; }
+};
+
+static_assert(sizeof(ScriptValue) == 16, "ScriptValue must stay 16 bytes");
+static_assert(std::is_trivially_copyable_v<ScriptValue>, "ScriptValue must stay trivially copyable");
+static_assert(std::is_standard_layout_v<ScriptValue>, "ScriptValue must stay standard layout");
+
+// Reference-counted immutable string block (allocated from the process heap).
+struct RefString {
+    char* text;        // zero-terminated, from the memory manager, or null
+    int32_t refCount;  // atomic access only (std::atomic_ref)
+    int32_t length;    // strlen(text) at creation, 0 for null
+};
+
+struct RefArrayRow {
+    int32_t length;
+    ScriptValue* values;
+};
+
+// Reference-counted two-dimensional array; element (row, column) is addressed
+// by the packed index row * 32000 + column.
+struct RefArray {
+    int32_t refCount;  // atomic access only (std::atomic_ref)
+    RefArrayRow* rows;
+    ScriptValue* owner;
+    int32_t visitMark;
+    int32_t rowCount;
+};
+static_assert(sizeof(RefArray) == 32, "RefArray layout");
+
+constexpr int32_t kArrayRowStride = 32000;
+constexpr int32_t kNoArrayIndex = static_cast<int32_t>(0x80000000u);
+
+// Life cycle (script_value.cpp).
+void ScriptValue_Copy(ScriptValue* dst, const ScriptValue* src);
+void ScriptValue_Free(ScriptValue* v);
+const char* ScriptValue_KindName(const ScriptValue* v);
+
+// Strings (ref_string.cpp).
+void ScriptValue_MakeString(ScriptValue* v, const char* s);
+void ScriptValue_SetString(ScriptValue* v, const char* s);
+void RefString_Release(RefString* block);
