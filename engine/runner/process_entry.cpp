@@ -1,3 +1,151 @@
 #include "engine/runner/process_entry.h"
 
-int Runner_Main(int, char**) { return 0; }
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/foundation/console.h"
+#include "engine/foundation/file_locations.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/platform/window.h"
+#include "engine/runner/command_line.h"
+#include "engine/runner/main_loop.h"
+#include "engine/runner/runner_flags.h"
+#include "engine/runner/runner_stubs.h"
+#include "engine/runner/splash.h"
+#include "engine/runner/step_stubs.h"
+
+GameHandOver g_GameHandOver = {};
+
+namespace {
+
+constexpr char kBanner[] =
+    "\n***************************************\n*     Drovan Games Linux Runner V1.3    *\n"
+    "***************************************\t \n";
+constexpr char kDefaultGame[] = "-game game.unx";
+
+char* s_ExeName = nullptr;
+
+char* Copy(const char* text) {
+    size_t n = std::strlen(text);
+    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
+    std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+void Take(char** slot) {
+    MM_FREE(*slot);
+    *slot = nullptr;
+}
+
+void RunPass() {
+    MemoryManager::Init();
+    MainConsole->Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::GetStats().totalBytes));
+    CommandLine_Parse(g_GameHandOver.commandLine);
+    g_RunnerFlags.restartRequested = 0;
+    if (!Runner_Init()) return;
+    Runner_Start();
+    Splash_Show();
+    MainLoop_Run();
+
+    Run_GameEnd();
+    Runner_EndServices();
+    Runner_Finalise();
+    Window_Destroy();
+
+    if (g_StartupPaths.exitGame != nullptr) {
+        // The game run after this one replaces a launch request; the return game stays.
+        MM_FREE(g_GameHandOver.nextGame);
+        g_GameHandOver.nextGame = g_StartupPaths.exitGame;
+        g_StartupPaths.exitGame = nullptr;
+    }
+    Runner_PrepareRelaunch();
+    Run_ReleaseState();
+    g_RunnerFlags.passMarker = 0;
+}
+
+}  // namespace
+
+char* CommandLine_Build(int argc, char** argv) {
+    char* text = static_cast<char*>(MM_ALLOC(kCommandLineSize));
+    std::string line;
+    const size_t room = kCommandLineSize - 1 - (sizeof kDefaultGame - 1);
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i] ? argv[i] : "";
+        bool quote = std::strpbrk(arg, " \t") != nullptr;
+        std::string piece = quote ? "\"" + std::string(arg) + "\"" : std::string(arg);
+        piece += ' ';
+        if (line.size() + piece.size() > room) {
+            MainConsole->Output("WARNING: command line longer than %d bytes, %d argument(s) left out\n",
+                                kCommandLineSize, argc - i);
+            break;
+        }
+        line += piece;
+    }
+    line += kDefaultGame;
+    std::memcpy(text, line.c_str(), line.size() + 1);
+    return text;
+}
+
+const char* Platform_GetExeName() {
+    if (s_ExeName != nullptr) return s_ExeName;
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n < 1) {
+        MainConsole->Output("ExeName= %s\n", "");
+        return "";
+    }
+    s_ExeName = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(n) + 1));
+    std::memcpy(s_ExeName, path, static_cast<size_t>(n));
+    s_ExeName[n] = '\0';
+    MainConsole->Output("ExeName= %s\n", s_ExeName);
+    return s_ExeName;
+}
+
+bool Runner_EnterExeDirectory() {
+    const char* exe = Platform_GetExeName();
+    if (exe[0] == '\0') return false;
+    char* folder = Path_GetDirectory(exe);
+    bool changed = folder[0] != '\0' && chdir(folder) == 0;
+    MM_FREE(folder);
+    return changed;
+}
+
+void Runner_SetNextGame(const char* next, const char* returnGame) {
+    Take(&g_GameHandOver.nextGame);
+    Take(&g_GameHandOver.returnGame);
+    if (next != nullptr) g_GameHandOver.nextGame = Copy(next);
+    if (returnGame != nullptr) g_GameHandOver.returnGame = Copy(returnGame);
+}
+
+void Runner_PrepareRelaunch() {
+    GameHandOver& h = g_GameHandOver;
+    if (h.nextGame == nullptr) return;
+    MM_FREE(h.commandLine);
+    std::string line = "-game \"" + std::string(h.nextGame) + "\"";
+    if (h.returnGame != nullptr) line += " -exit \"" + std::string(h.returnGame) + "\"";
+    size_t size = line.size() + 1 > size_t(kRelaunchCommandLineSize) ? line.size() + 1 : kRelaunchCommandLineSize;
+    h.commandLine = static_cast<char*>(MM_ALLOC(size));
+    std::memcpy(h.commandLine, line.c_str(), line.size() + 1);
+    if (h.returnGame != nullptr) {
+        std::printf("%s\n", h.commandLine);
+        std::fflush(stdout);
+    }
+    h.launchedByGame = true;
+    g_RunnerFlags.restartRequested = 1;
+    Take(&h.nextGame);
+    Take(&h.returnGame);
+}
+
+int Runner_Main(int argc, char** argv) {
+    MainConsole->Output("%s", kBanner);
+    g_GameHandOver.commandLine = CommandLine_Build(argc, argv);
+    MainConsole->Output("CommandLine: %s\n", g_GameHandOver.commandLine);
+    Runner_EnterExeDirectory();
+
+    g_RunnerFlags.restartRequested = 1;
+    while (g_RunnerFlags.restartRequested) RunPass();
+    return 0;
+}

@@ -21,3 +21,17 @@ int32_t ScriptValue_ToInt32(const ScriptValue* v);
 int64_t ScriptValue_ToInt64(const ScriptValue* v);
 int64_t ScriptValue_ToPtr(const ScriptValue* v);
 bool ScriptValue_ToBool(const ScriptValue* v);
+
+// Text parsers (C library, "C" locale; no messages). Each succeeds when at
+// least one character was read.
+bool String_ParseReal(const char* text, double* out);
+bool String_ParseInt32(const char* text, int32_t* out);
+bool String_ParseInt64(const char* text, int64_t* out);
+// A number reads as number > 0.5; otherwise "true" or "false" in any case.
+bool String_ParseBool(const char* text, bool* out);
+
+// String conversions for the comparison; failure sets *failed and, with
+// report, raises the conversion error.
+double StringConv_ToReal(const char* text, bool report, bool* failed);
+int64_t StringConv_ToInt64(const char* text, bool report, bool* failed);
+bool StringConv_ToBool(const char* text, bool report, bool* failed);

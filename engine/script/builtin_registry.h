@@ -1,4 +1,11 @@
 // Builtins registered by name and called by index through one generic call.
+//
+// Ids shared by everything that resolves a callable name:
+//   0 .. count-1   builtin (index into the registry)
+//   100000 + n     script n
+//   499999         "script_execute" while the runner executes bytecode
+//   500000 + n     extension function n
+//   -1             not found
 #pragma once
 
 #include <cstdint>
@@ -10,19 +17,48 @@ class CInstance;
 using BuiltinFunction = void (*)(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
 struct BuiltinEntry {
-    char* name;
+    char* name;  // heap copy of the registered name
     BuiltinFunction function;
     int32_t argumentCount;  // -1 accepts any number
-    int32_t reserved;
+    int32_t reserved;       // always -1
 };
+
+constexpr int32_t kFunctionIdScriptBase = 100000;
+constexpr int32_t kFunctionIdScriptExecute = 499999;
+constexpr int32_t kFunctionIdExtensionBase = 500000;
 
 void Function_Register(const char* name, BuiltinFunction fn, int32_t argumentCount);
 void Function_Replace(const char* name, BuiltinFunction fn);
 bool Function_Find(const char* name, int32_t* id);
 int32_t Function_GetArgCount(int32_t id);
 void Function_GetEntry(int32_t index, BuiltinEntry** entry, BuiltinFunction* fn, int32_t* argumentCount);
+int32_t Function_Count();
 void Function_FreeAll();
 ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
                                   int32_t index, ScriptValue** arguments);
 // The name of the builtin that is running now (argument getters name it in their messages).
 extern const char* g_CurrentBuiltinName;
+
+// The other name spaces Function_Find searches. The scripts table and the
+// extension service install their lookups when they start; a missing lookup
+// finds nothing. `findScript` answers the script index, `findExtension` the
+// extension function index, or -1.
+struct FunctionLookups {
+    int32_t (*findScript)(const char* name) = nullptr;
+    int32_t (*findExtension)(const char* name) = nullptr;
+    int32_t (*extensionArgCount)(int32_t extensionIndex) = nullptr;
+    // False while the runner executes bytecode: "script_execute" then
+    // resolves to 499999 for the interpreter to handle itself.
+    bool usesCompiledCode = true;
+};
+void Function_SetLookups(const FunctionLookups& lookups);
+const FunctionLookups& Function_GetLookups();
+
+// Checked and fast versions of the builtins that krl_release_mode switches
+// between. The family that owns a switchable builtin registers the checked
+// version under its name as usual and hands both versions here.
+void Function_SetReleaseVariants(const char* name, BuiltinFunction checked, BuiltinFunction fast);
+// Read by the data-structure grid code: validate handles and indices.
+extern bool g_FunctionChecksEnabled;
+// Registers "krl_release_mode" (1 argument).
+void Function_RegisterReleaseMode();

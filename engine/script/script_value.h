@@ -108,12 +108,100 @@ static_assert(sizeof(RefArray) == 32, "RefArray layout");
 constexpr int32_t kArrayRowStride = 32000;
 constexpr int32_t kNoArrayIndex = static_cast<int32_t>(0x80000000u);
 
+class IBuffer;
+
+// Base of every object a Pointer value may own (ValueFlag::OwnedPointer):
+// releasing the value deletes it.
+struct ScriptOwnedObject {
+    virtual ~ScriptOwnedObject() = default;
+};
+
+// The tolerance of every script comparison of reals (math_set_epsilon).
+extern double g_MathEpsilon;
+constexpr double kDefaultMathEpsilon = 1e-05;
+
 // Life cycle (script_value.cpp).
 void ScriptValue_Copy(ScriptValue* dst, const ScriptValue* src);
 void ScriptValue_Free(ScriptValue* v);
+void ScriptValue_CopyClone(ScriptValue* dst, const ScriptValue* src);
+void ScriptValue_Assign(ScriptValue* dst, const ScriptValue* src);
 const char* ScriptValue_KindName(const ScriptValue* v);
+// Releases what v holds when its kind needs it, then makes it undefined.
+inline void ScriptValue_Clear(ScriptValue* v) {
+    if (v->needsFree()) ScriptValue_Free(v);
+    v->setUndefined();
+}
+
+// Objects (script_value_object.cpp).
+void ScriptValue_MakeObject(ScriptValue* v);
+void ScriptValue_MakeScriptRef(ScriptValue* v);
+
+// Compound operators: a is changed in place and returned.
+ScriptValue* ScriptValue_AddAssign(ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_SubtractAssign(ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_MultiplyAssign(ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_DivideAssign(ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_ModuloAssign(ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_AddAssignInt(ScriptValue* a, int32_t n);
+ScriptValue* ScriptValue_AddAssignReal(ScriptValue* a, double x);
+ScriptValue* ScriptValue_AddAssignString(ScriptValue* a, const char* s);
+
+// Two-operand forms: dst is constructed (its old content is not released).
+ScriptValue* ScriptValue_Add(ScriptValue* dst, const ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_AddInt(ScriptValue* dst, const ScriptValue* a, int32_t n);
+ScriptValue* ScriptValue_AddReal(ScriptValue* dst, const ScriptValue* a, double x);
+ScriptValue* ScriptValue_AddFloat(ScriptValue* dst, const ScriptValue* a, float f);
+ScriptValue* ScriptValue_IntAdd(ScriptValue* dst, int32_t n, const ScriptValue* b);
+ScriptValue* ScriptValue_RealAdd(ScriptValue* dst, double x, const ScriptValue* b);
+ScriptValue* ScriptValue_Subtract(ScriptValue* dst, const ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_SubtractInt(ScriptValue* dst, const ScriptValue* a, int32_t n);
+ScriptValue* ScriptValue_SubtractReal(ScriptValue* dst, const ScriptValue* a, double x);
+ScriptValue* ScriptValue_SubtractFloat(ScriptValue* dst, const ScriptValue* a, float f);
+ScriptValue* ScriptValue_IntSubtract(ScriptValue* dst, int32_t n, const ScriptValue* b);
+ScriptValue* ScriptValue_RealSubtract(ScriptValue* dst, double x, const ScriptValue* b);
+ScriptValue* ScriptValue_FloatSubtract(ScriptValue* dst, float f, const ScriptValue* b);
+ScriptValue* ScriptValue_Multiply(ScriptValue* dst, const ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_MultiplyInt(ScriptValue* dst, const ScriptValue* a, int32_t n);
+ScriptValue* ScriptValue_MultiplyReal(ScriptValue* dst, const ScriptValue* a, double x);
+ScriptValue* ScriptValue_IntMultiply(ScriptValue* dst, int32_t n, const ScriptValue* b);
+ScriptValue* ScriptValue_RealMultiply(ScriptValue* dst, double x, const ScriptValue* b);
+ScriptValue* ScriptValue_Divide(ScriptValue* dst, const ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_DivideReal(ScriptValue* dst, const ScriptValue* a, double x);
+ScriptValue* ScriptValue_RealDivide(ScriptValue* dst, double x, const ScriptValue* b);
+ScriptValue* ScriptValue_Modulo(ScriptValue* dst, const ScriptValue* a, const ScriptValue* b);
+ScriptValue* ScriptValue_ModuloInt(ScriptValue* dst, const ScriptValue* a, int32_t n);
+
+// Comparisons with a scalar (the math epsilon is the tolerance).
+bool ScriptValue_LessInt(const ScriptValue* a, int32_t n);
+bool ScriptValue_LessEqualInt(const ScriptValue* a, int32_t n);
+bool ScriptValue_GreaterInt(const ScriptValue* a, int32_t n);
+bool ScriptValue_GreaterEqualInt(const ScriptValue* a, int32_t n);
+bool ScriptValue_EqualInt(const ScriptValue* a, int32_t n);
+bool ScriptValue_LessReal(const ScriptValue* a, double x);
+bool ScriptValue_GreaterReal(const ScriptValue* a, double x);
+bool ScriptValue_GreaterEqualReal(const ScriptValue* a, double x);
+
+// Others.
+ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t index);
+void ScriptValue_TypeError(const char* op, const ScriptValue* a, const ScriptValue* b);
+// Appends the text form of v to *text (a memory-manager block of *capacity
+// bytes, grown as needed; *text may start null with capacity 0).
+void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v);
+uint32_t ScriptValue_Hash(const ScriptValue* v);
+void ScriptValue_Serialise(const ScriptValue* v, IBuffer* buffer);
+void ScriptValue_Deserialise(ScriptValue* v, IBuffer* buffer);
 
 // Strings (ref_string.cpp).
 void ScriptValue_MakeString(ScriptValue* v, const char* s);
 void ScriptValue_SetString(ScriptValue* v, const char* s);
+void ScriptValue_SetRefString(ScriptValue* v, RefString* shared);
+// Makes v a String that takes over a memory-manager text (no copy).
+void ScriptValue_AdoptString(ScriptValue* v, char* text);
 void RefString_Release(RefString* block);
+// The text of a String value, or null when it has no block or text.
+inline const char* ScriptValue_Text(const ScriptValue* v) {
+    return (v->is(ValueKind::String) && v->str) ? v->str->text : nullptr;
+}
+char* String_Duplicate(const char* s);
+char* String_Concat(const char* a, const char* b);
+int32_t String_BoundedLength(const char* buffer, int32_t n);

@@ -1,0 +1,3 @@
+#include "engine/audio/audio_off.h"
+
+bool Audio_Off = false;

@@ -1,0 +1,43 @@
+#include "engine/data/ds_builtins.h"
+
+#include "engine/data/ds_grid.h"
+#include "engine/data/ds_list.h"
+#include "engine/data/ds_map.h"
+#include "engine/data/ds_priority.h"
+#include "engine/data/ds_queue.h"
+#include "engine/data/ds_stack.h"
+
+namespace {
+
+DS_BUILTIN(ds_set_precision) { DsPrecision_Set(DVGR(args, 0)); }
+
+// ds_exists(handle, type): type 1 map, 2 list, 3 stack, 4 queue, 5 grid,
+// 6 priority; never reports.
+DS_BUILTIN(ds_exists) {
+    DsMutexGuard lock;
+    int32_t h = DVGI32(args, 0);
+    bool live = false;
+    switch (DVGI32(args, 1)) {
+        case 1: live = g_DsMapTable.Get(h) != nullptr; break;
+        case 2: live = g_DsListTable.Get(h) != nullptr; break;
+        case 3: live = g_DsStackTable.Get(h) != nullptr; break;
+        case 4: live = g_DsQueueTable.Get(h) != nullptr; break;
+        case 5: live = g_DsGridTable.Get(h) != nullptr; break;
+        case 6: live = g_DsPriorityTable.Get(h) != nullptr; break;
+        default: break;
+    }
+    Ds_SetReal(result, live ? 1.0 : 0.0);
+}
+
+}  // namespace
+
+void DataStructures_RegisterBuiltins() {
+    Function_Register("ds_set_precision", ds_set_precision, 1);
+    Function_Register("ds_exists", ds_exists, 2);
+    DsStack_RegisterBuiltins();
+    DsQueue_RegisterBuiltins();
+    DsList_RegisterBuiltins();
+    DsMap_RegisterBuiltins();
+    DsPriority_RegisterBuiltins();
+    DsGrid_RegisterBuiltins();
+}

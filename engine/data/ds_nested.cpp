@@ -1,0 +1,79 @@
+#include "engine/data/ds_nested.h"
+
+#include <cmath>
+
+#include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_list.h"
+#include "engine/data/ds_map.h"
+#include "engine/data/ds_value.h"
+#include "engine/script/argument_getters.h"
+
+bool DsNested_Handle(const ScriptValue* v, int32_t* handle) {
+    if ((v->kindWord & kDsMarkBits) == 0) return false;
+    ScriptValue plain = *v;
+    plain.kindWord &= kKindMask;
+    if (plain.kind() == ValueKind::Real) {
+        double d = plain.real;
+        *handle = (std::isfinite(d) && d > -2147483648.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : -1;
+    } else {
+        *handle = ScriptValue_ToInt32(&plain);
+    }
+    return true;
+}
+
+void DsNested_DestroyMarked(const ScriptValue* v) {
+    int32_t h;
+    if (!DsNested_Handle(v, &h)) return;
+    DsMutexGuard lock;
+    if (v->kindWord & KindMark::Map) {
+        CDS_Map* m = g_DsMapTable.Get(h);
+        if (m == nullptr || m->IsClearing()) return;
+        g_DsMapTable.Take(h);
+        m->Destroy();
+        delete m;
+    } else {
+        CDS_List* l = g_DsListTable.Get(h);
+        if (l == nullptr || l->IsClearing()) return;
+        g_DsListTable.Take(h);
+        delete l;
+    }
+}
+
+bool DsCopyPath::Contains(const void* c) const {
+    for (const void* p : containers)
+        if (p == c) return true;
+    return false;
+}
+
+void DsNested_CopyValue(ScriptValue* dst, const ScriptValue* src, DsCopyPath& path) {
+    int32_t h;
+    if (!DsNested_Handle(src, &h)) {
+        DsValue_Store(dst, src);
+        return;
+    }
+    DsMutexGuard lock;
+    uint32_t mark = (src->kindWord & KindMark::Map) ? KindMark::Map : KindMark::List;
+    int32_t copy = -1;
+    if (mark == KindMark::Map) {
+        CDS_Map* m = g_DsMapTable.Get(h);
+        if (m != nullptr && !path.Contains(m)) {
+            auto* nm = new CDS_Map(m->BucketCount());
+            nm->AssignDeep(m, path);
+            copy = g_DsMapTable.Insert(nm);
+        }
+    } else {
+        CDS_List* l = g_DsListTable.Get(h);
+        if (l != nullptr && !path.Contains(l)) {
+            auto* nl = new CDS_List();
+            nl->AssignDeep(l, path);
+            copy = g_DsListTable.Insert(nl);
+        }
+    }
+    if (copy < 0) {
+        DsValue_CopyOut(dst, src);
+        return;
+    }
+    DsValue_Release(dst);
+    dst->setReal(static_cast<double>(copy));
+    dst->kindWord |= mark;
+}

@@ -1,0 +1,70 @@
+#include "engine/data/ds_stack.h"
+
+#include "engine/data/ds_slots.h"
+#include "engine/data/ds_value.h"
+#include "engine/data/value_stream.h"
+
+CDS_Stack::~CDS_Stack() { Clear(); }
+
+void CDS_Stack::Push(const ScriptValue* v) {
+    if (m_count >= m_capacity) {
+        DsSlots_Grow(&m_items, m_capacity, m_count + 16);
+        m_capacity = m_count + 16;
+    }
+    DsValue_Store(&m_items[m_count], v);
+    ++m_count;
+}
+
+ScriptValue* CDS_Stack::Pop() {
+    if (m_count == 0) return nullptr;
+    --m_count;
+    return &m_items[m_count];
+}
+
+ScriptValue* CDS_Stack::Top() { return m_count == 0 ? nullptr : &m_items[m_count - 1]; }
+
+void CDS_Stack::Clear() {
+    // Popped slots above the count still hold their values; release them too.
+    for (int32_t i = 0; i < m_capacity; ++i) DsValue_Release(&m_items[i]);
+    MemoryManager::Free(m_items);
+    m_items = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+
+void CDS_Stack::Assign(const CDS_Stack* other) {
+    if (other == this) return;
+    Clear();
+    if (other == nullptr) return;
+    DsSlots_Grow(&m_items, 0, other->m_capacity);
+    m_capacity = other->m_capacity;
+    for (int32_t i = 0; i < other->m_capacity; ++i) DsValue_Store(&m_items[i], &other->m_items[i]);
+    m_count = other->m_count;
+}
+
+std::string CDS_Stack::WriteToString() const {
+    DsWriteStream s;
+    s.WriteInt32(102);
+    s.WriteInt32(m_count);
+    for (int32_t i = 0; i < m_count; ++i) WriteValue(s, &m_items[i]);
+    return s.ToHex();
+}
+
+bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
+    DsReadStream s(text);
+    int32_t version = s.ReadInt32();
+    if (version != 101 && version != 102) return false;
+    int32_t n = s.ReadInt32();
+    if (n < 0 || n > s.Budget()) return false;
+    Clear();
+    DsSlots_Grow(&m_items, 0, n);
+    m_capacity = n;
+    ReadMode mode = legacy ? ReadMode::Legacy : version == 101 ? ReadMode::FirstVersion : ReadMode::Current;
+    for (int32_t i = 0; i < n; ++i) ReadValue(&m_items[i], s, mode);
+    m_count = n;
+    return true;
+}
+
+void CDS_Stack::VisitValues(DsValueVisitor visit, void* context) {
+    for (int32_t i = 0; i < m_count; ++i) visit(&m_items[i], context);
+}

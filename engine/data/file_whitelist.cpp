@@ -1,0 +1,36 @@
+#include "engine/data/file_whitelist.h"
+
+#include <cstring>
+
+#include "engine/foundation/memory_manager.h"
+
+FileWhitelistEntry* g_FileWhitelist = nullptr;
+
+void FileWhitelist_Add(const char* path, bool prefix) {
+    if (path == nullptr) return;
+    auto* entry = static_cast<FileWhitelistEntry*>(MM_ALLOC_CLEAR(sizeof(FileWhitelistEntry)));
+    size_t n = std::strlen(path);
+    entry->path = static_cast<char*>(MM_ALLOC(n + 1));
+    std::memcpy(entry->path, path, n + 1);
+    entry->prefix = prefix;
+    entry->next = g_FileWhitelist;
+    g_FileWhitelist = entry;
+}
+
+void FileWhitelist_Clear() {
+    while (g_FileWhitelist != nullptr) {
+        FileWhitelistEntry* next = g_FileWhitelist->next;
+        MM_FREE(g_FileWhitelist->path);
+        MM_FREE(g_FileWhitelist);
+        g_FileWhitelist = next;
+    }
+}
+
+bool FileWhitelist_Match(const FileWhitelistEntry* head, const char* name) {
+    if (name == nullptr) return false;
+    for (const FileWhitelistEntry* e = head; e != nullptr; e = e->next) {
+        if (e->prefix ? std::strncmp(name, e->path, std::strlen(e->path)) == 0 : std::strcmp(name, e->path) == 0)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,145 @@
+// Fixed-size element pools. A pool takes large pages from the system and
+// hands out elements of one size from a free list; released elements go back
+// on the free list and pages are never returned.
+//
+// Registered pools (the memory manager's size classes) enter their pages in
+// the manager's page table so that MemoryManager::Free can route any element
+// back to its pool; they are used under the manager's mutex. Unregistered
+// pools are private to their owners, who provide any locking they need.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "engine/foundation/memory_manager.h"
+
+class CBucketBase {
+public:
+    virtual ~CBucketBase() = default;
+    // Forgets the page list and the free list and zeroes both counts.
+    virtual void Reset() = 0;
+    // Checks that every free element lies inside one of the pool's pages;
+    // a stray element sets MemoryManager::FlagBucketError and stops the process.
+    virtual void ValidateFreeList() = 0;
+    virtual uint32_t ElementSize() const = 0;
+    // Puts an element back on the free list; always true.
+    virtual bool Free(void* element) = 0;
+
+    // Elements seen by ValidateFreeList over all pools.
+    static uint64_t s_ValidatedElements;
+
+protected:
+    // Enters a registered pool's page [first, last] in the page table.
+    static void RegisterPage(void* first, void* last);
+    // Reports a free element outside every page and stops the process.
+    [[noreturn]] static void FailValidation(const void* element);
+};
+
+template <uint32_t kElementSize, uint32_t kPageCapacity, bool kRegistered>
+class CBucket final : public CBucketBase {
+    static_assert(kElementSize >= 8, "an element must hold the free-list link");
+    static_assert((kElementSize & (kElementSize - 1)) == 0, "element sizes are powers of two");
+
+public:
+    static constexpr uint32_t kPageBytes = kPageCapacity + kElementSize + 16;
+    // One element less than the capacity: the page header pushes the first
+    // element up to the next multiple of the element size.
+    static constexpr uint32_t kElementsPerPage = kPageCapacity / kElementSize - 1;
+
+    void Reset() override {
+        m_Pages = nullptr;
+        m_FreeList = nullptr;
+        m_Used = 0;
+        m_FreeCount = 0;
+    }
+
+    void ValidateFreeList() override {
+        for (void* e = m_FreeList; e != nullptr; e = *static_cast<void**>(e)) {
+            ++s_ValidatedElements;
+            bool inside = false;
+            for (uint8_t* page = m_Pages; page != nullptr; page = *reinterpret_cast<uint8_t**>(page)) {
+                uint8_t* p = static_cast<uint8_t*>(e);
+                if (p >= page + 16 && p < page + 16 + kPageCapacity) {
+                    inside = true;
+                    break;
+                }
+            }
+            if (!inside) FailValidation(e);
+        }
+    }
+
+    uint32_t ElementSize() const override { return kElementSize; }
+
+    bool Free(void* element) override {
+        *static_cast<void**>(element) = m_FreeList;
+        m_FreeList = element;
+        ++m_FreeCount;
+        --m_Used;
+        return true;
+    }
+
+    // Hands out one element (a page is added first when none is free), or
+    // null when the system has no memory for a new page.
+    void* Alloc(bool clear) {
+        if (m_FreeList == nullptr && !AddPage()) return nullptr;
+        void* element = m_FreeList;
+        m_FreeList = *static_cast<void**>(element);
+        --m_FreeCount;
+        ++m_Used;
+        if (clear) std::memset(element, 0, kElementSize);
+        return element;
+    }
+
+    // Gives every page back to the system and empties the pool. Only for a
+    // private pool whose elements are all dead (registered pages stay in
+    // the manager's page table for the life of the process).
+    void ReleasePages() {
+        static_assert(!kRegistered, "registered pools keep their pages");
+        while (m_Pages != nullptr) {
+            uint8_t* next = *reinterpret_cast<uint8_t**>(m_Pages);
+            ::operator delete(m_Pages, std::nothrow);
+            m_Pages = next;
+        }
+        Reset();
+    }
+
+    uint32_t UsedCount() const { return m_Used; }
+    uint32_t FreeCount() const { return m_FreeCount; }
+    uint32_t PageCount() const {
+        uint32_t n = 0;
+        for (uint8_t* page = m_Pages; page != nullptr; page = *reinterpret_cast<uint8_t**>(page)) ++n;
+        return n;
+    }
+
+private:
+    bool AddPage() {
+        if (!kRegistered) MemoryManager::NotePoolPage(kPageCapacity, kElementSize);
+        uint8_t* page = static_cast<uint8_t*>(::operator new(kPageBytes, std::nothrow));
+        if (page == nullptr) return false;
+        std::memset(page + 16, 'x', kPageBytes - 16);
+        *reinterpret_cast<uint8_t**>(page) = m_Pages;
+        *reinterpret_cast<CBucketBase**>(page + 8) = this;
+        m_Pages = page;
+        if (kRegistered) RegisterPage(page, page + kPageBytes - 1);
+
+        uintptr_t first = (reinterpret_cast<uintptr_t>(page) + 16 + kElementSize) & ~uintptr_t(kElementSize - 1);
+        uint8_t* element = reinterpret_cast<uint8_t*>(first);
+        // The lowest element links to the old head; the highest becomes the
+        // new head, so a fresh page is handed out from its top downward.
+        void* link = m_FreeList;
+        for (uint32_t i = 0; i < kElementsPerPage; ++i, element += kElementSize) {
+            *reinterpret_cast<void**>(element) = link;
+            link = element;
+        }
+        m_FreeList = link;
+        m_FreeCount += kElementsPerPage;
+        return true;
+    }
+
+    uint8_t* m_Pages = nullptr;
+    void* m_FreeList = nullptr;
+    uint32_t m_Used = 0;
+    uint32_t m_FreeCount = 0;
+};

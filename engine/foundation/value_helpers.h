@@ -1,0 +1,42 @@
+// Small stateless helpers shared across the engine: integers in any base,
+// the old "#" line-break convention, line counting, powers of two, byte-case
+// and 16-bit text conversions, and the data-structure precision.
+#pragma once
+
+#include <cstdint>
+
+// Writes value in base 2..36 (lower-case digits, "-" for negatives) into
+// buffer and returns it; other bases write "". Base 2 needs 34 bytes.
+char* IntToString(int32_t value, char* buffer, int32_t base);
+
+// Whether text follows the old convention in which "#" is a line break:
+// true for game files of major version 1 or less (and before any game file
+// is read). The game-file header reader sets it from the major version.
+extern bool g_HashIsNewline;
+
+// With g_HashIsNewline rewrites the UTF-8 text in place: "#" becomes a line
+// feed and "\#" becomes "#". Answers the number of code points of the
+// result (0 for null).
+int32_t String_HashToNewline(char* text);
+
+// Lines in text; a carriage return absorbs the returns and line feeds that
+// directly follow it. 0 for null or "".
+int32_t String_CountLines(const char* text);
+
+// Smallest power of two not below n; 0 for n = 0 and for n above 2^31.
+uint32_t NextPowerOfTwo(uint32_t n);
+
+// Byte-wise case change in place (C library classes); returns text.
+char* String_ToLowerInPlace(char* text);
+char* String_ToUpperInPlace(char* text);
+
+// New memory-manager blocks: each byte sign-extended to 16 bits and a 16-bit
+// zero; and back, keeping the low byte of each unit. Null gives null.
+uint16_t* String_ToWide16(const char* text);
+char* String_FromWide16(const uint16_t* text);
+
+// Tolerance for value comparisons in data structures (1e-8 at start, never
+// negative).
+extern double g_DsPrecision;
+// Stores |x| as the precision and returns it.
+double Ds_SetPrecision(double x);

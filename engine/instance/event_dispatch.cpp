@@ -1,0 +1,82 @@
+#include "engine/instance/event_dispatch.h"
+
+#include "engine/instance/event.h"
+#include "engine/instance/instance.h"
+#include "engine/instance/object.h"
+#include "engine/room/room.h"
+#include "engine/runner/run_state.h"
+#include "engine/script/current_event.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+int32_t g_Depth = 0;
+
+bool RoomChangePending() { return g_RunState.newRoom != ROOM_NONE; }
+
+bool RoomIsPersistent() { return Room_Current != nullptr && Room_Current->persistent; }
+
+}  // namespace
+
+int32_t Event_Depth() { return g_Depth; }
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number) {
+    CObject* o = Object_Lookup(objectIndex);
+    if (!o) return;
+    CEvent* handler = o->FindEvent(type, number);
+    if (!handler) return;
+    const int32_t depth = g_Depth++;
+    if (depth >= kPerformEventMaxDepth) {
+        Error_Runtime("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+    } else {
+        CurrentEventRecord saved = CurrentEvent;
+        CurrentEvent.objectIndex = handler->owner;
+        CurrentEvent.eventType = type;
+        CurrentEvent.eventNumber = number;
+        handler->Execute(self, other);
+        CurrentEvent = saved;
+    }
+    --g_Depth;
+}
+
+bool Event_PassesRoomChangeFilter(const CInstance* self, int32_t type) {
+    if (type == EventType::CleanUp) return !g_ErrorState.aborting;
+    if (!RoomChangePending()) return true;
+    if (!(self && self->IsPersistent()) && !RoomIsPersistent()) return false;
+    return type == EventType::Create || type == EventType::Destroy || type == EventType::Alarm ||
+           type == EventType::Other || type == EventType::PreCreate;
+}
+
+void Event_PerformObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number) {
+    if (!Event_PassesRoomChangeFilter(self, type)) return;
+    PerformEvent(self, other, objectIndex, type, number);
+}
+
+void Event_PerformInstance(CInstance* self, CInstance* other, int32_t type, int32_t number) {
+    if (!self) return;
+    if (!Event_PassesRoomChangeFilter(self, type)) return;
+    PerformEvent(self, other, self->objectIndex, type, number);
+}
+
+void Event_PerformAll(int32_t type, int32_t number) {
+    if (RoomChangePending() || Room_Current == nullptr) return;
+    CInstance* next = nullptr;
+    for (CInstance* inst = Room_Current->activeFirst; inst != nullptr; inst = next) {
+        next = inst->next;
+        if (!inst->IsActive()) continue;
+        bool run;
+        if (type == EventType::CleanUp) {
+            run = !g_ErrorState.aborting;
+        } else if (!RoomChangePending()) {
+            run = true;
+        } else {
+            bool kept = inst->IsPersistent() || RoomIsPersistent();
+            if (type == EventType::Create || type == EventType::Destroy) {
+                run = kept;
+            } else {
+                run = kept && (type == EventType::Alarm || type == EventType::Other || type == EventType::PreCreate);
+            }
+        }
+        if (run) PerformEvent(inst, inst, inst->objectIndex, type, number);
+    }
+}

@@ -1,0 +1,24 @@
+// Running events: PerformEvent finds an object's handler (inherited ones
+// included), records the running event and runs its code; the Event_Perform
+// forms add the filter that holds events back while a room change is
+// pending.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+// Nesting deeper than this is refused with a fatal error.
+constexpr int32_t kPerformEventMaxDepth = 32;
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number);
+// The filter, then PerformEvent with the given object.
+void Event_PerformObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number);
+// The filter, then PerformEvent with self's own object; nothing for a null self.
+void Event_PerformInstance(CInstance* self, CInstance* other, int32_t type, int32_t number);
+// The event on every active instance of the current room, in list order.
+void Event_PerformAll(int32_t type, int32_t number);
+// Whether the filter lets the event run on self now.
+bool Event_PassesRoomChangeFilter(const CInstance* self, int32_t type);
+// Nesting depth of PerformEvent calls in progress.
+int32_t Event_Depth();

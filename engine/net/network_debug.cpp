@@ -1,0 +1,3 @@
+#include "engine/net/network_debug.h"
+
+bool Network_Debug = false;

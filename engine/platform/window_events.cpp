@@ -1,0 +1,161 @@
+// The X event pumps of the main loop and of modal waits.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "engine/foundation/console.h"
+#include "engine/platform/io_input.h"
+#include "engine/platform/window.h"
+
+namespace {
+
+constexpr KeySym kKeyF11 = 0xffc8;
+
+Display* Dpy() { return static_cast<Display*>(Window_Display()); }
+
+void Log(const char* text) {
+    if (MainConsole) MainConsole->Output("%s", text);
+}
+
+bool IsDeleteMessage(const XEvent& ev) {
+    return ev.type == ClientMessage && static_cast<unsigned long>(ev.xclient.data.l[0]) == Window_DeleteAtom();
+}
+
+void PointerFromServer() {
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask;
+    if (XQueryPointer(Dpy(), Window_Handle(), &root, &child, &rootX, &rootY, &x, &y, &mask)) IO_SetPointer(x, y);
+}
+
+int LookupCharacter(XKeyEvent* key, KeySym* sym) {
+    char buffer[1] = {0};
+    int n = XLookupString(key, buffer, 1, sym, nullptr);
+    return n > 0 ? static_cast<unsigned char>(buffer[0]) : 0;
+}
+
+// X buttons 1-5 to the runner's: left, middle 3, right 2, wheel up, wheel down.
+int MapButton(unsigned xbutton) {
+    static const int map[] = {0, 1, 3, 2, 4, 5};
+    return xbutton >= 1 && xbutton <= 5 ? map[xbutton] : 0;
+}
+
+// A release immediately followed by a press of the same key at the same time
+// is the keyboard's auto-repeat: both are dropped.
+bool TakeAutoRepeatPair(const XKeyEvent& release) {
+    Display* dpy = Dpy();
+    if (XEventsQueued(dpy, QueuedAfterReading) == 0) return false;
+    XEvent next;
+    XPeekEvent(dpy, &next);
+    if (next.type != KeyPress || next.xkey.time != release.time || next.xkey.keycode != release.keycode)
+        return false;
+    XNextEvent(dpy, &next);
+    return true;
+}
+
+}  // namespace
+
+bool Window_PumpEvents(void (*onExpose)()) {
+    Display* dpy = Dpy();
+    if (!dpy || !Window_Handle()) return true;
+    bool keepRunning = true;
+    Window main = Window_Handle();
+    Window dialog = Window_DialogHandle();
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (dialog && ev.xany.window == dialog) {
+            Window_DialogEvent(&ev);
+            continue;
+        }
+        switch (ev.type) {
+            case KeyPress: {
+                KeySym sym = 0;
+                int c = LookupCharacter(&ev.xkey, &sym);
+                IO_KeyPressSym(sym, c);
+                IO_CharTyped(c);
+                if (sym == kKeyF11 && (g_WindowConfig.infoFlags & WINDOW_INFO_F11_TOGGLES))
+                    Window_SetFullscreen(!Window_GetFullscreen());
+                break;
+            }
+            case KeyRelease: {
+                if (TakeAutoRepeatPair(ev.xkey)) break;
+                KeySym sym = 0;
+                int c = LookupCharacter(&ev.xkey, &sym);
+                IO_KeyReleaseSym(sym, c);
+                break;
+            }
+            case ButtonPress:
+            case ButtonRelease: {
+                IO_SetPointer(ev.xbutton.x, ev.xbutton.y);
+                int b = MapButton(ev.xbutton.button);
+                if (b == 0) break;
+                if (ev.type == ButtonPress)
+                    IO_MouseDown(b);
+                else
+                    IO_MouseUp(b);
+                break;
+            }
+            case MotionNotify:
+                IO_SetPointer(ev.xmotion.x, ev.xmotion.y);
+                break;
+            case FocusIn:
+                g_WindowHasFocus = 1;
+                break;
+            case FocusOut: {
+                g_WindowHasFocus = 0;
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(dpy, &focus, &revert);
+                if (focus != main) g_WindowFocusLost = 1;
+                break;
+            }
+            case Expose:
+                if (ev.xexpose.count == 0) {
+                    PointerFromServer();
+                    if (onExpose) onExpose();
+                    Window_SwapBuffers();
+                }
+                break;
+            case ConfigureNotify:
+                if (ev.xconfigure.window == main &&
+                    Window_NoteConfiguredSize(ev.xconfigure.width, ev.xconfigure.height)) {
+                    g_RealDeviceWidth = g_DeviceWidth = g_ClientWidth = ev.xconfigure.width;
+                    g_RealDeviceHeight = g_DeviceHeight = g_ClientHeight = ev.xconfigure.height;
+                    if (MainConsole)
+                        MainConsole->Output("Window Size w=%d h=%d\n", ev.xconfigure.width, ev.xconfigure.height);
+                    g_FullscreenChanged = 0;
+                }
+                break;
+            case ClientMessage:
+                if (IsDeleteMessage(ev)) {
+                    Log("Window closed\n");
+                    keepRunning = false;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return keepRunning;
+}
+
+bool Window_PumpModalEvents() {
+    Display* dpy = Dpy();
+    if (!dpy || !Window_Handle()) return true;
+    bool keepRunning = true;
+    Window dialog = Window_DialogHandle();
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (dialog && ev.xany.window == dialog) {
+            Window_DialogEvent(&ev);
+        } else if (IsDeleteMessage(ev)) {
+            Log("Window closed\n");
+            keepRunning = false;
+        } else if (ev.type == Expose && ev.xexpose.count == 0) {
+            PointerFromServer();
+            Window_SwapBuffers();
+        }
+    }
+    return keepRunning;
+}

@@ -1,0 +1,279 @@
+// The two passes over the game file's chunks: the first (Code_Load) reads
+// the header and the code-related chunks during start-up; the chunk walk
+// (LoadGameData) hands every chunk, in file order, to its reader.
+#include <cstring>
+#include <vector>
+
+#include "engine/foundation/console.h"
+#include "engine/runner/chunk_readers.h"
+#include "engine/runner/code_load.h"
+#include "engine/runner/game_file.h"
+#include "engine/runner/gen8.h"
+#include "engine/runner/options.h"
+#include "engine/script/code.h"
+
+namespace {
+
+// Chunk ids are compared as written: the four bytes in file order.
+constexpr uint32_t Id(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24);
+}
+
+const uint8_t* g_CodeChunk = nullptr;
+uint32_t g_CodeLength = 0;
+const uint8_t* g_VariChunk = nullptr;
+uint32_t g_VariWords = 0;
+std::vector<int32_t> g_TextureIds;
+
+struct ChunkView {
+    uint32_t id;
+    char name[5];
+    const uint8_t* data;
+    uint32_t length;
+};
+
+// Walks the chunks of a valid container; false (after reporting) when a chunk
+// runs past the end of the file.
+template <typename Visit>
+bool WalkChunks(const uint8_t* image, uint32_t size, Visit visit) {
+    uint64_t pos = 8;
+    while (pos < size) {
+        if (pos + 8 > size) {
+            GameFile_ReportCorrupt("a chunk header is cut off at byte %llu", static_cast<unsigned long long>(pos));
+            return false;
+        }
+        ChunkView c;
+        c.id = GameFile_U32(image + pos);
+        std::memcpy(c.name, image + pos, 4);
+        c.name[4] = '\0';
+        c.length = GameFile_U32(image + pos + 4);
+        c.data = image + pos + 8;
+        if (c.length > size - (pos + 8)) {
+            GameFile_ReportCorrupt("chunk %s (%u bytes) runs past the end of the file", c.name, c.length);
+            return false;
+        }
+        pos += 8ull + c.length;
+        if (c.length == 0) continue;
+        if (!visit(c)) return false;
+    }
+    return true;
+}
+
+void UpdateCodeSource() {
+    CodeSource s;
+    const CompiledCodeDescriptor* d = GameFile_Descriptor();
+    s.useCompiled = g_UseCompiledCode;
+    s.functions = d->functions;
+    s.functionCount = d->functionCount;
+    s.image = GameFile_Image();
+    s.imageSize = GameFile_Size();
+    s.codeChunk = g_CodeChunk;
+    s.codeLength = g_CodeLength;
+    s.newLayout = g_HeaderState.newCodeLayout;
+    s.hasCode = g_GameFileHasCode;
+    Code_SetSource(s);
+}
+
+bool RememberTPAG(const uint8_t* chunk, uint32_t length, const uint8_t*) {
+    g_TPAGChunk = chunk;
+    g_TPAGLength = length;
+    return true;
+}
+
+}  // namespace
+
+bool Code_Load(uint8_t* image, uint32_t size) {
+    if (image != GameFile_Image()) GameFile_SetImage(image, size);
+    GameFile_ClearCorrupt();
+    g_CodeChunk = nullptr;
+    g_CodeLength = 0;
+    if (!GameFile_IsValidContainer(image, size)) return true;
+    bool ok = WalkChunks(image, size, [&](const ChunkView& c) {
+        switch (c.id) {
+            case Id("GEN8"):
+            case Id("GEN7"):
+            case Id("GENL"):
+                if (!Header_CodeLoad(c.data, c.length, image, size)) {
+                    GameFile_ReportCorrupt("header chunk %s is too short or names no text", c.name);
+                    return false;
+                }
+                return true;
+            case Id("CODE"):
+                DebugConsole->Output("Code_Load()\n");
+                g_GameFileHasCode = true;
+                g_CodeChunk = c.data;
+                g_CodeLength = c.length;
+                return true;
+            case Id("STRG"): {
+                DebugConsole->Output("ID_STRG\n");
+                uint32_t count;
+                if (!GameFile_ChunkU32(c.data, c.length, 0, &count) || count > (c.length - 4) / 4) {
+                    GameFile_ReportCorrupt("STRG chunk lists more strings than it holds");
+                    return false;
+                }
+                g_StringCount = count;
+                g_StringOffsets = c.data + 4;
+                return true;
+            }
+            case Id("VARI"):
+                DebugConsole->Output("VARI_Load()\n");
+                VARI_Load(c.data, c.length, image);
+                if (GameFile_IsCorrupt()) return false;
+                g_VariChunk = c.data;
+                g_VariWords = c.length / 4;
+                return true;
+            default: return true;
+        }
+    });
+    UpdateCodeSource();
+    return ok;
+}
+
+bool LoadGameData() {
+    DebugConsole->Output("LoadGameData()\n");
+    DebugConsole->Output("initialise everything!\n");
+    Option_SetDefaults();
+    Descriptor_BindNames();
+    UpdateCodeSource();
+
+    bool result = !GameFile_IsCorrupt();
+    uint8_t* image = GameFile_Image();
+    const uint32_t size = GameFile_Size();
+    if (result && GameFile_IsValidContainer(image, size)) {
+        const bool walked = WalkChunks(image, size, [&](const ChunkView& c) {
+            DebugConsole->Output("Process Chunk: %s   %d\n", c.name, static_cast<int>(c.length));
+            ChunkReader reader = nullptr;
+            bool checked = true;  // a reader's false fails the load
+            switch (c.id) {
+                case Id("GEN7"):
+                case Id("GENL"):
+                    g_HeaderState.formValue = 700;
+                    reader = Header_Load;
+                    break;
+                case Id("GEN8"):
+                    g_HeaderState.formValue = 800;
+                    reader = Header_Load;
+                    break;
+                case Id("GLOB"): reader = GLOB_Load; break;
+                case Id("FUNC"): reader = FUNC_Load; break;
+                case Id("BGND"): reader = Background_Load; break;
+                case Id("SOND"): reader = g_Options.newAudio ? Audio_Load : Sound_Init; break;
+                case Id("CODE"): reader = CODE_PrepareBytecode; break;
+                case Id("TPAG"): reader = RememberTPAG; break;
+                case Id("LANG"): reader = LANG_Load; break;
+                case Id("STRG"):
+                case Id("VARI"):
+                case Id("DAFL"):
+                case Id("HELP"):
+                case Id("RASP"):
+                case Id("PSPS"):
+                case Id("STAT"): return true;
+                case Id("PATH"): reader = Path_Load; break;
+                case Id("EMBI"): reader = EmbeddedImage_Load; break;
+                case Id("ROOM"): reader = Room_Load; break;
+                case Id("KREN"): reader = KREN_Load; break;
+                case Id("TGIN"): reader = TextureGroup_Load; break;
+                case Id("TMLN"): reader = TMLN_Load; break;
+                case Id("OPTN"):
+                    // A flag layout of another version is skipped; the walk goes on.
+                    reader = OPTN_Load;
+                    checked = false;
+                    break;
+                case Id("EXTN"): reader = Extension_Load; break;
+                case Id("AUDO"): reader = g_Options.newAudio ? Audio_WAVs : Wave_Init; break;
+                case Id("AGRP"):
+                    if (!g_Options.newAudio) return true;
+                    reader = AudioGroup_Load;
+                    break;
+                case Id("SHDR"): reader = Shader_LoadAll; break;
+                case Id("TXTR"): reader = TXTR_Load; break;
+                case Id("OBJT"): reader = Object_Load; break;
+                case Id("FONT"): reader = Font_Load; break;
+                case Id("SCPT"): reader = SCPT_Load; break;
+                case Id("SPRT"): reader = Sprite_Load; break;
+                default:
+                    MainConsole->Output("unknown Chunk %s:%d\n", c.name, static_cast<int>(c.id));
+                    result = false;
+                    return true;
+            }
+            if (!reader(c.data, c.length, image) && checked) {
+                GameFile_ReportCorrupt("chunk %s could not be read", c.name);
+                result = false;
+            }
+            return true;
+        });
+        if (!walked) result = false;
+    }
+    UpdateCodeSource();
+    Descriptor_BindReferences();
+    return result;
+}
+
+bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
+    const uint32_t size = GameFile_Size();
+    const uint32_t words = g_HeaderState.header.majorVersion > 1 ? 3 : 2;
+    uint32_t count;
+    if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) {
+        GameFile_ReportCorrupt("TXTR chunk lists more textures than it holds");
+        return false;
+    }
+    g_TextureIds.assign(count, -1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = GameFile_Range(GameFile_U32(chunk + 4 + 4 * i), 4ull * words);
+        if (!entry) {
+            GameFile_ReportCorrupt("TXTR entry %u lies outside the file", i);
+            return false;
+        }
+        uint32_t flags = GameFile_U32(entry);
+        uint32_t scaled = words == 3 ? GameFile_U32(entry + 4) : 0;
+        uint32_t dataOffset = GameFile_U32(entry + 4 * (words - 1));
+        if (dataOffset >= size) {
+            GameFile_ReportCorrupt("TXTR entry %u's image lies outside the file", i);
+            return false;
+        }
+        // The image data may not reach beyond the file, whatever the chunk says.
+        uint32_t bound = length < size - dataOffset ? length : size - dataOffset;
+        int32_t id = TexturePage_CreateFromData(GameFile_Image() + dataOffset, bound, (flags & 1) != 0);
+        g_TextureIds[i] = id;
+        if (words == 3 && scaled != 0) Texture_SetScaled(id, scaled);
+    }
+    if (g_TPAGChunk) {
+        uint32_t entries;
+        if (!GameFile_ChunkU32(g_TPAGChunk, g_TPAGLength, 0, &entries) || entries > (g_TPAGLength - 4) / 4) {
+            GameFile_ReportCorrupt("TPAG chunk lists more entries than it holds");
+            return false;
+        }
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint8_t* e = GameFile_Range(GameFile_U32(g_TPAGChunk + 4 + 4 * i), 22);
+            if (!e) {
+                GameFile_ReportCorrupt("TPAG entry %u lies outside the file", i);
+                return false;
+            }
+            int16_t page = static_cast<int16_t>(GameFile_U16(e + 20));
+            if (page >= 0 && static_cast<uint32_t>(page) < count) {
+                uint16_t id = static_cast<uint16_t>(g_TextureIds[page]);
+                uint8_t* w = const_cast<uint8_t*>(e) + 20;
+                w[0] = static_cast<uint8_t>(id);
+                w[1] = static_cast<uint8_t>(id >> 8);
+            } else {
+                MainConsole->Output("what!!!!\n");
+            }
+        }
+    }
+    TextureGroup_ResolvePages();
+    return true;
+}
+
+int32_t TXTR_Count() { return static_cast<int32_t>(g_TextureIds.size()); }
+int32_t TXTR_TextureId(int32_t index) {
+    if (index < 0 || index >= TXTR_Count()) return -1;
+    return g_TextureIds[index];
+}
+
+// Readers of the script-runtime chunks; their modules replace these.
+__attribute__((weak)) bool SCPT_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
+__attribute__((weak)) bool TMLN_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
+__attribute__((weak)) bool OPTN_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
+__attribute__((weak)) bool LANG_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }

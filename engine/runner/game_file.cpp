@@ -1,0 +1,173 @@
+#include "engine/runner/game_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/foundation/console.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/foundation/show_message.h"
+#include "engine/runner/code_load.h"
+#include "engine/runner/gen8.h"
+#include "engine/script/code.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+uint8_t* g_Image = nullptr;
+uint32_t g_Size = 0;
+bool g_ImageOwned = false;
+CompiledCodeDescriptor g_Descriptor{};
+bool g_DescriptorSet = false;
+
+// Reads a whole file into a memory-manager block; null when it cannot be read.
+uint8_t* ReadWholeFile(const char* path, uint32_t* size) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    uint8_t* data = nullptr;
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (length >= 0 && static_cast<unsigned long>(length) <= 0xFFFFFFF0ul && std::fseek(f, 0, SEEK_SET) == 0) {
+        data = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint64_t>(length) + 1));
+        if (std::fread(data, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
+            MM_FREE(data);
+            data = nullptr;
+        } else {
+            data[length] = 0;
+            *size = static_cast<uint32_t>(length);
+        }
+    }
+    std::fclose(f);
+    return data;
+}
+
+GameFileExitHook g_ExitHook = nullptr;
+
+}  // namespace
+
+void GameFile_SetExitHook(GameFileExitHook hook) { g_ExitHook = hook; }
+
+void GameFile_EndAfterFatal() {
+    ErrorEnvironment& env = Error_GetEnvironment();
+    if (env.launchedByGame) {
+        if (env.endGame) env.endGame();
+        return;
+    }
+    std::fflush(stdout);
+    if (g_ExitHook) {
+        g_ExitHook(1);
+        return;
+    }
+    std::exit(1);
+}
+
+bool g_GameFileHasCode = false;
+bool g_UseCompiledCode = true;
+const uint8_t* g_TPAGChunk = nullptr;
+uint32_t g_TPAGLength = 0;
+uint32_t g_StringCount = 0;
+const uint8_t* g_StringOffsets = nullptr;
+CodeIndexList g_GlobalInitCode{0, nullptr};
+CodeIndexList g_GameEndCode{0, nullptr};
+
+void GameFile_SetImage(uint8_t* data, uint32_t size) {
+    if (g_ImageOwned && g_Image && g_Image != data) MM_FREE(g_Image);
+    g_Image = data;
+    g_Size = data ? size : 0;
+    g_ImageOwned = false;
+}
+
+uint8_t* GameFile_Image() { return g_Image; }
+uint32_t GameFile_Size() { return g_Size; }
+
+bool GameFile_Contains(const void* p) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return g_Image && b >= g_Image && b <= g_Image + g_Size;
+}
+
+const uint8_t* GameFile_Range(uint32_t offset, uint64_t size) {
+    if (!g_Image || offset > g_Size || size > g_Size - offset) return nullptr;
+    return g_Image + offset;
+}
+
+const char* GameFile_String(uint32_t offset) {
+    if (!g_Image || offset == 0 || offset >= g_Size) return nullptr;
+    if (!std::memchr(g_Image + offset, 0, g_Size - offset)) return nullptr;
+    return reinterpret_cast<const char*>(g_Image + offset);
+}
+
+bool GameFile_ChunkU32(const uint8_t* chunk, uint32_t length, uint32_t index, uint32_t* out) {
+    uint64_t at = 4ull * index;
+    if (at + 4 > length) return false;
+    *out = GameFile_U32(chunk + at);
+    return true;
+}
+
+bool GameFile_IsValidContainer(const uint8_t* image, uint32_t size) {
+    if (!image || size < 9) return false;
+    if (std::memcmp(image, "FORM", 4) != 0 && std::memcmp(image, "MROF", 4) != 0) return false;
+    return GameFile_U32(image + 4) == size - 8;
+}
+
+CompiledCodeDescriptor* GameFile_Descriptor() { return &g_Descriptor; }
+
+void GameFile_SetDescriptor(const CompiledCodeDescriptor& descriptor) {
+    g_Descriptor = descriptor;
+    g_DescriptorSet = true;
+}
+
+bool RunnerLoadGame(const char* gameFileName) {
+    const char* name = gameFileName ? gameFileName : "";
+    DebugConsole->Output("RunnerLoadGame: %s\n", name);
+    if (!g_DescriptorSet) CompiledCode_FillDescriptor(&g_Descriptor);
+    if (name[0] == '\0') {
+        // No file chooser on this platform: without a name there is no game.
+        GameFile_EndAfterFatal();
+        return false;
+    }
+    DebugConsole->Output("RunnerLoadGame() - %s\n", name);
+    DebugConsole->Output("DVG Game launching. Game file: %s\n", name);
+
+    DebugConsole->Output("Reading File %s\n", name);
+    uint32_t size = 0;
+    uint8_t* image = ReadWholeFile(name, &size);
+    if (image) {
+        MainConsole->Output("Loaded File %s(%d)\n", name, static_cast<int>(size));
+    } else {
+        MainConsole->Output("FAILED to load File %s\n", name);
+    }
+    if (!image) {
+        char message[1024];
+        std::snprintf(message, sizeof message, "Unable to find game!!: %s", name);
+        ShowMessage(message);
+        GameFile_EndAfterFatal();
+        return false;
+    }
+    if (size >= 4 && (std::memcmp(image, "FORM", 4) == 0 || std::memcmp(image, "MROF", 4) == 0))
+        DebugConsole->Output("IFF wad found\n");
+    GameFile_SetImage(image, size);
+    g_ImageOwned = true;
+    return true;
+}
+
+void GameData_Release() {
+    if (g_ImageOwned && g_Image) MM_FREE(g_Image);
+    g_Image = nullptr;
+    g_Size = 0;
+    g_ImageOwned = false;
+    g_GameFileHasCode = false;
+    g_TPAGChunk = nullptr;
+    g_TPAGLength = 0;
+    g_StringCount = 0;
+    g_StringOffsets = nullptr;
+    for (CodeIndexList* l : {&g_GlobalInitCode, &g_GameEndCode}) {
+        if (l->indices) MM_FREE(l->indices);
+        *l = CodeIndexList{0, nullptr};
+    }
+    Header_Release();
+    GameFile_ClearCorrupt();
+    Code_SetSource(CodeSource{});
+    g_Descriptor = CompiledCodeDescriptor{};
+    g_DescriptorSet = false;
+}

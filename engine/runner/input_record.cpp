@@ -1,0 +1,137 @@
+#include "engine/runner/input_record.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/platform/io_input.h"
+#include "engine/runner/command_line.h"
+#include "engine/runner/step_stubs.h"
+
+namespace {
+
+bool g_Record = false;
+bool g_Playback = false;
+std::string g_Path;
+FILE* g_File = nullptr;
+
+// Field-by-field layout of one record; the sizes add up to INPUT_RECORD_SIZE.
+template <typename Visit>
+void ForEachField(InputStepState& s, Visit&& visit) {
+    visit(&s.lastChar, sizeof s.lastChar);
+    visit(s.text, sizeof s.text);
+    visit(&s.lastKey, sizeof s.lastKey);
+    visit(&s.currentKey, sizeof s.currentKey);
+    visit(s.keyHeld, sizeof s.keyHeld);
+    visit(s.keyReleased, sizeof s.keyReleased);
+    visit(s.keyPressed, sizeof s.keyPressed);
+    visit(s.lastButton, sizeof s.lastButton);
+    visit(s.currentButton, sizeof s.currentButton);
+    visit(s.buttonHeld, sizeof s.buttonHeld);
+    visit(s.buttonReleased, sizeof s.buttonReleased);
+    visit(s.buttonPressed, sizeof s.buttonPressed);
+    visit(s.wheelUp, sizeof s.wheelUp);
+    visit(s.wheelDown, sizeof s.wheelDown);
+    visit(s.reserved, sizeof s.reserved);
+    visit(&s.mouseX, sizeof s.mouseX);
+    visit(&s.mouseY, sizeof s.mouseY);
+}
+
+static_assert(sizeof(int32_t) * (1 + IO_TEXT_CAPACITY + 2 + 2 * IO_MOUSE_DEVICES + 2 + 2) +
+                      3 * IO_KEY_COUNT + 3 * IO_MOUSE_DEVICES * IO_MOUSE_BUTTONS + 2 * IO_MOUSE_DEVICES ==
+                  INPUT_RECORD_SIZE,
+              "record layout");
+
+}  // namespace
+
+void InputRecord_ResetOptions() {
+    g_Record = g_Playback = false;
+    g_Path.clear();
+}
+
+void InputRecord_SetRecord(const char* path) {
+    g_Record = true;
+    g_Path = path ? path : "";
+}
+
+void InputRecord_SetPlayback(const char* path) {
+    g_Playback = true;
+    g_Path = path ? path : "";
+}
+
+void InputRecord_ConfigureFromCommandLine() {
+    InputRecord_ResetOptions();
+    if (g_StartupOptions.inputMode == InputFileMode::Record) InputRecord_SetRecord(g_StartupPaths.inputFile);
+    if (g_StartupOptions.inputMode == InputFileMode::Playback) InputRecord_SetPlayback(g_StartupPaths.inputFile);
+}
+
+bool InputRecord_IsRecording() { return g_Record; }
+bool InputRecord_IsPlayingBack() { return g_Playback; }
+
+void InputRecord_Open() {
+    InputRecord_Close();
+    if (g_Path.empty() || (!g_Record && !g_Playback)) return;
+    if (g_Playback) {
+        g_Record = false;
+        g_File = std::fopen(g_Path.c_str(), "rb");
+    } else {
+        g_File = std::fopen(g_Path.c_str(), "w+b");
+    }
+    if (g_File) std::setvbuf(g_File, nullptr, _IONBF, 0);
+}
+
+void InputRecord_Close() {
+    if (g_File) std::fclose(g_File);
+    g_File = nullptr;
+}
+
+void InputRecord_Encode(const InputStepState& state, uint8_t out[INPUT_RECORD_SIZE]) {
+    uint8_t* p = out;
+    ForEachField(const_cast<InputStepState&>(state), [&p](const void* field, size_t size) {
+        std::memcpy(p, field, size);
+        p += size;
+    });
+}
+
+void InputRecord_Decode(const uint8_t in[INPUT_RECORD_SIZE], InputStepState& state) {
+    const uint8_t* p = in;
+    ForEachField(state, [&p](void* field, size_t size) {
+        std::memcpy(field, p, size);
+        p += size;
+    });
+    // A record may come from anywhere: keep the typed text terminated.
+    state.text[IO_TEXT_MAX] = 0;
+}
+
+void IO_RecordFrame() {
+    if (!g_File) return;
+    uint8_t record[INPUT_RECORD_SIZE];
+    InputRecord_Encode(g_InputStep, record);
+    std::fwrite(record, 1, sizeof record, g_File);
+    std::fflush(g_File);
+}
+
+void IO_PlaybackFrame() {
+    if (!g_File || std::feof(g_File)) return;
+    uint8_t record[INPUT_RECORD_SIZE];
+    if (std::fread(record, 1, sizeof record, g_File) != sizeof record) return;
+    InputRecord_Decode(record, g_InputStep);
+}
+
+void IO_Init() {
+    IO_ResetState();
+    InputRecord_ConfigureFromCommandLine();
+    InputRecord_Open();
+}
+
+void IO_End() { InputRecord_Close(); }
+
+void IO_Update() {
+    IO_BeginStep();
+    if (g_Playback) {
+        IO_PlaybackFrame();
+    } else {
+        IO_Latch();
+        Gamepad_PollAll();
+    }
+    if (g_Record) IO_RecordFrame();
+}

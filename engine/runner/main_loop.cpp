@@ -1,0 +1,158 @@
+#include "engine/runner/main_loop.h"
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/foundation/timing.h"
+#include "engine/platform/window.h"
+#include "engine/runner/gen8.h"
+#include "engine/runner/process_entry.h"
+#include "engine/runner/step_stubs.h"
+#include "engine/runner/test_hooks.h"
+#include "engine/script/runtime_error.h"
+#include "engine/script/temp_string.h"
+
+FrameTiming g_FrameTiming;
+bool g_PacingEnabled = true;
+bool g_SplashActive = false;
+
+namespace {
+
+FrameClockNow g_Now = Timing_Time;
+FrameClockSleep g_Sleep = Platform_Sleep;
+bool g_LastFrameNoRoomChange = true;
+int64_t g_FramesRun = 0;
+
+void ExposeFrame() { Run_Frame(); }
+
+}  // namespace
+
+void MainLoop_SetClock(FrameClockNow now, FrameClockSleep sleep) {
+    g_Now = now ? now : Timing_Time;
+    g_Sleep = sleep ? sleep : Platform_Sleep;
+}
+
+void MainLoop_ResetTiming() {
+    int64_t now = g_Now();
+    g_FrameTiming.lastFrameTime = now;
+    g_FrameTiming.framesThisSecond = 0;
+    g_FrameTiming.measuredFps = 0;
+    g_FrameTiming.secondStart = now;
+}
+
+int64_t MainLoop_FramesRun() { return g_FramesRun; }
+
+int64_t Run_ComputeWait(int rate, int64_t elapsed, bool noFixedRate) {
+    if (noFixedRate || rate <= 0) return 0;
+    float w = 1000000.0f / static_cast<float>(rate) - static_cast<float>(elapsed);
+    if (w < 0.0f) w = 0.0f;
+    int64_t whole = static_cast<int64_t>(w);
+    return whole < 1000000 ? whole : 1000000;
+}
+
+int Run_TargetRate(bool tickClock) {
+    if (g_HeaderState.gameClock) {
+        if (tickClock) g_GameClock.Tick();
+        if (g_GameClock.m_FixedFrameRate > 0.0) return static_cast<int>(g_GameClock.GetFrameRate());
+        return 60;
+    }
+    int32_t speed = 0;
+    if (!Room_GetCurrentSpeed(&speed)) return 60;
+    if (speed <= 0) {
+        Room_SetCurrentSpeed(1);
+        return 1;
+    }
+    return speed;
+}
+
+int Run_Frame() {
+    TempString_Reset();
+    MemoryManager::Tick();
+
+    FrameTiming& t = g_FrameTiming;
+    t.frameStart = g_Now();
+    if (t.frameStart < t.lastFrameTime) t.lastFrameTime = t.frameStart;
+
+    int rate = Run_TargetRate(true);
+    int64_t elapsed = t.frameStart - t.lastFrameTime;
+    bool noFixedRate = g_HeaderState.gameClock && !(g_GameClock.m_FixedFrameRate > 0.0);
+    t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
+    if (g_PacingEnabled && !TestHooks_NoPacing()) g_Sleep(t.lastWait);
+
+    int64_t now = g_Now();
+    t.lastFrameTime = now;
+    if (now < t.secondStart) t.secondStart = now;
+    if (now / 1000000 > t.secondStart / 1000000) {
+        t.measuredFps = t.framesThisSecond;
+        t.framesThisSecond = 1;
+        t.secondStart = now;
+    } else {
+        ++t.framesThisSecond;
+    }
+
+    SoundTick();
+    ++g_FramesRun;
+
+    if (!g_RunState.paused) {
+        if (g_DisplayResetCountdown >= 2) {
+            --g_DisplayResetCountdown;
+        } else if (g_DisplayResetCountdown == 1) {
+            Graphics_ResetDisplay();
+            g_DisplayResetCountdown = 0;
+        }
+        Start_Frame();
+        DoAStep();
+        VirtualButton_Draw();
+        bool noRoomChange = g_RunState.newRoom < 0;
+        End_Frame(g_RunState.drawingEnabled && noRoomChange);
+        g_LastFrameNoRoomChange = noRoomChange;
+
+        if (g_GameHandOver.nextGame != nullptr) {
+            g_RunState.newRoom = ROOM_ABORT;
+            g_RunState.running = false;
+            return 60;
+        }
+        switch (g_RunState.newRoom) {
+            case ROOM_GAME_END:
+            case ROOM_ABORT:
+                g_RunState.running = false;
+                return 60;
+            case ROOM_GAME_RESTART:
+                Run_GameEnd();
+                Gamepad_AnnounceConnected();
+                Run_GameStart();
+                break;
+            case ROOM_NONE:
+                break;
+            default:
+                Room_Switch(g_RunState.newRoom);
+                break;
+        }
+    }
+
+    Debug_Tick();
+    return Run_TargetRate(false);
+}
+
+void MainLoop_Run() {
+    TestHooks_Load();
+    int64_t maxFrames = TestHooks_MaxFrames();
+    int64_t firstFrame = g_FramesRun;
+    while (g_RunState.running) {
+        if (!Window_PumpEvents(ExposeFrame)) g_RunState.running = false;
+        if (DialogBox_IsActive()) DialogBox_Update();
+        Run_Frame();
+        if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
+        if (maxFrames > 0 && g_FramesRun - firstFrame >= maxFrames) g_RunState.running = false;
+    }
+}
+
+void Window_PumpModal() {
+    for (;;) {
+        if (!g_RunState.running && !g_SplashActive) return;
+        if (g_ErrorState.aborting) return;
+        if (!Window_PumpModalEvents()) g_RunState.running = false;
+        bool active = DialogBox_IsActive();
+        if (active) DialogBox_Update();
+        Window_SwapBuffers();
+        if (!active) return;
+    }
+}

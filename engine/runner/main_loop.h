@@ -1,0 +1,55 @@
+// The main loop: each pass drains the window's events into the input and
+// window state, lets an open modal dialog update itself, runs one frame and
+// presents it. A frame waits until its time has come (1,000,000 / room speed
+// microseconds after the previous one began), ticks the sound, runs the game
+// step between Start_Frame and End_Frame and then acts on the new-room code.
+#pragma once
+
+#include <cstdint>
+
+struct FrameTiming {
+    int64_t frameStart;
+    int64_t lastFrameTime;
+    int64_t lastWait;
+    int64_t framesThisSecond;
+    int64_t secondStart;
+    int64_t measuredFps;  // frames in the last whole second (the fps variable)
+};
+extern FrameTiming g_FrameTiming;
+
+// True at load; frames wait for their time only while it is set.
+extern bool g_PacingEnabled;
+// Set by the process entry while the start-up splash is shown.
+extern bool g_SplashActive;
+
+// The clock the frame waits on; tests may inject their own. Null arguments
+// restore Timing_Time and Platform_Sleep.
+using FrameClockNow = int64_t (*)();
+using FrameClockSleep = void (*)(int64_t microseconds);
+void MainLoop_SetClock(FrameClockNow now, FrameClockSleep sleep);
+
+// Frame timing restarts at now (game start).
+void MainLoop_ResetTiming();
+
+// The microseconds a frame waits at the given target rate after `elapsed`
+// microseconds since the last frame began: never negative, never above
+// 1,000,000. With noFixedRate (game clock without a rate) it is 0.
+int64_t Run_ComputeWait(int rate, int64_t elapsed, bool noFixedRate);
+
+// Target frame rate: the game clock's with the game-clock flag (ticking it
+// when asked), else the current room's speed (a speed of 0 or less is set
+// to 1 in the room), 60 without a room.
+int Run_TargetRate(bool tickClock);
+
+// One frame; answers the target rate of the next one.
+int Run_Frame();
+
+// Runs passes while the running flag is set. Honours RUNNER_TEST_NO_PACING
+// and RUNNER_TEST_MAX_FRAMES.
+void MainLoop_Run();
+
+// The small pump used while the splash is shown or a modal dialog waits.
+void Window_PumpModal();
+
+// Frames run by Run_Frame since the process started (test hook counter).
+int64_t MainLoop_FramesRun();

@@ -1,0 +1,101 @@
+#include "engine/script/builtin_variables.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/foundation/show_message.h"
+
+namespace {
+
+BuiltinVariableEntry g_Table[kMaxBuiltinVariables];
+int32_t g_Count = 0;
+std::unordered_map<std::string, int32_t> g_NameMap;
+
+}  // namespace
+
+int32_t g_FirstGlobalBuiltin = 0;
+
+void Variable_Init() {
+    g_NameMap.clear();
+    for (BuiltinVariableEntry& e : g_Table) {
+        if (e.name) MM_FREE(e.name);
+        e = BuiltinVariableEntry{};
+    }
+    g_Count = 0;
+    Variable_RegisterInstanceBuiltins();
+    g_FirstGlobalBuiltin = g_Count;
+    Variable_RegisterGlobalBuiltins();
+}
+
+void Variable_AddBuiltin(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
+    if (g_Count >= kMaxBuiltinVariables) {
+        ShowMessage("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    BuiltinVariableEntry& e = g_Table[g_Count];
+    if (e.name) MM_FREE(e.name);
+    size_t n = std::strlen(name) + 1;
+    e.name = static_cast<char*>(MM_ALLOC(n));
+    std::memcpy(e.name, name, n);
+    e.getter = getter;
+    e.setter = setter;
+    e.settable = setter != nullptr;
+    g_NameMap.emplace(name, g_Count);
+    ++g_Count;
+}
+
+void Variable_Free() {
+    for (BuiltinVariableEntry& e : g_Table) {
+        if (e.name) MM_FREE(e.name);
+        e = BuiltinVariableEntry{};
+    }
+    g_Count = 0;
+    g_FirstGlobalBuiltin = 0;
+    g_NameMap.clear();
+}
+
+void Variable_DumpNames() {
+    FILE* f = std::fopen("vnames.txt", "wt");
+    if (!f) return;
+    for (int32_t i = 0; i < g_Count; ++i) std::fprintf(f, g_Table[i].settable ? "%s\n" : "%s*\n", g_Table[i].name);
+    std::fclose(f);
+}
+
+int32_t Variable_FindBuiltin(const char* name) {
+    if (!name) return -1;
+    auto it = g_NameMap.find(name);
+    return it == g_NameMap.end() ? -1 : it->second;
+}
+
+const char* Variable_GetBuiltinName(int32_t index) {
+    if (index < 0 || index >= g_Count) return "<unknown built-in variable>";
+    return g_Table[index].name;
+}
+
+int32_t Variable_BuiltinCount() { return g_Count; }
+
+const BuiltinVariableEntry* Variable_GetBuiltin(int32_t index) {
+    if (index < 0 || index >= g_Count) return nullptr;
+    return &g_Table[index];
+}
+
+bool Variable_GetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    out->kindWord = static_cast<uint32_t>(ValueKind::Unset);
+    const BuiltinVariableEntry* e = Variable_GetBuiltin(id);
+    if (!e || !e->getter) return false;
+    return e->getter(self, arrayIndex, out);
+}
+
+bool Variable_SetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    const BuiltinVariableEntry* e = Variable_GetBuiltin(id);
+    if (!e || !e->settable) return false;
+    return e->setter(self, arrayIndex, value);
+}
+
+// The registrars live with the instance and global built-ins; until those
+// are linked in, the table starts empty.
+__attribute__((weak)) void Variable_RegisterInstanceBuiltins() {}
+__attribute__((weak)) void Variable_RegisterGlobalBuiltins() {}

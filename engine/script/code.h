@@ -1,0 +1,95 @@
+// Code objects: one piece of game code (an event, a script body, creation
+// code, global initialisation code) that either points at its compiled
+// function or holds bytecode from the data file's CODE chunk, and the code
+// table used for creation code.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/compiled_code.h"
+#include "engine/script/script_value.h"
+
+class CInstance;
+
+// Bytecode of one code object. Bytes that point into the game data image
+// are never freed.
+class VMBuffer {
+public:
+    VMBuffer() = default;
+    virtual ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    int32_t size = 0;  // bytes of bytecode
+    int32_t locals = 0;
+    int32_t arguments = 0;
+    uint8_t* bytes = nullptr;
+    void** handlers = nullptr;           // pre-decoded handler table, null until pre-decoded
+    int32_t* instructionIndex = nullptr;  // per 4-byte word: number of the instruction starting there
+};
+
+class CCode {
+public:
+    CCode(int32_t index, int32_t kindArgument);
+    virtual ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    CCode* next = nullptr;  // global list of code objects, newest first
+    int32_t kind = 0;       // 1 code, 2 expression, 3 constant value
+    int32_t ready = 0;
+    const char* text = "";
+    ScriptValue value{};
+    VMBuffer* bytecode = nullptr;
+    VMBuffer* debugRecords = nullptr;
+    const char* debugText = "";
+    const char* name = nullptr;
+    int32_t index = -1;
+    const CompiledFunction* compiled = nullptr;
+    int32_t parentOffset = 0;
+    int32_t locals = 0;
+    int32_t arguments = 0;
+    int32_t codeFlags = 0;
+
+private:
+    bool linked_ = false;
+};
+
+// Where code objects find their compiled functions and their bytecode. The
+// loader sets both; the compiled-code flag makes every code object use its
+// compiled function.
+struct CodeSource {
+    bool useCompiled = false;
+    const CompiledFunction* functions = nullptr;
+    int32_t functionCount = 0;
+    // Bytecode path: the image and the CODE chunk inside it.
+    const uint8_t* image = nullptr;
+    uint32_t imageSize = 0;
+    const uint8_t* codeChunk = nullptr;
+    uint32_t codeLength = 0;
+    bool newLayout = false;
+    bool hasCode = false;  // the file had a CODE chunk
+};
+void Code_SetSource(const CodeSource& source);
+const CodeSource& Code_GetSource();
+
+// The code-execution switch ("-oldexec" turns it off).
+extern bool g_CodeExecutionEnabled;
+
+// Global list of code objects.
+CCode* Code_ListHead();
+int32_t Code_ListCount();
+
+// Code table (room and instance creation code).
+int32_t Code_Create(int32_t index, int32_t kindArgument);
+CCode* Code_Get(int32_t position);
+int32_t Code_TableCount();
+int32_t Code_TableCapacity();
+void Code_TableFree();
+
+// Runs a code object; always answers true.
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result, int32_t argument);
+
+// The interpreter's entry (bytecode runs).
+bool VM_Execute(VMBuffer* buffer, CInstance* self, CInstance* other, CCode* code, ScriptValue* result,
+                int32_t argument);

@@ -1,0 +1,3 @@
+#include "engine/script/stack_trace.h"
+
+StackTraceRecord* g_StackTraceHead = nullptr;

@@ -1,0 +1,54 @@
+#include "engine/script/text_builder.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/script/runtime_error.h"
+#include "engine/script/script_value.h"
+
+CTextBuilder::~CTextBuilder() {
+    if (text) MM_FREE(text);
+}
+
+void CTextBuilder::Append(const char* s, int32_t n) {
+    if (s == nullptr || n <= 0) return;
+    int64_t needed = static_cast<int64_t>(length) + n + 1;
+    if (text == nullptr || needed > capacity) {
+        int64_t grown = (capacity ? capacity : n + 1) * int64_t{3} / 2;
+        if (grown < needed * 3 / 2) grown = needed * 3 / 2;
+        char* bigger = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(grown)));
+        if (text) {
+            std::memcpy(bigger, text, static_cast<size_t>(length));
+            MM_FREE(text);
+        }
+        text = bigger;
+        capacity = static_cast<int32_t>(grown);
+    }
+    std::memcpy(text + length, s, static_cast<size_t>(n));
+    length += n;
+    text[length] = 0;
+}
+
+void CTextBuilder::Append(const char* s) {
+    if (s) Append(s, static_cast<int32_t>(std::strlen(s)));
+}
+
+void CTextBuilder::AppendValue(const ScriptValue* value) {
+    if (value->is(ValueKind::Undefined)) {
+        Error_Runtime("unable to add undefined to a string");
+        return;
+    }
+    char* rendered = static_cast<char*>(MM_ALLOC(256));
+    rendered[0] = 0;
+    int32_t cap = 256;
+    ScriptValue_AppendText(&rendered, &cap, value);
+    Append(rendered);
+    MM_FREE(rendered);
+}
+
+void CTextBuilder::AppendInt(int32_t value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    Append(digits);
+}

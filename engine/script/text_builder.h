@@ -1,0 +1,31 @@
+// A growable text from the memory manager, used to build messages and the
+// text forms of values.
+#pragma once
+
+#include <cstdint>
+
+struct ScriptValue;
+
+class CTextBuilder {
+public:
+    CTextBuilder() = default;
+    ~CTextBuilder();
+    CTextBuilder(const CTextBuilder&) = delete;
+    CTextBuilder& operator=(const CTextBuilder&) = delete;
+
+    void Append(const char* s);
+    void Append(const char* s, int32_t n);
+    // Appends the text form of a value; an undefined value appends nothing
+    // and raises "unable to add undefined to a string".
+    void AppendValue(const ScriptValue* value);
+    void AppendInt(int32_t value);
+    void Clear() { length = 0; if (text) text[0] = 0; }
+
+    // Always a zero-terminated text (empty before anything was appended).
+    const char* Text() const { return text ? text : ""; }
+    int32_t Length() const { return length; }
+
+    char* text = nullptr;
+    int32_t capacity = 0;
+    int32_t length = 0;
+};

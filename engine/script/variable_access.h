@@ -1,0 +1,19 @@
+// Reading and writing any variable by id: built-ins (0..9999) through their
+// getter and setter, user variables (100000 and up) in the object's slot.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/script_value.h"
+
+struct DVObjectBase;
+
+// out becomes Unset first; false when the variable has no value to give.
+bool Variable_GetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, ScriptValue* out);
+// false for a read-only built-in; true for a user variable (stored unless the
+// object has no slots).
+bool Variable_SetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value);
+
+// The global object's variables.
+bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, ScriptValue* out);
+void Variable_SetGlobal(int32_t id, int32_t arrayIndex, const ScriptValue* value);

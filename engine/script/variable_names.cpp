@@ -1,0 +1,301 @@
+#include "engine/script/variable_names.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/script/builtin_variables.h"
+
+namespace {
+
+char* CopyName(const char* name) {
+    if (!name) return nullptr;
+    size_t n = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(MM_ALLOC(n));
+    std::memcpy(copy, name, n);
+    return copy;
+}
+
+// A growable list of owned names; entry i is the name of slot i or null.
+struct NameList {
+    int32_t capacity = 0;
+    int32_t count = 0;
+    int32_t growStep = 8;
+    char** items = nullptr;
+
+    void FreeItems() {
+        for (int32_t i = 0; i < capacity; ++i)
+            if (items[i]) MM_FREE(items[i]);
+        if (items) MM_FREE(items);
+        items = nullptr;
+        capacity = 0;
+    }
+    void Resize(int32_t newCapacity) {
+        items = static_cast<char**>(MM_REALLOC(items, sizeof(char*) * static_cast<uint64_t>(newCapacity)));
+        for (int32_t i = capacity; i < newCapacity; ++i) items[i] = nullptr;
+        capacity = newCapacity;
+    }
+    void Set(int32_t slot, const char* name) {
+        if (items[slot]) MM_FREE(items[slot]);
+        items[slot] = CopyName(name);
+        if (count < slot + 1) count = slot + 1;
+    }
+    int32_t Add(const char* name) {
+        for (int32_t i = 0; i < count && i < capacity; ++i) {
+            if (!items[i]) {
+                items[i] = CopyName(name);
+                return i;
+            }
+        }
+        if (count >= capacity) Resize(capacity + growStep);
+        items[count] = CopyName(name);
+        return count++;
+    }
+    int32_t Find(const char* name) const {
+        for (int32_t i = 0; i < count && i < capacity; ++i)
+            if (items[i] && std::strcmp(items[i], name) == 0) return i;
+        return -1;
+    }
+};
+
+struct LocalsEntry {
+    std::string codeName;
+    std::vector<std::string> names;
+    std::vector<bool> present;  // false: the local had no name
+};
+
+// Global slots given beyond the sized list are kept up to this many.
+constexpr int32_t kMaxListSlots = 1 << 20;
+
+NameList g_Globals;
+NameList g_Instances;
+std::unordered_map<std::string, int32_t> g_InstanceMap;
+std::vector<LocalsEntry> g_Locals;
+std::vector<char*> g_Runtime;
+std::vector<uint8_t> g_Declared;
+const char* g_CurrentCodeName = nullptr;
+bool g_NewLayout = true;
+bool g_ObjectModel = false;
+
+int32_t UserId(int64_t slot) {
+    if (slot < 0 || slot > INT32_MAX - kUserVariableBase) return -1;
+    return static_cast<int32_t>(kUserVariableBase + slot);
+}
+
+void MapInsert(const char* name, int32_t slot) { g_InstanceMap.emplace(name, slot); }
+
+int32_t MapFind(const char* name) {
+    auto it = g_InstanceMap.find(name);
+    return it == g_InstanceMap.end() ? -1 : it->second;
+}
+
+const LocalsEntry* FindLocals(const char* codeName) {
+    if (!codeName) return nullptr;
+    for (const LocalsEntry& e : g_Locals)
+        if (e.codeName == codeName) return &e;
+    return nullptr;
+}
+
+const char* ListEntry(const NameList& list, int32_t slot) {
+    if (slot >= list.count) return "<unknown variable>";
+    if (slot < 0 || slot >= list.capacity) return nullptr;
+    return list.items[slot];
+}
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+void Code_Variable_SetNewLayout(bool newLayout) { g_NewLayout = newLayout; }
+void Code_Variable_SetObjectModel(bool objectModel) { g_ObjectModel = objectModel; }
+
+void Code_Variable_Init(int32_t globalCount, int32_t instanceCount) {
+    for (auto [list, n] : {std::pair{&g_Globals, globalCount}, std::pair{&g_Instances, instanceCount}}) {
+        list->FreeItems();
+        if (n > 0) list->Resize(n);
+    }
+    g_InstanceMap.clear();
+}
+
+int32_t Code_Variable_Bind(const char* name, int32_t scope, int32_t slot) {
+    if (!name) return -1;
+    switch (scope) {
+        case kBindInstance:
+            if (slot >= 0 && slot < g_Instances.capacity) g_Instances.Set(slot, name);
+            if (slot >= 0) MapInsert(name, slot);
+            return UserId(slot);
+        case kBindGlobal:
+            if (slot >= 0 && slot >= g_Globals.capacity && slot < kMaxListSlots) g_Globals.Resize(slot + 1);
+            if (slot >= 0 && slot < g_Globals.capacity) g_Globals.Set(slot, name);
+            return UserId(slot);
+        case kBindLookup: {
+            int32_t pos = g_Globals.Find(name);
+            if (pos >= 0) return UserId(pos);
+            int32_t inst = MapFind(name);
+            if (inst >= 0) return UserId(inst);
+            return Variable_FindBuiltin(name);
+        }
+        default: return UserId(slot);
+    }
+}
+
+int32_t Code_Variable_AddGlobalName(const char* name) { return g_Globals.Add(name); }
+
+int32_t Code_Variable_Find(const char* name, int32_t scope) {
+    if (!name) return -1;
+    int32_t builtin = Variable_FindBuiltin(name);
+    if (builtin >= 0) return builtin;
+    if (scope == kFindInstance || scope == kFindAny) {
+        int32_t slot = MapFind(name);
+        if (slot >= 0) return UserId(slot);
+    }
+    if (scope == kFindGlobal || scope == kFindAny) {
+        int32_t pos = g_Globals.Find(name);
+        if (pos >= 0) return UserId(pos);
+    }
+    if ((scope == kFindLocal || scope == kFindAny) && g_CurrentCodeName) {
+        if (const LocalsEntry* e = FindLocals(g_CurrentCodeName)) {
+            for (size_t j = 0; j < e->names.size(); ++j)
+                if (e->present[j] && e->names[j] == name) return UserId(static_cast<int64_t>(j));
+        }
+    }
+    return -1;
+}
+
+int32_t Code_Variable_FindInstance(const char* name) { return name ? MapFind(name) : -1; }
+
+int32_t Code_Variable_FindRuntime(const char* name) {
+    if (!name) return -1;
+    for (size_t i = 0; i < g_Runtime.size(); ++i)
+        if (std::strcmp(g_Runtime[i], name) == 0) return UserId(static_cast<int64_t>(i));
+    return -1;
+}
+
+int32_t Code_Variable_FindOrAdd(const char* name) {
+    if (!name) return -1;
+    int32_t builtin = Variable_FindBuiltin(name);
+    if (builtin >= 0) return builtin;
+    int32_t id = Code_Variable_FindRuntime(name);
+    if (id >= 0) return id;
+    g_Runtime.push_back(CopyName(name));
+    return UserId(static_cast<int64_t>(g_Runtime.size() - 1));
+}
+
+const char* Code_Variable_GetRuntimeName(int32_t id) {
+    int64_t pos = static_cast<int64_t>(id) - kUserVariableBase;
+    if (pos < 0 || pos >= static_cast<int64_t>(g_Runtime.size())) return "<unknown variable>";
+    return g_Runtime[pos];
+}
+
+const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id) {
+    if (id < kUserVariableBase) return Variable_GetBuiltinName(id);
+    if (!g_NewLayout) return Code_Variable_GetRuntimeName(id);
+    int32_t slot = id - kUserVariableBase;
+    if (scope == -12 || scope == -7) {
+        const LocalsEntry* e = FindLocals(codeName);
+        // Script bodies carry their compiled function's name.
+        std::string scriptName;
+        if (!e && g_ObjectModel && codeName) {
+            scriptName = std::string("krl_Script_") + codeName;
+            e = FindLocals(scriptName.c_str());
+        }
+        if (!e || static_cast<size_t>(slot) >= e->names.size()) return "<unknown variable>";
+        return e->present[slot] ? e->names[slot].c_str() : nullptr;
+    }
+    if (scope == -5) return ListEntry(g_Globals, slot);
+    if (scope == -1 || scope == -9 || scope == -11 || scope > kUserVariableBase) {
+        if (slot < g_Instances.count) return ListEntry(g_Instances, slot);
+        for (const auto& [name, value] : g_InstanceMap)
+            if (value == slot) return name.c_str();
+        return "<unknown variable>";
+    }
+    return "<unknown variable>";
+}
+
+int32_t Code_Variable_GlobalListCount() { return g_Globals.count; }
+
+const char* Code_Variable_GlobalName(int32_t slot) {
+    if (slot < 0 || slot >= g_Globals.count || slot >= g_Globals.capacity) return nullptr;
+    return g_Globals.items[slot];
+}
+
+bool Code_Variable_LoadLocals(const uint8_t* record, uint32_t length, const uint8_t* image, uint32_t imageSize) {
+    auto name = [&](uint32_t offset, bool* ok) -> const char* {
+        if (offset == 0) return nullptr;
+        if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) {
+            *ok = false;
+            return nullptr;
+        }
+        return reinterpret_cast<const char*>(image + offset);
+    };
+    uint64_t pos = 0;
+    auto u32 = [&](uint32_t* out) {
+        if (pos + 4 > length) return false;
+        *out = ReadU32(record + pos);
+        pos += 4;
+        return true;
+    };
+    uint32_t count;
+    if (!u32(&count)) return false;
+    std::vector<LocalsEntry> table;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t n, codeOffset;
+        if (!u32(&n) || !u32(&codeOffset)) return false;
+        if (static_cast<uint64_t>(n) * 8 > length - pos) return false;
+        bool ok = true;
+        const char* code = name(codeOffset, &ok);
+        LocalsEntry e;
+        e.codeName = code ? code : "";
+        for (uint32_t j = 0; j < n; ++j) {
+            uint32_t unused = 0, nameOffset = 0;
+            u32(&unused);
+            u32(&nameOffset);
+            const char* local = name(nameOffset, &ok);
+            e.names.emplace_back(local ? local : "");
+            e.present.push_back(local != nullptr);
+        }
+        if (!ok) return false;
+        table.push_back(std::move(e));
+    }
+    g_Locals = std::move(table);
+    return true;
+}
+
+void Code_Variable_SetCurrentCodeName(const char* codeName) { g_CurrentCodeName = codeName; }
+
+void Code_Variable_ResetDeclared() { g_Declared.assign(10000, 0); }
+
+void Code_Variable_MarkDeclared(int32_t id) {
+    if (id < kUserVariableBase) return;
+    size_t slot = static_cast<size_t>(id - kUserVariableBase);
+    while (slot >= g_Declared.size()) g_Declared.resize(g_Declared.size() + 1000, 0);
+    g_Declared[slot] = 1;
+}
+
+bool Code_Variable_IsDeclared(int32_t id) {
+    if (id < kUserVariableBase) return false;
+    size_t slot = static_cast<size_t>(id - kUserVariableBase);
+    return slot < g_Declared.size() && g_Declared[slot] != 0;
+}
+
+int32_t Code_Variable_DeclaredLength() { return static_cast<int32_t>(g_Declared.size()); }
+uint8_t* Code_Variable_DeclaredFlags() { return g_Declared.empty() ? nullptr : g_Declared.data(); }
+void Code_Variable_SetDeclaredLength(int32_t length) { g_Declared.resize(length > 0 ? length : 0, 0); }
+
+void Code_Variable_Reset() {
+    g_Globals.FreeItems();
+    g_Globals.count = 0;
+    g_Instances.FreeItems();
+    g_Instances.count = 0;
+    g_InstanceMap.clear();
+    g_Locals.clear();
+    for (char* n : g_Runtime) MM_FREE(n);
+    g_Runtime.clear();
+    g_Declared.clear();
+    g_CurrentCodeName = nullptr;
+}

@@ -1,0 +1,64 @@
+// Variable names and ids: the names behind the 32-bit variable ids that
+// compiled code, the interpreter and the variable builtins use.
+//   0 .. 9999      a built-in variable (its index in the built-in table)
+//   100000 and up  a user variable: slot id - 100000
+//   -1             no such variable
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kUserVariableBase = 100000;
+constexpr int32_t kBuiltinVariableLimit = 10000;
+
+// Scopes of Code_Variable_Find.
+constexpr int32_t kFindGlobal = 0;
+constexpr int32_t kFindInstance = 1;
+constexpr int32_t kFindLocal = 2;
+constexpr int32_t kFindAny = 3;
+// Scopes of Code_Variable_Bind.
+constexpr int32_t kBindInstance = -1;
+constexpr int32_t kBindGlobal = -5;
+constexpr int32_t kBindLookup = -6;
+
+// The loader says which registries the data file fills: the newer layout
+// (format version above 14) binds names into the global and instance lists;
+// older files add names one by one to the run-time list.
+void Code_Variable_SetNewLayout(bool newLayout);
+// The object-model flag (header info flags bit 15).
+void Code_Variable_SetObjectModel(bool objectModel);
+
+void Code_Variable_Init(int32_t globalCount, int32_t instanceCount);
+int32_t Code_Variable_Bind(const char* name, int32_t scope, int32_t slot);
+// Appends a copy of the name to the global name list (first free entry).
+int32_t Code_Variable_AddGlobalName(const char* name);
+
+int32_t Code_Variable_Find(const char* name, int32_t scope);
+int32_t Code_Variable_FindInstance(const char* name);
+int32_t Code_Variable_FindOrAdd(const char* name);
+int32_t Code_Variable_FindRuntime(const char* name);
+const char* Code_Variable_GetRuntimeName(int32_t id);
+const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id);
+
+// The global name list (slot order) as the loader and the save states see it.
+int32_t Code_Variable_GlobalListCount();
+const char* Code_Variable_GlobalName(int32_t slot);
+
+// Reads the code-locals record at `record` (length bytes available); every
+// name offset is checked against the image. False when the record is
+// truncated or an offset lies outside the image; the table is then left as
+// it was.
+bool Code_Variable_LoadLocals(const uint8_t* record, uint32_t length, const uint8_t* image, uint32_t imageSize);
+
+// The code object whose locals an interpreter run uses (null when no run).
+void Code_Variable_SetCurrentCodeName(const char* codeName);
+
+// Declared-global flags.
+void Code_Variable_ResetDeclared();
+void Code_Variable_MarkDeclared(int32_t id);
+bool Code_Variable_IsDeclared(int32_t id);
+int32_t Code_Variable_DeclaredLength();
+uint8_t* Code_Variable_DeclaredFlags();
+void Code_Variable_SetDeclaredLength(int32_t length);
+
+// Empties every registry (end of a pass; tests).
+void Code_Variable_Reset();

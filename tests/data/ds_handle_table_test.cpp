@@ -1,0 +1,150 @@
+#include <atomic>
+#include <thread>
+
+#include "engine/data/ds_list.h"
+#include "engine/data/ds_map.h"
+#include "tests/data/ds_test_support.h"
+
+namespace {
+
+class DsHandleTableTest : public DsTest {};
+
+TEST_F(DsHandleTableTest, LowestFreeHandleIsReusedFirst) {
+    EXPECT_EQ(Num("ds_list_create", {}), 0);
+    EXPECT_EQ(Num("ds_list_create", {}), 1);
+    EXPECT_EQ(Num("ds_list_create", {}), 2);
+    Call("ds_list_destroy", {R(1)});
+    EXPECT_EQ(Num("ds_list_create", {}), 1);
+    EXPECT_EQ(Num("ds_list_create", {}), 3);
+    // Kinds have tables of their own.
+    EXPECT_EQ(Num("ds_map_create", {}), 0);
+    Call("ds_list_destroy", {R(0)});
+    EXPECT_EQ(Num("ds_map_size", {R(0)}), 0);
+    EXPECT_FALSE(ReportedBadHandle());
+}
+
+TEST_F(DsHandleTableTest, TablesGrowBySixteenAndKeepEveryHandle) {
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(Num("ds_stack_create", {}), i);
+    EXPECT_EQ(g_DsStackTable.capacity, 32);
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(Num("ds_exists", {R(i), R(3)}), 1) << i;
+    Call("ds_stack_destroy", {R(5)});
+    EXPECT_EQ(DsStack_CountUsed(), 16);
+    EXPECT_EQ(g_DsStackTable.used, 17);
+}
+
+TEST_F(DsHandleTableTest, SecondDestroyReportsExceptForListsAndMaps) {
+    for (const char* kind : {"stack", "queue", "priority"}) {
+        SCOPED_TRACE(kind);
+        std::string create = std::string("ds_") + kind + "_create", destroy = std::string("ds_") + kind + "_destroy";
+        Val h = Call(create.c_str(), {});
+        Call(destroy.c_str(), {h});
+        EXPECT_FALSE(ReportedBadHandle());
+        Call(destroy.c_str(), {h});
+        EXPECT_TRUE(ReportedBadHandle());
+        ClearErrors();
+    }
+    Val g = Call("ds_grid_create", {R(1), R(1)});
+    Call("ds_grid_destroy", {g});
+    Call("ds_grid_destroy", {g});
+    EXPECT_TRUE(ReportedBadHandle());
+    ClearErrors();
+
+    for (const char* kind : {"list", "map"}) {
+        SCOPED_TRACE(kind);
+        std::string create = std::string("ds_") + kind + "_create", destroy = std::string("ds_") + kind + "_destroy";
+        Val h = Call(create.c_str(), {});
+        Call(destroy.c_str(), {h});
+        Call(destroy.c_str(), {h});
+        EXPECT_FALSE(ReportedBadHandle());
+        Call(destroy.c_str(), {R(-1)});
+        EXPECT_TRUE(ReportedBadHandle());
+        ClearErrors();
+    }
+}
+
+TEST_F(DsHandleTableTest, BadHandlesAreReportedAndChangeNothing) {
+    Val list = Call("ds_list_create", {});
+    struct Case {
+        const char* builtin;
+        double handle;
+    } cases[] = {{"ds_list_size", -1}, {"ds_list_size", 1}, {"ds_map_size", 0}, {"ds_queue_size", 0},
+                 {"ds_grid_width", 3}, {"ds_priority_size", 0}, {"ds_stack_size", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        Val r = Call(c.builtin, {R(c.handle)});
+        EXPECT_TRUE(ReportedBadHandle());
+        ClearErrors();
+    }
+    // ds_exists never reports.
+    EXPECT_EQ(Num("ds_exists", {list, R(2)}), 1);
+    EXPECT_EQ(Num("ds_exists", {list, R(7)}), 0);
+    EXPECT_EQ(Num("ds_exists", {R(-1), R(1)}), 0);
+    EXPECT_FALSE(ReportedBadHandle());
+}
+
+TEST_F(DsHandleTableTest, PrecisionIsAbsoluteAndUsedBySearches) {
+    Val list = Call("ds_list_create", {});
+    Call("ds_list_add", {list, R(1.0)});
+    EXPECT_EQ(Num("ds_list_find_index", {list, R(1.4)}), -1);
+    Call("ds_set_precision", {R(-0.5)});
+    EXPECT_EQ(DsPrecision_Get(), 0.5);
+    EXPECT_EQ(Num("ds_list_find_index", {list, R(1.4)}), 0);
+}
+
+TEST_F(DsHandleTableTest, FreeAllEmptiesEveryTable) {
+    Call("ds_list_create", {});
+    Call("ds_map_create", {});
+    Call("ds_grid_create", {R(2), R(2)});
+    Call("ds_priority_create", {});
+    Call("ds_queue_create", {});
+    Call("ds_stack_create", {});
+    FreeAllDataStructures();
+    for (int type = 1; type <= 6; ++type) EXPECT_EQ(Num("ds_exists", {R(0), R(type)}), 0) << type;
+    EXPECT_EQ(DsList_CountUsed() + DsMap_CountUsed() + DsGrid_CountUsed() + DsPriority_CountUsed() +
+                  DsQueue_CountUsed() + DsStack_CountUsed(),
+              0);
+}
+
+TEST_F(DsHandleTableTest, EveryBuiltinIsRegisteredWithItsArgumentCount) {
+    struct Case {
+        const char* name;
+        int32_t args;
+    } cases[] = {{"ds_set_precision", 1},   {"ds_exists", 2},          {"ds_stack_push", -1},
+                 {"ds_queue_enqueue", -1},  {"ds_list_add", -1},       {"ds_list_read", 2},
+                 {"ds_map_create", 0},      {"ds_map_replace_map", 3}, {"ds_priority_add", 3},
+                 {"ds_grid_set_grid_region", 8}, {"ds_grid_get_disk_mean", 4}, {"ds_grid_sort", 3}};
+    for (const Case& c : cases) {
+        int32_t id;
+        ASSERT_TRUE(Function_Find(c.name, &id)) << c.name;
+        EXPECT_EQ(Function_GetArgCount(id), c.args) << c.name;
+    }
+}
+
+// Maps are created on other threads (HTTP, asynchronous events) while
+// scripts create and destroy containers: every handle must come out once.
+TEST_F(DsHandleTableTest, ConcurrentCreatesNeverShareASlot) {
+    constexpr int kPerThread = 2000;
+    std::vector<int32_t> fromThread(kPerThread);
+    std::thread worker([&] {
+        for (int i = 0; i < kPerThread; ++i) fromThread[static_cast<size_t>(i)] = DsMap_AllocIndex(new CDS_Map());
+    });
+    std::vector<int32_t> fromMain;
+    for (int i = 0; i < kPerThread; ++i) {
+        fromMain.push_back(DsMap_AllocIndex(new CDS_Map(16)));
+        if (i % 3 == 0) {
+            int32_t h = fromMain.back();
+            fromMain.pop_back();
+            CDS_Map* m = g_DsMapTable.Take(h);
+            m->Destroy();
+            delete m;
+        }
+    }
+    worker.join();
+    std::vector<int32_t> all = fromMain;
+    all.insert(all.end(), fromThread.begin(), fromThread.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_EQ(DsMap_CountUsed(), static_cast<int32_t>(all.size()));
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include <algorithm>
+
+#include "engine/data/ds_list.h"
+#include "tests/data/ds_test_support.h"
+
+namespace {
+
+class DsListTest : public DsTest {
+protected:
+    static bool ListAlive(double h) { return Num("ds_exists", {R(h), R(2)}) == 1; }
+    static bool MapAlive(double h) { return Num("ds_exists", {R(h), R(1)}) == 1; }
+};
+
+TEST_F(DsListTest, AddInsertReplaceDelete) {
+    Val l = Call("ds_list_create", {});
+    Call("ds_list_add", {l, S("a"), S("b")});
+    EXPECT_EQ(Num("ds_list_size", {l}), 2);
+    Call("ds_list_insert", {l, R(2), S("c")});
+    Call("ds_list_insert", {l, R(4), S("never")});
+    Call("ds_list_insert", {l, R(0), S("z")});
+    Call("ds_list_replace", {l, R(1), S("A")});
+    Call("ds_list_replace", {l, R(9), S("never")});
+    Call("ds_list_delete", {l, R(2)});
+    Call("ds_list_delete", {l, R(-1)});
+    ASSERT_EQ(Num("ds_list_size", {l}), 3);
+    EXPECT_EQ(Text("ds_list_find_value", {l, R(0)}), "z");
+    EXPECT_EQ(Text("ds_list_find_value", {l, R(1)}), "A");
+    EXPECT_EQ(Text("ds_list_find_value", {l, R(2)}), "c");
+    EXPECT_TRUE(Call("ds_list_find_value", {l, R(3)}).undefined());
+    Call("ds_list_add", {l});
+    EXPECT_TRUE(ReportedBadHandle());
+}
+
+TEST_F(DsListTest, SetPastTheEndFillsWithWhatTheSlotsHold) {
+    Val l = Call("ds_list_create", {});
+    Call("ds_list_set", {l, R(3), S("x")});
+    ASSERT_EQ(Num("ds_list_size", {l}), 4);
+    for (int i = 0; i < 3; ++i) {
+        Val e = Call("ds_list_find_value", {l, R(i)});
+        EXPECT_EQ(e.kind(), ValueKind::Real);
+        EXPECT_EQ(e.real(), 0);
+    }
+    // Slots left by a clear are undefined.
+    Call("ds_list_clear", {l});
+    Call("ds_list_set", {l, R(3), S("x")});
+    EXPECT_TRUE(Call("ds_list_find_value", {l, R(1)}).undefined());
+}
+
+TEST_F(DsListTest, NegativePositions) {
+    Val l = Call("ds_list_create", {});
+    {
+        ConsoleCapture out;
+        Call("ds_list_set", {l, R(-1), R(5)});
+        EXPECT_EQ(out.Take(), "LIST 0 index is negative (-1)\n");
+    }
+    EXPECT_EQ(Num("ds_list_size", {l}), 0);
+    EXPECT_TRUE(s_fatal.empty());
+    Val pre = Call("ds_list_set_pre", {l, R(-2), R(7)});
+    ASSERT_EQ(s_fatal.size(), 1u);
+    EXPECT_EQ(s_fatal[0], "DS_LIST index is negative (-2)\n");
+    EXPECT_EQ(pre.real(), 7);
+    EXPECT_EQ(Num("ds_list_size", {l}), 0);
+}
+
+TEST_F(DsListTest, FindIndexUsesThePrecisionAndNumericStrings) {
+    Val l = Call("ds_list_create", {});
+    Call("ds_list_add", {l, S("q"), R(1)});
+    EXPECT_EQ(Num("ds_list_find_index", {l, R(1 + 1e-9)}), 1);
+    EXPECT_EQ(Num("ds_list_find_index", {l, S("1")}), 1);
+    EXPECT_EQ(Num("ds_list_find_index", {l, R(2)}), -1);
+}
+
+TEST_F(DsListTest, SortIsStableAscendingAndReversesTiesDescending) {
+    Val l = Call("ds_list_create", {});
+    Call("ds_list_add", {l, R(3), R(1), R(2)});
+    Call("ds_list_sort", {l, R(1)});
+    EXPECT_EQ(Text("ds_list_write", {l}), [] {
+        Val ref = Call("ds_list_create", {});
+        Call("ds_list_add", {ref, R(1), R(2), R(3)});
+        return Text("ds_list_write", {ref});
+    }());
+
+    // Two reals equal within the precision but with different bits.
+    const double a = 1.0, b = 1.0 + 1e-12;
+    Val t = Call("ds_list_create", {});
+    Call("ds_list_add", {t, R(a), R(b)});
+    Call("ds_list_sort", {t, R(1)});
+    EXPECT_EQ(Num("ds_list_find_value", {t, R(0)}), a);
+    Call("ds_list_sort", {t, R(0)});
+    EXPECT_EQ(Num("ds_list_find_value", {t, R(0)}), b);
+    EXPECT_EQ(Num("ds_list_find_value", {t, R(1)}), a);
+}
+
+TEST_F(DsListTest, ShuffleIsSeededAndKeepsTheElements) {
+    auto shuffled = [] {
+        Random_Seed(42);
+        Val l = Call("ds_list_create", {});
+        for (int i = 0; i < 10; ++i) Call("ds_list_add", {l, R(i)});
+        Call("ds_list_shuffle", {l});
+        std::vector<double> out;
+        for (int i = 0; i < 10; ++i) out.push_back(Num("ds_list_find_value", {l, R(i)}));
+        Call("ds_list_destroy", {l});
+        return out;
+    };
+    std::vector<double> first = shuffled(), second = shuffled();
+    EXPECT_EQ(first, second);
+    std::vector<double> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i);
+    EXPECT_NE(first, sorted);
+}
+
+TEST_F(DsListTest, CapacityGrowsBySixteenThenByAnEighth) {
+    Val l = Call("ds_list_create", {});
+    CDS_List* list = g_DsListTable.Get(0);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 170; ++i) {
+        Call("ds_list_add", {l, R(i)});
+        if (seen.empty() || seen.back() != list->Capacity()) seen.push_back(list->Capacity());
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182}));
+}
+
+TEST_F(DsListTest, MarkedContainersDieWithTheListButNotWithADelete) {
+    Val l = Call("ds_list_create", {});
+    Val inner = Call("ds_list_create", {});
+    Val innerMap = Call("ds_map_create", {});
+    Call("ds_list_add", {l, inner, innerMap, R(0)});
+    EXPECT_EQ(Num("ds_list_mark_as_list", {l, R(0)}), inner.real());
+    EXPECT_EQ(Call("ds_list_mark_as_map", {l, R(1)}).v.kindWord, 0u) << "results carry no marks";
+    EXPECT_EQ(Num("ds_list_mark_as_map", {l, R(10)}), -1);
+    EXPECT_EQ(Num("ds_list_mark_as_map", {R(99), R(0)}), -1);
+    ClearErrors();
+
+    Val other = Call("ds_list_create", {});
+    Call("ds_list_add", {other, inner});
+    Call("ds_list_mark_as_list", {other, R(0)});
+    Call("ds_list_delete", {other, R(0)});
+    EXPECT_TRUE(ListAlive(inner.real()));
+
+    Call("ds_list_destroy", {l});
+    EXPECT_FALSE(ListAlive(inner.real()));
+    EXPECT_FALSE(MapAlive(innerMap.real()));
+    EXPECT_TRUE(ListAlive(other.real()));
+}
+
+TEST_F(DsListTest, SetPostHandsBackTheStoredMarks) {
+    Val l = Call("ds_list_create", {});
+    Val inner = Call("ds_list_create", {});
+    Call("ds_list_add", {l, inner});
+    Call("ds_list_mark_as_list", {l, R(0)});
+    Val old = Call("ds_list_set_post", {l, R(0), R(-5)});
+    EXPECT_EQ(old.v.kindWord, KindMark::List);
+    EXPECT_EQ(old.real(), inner.real());
+    // Overwriting does not destroy the nested list.
+    EXPECT_TRUE(ListAlive(inner.real()));
+}
+
+TEST_F(DsListTest, ContainersThatOwnThemselvesOrEachOtherAreDestroyedOnce) {
+    Val self = Call("ds_list_create", {});
+    Call("ds_list_add", {self, self});
+    Call("ds_list_mark_as_list", {self, R(0)});
+    Call("ds_list_clear", {self});
+    EXPECT_TRUE(ListAlive(self.real()));
+    Call("ds_list_add", {self, self});
+    Call("ds_list_mark_as_list", {self, R(0)});
+    Call("ds_list_destroy", {self});
+    EXPECT_FALSE(ListAlive(self.real()));
+
+    // A list and a map that own each other.
+    Val a = Call("ds_list_create", {});
+    Val m = Call("ds_map_create", {});
+    Call("ds_list_add", {a, m});
+    Call("ds_list_mark_as_map", {a, R(0)});
+    Call("ds_map_add_list", {m, S("back"), a});
+    Val bystander = Call("ds_list_create", {});
+    Call("ds_list_destroy", {a});
+    EXPECT_FALSE(ListAlive(a.real()));
+    EXPECT_FALSE(MapAlive(m.real()));
+    EXPECT_TRUE(ListAlive(bystander.real()));
+}
+
+TEST_F(DsListTest, CopyGetsItsOwnNestedContainers) {
+    Val src = Call("ds_list_create", {});
+    Val inner = Call("ds_list_create", {});
+    Call("ds_list_add", {inner, S("deep")});
+    Call("ds_list_add", {src, inner, R(3)});
+    Call("ds_list_mark_as_list", {src, R(0)});
+
+    Val dst = Call("ds_list_create", {});
+    Call("ds_list_copy", {dst, src});
+    ASSERT_EQ(Num("ds_list_size", {dst}), 2);
+    Val nestedCopy = Call("ds_list_find_value", {dst, R(0)});
+    EXPECT_NE(nestedCopy.real(), inner.real());
+    EXPECT_EQ(Text("ds_list_find_value", {nestedCopy, R(0)}), "deep");
+
+    // Destroying the source takes its own nested list only.
+    Call("ds_list_destroy", {src});
+    EXPECT_FALSE(ListAlive(inner.real()));
+    EXPECT_TRUE(ListAlive(nestedCopy.real()));
+    Call("ds_list_destroy", {dst});
+    EXPECT_FALSE(ListAlive(nestedCopy.real()));
+}
+
+TEST_F(DsListTest, CopyOfASelfOwningListTerminates) {
+    Val src = Call("ds_list_create", {});
+    Call("ds_list_add", {src, src});
+    Call("ds_list_mark_as_list", {src, R(0)});
+    Val dst = Call("ds_list_create", {});
+    Call("ds_list_copy", {dst, src});
+    // The copy holds the handle without owning anything.
+    Call("ds_list_destroy", {dst});
+    EXPECT_TRUE(ListAlive(src.real()));
+}
+
+TEST_F(DsListTest, ReadClearsNestedContainersAndIgnoresOtherKinds) {
+    Val l = Call("ds_list_create", {});
+    Val inner = Call("ds_list_create", {});
+    Call("ds_list_add", {l, inner});
+    Call("ds_list_mark_as_list", {l, R(0)});
+    std::string text = Text("ds_list_write", {l});
+
+    Val m = Call("ds_map_create", {});
+    Call("ds_map_add", {m, R(1), R(2)});
+    Call("ds_list_read", {l, S(Text("ds_map_write", {m}).c_str())});
+    EXPECT_TRUE(ListAlive(inner.real()));
+    EXPECT_EQ(Num("ds_list_size", {l}), 1);
+
+    Call("ds_list_read", {l, S(text.c_str())});
+    EXPECT_FALSE(ListAlive(inner.real()));
+    // The handle comes back as a plain, unmarked real.
+    Val e = Call("ds_list_find_value", {l, R(0)});
+    EXPECT_EQ(e.real(), inner.real());
+    EXPECT_EQ(g_DsListTable.Get(static_cast<int32_t>(l.real()))->GetItem(0)->kindWord, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "engine/foundation/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/foundation/show_message.h"
+#include "engine/foundation/spine_error_hook.h"
+
+namespace {
+
+std::string Captured(void (*write)()) {
+    testing::internal::CaptureStdout();
+    write();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(ConsoleTest, MainConsoleWritesTheTextAsItStands) {
+    int written = 0;
+    testing::internal::CaptureStdout();
+    written = MainConsole->Output("%s=%d", "value", 42);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "value=42") << "no newline is added";
+    EXPECT_EQ(written, 8);
+    EXPECT_TRUE(MainConsole->Initialise());
+}
+
+TEST(ConsoleTest, DebugConsoleWritesOnlyWhenSwitchedOn) {
+    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 1); }), "");
+    Console_SetDebugOutput(true);
+    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 2); }), "step 2\n");
+    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 2); }), Captured([] { MainConsole->Output("step %d\n", 2); }));
+    Console_SetDebugOutput(false);
+    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 3); }), "");
+}
+
+TEST(ConsoleTest, ShowMessageFallsBackToTheConsole) {
+    EXPECT_EQ(Captured([] { ShowMessage("hello"); }), "ShowMessage: hello\n");
+    EXPECT_EQ(Captured([] { StringToFont(); }), "ShowMessage: StringToFont() not implemented yet\n");
+
+    static std::string shown;
+    ShowMessage_SetDialog([](const char* text) {
+        shown = text;
+        return true;
+    });
+    EXPECT_EQ(Captured([] { ShowMessage("in a box"); }), "");
+    EXPECT_EQ(shown, "in a box");
+    ShowMessage_SetDialog(nullptr);
+}
+
+TEST(ConsoleTest, SpineErrorsAreLoggedCountedAndKept) {
+    Spine_ResetErrors();
+    EXPECT_EQ(Captured([] { Spine_ErrorHook("bad bone"); }), "Spine Error:bad bone\n");
+    std::string longText(3000, 'x');
+    testing::internal::CaptureStdout();
+    Spine_ErrorHook(longText.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Spine_ErrorCount(), 2);
+    EXPECT_EQ(std::string(Spine_LastError()), std::string(1023, 'x'));
+    Spine_ResetErrors();
+    EXPECT_EQ(Spine_ErrorCount(), 0);
+}
+
+}  // namespace

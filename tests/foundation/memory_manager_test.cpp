@@ -1,0 +1,327 @@
+#include "engine/foundation/memory_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/c_bucket.h"
+
+// Under the sanitizers an impossible request must fail like it does without
+// them (a null answer) rather than stop the process.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
+class MemoryManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MemoryManager::Init();
+        saved_ = MemoryManager::FatalErrorHook;
+        MemoryManager::FatalErrorHook = nullptr;
+    }
+    void TearDown() override { MemoryManager::FatalErrorHook = saved_; }
+    MemoryManager::FatalHook saved_ = nullptr;
+};
+
+TEST_F(MemoryManagerTest, SizesRouteToTheirPoolOrTheHeap) {
+    struct Case {
+        uint64_t size;
+        uint32_t pool;  // 0: heap block
+    };
+    const Case cases[] = {{1, 8},     {8, 8},     {9, 16},      {16, 16},   {17, 32},     {33, 64},
+                          {65, 128},  {129, 256}, {256, 256},   {257, 512}, {512, 512},   {513, 0},
+                          {16383, 0}, {16384, 16384}, {16385, 0}, {100000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        MemoryStats before = MemoryManager::GetStats();
+        void* p = MM_ALLOC(c.size);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0xAB, c.size);
+        EXPECT_EQ(MemoryManager::PoolElementSize(p), c.pool);
+        EXPECT_EQ(MemoryManager::IsAllocated(p), c.pool == 0);
+        if (c.pool != 0) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.pool, 0u) << "pool elements are aligned to their size";
+            EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+        } else {
+            EXPECT_EQ(MemoryManager::GetSize(p), c.size);
+            EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount + 1);
+            EXPECT_EQ(MemoryManager::GetStats().totalBytes, before.totalBytes + c.size);
+        }
+        MM_FREE(p);
+        EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+        EXPECT_EQ(MemoryManager::GetStats().totalBytes, before.totalBytes);
+    }
+}
+
+TEST_F(MemoryManagerTest, ZeroSizeAndNullAreHarmless) {
+    EXPECT_EQ(MM_ALLOC(0), nullptr);
+    EXPECT_EQ(MemoryManager::AllocAligned(0, 64, __FILE__, __LINE__, false), nullptr);
+    MM_FREE(nullptr);
+    EXPECT_FALSE(MemoryManager::IsAllocated(nullptr));
+    EXPECT_EQ(MemoryManager::GetSize(nullptr), 0u);
+}
+
+TEST_F(MemoryManagerTest, ClearFlagZeroesPoolElementsAndHeapBlocks) {
+    for (uint64_t size : {24u, 700u, 16384u}) {
+        // Dirty a block of the same class first so the cleared one is reused memory.
+        void* dirty = MM_ALLOC(size);
+        std::memset(dirty, 0xFF, size);
+        MM_FREE(dirty);
+        auto* p = static_cast<unsigned char*>(MM_ALLOC_CLEAR(size));
+        for (uint64_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0) << "size " << size << " byte " << i;
+        MM_FREE(p);
+    }
+}
+
+TEST_F(MemoryManagerTest, ReleasedPoolElementsAreReusedFirst) {
+    void* a = MM_ALLOC(40);
+    MM_FREE(a);
+    void* b = MM_ALLOC(40);
+    EXPECT_EQ(a, b);
+    MM_FREE(b);
+}
+
+TEST_F(MemoryManagerTest, ReAllocGrowsOnlyWhenTheCapacityIsShort) {
+    // A 10-byte request lives in a 16-byte element.
+    auto* p = static_cast<unsigned char*>(MM_ALLOC(10));
+    for (int i = 0; i < 16; ++i) p[i] = static_cast<unsigned char>(i + 1);
+    EXPECT_EQ(MM_REALLOC(p, 16), p);
+    EXPECT_EQ(MM_REALLOC(p, 3), p) << "a block never shrinks";
+    EXPECT_EQ(p[15], 16) << "contents untouched";
+
+    auto* q = static_cast<unsigned char*>(MM_REALLOC(p, 17));
+    ASSERT_NE(q, p);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(q[i], i + 1);
+    EXPECT_EQ(q[16], 0) << "the grown part is zeroed";
+
+    // Heap blocks compare against their recorded size.
+    auto* h = static_cast<unsigned char*>(MM_REALLOC(q, 600));
+    std::memset(h + 17, 0x5A, 600 - 17);
+    EXPECT_EQ(MM_REALLOC(h, 600), h);
+    MemoryStats before = MemoryManager::GetStats();
+    auto* g = static_cast<unsigned char*>(MM_REALLOC(h, 5000));
+    ASSERT_NE(g, h);
+    EXPECT_EQ(g[0], 1);
+    EXPECT_EQ(g[599], 0x5A);
+    EXPECT_EQ(g[600], 0);
+    EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+    EXPECT_EQ(MemoryManager::GetStats().totalBytes, before.totalBytes - 600 + 5000);
+
+    EXPECT_EQ(MM_REALLOC(g, 0), nullptr);
+    EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount - 1);
+}
+
+TEST_F(MemoryManagerTest, ReAllocOfNullIsAClearedAllocation) {
+    EXPECT_EQ(MM_REALLOC(nullptr, 0), nullptr);
+    auto* p = static_cast<unsigned char*>(MM_REALLOC(nullptr, 64));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], 0);
+    void* block = p;
+    EXPECT_EQ(MemoryManager::SetLength(&block, 2000, __FILE__, __LINE__), block);
+    EXPECT_NE(block, p);
+    EXPECT_TRUE(MemoryManager::IsAllocated(block));
+    MM_FREE(block);
+}
+
+TEST_F(MemoryManagerTest, BlocksOfTheSystemAllocatorMayBeReleased) {
+    char* text = strdup("made by the C library");
+    EXPECT_FALSE(MemoryManager::IsAllocated(text));
+    MM_FREE(text);
+    // Large system blocks sit on pages of their own; the marker test must not
+    // read in front of them.
+    for (size_t size : {size_t(1) << 20, size_t(3) << 20}) {
+        void* big = std::malloc(size);
+        ASSERT_NE(big, nullptr);
+        EXPECT_FALSE(MemoryManager::IsAllocated(big));
+        EXPECT_EQ(MemoryManager::PoolElementSize(big), 0u);
+        MM_FREE(big);
+    }
+}
+
+TEST_F(MemoryManagerTest, AlignedBlocks) {
+    struct Case {
+        uint64_t size;
+        uint32_t alignment;
+    };
+    for (const Case& c : {Case{1000, 128}, Case{1000, 4096}, Case{100, 64}, Case{10, 16}, Case{20000, 32}}) {
+        SCOPED_TRACE(c.alignment);
+        MemoryStats before = MemoryManager::GetStats();
+        auto* p = static_cast<unsigned char*>(MemoryManager::AllocAligned(c.size, c.alignment, __FILE__, __LINE__, true));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u);
+        for (uint64_t i = 0; i < c.size; ++i) ASSERT_EQ(p[i], 0);
+        std::memset(p, 0x77, c.size);
+        if (MemoryManager::PoolElementSize(p) == 0) {
+            EXPECT_TRUE(MemoryManager::IsAllocated(p));
+            EXPECT_GE(MemoryManager::GetSize(p), c.size);
+        }
+        MM_FREE(p);
+        EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+        EXPECT_EQ(MemoryManager::GetStats().totalBytes, before.totalBytes);
+    }
+}
+
+struct HookRecord {
+    std::string message;
+    int code = 0;
+    int calls = 0;
+    bool allocatorUsableFromOtherThread = false;
+};
+HookRecord g_Hook;
+
+void RecordingHook(const char* message, int code) {
+    g_Hook.message = message;
+    g_Hook.code = code;
+    ++g_Hook.calls;
+    // A reporter may log or allocate on another thread; that must not wait
+    // for a lock held by the failing allocation.
+    // Detached, so a lock wrongly held here fails the test instead of hanging it.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([done] {
+        void* p = MM_ALLOC(700);
+        MM_FREE(p);
+        done->set_value();
+    }).detach();
+    g_Hook.allocatorUsableFromOtherThread = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+}
+
+TEST_F(MemoryManagerTest, FailedAllocationsReachTheHookWithoutTheLock) {
+    struct Case {
+        uint64_t size;
+        const char* message;
+    };
+    const Case cases[] = {
+        {uint64_t(1) << 62, "Memory allocation failed: Attempting to allocate 4611686018427387904 bytes\n"},
+        // Adding the header to this size must not wrap around to a tiny block.
+        {UINT64_MAX - 8, "Memory allocation failed: Attempting to allocate 18446744073709551607 bytes\n"},
+    };
+    MemoryManager::FatalErrorHook = RecordingHook;
+    for (const Case& c : cases) {
+        g_Hook = HookRecord{};
+        EXPECT_EQ(MM_ALLOC(c.size), nullptr);
+        EXPECT_EQ(g_Hook.calls, 1);
+        EXPECT_EQ(g_Hook.message, c.message);
+        EXPECT_EQ(g_Hook.code, 1);
+        EXPECT_TRUE(g_Hook.allocatorUsableFromOtherThread);
+    }
+    g_Hook = HookRecord{};
+    EXPECT_EQ(MemoryManager::AllocAligned(UINT64_MAX - 2, 64, __FILE__, __LINE__, false), nullptr);
+    EXPECT_EQ(g_Hook.calls, 1);
+}
+
+TEST_F(MemoryManagerTest, FailedGrowthKeepsTheOldBlock) {
+    MemoryManager::FatalErrorHook = RecordingHook;
+    g_Hook = HookRecord{};
+    auto* p = static_cast<unsigned char*>(MM_ALLOC(600));
+    std::memset(p, 0x42, 600);
+    // The low 32 bits of this size are below the capacity; the block must
+    // still not be handed back as if it were big enough.
+    uint64_t huge = (uint64_t(1) << 62) + 50;
+    EXPECT_EQ(MM_REALLOC(p, huge), nullptr);
+    EXPECT_EQ(g_Hook.calls, 1);
+    EXPECT_EQ(p[599], 0x42);
+    EXPECT_EQ(MemoryManager::GetSize(p), 600u);
+    EXPECT_TRUE(MemoryManager::IsAllocated(p));
+    MM_FREE(p);
+}
+
+void ExitingHook(const char* message, int code) {
+    std::fputs(message, stderr);
+    std::exit(code);
+}
+
+TEST(MemoryManagerDeathTest, FailedAllocationEndsTheProcessThroughTheHook) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MemoryManager::Init();
+            MemoryManager::FatalErrorHook = ExitingHook;
+            MM_ALLOC(uint64_t(1) << 62);
+        },
+        ::testing::ExitedWithCode(1), "Memory allocation failed: Attempting to allocate 4611686018427387904 bytes");
+}
+
+TEST(MemoryManagerDeathTest, ReallocatingForeignMemoryStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alignas(16) static char local[64] = {};
+            MemoryManager::ReAlloc(local + 32, 1000, __FILE__, __LINE__);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(MemoryManagerTest, DumpMemoryPrintsTheHeapTotal) {
+    void* p = MM_ALLOC(1000);
+    uint64_t total = MemoryManager::GetStats().totalBytes;
+    testing::internal::CaptureStdout();
+    MemoryManager::DumpMemory();
+    std::string out = testing::internal::GetCapturedStdout();
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Total memory used = %ld(0x%08lx) bytes\n", long(total), (unsigned long)total);
+    EXPECT_EQ(out, expected);
+    MM_FREE(p);
+}
+
+TEST_F(MemoryManagerTest, ConcurrentUseKeepsTheFiguresBalanced) {
+    MemoryStats before = MemoryManager::GetStats();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            std::vector<void*> held;
+            for (int i = 0; i < 2000; ++i) {
+                uint64_t size = 1 + ((i * 37 + t * 101) % 1200);
+                void* p = MM_ALLOC(size);
+                std::memset(p, t, size);
+                held.push_back(p);
+                if (i % 3 == 0) held[i / 2] = MM_REALLOC(held[i / 2], size + 300);
+            }
+            for (void* p : held) MM_FREE(p);
+        });
+    }
+    for (auto& th : threads) th.join();
+    MemoryStats after = MemoryManager::GetStats();
+    EXPECT_EQ(after.heapBlockCount, before.heapBlockCount);
+    EXPECT_EQ(after.totalBytes, before.totalBytes);
+}
+
+TEST(CBucketTest, PagesAreCarvedTopDownWithOneElementLess) {
+    using Pool = CBucket<64u, 4096u, false>;
+    static_assert(Pool::kElementsPerPage == 63);
+    Pool pool;
+    pool.Reset();
+    EXPECT_EQ(pool.PageCount(), 0u);
+    auto* first = static_cast<unsigned char*>(pool.Alloc(false));
+    auto* second = static_cast<unsigned char*>(pool.Alloc(false));
+    EXPECT_EQ(pool.PageCount(), 1u);
+    EXPECT_EQ(first - second, 64) << "a fresh page is handed out from its top downward";
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+    EXPECT_EQ(pool.UsedCount(), 2u);
+    EXPECT_EQ(pool.FreeCount(), 61u);
+
+    std::vector<void*> rest;
+    for (int i = 0; i < 61; ++i) rest.push_back(pool.Alloc(true));
+    EXPECT_EQ(pool.PageCount(), 1u);
+    void* next = pool.Alloc(false);
+    EXPECT_EQ(pool.PageCount(), 2u);
+    pool.ValidateFreeList();
+
+    EXPECT_TRUE(pool.Free(second));
+    EXPECT_EQ(pool.Alloc(false), second);
+    (void)next;
+    pool.ReleasePages();
+    EXPECT_EQ(pool.PageCount(), 0u);
+    EXPECT_EQ(pool.UsedCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "engine/runner/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/foundation/timing.h"
+#include "engine/platform/io_input.h"
+#include "engine/platform/window.h"
+#include "engine/runner/command_line.h"
+#include "engine/runner/gen8.h"
+#include "engine/runner/input_record.h"
+#include "engine/runner/process_entry.h"
+#include "engine/runner/step_stubs.h"
+#include "engine/runner/test_hooks.h"
+
+namespace {
+
+// A clock that only moves when the frame sleeps, plus a fixed cost per frame.
+int64_t g_FakeNow = 0;
+std::vector<int64_t> g_Sleeps;
+int64_t FakeNow() { return g_FakeNow; }
+void FakeSleep(int64_t us) {
+    g_Sleeps.push_back(us);
+    if (us > 0) g_FakeNow += us;
+}
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("RUNNER_TEST_NO_PACING");
+        unsetenv("RUNNER_TEST_MAX_FRAMES");
+        unsetenv("RUNNER_TEST_SEED");
+        TestHooks_Load();
+        Timing_Init();
+        g_FakeNow = 5'000'000;
+        g_Sleeps.clear();
+        MainLoop_SetClock(FakeNow, FakeSleep);
+        MainLoop_ResetTiming();
+        g_RunState = RunState{true, false, ROOM_NONE, true, 0};
+        g_HeaderState.gameClock = false;
+        g_PacingEnabled = true;
+        g_DisplayResetCountdown = 0;
+        CommandLine_Parse(nullptr);
+        IO_Init();
+    }
+    void TearDown() override {
+        MainLoop_SetClock(nullptr, nullptr);
+        unsetenv("RUNNER_TEST_NO_PACING");
+        unsetenv("RUNNER_TEST_MAX_FRAMES");
+        TestHooks_Load();
+        IO_End();
+        Room_SetCurrentSpeed(60);
+        g_RunState.running = false;
+    }
+};
+
+TEST(FrameWait, ComputedFromRateAndElapsedTime) {
+    struct Case {
+        int rate;
+        int64_t elapsed;
+        bool noFixedRate;
+        int64_t wait;
+    } cases[] = {
+        {60, 0, false, 16666},      {30, 0, false, 33333},       {30, 10000, false, 23333},
+        {60, 20000, false, 0},      {1, 0, false, 1000000},      {1, -5'000'000, false, 1000000},
+        {60, 0, true, 0},           {1000, 999, false, 1},       {50, 20000, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run_ComputeWait(c.rate, c.elapsed, c.noFixedRate), c.wait)
+            << c.rate << " " << c.elapsed << " " << c.noFixedRate;
+    }
+}
+
+TEST_F(MainLoopTest, FramesWaitOneRoomSpeedPeriodEach) {
+    Room_SetCurrentSpeed(50);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Run_Frame(), 50);
+        g_FakeNow += 3000;  // work done between frames counts against the wait
+    }
+    ASSERT_EQ(g_Sleeps.size(), 5u);
+    EXPECT_EQ(g_Sleeps[0], 20000);
+    for (size_t i = 1; i < g_Sleeps.size(); ++i) EXPECT_EQ(g_Sleeps[i], 17000);
+}
+
+TEST_F(MainLoopTest, RoomSpeedZeroBecomesOneAndIsWrittenBack) {
+    Room_SetCurrentSpeed(0);
+    EXPECT_EQ(Run_Frame(), 1);
+    int32_t speed = -1;
+    ASSERT_TRUE(Room_GetCurrentSpeed(&speed));
+    EXPECT_EQ(speed, 1);
+    EXPECT_EQ(g_Sleeps.at(0), 1000000);
+}
+
+TEST_F(MainLoopTest, GameClockWithoutRateDoesNotWait) {
+    g_HeaderState.gameClock = true;
+    g_GameClock.SetFrameRate(0);
+    EXPECT_EQ(Run_Frame(), 60);
+    EXPECT_EQ(g_Sleeps.at(0), 0);
+    g_GameClock.SetFrameRate(25);
+    EXPECT_EQ(Run_Frame(), 25);
+    g_GameClock.SetFrameRate(0);
+}
+
+TEST_F(MainLoopTest, PacingOffOrNoPacingHookSkipsTheWait) {
+    g_PacingEnabled = false;
+    Run_Frame();
+    g_PacingEnabled = true;
+    setenv("RUNNER_TEST_NO_PACING", "1", 1);
+    TestHooks_Load();
+    Run_Frame();
+    EXPECT_TRUE(g_Sleeps.empty());
+}
+
+TEST_F(MainLoopTest, MeasuredFrameRateCountsFramesOfTheLastWholeSecond) {
+    Room_SetCurrentSpeed(10);
+    for (int i = 0; i < 25; ++i) Run_Frame();
+    EXPECT_EQ(g_FrameTiming.measuredFps, 10);
+}
+
+TEST_F(MainLoopTest, RoomChangeCodes) {
+    struct Case {
+        int32_t code;
+        bool stillRunning;
+    } cases[] = {{ROOM_GAME_END, false}, {ROOM_ABORT, false}, {ROOM_GAME_RESTART, true}, {3, true}};
+    for (const Case& c : cases) {
+        g_RunState.running = true;
+        g_RunState.newRoom = c.code;
+        Run_Frame();
+        EXPECT_EQ(g_RunState.running, c.stillRunning) << c.code;
+        if (c.stillRunning) {
+            EXPECT_EQ(g_RunState.newRoom, ROOM_NONE) << c.code;
+        }
+    }
+}
+
+TEST_F(MainLoopTest, PendingHandOverStopsTheLoop) {
+    char next[] = "other.unx";
+    g_GameHandOver.nextGame = next;
+    Run_Frame();
+    g_GameHandOver.nextGame = nullptr;
+    EXPECT_FALSE(g_RunState.running);
+    EXPECT_EQ(g_RunState.newRoom, ROOM_ABORT);
+}
+
+TEST_F(MainLoopTest, PausedFramesDoNotStep) {
+    g_RunState.paused = true;
+    g_RunState.newRoom = ROOM_GAME_END;
+    int64_t frames = g_RunState.frameCounter;
+    Run_Frame();
+    EXPECT_TRUE(g_RunState.running);
+    EXPECT_EQ(g_RunState.frameCounter, frames);
+}
+
+TEST_F(MainLoopTest, DisplayResetRunsWhenCountdownReachesOne) {
+    g_DisplayResetCountdown = 3;
+    Run_Frame();
+    EXPECT_EQ(g_DisplayResetCountdown, 2);
+    Run_Frame();
+    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    Run_Frame();
+    EXPECT_EQ(g_DisplayResetCountdown, 0);
+}
+
+TEST_F(MainLoopTest, MaxFramesHookEndsTheLoop) {
+    setenv("RUNNER_TEST_MAX_FRAMES", "7", 1);
+    int64_t before = g_RunState.frameCounter;
+    MainLoop_Run();
+    EXPECT_FALSE(g_RunState.running);
+    EXPECT_EQ(g_RunState.frameCounter - before, 7);
+    EXPECT_EQ(g_Sleeps.size(), 7u);
+}
+
+TEST_F(MainLoopTest, RealClockPacesAShortRun) {
+    MainLoop_SetClock(nullptr, nullptr);
+    MainLoop_ResetTiming();
+    Room_SetCurrentSpeed(100);
+    setenv("RUNNER_TEST_MAX_FRAMES", "6", 1);
+    auto start = std::chrono::steady_clock::now();
+    MainLoop_Run();
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    // Six frames of 10 ms each; the first may start at once after the reset.
+    EXPECT_GE(us, 50000);
+    EXPECT_LT(us, 2000000);
+}
+
+int g_DialogUpdatesLeft = 0;
+int g_DialogUpdates = 0;
+bool DialogActive() { return g_DialogUpdatesLeft > 0; }
+void DialogUpdate() {
+    ++g_DialogUpdates;
+    --g_DialogUpdatesLeft;
+}
+
+TEST_F(MainLoopTest, ModalPumpRunsUntilTheDialogCloses) {
+    static const DialogHooks hooks = {DialogActive, nullptr, DialogUpdate};
+    Window_SetDialogHooks(&hooks);
+    g_DialogUpdatesLeft = 3;
+    g_DialogUpdates = 0;
+    Window_PumpModal();
+    EXPECT_EQ(g_DialogUpdates, 3);
+
+    // Not running and no splash: returns at once.
+    g_RunState.running = false;
+    g_DialogUpdatesLeft = 3;
+    g_DialogUpdates = 0;
+    Window_PumpModal();
+    EXPECT_EQ(g_DialogUpdates, 0);
+    Window_SetDialogHooks(nullptr);
+}
+
+TEST(TestHooks, ReadOnlyWellFormedValues) {
+    struct Case {
+        const char* frames;
+        int64_t maxFrames;
+        const char* seed;
+        bool hasSeed;
+        int64_t seedValue;
+    } cases[] = {
+        {nullptr, 0, nullptr, false, 0}, {"12", 12, "42", true, 42},    {"0", 0, "-7", true, -7},
+        {"-3", 0, "", false, 0},         {"5x", 0, "9 ", false, 0},     {"abc", 0, "123456789012", true, 123456789012},
+    };
+    for (const Case& c : cases) {
+        if (c.frames) {
+            setenv("RUNNER_TEST_MAX_FRAMES", c.frames, 1);
+        } else {
+            unsetenv("RUNNER_TEST_MAX_FRAMES");
+        }
+        if (c.seed) {
+            setenv("RUNNER_TEST_SEED", c.seed, 1);
+        } else {
+            unsetenv("RUNNER_TEST_SEED");
+        }
+        TestHooks_Load();
+        int64_t seed = -999;
+        EXPECT_EQ(TestHooks_MaxFrames(), c.maxFrames) << (c.frames ? c.frames : "unset");
+        EXPECT_EQ(TestHooks_Seed(&seed), c.hasSeed) << (c.seed ? c.seed : "unset");
+        if (c.hasSeed) {
+            EXPECT_EQ(seed, c.seedValue);
+        }
+    }
+    unsetenv("RUNNER_TEST_MAX_FRAMES");
+    unsetenv("RUNNER_TEST_SEED");
+    TestHooks_Load();
+    EXPECT_FALSE(TestHooks_NoPacing());
+}
+
+}  // namespace

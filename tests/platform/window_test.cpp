@@ -1,0 +1,335 @@
+#include "engine/platform/window.h"
+
+// gtest first: the X headers define macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "engine/platform/io_input.h"
+#include "tests/platform/xvfb_server.h"
+
+namespace {
+
+TEST(WindowDeathTest, NoDisplayEndsWithCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            CreateDesktopWindow(320, 240);
+        },
+        ::testing::ExitedWithCode(1), "Cannot open X Display");
+}
+
+TEST(WindowWithoutDisplay, OperationsDoNothing) {
+    ASSERT_FALSE(Window_Exists());
+    Window_SetFullscreen(true);
+    EXPECT_FALSE(Window_GetFullscreen());
+    Window_SetCursor(-3);
+    EXPECT_EQ(Window_GetCursor(), 0);
+    EXPECT_EQ(Window_GetX(), 0);
+    EXPECT_EQ(Window_GetWidth(), 0);
+    EXPECT_TRUE(Window_PumpEvents(nullptr));
+}
+
+TEST(WindowIcon, PixelsBecomeArgbLongs) {
+    const uint8_t rgba[] = {0x11, 0x22, 0x33, 0x44, 0xFF, 0x00, 0x80, 0x01};
+    unsigned long out[4] = {};
+    Window_BuildIconData(2, 1, rgba, out);
+    EXPECT_EQ(out[0], 2u);
+    EXPECT_EQ(out[1], 1u);
+    EXPECT_EQ(out[2], 0x44112233u);
+    EXPECT_EQ(out[3], 0x01FF0080u);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        g_WindowConfig = WindowConfig{0, "Test Game", nullptr, true, false, nullptr};
+        IO_ResetState();
+        IO_BeginStep();
+        IO_Latch();
+        client_ = XOpenDisplay(server_->Display().c_str());
+        ASSERT_NE(client_, nullptr);
+    }
+    void TearDown() override {
+        Window_Destroy();
+        if (client_) XCloseDisplay(client_);
+        client_ = nullptr;
+    }
+
+    void Open(int w, int h) {
+        CreateDesktopWindow(w, h);
+        ASSERT_TRUE(Window_Exists());
+        // Wait until the server shows the window, then give it the keyboard.
+        ASSERT_TRUE(PumpUntil([&] {
+            XWindowAttributes a;
+            return XGetWindowAttributes(client_, Window_Handle(), &a) && a.map_state == IsViewable;
+        }));
+        XSetInputFocus(client_, Window_Handle(), RevertToParent, CurrentTime);
+        XSync(client_, False);
+        ASSERT_TRUE(PumpUntil([] { return g_WindowHasFocus != 0; }));
+    }
+
+    // Pumps the runner's events until the condition holds (2 s at most).
+    bool PumpUntil(const std::function<bool()>& done, bool* stillRunning = nullptr) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            bool running = Window_PumpEvents(nullptr);
+            if (stillRunning) *stillRunning = *stillRunning && running;
+            if (done()) return true;
+            usleep(1000);
+        }
+        return false;
+    }
+
+    // Pumps for a while whatever arrives.
+    void PumpFor(int milliseconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until) {
+            Window_PumpEvents(nullptr);
+            usleep(1000);
+        }
+    }
+
+    void FakeKey(KeySym sym, bool down) {
+        XTestFakeKeyEvent(client_, XKeysymToKeycode(client_, sym), down ? True : False, CurrentTime);
+        XSync(client_, False);
+    }
+
+    static std::unique_ptr<XvfbServer> server_;
+    Display* client_ = nullptr;
+};
+
+std::unique_ptr<XvfbServer> WindowTest::server_;
+
+TEST_F(WindowTest, CreationSetsMetricsCappedToTheDisplay) {
+    Open(5000, 300);
+    EXPECT_EQ(g_WindowWidth, 1024);
+    EXPECT_EQ(g_WindowHeight, 300);
+    EXPECT_EQ(g_ClientWidth, 1024);
+    EXPECT_EQ(g_RealDeviceHeight, 300);
+    EXPECT_EQ(g_AppSurfaceWidth, 1024);
+    EXPECT_EQ(g_LastSetWindowWidth, 5000);
+    EXPECT_EQ(g_LastSetWindowHeight, 300);
+    EXPECT_EQ(g_NewWindowWidth, -1);
+    EXPECT_EQ(g_DisplayWidth, 1024);
+    EXPECT_EQ(g_DisplayHeight, 768);
+    EXPECT_GT(g_DisplayDpiX, 0.0f);
+    EXPECT_STREQ(Window_GetCaption(), "Test Game");
+
+    Window_Destroy();
+    EXPECT_FALSE(Window_Exists());
+    EXPECT_EQ(g_WindowWidth, 0);
+    EXPECT_EQ(g_DisplayWidth, 0);
+    EXPECT_EQ(g_IsDoubleBuffered, 0);
+    EXPECT_EQ(g_WindowHasFocus, 0);
+}
+
+TEST_F(WindowTest, KeyFromTheServerReachesTheLiveStateOnce) {
+    Open(320, 240);
+    FakeKey(XK_a, true);
+    ASSERT_TRUE(PumpUntil([] { return g_InputLive.keyHeld[65] != 0; }));
+    IO_BeginStep();
+    IO_Latch();
+    EXPECT_TRUE(IO_KeyPressed(65));
+    EXPECT_TRUE(IO_KeyHeld(65));
+    EXPECT_EQ(g_InputLive.lastChar, 'a');
+    // Held past the server's auto-repeat delay: the repeats must not press again.
+    PumpFor(1000);
+    IO_BeginStep();
+    IO_Latch();
+    EXPECT_FALSE(IO_KeyPressed(65));
+    EXPECT_TRUE(IO_KeyHeld(65));
+
+    FakeKey(XK_a, false);
+    ASSERT_TRUE(PumpUntil([] { return g_InputLive.keyHeld[65] == 0; }));
+    IO_BeginStep();
+    IO_Latch();
+    EXPECT_TRUE(IO_KeyReleased(65));
+    EXPECT_STREQ(IO_GetKeyboardString(), "a");
+}
+
+TEST_F(WindowTest, AutoRepeatPairsAreDropped) {
+    Open(320, 240);
+    Display* dpy = static_cast<Display*>(Window_Display());
+    KeyCode code = XKeysymToKeycode(dpy, XK_b);
+    auto makeKey = [&](int type, Time time) {
+        XEvent ev{};
+        ev.xkey.type = type;
+        ev.xkey.display = dpy;
+        ev.xkey.window = Window_Handle();
+        ev.xkey.keycode = code;
+        ev.xkey.time = time;
+        ev.xkey.same_screen = True;
+        return ev;
+    };
+    IO_KeyPress(66);
+    IO_BeginStep();
+    IO_Latch();
+    // The queue holds release then press with the same time: auto-repeat.
+    XEvent press = makeKey(KeyPress, 1000), release = makeKey(KeyRelease, 1000);
+    XPutBackEvent(dpy, &press);
+    XPutBackEvent(dpy, &release);
+    Window_PumpEvents(nullptr);
+    EXPECT_EQ(g_InputLive.keyHeld[66], 1);
+    EXPECT_EQ(g_InputLive.keyReleased[66], 0);
+    EXPECT_EQ(g_InputLive.keyPressed[66], 0);
+    EXPECT_EQ(g_InputLive.textLength, 0);  // the repeated press typed nothing
+
+    // A release followed by a later press is a real release and a new press.
+    press = makeKey(KeyPress, 2001);
+    release = makeKey(KeyRelease, 2000);
+    XPutBackEvent(dpy, &press);
+    XPutBackEvent(dpy, &release);
+    Window_PumpEvents(nullptr);
+    EXPECT_EQ(g_InputLive.keyReleased[66], 1);
+    EXPECT_EQ(g_InputLive.keyPressed[66], 1);
+}
+
+TEST_F(WindowTest, MouseButtonsMapRightToTwoAndMiddleToThree) {
+    Open(320, 240);
+    int wx = Window_GetX(), wy = Window_GetY();
+    XTestFakeMotionEvent(client_, 0, wx + 30, wy + 40, CurrentTime);
+    XSync(client_, False);
+    ASSERT_TRUE(PumpUntil([] { return g_InputLive.pointerX == 30 && g_InputLive.pointerY == 40; }));
+    struct Case {
+        unsigned xbutton;
+        int button;
+    } cases[] = {{1, 1}, {3, 2}, {2, 3}};
+    for (const Case& c : cases) {
+        XTestFakeButtonEvent(client_, c.xbutton, True, CurrentTime);
+        XSync(client_, False);
+        EXPECT_TRUE(PumpUntil([&] { return g_InputLive.buttonHeld[c.button - 1] != 0; })) << c.xbutton;
+        EXPECT_EQ(g_InputLive.currentButton, c.button);
+        XTestFakeButtonEvent(client_, c.xbutton, False, CurrentTime);
+        XSync(client_, False);
+        EXPECT_TRUE(PumpUntil([&] { return g_InputLive.buttonHeld[c.button - 1] == 0; })) << c.xbutton;
+    }
+    XTestFakeButtonEvent(client_, 5, True, CurrentTime);
+    XTestFakeButtonEvent(client_, 5, False, CurrentTime);
+    XSync(client_, False);
+    EXPECT_TRUE(PumpUntil([] { return g_InputLive.wheelDown != 0; }));
+}
+
+TEST_F(WindowTest, F11TogglesFullscreenOnlyWhenTheHeaderAllows) {
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        g_WindowConfig.infoFlags = allowed ? WINDOW_INFO_F11_TOGGLES : 0;
+        Open(320, 240);
+        FakeKey(XK_F11, true);
+        FakeKey(XK_F11, false);
+        ASSERT_TRUE(PumpUntil([] { return g_InputLive.keyReleased[128] != 0; }));
+        EXPECT_EQ(Window_GetFullscreen(), allowed);
+        Window_Destroy();
+    }
+}
+
+int g_ExposeFrames = 0;
+void CountExposeFrame() { ++g_ExposeFrames; }
+
+TEST_F(WindowTest, ExposeDrawsAFrameAtOnceWithThePointerPosition) {
+    Open(320, 240);
+    PumpFor(50);
+    XTestFakeMotionEvent(client_, 0, Window_GetX() + 7, Window_GetY() + 9, CurrentTime);
+    XSync(client_, False);
+    g_ExposeFrames = 0;
+    XClearArea(client_, Window_Handle(), 0, 0, 0, 0, True);
+    XSync(client_, False);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (g_ExposeFrames == 0 && std::chrono::steady_clock::now() < until) {
+        Window_PumpEvents(CountExposeFrame);
+        usleep(1000);
+    }
+    EXPECT_EQ(g_ExposeFrames, 1);
+    EXPECT_EQ(g_InputLive.pointerX, 7);
+    EXPECT_EQ(g_InputLive.pointerY, 9);
+}
+
+TEST_F(WindowTest, DeleteMessageStopsTheLoop) {
+    Open(320, 240);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = Window_Handle();
+    ev.xclient.message_type = XInternAtom(client_, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(client_, "WM_DELETE_WINDOW", False));
+    XSendEvent(client_, Window_Handle(), False, NoEventMask, &ev);
+    XSync(client_, False);
+    bool running = true;
+    PumpUntil([&] { return !running; }, &running);
+    EXPECT_FALSE(running);
+}
+
+TEST_F(WindowTest, ResizeFromTheServerUpdatesTheDeviceSize) {
+    Open(320, 240);
+    XResizeWindow(client_, Window_Handle(), 200, 150);
+    XSync(client_, False);
+    ASSERT_TRUE(PumpUntil([] { return g_DeviceWidth == 200; }));
+    EXPECT_EQ(g_DeviceHeight, 150);
+    EXPECT_EQ(g_ClientWidth, 200);
+    EXPECT_EQ(g_RealDeviceHeight, 150);
+    EXPECT_EQ(Window_GetWidth(), 200);
+}
+
+TEST_F(WindowTest, SizeRequestsScheduleADisplayResetOnlyWhenWindowedAndChanged) {
+    Open(320, 240);
+    g_DisplayResetCountdown = 0;
+    Window_SetSize(320, 240);
+    EXPECT_EQ(g_DisplayResetCountdown, 0);
+    EXPECT_EQ(g_NewWindowWidth, -1);
+    Window_SetSize(400, 300);
+    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    EXPECT_EQ(g_NewWindowWidth, 400);
+    EXPECT_EQ(g_NewWindowHeight, 300);
+
+    g_DisplayResetCountdown = 0;
+    g_NewWindowWidth = g_NewWindowHeight = -1;
+    Window_SetFullscreen(true);
+    EXPECT_TRUE(Window_GetFullscreen());
+    EXPECT_EQ(g_FullscreenChanged, 1);
+    Window_SetSize(500, 500);
+    EXPECT_EQ(g_DisplayResetCountdown, 0);
+    EXPECT_EQ(g_NewWindowWidth, -1);
+    Window_SetFullscreen(false);
+    EXPECT_FALSE(Window_GetFullscreen());
+}
+
+TEST_F(WindowTest, CursorCodesOutsideTheTableAreIgnored) {
+    Open(320, 240);
+    for (int code : {-3, -1, -22, 0}) {
+        Window_SetCursor(code);
+        EXPECT_EQ(Window_GetCursor(), code);
+    }
+    Window_SetCursor(-4);
+    for (int code : {-23, 1}) {
+        Window_SetCursor(code);
+        EXPECT_EQ(Window_GetCursor(), -4);
+    }
+    g_WindowConfig.showCursor = false;
+    Window_SetCursor(-3);
+    EXPECT_EQ(Window_GetCursor(), -1);
+}
+
+TEST_F(WindowTest, DisplayNameOptionWinsOverTheCaption) {
+    g_WindowConfig.displayName = "Shown Name";
+    Open(320, 240);
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(client_, Window_Handle(), &name));
+    EXPECT_STREQ(name, "Shown Name");
+    XFree(name);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include <unistd.h>
+
+#include <cstring>
+
+#include "engine/script/gc.h"
+#include "engine/script/object.h"
+#include "engine/script/variable_access.h"
+#include "tests/runner/loader_fixture.h"
+
+using namespace loader_test;
+
+namespace {
+
+uint32_t WordAt(const std::vector<uint8_t>& file, size_t pos) { return GameFile_U32(file.data() + pos); }
+
+// Finds the first occurrence of a word sequence in the file.
+size_t FindWords(const std::vector<uint8_t>& file, const std::vector<uint32_t>& words) {
+    for (size_t p = 0; p + 4 * words.size() <= file.size(); p += 4) {
+        bool match = true;
+        for (size_t k = 0; k < words.size() && match; ++k) match = WordAt(file, p + 4 * k) == words[k];
+        if (match) return p;
+    }
+    return std::string::npos;
+}
+
+int32_t BuiltinId(const char* name) {
+    int32_t id = -1;
+    Function_Find(name, &id);
+    return id;
+}
+
+}  // namespace
+
+TEST_F(LoaderTest, DescriptorNamesResolveToIds) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    ASSERT_TRUE(Load(file));
+    EXPECT_EQ(desc.vars[0].id, kUserVariableBase + 0) << "score_total";
+    EXPECT_EQ(desc.vars[1].id, kUserVariableBase + 1) << "faker";
+    EXPECT_EQ(desc.vars[2].id, Variable_FindBuiltin("x"));
+    EXPECT_EQ(desc.vars[3].id, Variable_FindBuiltin("room"));
+    EXPECT_GE(desc.vars[3].id, 0);
+    EXPECT_EQ(desc.builtins[0].id, BuiltinId("show_debug_message"));
+    EXPECT_EQ(desc.builtins[1].id, BuiltinId("instance_create"));
+    EXPECT_NE(desc.builtins[0].id, desc.builtins[1].id);
+    // The descriptor's own names are the instance and global slots.
+    EXPECT_EQ(Code_Variable_Find("faker", kFindInstance), kUserVariableBase + 1);
+    EXPECT_EQ(Code_Variable_Find("score_total", kFindGlobal), kUserVariableBase + 0);
+    EXPECT_STREQ(Code_Variable_GetName(nullptr, kBindGlobal, kUserVariableBase + 1), "faker");
+}
+
+TEST_F(LoaderTest, UnresolvedNamesEndTheLoadWithTheirMessage) {
+    struct Case {
+        const char* what;
+        bool inFile;  // a FUNC entry, else a descriptor builtin reference
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"function table entry", true, "ERROR!!! :: Error on load\nUnable to find function no_such_fn\n"},
+        {"descriptor builtin", false, "ERROR!!! :: Error on load\nUnable to find function no_such_builtin\n"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        GameFile_SetExitHook(RecordExit);
+        gamepack::GameDescription g = SmallGame();
+        if (c.inFile) g.functions.push_back({"no_such_fn", {}});
+        else desc.builtins[1].name = "no_such_builtin";
+        std::vector<uint8_t> file = gamepack::WriteGame(g);
+        bool ok = true;
+        std::string out = LoadCapturing(file, &ok);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << out;
+        EXPECT_EQ(g_ExitStatus, 1) << c.what;
+        desc.builtins[1].name = "instance_create";
+    }
+}
+
+TEST_F(LoaderTest, UnresolvedFunctionEndsTheProcessNonZero) {
+    gamepack::GameDescription g = SmallGame();
+    g.functions.push_back({"no_such_fn", {}});
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Load(file);
+        },
+        ::testing::ExitedWithCode(1), "Error on load\nUnable to find function no_such_fn");
+}
+
+TEST_F(LoaderTest, FunctionReferenceChainsArePatchedWithTheBuiltinId) {
+    gamepack::GameDescription g = SmallGame();
+    // Bytecode of code entry 1: references at words 0, 2 and 5; each
+    // reference's next word holds the distance to the next one.
+    gamepack::CodeDesc& code = g.code[1];
+    code.bytecode = {0xD9020003u, 0xEEEEEEEEu, 0xD9020001u, 0xEEEEEEEEu, 0x12345678u, 0xD9020002u, 0xEEEEEEEEu};
+    // Labels are made per file; WriteGame uses one writer, so build the file by hand.
+    gamepack::FormWriter w;
+    gamepack::Label r0 = w.NewLabel(), r1 = w.NewLabel(), r2 = w.NewLabel();
+    code.labels = {{0, r0}, {2, r1}, {5, r2}};
+    g.functions = {{"instance_create", {r0, r1, r2}}, {"sprite_exists", {}}};
+    gamepack::WriteGEN8(w, g.header);
+    gamepack::WriteCODE(w, g.code, 15);
+    gamepack::WriteVARI(w, g.variables, 15);
+    gamepack::WriteFUNC(w, g.functions, {}, 15);
+    gamepack::WriteCodeIndexList(w, "GLOB", g.globalInit);
+    w.StringChunk();
+    std::vector<uint8_t> file = w.Finish();
+    size_t at = FindWords(file, {0xD9020003u});
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(WordAt(file, at + 4), 8u) << "the writer chains word 0 to word 2";
+    ASSERT_TRUE(Load(file));
+    const uint32_t id = static_cast<uint32_t>(BuiltinId("instance_create"));
+    const uint32_t expected[] = {0xD9020003u, id, 0xD9020001u, id, 0x12345678u, 0xD9020002u, id};
+    for (size_t k = 0; k < 7; ++k) EXPECT_EQ(WordAt(file, at + 4 * k), expected[k]) << "word " << k;
+}
+
+TEST_F(LoaderTest, VariableReferencesKeepTheirTopBitsAndLookUpEntriesBindBuiltins) {
+    gamepack::GameDescription g = SmallGame();
+    gamepack::FormWriter w;
+    gamepack::Label a0 = w.NewLabel(), a1 = w.NewLabel(), s0 = w.NewLabel();
+    g.code[0].bytecode = {0xC0050000u, 0xA0000000u, 0xC0050000u, 0x50000000u, 0x45050000u, 0xF0000000u};
+    g.code[0].labels = {{0, a0}, {2, a1}, {4, s0}};
+    g.variables.instances = 0;  // read as 2
+    g.variables.entries = {{"faker", -1, 1, {a0, a1}}, {"score", -5, -6, {s0}}};
+    gamepack::WriteGEN8(w, g.header);
+    gamepack::WriteCODE(w, g.code, 15);
+    gamepack::WriteVARI(w, g.variables, 15);
+    w.StringChunk();
+    std::vector<uint8_t> file = w.Finish();
+    size_t at = FindWords(file, {0xC0050000u, 0xA0000000u + 8});
+    ASSERT_NE(at, std::string::npos) << "the writer keeps the top bits and chains in the low 28";
+    ASSERT_TRUE(Code_Load(file.data(), static_cast<uint32_t>(file.size())));
+    EXPECT_EQ(g_InstanceVariableCount, 2);
+    const uint32_t faker = kUserVariableBase + 1;
+    const uint32_t score = static_cast<uint32_t>(Variable_FindBuiltin("score"));
+    EXPECT_EQ(WordAt(file, at + 4), 0xA0000000u | faker);
+    EXPECT_EQ(WordAt(file, at + 12), 0x50000000u | faker);
+    EXPECT_EQ(WordAt(file, at + 20), 0xF0000000u | score) << "an entry with id -6 binds by look-up";
+    EXPECT_EQ(Code_Variable_Find("faker", kFindInstance), static_cast<int32_t>(faker));
+}
+
+TEST_F(LoaderTest, ShortVariableChunkBindsNothing) {
+    Bytes v;
+    v.i32(1).i32(1).i32(0).u32(0).u32(0).u32(0).u32(0);  // 28 bytes
+    std::vector<uint8_t> shortFile = Form({{"VARI", v.b}});
+    EXPECT_FALSE(VARI_Load(v.b.data(), static_cast<uint32_t>(v.size()), shortFile.data()));
+    EXPECT_EQ(Code_Variable_FindInstance("faker"), -1);
+}
+
+TEST(LegacyOpcodes, OldNumberingMapsToTheCurrentOne) {
+    for (uint32_t old = 0; old < 32; ++old) {
+        uint32_t expected = old;
+        uint32_t kind = 0;
+        if (old >= 1 && old <= 16) expected = old + 4;
+        if (old >= 17 && old <= 22) expected = 21, kind = old - 16;
+        if (old >= 23 && old <= 30) expected = old - 1;
+        for (uint32_t high : {0u, 0xE0000000u}) {
+            uint32_t word = high | (old << 24) | 0x00350042u;
+            uint32_t got = Code_RemapLegacyOpcode(word);
+            EXPECT_EQ((got >> 24) & 0x1F, expected) << old;
+            EXPECT_EQ(got & 0xE0000000u, high) << "bits 29-31 stay";
+            EXPECT_EQ(got & 0x00FF00FFu, 0x00350042u) << "types and low immediate stay";
+            EXPECT_EQ((got >> 8) & 0xFF, kind ? kind : 0x00u) << old;
+        }
+    }
+}
+
+TEST_F(LoaderTest, Version14BytecodeIsRewrittenAndOperandsAreSkipped) {
+    gamepack::GameDescription g = SmallGame(14);
+    // old 1; old 17 and 22 (comparisons); old 3 with an 8-byte operand (type 0)
+    // whose words look like opcodes; old 31 with bit 31; old 23 with bit 29.
+    g.code[2].bytecode = {0x01000000u, 0x11000000u, 0x16000000u, 0x43000000u,
+                          0x11000000u, 0x01000000u, 0x9F000000u, 0x37000000u};
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    size_t at = FindWords(file, g.code[2].bytecode);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_TRUE(Load(file));
+    const uint32_t expected[] = {0x05000000u, 0x15000100u, 0x15000600u, 0x47000000u,
+                                 0x11000000u, 0x01000000u, 0x9F000000u, 0x36000000u};
+    for (size_t k = 0; k < 8; ++k) EXPECT_EQ(WordAt(file, at + 4 * k), expected[k]) << "word " << k;
+    // Older files name variables one by one in the run-time list.
+    EXPECT_EQ(Code_Variable_FindRuntime("score_total"), kUserVariableBase + 0);
+}
+
+TEST_F(LoaderTest, BytecodeCodeObjectsPointIntoTheImage) {
+    g_UseCompiledCode = false;
+    gamepack::GameDescription g = SmallGame();
+    g.code[1].bytecode = {0x84000007u, 0x9C000000u};
+    g.code[1].locals = 3;
+    g.code[1].arguments = 2;
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    ASSERT_TRUE(Load(file));
+    CCode code(1, 0);
+    EXPECT_EQ(code.compiled, nullptr);
+    EXPECT_STREQ(code.name, "krl_Object_o_thing_Create_0");
+    ASSERT_NE(code.bytecode, nullptr);
+    ASSERT_EQ(code.bytecode->size, 8);
+    EXPECT_TRUE(GameFile_Contains(code.bytecode->bytes));
+    EXPECT_EQ(GameFile_U32(code.bytecode->bytes), 0x84000007u);
+    EXPECT_EQ(code.locals, 3);
+    EXPECT_EQ(code.arguments, 2);
+    CCode beyond(4, 0);
+    EXPECT_EQ(beyond.bytecode, nullptr) << "an index beyond the function count has no code";
+}
+
+TEST_F(LoaderTest, CodeTableGrowthAndLookups) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    ASSERT_TRUE(Load(file));
+    EXPECT_EQ(Code_Create(0, 0), 0);
+    EXPECT_EQ(Code_TableCapacity(), 4) << "the first growth makes room for every function";
+    for (int i = 1; i < 5; ++i) Code_Create(i % 4, 0);
+    EXPECT_EQ(Code_TableCapacity(), 6) << "(3 * 4 + 1) / 2";
+    EXPECT_EQ(Code_Get(Code_TableCount()), nullptr);
+    EXPECT_EQ(Code_Get(-1), nullptr);
+    int32_t none = Code_Create(-1, 0);
+    EXPECT_EQ(Code_Get(none), nullptr);
+    CCode beyond(99, 0);
+    EXPECT_EQ(beyond.compiled, nullptr) << "a code index beyond the function table names no function";
+    g_CalledCode = -1;
+    g_CodeExecutionEnabled = false;
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, Code_Get(0), nullptr, 0));
+    EXPECT_EQ(g_CalledCode, -1) << "with the execution switch off nothing runs";
+    g_CodeExecutionEnabled = true;
+    Code_Execute(nullptr, nullptr, Code_Get(2), nullptr, 0);
+    EXPECT_EQ(g_CalledCode, 2);
+}
+
+TEST_F(LoaderTest, VariableNameRegistries) {
+    Code_Variable_Init(2, 2);
+    Code_Variable_Bind("x", kBindInstance, 0);
+    EXPECT_EQ(Code_Variable_Find("x", kFindAny), Variable_FindBuiltin("x")) << "built-ins win";
+    EXPECT_EQ(Code_Variable_Bind("score", kBindLookup, -6), Variable_FindBuiltin("score"));
+    EXPECT_EQ(Code_Variable_Bind("late", kBindInstance, 40), kUserVariableBase + 40);
+    EXPECT_EQ(Code_Variable_FindInstance("late"), 40) << "beyond the list, still in the map";
+    EXPECT_STREQ(Code_Variable_GetName(nullptr, -1, kUserVariableBase + 40), "late");
+    EXPECT_STREQ(Code_Variable_GetName(nullptr, -5, kUserVariableBase + 7), "<unknown variable>");
+    EXPECT_EQ(Code_Variable_Bind("huge", kBindInstance, 0x7FFFFFFF), -1) << "no id for a slot beyond the id range";
+    EXPECT_EQ(Code_Variable_FindOrAdd("fresh"), kUserVariableBase + 0);
+    EXPECT_EQ(Code_Variable_FindOrAdd("fresh"), kUserVariableBase + 0);
+    EXPECT_EQ(Code_Variable_FindOrAdd("room"), Variable_FindBuiltin("room"));
+    Code_Variable_ResetDeclared();
+    EXPECT_FALSE(Code_Variable_IsDeclared(99999));
+    EXPECT_FALSE(Code_Variable_IsDeclared(kUserVariableBase + 10000));
+    Code_Variable_MarkDeclared(kUserVariableBase + 10000);
+    EXPECT_EQ(Code_Variable_DeclaredLength(), 11000);
+    EXPECT_TRUE(Code_Variable_IsDeclared(kUserVariableBase + 10000));
+}
+
+TEST_F(LoaderTest, CodeLocalsNameLocalSlots) {
+    gamepack::GameDescription g = SmallGame();
+    g.codeLocals = {{"krl_Script_alpha", {"i", "total"}}};
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    ASSERT_TRUE(Load(file));
+    EXPECT_STREQ(Code_Variable_GetName("krl_Script_alpha", -7, kUserVariableBase + 1), "total");
+    EXPECT_STREQ(Code_Variable_GetName("krl_Script_other", -7, kUserVariableBase + 1), "<unknown variable>");
+    Code_Variable_SetCurrentCodeName("krl_Script_alpha");
+    EXPECT_EQ(Code_Variable_Find("i", kFindLocal), kUserVariableBase + 0);
+    Code_Variable_SetCurrentCodeName(nullptr);
+}
+
+TEST_F(LoaderTest, BuiltinVariableTableHoldsAtMost500) {
+    Variable_Free();
+    for (int i = 0; i < kMaxBuiltinVariables; ++i) {
+        static char names[kMaxBuiltinVariables][8];
+        std::snprintf(names[i], sizeof names[i], "v%d", i);
+        Variable_AddBuiltin(names[i], Getter, nullptr);
+    }
+    ::testing::internal::CaptureStdout();
+    Variable_AddBuiltin("one_too_many", Getter, nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("INTERNAL ERROR: Adding too many variables"), std::string::npos) << out;
+    EXPECT_EQ(Variable_BuiltinCount(), kMaxBuiltinVariables);
+    EXPECT_EQ(Variable_FindBuiltin("one_too_many"), -1);
+    EXPECT_STREQ(Variable_GetBuiltinName(-1), "<unknown built-in variable>");
+    EXPECT_STREQ(Variable_GetBuiltinName(499), "v499");
+    ScriptValue v = ScriptValue::Real(3);
+    EXPECT_FALSE(Variable_SetBuiltinValue(nullptr, 0, kNoArrayIndex, &v)) << "read-only";
+}
+
+TEST_F(LoaderTest, VariablesByIdOnTheGlobalObjectAndOnObjectsWithoutSlots) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    ASSERT_TRUE(Load(file));
+    ASSERT_NE(GC_GetGlobalObject(), nullptr);
+    const int32_t faker = desc.vars[1].id;
+    ScriptValue out;
+    EXPECT_FALSE(Variable_GetGlobal(faker, kNoArrayIndex, &out) && out.kind() != ValueKind::Unset);
+    ScriptValue five = ScriptValue::Real(5);
+    Variable_SetGlobal(faker, kNoArrayIndex, &five);
+    ASSERT_TRUE(Variable_GetGlobal(faker, kNoArrayIndex, &out));
+    EXPECT_EQ(out.kind(), ValueKind::Real);
+    EXPECT_EQ(out.real, 5.0);
+    EXPECT_EQ(out.flags, 7u) << "a first store into an unset global makes it enumerable, configurable, writable";
+    EXPECT_TRUE(Variable_GetValue(GC_GetGlobalObject(), faker, kNoArrayIndex, &out));
+    EXPECT_EQ(out.real, 5.0);
+
+    DVObjectBase* empty = DVObjectBase_Alloc(0, ValueKind::Unset, false);
+    EXPECT_FALSE(Variable_GetValue(empty, faker, kNoArrayIndex, &out));
+    EXPECT_EQ(out.kind(), ValueKind::Unset);
+    EXPECT_TRUE(Variable_SetValue(empty, faker, kNoArrayIndex, &five)) << "stores nothing, reports success";
+    EXPECT_EQ(empty->FindSlot(1), nullptr);
+    DVObjectBase_Free(empty, false);
+    EXPECT_FALSE(Variable_SetValue(GC_GetGlobalObject(), desc.vars[2].id, kNoArrayIndex, &five)) << "x is read-only";
+}

@@ -1,0 +1,194 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tests/runner/loader_fixture.h"
+
+using namespace loader_test;
+
+namespace {
+
+std::string TempPath(const char* name) {
+    const char* dir = std::getenv("RUNNER_TEST_TMP");
+    std::string base = dir ? dir : "/tmp";
+    return base + "/" + name + "_" + std::to_string(getpid());
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST(GameFileContainer, TagAndLengthDecideWhetherChunksAreRead) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool valid;
+    };
+    std::vector<uint8_t> ok = Form({{"GEN8", {1, 2, 3}}});
+    std::vector<uint8_t> mrof = ok;
+    std::memcpy(mrof.data(), "MROF", 4);
+    std::vector<uint8_t> longer = ok;
+    longer[4] += 1;
+    std::vector<uint8_t> other = ok;
+    std::memcpy(other.data(), "RIFF", 4);
+    const Case cases[] = {
+        {"FORM with exact length", ok, true},
+        {"MROF is accepted too", mrof, true},
+        {"length one too large", longer, false},
+        {"another tag", other, false},
+        {"eight bytes only", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GameFile_IsValidContainer(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.valid) << c.name;
+    }
+}
+
+TEST(GameFileImage, OffsetsAndStringsAreCheckedAgainstTheImage) {
+    std::vector<uint8_t> image = {'F', 'O', 'R', 'M', 'a', 'b', 0, 'c', 'd'};
+    GameFile_SetImage(image.data(), static_cast<uint32_t>(image.size()));
+    EXPECT_STREQ(GameFile_String(4), "ab");
+    EXPECT_EQ(GameFile_String(0), nullptr) << "offset 0 means none";
+    EXPECT_EQ(GameFile_String(7), nullptr) << "text running off the end";
+    EXPECT_EQ(GameFile_String(9), nullptr);
+    EXPECT_EQ(GameFile_String(0xFFFFFFFFu), nullptr);
+    EXPECT_NE(GameFile_Range(5, 4), nullptr);
+    EXPECT_EQ(GameFile_Range(6, 4), nullptr);
+    EXPECT_EQ(GameFile_Range(0xFFFFFFFCu, 8), nullptr) << "offset + size must not wrap";
+    EXPECT_TRUE(GameFile_Contains(image.data() + 9));
+    EXPECT_FALSE(GameFile_Contains(image.data() + 10));
+    GameFile_SetImage(nullptr, 0);
+}
+
+TEST_F(LoaderTest, WriterFixtureLoadsAndGlobIndicesBindToTheirFunctions) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    ASSERT_TRUE(Load(file));
+    EXPECT_TRUE(g_HeaderState.loaded);
+    ASSERT_EQ(g_GlobalInitCode.count, 2);
+    for (int i = 0; i < g_GlobalInitCode.count; ++i) {
+        int32_t index = g_GlobalInitCode.indices[i];
+        CCode code(index, 0);
+        ASSERT_NE(code.compiled, nullptr);
+        EXPECT_EQ(code.compiled, &kFunctions[index]);
+        EXPECT_STREQ(code.name, kFunctions[index].name);
+        g_CalledCode = -1;
+        Code_Execute(nullptr, nullptr, &code, nullptr, 0);
+        EXPECT_EQ(g_CalledCode, index);
+    }
+    ASSERT_EQ(g_GameEndCode.count, 1);
+    EXPECT_EQ(g_GameEndCode.indices[0], 1);
+    EXPECT_GT(g_StringCount, 0u);
+}
+
+TEST_F(LoaderTest, UnknownChunkIsReportedAndFailsTheLoadButTheWalkGoesOn) {
+    gamepack::GameDescription g = SmallGame();
+    g.extra = {{"ZZZZ", {1, 2, 3, 4}}, {"DAFL", {9}}, {"STAT", {9, 9}}};
+    g.gameEnd = {3};  // KREN comes after the unknown chunk
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    bool ok = true;
+    std::string out = LoadCapturing(file, &ok);
+    EXPECT_FALSE(ok);
+    const uint32_t number = 'Z' | ('Z' << 8) | ('Z' << 16) | (static_cast<uint32_t>('Z') << 24);
+    EXPECT_NE(out.find("unknown Chunk ZZZZ:" + std::to_string(static_cast<int>(number)) + "\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("DAFL"), std::string::npos) << "ignored chunks are not reported";
+    ASSERT_EQ(g_GameEndCode.count, 1);
+    EXPECT_EQ(g_GameEndCode.indices[0], 3);
+}
+
+TEST_F(LoaderTest, IgnoredAndEmptyChunksLoad) {
+    gamepack::GameDescription g = SmallGame();
+    g.extra = {{"DAFL", {}}, {"HELP", {1}}, {"RASP", {1}}, {"PSPS", {1}}, {"STAT", {1}}, {"ZZZZ", {}}};
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    bool ok = false;
+    std::string out = LoadCapturing(file, &ok);
+    EXPECT_TRUE(ok) << "a zero-length chunk is skipped whatever its id: " << out;
+}
+
+TEST_F(LoaderTest, TruncatedOrOverlongChunksFailWithAClearMessage) {
+    std::vector<uint8_t> good = gamepack::WriteGame(SmallGame());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    std::vector<uint8_t> overlong = good;
+    overlong[8 + 4] = 0xFF;  // header chunk length far beyond the file
+    overlong[8 + 7] = 0x7F;
+    std::vector<uint8_t> cut = good;
+    cut.resize(good.size() - 3);  // the last chunk loses bytes; container length fixed up
+    uint32_t len = static_cast<uint32_t>(cut.size() - 8);
+    std::memcpy(cut.data() + 4, &len, 4);
+    std::vector<uint8_t> dangling = good;
+    dangling.insert(dangling.end(), {'K', 'R', 'E'});  // a chunk header cut off
+    len = static_cast<uint32_t>(dangling.size() - 8);
+    std::memcpy(dangling.data() + 4, &len, 4);
+    for (Case c : {Case{"chunk length past the end", overlong}, Case{"last chunk cut short", cut},
+                   Case{"chunk header cut off", dangling}}) {
+        TearDown();
+        SetUp();
+        bool ok = true;
+        std::string out = LoadCapturing(c.file, &ok);
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_NE(out.find("Corrupt game file: "), std::string::npos) << c.name << ": " << out;
+    }
+}
+
+TEST_F(LoaderTest, NonFormFileStaysLoadedButNoChunkIsHandled) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    std::memcpy(file.data(), "RIFF", 4);
+    std::string path = TempPath("not_form.unx");
+    WriteFile(path, file);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunnerLoadGame(path.c_str()));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::remove(path.c_str());
+    EXPECT_EQ(out.find("Unable to find game"), std::string::npos);
+    EXPECT_EQ(GameFile_Size(), file.size());
+    EXPECT_TRUE(Code_Load(GameFile_Image(), GameFile_Size()));
+    EXPECT_TRUE(LoadGameData());
+    EXPECT_FALSE(g_HeaderState.loaded);
+    EXPECT_EQ(g_GlobalInitCode.count, 0);
+}
+
+TEST_F(LoaderTest, GameFileIsReadWholeFromDisk) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    std::string path = TempPath("small.unx");
+    WriteFile(path, file);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunnerLoadGame(path.c_str()));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::remove(path.c_str());
+    EXPECT_NE(out.find("Loaded File " + path + "(" + std::to_string(file.size()) + ")"), std::string::npos) << out;
+    ASSERT_EQ(GameFile_Size(), file.size());
+    EXPECT_EQ(0, std::memcmp(GameFile_Image(), file.data(), file.size()));
+    EXPECT_TRUE(Code_Load(GameFile_Image(), GameFile_Size()));
+    EXPECT_TRUE(LoadGameData());
+}
+
+TEST(GameFileDeathTest, MissingGameFileEndsTheProcessWithCodeOne) {
+    std::string path = TempPath("does_not_exist.unx");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);  // the message goes to standard output
+            RunnerLoadGame(path.c_str());
+        },
+        ::testing::ExitedWithCode(1), "ShowMessage: Unable to find game!!: " + path);
+}
+
+TEST_F(LoaderTest, MissingGameFileEndsOnlyTheGameWhenLaunchedByAnotherGame) {
+    static bool ended = false;
+    ended = false;
+    ErrorEnvironment saved = Error_GetEnvironment();
+    Error_GetEnvironment().launchedByGame = true;
+    Error_GetEnvironment().endGame = [] { ended = true; };
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunnerLoadGame(TempPath("absent.unx").c_str()));
+    ::testing::internal::GetCapturedStdout();
+    Error_GetEnvironment() = saved;
+    EXPECT_TRUE(ended);
+}

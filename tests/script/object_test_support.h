@@ -1,0 +1,71 @@
+// Shared set-up of the object and collector tests: a small variable-name
+// table behind the object services, and a clean object table per test.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/script/gc.h"
+#include "engine/script/object.h"
+
+namespace objtest {
+
+inline std::vector<std::string>& Names() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+inline int32_t FindSlot(const char* name) {
+    const auto& names = Names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+inline int32_t FindOrAddSlot(const char* name) {
+    const int32_t id = FindSlot(name);
+    if (id >= 0) return id;
+    Names().push_back(name);
+    return static_cast<int32_t>(Names().size() - 1);
+}
+
+// Releases every object and empties the table and the recycled lists.
+inline void ReleaseEverything() {
+    GC_StopThread();
+    GC_FreeAll();
+    GC_ResetGenerations();
+    DVObjectBase_FreeRecycled();
+    ObjectTable_Finalise();
+}
+
+inline void StartClean(bool collectorOn) {
+    ReleaseEverything();
+    Names().clear();
+    ObjectServices services;
+    services.findSlot = FindSlot;
+    services.findOrAddSlot = FindOrAddSlot;
+    Object_SetServices(services);
+    GC_Init(collectorOn);
+}
+
+inline void Finish() {
+    ReleaseEverything();
+    GC_Init(false);
+    Object_SetServices(ObjectServices{});
+}
+
+inline void SetObject(ScriptValue* slot, DVObjectBase* object) {
+    slot->obj = object;
+    slot->flags = 0;
+    slot->kindWord = static_cast<uint32_t>(ValueKind::Object);
+}
+
+// Stores an object into a variable of a container as compiled code does.
+inline void Store(DVObjectBase* container, const char* name, DVObjectBase* object) {
+    SetObject(container->GetOrAddProperty(name), object);
+    GC_WriteBarrier(container, object);
+}
+
+}  // namespace objtest

@@ -1,0 +1,211 @@
+#include "engine/script/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/script/code.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+// The compiled functions of a small game, in code-index order.
+std::vector<std::string> g_Calls;
+std::vector<int32_t> g_SeenArgumentCounts;
+
+ScriptValue* ScriptAdd(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
+    g_SeenArgumentCounts.push_back(g_CurrentScriptArguments.count);
+    double sum = 0;
+    for (int32_t i = 0; i < argc; ++i) sum += args[i]->real;
+    result->setReal(sum);
+    return result;
+}
+
+// Calls script 0 with its own arguments, then checks that its own argument
+// list is current again.
+ScriptValue* ScriptOuter(CInstance* self, CInstance* other, ScriptValue* result, int32_t, ScriptValue** args) {
+    ScriptValue* mine = g_CurrentScriptArguments.values;
+    ScriptValue inner[1];
+    inner[0].setReal(100);
+    ScriptArguments list{1, inner};
+    ScriptValue innerResult;
+    innerResult.setUndefined();
+    Script_Execute(0, self, other, 1, &innerResult, &list);
+    result->setReal(innerResult.real + args[0]->real + (g_CurrentScriptArguments.values == mine ? 1000 : 0));
+    return result;
+}
+
+ScriptValue* ScriptFail(CInstance*, CInstance*, ScriptValue* result, int32_t, ScriptValue**) {
+    StackTraceScope trace("krl_Script_scr_fail", 7);
+    Error_Runtime("boom %d", 42);
+    return result;
+}
+
+ScriptValue* ScriptCallsFail(CInstance* self, CInstance* other, ScriptValue* result, int32_t, ScriptValue**) {
+    StackTraceScope trace("krl_Script_scr_calls_fail", 3);
+    Script_Execute(2, self, other, 0, result, nullptr);
+    return result;
+}
+
+void GlobalA(CInstance* self, CInstance* other) {
+    g_Calls.push_back(std::string("A") + (self == other ? "=" : "!"));
+}
+void GlobalB(CInstance*, CInstance*) { g_Calls.push_back("B"); }
+
+const CompiledFunction kFunctions[] = {
+    CompiledFunction_Script("krl_Script_scr_add", ScriptAdd),
+    CompiledFunction_Script("krl_Script_scr_outer", ScriptOuter),
+    CompiledFunction_Script("krl_Script_scr_fail", ScriptFail),
+    CompiledFunction_Script("krl_Script_scr_calls_fail", ScriptCallsFail),
+    CompiledFunction_Code("krl_GlobalScript_0", GlobalA),
+    CompiledFunction_Code("krl_GlobalScript_1", GlobalB),
+};
+
+int g_ExitStatus = 0;
+void RecordExit(int status) { g_ExitStatus = status; }
+
+class Scripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CodeSource source;
+        source.useCompiled = true;
+        source.functions = kFunctions;
+        source.functionCount = static_cast<int32_t>(std::size(kFunctions));
+        Code_SetSource(source);
+        g_Calls.clear();
+        g_SeenArgumentCounts.clear();
+        g_ExitStatus = 0;
+        Error_ResetState();
+        Error_SetExitHook(RecordExit);
+
+        // Slots: 0 scr_add, 1 empty, 2 scr_fail, 3 scr_calls_fail,
+        // 4 scr_outer, 5 a second scr_add.
+        Script_InitTable(6);
+        Add(0, "scr_add", 0);
+        Add(2, "scr_fail", 2);
+        Add(3, "scr_calls_fail", 3);
+        Add(4, "scr_outer", 1);
+        Add(5, "scr_add", 0);
+    }
+    void TearDown() override {
+        Script_FreeAll();
+        Error_SetExitHook(nullptr);
+        Error_ResetState();
+        Code_SetSource(CodeSource{});
+    }
+    static void Add(int32_t slot, const char* name, int32_t codeIndex) {
+        CScript* s = Script_SetSlot(slot, name);
+        ASSERT_NE(s, nullptr);
+        s->SetCodeIndex(codeIndex);
+    }
+};
+
+TEST_F(Scripts, RunsByIndexWithArgumentsAndReleasesThem) {
+    ASSERT_TRUE(Script_Prepare());
+    ScriptValue args[3];
+    args[0].setReal(1);
+    args[1].setReal(2);
+    args[2].setReal(4.5);
+    ScriptArguments list{3, args};
+    ScriptValue result;
+    result.setUndefined();
+    ASSERT_TRUE(Script_Execute(0, nullptr, nullptr, 3, &result, &list));
+    EXPECT_EQ(result.real, 7.5);
+    ASSERT_EQ(g_SeenArgumentCounts, std::vector<int32_t>{3});
+    for (const ScriptValue& a : args) EXPECT_TRUE(a.is(ValueKind::Undefined));
+    // Outside a script no arguments are current.
+    EXPECT_EQ(g_CurrentScriptArguments.values, nullptr);
+    EXPECT_EQ(g_CurrentScriptArguments.count, 0);
+}
+
+TEST_F(Scripts, NestedCallRestoresTheCallersArguments) {
+    ASSERT_TRUE(Script_Prepare());
+    ScriptValue args[1];
+    args[0].setReal(5);
+    ScriptArguments list{1, args};
+    ScriptValue result;
+    result.setUndefined();
+    ASSERT_TRUE(Script_Execute(4, nullptr, nullptr, 1, &result, &list));
+    EXPECT_EQ(result.real, 100 + 5 + 1000);
+}
+
+TEST_F(Scripts, MissingAndEmptySlotsAreRefused) {
+    ASSERT_TRUE(Script_Prepare());
+    ScriptValue result;
+    result.setReal(3);
+    for (int32_t index : {-1, 1, 6, 1000}) {
+        EXPECT_FALSE(Script_Execute(index, nullptr, nullptr, 0, &result, nullptr)) << index;
+        EXPECT_FALSE(Script_Exists(index)) << index;
+        EXPECT_EQ(Script_Get(index), nullptr) << index;
+        EXPECT_STREQ(Script_GetName(index), "<undefined>") << index;
+    }
+    EXPECT_EQ(result.real, 3);
+    // A count without a list passes no arguments.
+    ASSERT_TRUE(Script_Execute(0, nullptr, nullptr, 2, &result, nullptr));
+    EXPECT_EQ(result.real, 0);
+}
+
+TEST_F(Scripts, LookupsByNameAndCodeIndex) {
+    EXPECT_EQ(Script_Count(), 6);
+    EXPECT_EQ(Script_Find("scr_add"), 5);  // the higher of two slots
+    EXPECT_EQ(Script_Find("scr_fail"), 2);
+    EXPECT_EQ(Script_Find("missing"), -1);
+    EXPECT_EQ(Script_Find(nullptr), -1);
+    EXPECT_STREQ(Script_GetName(4), "scr_outer");
+    // Compiled scripts have no code object and no text.
+    EXPECT_EQ(Script_FindByCodeIndex(0), nullptr);
+    char* text = Script_Get(0)->GetText();
+    EXPECT_STREQ(text, "");
+    MemoryManager::Free(text);
+}
+
+TEST_F(Scripts, ErrorReportNamesEveryActiveScript) {
+    ASSERT_TRUE(Script_Prepare());
+    ScriptValue result;
+    result.setUndefined();
+    Script_Execute(3, nullptr, nullptr, 0, &result, nullptr);
+    EXPECT_EQ(g_ExitStatus, 1);
+    ASSERT_NE(g_ErrorState.lastText, nullptr);
+    std::string report = g_ErrorState.lastText->text;
+    EXPECT_NE(report.find("boom 42"), std::string::npos) << report;
+    size_t inner = report.find("called from - krl_Script_scr_fail (line 7)");
+    size_t outer = report.find("called from - krl_Script_scr_calls_fail (line 3)");
+    ASSERT_NE(inner, std::string::npos) << report;
+    ASSERT_NE(outer, std::string::npos) << report;
+    EXPECT_LT(inner, outer) << "innermost first";
+    EXPECT_EQ(g_StackTraceHead, nullptr);
+}
+
+TEST_F(Scripts, GlobalInitialisationRunsEachEntryInOrder) {
+    int32_t indices[] = {4, 5};
+    Script_RunGlobalInit(indices, 2, nullptr);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"A=", "B"}));
+}
+
+TEST_F(Scripts, PrepareFailsForACodeIndexOutsideTheFunctionTable) {
+    Add(1, "scr_broken", 99);
+    EXPECT_FALSE(Script_Prepare());
+    ASSERT_NE(g_ErrorState.lastText, nullptr);
+    EXPECT_STREQ(g_ErrorState.lastText->text, "COMPILATION ERROR in Script: scr_broken\n");
+    EXPECT_TRUE(g_ErrorState.aborting);
+}
+
+TEST_F(Scripts, BytecodeRunsNeedACodeChunk) {
+    CodeSource source;  // neither compiled code nor a CODE chunk
+    Code_SetSource(source);
+    EXPECT_FALSE(Script_Get(0)->Compile());
+    EXPECT_FALSE(Script_Prepare());
+}
+
+TEST_F(Scripts, ReloadingEmptiesTheTable) {
+    Script_InitTable(2);
+    EXPECT_EQ(Script_Count(), 2);
+    EXPECT_EQ(Script_Find("scr_add"), -1);
+    Script_FreeAll();
+    EXPECT_EQ(Script_Count(), 0);
+    EXPECT_EQ(Script_SetSlot(0, "x"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/data/ibuffer.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/script/argument_getters.h"
+#include "engine/script/ref_array.h"
+#include "tests/script/value_test_support.h"
+
+using namespace valuetest;
+
+namespace {
+
+// A grow buffer in memory with the typed items value records use.
+class MemoryBuffer : public IBuffer {
+public:
+    void Write(int32_t type, const ScriptValue* value) override {
+        switch (type) {
+            case kBufferS32: Put(static_cast<int32_t>(ScriptValue_ToInt64(value))); break;
+            case kBufferF64: Put(ScriptValue_ToReal(value)); break;
+            case kBufferU64: Put(static_cast<uint64_t>(ScriptValue_ToInt64(value))); break;
+            default: FAIL() << "unexpected type " << type;
+        }
+    }
+    void Read(int32_t type, ScriptValue* out) override {
+        switch (type) {
+            case kBufferS32: out->setReal(Get<int32_t>()); break;
+            case kBufferF64: out->setReal(Get<double>()); break;
+            case kBufferU64: out->setInt64(static_cast<int64_t>(Get<uint64_t>())); break;
+            default: ADD_FAILURE() << "unexpected type " << type;
+        }
+    }
+    void WriteString(const char* text) override { bytes.insert(bytes.end(), text, text + std::strlen(text) + 1); }
+    char* ReadString() override {
+        size_t end = position;
+        while (end < bytes.size() && bytes[end] != 0) ++end;
+        std::string s(bytes.begin() + static_cast<long>(position), bytes.begin() + static_cast<long>(end));
+        position = end < bytes.size() ? end + 1 : end;
+        return String_Duplicate(s.c_str());
+    }
+    int64_t BytesLeft() const override { return static_cast<int64_t>(bytes.size() - position); }
+
+    template <typename T>
+    void Put(T v) {
+        uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &v, sizeof(T));
+        bytes.insert(bytes.end(), raw, raw + sizeof(T));
+    }
+    template <typename T>
+    T Get() {
+        T v{};
+        if (position + sizeof(T) <= bytes.size()) std::memcpy(&v, &bytes[position], sizeof(T));
+        position += sizeof(T);
+        if (position > bytes.size()) position = bytes.size();
+        return v;
+    }
+
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+};
+
+TEST(ValueRecord, ScalarsRoundTripWithTheirLayout) {
+    MemoryBuffer buffer;
+    ScriptValue in[] = {Real(2.5), Bool(true), I32(-7), I64(-5000000000LL), Str("hi"), Undef(),
+                        OfKind(ValueKind::Null), Ptr(reinterpret_cast<void*>(0xABCDEF))};
+    for (const ScriptValue& v : in) ScriptValue_Serialise(&v, &buffer);
+    // kind + f64, kind + f64, kind + s32, kind + u64, kind + "hi\0", kind, kind, kind + u64
+    EXPECT_EQ(buffer.bytes.size(), 12u + 12 + 8 + 12 + 7 + 4 + 4 + 12);
+    int32_t firstKind;
+    std::memcpy(&firstKind, buffer.bytes.data(), 4);
+    EXPECT_EQ(firstKind, 0);
+
+    for (const ScriptValue& expected : in) {
+        ScriptValue out = Undef();
+        out.flags = ValueFlag::Writable;
+        ScriptValue_Deserialise(&out, &buffer);
+        EXPECT_EQ(out.kind(), expected.kind());
+        EXPECT_EQ(out.flags, ValueFlag::Writable) << "flags are not part of the record";
+        if (expected.is(ValueKind::String)) EXPECT_STREQ(ScriptValue_Text(&out), "hi");
+        else if (expected.is(ValueKind::Int32)) EXPECT_EQ(out.i32, expected.i32);
+        else if (!expected.is(ValueKind::Undefined) && !expected.is(ValueKind::Null)) EXPECT_EQ(out.i64, expected.i64);
+        ScriptValue_Clear(&out);
+    }
+    EXPECT_EQ(buffer.BytesLeft(), 0);
+    ScriptValue_Clear(&in[4]);
+}
+
+TEST(ValueRecord, NestedArraysAndEmptyArrays) {
+    ScriptValue inner = Undef();
+    ScriptValue s = Str("deep");
+    ScriptValue_SetElement(&inner, &s, ArrayIndex_Pack(1, 1));
+    ScriptValue outer = Undef();
+    ScriptValue n = Real(4);
+    ScriptValue_SetElement(&outer, &n, 0);
+    ScriptValue_SetElement(&outer, &inner, 1);
+
+    MemoryBuffer buffer;
+    ScriptValue_Serialise(&outer, &buffer);
+    ScriptValue empty = OfKind(ValueKind::Array);  // no block: a row count of 0
+    ScriptValue_Serialise(&empty, &buffer);
+
+    ScriptValue back = Undef();
+    ScriptValue_Deserialise(&back, &buffer);
+    EXPECT_EQ(TextOf(&back), "{ { 4,{ {  }, { 0,deep },  } },  }");
+    EXPECT_EQ(back.arr->owner, &back);
+    EXPECT_EQ(back.arr->refCount, 1);
+
+    ScriptValue none = Undef();
+    ScriptValue_Deserialise(&none, &buffer);
+    ASSERT_TRUE(none.is(ValueKind::Array));
+    ASSERT_NE(none.arr, nullptr);
+    EXPECT_EQ(none.arr->refCount, 1);
+    EXPECT_EQ(none.arr->rowCount, 0);
+
+    for (ScriptValue* v : {&back, &none, &outer, &inner, &s}) ScriptValue_Clear(v);
+}
+
+TEST(ValueRecord, ArrayHoldingItselfIsWrittenOnce) {
+    ScriptValue self = Undef();
+    ScriptValue one = Real(1);
+    ScriptValue_SetElement(&self, &one, 0);
+    ScriptValue_SetElement(&self, &self, 1);
+    MemoryBuffer buffer;
+    ScriptValue_Serialise(&self, &buffer);
+    ScriptValue back = Undef();
+    ScriptValue_Deserialise(&back, &buffer);
+    EXPECT_EQ(TextOf(&back), "{ { 1,{  } },  }");
+    ScriptValue_Clear(&back);
+    ScriptValue_Clear(ScriptValue_ElementForWrite(&self, 1));
+    ScriptValue_Clear(&self);
+}
+
+TEST(ValueRecord, CountsFromDamagedDataAreNotTrusted) {
+    const int32_t kArray = static_cast<int32_t>(ValueKind::Array);
+    const struct {
+        const char* name;
+        std::vector<int32_t> words;
+        int32_t rows;
+    } cases[] = {
+        {"huge row count", {kArray, 0x7FFFFFFF}, 0},
+        {"negative row count", {kArray, -5}, 0},
+        {"huge row length", {kArray, 1, 0x40000000}, 1},
+        {"row count past the data", {kArray, 3, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        MemoryBuffer buffer;
+        for (int32_t w : c.words) buffer.Put(w);
+        ScriptValue v = Undef();
+        ScriptValue_Deserialise(&v, &buffer);
+        ASSERT_TRUE(v.is(ValueKind::Array)) << c.name;
+        EXPECT_EQ(v.arr->rowCount, c.rows) << c.name;
+        if (c.rows) EXPECT_EQ(v.arr->rows[0].length, 0) << c.name;
+        ScriptValue_Clear(&v);
+    }
+    // Nesting deeper than any real record stops instead of exhausting the stack.
+    MemoryBuffer deep;
+    for (int i = 0; i < 100000; ++i) {
+        deep.Put(kArray);
+        deep.Put(int32_t{1});
+        deep.Put(int32_t{1});
+    }
+    ScriptValue v = Undef();
+    ScriptValue_Deserialise(&v, &deep);
+    EXPECT_TRUE(v.is(ValueKind::Array));
+    ScriptValue_Clear(&v);
+}
+
+}  // namespace

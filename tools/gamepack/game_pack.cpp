@@ -1,0 +1,71 @@
+#include "tools/gamepack/game_pack.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "tools/gamepack/identity.h"
+#include "tools/gamepack/json_value.h"
+
+namespace gamepack {
+
+void AddIdentity(GameDescription* game) {
+    const auto& functions = Identity_Functions();
+    static const std::string kScript = "krl_Script_";
+    static const std::string kGlobal = "krl_GlobalScript_";
+    game->code.clear();
+    game->scripts.clear();
+    game->globalInit.clear();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const std::string& name = functions[i].name;
+        CodeDesc c;
+        c.name = name;
+        game->code.push_back(c);
+        if (name.compare(0, kScript.size(), kScript) == 0)
+            game->scripts.push_back({true, name.substr(kScript.size()), static_cast<int32_t>(i)});
+        if (name.compare(0, kGlobal.size(), kGlobal) == 0) game->globalInit.push_back(static_cast<int32_t>(i));
+    }
+    const auto& vars = Identity_Variables();
+    game->variables = VariablesDesc{};
+    game->variables.globals = static_cast<int32_t>(vars.size());
+    game->variables.instances = static_cast<int32_t>(vars.size());
+    for (size_t i = 0; i < vars.size(); ++i)
+        game->variables.entries.push_back({vars[i], -1, static_cast<int32_t>(i), {}});
+    game->functions.clear();
+    for (const std::string& b : Identity_Builtins()) game->functions.push_back({b, {}});
+}
+
+bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::string* error) {
+    std::ifstream in(dir + "/game.json", std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + dir + "/game.json";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    JsonValue json;
+    std::string parseError;
+    if (!ParseJson(ss.str(), &json, &parseError) || json.kind != JsonValue::Kind::Object) {
+        *error = dir + "/game.json: " + (parseError.empty() ? "not an object" : parseError);
+        return false;
+    }
+    HeaderDesc& h = game->header;
+    h.gameName = json.TextOr("name", h.gameName);
+    h.displayName = json.TextOr("display_name", h.gameName);
+    h.projectName = json.TextOr("project_name", h.gameName);
+    h.configName = json.TextOr("config", h.configName);
+    h.gameId = static_cast<int32_t>(json.NumberOr("game_id", h.gameId));
+    h.version = static_cast<uint8_t>(json.NumberOr("version", h.version));
+    h.majorVersion = static_cast<int32_t>(json.NumberOr("major_version", h.majorVersion));
+    h.windowWidth = static_cast<int32_t>(json.NumberOr("window_width", h.windowWidth));
+    h.windowHeight = static_cast<int32_t>(json.NumberOr("window_height", h.windowHeight));
+    h.infoFlags = static_cast<uint32_t>(json.NumberOr("info_flags", h.infoFlags));
+    h.gameSpeed = static_cast<float>(json.NumberOr("game_speed", h.gameSpeed));
+    h.steamAppId = static_cast<uint32_t>(json.NumberOr("steam_app_id", h.steamAppId));
+    h.debugOutputDisabled = static_cast<uint8_t>(json.NumberOr("debug_output_disabled", h.debugOutputDisabled));
+    game->options = OptionsDesc{};
+    game->options->flags = 1ull << 4;  // show the cursor
+    AddIdentity(game);
+    return true;
+}
+
+}  // namespace gamepack

@@ -1,0 +1,26 @@
+#include "tools/gamepack/game_writer.h"
+
+namespace gamepack {
+
+std::vector<uint8_t> WriteGame(const GameDescription& game) {
+    FormWriter w;
+    const uint8_t version = game.header.version;
+    WriteGEN8(w, game.header);
+    if (game.options) WriteOPTN(w, *game.options);
+    if (game.languages) WriteLANG(w, *game.languages);
+    for (const RawChunk& c : game.extra) {
+        w.BeginChunk(c.id.c_str());
+        w.Bytes(c.data.data(), c.data.size());
+    }
+    WriteSCPT(w, game.scripts);
+    if (!game.timelines.empty()) WriteTMLN(w, game.timelines);
+    WriteCodeIndexList(w, "GLOB", game.globalInit);
+    WriteCODE(w, game.code, version);
+    WriteVARI(w, game.variables, version);
+    WriteFUNC(w, game.functions, game.codeLocals, version);
+    WriteCodeIndexList(w, "KREN", game.gameEnd);
+    w.StringChunk();
+    return w.Finish();
+}
+
+}  // namespace gamepack

@@ -1,0 +1,40 @@
+// A whole game data file from one description, its chunks in an order every
+// reader accepts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/gamepack/chunk_writers.h"
+
+namespace gamepack {
+
+struct RawChunk {
+    std::string id;  // four characters
+    std::vector<uint8_t> data;
+};
+
+struct GameDescription {
+    HeaderDesc header;
+    std::optional<OptionsDesc> options;
+    std::optional<LanguagesDesc> languages;
+    std::vector<ScriptDesc> scripts;
+    std::vector<TimelineDesc> timelines;
+    std::vector<int32_t> globalInit;  // GLOB
+    std::vector<int32_t> gameEnd;     // KREN
+    std::vector<CodeDesc> code;
+    VariablesDesc variables;
+    std::vector<FunctionRefDesc> functions;
+    std::vector<CodeLocalsDesc> codeLocals;
+    // Chunks of later subsystems, written as given, after the header and the
+    // options and before the code chunks.
+    std::vector<RawChunk> extra;
+};
+
+// Order: GEN8, OPTN, LANG, extra chunks, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
+// KREN, STRG.
+std::vector<uint8_t> WriteGame(const GameDescription& game);
+
+}  // namespace gamepack
