@@ -102,7 +102,7 @@ void BM_GridFill(benchmark::State& state) {
                 grid.SetCell(x, y, &v);
             }
         v.setReal(3.0);
-        grid.ApplyRegion(DsCellOp_Add, DsRect{0, 0, 999, 999}, &v);
+        grid.ApplyRegion(DsCellOp::Add, DsRect{0, 0, 999, 999}, &v);
         benchmark::DoNotOptimize(grid.Cell(999, 999));
     }
     state.SetItemsProcessed(state.iterations() * 2000000);

@@ -1,7 +1,7 @@
 #include "engine/data/ds_grid.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "engine/data/ds_slots.h"
@@ -23,54 +23,6 @@ int32_t ClampToInt(double d, int32_t lo, int32_t hi) {
 }
 
 bool IsString(const ScriptValue* v) { return v->kind() == ValueKind::String; }
-
-double CellReal(const ScriptValue* v) {
-    if (v->kind() == ValueKind::Real) return v->real;
-    ScriptValue plain = *v;
-    plain.kindWord &= kKindMask;
-    return ScriptValue_ToReal(&plain);
-}
-
-// Set, add or multiply a cell with a value. Adding two strings joins them
-// (at most 1023 bytes kept); adding a string and a number stores the value
-// given; multiplying leaves strings alone.
-void GridCellOp(int32_t op, ScriptValue* target, const ScriptValue* source) {
-    switch (op) {
-        case DsCellOp_Set:
-            DsValue_Store(target, source);
-            break;
-        case DsCellOp_Add: {
-            bool ts = IsString(target), ss = IsString(source);
-            if (ts && ss) {
-                char buf[1024] = {};
-                const char* a = target->str != nullptr && target->str->text != nullptr ? target->str->text : "";
-                const char* b = source->str != nullptr && source->str->text != nullptr ? source->str->text : "";
-                std::snprintf(buf, sizeof buf, "%s%s", a, b);
-                ScriptValue_SetString(target, buf);
-            } else if (ts || ss) {
-                DsValue_Store(target, source);
-            } else {
-                double sum = CellReal(target) + CellReal(source);
-                uint32_t flags = target->flags;
-                DsValue_Release(target);
-                target->setReal(sum);
-                target->flags = flags;
-            }
-            break;
-        }
-        case DsCellOp_Multiply: {
-            if (IsString(target) || IsString(source)) break;
-            double product = CellReal(target) * CellReal(source);
-            uint32_t flags = target->flags;
-            DsValue_Release(target);
-            target->setReal(product);
-            target->flags = flags;
-            break;
-        }
-        default:
-            break;
-    }
-}
 
 }  // namespace
 
@@ -119,8 +71,9 @@ void CDS_Grid::Resize(int32_t width, int32_t height) {
     m_cells = nullptr;
     m_width = m_height = 0;
     SetSize(width, height);
-    for (int32_t y = 0; y < m_height && y < oldH; ++y)
-        for (int32_t x = 0; x < m_width && x < oldW; ++x)
+    int32_t keepW = std::min(m_width, oldW), keepH = m_cells != nullptr && oldCells != nullptr ? std::min(m_height, oldH) : 0;
+    for (int32_t y = 0; y < keepH; ++y)
+        for (int32_t x = 0; x < keepW; ++x)
             DsValue_Store(Cell(x, y), &oldCells[x + static_cast<int64_t>(y) * oldW]);
     int64_t n = static_cast<int64_t>(oldW) * oldH;
     for (int64_t i = 0; i < n; ++i) DsValue_Release(&oldCells[i]);
@@ -134,13 +87,13 @@ void CDS_Grid::SetAll(const ScriptValue* v) {
 
 void CDS_Grid::SetCell(int32_t x, int32_t y, const ScriptValue* v) { DsValue_Store(Cell(x, y), v); }
 
-bool CDS_Grid::ApplyAt(int32_t handle, DsCellOp op, int32_t x, int32_t y, const ScriptValue* v) {
+bool CDS_Grid::ApplyAt(int32_t handle, int32_t op, int32_t x, int32_t y, const ScriptValue* v) {
     if (!InGrid(x, y)) {
         MainConsole->Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", handle, x, y, m_width,
                             m_height);
         return false;
     }
-    GridCellOp(op, Cell(x, y), v);
+    DsGrid_CellOp(op, Cell(x, y), v);
     return true;
 }
 
@@ -171,21 +124,21 @@ void CDS_Grid::ForDisk(const DsDisk& d, F&& fn) {
         }
 }
 
-void CDS_Grid::ApplyRegion(DsCellOp op, const DsRect& r, const ScriptValue* v) {
+void CDS_Grid::ApplyRegion(int32_t op, const DsRect& r, const ScriptValue* v) {
     ForRect(r, [&](int32_t, int32_t, ScriptValue* c) {
-        GridCellOp(op, c, v);
+        DsGrid_CellOp(op, c, v);
         return false;
     });
 }
 
-void CDS_Grid::ApplyDisk(DsCellOp op, const DsDisk& d, const ScriptValue* v) {
+void CDS_Grid::ApplyDisk(int32_t op, const DsDisk& d, const ScriptValue* v) {
     ForDisk(d, [&](int32_t, int32_t, ScriptValue* c) {
-        GridCellOp(op, c, v);
+        DsGrid_CellOp(op, c, v);
         return false;
     });
 }
 
-void CDS_Grid::ApplyGridRegion(DsCellOp op, CDS_Grid* s, const DsRect& r, int32_t xpos, int32_t ypos) {
+void CDS_Grid::ApplyGridRegion(int32_t op, CDS_Grid* s, const DsRect& r, int32_t xpos, int32_t ypos) {
     int64_t xa = std::max(0, std::min(r.x1, r.x2));
     int64_t xb = std::min(std::max(r.x1, r.x2), s->m_width - 1);
     int64_t ya = std::max(0, std::min(r.y1, r.y2));
@@ -211,7 +164,7 @@ void CDS_Grid::ApplyGridRegion(DsCellOp op, CDS_Grid* s, const DsRect& r, int32_
             ScriptValue src;
             src.setUndefined();
             DsValue_Store(&src, &s->m_cells[x + y * s->m_width]);
-            GridCellOp(op, &m_cells[tx + ty * m_width], &src);
+            DsGrid_CellOp(op, &m_cells[tx + ty * m_width], &src);
             DsValue_Release(&src);
         }
     }
@@ -399,6 +352,7 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy) {
 }
 
 void CDS_Grid::VisitValues(DsValueVisitor visit, void* context) {
+    if (m_cells == nullptr) return;
     for (int32_t y = 0; y < m_height; ++y)
         for (int32_t x = 0; x < m_width; ++x) visit(Cell(x, y), context);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/ds_handle_table.h"
+#include "engine/foundation/ds_grid_cell_op.h"
 #include "engine/script/script_value.h"
 
 // The grid accessors test handles and indices while the run-time checks
@@ -15,8 +16,6 @@
 // ds_grid_set and ds_grid_get at their checking or non-checking forms.
 void DsGrid_SelectAccessors(bool checks);
 
-// Cell operations applied by the region, disk and cell builtins.
-enum DsCellOp : int32_t { DsCellOp_Set = 1, DsCellOp_Add = 2, DsCellOp_Multiply = 3 };
 
 struct DsRect {
     int32_t x1, y1, x2, y2;
@@ -51,11 +50,12 @@ public:
     // No range test: callers test.
     void SetCell(int32_t x, int32_t y, const ScriptValue* v);
 
+    // Operations are those of DsGrid_CellOp (DsCellOp::Set, Add, Multiply).
     // Range test with the "writing" console message, then the operation.
-    bool ApplyAt(int32_t handle, DsCellOp op, int32_t x, int32_t y, const ScriptValue* v);
-    void ApplyRegion(DsCellOp op, const DsRect& r, const ScriptValue* v);
-    void ApplyDisk(DsCellOp op, const DsDisk& d, const ScriptValue* v);
-    void ApplyGridRegion(DsCellOp op, CDS_Grid* source, const DsRect& r, int32_t xpos, int32_t ypos);
+    bool ApplyAt(int32_t handle, int32_t op, int32_t x, int32_t y, const ScriptValue* v);
+    void ApplyRegion(int32_t op, const DsRect& r, const ScriptValue* v);
+    void ApplyDisk(int32_t op, const DsDisk& d, const ScriptValue* v);
+    void ApplyGridRegion(int32_t op, CDS_Grid* source, const DsRect& r, int32_t xpos, int32_t ypos);
 
     double GetSum(const DsRect& r);
     double GetMean(const DsRect& r);

@@ -109,31 +109,31 @@ DS_BUILTIN(ds_grid_set_post) {
     }
 }
 
-void ApplyAt(ScriptValue* args, DsCellOp op) {
+void ApplyAt(ScriptValue* args, int32_t op) {
     int32_t h = DVGI32(args, 0);
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyAt(h, op, DVGI32(args, 1), DVGI32(args, 2), &args[3]);
 }
 
-DS_BUILTIN(ds_grid_add) { ApplyAt(args, DsCellOp_Add); }
-DS_BUILTIN(ds_grid_multiply) { ApplyAt(args, DsCellOp_Multiply); }
+DS_BUILTIN(ds_grid_add) { ApplyAt(args, DsCellOp::Add); }
+DS_BUILTIN(ds_grid_multiply) { ApplyAt(args, DsCellOp::Multiply); }
 
-void ApplyRegion(ScriptValue* args, DsCellOp op) {
+void ApplyRegion(ScriptValue* args, int32_t op) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyRegion(op, RectArgs(args, 1), &args[5]);
 }
 
-DS_BUILTIN(ds_grid_set_region) { ApplyRegion(args, DsCellOp_Set); }
-DS_BUILTIN(ds_grid_add_region) { ApplyRegion(args, DsCellOp_Add); }
-DS_BUILTIN(ds_grid_multiply_region) { ApplyRegion(args, DsCellOp_Multiply); }
+DS_BUILTIN(ds_grid_set_region) { ApplyRegion(args, DsCellOp::Set); }
+DS_BUILTIN(ds_grid_add_region) { ApplyRegion(args, DsCellOp::Add); }
+DS_BUILTIN(ds_grid_multiply_region) { ApplyRegion(args, DsCellOp::Multiply); }
 
-void ApplyDisk(ScriptValue* args, DsCellOp op) {
+void ApplyDisk(ScriptValue* args, int32_t op) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyDisk(op, DiskArgs(args, 1), &args[4]);
 }
 
-DS_BUILTIN(ds_grid_set_disk) { ApplyDisk(args, DsCellOp_Set); }
-DS_BUILTIN(ds_grid_add_disk) { ApplyDisk(args, DsCellOp_Add); }
-DS_BUILTIN(ds_grid_multiply_disk) { ApplyDisk(args, DsCellOp_Multiply); }
+DS_BUILTIN(ds_grid_set_disk) { ApplyDisk(args, DsCellOp::Set); }
+DS_BUILTIN(ds_grid_add_disk) { ApplyDisk(args, DsCellOp::Add); }
+DS_BUILTIN(ds_grid_multiply_disk) { ApplyDisk(args, DsCellOp::Multiply); }
 
-void ApplyGridRegion(ScriptValue* args, DsCellOp op) {
+void ApplyGridRegion(ScriptValue* args, int32_t op) {
     CDS_Grid* dst = Ds_Arg(g_DsGridTable, args, 0);
     if (dst == nullptr) return;
     CDS_Grid* src = Ds_Arg(g_DsGridTable, args, 1);
@@ -141,9 +141,9 @@ void ApplyGridRegion(ScriptValue* args, DsCellOp op) {
     dst->ApplyGridRegion(op, src, RectArgs(args, 2), DVGI32(args, 6), DVGI32(args, 7));
 }
 
-DS_BUILTIN(ds_grid_set_grid_region) { ApplyGridRegion(args, DsCellOp_Set); }
-DS_BUILTIN(ds_grid_add_grid_region) { ApplyGridRegion(args, DsCellOp_Add); }
-DS_BUILTIN(ds_grid_multiply_grid_region) { ApplyGridRegion(args, DsCellOp_Multiply); }
+DS_BUILTIN(ds_grid_set_grid_region) { ApplyGridRegion(args, DsCellOp::Set); }
+DS_BUILTIN(ds_grid_add_grid_region) { ApplyGridRegion(args, DsCellOp::Add); }
+DS_BUILTIN(ds_grid_multiply_grid_region) { ApplyGridRegion(args, DsCellOp::Multiply); }
 
 DS_BUILTIN(ds_grid_get_sum) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetSum(RectArgs(args, 1)));

@@ -46,8 +46,12 @@ struct DsHandleTable {
     }
 
     bool InRange(int32_t h) const { return h >= 0 && h < used; }
-    // The live container of handle h, or null.
-    T* Get(int32_t h) const { return InRange(h) ? slots[h] : nullptr; }
+    // The live container of handle h, or null. The slot array may be grown
+    // by another thread, so the read is made under the lock too.
+    T* Get(int32_t h) const {
+        DsMutexGuard lock;
+        return InRange(h) ? slots[h] : nullptr;
+    }
 
     // Empties slot h and returns what it held (null when it was empty).
     T* Take(int32_t h) {

@@ -174,3 +174,8 @@ bool CDS_List::ReadFromString(const char* text, bool legacy) {
 void CDS_List::VisitValues(DsValueVisitor visit, void* context) {
     for (int32_t i = 0; i < m_size; ++i) visit(&m_items[i], context);
 }
+
+int32_t DsList_SizeByIndex(int32_t handle) {
+    CDS_List* l = DsList_Get(handle);
+    return l != nullptr ? l->Size() : 0;
+}

@@ -50,3 +50,6 @@ private:
     ScriptValue* m_items = nullptr;
     int32_t m_clearing = 0;
 };
+
+// Element count of a list handle; 0 after reporting a bad handle.
+int32_t DsList_SizeByIndex(int32_t handle);

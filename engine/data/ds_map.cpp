@@ -54,11 +54,66 @@ CDS_Map::CDS_Map(int32_t buckets) {
 
 CDS_Map::~CDS_Map() { Destroy(); }
 
+size_t CDS_Map::IndexSlot(uint32_t hash) const {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32) & (m_index.size() - 1);
+}
+
+void CDS_Map::IndexInsert(Node* n) {
+    if ((m_indexUsed + 1) * 2 > m_index.size()) {
+        std::vector<Node*> old;
+        old.swap(m_index);
+        m_index.assign(old.empty() ? 16 : old.size() * 2, nullptr);
+        m_indexUsed = 0;
+        for (Node* o : old)
+            if (o != nullptr) IndexInsert(o);
+    }
+    size_t mask = m_index.size() - 1;
+    size_t i = IndexSlot(n->hash);
+    while (m_index[i] != nullptr) i = (i + 1) & mask;
+    m_index[i] = n;
+    ++m_indexUsed;
+}
+
+void CDS_Map::IndexErase(Node* n) {
+    if (m_index.empty()) return;
+    size_t mask = m_index.size() - 1;
+    size_t i = IndexSlot(n->hash);
+    while (m_index[i] != n) {
+        if (m_index[i] == nullptr) return;
+        i = (i + 1) & mask;
+    }
+    // Backward-shift deletion keeps every probe sequence unbroken.
+    size_t j = i;
+    for (;;) {
+        j = (j + 1) & mask;
+        Node* m = m_index[j];
+        if (m == nullptr) break;
+        size_t k = IndexSlot(m->hash);
+        bool movable = (j > i) ? (k <= i || k > j) : (k <= i && k > j);
+        if (movable) {
+            m_index[i] = m;
+            i = j;
+        }
+    }
+    m_index[i] = nullptr;
+    --m_indexUsed;
+}
+
+void CDS_Map::IndexClear() {
+    std::vector<Node*>().swap(m_index);
+    m_indexUsed = 0;
+}
+
 CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, uint32_t hash) {
-    if (m_buckets == nullptr) return nullptr;
-    for (Node* n = m_buckets[hash & static_cast<uint32_t>(m_mask)].first; n != nullptr; n = n->next)
-        if (n->hash == hash && Ds_Compare(&n->entry->key, key) == 0) return n;
-    return nullptr;
+    if (m_buckets == nullptr || m_index.empty()) return nullptr;
+    size_t mask = m_index.size() - 1;
+    Node* best = nullptr;
+    for (size_t i = IndexSlot(hash); m_index[i] != nullptr; i = (i + 1) & mask) {
+        Node* n = m_index[i];
+        if (n->hash == hash && (best == nullptr || n->order < best->order) && Ds_Compare(&n->entry->key, key) == 0)
+            best = n;
+    }
+    return best;
 }
 
 MapEntry* CDS_Map::Find(const ScriptValue* key) {
@@ -72,7 +127,7 @@ void CDS_Map::Append(uint32_t hash, const ScriptValue* key, const ScriptValue* v
     e->value.setUndefined();
     ScriptValue_Copy(&e->key, key);
     ScriptValue_Copy(&e->value, value);
-    auto* n = new Node{nullptr, nullptr, hash, e};
+    auto* n = new Node{nullptr, nullptr, hash, e, m_nextOrder++};
     Bucket& b = m_buckets[hash & static_cast<uint32_t>(m_mask)];
     n->prev = b.last;
     if (b.last != nullptr)
@@ -81,6 +136,7 @@ void CDS_Map::Append(uint32_t hash, const ScriptValue* key, const ScriptValue* v
         b.first = n;
     b.last = n;
     ++m_count;
+    IndexInsert(n);
 }
 
 bool CDS_Map::Add(const ScriptValue* key, const ScriptValue* value) {
@@ -131,6 +187,7 @@ void CDS_Map::Delete(const ScriptValue* key) {
         n->next->prev = n->prev;
     else
         b.last = n->prev;
+    IndexErase(n);
     n->entry->value.kindWord &= ~kDsMarkBits;
     DsValue_Release(&n->entry->key);
     DsValue_Release(&n->entry->value);
@@ -197,6 +254,7 @@ bool CDS_Map::AddByName(const char* key, const char* text, double real) {
 }
 
 void CDS_Map::ReleaseEntries() {
+    IndexClear();
     if (m_buckets == nullptr) return;
     for (int32_t b = m_mask; b >= 0; --b) {
         Node* n = m_buckets[b].first;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/data/ds_handle_table.h"
 #include "engine/script/script_value.h"
@@ -72,11 +73,22 @@ private:
         Node* next;
         uint32_t hash;
         MapEntry* entry;
+        uint64_t order;  // insertion sequence: chain order within a bucket
     };
     struct Bucket {
         Node* first;
         Node* last;
     };
+
+    // Lookup index over the full 32-bit hashes (open addressing, linear
+    // probing). The buckets fix the iteration order and never grow; the
+    // index grows with the map, so a lookup stays constant time however many
+    // entries share a bucket. Of nodes with equal keys the one first in its
+    // chain is found, as a walk of the chain would find it.
+    void IndexInsert(Node* n);
+    void IndexErase(Node* n);
+    void IndexClear();
+    size_t IndexSlot(uint32_t hash) const;
 
     Node* FindNode(const ScriptValue* key, uint32_t hash);
     void Append(uint32_t hash, const ScriptValue* key, const ScriptValue* value);
@@ -88,4 +100,19 @@ private:
     int32_t m_mask = 0;
     int32_t m_count = 0;
     int32_t m_clearing = 0;
+    uint64_t m_nextOrder = 0;
+    std::vector<Node*> m_index;
+    size_t m_indexUsed = 0;
 };
+
+// Native entry points that add to a map by handle, holding DsMutex inside;
+// other threads and native extensions use them. DsMap_AddLocked raises the
+// fatal "Data structure with index %d, does not exist" for a dead handle;
+// the others answer false for one. Each answers whether the key was added.
+bool DsMap_AddLocked(int32_t handle, const ScriptValue* key, const ScriptValue* value);
+bool DsMap_AddRealLocked(int32_t handle, const char* key, double value);
+bool DsMap_AddStringLocked(int32_t handle, const char* key, const char* value);
+bool DsMap_AddInt64Locked(int32_t handle, const char* key, int64_t value);
+bool DsMap_AddValueLocked(int32_t handle, const char* key, const ScriptValue* value);
+bool DsMap_AddRealRealLocked(int32_t handle, double key, double value);
+bool DsMap_AddRealStringLocked(int32_t handle, double key, const char* value);

@@ -3,6 +3,7 @@
 #include "engine/data/ds_slots.h"
 #include "engine/data/ds_value.h"
 #include "engine/data/value_stream.h"
+#include "engine/script/argument_getters.h"
 
 CDS_Stack::~CDS_Stack() { Clear(); }
 
@@ -67,4 +68,30 @@ bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
 
 void CDS_Stack::VisitValues(DsValueVisitor visit, void* context) {
     for (int32_t i = 0; i < m_count; ++i) visit(&m_items[i], context);
+}
+
+void DsStack_PushArgs(int32_t n, ScriptValue** args) {
+    if (n < 2 || args == nullptr) {
+        Ds_ReportBadHandle();
+        return;
+    }
+    CDS_Stack* s = g_DsStackTable.Get(ScriptValue_ToInt32(args[0]));
+    if (s == nullptr) {
+        Ds_ReportBadHandle();
+        return;
+    }
+    for (int32_t i = 1; i < n; ++i) s->Push(args[i]);
+}
+
+ScriptValue* DsStack_PopValue(int32_t handle) {
+    static ScriptValue s_undefined = ScriptValue::Undefined();
+    CDS_Stack* s = g_DsStackTable.Get(handle);
+    if (s == nullptr) {
+        Ds_ReportBadHandle();
+        return nullptr;
+    }
+    ScriptValue* v = s->Pop();
+    if (v != nullptr) return v;
+    s_undefined.setUndefined();
+    return &s_undefined;
 }

@@ -34,3 +34,10 @@ private:
     int32_t m_capacity = 0;
     ScriptValue* m_items = nullptr;
 };
+
+// Direct-call forms for compiled scripts. args[0] is the handle; the values
+// 1 .. n-1 are pushed as ds_stack_push pushes them.
+void DsStack_PushArgs(int32_t n, ScriptValue** args);
+// Pops and returns the removed value (a shared undefined value when the stack
+// is empty); null after reporting a bad handle.
+ScriptValue* DsStack_PopValue(int32_t handle);

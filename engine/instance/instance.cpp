@@ -4,6 +4,7 @@
 
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
+#include "engine/room/room.h"
 
 int64_t InstanceCreationStamp = 0;
 
@@ -24,6 +25,7 @@ CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float 
 
 CInstance::~CInstance() {
     InstanceLists_Forget(this);
+    if (ownerRoom != nullptr) ownerRoom->UnlinkInstance(this);
     if (inObjectList) inObjectList->RemoveInstance(this);
     object = nullptr;
     delete pathTimeline;
@@ -82,6 +84,18 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObject) {
     if (other->pathTimeline) *PathTimeline() = *other->pathTimeline;
     layerId = other->layerId;
     mouseOver = other->mouseOver;
+}
+
+void CInstance::MoveToActiveList() {
+    if (inObjectList != object) {
+        if (inObjectList) inObjectList->RemoveInstance(this);
+        if (object) object->AddInstance(this);
+    }
+    if (flags & InstanceFlag::Deactivated) return;
+    CRoom* room = ownerRoom ? ownerRoom : Room_Current;
+    if (!room) return;
+    room->UnlinkActive(this);
+    room->InsertByDepth(this);
 }
 
 void CInstance::SetPosition(float newX, float newY) {

@@ -10,6 +10,7 @@
 
 class CObject;
 class CCode;
+class CRoom;
 
 namespace InstanceFlag {
 constexpr uint32_t Deleted = 0x0001;
@@ -27,6 +28,12 @@ constexpr uint32_t OutsideRoom = 0x2000;
 constexpr uint32_t InCollisionIndex = 0x8000;
 constexpr uint32_t Inactive = Deleted | Deactivated;
 }  // namespace InstanceFlag
+
+namespace RoomList {
+constexpr uint8_t None = 0;
+constexpr uint8_t Active = 1;
+constexpr uint8_t Deactivated = 2;
+}  // namespace RoomList
 
 // Path and timeline state, made on first use.
 struct InstancePathTimeline {
@@ -57,6 +64,10 @@ public:
     // Copies every property of another instance (the id included) and binds
     // its object; with addToObject the instance joins the object's list.
     void CopyFrom(const CInstance* other, bool addToObject);
+    // Finishes a change of object or an activation: the instance joins the
+    // lists of its current object and, unless deactivated, is filed again by
+    // depth in its room's active list.
+    void MoveToActiveList();
     // Stores the position and marks the bounding box out of date; nothing
     // when both are unchanged.
     void SetPosition(float newX, float newY);
@@ -103,9 +114,12 @@ public:
     CCode* creationCode = nullptr;
     CCode* preCreationCode = nullptr;
 
-    // Links of the room's active or deactivated list.
+    // Links of the room's active or deactivated list, and which list holds
+    // the instance (RoomList).
     CInstance* next = nullptr;
     CInstance* previous = nullptr;
+    uint8_t roomList = 0;
+    CRoom* ownerRoom = nullptr;  // the room whose list holds the instance
     // Links of the object's own instance list, and the object whose list
     // holds the instance (null when none).
     CInstance* objectNext = nullptr;

@@ -58,17 +58,18 @@ void CRoom::InsertByDepth(CInstance* inst) {
     } else {
         activeLast = inst;
     }
+    inst->roomList = RoomList::Active;
+    inst->ownerRoom = this;
     inst->sortDepth = d;
     ++activeCount;
 }
 
 void CRoom::UnlinkActive(CInstance* inst) {
+    if (inst->roomList != RoomList::Active || inst->ownerRoom != this) return;
     if (inst->previous) {
         inst->previous->next = inst->next;
-    } else if (activeFirst == inst) {
-        activeFirst = inst->next;
     } else {
-        return;  // not in this list
+        activeFirst = inst->next;
     }
     if (inst->next) {
         inst->next->previous = inst->previous;
@@ -76,6 +77,8 @@ void CRoom::UnlinkActive(CInstance* inst) {
         activeLast = inst->previous;
     }
     inst->next = inst->previous = nullptr;
+    inst->roomList = RoomList::None;
+    inst->ownerRoom = nullptr;
     --activeCount;
 }
 
@@ -88,16 +91,17 @@ void CRoom::AppendDeactivated(CInstance* inst) {
         deactivatedFirst = inst;
     }
     deactivatedLast = inst;
+    inst->roomList = RoomList::Deactivated;
+    inst->ownerRoom = this;
     ++deactivatedCount;
 }
 
 void CRoom::UnlinkDeactivated(CInstance* inst) {
+    if (inst->roomList != RoomList::Deactivated || inst->ownerRoom != this) return;
     if (inst->previous) {
         inst->previous->next = inst->next;
-    } else if (deactivatedFirst == inst) {
-        deactivatedFirst = inst->next;
     } else {
-        return;
+        deactivatedFirst = inst->next;
     }
     if (inst->next) {
         inst->next->previous = inst->previous;
@@ -105,17 +109,17 @@ void CRoom::UnlinkDeactivated(CInstance* inst) {
         deactivatedLast = inst->previous;
     }
     inst->next = inst->previous = nullptr;
+    inst->roomList = RoomList::None;
+    inst->ownerRoom = nullptr;
     --deactivatedCount;
 }
 
 void CRoom::UnlinkInstance(CInstance* inst) {
-    for (CInstance* i = deactivatedFirst; i != nullptr; i = i->next) {
-        if (i == inst) {
-            UnlinkDeactivated(inst);
-            return;
-        }
+    if (inst->roomList == RoomList::Deactivated) {
+        UnlinkDeactivated(inst);
+    } else {
+        UnlinkActive(inst);
     }
-    UnlinkActive(inst);
 }
 
 void CRoom::ApplyActivation() {
@@ -149,11 +153,7 @@ void CRoom::RemoveDeadInstances() {
 
 void CRoom::DeleteInstance(CInstance* inst) {
     Instance_RemoveFromIdMap(inst);
-    if (inst->flags & InstanceFlag::Deactivated) {
-        UnlinkDeactivated(inst);
-    } else {
-        UnlinkActive(inst);
-    }
+    UnlinkInstance(inst);
     delete inst;
 }
 
@@ -178,3 +178,24 @@ void CRoom::ScrollBackgrounds() {
         b.y += b.vspeed;
     }
 }
+
+void Room_SetTableLength(int32_t count) {
+    if (count < 0) count = 0;
+    for (size_t i = static_cast<size_t>(count); i < Room_Table().size(); ++i) delete Room_Table()[i];
+    Room_Table().resize(static_cast<size_t>(count), nullptr);
+}
+
+void Room_SetSlot(int32_t index, CRoom* room) {
+    if (index < 0 || static_cast<size_t>(index) >= Room_Table().size()) {
+        delete room;
+        return;
+    }
+    delete Room_Table()[static_cast<size_t>(index)];
+    Room_Table()[static_cast<size_t>(index)] = room;
+}
+
+void Room_FreeAll() {
+    for (CRoom* r : Room_Table()) delete r;
+    Room_Table().clear();
+}
+

@@ -102,6 +102,7 @@ extern int32_t Room_CurrentIndex;
 extern CRoom* Room_Current;
 
 // The room table.
+std::vector<CRoom*>& Room_Table();
 void Room_SetTableLength(int32_t count);
 int32_t Room_Count();
 bool Room_Exists(int32_t index);

@@ -11,6 +11,7 @@
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
 #include "engine/script/code.h"
+#include "engine/script/timeline.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ bool Code_Load(uint8_t* image, uint32_t size) {
 bool LoadGameData() {
     DebugConsole->Output("LoadGameData()\n");
     DebugConsole->Output("initialise everything!\n");
+    TimeLine_Init();
     Option_SetDefaults();
     Descriptor_BindNames();
     UpdateCodeSource();
@@ -271,9 +273,3 @@ int32_t TXTR_TextureId(int32_t index) {
     if (index < 0 || index >= TXTR_Count()) return -1;
     return g_TextureIds[index];
 }
-
-// Readers of the script-runtime chunks; their modules replace these.
-__attribute__((weak)) bool SCPT_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
-__attribute__((weak)) bool TMLN_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
-__attribute__((weak)) bool OPTN_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
-__attribute__((weak)) bool LANG_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }

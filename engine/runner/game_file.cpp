@@ -6,10 +6,12 @@
 #include <initializer_list>
 
 #include "engine/foundation/console.h"
+#include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
 #include "engine/runner/code_load.h"
 #include "engine/runner/gen8.h"
+#include "engine/runner/options.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
 
@@ -20,27 +22,6 @@ uint32_t g_Size = 0;
 bool g_ImageOwned = false;
 CompiledCodeDescriptor g_Descriptor{};
 bool g_DescriptorSet = false;
-
-// Reads a whole file into a memory-manager block; null when it cannot be read.
-uint8_t* ReadWholeFile(const char* path, uint32_t* size) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    uint8_t* data = nullptr;
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length >= 0 && static_cast<unsigned long>(length) <= 0xFFFFFFF0ul && std::fseek(f, 0, SEEK_SET) == 0) {
-        data = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint64_t>(length) + 1));
-        if (std::fread(data, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
-            MM_FREE(data);
-            data = nullptr;
-        } else {
-            data[length] = 0;
-            *size = static_cast<uint32_t>(length);
-        }
-    }
-    std::fclose(f);
-    return data;
-}
 
 GameFileExitHook g_ExitHook = nullptr;
 
@@ -126,16 +107,24 @@ bool RunnerLoadGame(const char* gameFileName) {
         GameFile_EndAfterFatal();
         return false;
     }
-    DebugConsole->Output("RunnerLoadGame() - %s\n", name);
-    DebugConsole->Output("DVG Game launching. Game file: %s\n", name);
+    // The bundle's copy when it has one, else the save area's.
+    char path[4096];
+    if (LoadSave_BundleFileExists(name))
+        LoadSave_BundlePath(path, sizeof path, name);
+    else
+        LoadSave_SaveAreaPath(path, sizeof path, name);
+    DebugConsole->Output("RunnerLoadGame() - %s\n", path);
+    DebugConsole->Output("DVG Game launching. Game file: %s\n", path);
+    Options_LoadFile(path, Error_GetEnvironment().launchedByGame);
 
-    DebugConsole->Output("Reading File %s\n", name);
-    uint32_t size = 0;
-    uint8_t* image = ReadWholeFile(name, &size);
+    DebugConsole->Output("Reading File %s\n", path);
+    int32_t read = 0;
+    uint8_t* image = reinterpret_cast<uint8_t*>(path[0] ? LoadSave_ReadWholeFile(path, &read) : nullptr);
+    uint32_t size = image ? static_cast<uint32_t>(read) : 0;
     if (image) {
-        MainConsole->Output("Loaded File %s(%d)\n", name, static_cast<int>(size));
+        MainConsole->Output("Loaded File %s(%d)\n", path, static_cast<int>(size));
     } else {
-        MainConsole->Output("FAILED to load File %s\n", name);
+        MainConsole->Output("FAILED to load File %s\n", path);
     }
     if (!image) {
         char message[1024];

@@ -4,13 +4,13 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/foundation/timing.h"
+#include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_names.h"
 
 HeaderState g_HeaderState;
-bool g_HeaderInAWindow = false;
-bool g_HeaderSteamFlag = false;
 
 namespace {
 
@@ -130,9 +130,9 @@ bool Header_CodeLoad(const uint8_t* chunk, uint32_t length, const uint8_t* image
     s.configName = CopyText(h.configName);
     s.projectName = CopyText(h.projectName);
     if (h.version >= 10) s.displayName = CopyText(h.displayName);
-    if ((h.infoFlags & (1u << 12)) || Error_GetEnvironment().launchedByGame) g_HeaderSteamFlag = true;
+    if ((h.infoFlags & (1u << 12)) || Error_GetEnvironment().launchedByGame) g_StartupOptions.steam = true;
     if (h.version >= 8) {
-        if (g_HeaderInAWindow) s.header.infoFlags &= ~1u;
+        if (g_StartupOptions.inAWindow) s.header.infoFlags &= ~1u;
         s.objectModel = (h.infoFlags & (1u << 15)) != 0;
     }
     s.fullscreenAllowed = (s.header.infoFlags & (1u << 7)) != 0;
@@ -151,11 +151,12 @@ bool Header_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     if (!Header_Parse(chunk, length, GameFile_Image(), GameFile_Size(), &h)) return false;
     HeaderState& s = g_HeaderState;
     s.header = h;
-    if (h.version >= 8 && g_HeaderInAWindow) s.header.infoFlags &= ~1u;
+    if (h.version >= 8 && g_StartupOptions.inAWindow) s.header.infoFlags &= ~1u;
     s.objectModel = h.version >= 8 && (h.infoFlags & (1u << 15)) != 0;
     s.gameClock = h.majorVersion > 1;
     s.newCodeLayout = h.version > 14;
     s.loaded = true;
+    if (h.version >= 14 && s.gameClock && h.hasGameSpeed) g_GameClock.SetFrameRate(h.gameSpeed);
     return true;
 }
 

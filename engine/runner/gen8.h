@@ -66,11 +66,5 @@ bool Header_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 // Frees the heap copies and forgets the header.
 void Header_Release();
 
-// Whether "-inawindow" is in force (clears the fullscreen bit) and whether
-// this pass was launched by another game (sets the Steam flag); the command
-// line sets them.
-extern bool g_HeaderInAWindow;
-extern bool g_HeaderSteamFlag;
-
 // Registers every builtin family (the start-up sequence's registrar).
 void Builtins_RegisterAll();

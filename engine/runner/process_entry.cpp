@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/file_whitelist.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
@@ -13,7 +14,7 @@
 #include "engine/runner/command_line.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/runner_flags.h"
-#include "engine/runner/runner_stubs.h"
+#include "engine/runner/startup.h"
 #include "engine/runner/splash.h"
 #include "engine/runner/step_stubs.h"
 
@@ -27,6 +28,8 @@ constexpr char kBanner[] =
 constexpr char kDefaultGame[] = "-game game.unx";
 
 char* s_ExeName = nullptr;
+
+bool MatchAllowedPath(const char* name) { return FileWhitelist_Match(g_FileWhitelist, name); }
 
 char* Copy(const char* text) {
     size_t n = std::strlen(text);
@@ -93,12 +96,9 @@ const char* Platform_GetExeName() {
     if (s_ExeName != nullptr) return s_ExeName;
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    if (n < 1) {
-        MainConsole->Output("ExeName= %s\n", "");
-        return "";
-    }
+    if (n < 1) n = 0;
     s_ExeName = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(n) + 1));
-    std::memcpy(s_ExeName, path, static_cast<size_t>(n));
+    if (n > 0) std::memcpy(s_ExeName, path, static_cast<size_t>(n));
     s_ExeName[n] = '\0';
     MainConsole->Output("ExeName= %s\n", s_ExeName);
     return s_ExeName;
@@ -144,6 +144,7 @@ int Runner_Main(int argc, char** argv) {
     g_GameHandOver.commandLine = CommandLine_Build(argc, argv);
     MainConsole->Output("CommandLine: %s\n", g_GameHandOver.commandLine);
     Runner_EnterExeDirectory();
+    LoadSave_SetWhitelistMatcher(MatchAllowedPath);
 
     g_RunnerFlags.restartRequested = 1;
     while (g_RunnerFlags.restartRequested) RunPass();

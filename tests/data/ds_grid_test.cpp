@@ -240,6 +240,17 @@ TEST_F(DsGridTest, SizesThatCannotBeStoredGiveAnEmptyGrid) {
         Call("ds_grid_resize", {g, R(c.h), R(c.w)});
         Call("ds_grid_destroy", {g});
     }
+    // No cells but a huge height: every walk over the grid stays instant.
+    Val g = Call("ds_grid_create", {R(1), R(1)});
+    Call("ds_grid_read", {g, S("5A02000000000000FFFFFF7F")});
+    EXPECT_EQ(Num("ds_grid_height", {g}), 2147483647.0);
+    Call("ds_grid_resize", {g, R(0), R(2147483647.0)});
+    Call("ds_grid_shuffle", {g});
+    Call("ds_grid_clear", {g, R(1)});
+    EXPECT_EQ(Text("ds_grid_write", {g}), "5A02000000000000FFFFFF7F");
+    int visited = 0;
+    DsTables_VisitValues([](ScriptValue*, void* n) { ++*static_cast<int*>(n); }, &visited);
+    EXPECT_EQ(visited, 0);
 }
 
 TEST_F(DsGridTest, StringFormRoundTripsAndRefusesOtherText) {

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "engine/data/ds_map.h"
 #include "tests/data/ds_test_support.h"
 
@@ -69,6 +71,27 @@ TEST_F(DsMapTest, NumericKeysOfDifferentKindsFindTheSameEntry) {
     Call("ds_map_set", {m, I32(3), S("set")});
     EXPECT_EQ(Call("ds_map_find_first", {m}).kind(), ValueKind::Int32);
     EXPECT_EQ(Num("ds_map_size", {m}), 2);
+}
+
+TEST_F(DsMapTest, ManyKeysPerBucketSurviveDeletes) {
+    for (double buckets : {1.0, 256.0}) {
+        Val m = Call("ds_map_create", {R(buckets)});
+        for (int i = 0; i < 3000; ++i) Call("ds_map_add", {m, R(i), R(i * 2)});
+        for (int i = 0; i < 3000; i += 3) Call("ds_map_delete", {m, R(i)});
+        EXPECT_EQ(Num("ds_map_size", {m}), 2000);
+        for (int i = 0; i < 3000; ++i) {
+            Val v = Call("ds_map_find_value", {m, R(i)});
+            if (i % 3 == 0) {
+                ASSERT_TRUE(v.undefined()) << i;
+            } else {
+                ASSERT_EQ(v.real(), i * 2) << i;
+            }
+        }
+        // With one bucket, iteration is insertion order.
+        if (buckets == 1.0) {
+            EXPECT_EQ(Num("ds_map_find_first", {m}), 1);
+        }
+    }
 }
 
 TEST_F(DsMapTest, AddSetReplaceAndTheirResults) {
@@ -193,11 +216,66 @@ TEST_F(DsMapTest, LegacyTextForm) {
     EXPECT_EQ(Text("ds_map_find_value", {m, S("k")}), "hi");
     EXPECT_EQ(Num("ds_map_find_value", {m, R(2)}), 3);
 
+    // Of two entries with one key, lookups and deletes take the first.
+    Call("ds_map_read", {m, S("1:6B:3FF0,1:6B:4000")});
+    EXPECT_EQ(Num("ds_map_find_value", {m, S("k")}), 1);
+    Call("ds_map_delete", {m, S("k")});
+    EXPECT_EQ(Num("ds_map_find_value", {m, S("k")}), 2);
+
     for (const char* bad : {"1:6b:3F", "1:6B", "1:6B:3", "0:4000000000000000FF:00", "x:00:00", "1:6B:00;"}) {
         SCOPED_TRACE(bad);
         Call("ds_map_read", {m, S(bad)});
         EXPECT_EQ(Num("ds_map_size", {m}), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class DsMapEntriesTest : public DsTest {};
+
+TEST_F(DsMapEntriesTest, LockedAddersKeepTheFirstValueAndRefuseDeadHandles) {
+    Val m = Call("ds_map_create", {});
+    int32_t h = static_cast<int32_t>(m.real());
+    EXPECT_TRUE(DsMap_AddRealLocked(h, "a", 1));
+    EXPECT_FALSE(DsMap_AddStringLocked(h, "a", "no"));
+    EXPECT_TRUE(DsMap_AddStringLocked(h, "s", "text"));
+    EXPECT_TRUE(DsMap_AddInt64Locked(h, "i", 5));
+    EXPECT_TRUE(DsMap_AddRealRealLocked(h, 3, 4));
+    EXPECT_TRUE(DsMap_AddRealStringLocked(h, 4, "four"));
+    EXPECT_EQ(Num("ds_map_find_value", {m, S("a")}), 1);
+    EXPECT_EQ(Call("ds_map_find_value", {m, S("i")}).kind(), ValueKind::Int64);
+    EXPECT_EQ(Text("ds_map_find_value", {m, R(4)}), "four");
+
+    EXPECT_FALSE(DsMap_AddRealLocked(h + 1, "a", 1));
+    EXPECT_TRUE(s_fatal.empty());
+    Val k = S("k");
+    EXPECT_FALSE(DsMap_AddLocked(h + 1, &k.v, &k.v));
+    ASSERT_EQ(s_fatal.size(), 1u);
+    EXPECT_EQ(s_fatal[0], "Data structure with index 1, does not exist");
+}
+
+// Another thread fills maps through the locked adders while the main thread
+// creates, fills and destroys maps and lists.
+TEST_F(DsMapEntriesTest, LockedAddersRunAlongsideScripts) {
+    Val m = Call("ds_map_create", {});
+    int32_t h = static_cast<int32_t>(m.real());
+    std::thread worker([h] {
+        for (int i = 0; i < 5000; ++i) DsMap_AddRealRealLocked(h, i, i);
+    });
+    for (int i = 0; i < 500; ++i) {
+        Val other = Call("ds_map_create", {});
+        Call("ds_map_add", {other, R(i), S("x")});
+        Val l = Call("ds_list_create", {});
+        Call("ds_map_add_list", {other, S("l"), l});
+        Num("ds_map_size", {m});
+        Call("ds_map_destroy", {other});
+    }
+    worker.join();
+    EXPECT_EQ(Num("ds_map_size", {m}), 5000);
+    EXPECT_EQ(DsMap_CountUsed(), 1);
+    EXPECT_EQ(DsList_CountUsed(), 0);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Runs the runner binary as a user would and checks what the process entry
-# shows: usage: process_entry_e2e.sh <runner> <temp base> <case>
+# shows: usage: process_entry_e2e.sh <runner> <fixture writer> <temp base> <case>
+# The runner finds its game file beside itself and runs it for two frames
+# under a virtual X server.
 set -uo pipefail
 runner=$1
-base=$2
-case=$3
+writer=$2
+base=$3
+case=$4
 mkdir -p "$base"
 dir=$(mktemp -d "$base/e2e_process_entry.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/bin" "$dir/elsewhere"
 ln "$runner" "$dir/bin/runner" 2>/dev/null || cp "$runner" "$dir/bin/runner"
+"$writer" empty "$dir/bin/game.unx" || { echo "FAIL: fixture writer"; exit 1; }
 
 fail() {
   echo "FAIL: $*"
@@ -19,7 +23,8 @@ fail() {
 }
 
 run() {  # runs the runner from the unrelated folder "elsewhere"
-  (cd "$dir/elsewhere" && HOME="$dir/home" "$dir/bin/runner" "$@" >"$dir/out" 2>"$dir/err")
+  (cd "$dir/elsewhere" && HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_NO_PACING=1 RUNNER_TEST_MAX_FRAMES=2 \
+     xvfb-run -a "$dir/bin/runner" "$@" >"$dir/out" 2>"$dir/err")
   echo $?
 }
 
@@ -45,7 +50,7 @@ case $case in
     mkdir -p "$dir/bin/assets/splash.png" "$dir/elsewhere/assets"
     rc=$(run)
     [ "$rc" = 1 ] || fail "exit code $rc, expected 1"
-    [ "$(cat "$dir/err")" = "Unable to load the splash file" ] || fail "splash message"
+    grep -qx "Unable to load the splash file" "$dir/err" || fail "splash message"
     rm -rf "$dir/bin/assets"
     mkdir -p "$dir/elsewhere/assets/splash.png"
     rc=$(run)

@@ -325,3 +325,24 @@ TEST(CBucketTest, PagesAreCarvedTopDownWithOneElementLess) {
 }
 
 }  // namespace
+
+namespace {
+
+using SmallPool = CBucket<32u, 4096u, false>;
+
+TEST(CBucketDeathTest, AStrayFreeElementStopsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SmallPool pool;
+            pool.Reset();
+            pool.Free(pool.Alloc(false));
+            pool.ValidateFreeList();  // sound so far
+            alignas(32) static unsigned char stray[32];
+            pool.Free(stray);
+            pool.ValidateFreeList();
+        },
+        "outside the pool");
+}
+
+}  // namespace

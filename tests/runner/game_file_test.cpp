@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,34 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A temporary folder made the working directory, with a bundle folder
+// "assets/" in it; the old working directory comes back at the end.
+class BundleFolder {
+public:
+    BundleFolder() : dir_(TempPath("bundle")) {
+        char cwd[4096];
+        saved_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        mkdir(dir_.c_str(), 0755);
+        mkdir((dir_ + "/assets").c_str(), 0755);
+        EXPECT_EQ(chdir(dir_.c_str()), 0);
+    }
+    ~BundleFolder() {
+        for (const std::string& f : files_) std::remove(f.c_str());
+        rmdir("assets");
+        EXPECT_EQ(chdir(saved_.c_str()), 0);
+        rmdir(dir_.c_str());
+    }
+    void Add(const std::string& name, const std::vector<uint8_t>& bytes) {
+        files_.push_back("assets/" + name);
+        WriteFile(files_.back(), bytes);
+    }
+
+private:
+    std::string dir_;
+    std::string saved_;
+    std::vector<std::string> files_;
+};
 
 }  // namespace
 
@@ -141,12 +170,11 @@ TEST_F(LoaderTest, TruncatedOrOverlongChunksFailWithAClearMessage) {
 TEST_F(LoaderTest, NonFormFileStaysLoadedButNoChunkIsHandled) {
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
     std::memcpy(file.data(), "RIFF", 4);
-    std::string path = TempPath("not_form.unx");
-    WriteFile(path, file);
+    BundleFolder bundle;
+    bundle.Add("not_form.unx", file);
     ::testing::internal::CaptureStdout();
-    ASSERT_TRUE(RunnerLoadGame(path.c_str()));
+    ASSERT_TRUE(RunnerLoadGame("not_form.unx"));
     std::string out = ::testing::internal::GetCapturedStdout();
-    std::remove(path.c_str());
     EXPECT_EQ(out.find("Unable to find game"), std::string::npos);
     EXPECT_EQ(GameFile_Size(), file.size());
     EXPECT_TRUE(Code_Load(GameFile_Image(), GameFile_Size()));
@@ -157,13 +185,12 @@ TEST_F(LoaderTest, NonFormFileStaysLoadedButNoChunkIsHandled) {
 
 TEST_F(LoaderTest, GameFileIsReadWholeFromDisk) {
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
-    std::string path = TempPath("small.unx");
-    WriteFile(path, file);
+    BundleFolder bundle;
+    bundle.Add("small.unx", file);
     ::testing::internal::CaptureStdout();
-    ASSERT_TRUE(RunnerLoadGame(path.c_str()));
+    ASSERT_TRUE(RunnerLoadGame("Small.unx")) << "bundle names are lower-cased";
     std::string out = ::testing::internal::GetCapturedStdout();
-    std::remove(path.c_str());
-    EXPECT_NE(out.find("Loaded File " + path + "(" + std::to_string(file.size()) + ")"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loaded File assets/small.unx(" + std::to_string(file.size()) + ")"), std::string::npos) << out;
     ASSERT_EQ(GameFile_Size(), file.size());
     EXPECT_EQ(0, std::memcmp(GameFile_Image(), file.data(), file.size()));
     EXPECT_TRUE(Code_Load(GameFile_Image(), GameFile_Size()));
@@ -171,13 +198,13 @@ TEST_F(LoaderTest, GameFileIsReadWholeFromDisk) {
 }
 
 TEST(GameFileDeathTest, MissingGameFileEndsTheProcessWithCodeOne) {
-    std::string path = TempPath("does_not_exist.unx");
+    const std::string name = "does_not_exist_" + std::to_string(getpid()) + ".unx";
     EXPECT_EXIT(
         {
             dup2(2, 1);  // the message goes to standard output
-            RunnerLoadGame(path.c_str());
+            RunnerLoadGame(name.c_str());
         },
-        ::testing::ExitedWithCode(1), "ShowMessage: Unable to find game!!: " + path);
+        ::testing::ExitedWithCode(1), "ShowMessage: Unable to find game!!: " + name);
 }
 
 TEST_F(LoaderTest, MissingGameFileEndsOnlyTheGameWhenLaunchedByAnotherGame) {
@@ -187,7 +214,7 @@ TEST_F(LoaderTest, MissingGameFileEndsOnlyTheGameWhenLaunchedByAnotherGame) {
     Error_GetEnvironment().launchedByGame = true;
     Error_GetEnvironment().endGame = [] { ended = true; };
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(RunnerLoadGame(TempPath("absent.unx").c_str()));
+    EXPECT_FALSE(RunnerLoadGame("absent_game_file.unx"));
     ::testing::internal::GetCapturedStdout();
     Error_GetEnvironment() = saved;
     EXPECT_TRUE(ended);

@@ -1,5 +1,7 @@
 #include <cstring>
 
+#include "engine/foundation/timing.h"
+
 #include "tests/runner/loader_fixture.h"
 #include "tools/gamepack/chunk_writers.h"
 
@@ -158,7 +160,7 @@ TEST_F(LoaderTest, HeaderFlagsAndFormValueAfterLoading) {
         SetUp();
         HandHeader f;
         std::memcpy(f.file.data() + 8, c.id, 4);
-        g_HeaderInAWindow = c.inAWindow;
+        g_StartupOptions.inAWindow = c.inAWindow;
         ASSERT_TRUE(Load(f.file)) << c.id;
         EXPECT_TRUE(g_HeaderState.loaded);
         EXPECT_EQ(g_HeaderState.formValue, c.formValue) << c.id;
@@ -168,5 +170,7 @@ TEST_F(LoaderTest, HeaderFlagsAndFormValueAfterLoading) {
         EXPECT_TRUE(g_HeaderState.newCodeLayout);
         EXPECT_STREQ(g_HeaderState.projectName, "Proj");
         EXPECT_STREQ(g_HeaderState.displayName, "Display");
+        EXPECT_EQ(g_GameClock.m_FixedFrameRate, 30.0) << "the game speed paces the game clock";
+        g_GameClock.SetFrameRate(0);
     }
 }

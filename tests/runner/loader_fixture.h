@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/runner/code_load.h"
+#include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/script/builtin_registry.h"
@@ -96,7 +97,7 @@ protected:
         Function_FreeAll();
         Error_ResetState();
         g_UseCompiledCode = true;
-        g_HeaderInAWindow = false;
+        g_StartupOptions.inAWindow = false;
     }
 
     // Loads the image through both passes; answers LoadGameData's result.

@@ -12,6 +12,8 @@ std::vector<uint8_t> WriteGame(const GameDescription& game) {
         w.BeginChunk(c.id.c_str());
         w.Bytes(c.data.data(), c.data.size());
     }
+    if (!game.objects.empty()) WriteOBJT(w, game.objects, version);
+    if (!game.rooms.empty()) WriteROOM(w, game.rooms);
     WriteSCPT(w, game.scripts);
     if (!game.timelines.empty()) WriteTMLN(w, game.timelines);
     WriteCodeIndexList(w, "GLOB", game.globalInit);

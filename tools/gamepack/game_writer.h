@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tools/gamepack/chunk_writers.h"
+#include "tools/gamepack/objt_writer.h"
+#include "tools/gamepack/room_writer.h"
 
 namespace gamepack {
 
@@ -31,9 +33,11 @@ struct GameDescription {
     // Chunks of later subsystems, written as given, after the header and the
     // options and before the code chunks.
     std::vector<RawChunk> extra;
+    std::vector<ObjectDesc> objects;  // OBJT, written when not empty
+    std::vector<RoomDesc> rooms;      // ROOM, written when not empty
 };
 
-// Order: GEN8, OPTN, LANG, extra chunks, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
+// Order: GEN8, OPTN, LANG, extra chunks, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
 // KREN, STRG.
 std::vector<uint8_t> WriteGame(const GameDescription& game);
 

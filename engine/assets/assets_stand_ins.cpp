@@ -1,0 +1,10 @@
+#include "engine/assets/assets_stand_ins.h"
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN void Background_InitTextures() {}
+STAND_IN void Sprite_InitTextures() {}
+STAND_IN void Sprite_FreeAll() {}
+STAND_IN void Background_Free() {}
+STAND_IN void Font_Shutdown() {}
+STAND_IN void InitResourceFunctions() {}

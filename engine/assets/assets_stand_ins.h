@@ -1,0 +1,12 @@
+// Stand-ins for the sprite, background and font calls of start-up and
+// shut-down until those resources exist. Each keeps its real name and is a
+// weak definition, so the real one replaces it as soon as it is linked in.
+#pragma once
+
+void Background_InitTextures();
+void Sprite_InitTextures();
+void Sprite_FreeAll();
+void Background_Free();
+void Font_Shutdown();
+// The resource builtin family.
+void InitResourceFunctions();

@@ -1,0 +1,16 @@
+// Stand-ins for the audio calls of start-up and shut-down until the audio
+// subsystem exists. Each keeps its real name and is a weak definition, so
+// the real one replaces it as soon as it is linked in.
+#pragma once
+
+// Prepares the sound resources and starts the audio engine; false on failure.
+bool Audio_Prepare();
+// Stops every sound and closes the audio engine.
+void Audio_Shutdown();
+// Frees the sound resources.
+void Sound_FreeAll();
+// The sound builtin family.
+void InitSoundFunctions();
+// Posts asynchronous event 75 with {"event_type": "audio_system_status",
+// "status": "available"}.
+void Audio_PostSystemStatus();

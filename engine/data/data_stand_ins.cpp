@@ -1,0 +1,8 @@
+#include "engine/data/data_stand_ins.h"
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN void File_CloseAll() {}
+STAND_IN void Buffer_FreeAll() {}
+STAND_IN void InitFileFunctions() {}
+STAND_IN void InitBufferFunctions() {}

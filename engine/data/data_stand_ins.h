@@ -1,0 +1,11 @@
+// Stand-ins for the file and buffer calls of shut-down and their builtin
+// families until files and buffers are built. Each keeps its real name and is
+// a weak definition, so the real one replaces it as soon as it is linked in.
+#pragma once
+
+// Closes every file the game left open.
+void File_CloseAll();
+// Frees every byte buffer.
+void Buffer_FreeAll();
+void InitFileFunctions();
+void InitBufferFunctions();

@@ -1,0 +1,21 @@
+#include "engine/gfx/device_stand_ins.h"
+
+#define STAND_IN __attribute__((weak))
+
+namespace {
+bool g_Ready = false;
+}
+
+STAND_IN void Texture_InitBuiltins() {}
+STAND_IN bool GR_D3D_Init(unsigned long, int32_t, int32_t, uint32_t) {
+    g_Ready = true;
+    return true;
+}
+STAND_IN void Shader_Shutdown() {}
+STAND_IN void Graphics_Shutdown() { g_Ready = false; }
+STAND_IN void TexturePage_FlushAll() {}
+STAND_IN void AppSurface_Free() {}
+STAND_IN void InitShaderFunctions() {}
+STAND_IN void InitGraphicsStateFunctions() {}
+STAND_IN void InitVertexFormatFunctions() {}
+STAND_IN bool Graphics_IsReady() { return g_Ready; }

@@ -1,0 +1,23 @@
+// Stand-ins for the graphics device layer calls of start-up and shut-down,
+// until the device layer exists. Each keeps its real name and is a weak
+// definition, so the real one replaces it as soon as it is linked in.
+#pragma once
+
+#include <cstdint>
+
+// Registers the built-in texture table (textures are made from it on request).
+void Texture_InitBuiltins();
+// Brings up the graphics device for the window; false when it cannot.
+bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t infoFlags);
+// Shut-down: shaders, the device, every texture page, the application surface.
+void Shader_Shutdown();
+void Graphics_Shutdown();
+void TexturePage_FlushAll();
+void AppSurface_Free();
+// Builtin families: shaders, graphics state, vertex formats.
+void InitShaderFunctions();
+void InitGraphicsStateFunctions();
+void InitVertexFormatFunctions();
+
+// Whether the device is up (between GR_D3D_Init and Graphics_Shutdown).
+bool Graphics_IsReady();

@@ -1,0 +1,26 @@
+#include "engine/instance/instance_stand_ins.h"
+
+#include "engine/instance/object.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/runtime_error.h"
+
+#define STAND_IN __attribute__((weak))
+
+namespace {
+
+// Names the compiled game code resolves at load; calling one before its
+// family exists is a runtime error rather than a silent no-op.
+void F_NotBuiltYet(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    result.setUndefined();
+    Error_Runtime("%s is not available in this build", g_CurrentBuiltinName ? g_CurrentBuiltinName : "builtin");
+}
+
+}  // namespace
+
+STAND_IN bool Object_Prepare() {
+    Object_BuildEventLists();
+    return true;
+}
+STAND_IN void InitGameFunctions() { Function_Register("instance_create", F_NotBuiltYet, 3); }
+STAND_IN void InitActionFunctions() {}
+STAND_IN void InitMiscFunctions() {}

@@ -1,0 +1,11 @@
+// Stand-ins for the object preparation and the builtin families of
+// instances, actions and general builtins until they are built. Each keeps
+// its real name and is a weak definition, so the real one replaces it as
+// soon as it is linked in.
+#pragma once
+
+// Prepares the objects and builds the per-event object lists; false on failure.
+bool Object_Prepare();
+void InitGameFunctions();
+void InitActionFunctions();
+void InitMiscFunctions();

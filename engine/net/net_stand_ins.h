@@ -1,0 +1,9 @@
+// Stand-ins for the socket and HTTP shut-down and the networking builtins
+// until sockets and HTTP are built. Each keeps its real name and is a weak
+// definition, so the real one replaces it as soon as it is linked in.
+#pragma once
+
+// Destroys every socket and server of the 64 slots.
+void Network_Shutdown();
+void Http_Shutdown();
+void Network_RegisterBuiltins();

@@ -1,0 +1,10 @@
+#include "engine/platform/platform_stand_ins.h"
+
+#include "engine/platform/io_builtins.h"
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN void Gesture_Finalise() {}
+STAND_IN void Gamepad_RegisterBuiltins() {}
+STAND_IN void InitInteractionFunctions() { IO_RegisterBuiltins(); }
+STAND_IN void DialogBox_ShowError(const char*, DialogCallback, bool) {}

@@ -1,0 +1,18 @@
+// Stand-ins for the platform pieces start-up, shut-down and the error box
+// call until they are built: gestures, gamepad and interaction builtins and
+// the modal error dialog. Each keeps its real name and is a weak definition,
+// so the real one replaces it as soon as it is linked in.
+#pragma once
+
+#include <cstdint>
+
+// Forgets every touch point and gesture in progress.
+void Gesture_Finalise();
+void Gamepad_RegisterBuiltins();
+// The dialog, keyboard and mouse builtins.
+void InitInteractionFunctions();
+// Shows the modal "Code Error..." box; the callback gets the pressed button
+// (0 none). Returns at once, without calling back, while dialogs are
+// unavailable.
+using DialogCallback = void (*)(int32_t button);
+void DialogBox_ShowError(const char* message, DialogCallback callback, bool allowIgnore);

@@ -1,0 +1,8 @@
+#include "engine/room/room_stand_ins.h"
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN void ViewPort_Init() {}
+STAND_IN void InitCameraFunctions() {}
+STAND_IN void InitLayerFunctions() {}
+STAND_IN bool Room_Prepare() { return true; }

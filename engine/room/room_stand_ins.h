@@ -1,0 +1,13 @@
+// Stand-ins for the view-port, camera and room-preparation calls of start-up
+// until rooms, views and cameras are built. Each keeps its real name and is a
+// weak definition, so the real one replaces it as soon as it is linked in.
+#pragma once
+
+// The 32 view ports back to their start state.
+void ViewPort_Init();
+// The camera and view builtins.
+void InitCameraFunctions();
+// The layer builtins.
+void InitLayerFunctions();
+// An empty step; always true.
+bool Room_Prepare();

@@ -1,0 +1,66 @@
+#include <cstring>
+#include <vector>
+
+#include "engine/instance/instance.h"
+#include "engine/room/room.h"
+
+int32_t Room_CurrentIndex = -1;
+CRoom* Room_Current = nullptr;
+
+namespace {
+
+std::vector<CRoom*> g_Rooms;
+bool g_HasSpeedWithoutRoom = false;
+int32_t g_SpeedWithoutRoom = 60;
+
+}  // namespace
+
+std::vector<CRoom*>& Room_Table() { return g_Rooms; }
+
+int32_t Room_Count() { return static_cast<int32_t>(g_Rooms.size()); }
+
+CRoom* Room_Get(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= g_Rooms.size()) return nullptr;
+    return g_Rooms[static_cast<size_t>(index)];
+}
+
+bool Room_Exists(int32_t index) { return Room_Get(index) != nullptr; }
+
+const char* Room_GetName(int32_t index) {
+    const CRoom* r = Room_Get(index);
+    if (!r || !r->name) return "<undefined>";
+    return r->name;
+}
+
+int32_t Room_Find(const char* name) {
+    if (!name) return -1;
+    for (size_t i = 0; i < g_Rooms.size(); ++i) {
+        if (g_Rooms[i] && g_Rooms[i]->name && std::strcmp(g_Rooms[i]->name, name) == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+bool Room_GetCurrentSpeed(int32_t* speed) {
+    if (Room_Current) {
+        *speed = Room_Current->speed;
+        return true;
+    }
+    if (!g_HasSpeedWithoutRoom) return false;
+    *speed = g_SpeedWithoutRoom;
+    return true;
+}
+
+void Room_SetCurrentSpeed(int32_t speed) {
+    if (Room_Current) {
+        Room_Current->speed = speed;
+        return;
+    }
+    g_HasSpeedWithoutRoom = true;
+    g_SpeedWithoutRoom = speed;
+}
+
+void Room_VisitCollectorRoots(void (*visit)(DVObjectBase* object, void* context), void* context) {
+    if (!Room_Current) return;
+    for (CInstance* i = Room_Current->activeFirst; i != nullptr; i = i->next) visit(i, context);
+    for (CInstance* i = Room_Current->deactivatedFirst; i != nullptr; i = i->next) visit(i, context);
+}

@@ -1,0 +1,7 @@
+#include "engine/runner/high_score_stand_ins.h"
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN void HighScore_Init() {}
+STAND_IN void HighScore_Save() {}
+STAND_IN void InitHighScoreFunctions() {}

@@ -1,0 +1,129 @@
+// The keyboard and mouse sweeps: the input state of the step turned into
+// Keyboard, Key Press, Key Release and Mouse events. Every single event is
+// its own sweep with its own stamp.
+#include "engine/instance/event_dispatch.h"
+#include "engine/instance/instance.h"
+#include "engine/instance/object.h"
+#include "engine/net/profiler.h"
+#include "engine/platform/io_input.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/gen8.h"
+
+namespace {
+
+float g_MouseRoomX = 0.0f;
+float g_MouseRoomY = 0.0f;
+
+template <typename Visit>
+void ForEachListed(int32_t type, int32_t number, Visit visit) {
+    for (int32_t objectIndex : Object_EventList(type, number)) {
+        CObject* o = Object_Lookup(objectIndex);
+        if (!o) continue;
+        CInstance* next = nullptr;
+        for (CInstance* inst = o->firstInstance; inst != nullptr; inst = next) {
+            next = inst->objectNext;
+            visit(inst);
+        }
+    }
+}
+
+bool TakesPart(const CInstance* inst, int64_t stamp) { return inst->IsActive() && inst->creationStamp <= stamp; }
+
+// Mouse event `number` on each taking-part instance under the mouse.
+void MouseEvent_Instances(int32_t number) {
+    const int64_t stamp = InstanceCreationStamp++;
+    ForEachListed(EventType::Mouse, number, [&](CInstance* inst) {
+        if (TakesPart(inst, stamp) && inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY)) {
+            Event_PerformInstance(inst, inst, EventType::Mouse, number);
+        }
+    });
+}
+
+void MouseEvent_Global(int32_t number) { Sweep_PerformEvent(EventType::Mouse, number); }
+
+void MouseEvent_EnterLeave() {
+    const int64_t c = InstanceCreationStamp++;
+    auto test = [&](CInstance* inst) {
+        if (!inst->IsActive() || inst->mouseOverStamp >= c) return;
+        inst->mouseOverStamp = c;
+        const uint16_t now = inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY) ? 1 : 2;
+        inst->mouseOver = static_cast<uint16_t>((((inst->mouseOver & 3) ^ now) << 2) | now);
+    };
+    ForEachListed(EventType::Mouse, 10, test);
+    ForEachListed(EventType::Mouse, 11, test);
+    int64_t stamp = InstanceCreationStamp++;
+    ForEachListed(EventType::Mouse, 10, [&](CInstance* inst) {
+        if (TakesPart(inst, stamp) && (inst->mouseOver & 5) == 5) Event_PerformInstance(inst, inst, EventType::Mouse, 10);
+    });
+    stamp = InstanceCreationStamp++;
+    ForEachListed(EventType::Mouse, 11, [&](CInstance* inst) {
+        if (TakesPart(inst, stamp) && (inst->mouseOver & 10) == 10) {
+            Event_PerformInstance(inst, inst, EventType::Mouse, 11);
+        }
+    });
+}
+
+}  // namespace
+
+void HandleKeyboard() {
+    bool anyHeld = false;
+    bool anyPressed = false;
+    bool anyReleased = false;
+    for (int key = 8; key < IO_KEY_COUNT; ++key) {
+        const bool pressed = IO_KeyPressed(key);
+        if (IO_KeyHeld(key) || pressed) {
+            Sweep_PerformEvent(EventType::Keyboard, key);
+            anyHeld = true;
+            if (pressed) {
+                Sweep_PerformEvent(EventType::KeyPress, key);
+                anyPressed = true;
+            }
+        }
+        if (IO_KeyReleased(key)) {
+            Sweep_PerformEvent(EventType::KeyRelease, key);
+            anyReleased = true;
+        }
+    }
+    Sweep_PerformEvent(EventType::Keyboard, anyHeld ? 1 : 0);
+    Sweep_PerformEvent(EventType::KeyPress, anyPressed ? 1 : 0);
+    Sweep_PerformEvent(EventType::KeyRelease, anyReleased ? 1 : 0);
+}
+
+void HandleMouse() {
+    if (!g_WindowVisible) return;
+    ProfileSection section(ProfileMarker::HandleMouse);
+    // Without views the room position is the mouse position.
+    g_MouseRoomX = static_cast<float>(g_InputStep.deviceX[0]);
+    g_MouseRoomY = static_cast<float>(g_InputStep.deviceY[0]);
+
+    auto held = [] {
+        bool anyHeld = false;
+        for (int button = 1; button <= 3; ++button) {
+            if (IO_MouseButtonDown(button, 0) || IO_MouseButtonPressed(button, 0)) {
+                MouseEvent_Instances(button - 1);
+                MouseEvent_Global(49 + button);
+                anyHeld = true;
+            }
+        }
+        if (!anyHeld) MouseEvent_Instances(3);
+    };
+    if (!g_HeaderState.gameClock) held();
+    for (int button = 1; button <= 3; ++button) {
+        if (IO_MouseButtonPressed(button, 0)) {
+            MouseEvent_Instances(3 + button);
+            MouseEvent_Global(12);
+            MouseEvent_Global(52 + button);
+        }
+    }
+    if (g_HeaderState.gameClock) held();
+    for (int button = 1; button <= 3; ++button) {
+        if (IO_MouseButtonReleased(button, 0)) {
+            MouseEvent_Instances(6 + button);
+            MouseEvent_Global(13);
+            MouseEvent_Global(55 + button);
+        }
+    }
+    MouseEvent_EnterLeave();
+    if (IO_WheelUp(0)) MouseEvent_Global(60);
+    if (IO_WheelDown(0)) MouseEvent_Global(61);
+}

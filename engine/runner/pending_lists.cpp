@@ -1,0 +1,43 @@
+#include "engine/runner/pending_lists.h"
+
+#include "engine/instance/instance.h"
+#include "engine/net/profiler.h"
+#include "engine/room/room.h"
+#include "engine/runner/gen8.h"
+
+namespace {
+
+// Re-files the entries of the depth list that are not deactivated: all are
+// unlinked first, then each goes after every instance of lower or equal depth.
+void ResortDepthChanges() {
+    CRoom* room = Room_Current;
+    if (!room) return;
+    for (CInstance* inst : g_DepthChangedList.items) {
+        if (!(inst->flags & InstanceFlag::Deactivated) && inst->ownerRoom == room) room->UnlinkActive(inst);
+    }
+    for (CInstance* inst : g_DepthChangedList.items) {
+        if (!(inst->flags & InstanceFlag::Deactivated) && inst->roomList == RoomList::None) room->InsertByDepth(inst);
+    }
+}
+
+}  // namespace
+
+void UpdateActiveLists() {
+    ProfileSection section(ProfileMarker::UpdateActiveLists);
+    if (g_ActivationChangedList.Count() != 0) {
+        if (Room_Current) Room_Current->ApplyActivation();
+        g_ActivationChangedList.Clear();
+    }
+    if (g_ObjectChangedList.Count() != 0) {
+        // Moving one may not change the list being walked.
+        std::vector<CInstance*> changed = std::move(g_ObjectChangedList.items);
+        g_ObjectChangedList.Clear();
+        for (CInstance* inst : changed) inst->MoveToActiveList();
+    }
+    if (g_DepthChangedList.Count() != 0) {
+        // With layers, the layer code files instances by depth.
+        if (!g_HeaderState.gameClock) ResortDepthChanges();
+        g_DepthChangedList.Clear();
+    }
+    if (!g_ParticleDepthList.empty()) g_ParticleDepthList.clear();
+}

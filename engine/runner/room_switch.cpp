@@ -1,0 +1,234 @@
+#include "engine/runner/room_switch.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/foundation/random.h"
+#include "engine/instance/event_dispatch.h"
+#include "engine/instance/instance.h"
+#include "engine/instance/instance_lists.h"
+#include "engine/instance/object.h"
+#include "engine/net/debug_output.h"
+#include "engine/platform/io_input.h"
+#include "engine/room/room.h"
+#include "engine/runner/game_file.h"
+#include "engine/runner/gen8.h"
+#include "engine/runner/run_state.h"
+#include "engine/script/code.h"
+#include "engine/script/current_event.h"
+#include "engine/script/gc.h"
+#include "engine/script/runtime_error.h"
+
+namespace {
+
+std::vector<CRoom*> g_LiveRooms;
+std::vector<CInstance*> g_Carried;
+
+void RemoveDead() {
+    if (Room_Current) Room_Current->RemoveDeadInstances();
+}
+
+void DeleteCarried() {
+    for (CInstance* c : g_Carried) delete c;
+    g_Carried.clear();
+}
+
+void RunCode(CInstance* self, CCode* code) {
+    if (!code) return;
+    ScriptValue result;
+    result.setUndefined();
+    Code_Execute(self, self, code, &result, 0);
+    ScriptValue_Free(&result);
+}
+
+void RunRoomCreationCode(CCode* code) {
+    CurrentEventRecord saved = CurrentEvent;
+    CurrentEvent.objectIndex = -1;
+    CurrentEvent.eventType = kEventTypeRoomCreation;
+    CurrentEvent.eventNumber = -1;
+    if (g_HeaderState.objectModel && GC_GetGlobalObject()) {
+        RunCode(reinterpret_cast<CInstance*>(GC_GetGlobalObject()), code);
+    } else {
+        CInstance* temporary = new CInstance(0, -1, false, 0.0f, 0.0f);
+        RunCode(temporary, code);
+        delete temporary;
+    }
+    if (Error_GetEnvironment().headless) std::exit(g_RunState.exitCode);
+    CurrentEvent = saved;
+}
+
+// Puts the carried persistent instances into the room.
+void PlaceCarried(CRoom* room) {
+    for (CInstance* carried : g_Carried) {
+        CInstance* existing = Instance_FindById(carried->id);
+        if (existing && existing->ownerRoom == room) {
+            existing->CopyFrom(carried, true);
+            existing->flags = (existing->flags & ~InstanceFlag::OnLayer) | InstanceFlag::CarriedOver;
+        } else {
+            CInstance* inst = new CInstance(carried->id, carried->objectIndex, false, carried->x, carried->y);
+            inst->CopyFrom(carried, true);
+            inst->flags = (inst->flags & ~InstanceFlag::OnLayer) | InstanceFlag::CarriedOver;
+            room->InsertByDepth(inst);
+            Instance_AddToIdMap(inst);
+        }
+        delete carried;
+    }
+    g_Carried.clear();
+}
+
+}  // namespace
+
+CRoom* Run_LiveRoom(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= g_LiveRooms.size()) return nullptr;
+    return g_LiveRooms[static_cast<size_t>(index)];
+}
+
+int32_t Run_CarriedCount() { return static_cast<int32_t>(g_Carried.size()); }
+
+void Run_GameStart() {
+    Random_Seed(0);
+    Object_BuildEventLists();
+    g_RunState.score = 0;
+    g_RunState.lives = -1;
+    g_RunState.cursorSprite = -1;
+    g_RunState.frameCounter = 0;
+    g_RunState.transitionKind = 0;
+
+    for (CRoom* r : g_LiveRooms) delete r;
+    g_LiveRooms.assign(static_cast<size_t>(Room_Count()), nullptr);
+    DeleteCarried();
+
+    const int32_t first = Room_First();
+    if (first < 0) {
+        // A game without rooms has nothing to start.
+        g_RunState.newRoom = ROOM_NONE;
+        return;
+    }
+    g_RunState.newRoom = first;
+    Room_Start(first, true);
+    if (g_RunState.newRoom >= 0) Room_Switch(g_RunState.newRoom);
+}
+
+void Room_Start(int32_t index, bool starting) {
+    g_RunState.newRoom = ROOM_NONE;
+    if (starting) IO_Clear();
+    if (index < 0) return;
+    if (static_cast<size_t>(index) >= g_LiveRooms.size()) g_LiveRooms.resize(static_cast<size_t>(index) + 1, nullptr);
+    Room_CurrentIndex = index;
+    CRoom* room = g_LiveRooms[static_cast<size_t>(index)];
+    const bool firstVisit = room == nullptr;
+    if (firstVisit) {
+        room = new CRoom();
+        g_LiveRooms[static_cast<size_t>(index)] = room;
+        room->CopyFrom(Room_Get(index), true);
+    } else {
+        for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) {
+            if (inst->object && inst->inObjectList != inst->object) inst->object->AddInstance(inst);
+            Instance_AddToIdMap(inst);
+            inst->flags &= ~InstanceFlag::InCollisionIndex;
+        }
+        for (CInstance* inst = room->deactivatedFirst; inst != nullptr; inst = inst->next) {
+            inst->flags &= ~InstanceFlag::InCollisionIndex;
+        }
+    }
+    Room_Current = room;
+
+    PlaceCarried(room);
+
+    if (firstVisit) {
+        std::vector<int32_t> ids = std::move(room->createdIds);
+        room->createdIds.clear();
+        for (int32_t id : ids) {
+            CInstance* inst = Instance_FindById(id);
+            if (!inst) continue;
+            if (inst->flags & InstanceFlag::CarriedOver) {
+                inst->flags &= ~InstanceFlag::CarriedOver;
+                continue;
+            }
+            if (inst->flags & InstanceFlag::Deleted) continue;
+            Event_PerformObject(inst, inst, inst->objectIndex, EventType::PreCreate, 0);
+            RunCode(inst, inst->preCreationCode);
+            Event_PerformObject(inst, inst, inst->objectIndex, EventType::Create, 0);
+            RunCode(inst, inst->creationCode);
+            inst->flags |= InstanceFlag::Created;
+        }
+    }
+    RemoveDead();
+
+    if (starting) {
+        Event_PerformAll(EventType::Other, OtherEvent::GameStart);
+        RemoveDead();
+    }
+    if (firstVisit && room->creationCode) RunRoomCreationCode(room->creationCode);
+    Event_PerformAll(EventType::Other, OtherEvent::RoomStart);
+    RemoveDead();
+    g_RunState.roomStarted = true;
+}
+
+void Room_End(bool ending) {
+    CRoom* room = Room_Current;
+    if (!room) return;
+    RemoveDead();
+    const int32_t saved = g_RunState.newRoom;
+    g_RunState.newRoom = ROOM_NONE;
+    Event_PerformAll(EventType::Other, OtherEvent::RoomEnd);
+    RemoveDead();
+    if (ending) {
+        Event_PerformAll(EventType::Other, OtherEvent::GameEnd);
+        RemoveDead();
+    }
+    g_RunState.newRoom = saved;
+
+    DeleteCarried();
+    g_Carried.reserve(10);
+    for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) {
+        if (!(inst->flags & InstanceFlag::Persistent) || (inst->flags & InstanceFlag::Inactive)) continue;
+        CInstance* copy = new CInstance(inst->id, inst->objectIndex, false, inst->x, inst->y);
+        copy->CopyFrom(inst, false);
+        g_Carried.push_back(copy);
+        inst->flags |= InstanceFlag::Deleted;
+    }
+    RemoveDead();
+
+    if (room->persistent) {
+        for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) {
+            if (inst->flags & (InstanceFlag::Inactive | InstanceFlag::Persistent)) continue;
+            if (inst->inObjectList) inst->inObjectList->RemoveInstance(inst);
+            Instance_RemoveFromIdMap(inst);
+        }
+    } else {
+        if (Room_CurrentIndex >= 0 && static_cast<size_t>(Room_CurrentIndex) < g_LiveRooms.size() &&
+            g_LiveRooms[static_cast<size_t>(Room_CurrentIndex)] == room) {
+            g_LiveRooms[static_cast<size_t>(Room_CurrentIndex)] = nullptr;
+        }
+        Room_Current = nullptr;
+        delete room;
+    }
+    g_ActivationChangedList.Clear();
+}
+
+void Room_Switch(int32_t index) {
+    if (g_HeaderState.gameClock && g_HeaderState.header.debugOutputDisabled == 0) {
+        Debug_QueueOutput(DebugOutputKind::Game, "Room switch from %s to %s", Room_GetName(Room_CurrentIndex),
+                          Room_GetName(index));
+    }
+    MemoryTrace_Event("SwitchRoom to %s", Room_GetName(index));
+    Room_End(false);
+    Room_Start(index, false);
+}
+
+void Run_GameEnd() {
+    Room_End(true);
+    for (CRoom* r : g_LiveRooms) {
+        if (r == Room_Current) Room_Current = nullptr;
+        delete r;
+    }
+    g_LiveRooms.clear();
+    if (Room_Current) {
+        delete Room_Current;
+        Room_Current = nullptr;
+    }
+    Room_CurrentIndex = -1;
+    GC_CollectAll();
+}

@@ -1,0 +1,428 @@
+#include "engine/runner/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/assets/assets_stand_ins.h"
+#include "engine/audio/audio_stand_ins.h"
+#include "engine/data/data_stand_ins.h"
+#include "engine/data/ds_builtins.h"
+#include "engine/data/ds_handle_table.h"
+#include "engine/draw/circle_table.h"
+#include "engine/draw/draw_stand_ins.h"
+#include "engine/foundation/console.h"
+#include "engine/foundation/crc32.h"
+#include "engine/foundation/file_locations.h"
+#include "engine/foundation/math_stand_ins.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/foundation/platform_hooks.h"
+#include "engine/foundation/show_message.h"
+#include "engine/foundation/spine_error_hook.h"
+#include "engine/foundation/timing.h"
+#include "engine/gfx/device_stand_ins.h"
+#include "engine/instance/instance.h"
+#include "engine/instance/instance_lists.h"
+#include "engine/instance/instance_stand_ins.h"
+#include "engine/instance/object.h"
+#include "engine/net/async_request.h"
+#include "engine/net/debug_output.h"
+#include "engine/net/net_stand_ins.h"
+#include "engine/net/profiler.h"
+#include "engine/platform/io_builtins.h"
+#include "engine/platform/io_input.h"
+#include "engine/platform/platform_stand_ins.h"
+#include "engine/platform/window.h"
+#include "engine/room/room.h"
+#include "engine/room/room_stand_ins.h"
+#include "engine/runner/code_load.h"
+#include "engine/runner/command_line.h"
+#include "engine/runner/game_file.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/gen8.h"
+#include "engine/runner/high_score_stand_ins.h"
+#include "engine/runner/input_record.h"
+#include "engine/runner/language.h"
+#include "engine/runner/main_loop.h"
+#include "engine/runner/options.h"
+#include "engine/runner/process_entry.h"
+#include "engine/runner/room_switch.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/runner_flags.h"
+#include "engine/runner/step_stubs.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/code.h"
+#include "engine/script/constants.h"
+#include "engine/script/gc.h"
+#include "engine/script/object.h"
+#include "engine/script/ref_count_lock.h"
+#include "engine/script/runtime_error.h"
+#include "engine/script/script.h"
+#include "engine/script/timeline.h"
+#include "engine/script/variable_names.h"
+#include "engine/sim/sim_stand_ins.h"
+#include "engine/services/services_stand_ins.h"
+#include "engine/vm/vm_stand_ins.h"
+
+ErrorForm* g_ErrorForm = nullptr;
+bool g_ErrorFormReady = false;
+int64_t g_GameStartTime = 0;
+
+namespace {
+
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 0;
+constexpr int kVersionBuild = 999;
+constexpr int kVersionRevision = 32908;
+
+// The button the error dialog's callback stored.
+int32_t g_ErrorButton = 0;
+
+void StoreErrorButton(int32_t button) { g_ErrorButton = button; }
+
+bool ShowErrorForm(const char* text, bool canIgnore) {
+    if (g_ErrorForm == nullptr) return true;
+    return g_ErrorForm->Show(text, canIgnore);
+}
+
+void StopGame() { g_RunState.newRoom = ROOM_ABORT; }
+
+void EndGameWithoutCode() { Game_End(0, nullptr); }
+
+// Object properties live in the slots of the variable names: the run-time
+// list first (the ids compiled code uses), then the instance name map.
+int32_t ObjectSlotFind(const char* name) {
+    const int32_t id = Code_Variable_FindRuntime(name);
+    if (id >= kUserVariableBase) return id - kUserVariableBase;
+    return Code_Variable_FindInstance(name);
+}
+
+int32_t ObjectSlotFindOrAdd(const char* name) {
+    const int32_t slot = ObjectSlotFind(name);
+    if (slot >= 0) return slot;
+    const int32_t id = Code_Variable_FindOrAdd(name);
+    return id >= kUserVariableBase ? id - kUserVariableBase : -1;
+}
+
+// What the script runtime asks of the runner, set again every pass from the
+// parsed command line.
+void InstallServices() {
+    ErrorEnvironment& env = Error_GetEnvironment();
+    env.dialogsEnabled = !g_StartupOptions.noErrors;
+    env.headless = g_StartupOptions.headless;
+    env.launchedByGame = g_GameHandOver.launchedByGame;
+    env.objectName = Object_GetName;
+    env.clearInput = IO_Clear;
+    env.stopGame = StopGame;
+    env.endGame = EndGameWithoutCode;
+    env.showDialog = nullptr;  // until Runner_Start makes the error form
+
+    FunctionLookups lookups;
+    lookups.findScript = Script_Find;
+    lookups.findExtension = Extension_FindFunction;
+    lookups.extensionArgCount = Extension_GetArgCount;
+    lookups.usesCompiledCode = g_UseCompiledCode;
+    Function_SetLookups(lookups);
+
+    ObjectServices services = Object_GetServices();
+    services.findSlot = ObjectSlotFind;
+    services.findOrAddSlot = ObjectSlotFindOrAdd;
+    Object_SetServices(services);
+
+}
+
+GraphicsInitFunction g_GraphicsInit = GR_D3D_Init;
+
+char* CopyText(const char* text) {
+    const size_t n = std::strlen(text);
+    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
+    std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+// Opens the window with the header's size and flags.
+void CreateWindow() {
+    const GameHeader& h = g_HeaderState.header;
+    g_WindowConfig.infoFlags = h.infoFlags;
+    g_WindowConfig.caption = g_HeaderState.displayName;
+    g_WindowConfig.displayName = g_OptionsFile.displayName;
+    g_WindowConfig.showCursor = true;
+    g_WindowConfig.launchedByGame = g_GameHandOver.launchedByGame;
+    g_WindowConfig.loadIcon = nullptr;
+    CreateDesktopWindow(h.windowWidth, h.windowHeight);
+}
+
+// One prepare step: its log line, then the step; a failure shows its message.
+bool PrepareStep(const char* line, bool (*step)(), const char* failure) {
+    DebugConsole->Output("%s", line);
+    if (step()) return true;
+    ShowMessage(failure);
+    return false;
+}
+
+}  // namespace
+
+void Runner_SetGraphicsInit(GraphicsInitFunction init) { g_GraphicsInit = init != nullptr ? init : GR_D3D_Init; }
+
+bool ErrorForm::Show(const char* text, bool allowIgnore) {
+    MM_FREE(message);
+    message = CopyText(text != nullptr ? text : "");
+    canAbort = allowIgnore ? 1 : 0;
+    g_ErrorButton = 0;
+    DialogBox_ShowError(message, StoreErrorButton, allowIgnore);
+    button = g_ErrorButton;
+    return !canAbort || button != 0;
+}
+
+bool Runner_Init() {
+    MemoryManager::FatalErrorHook = Error_AllocationFailed;
+    InstallServices();
+    Texture_InitBuiltins();
+    Timing_Init();
+    CRC32_InitTable();
+    Platform_Init();
+    Draw_InitCircleTables();
+    Code_Constant_RegisterBuiltins();
+    ViewPort_Init();
+    ParticleType_FreeAll();
+    Run_InitState();
+    Variable_Init();
+    Path_FreeAll();
+    HighScore_Init();
+    g_ActivationChangedList.Clear();
+    g_InstancesMarkedForDeath = 0;
+    InitCameraFunctions();
+    return true;
+}
+
+void Runner_Start() {
+    DebugConsole->Output("Create Error Form\n");
+    g_ErrorForm = new ErrorForm{nullptr, 0, 0};
+    g_ErrorFormReady = true;
+    Error_GetEnvironment().showDialog = ShowErrorForm;
+
+    DebugConsole->Output(
+        "\n***************************************\n*     Drovan Games Runner v%d.%d(%d)[r%d]    *\n"
+        "***************************************\t \n",
+        kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);
+    RefCount_Init();
+
+    if (!RunnerLoadGame(g_StartupPaths.gameFile)) return;
+    g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
+
+    DebugConsole->Output("Get Resolution\n");
+    Code_Load(GameFile_Image(), GameFile_Size());
+
+    DebugConsole->Output("Create Window\n");
+    CreateWindow();
+
+    DebugConsole->Output("Init Graphics\n");
+    DebugConsole->Output("GR_D3D_Init()\n");
+    if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, g_HeaderState.header.infoFlags)) return;
+    DebugConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
+    DebugConsole->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
+
+    DebugConsole->Output("IO Init\n");
+    IO_Init();
+    DebugConsole->Output("Process Messages\n");
+    DebugConsole->Output("Splash!\n");
+    DebugConsole->Output("Start Frame\n");
+    Start_Frame();
+    DebugConsole->Output("Part Create Textures\n");
+    ParticleShapes_CreateBuiltin();
+    DebugConsole->Output("Debug Init Remote Interface\n");
+    DebugConsole->Output("VM Init\n");
+    VM_Init();
+    DebugConsole->Output("Create Score Form\n");
+    DebugConsole->Output("Create Load Form\n");
+    DebugConsole->Output("Do The Work\n");
+    PrepareGame();
+
+    if (Spine_ErrorCount() > 0) {
+        char text[2048];
+        std::snprintf(text, sizeof text,
+                      "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+                      Spine_ErrorCount(), Spine_LastError() != nullptr ? Spine_LastError() : "");
+        Error_Show(text, false);
+        Spine_ResetErrors();
+    }
+}
+
+bool PrepareGame() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    CRC32_InitTable();
+    if (!LoadGameData()) {
+        MainConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    Code_Variable_ResetDeclared();
+
+    DebugConsole->Output("PrepareGame()\n");
+    if (!PrepareStep("Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages.") ||
+        !PrepareStep("Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants.") ||
+        !PrepareStep("Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts.") ||
+        !PrepareStep("TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines.") ||
+        !PrepareStep("Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects.") ||
+        !PrepareStep("Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects.") ||
+        !PrepareStep("Sound_Prepare() \n", Audio_Prepare, "Failed to prepare the sounds.")) {
+        return false;
+    }
+    DebugConsole->Output("InitGraphics() \n");
+    DebugConsole->Output("Finished PrepareGame() \n");
+
+    DebugConsole->Output("Run_Start\n");
+    Run_Start();
+    Audio_PostSystemStatus();
+    return true;
+}
+
+void Run_Start() {
+    if (!g_RunState.running) {
+        g_RunState.running = true;
+        Run_GameStart();
+    }
+    g_RunState.running = true;
+    g_RunState.paused = false;
+
+    MainLoop_ResetTiming();
+    MainConsole->Output("**********************************.\n");
+    MainConsole->Output("Entering main loop.\n");
+    MainConsole->Output("**********************************.\n");
+    g_StepStart = Timing_Time();
+
+    if (g_HeaderState.header.debugOutputDisabled == 0) {
+        g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile);
+    }
+}
+
+void Builtins_RegisterAll() {
+    DebugConsole->Output("HighScore..");
+    InitHighScoreFunctions();
+    DebugConsole->Output("Game..");
+    InitGameFunctions();
+    DebugConsole->Output("Math..");
+    InitMathFunctions();
+    DebugConsole->Output("Graphic..");
+    InitGraphicsFunctions();
+    DebugConsole->Output("Action..");
+    InitActionFunctions();
+    DebugConsole->Output("File..");
+    InitFileFunctions();
+    DebugConsole->Output("Resource..");
+    InitResourceFunctions();
+    DebugConsole->Output("Interaction..");
+    InitInteractionFunctions();
+    DebugConsole->Output("3D..");
+    Init3DFunctions();
+    DebugConsole->Output("Particle..");
+    InitParticleFunctions();
+    DebugConsole->Output("Misc..");
+    InitMiscFunctions();
+    Run_RegisterGameBuiltins();
+    Function_RegisterReleaseMode();
+    Debug_RegisterCallstackBuiltin();
+    DebugConsole->Output("DS..");
+    DataStructures_RegisterBuiltins();
+    DebugConsole->Output("Sound..");
+    InitSoundFunctions();
+    DebugConsole->Output("Physics..");
+    InitPhysicsFunctions();
+    DebugConsole->Output("Gamepad..");
+    Gamepad_RegisterBuiltins();
+    DebugConsole->Output("Buffers..");
+    InitBufferFunctions();
+    InitVertexFormatFunctions();
+    DebugConsole->Output("Networking..");
+    Network_RegisterBuiltins();
+    DebugConsole->Output("Shaders..");
+    InitShaderFunctions();
+    InitGraphicsStateFunctions();
+    InitSteamFunctions();
+    InitPushFunctions();
+    DebugConsole->Output("Drovan..");
+    InitDrovanFunctions();
+    InitWin8Functions();
+    InitLayerFunctions();
+    DebugConsole->Output("Fini\n");
+}
+
+void Runner_EndServices() {
+    IO_End();
+    Audio_Shutdown();
+    g_Profiler.DumpAtExit();
+}
+
+void Runner_Finalise() {
+    Gesture_Finalise();
+    if (g_HeaderState.objectModel) {
+        // The collector's clean-up releases every object, instances among
+        // them: take the instances out of the room and id tables first so
+        // that nothing below deletes them a second time.
+        Room_FreeAll();
+        Instance_FreeAll();
+        GC_FreeAll();
+    }
+    FreeAllDataStructures();
+    GC_ResetGenerations();
+    AchievementCache_Save();
+    Network_Shutdown();
+    Steam_Shutdown();
+    HighScore_Save();
+    Code_Constant_Clear();
+    Function_FreeAll();
+    Room_FreeAll();
+    g_RunState.frameCounter = 0;
+    Instance_FreeAll();
+    g_ObjectChangedList.Clear();
+    g_DepthChangedList.Clear();
+    g_ActivationChangedList.Clear();
+    g_ParticleDepthList.clear();
+    Object_FreeAll();
+    ParticleSystem_FreeAll();
+    Sprite_FreeAll();
+    Platform_Shutdown();
+    Shader_Shutdown();
+    Graphics_Shutdown();
+    Background_Free();
+    TexturePage_FlushAll();
+    Script_FreeAll();
+    Variable_Free();
+    Font_Shutdown();
+    Path_FreeAll();
+    File_CloseAll();
+    TimeLine_FreeAll();
+    Code_TableFree();
+    GameData_Release();
+    Language_Free();
+    Sound_FreeAll();
+    g_Profiler.Free();
+    AppSurface_Free();
+    if (Window_Exists()) g_RunnerFlags.windowForgotten = 1;
+    Http_Shutdown();
+    AsyncRequest_FreeAll();
+    Debug_ResetOutput();
+    Buffer_FreeAll();
+    PlatformServices_Shutdown();
+
+    if (g_ErrorForm != nullptr) MM_FREE(g_ErrorForm->message);
+    delete g_ErrorForm;
+    g_ErrorForm = nullptr;
+    g_ErrorFormReady = false;
+    Error_GetEnvironment().showDialog = nullptr;
+}
+
+void Run_ReleaseState() {
+    MM_FREE(g_StartupPaths.gameFile);
+    g_StartupPaths.gameFile = nullptr;
+    // The end code of the game outlives the pass: the process returns it.
+    const int32_t exitCode = g_RunState.exitCode;
+    Run_InitState();
+    g_RunState.exitCode = exitCode;
+    GlobalObject_Release();
+    Code_Variable_Reset();
+    Error_ResetState();
+}

@@ -1,0 +1,50 @@
+// Start-up and shut-down of one pass of the restart loop. Every subsystem is
+// brought up in a fixed order, the loaded resources are prepared, the game
+// starts, and after the main loop everything is taken down again in a fixed
+// order so that the next pass starts clean in the same process. The names of
+// the steps are logged on the debug console ("-debugoutput").
+#pragma once
+
+#include <cstdint>
+
+// Tables that need no game file; always true. Also wires the services the
+// lower layers ask of the runner (error reporter environment, allocator
+// failure hook, script and variable look-ups).
+bool Runner_Init();
+// The game file, the window, graphics and input, then PrepareGame. Returns
+// early (no PrepareGame) when the graphics device cannot be brought up.
+void Runner_Start();
+// Loads the game data and prepares every resource kind, then starts the game.
+// False after the first failing step (its message has been shown).
+bool PrepareGame();
+// Starts the game when it is not running yet and enters the running state;
+// frame timing restarts.
+void Run_Start();
+// Input, audio and profiler shut-down.
+void Runner_EndServices();
+// The finalisers of every subsystem, in order.
+void Runner_Finalise();
+// Releases the run state of the pass (the game file name among it).
+void Run_ReleaseState();
+
+// The modal error box the runtime-error reporter uses.
+struct ErrorForm {
+    char* message;      // memory-manager copy of the last text shown
+    uint8_t canAbort;   // the dialog offers more than "Abort"
+    int32_t button;     // the button that closed the dialog (0 none)
+
+    // Shows the text; true when the game is to end: aborting was not
+    // optional, or the pressed button asked for it.
+    bool Show(const char* text, bool allowIgnore);
+};
+// Made by Runner_Start; null before and after a pass.
+extern ErrorForm* g_ErrorForm;
+extern bool g_ErrorFormReady;
+
+// The graphics device start-up Runner_Start calls (window handle, width,
+// height, header info flags); tests may replace it, null restores the real one.
+using GraphicsInitFunction = bool (*)(unsigned long window, int32_t width, int32_t height, uint32_t infoFlags);
+void Runner_SetGraphicsInit(GraphicsInitFunction init);
+
+// Seconds since the epoch when the game file was read.
+extern int64_t g_GameStartTime;

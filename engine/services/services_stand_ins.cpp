@@ -1,0 +1,14 @@
+#include "engine/services/services_stand_ins.h"
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN bool Extension_Prepare() { return true; }
+STAND_IN int32_t Extension_FindFunction(const char*) { return -1; }
+STAND_IN int32_t Extension_GetArgCount(int32_t) { return -100; }
+STAND_IN void AchievementCache_Save() {}
+STAND_IN void Steam_Shutdown() {}
+STAND_IN void PlatformServices_Shutdown() {}
+STAND_IN void InitSteamFunctions() {}
+STAND_IN void InitPushFunctions() {}
+STAND_IN void InitDrovanFunctions() {}
+STAND_IN void InitWin8Functions() {}

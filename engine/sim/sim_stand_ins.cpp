@@ -1,0 +1,10 @@
+#include "engine/sim/sim_stand_ins.h"
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN void ParticleType_FreeAll() {}
+STAND_IN void ParticleSystem_FreeAll() {}
+STAND_IN void Path_FreeAll() {}
+STAND_IN void ParticleShapes_CreateBuiltin() {}
+STAND_IN void InitParticleFunctions() {}
+STAND_IN void InitPhysicsFunctions() {}

@@ -1,0 +1,14 @@
+// Stand-ins for the particle, path and physics calls of start-up and
+// shut-down until movement and simulation are built. Each keeps its real
+// name and is a weak definition, so the real one replaces it as soon as it is
+// linked in.
+#pragma once
+
+void ParticleType_FreeAll();
+void ParticleSystem_FreeAll();
+// Empties the path list.
+void Path_FreeAll();
+// The particle shape textures (after graphics start).
+void ParticleShapes_CreateBuiltin();
+void InitParticleFunctions();
+void InitPhysicsFunctions();

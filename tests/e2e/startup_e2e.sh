@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs the runner on small game files and checks start-up, shut-down, exit
+# codes and input recording.
+# usage: startup_e2e.sh <runner> <fixture writer> <temp base> <case>
+set -uo pipefail
+runner=$1
+writer=$2
+base=$3
+case=$4
+golden_dir=$(cd "$(dirname "$0")/golden" && pwd)
+mkdir -p "$base"
+dir=$(mktemp -d "$base/e2e_startup.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir/home"
+ln "$runner" "$dir/runner" 2>/dev/null || cp "$runner" "$dir/runner"
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- stdout"; cat "$dir/out" 2>/dev/null
+  echo "--- stderr"; cat "$dir/err" 2>/dev/null
+  exit 1
+}
+
+fixture() {  # writes fixture $1 as the game file beside the runner
+  "$writer" "$1" "$dir/game.unx" || fail "fixture writer ($1)"
+}
+
+# Runs the runner under a virtual X server with the given environment
+# assignments and arguments ("--" separates them); prints the exit code.
+run_x() {
+  local env=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do env+=("$1"); shift; done
+  shift
+  (cd "$dir" && env HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 "${env[@]}" \
+     xvfb-run -a "$dir/runner" "$@" >"$dir/out" 2>"$dir/err")
+  echo $?
+}
+
+case $case in
+  hello_headless)
+    fixture hello
+    rc=$(run_x -- -headless)
+    [ "$rc" = 7 ] || fail "exit code $rc, expected 7"
+    grep -qx hello "$dir/out" || fail "no hello line"
+    ;;
+  no_display)
+    fixture hello
+    (cd "$dir" && env -u DISPLAY HOME="$dir/home" "$dir/runner" >"$dir/out" 2>"$dir/err")
+    rc=$?
+    [ "$rc" = 1 ] || fail "exit code $rc, expected 1"
+    grep -qx "Cannot open X Display" "$dir/err" || fail "no display message"
+    ! grep -q '^hello$' "$dir/out" || fail "the game ran without a display"
+    ;;
+  startup_log)
+    # The step names of start-up, in order, as "-debugoutput" shows them.
+    fixture empty
+    rc=$(run_x RUNNER_TEST_NO_PACING=1 RUNNER_TEST_MAX_FRAMES=2 -- -debugoutput log.txt)
+    [ "$rc" = 0 ] || fail "exit code $rc"
+    golden="$golden_dir/startup_steps.txt"
+    grep -Fx -f "$golden" "$dir/out" >"$dir/steps"
+    diff -u "$golden" "$dir/steps" >"$dir/diff" || { cat "$dir/diff"; fail "start-up steps differ from the golden list"; }
+    ;;
+  record_playback)
+    fixture empty
+    frames=12
+    rc=$(run_x RUNNER_TEST_NO_PACING=1 RUNNER_TEST_MAX_FRAMES=$frames -- -record input.rec)
+    [ "$rc" = 0 ] || fail "record run: exit code $rc"
+    size=$(stat -c %s "$dir/input.rec" 2>/dev/null || echo missing)
+    [ "$size" = $((frames * 5086)) ] || fail "record file holds $size bytes, expected $((frames * 5086))"
+    cp "$dir/input.rec" "$dir/input.before"
+    rc=$(run_x RUNNER_TEST_NO_PACING=1 RUNNER_TEST_MAX_FRAMES=$((frames + 5)) -- -playback input.rec)
+    [ "$rc" = 0 ] || fail "playback run: exit code $rc"
+    grep -q '^Entering main loop\.$' "$dir/out" || fail "playback run did not start the game"
+    cmp -s "$dir/input.rec" "$dir/input.before" || fail "playback changed the record file"
+    ;;
+  restart_clean)
+    # "-exit" runs the same game again in a second pass of the same process:
+    # everything the first pass loaded must have been released.
+    fixture hello
+    rc=$(run_x -- -exit game.unx)
+    [ "$rc" = 0 ] || fail "exit code $rc"
+    [ "$(grep -c '^MemoryManager allocated: ' "$dir/out")" = 2 ] || fail "expected two passes"
+    [ "$(grep -cx hello "$dir/out")" = 2 ] || fail "each pass runs the global script once"
+    [ "$(grep -c '^Entering main loop\.$' "$dir/out")" = 2 ] || fail "each pass starts the game"
+    ! grep -q "ERROR\|Failed to" "$dir/out" || fail "the second pass reported an error"
+    ;;
+  *)
+    fail "unknown case $case"
+    ;;
+esac
+echo "PASS: $case"
