@@ -6,6 +6,7 @@
 #include "engine/data/ds_priority.h"
 #include "engine/data/ds_queue.h"
 #include "engine/data/ds_stack.h"
+#include "engine/script/gc.h"
 
 namespace {
 
@@ -29,9 +30,31 @@ DS_BUILTIN(ds_exists) {
     Ds_SetReal(result, live ? 1.0 : 0.0);
 }
 
+struct RootWalk {
+    GCRootVisitor visit;
+    void* context;
+};
+
+// Every object held in any container is a root of the collector.
+void DsRootSource(GCRootVisitor visit, void* context) {
+    RootWalk walk{visit, context};
+    DsTables_VisitValues(
+        [](ScriptValue* v, void* c) {
+            ValueKind k = v->kind();
+            if ((k == ValueKind::Object || k == ValueKind::Accessor) && v->obj != nullptr) {
+                auto* w = static_cast<RootWalk*>(c);
+                w->visit(v->obj, w->context);
+            }
+        },
+        &walk);
+}
+
 }  // namespace
 
+void DataStructures_Init() { GC_AddRootSource(DsRootSource); }
+
 void DataStructures_RegisterBuiltins() {
+    DataStructures_Init();
     Function_Register("ds_set_precision", ds_set_precision, 1);
     Function_Register("ds_exists", ds_exists, 2);
     DsStack_RegisterBuiltins();

@@ -9,7 +9,11 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 
+// Registers every ds builtin (and, through DataStructures_Init, the ds
+// containers as a root source of the collector).
 void DataStructures_RegisterBuiltins();
+// Makes every object held in a ds container a collector root; idempotent.
+void DataStructures_Init();
 
 void DsStack_RegisterBuiltins();
 void DsQueue_RegisterBuiltins();

@@ -163,7 +163,10 @@ void F_DebugGetCallstack(ScriptValue& result, CInstance*, CInstance*, int, Scrip
     int32_t k = 0;
     for (StackTraceRecord* r = g_StackTraceHead; r != nullptr; r = r->previous, ++k) {
         std::string text = r->name ? r->name : "";
-        if (r->line >= 0) text += ":" + std::to_string(r->line + 1);
+        if (r->line >= 0) {
+            text += ':';
+            text += std::to_string(r->line + 1);
+        }
         ScriptValue element;
         ScriptValue_MakeString(&element, text.c_str());
         ScriptValue_SetElement(&result, &element, k);

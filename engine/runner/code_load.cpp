@@ -16,9 +16,6 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_names.h"
 
-int32_t g_GlobalVariableCount = 0;
-int32_t g_InstanceVariableCount = 0;
-
 namespace {
 
 bool g_Corrupt = false;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The variable counts in force (g_GlobalVariableCount, g_InstanceVariableCount).
+#include "engine/script/variable_access.h"
+
 bool VARI_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool FUNC_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool CODE_PrepareBytecode(const uint8_t* chunk, uint32_t length, const uint8_t* image);
@@ -19,9 +22,6 @@ void Descriptor_BindNames();
 // builtin reference its registry id. An unresolved builtin ends the load.
 void Descriptor_BindReferences();
 
-// Variable counts in force (from "VARI" or the descriptor).
-extern int32_t g_GlobalVariableCount;
-extern int32_t g_InstanceVariableCount;
 
 // Rewrites one instruction word of the older opcode numbering.
 uint32_t Code_RemapLegacyOpcode(uint32_t word);

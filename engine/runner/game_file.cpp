@@ -10,6 +10,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
 #include "engine/runner/code_load.h"
+#include "engine/runner/debug_side_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
 #include "engine/script/code.h"
@@ -116,6 +117,7 @@ bool RunnerLoadGame(const char* gameFileName) {
     DebugConsole->Output("RunnerLoadGame() - %s\n", path);
     DebugConsole->Output("DVG Game launching. Game file: %s\n", path);
     Options_LoadFile(path, Error_GetEnvironment().launchedByGame);
+    DebugSideFile_Load(name);
 
     DebugConsole->Output("Reading File %s\n", path);
     int32_t read = 0;
@@ -155,6 +157,7 @@ void GameData_Release() {
         *l = CodeIndexList{0, nullptr};
     }
     Header_Release();
+    DebugSideFile_Release();
     GameFile_ClearCorrupt();
     Code_SetSource(CodeSource{});
     g_Descriptor = CompiledCodeDescriptor{};

@@ -2,24 +2,30 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <unordered_map>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
+#include "engine/script/robin_hood_map.h"
+#include "engine/script/variable_names.h"
 
 namespace {
 
 BuiltinVariableEntry g_Table[kMaxBuiltinVariables];
 int32_t g_Count = 0;
-std::unordered_map<std::string, int32_t> g_NameMap;
+// Keys are the registering callers' texts.
+CNameMap<int32_t>* g_NameMap = nullptr;
+
+void NewNameMap() {
+    delete g_NameMap;
+    g_NameMap = new CNameMap<int32_t>(128);
+}
 
 }  // namespace
 
 int32_t g_FirstGlobalBuiltin = 0;
 
 void Variable_Init() {
-    g_NameMap.clear();
+    NewNameMap();
     for (BuiltinVariableEntry& e : g_Table) {
         if (e.name) MM_FREE(e.name);
         e = BuiltinVariableEntry{};
@@ -43,7 +49,8 @@ void Variable_AddBuiltin(const char* name, BuiltinVariableGetter getter, Builtin
     e.getter = getter;
     e.setter = setter;
     e.settable = setter != nullptr;
-    g_NameMap.emplace(name, g_Count);
+    if (!g_NameMap) NewNameMap();
+    g_NameMap->Insert(name, g_Count);
     ++g_Count;
 }
 
@@ -54,7 +61,9 @@ void Variable_Free() {
     }
     g_Count = 0;
     g_FirstGlobalBuiltin = 0;
-    g_NameMap.clear();
+    delete g_NameMap;
+    g_NameMap = nullptr;
+    Code_Variable_SetDeclaredLength(0);
 }
 
 void Variable_DumpNames() {
@@ -66,8 +75,8 @@ void Variable_DumpNames() {
 
 int32_t Variable_FindBuiltin(const char* name) {
     if (!name) return -1;
-    auto it = g_NameMap.find(name);
-    return it == g_NameMap.end() ? -1 : it->second;
+    const int32_t* index = g_NameMap ? g_NameMap->Find(name) : nullptr;
+    return index ? *index : -1;
 }
 
 const char* Variable_GetBuiltinName(int32_t index) {

@@ -43,8 +43,8 @@ constexpr uint32_t OwnedPointer = 0x8;
 constexpr uint32_t kKindMask = 0x00FFFFFFu;
 
 namespace KindMark {
-constexpr uint32_t List = 0x80000000u;  // value holds a nested ds list it owns
-constexpr uint32_t Map = 0x40000000u;   // value holds a nested ds map it owns
+constexpr uint32_t List = 0x40000000u;  // value holds a nested ds list it owns
+constexpr uint32_t Map = 0x80000000u;   // value holds a nested ds map it owns
 constexpr uint32_t All = 0xFF000000u;
 }  // namespace KindMark
 

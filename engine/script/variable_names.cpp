@@ -2,11 +2,11 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_variables.h"
+#include "engine/script/robin_hood_map.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ constexpr int32_t kMaxListSlots = 1 << 20;
 
 NameList g_Globals;
 NameList g_Instances;
-std::unordered_map<std::string, int32_t> g_InstanceMap;
+// Keys are heap copies of the names, owned by the map.
+CNameMap<int32_t>* g_InstanceMap = nullptr;
 std::vector<LocalsEntry> g_Locals;
 std::vector<char*> g_Runtime;
 std::vector<uint8_t> g_Declared;
@@ -84,11 +85,27 @@ int32_t UserId(int64_t slot) {
     return static_cast<int32_t>(kUserVariableBase + slot);
 }
 
-void MapInsert(const char* name, int32_t slot) { g_InstanceMap.emplace(name, slot); }
+void MapFree() {
+    if (!g_InstanceMap) return;
+    g_InstanceMap->ForEach([](const CNameMap<int32_t>::Entry& e) { MM_FREE(const_cast<char*>(e.key)); });
+    delete g_InstanceMap;
+    g_InstanceMap = nullptr;
+}
+
+void MapNew() {
+    MapFree();
+    g_InstanceMap = new CNameMap<int32_t>(128);
+}
+
+void MapInsert(const char* name, int32_t slot) {
+    if (!g_InstanceMap) MapNew();
+    g_InstanceMap->Insert(CopyName(name), slot);
+}
 
 int32_t MapFind(const char* name) {
-    auto it = g_InstanceMap.find(name);
-    return it == g_InstanceMap.end() ? -1 : it->second;
+    if (!g_InstanceMap) return -1;
+    const int32_t* slot = g_InstanceMap->Find(name);
+    return slot ? *slot : -1;
 }
 
 const LocalsEntry* FindLocals(const char* codeName) {
@@ -119,7 +136,7 @@ void Code_Variable_Init(int32_t globalCount, int32_t instanceCount) {
         list->FreeItems();
         if (n > 0) list->Resize(n);
     }
-    g_InstanceMap.clear();
+    MapNew();
 }
 
 int32_t Code_Variable_Bind(const char* name, int32_t scope, int32_t slot) {
@@ -210,8 +227,11 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
     if (scope == -5) return ListEntry(g_Globals, slot);
     if (scope == -1 || scope == -9 || scope == -11 || scope > kUserVariableBase) {
         if (slot < g_Instances.count) return ListEntry(g_Instances, slot);
-        for (const auto& [name, value] : g_InstanceMap)
-            if (value == slot) return name.c_str();
+        if (g_InstanceMap) {
+            const auto* entries = g_InstanceMap->Entries();
+            for (uint32_t i = 0; i < g_InstanceMap->Capacity(); ++i)
+                if (entries[i].hash != 0 && entries[i].value == slot) return entries[i].key;
+        }
         return "<unknown variable>";
     }
     return "<unknown variable>";
@@ -266,6 +286,8 @@ bool Code_Variable_LoadLocals(const uint8_t* record, uint32_t length, const uint
     return true;
 }
 
+uint32_t Code_Variable_InstanceMapCapacity() { return g_InstanceMap ? g_InstanceMap->Capacity() : 0; }
+
 void Code_Variable_SetCurrentCodeName(const char* codeName) { g_CurrentCodeName = codeName; }
 
 void Code_Variable_ResetDeclared() { g_Declared.assign(10000, 0); }
@@ -292,7 +314,7 @@ void Code_Variable_Reset() {
     g_Globals.count = 0;
     g_Instances.FreeItems();
     g_Instances.count = 0;
-    g_InstanceMap.clear();
+    MapFree();
     g_Locals.clear();
     for (char* n : g_Runtime) MM_FREE(n);
     g_Runtime.clear();

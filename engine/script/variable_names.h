@@ -49,6 +49,9 @@ const char* Code_Variable_GlobalName(int32_t slot);
 // it was.
 bool Code_Variable_LoadLocals(const uint8_t* record, uint32_t length, const uint8_t* image, uint32_t imageSize);
 
+// Entries of the instance-name map (128 when made, doubling past 60% full).
+uint32_t Code_Variable_InstanceMapCapacity();
+
 // The code object whose locals an interpreter run uses (null when no run).
 void Code_Variable_SetCurrentCodeName(const char* codeName);
 

@@ -105,6 +105,35 @@ TEST_F(DsHandleTableTest, FreeAllEmptiesEveryTable) {
               0);
 }
 
+// The collector's walk reaches values in every kind of container, keys of
+// maps included.
+TEST_F(DsHandleTableTest, TableWalkVisitsEveryKind) {
+    auto marker = [](intptr_t n) {
+        Val v;
+        v.v.setPointer(reinterpret_cast<void*>(n));
+        return v;
+    };
+    Val l = Call("ds_list_create", {});
+    Call("ds_list_add", {l, marker(1)});
+    Val m = Call("ds_map_create", {});
+    Call("ds_map_add", {m, marker(2), marker(3)});
+    Val s = Call("ds_stack_create", {});
+    Call("ds_stack_push", {s, marker(4)});
+    Val q = Call("ds_queue_create", {});
+    Call("ds_queue_enqueue", {q, marker(5)});
+    Val g = Call("ds_grid_create", {R(2), R(2)});
+    Call("ds_grid_set", {g, R(1), R(1), marker(6)});
+    Val p = Call("ds_priority_create", {});
+    Call("ds_priority_add", {p, marker(7), marker(8)});
+    uint32_t seen = 0;
+    DsTables_VisitValues(
+        [](ScriptValue* v, void* c) {
+            if (v->kind() == ValueKind::Pointer) *static_cast<uint32_t*>(c) |= 1u << reinterpret_cast<intptr_t>(v->ptr);
+        },
+        &seen);
+    EXPECT_EQ(seen, 0x1FEu);
+}
+
 TEST_F(DsHandleTableTest, EveryBuiltinIsRegisteredWithItsArgumentCount) {
     struct Case {
         const char* name;

@@ -157,6 +157,29 @@ TEST_F(DsMapTest, NestedListsAndMaps) {
     EXPECT_EQ(Num("ds_exists", {inner, R(1)}), 1);
 }
 
+TEST_F(DsMapTest, ClearReadAndDestroyTakeOwnedContainers) {
+    for (const char* how : {"clear", "read", "destroy", "delete"}) {
+        SCOPED_TRACE(how);
+        Val m = Call("ds_map_create", {});
+        Val l = Call("ds_list_create", {});
+        Val inner = Call("ds_map_create", {});
+        Call("ds_map_add_list", {m, S("l"), l});
+        Call("ds_map_replace_map", {m, S("m"), inner});
+        std::string h(how);
+        if (h == "clear") Call("ds_map_clear", {m});
+        if (h == "read") Call("ds_map_read", {m, S("")});
+        if (h == "destroy") Call("ds_map_destroy", {m});
+        if (h == "delete") {
+            Call("ds_map_delete", {m, S("l")});
+            Call("ds_map_delete", {m, S("m")});
+        }
+        bool kept = h == "delete";
+        EXPECT_EQ(Num("ds_exists", {l, R(2)}), kept ? 1 : 0);
+        EXPECT_EQ(Num("ds_exists", {inner, R(1)}), kept ? 1 : 0);
+        FreeAllDataStructures();
+    }
+}
+
 TEST_F(DsMapTest, SelfOwningMapIsDestroyedOnce) {
     Val m = Call("ds_map_create", {});
     EXPECT_EQ(Num("ds_map_add_map", {m, S("me"), m}), 1);

@@ -13,7 +13,8 @@ dir=$(mktemp -d "$base/e2e_process_entry.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/bin" "$dir/elsewhere"
 ln "$runner" "$dir/bin/runner" 2>/dev/null || cp "$runner" "$dir/bin/runner"
-"$writer" empty "$dir/bin/game.unx" || { echo "FAIL: fixture writer"; exit 1; }
+mkdir -p "$dir/bin/assets"
+"$writer" empty "$dir/bin/assets/game.unx" || { echo "FAIL: fixture writer"; exit 1; }
 
 fail() {
   echo "FAIL: $*"
@@ -51,7 +52,7 @@ case $case in
     rc=$(run)
     [ "$rc" = 1 ] || fail "exit code $rc, expected 1"
     grep -qx "Unable to load the splash file" "$dir/err" || fail "splash message"
-    rm -rf "$dir/bin/assets"
+    rm -rf "$dir/bin/assets/splash.png"
     mkdir -p "$dir/elsewhere/assets/splash.png"
     rc=$(run)
     [ "$rc" = 0 ] || fail "a splash in the caller's folder must be ignored (exit $rc)"

@@ -11,7 +11,7 @@ golden_dir=$(cd "$(dirname "$0")/golden" && pwd)
 mkdir -p "$base"
 dir=$(mktemp -d "$base/e2e_startup.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/home"
+mkdir -p "$dir/home" "$dir/assets"
 ln "$runner" "$dir/runner" 2>/dev/null || cp "$runner" "$dir/runner"
 
 fail() {
@@ -21,8 +21,8 @@ fail() {
   exit 1
 }
 
-fixture() {  # writes fixture $1 as the game file beside the runner
-  "$writer" "$1" "$dir/game.unx" || fail "fixture writer ($1)"
+fixture() {  # writes fixture $1 as the game file of the runner's bundle
+  "$writer" "$1" "$dir/assets/game.unx" || fail "fixture writer ($1)"
 }
 
 # Runs the runner under a virtual X server with the given environment

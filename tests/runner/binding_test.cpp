@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <algorithm>
+
+#include "engine/data/ibuffer.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/variable_access.h"
@@ -237,6 +240,17 @@ TEST_F(LoaderTest, VariableNameRegistries) {
     EXPECT_EQ(Code_Variable_FindOrAdd("fresh"), kUserVariableBase + 0);
     EXPECT_EQ(Code_Variable_FindOrAdd("fresh"), kUserVariableBase + 0);
     EXPECT_EQ(Code_Variable_FindOrAdd("room"), Variable_FindBuiltin("room"));
+    Code_Variable_Init(0, 0);
+    char names[78][8];
+    for (int i = 0; i < 78; ++i) {
+        std::snprintf(names[i], sizeof names[i], "n%d", i);
+        if (i == 77) {
+            EXPECT_EQ(Code_Variable_InstanceMapCapacity(), 128u) << "77 names fit";
+        }
+        Code_Variable_Bind(names[i], kBindInstance, i);
+    }
+    EXPECT_EQ(Code_Variable_InstanceMapCapacity(), 256u) << "the 78th doubles the map";
+    EXPECT_EQ(Code_Variable_FindInstance("n77"), 77);
     Code_Variable_ResetDeclared();
     EXPECT_FALSE(Code_Variable_IsDeclared(99999));
     EXPECT_FALSE(Code_Variable_IsDeclared(kUserVariableBase + 10000));
@@ -299,4 +313,86 @@ TEST_F(LoaderTest, VariablesByIdOnTheGlobalObjectAndOnObjectsWithoutSlots) {
     EXPECT_EQ(empty->FindSlot(1), nullptr);
     DVObjectBase_Free(empty, false);
     EXPECT_FALSE(Variable_SetValue(GC_GetGlobalObject(), desc.vars[2].id, kNoArrayIndex, &five)) << "x is read-only";
+}
+
+namespace {
+
+// A byte buffer in memory with the 32-bit and double items value records use.
+class MemoryBuffer : public IBuffer {
+public:
+    void Write(int32_t type, const ScriptValue* value) override {
+        if (type == kBufferS32) Put(static_cast<int32_t>(value->real));
+        else if (type == kBufferF64) Put(value->real);
+        else ADD_FAILURE() << "unexpected type " << type;
+    }
+    void Read(int32_t type, ScriptValue* out) override {
+        if (type == kBufferS32) out->setReal(Get<int32_t>());
+        else if (type == kBufferF64) out->setReal(Get<double>());
+        else ADD_FAILURE() << "unexpected type " << type;
+    }
+    void WriteString(const char*) override { ADD_FAILURE(); }
+    char* ReadString() override { return nullptr; }
+    int64_t BytesLeft() const override { return static_cast<int64_t>(bytes.size() - position); }
+
+    template <typename T>
+    void Put(T v) {
+        uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &v, sizeof(T));
+        bytes.insert(bytes.end(), raw, raw + sizeof(T));
+    }
+    template <typename T>
+    T Get() {
+        T v{};
+        if (position + sizeof(T) <= bytes.size()) std::memcpy(&v, &bytes[position], sizeof(T));
+        position = std::min(bytes.size(), position + sizeof(T));
+        return v;
+    }
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+};
+
+}  // namespace
+
+TEST_F(LoaderTest, GlobalVariablesRoundTripThroughTheSaveStateBlock) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    ASSERT_TRUE(Load(file));
+    ASSERT_EQ(g_GlobalVariableCount, 2);
+    ScriptValue a = ScriptValue::Real(1.5), b = ScriptValue::Real(-4);
+    Variable_SetGlobal(kUserVariableBase + 0, kNoArrayIndex, &a);
+    Variable_SetGlobal(kUserVariableBase + 1, kNoArrayIndex, &b);
+    Code_Variable_ResetDeclared();
+    Code_Variable_MarkDeclared(kUserVariableBase + 1);
+    MemoryBuffer saved;
+    Variable_SaveGlobals(&saved);
+    int32_t first;
+    std::memcpy(&first, saved.bytes.data(), 4);
+    EXPECT_EQ(first, 2) << "the block starts with the global count";
+
+    ScriptValue zero = ScriptValue::Real(0);
+    Variable_SetGlobal(kUserVariableBase + 0, kNoArrayIndex, &zero);
+    Code_Variable_SetDeclaredLength(0);
+    EXPECT_TRUE(Variable_LoadGlobals(&saved));
+    ScriptValue out;
+    ASSERT_TRUE(Variable_GetGlobal(kUserVariableBase + 0, kNoArrayIndex, &out));
+    EXPECT_EQ(out.real, 1.5);
+    ASSERT_TRUE(Variable_GetGlobal(kUserVariableBase + 1, kNoArrayIndex, &out));
+    EXPECT_EQ(out.real, -4.0);
+    EXPECT_EQ(Code_Variable_DeclaredLength(), 10000);
+    EXPECT_TRUE(Code_Variable_IsDeclared(kUserVariableBase + 1));
+    EXPECT_FALSE(Code_Variable_IsDeclared(kUserVariableBase + 0));
+
+    // Another number of globals is reported; a flag count beyond the data is
+    // not trusted.
+    MemoryBuffer other;
+    other.Put<int32_t>(3);
+    for (int i = 0; i < 2; ++i) ScriptValue_Serialise(&a, &other);
+    other.Put<int32_t>(0x7FFFFFFF);
+    other.Put<int32_t>(1);
+    Error_SetCaptureHook(CaptureError);
+    EXPECT_TRUE(Variable_LoadGlobals(&other));
+    Error_SetCaptureHook(nullptr);
+    ASSERT_EQ(g_Captured.size(), 1u);
+    EXPECT_EQ(g_Captured[0], "Save game format has changed");
+    EXPECT_EQ(Code_Variable_DeclaredLength(), 1);
+    EXPECT_TRUE(Code_Variable_IsDeclared(kUserVariableBase + 0));
 }

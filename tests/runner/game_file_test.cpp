@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/foundation/memory_manager.h"
+#include "engine/runner/debug_side_file.h"
 #include "tests/runner/loader_fixture.h"
 
 using namespace loader_test;
@@ -218,4 +220,40 @@ TEST_F(LoaderTest, MissingGameFileEndsOnlyTheGameWhenLaunchedByAnotherGame) {
     ::testing::internal::GetCapturedStdout();
     Error_GetEnvironment() = saved;
     EXPECT_TRUE(ended);
+}
+
+TEST_F(LoaderTest, DebugSideFileBesideTheGameIsReadFromTheBundle) {
+    char name[64];
+    EXPECT_FALSE(DebugSideFile_Name("game", name, sizeof name)) << "no side file without an extension";
+    ASSERT_TRUE(DebugSideFile_Name("dir.v2/game.unx", name, sizeof name));
+    EXPECT_STREQ(name, "dir.v2/game.dvdebug");
+
+    Bytes dbgi, inst, scpt;
+    dbgi.u32(0).u32(0x11111111);
+    inst.u32(2).u32(7).u32(8);
+    scpt.u32(0).u32(0x22222222);
+    std::vector<uint8_t> side = Form({{"DBGI", dbgi.b}, {"INST", inst.b}, {"XXXX", {1}}, {"SCPT", scpt.b}});
+    std::memcpy(side.data(), "ABCD", 4);  // the tag is not checked
+    BundleFolder bundle;
+    bundle.Add("side.unx", gamepack::WriteGame(SmallGame()));
+    bundle.Add("side.dvdebug", side);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunnerLoadGame("side.unx"));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(g_DebugSideFile.image, nullptr);
+    ASSERT_NE(g_DebugSideFile.debugInfo, nullptr);
+    EXPECT_EQ(GameFile_U32(g_DebugSideFile.debugInfo), 0x11111111u);
+    EXPECT_EQ(g_DebugSideFile.instanceCount, 2u);
+    EXPECT_EQ(GameFile_U32(g_DebugSideFile.instances + 4), 8u);
+    EXPECT_EQ(GameFile_U32(g_DebugSideFile.scriptInfo), 0x22222222u);
+    GameData_Release();
+    EXPECT_EQ(g_DebugSideFile.image, nullptr);
+
+    std::vector<uint8_t> bad = side;
+    bad[4] ^= 1;  // wrong length: kept, but no chunk is read
+    uint8_t* copy = static_cast<uint8_t*>(MM_ALLOC(bad.size()));
+    std::memcpy(copy, bad.data(), bad.size());
+    DebugSideFile_Read(copy, static_cast<uint32_t>(bad.size()));
+    EXPECT_EQ(g_DebugSideFile.debugInfo, nullptr);
+    DebugSideFile_Release();
 }

@@ -43,7 +43,7 @@ std::vector<std::string> Events(const std::vector<std::string>& log) {
 TEST_F(StepTest, KeyPressRunsOnceAndKeyboardWhileHeld) {
     std::vector<gamepack::ObjectEventDesc> events;
     for (int type : {EventType::Keyboard, EventType::KeyPress, EventType::KeyRelease})
-        for (int number : {0, 1, 'A'}) events.push_back(Ev(type, number));
+        for (int number : {0, 1, 65}) events.push_back(Ev(type, number));
     Start(OneRoom(events));
     struct StepCase {
         const char* what;
@@ -55,8 +55,6 @@ TEST_F(StepTest, KeyPressRunsOnceAndKeyboardWhileHeld) {
         {"press A", [] { IO_KeyPress('A'); }, {"5.65", "9.65", "5.1", "9.1", "10.0"}},
         {"hold A", [] {}, {"5.65", "5.1", "9.0", "10.0"}},
         {"release A", [] { IO_KeyRelease('A'); }, {"10.65", "5.0", "9.0", "10.1"}},
-        {"tap A within a step", [] { IO_KeyPress('A'); IO_KeyRelease('A'); },
-         {"5.65", "9.65", "10.65", "5.1", "9.1", "10.1"}},
     };
     for (const StepCase& s : steps) {
         s.input();

@@ -1,0 +1,27 @@
+// The optional debug side file beside the game file: the game file's name
+// with its last extension replaced by ".dvdebug", read from the bundle. Its
+// chunks "DBGI" (debug information), "INST" (instance entries) and "SCPT"
+// (script debug information) are kept for the code objects and the debugger.
+#pragma once
+
+#include <cstdint>
+
+struct DebugSideFile {
+    uint8_t* image = nullptr;
+    uint32_t size = 0;
+    const uint8_t* debugInfo = nullptr;  // "DBGI" data + 4
+    uint32_t debugInfoLength = 0;
+    const uint8_t* instances = nullptr;  // "INST" entries after the count
+    uint32_t instanceCount = 0;
+    const uint8_t* scriptInfo = nullptr;  // "SCPT" data + 4
+    uint32_t scriptInfoLength = 0;
+};
+extern DebugSideFile g_DebugSideFile;
+
+// The side file's name for a game file name; false when the name has no '.'.
+bool DebugSideFile_Name(const char* gameFile, char* out, int outSize);
+// Reads the side file of the game file when the bundle has one.
+void DebugSideFile_Load(const char* gameFile);
+// Walks an image already in memory (takes ownership of a memory-manager block).
+void DebugSideFile_Read(uint8_t* image, uint32_t size);
+void DebugSideFile_Release();
