@@ -4,21 +4,24 @@
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
 #include "engine/room/room.h"
-#include "engine/runner/run_state.h"
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
 
 namespace {
 
 int32_t g_Depth = 0;
+constexpr int32_t kNoRoomChange = -1;
+const int32_t* g_NewRoomCode = &kNoRoomChange;
 
-bool RoomChangePending() { return g_RunState.newRoom != ROOM_NONE; }
+bool RoomChangePending() { return *g_NewRoomCode != kNoRoomChange; }
 
 bool RoomIsPersistent() { return Room_Current != nullptr && Room_Current->persistent; }
 
 }  // namespace
 
 int32_t Event_Depth() { return g_Depth; }
+
+void Event_BindNewRoomCode(const int32_t* code) { g_NewRoomCode = code ? code : &kNoRoomChange; }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number) {
     CObject* o = Object_Lookup(objectIndex);

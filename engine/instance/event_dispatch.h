@@ -22,3 +22,7 @@ void Event_PerformAll(int32_t type, int32_t number);
 bool Event_PassesRoomChangeFilter(const CInstance* self, int32_t type);
 // Nesting depth of PerformEvent calls in progress.
 int32_t Event_Depth();
+// Where the filter reads the pending new-room code (-1: none pending). The
+// run state binds its own when it is linked in; until then no change is
+// ever pending.
+void Event_BindNewRoomCode(const int32_t* code);

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/instance/instance.h"
+
 class CCode;
-class CInstance;
 
 struct RoomBackground {
     bool visible = false;
@@ -92,6 +93,89 @@ public:
     std::vector<RoomInstancePlacement> placements;
     bool stored = false;  // read from the game file
 };
+
+// The list links are kept here, inline, so that the instance code can keep
+// them in step without calling into the room library.
+inline void CRoom::InsertByDepth(CInstance* inst) {
+    const float d = inst->depth;
+    CInstance* after = activeLast;
+    while (after != nullptr && after->sortDepth > d) after = after->previous;
+    inst->previous = after;
+    if (after) {
+        inst->next = after->next;
+        after->next = inst;
+    } else {
+        inst->next = activeFirst;
+        activeFirst = inst;
+    }
+    if (inst->next) {
+        inst->next->previous = inst;
+    } else {
+        activeLast = inst;
+    }
+    inst->roomList = RoomList::Active;
+    inst->ownerRoom = this;
+    inst->sortDepth = d;
+    ++activeCount;
+}
+
+inline void CRoom::UnlinkActive(CInstance* inst) {
+    if (inst->roomList != RoomList::Active || inst->ownerRoom != this) return;
+    if (inst->previous) {
+        inst->previous->next = inst->next;
+    } else {
+        activeFirst = inst->next;
+    }
+    if (inst->next) {
+        inst->next->previous = inst->previous;
+    } else {
+        activeLast = inst->previous;
+    }
+    inst->next = inst->previous = nullptr;
+    inst->roomList = RoomList::None;
+    inst->ownerRoom = nullptr;
+    --activeCount;
+}
+
+inline void CRoom::AppendDeactivated(CInstance* inst) {
+    inst->next = nullptr;
+    inst->previous = deactivatedLast;
+    if (deactivatedLast) {
+        deactivatedLast->next = inst;
+    } else {
+        deactivatedFirst = inst;
+    }
+    deactivatedLast = inst;
+    inst->roomList = RoomList::Deactivated;
+    inst->ownerRoom = this;
+    ++deactivatedCount;
+}
+
+inline void CRoom::UnlinkDeactivated(CInstance* inst) {
+    if (inst->roomList != RoomList::Deactivated || inst->ownerRoom != this) return;
+    if (inst->previous) {
+        inst->previous->next = inst->next;
+    } else {
+        deactivatedFirst = inst->next;
+    }
+    if (inst->next) {
+        inst->next->previous = inst->previous;
+    } else {
+        deactivatedLast = inst->previous;
+    }
+    inst->next = inst->previous = nullptr;
+    inst->roomList = RoomList::None;
+    inst->ownerRoom = nullptr;
+    --deactivatedCount;
+}
+
+inline void CRoom::UnlinkInstance(CInstance* inst) {
+    if (inst->roomList == RoomList::Deactivated) {
+        UnlinkDeactivated(inst);
+    } else {
+        UnlinkActive(inst);
+    }
+}
 
 // Instances marked for destruction since the dead instances were last removed.
 extern int32_t g_InstancesMarkedForDeath;

@@ -1,5 +1,12 @@
 #include "engine/runner/run_state.h"
 
+#include "engine/instance/event_dispatch.h"
+
 RunState g_RunState = {false, false, ROOM_NONE, true, 0};
+
+namespace {
+// Events read the pending room change from the run state.
+const bool g_Bound = (Event_BindNewRoomCode(&g_RunState.newRoom), true);
+}  // namespace
 
 void Run_InitState() { g_RunState = RunState{false, false, ROOM_NONE, true, 0}; }

@@ -51,6 +51,7 @@
 #include "engine/runner/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/step_stubs.h"
+#include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -130,7 +131,6 @@ void InstallServices() {
     services.findSlot = ObjectSlotFind;
     services.findOrAddSlot = ObjectSlotFindOrAdd;
     Object_SetServices(services);
-
 }
 
 GraphicsInitFunction g_GraphicsInit = GR_D3D_Init;
@@ -148,6 +148,7 @@ void CreateWindow() {
     g_WindowConfig.infoFlags = h.infoFlags;
     g_WindowConfig.caption = g_HeaderState.displayName;
     g_WindowConfig.displayName = g_OptionsFile.displayName;
+    // The option chunk is read later, in PrepareGame: its default holds here.
     g_WindowConfig.showCursor = true;
     g_WindowConfig.launchedByGame = g_GameHandOver.launchedByGame;
     g_WindowConfig.loadIcon = nullptr;
@@ -253,7 +254,11 @@ void Runner_Start() {
 }
 
 bool PrepareGame() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The C library's generator; RUNNER_TEST_SEED fixes it for tests.
+    TestHooks_Load();
+    int64_t seed = 0;
+    if (!TestHooks_Seed(&seed)) seed = static_cast<int64_t>(std::time(nullptr));
+    std::srand(static_cast<unsigned>(seed));
     CRC32_InitTable();
     if (!LoadGameData()) {
         MainConsole->Output("Failed to load the game\n");

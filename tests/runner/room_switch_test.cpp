@@ -177,6 +177,7 @@ TEST_F(StepTest, GameEndBuiltinRunsTheEndListOnceAndKeepsTheExitCode) {
     int32_t id = -1;
     ASSERT_TRUE(Function_Find("game_end", &id));
     ScriptValue result;
+    result.setUndefined();
     ScriptValue five = ScriptValue::Real(5);
     ScriptValue* args[1] = {&five};
     Function_CallByIndex(nullptr, nullptr, &result, 1, id, args);

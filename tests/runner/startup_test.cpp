@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/data/ds_handle_table.h"
+#include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/foundation/spine_error_hook.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
@@ -117,6 +119,7 @@ protected:
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         g_GlobalScriptRuns = 0;
         g_RoomCodeRuns = 0;
+        liveObjects_ = g_ObjectTable.live;
         g_Exits.clear();
         g_Errors.clear();
         Error_SetExitHook(RecordExit);
@@ -126,6 +129,9 @@ protected:
     void TearDown() override {
         if (passOpen_) EndPass();
         Runner_SetGraphicsInit(nullptr);
+        // "-debugoutput" holds across parses: later tests start without it.
+        g_StartupOptions.debugOutput = false;
+        Console_SetDebugOutput(false);
         Error_SetExitHook(nullptr);
         Error_SetCaptureHook(nullptr);
         GameFile_SetExitHook(nullptr);
@@ -170,13 +176,15 @@ protected:
     Descriptor desc_;
     std::string dir_;
     std::string savedCwd_;
+    int32_t liveObjects_ = 0;
     bool passOpen_ = false;
 };
 
 XvfbServer* StartupPassTest::xvfb_ = nullptr;
 
 // After a pass every table is empty again, so that the next pass starts clean.
-void ExpectEverythingReleased() {
+// Script objects are counted against the number alive before the pass.
+void ExpectEverythingReleased(int32_t liveObjectsBefore) {
     struct Check {
         const char* what;
         int64_t count;
@@ -195,7 +203,7 @@ void ExpectEverythingReleased() {
         {"languages", g_Languages.languageCount},
         {"async records", AsyncRequest_Count()},
         {"ds maps", DsMap_CountUsed()},
-        {"live script objects", g_ObjectTable.live},
+        {"script objects made by the pass", g_ObjectTable.live - liveObjectsBefore},
         {"game image bytes", GameFile_Size()},
     };
     for (const Check& c : checks) EXPECT_EQ(c.count, 0) << c.what;
@@ -237,7 +245,7 @@ TEST_F(StartupPassTest, PassStartsTheGameAndShutDownEmptiesEveryTableTwice) {
         EXPECT_EQ(services.findSlot("no_such_property"), added);
 
         EndPass();
-        ExpectEverythingReleased();
+        ExpectEverythingReleased(liveObjects_);
         EXPECT_TRUE(g_Exits.empty());
     }
 }
@@ -264,7 +272,7 @@ TEST_F(StartupPassTest, ObjectModelPassReleasesEveryObjectOnce) {
         EXPECT_NE(Instance_FindById(100001), nullptr);
         EndPass();
         EXPECT_FALSE(GC_ThreadRunning());
-        ExpectEverythingReleased();
+        ExpectEverythingReleased(liveObjects_);
     }
 }
 
@@ -286,7 +294,7 @@ TEST_F(StartupPassTest, GameWithoutRoomsStillPrepares) {
     EXPECT_EQ(g_GlobalScriptRuns, 1);
     EXPECT_EQ(Room_Current, nullptr);
     EndPass();
-    ExpectEverythingReleased();
+    ExpectEverythingReleased(liveObjects_);
 }
 
 TEST_F(StartupPassTest, FailedLoadOrPrepareStepLeavesTheGameStopped) {
@@ -323,8 +331,29 @@ TEST_F(StartupPassTest, FailedLoadOrPrepareStepLeavesTheGameStopped) {
         }
         EndPass();
         Error_SetCaptureHook(nullptr);
-        ExpectEverythingReleased();
+        ExpectEverythingReleased(liveObjects_);
     }
+}
+
+// Errors the skeletal-animation loader counted are reported once, together,
+// as a non-fatal error: the game still starts.
+TEST_F(StartupPassTest, SkeletonErrorsAreReportedOnceWithoutStoppingTheGame) {
+    Spine_ResetErrors();
+    Spine_ErrorHook("first atlas is broken");
+    Spine_ErrorHook("second atlas is broken");
+    ::testing::internal::CaptureStdout();
+    StartPass("-game " + WriteGame(OneRoomGame()));
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string expected =
+        "ERROR!!! :: Spine Errors Detected: 2 errors found - last error:\nsecond atlas is broken\n see console output "
+        "for further errors\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_EQ(out.find(expected, out.find(expected) + 1), std::string::npos);
+    EXPECT_TRUE(g_RunState.running);
+    EXPECT_TRUE(g_Exits.empty());
+    EXPECT_EQ(Spine_ErrorCount(), 0);
+    EndPass();
 }
 
 TEST_F(StartupPassTest, GraphicsDeviceFailureSkipsThePreparation) {
@@ -334,7 +363,7 @@ TEST_F(StartupPassTest, GraphicsDeviceFailureSkipsThePreparation) {
     EXPECT_EQ(g_GlobalScriptRuns, 0);
     EXPECT_EQ(Room_Count(), 0);
     EndPass();
-    ExpectEverythingReleased();
+    ExpectEverythingReleased(liveObjects_);
 }
 
 TEST_F(StartupPassTest, ProfilerStartsOnlyWhenTheHeaderAllowsDebugOutput) {
@@ -351,7 +380,7 @@ TEST_F(StartupPassTest, ProfilerStartsOnlyWhenTheHeaderAllowsDebugOutput) {
             EXPECT_EQ(g_Profiler.DumpFileName(), nullptr);
         }
         EndPass();
-        ExpectEverythingReleased();
+        ExpectEverythingReleased(liveObjects_);
     }
 }
 
@@ -367,6 +396,7 @@ TEST(StartupServicesTest, ErrorEnvironmentFollowsTheCommandLine) {
         {"-noerrors -game game.unx", false, false},
         {"-headless -game game.unx", true, true},
     };
+    const int32_t liveObjects = g_ObjectTable.live;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
         // These two options hold across parses; each case starts without them.
@@ -388,7 +418,7 @@ TEST(StartupServicesTest, ErrorEnvironmentFollowsTheCommandLine) {
         EXPECT_EQ(g_RunState.newRoom, ROOM_ABORT);
         Runner_Finalise();
         Run_ReleaseState();
-        ExpectEverythingReleased();
+        ExpectEverythingReleased(liveObjects);
     }
     CommandLine_Parse(nullptr);
     g_StartupOptions.headless = false;
