@@ -91,7 +91,13 @@ int32_t Object_Count() { return static_cast<int32_t>(g_Objects.size()); }
 void Object_Set(int32_t index, CObject* object) {
     if (index < 0) return;
     if (static_cast<size_t>(index) >= g_Objects.size()) g_Objects.resize(static_cast<size_t>(index) + 1, nullptr);
-    delete g_Objects[static_cast<size_t>(index)];
+    if (CObject* old = g_Objects[static_cast<size_t>(index)]) {
+        while (CInstance* inst = old->firstInstance) {
+            old->RemoveInstance(inst);
+            if (inst->object == old) inst->object = nullptr;
+        }
+        delete old;
+    }
     object->index = index;
     g_Objects[static_cast<size_t>(index)] = object;
 }
@@ -140,7 +146,15 @@ void Object_BuildHierarchy() {
 }
 
 void Object_FreeAll() {
-    for (CObject* o : g_Objects) delete o;
+    for (CObject* o : g_Objects) {
+        if (!o) continue;
+        // Instances that outlive their object are left unbound, not dangling.
+        while (CInstance* inst = o->firstInstance) {
+            o->RemoveInstance(inst);
+            if (inst->object == o) inst->object = nullptr;
+        }
+        delete o;
+    }
     g_Objects.clear();
     for (auto& type : g_EventLists)
         for (auto& list : type) list.clear();

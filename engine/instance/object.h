@@ -97,6 +97,9 @@ public:
     int32_t index = -1;
 };
 
+// Set by the object chunk reader when a sprite word carried the marker bit.
+extern bool Object_SpriteMarkSeen;
+
 // The object table.
 void Object_InitTable();
 // Makes `count` empty index slots (objects are then put in with Object_Set).

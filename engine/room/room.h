@@ -187,6 +187,9 @@ extern CRoom* Room_Current;
 
 // The room table.
 std::vector<CRoom*>& Room_Table();
+// The live state of each room index (kept between the visits of a
+// persistent room); the room start and end fill and empty it.
+std::vector<CRoom*>& Room_LiveRooms();
 void Room_SetTableLength(int32_t count);
 int32_t Room_Count();
 bool Room_Exists(int32_t index);
@@ -209,6 +212,7 @@ bool Room_GetCurrentSpeed(int32_t* speed);
 void Room_SetCurrentSpeed(int32_t speed);
 
 struct DVObjectBase;
-// Calls `visit` for every collector root the running room holds: the
-// instances of its active list, then of its deactivated list.
+// Calls `visit` for every collector root the rooms hold: the instances of the
+// running room's active list, then of its deactivated list, then those of
+// the persistent rooms kept for a later visit.
 void Room_VisitCollectorRoots(void (*visit)(DVObjectBase* object, void* context), void* context);

@@ -17,6 +17,11 @@ int32_t g_SpeedWithoutRoom = 60;
 
 std::vector<CRoom*>& Room_Table() { return g_Rooms; }
 
+std::vector<CRoom*>& Room_LiveRooms() {
+    static std::vector<CRoom*> live;
+    return live;
+}
+
 int32_t Room_Count() { return static_cast<int32_t>(g_Rooms.size()); }
 
 CRoom* Room_Get(int32_t index) {
@@ -60,7 +65,14 @@ void Room_SetCurrentSpeed(int32_t speed) {
 }
 
 void Room_VisitCollectorRoots(void (*visit)(DVObjectBase* object, void* context), void* context) {
-    if (!Room_Current) return;
-    for (CInstance* i = Room_Current->activeFirst; i != nullptr; i = i->next) visit(i, context);
-    for (CInstance* i = Room_Current->deactivatedFirst; i != nullptr; i = i->next) visit(i, context);
+    auto visitRoom = [&](const CRoom* room) {
+        for (CInstance* i = room->activeFirst; i != nullptr; i = i->next) visit(i, context);
+        for (CInstance* i = room->deactivatedFirst; i != nullptr; i = i->next) visit(i, context);
+    };
+    if (Room_Current) visitRoom(Room_Current);
+    // The instances of persistent rooms waiting for their next visit are
+    // live too: without them a collection would release what a revisit uses.
+    for (const CRoom* room : Room_LiveRooms()) {
+        if (room && room != Room_Current) visitRoom(room);
+    }
 }

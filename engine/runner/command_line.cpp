@@ -8,6 +8,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/net/network_debug.h"
 #include "engine/runner/runner_flags.h"
+#include "engine/script/code.h"
 #include "engine/sim/physics_assert_hook.h"
 
 StartupOptions g_StartupOptions = {};
@@ -188,6 +189,8 @@ void CommandLine_Parse(const char* text) {
             o.noDirectInput = true;
         }
     }
+    // "-oldexec" runs every code entry through the interpreter.
+    g_CodeExecutionEnabled = g_StartupOptions.codeExecution;
 }
 
 int32_t CommandLine_ParameterCount() { return s_ParameterCount; }

@@ -240,7 +240,9 @@ void DoAStep() {
     if (Check()) return;
     HandleAsyncEvents();
     if (Check()) return;
-    (void)physicsMoved;  // the collision pass runs here unless a physics world moved the instances
+    if (!physicsMoved) {
+        // The collision pass of the instance code runs here once it exists.
+    }
     if (Check()) return;
     HandleStep(2);
     if (Check()) return;

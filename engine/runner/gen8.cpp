@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "engine/foundation/console.h"
+#include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
+#include "engine/foundation/value_helpers.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
 #include "engine/script/runtime_error.h"
@@ -137,6 +139,9 @@ bool Header_CodeLoad(const uint8_t* chunk, uint32_t length, const uint8_t* image
     }
     s.fullscreenAllowed = (s.header.infoFlags & (1u << 7)) != 0;
     s.newCodeLayout = h.version > 14;
+    // The save area is named after the project; older games write "#" for a line break.
+    LoadSave_SetProjectName(h.projectName);
+    g_HashIsNewline = h.majorVersion <= 1;
     s.formValue = 800;
     Code_Variable_SetNewLayout(s.newCodeLayout);
     Code_Variable_SetObjectModel(s.objectModel);

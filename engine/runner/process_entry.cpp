@@ -1,4 +1,5 @@
 #include "engine/runner/process_entry.h"
+#include "engine/runner/run_state.h"
 
 #include <unistd.h>
 
@@ -148,5 +149,6 @@ int Runner_Main(int argc, char** argv) {
 
     g_RunnerFlags.restartRequested = 1;
     while (g_RunnerFlags.restartRequested) RunPass();
-    return 0;
+    // The code the game ended with (game_end), 0 after a plain end.
+    return g_RunState.exitCode;
 }

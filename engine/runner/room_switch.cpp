@@ -22,7 +22,7 @@
 
 namespace {
 
-std::vector<CRoom*> g_LiveRooms;
+std::vector<CRoom*>& g_LiveRooms = Room_LiveRooms();
 std::vector<CInstance*> g_Carried;
 
 void RemoveDead() {
@@ -220,6 +220,8 @@ void Room_Switch(int32_t index) {
 
 void Run_GameEnd() {
     Room_End(true);
+    // No room follows the end of the game: the carried copies go too.
+    DeleteCarried();
     for (CRoom* r : g_LiveRooms) {
         if (r == Room_Current) Room_Current = nullptr;
         delete r;

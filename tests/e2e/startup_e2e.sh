@@ -78,7 +78,8 @@ case $case in
     # everything the first pass loaded must have been released.
     fixture hello
     rc=$(run_x -- -exit game.unx)
-    [ "$rc" = 0 ] || fail "exit code $rc"
+    # Both passes end through game_end(7); the process returns the last code.
+    [ "$rc" = 7 ] || fail "exit code $rc"
     [ "$(grep -c '^MemoryManager allocated: ' "$dir/out")" = 2 ] || fail "expected two passes"
     [ "$(grep -cx hello "$dir/out")" = 2 ] || fail "each pass runs the global script once"
     [ "$(grep -c '^Entering main loop\.$' "$dir/out")" = 2 ] || fail "each pass starts the game"

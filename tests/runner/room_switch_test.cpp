@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -250,4 +252,116 @@ TEST_F(StepTest, DamagedObjectAndRoomChunksFailTheLoad) {
         ResetRunner();
         Run_RegisterGameBuiltins();
     }
+}
+
+namespace {
+
+// The data of the first chunk with that id in a written file.
+const uint8_t* ChunkData(const std::vector<uint8_t>& file, const char* id) {
+    size_t at = 8;
+    while (at + 8 <= file.size()) {
+        if (std::memcmp(file.data() + at, id, 4) == 0) return file.data() + at + 8;
+        at += 8 + GameFile_U32(file.data() + at + 4);
+    }
+    return nullptr;
+}
+
+uint32_t U32(const std::vector<uint8_t>& file, uint32_t offset) { return GameFile_U32(file.data() + offset); }
+std::string Text(const std::vector<uint8_t>& file, uint32_t offset) {
+    return reinterpret_cast<const char*>(file.data() + offset);
+}
+
+}  // namespace
+
+// The written chunks follow the byte layouts the readers expect.
+TEST_F(StepTest, ObjectAndRoomChunksFollowTheirByteLayouts) {
+    gamepack::GameDescription g = TwoRooms();
+    g.objects[1].parent = 0;
+    g.objects[1].depth = -7;
+    g.objects[1].shapePoints = {{1.0f, 2.0f}, {3.0f, 4.0f}};
+    g.objects[1].events = {Ev(EventType::Step, 2, kHook)};
+    g.rooms[1].speed = 45;
+    g.rooms[1].persistent = true;
+    const std::vector<uint8_t> file = gamepack::WriteGame(g);
+
+    const uint8_t* objt = ChunkData(file, "OBJT");
+    ASSERT_NE(objt, nullptr);
+    EXPECT_EQ(GameFile_U32(objt), 2u);
+    const uint32_t keeper = GameFile_U32(objt + 8);
+    EXPECT_EQ(Text(file, U32(file, keeper)), "keeper");
+    EXPECT_EQ(static_cast<int32_t>(U32(file, keeper + 16)), -7);  // depth
+    EXPECT_EQ(U32(file, keeper + 20), 1u);                          // persistent
+    EXPECT_EQ(U32(file, keeper + 24), 0u);                          // parent
+    EXPECT_EQ(U32(file, keeper + 64), 2u);                          // shape points
+    const uint32_t events = keeper + 80 + 16;                        // after the points (format 9 and later)
+    EXPECT_EQ(U32(file, events), 4u);                                // types 0..3
+    EXPECT_EQ(U32(file, events + 4), 0u);
+    const uint32_t stepList = U32(file, events + 16);
+    EXPECT_EQ(U32(file, stepList), 1u);
+    const uint32_t entry = U32(file, stepList + 4);
+    EXPECT_EQ(U32(file, entry), 2u);      // event number
+    EXPECT_EQ(U32(file, entry + 4), 1u);  // one action
+    EXPECT_EQ(U32(file, U32(file, entry + 8) + 32), static_cast<uint32_t>(kHook));
+
+    const uint8_t* room = ChunkData(file, "ROOM");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(GameFile_U32(room), 2u);
+    const uint32_t r1 = GameFile_U32(room + 8);
+    EXPECT_EQ(Text(file, U32(file, r1)), "room1");
+    EXPECT_EQ(U32(file, r1 + 16), 45u);
+    EXPECT_EQ(U32(file, r1 + 20), 1u);
+    EXPECT_EQ(U32(file, r1 + 32), static_cast<uint32_t>(kRoomCode));
+    const uint32_t list = U32(file, r1 + 48);
+    EXPECT_EQ(U32(file, list), 1u);
+    const uint32_t placed = U32(file, list + 4);
+    EXPECT_EQ(U32(file, placed + 8), static_cast<uint32_t>(kObjA));
+    EXPECT_EQ(U32(file, placed + 12), 100003u);
+    EXPECT_EQ(U32(file, placed + 16), static_cast<uint32_t>(kInstanceCode));
+    EXPECT_EQ(static_cast<int32_t>(U32(file, placed + 44)), -1);
+
+    // And the readers take them back.
+    Start(g);
+    const CObject* k = Object_Lookup(kObjKeeper);
+    ASSERT_NE(k, nullptr);
+    EXPECT_STREQ(k->name, "keeper");
+    EXPECT_EQ(k->depth, -7);
+    EXPECT_EQ(k->parent, Object_Lookup(kObjA));
+    EXPECT_TRUE(k->flags & ObjectFlag::Persistent);
+    EXPECT_EQ(k->FindEvent(EventType::Step, 2)->owner, kObjKeeper);
+    EXPECT_EQ(k->FindEvent(EventType::Create, 0)->owner, kObjA) << "inherited from the parent";
+    EXPECT_EQ(Room_Get(1)->speed, 45);
+    EXPECT_TRUE(Room_Get(1)->persistent);
+    EXPECT_EQ(Room_Find("room1"), 1);
+    EXPECT_EQ(Room_Find("Room1"), -1);
+    EXPECT_STREQ(Room_GetName(5), "<undefined>");
+}
+
+TEST_F(StepTest, CollectionKeepsTheInstancesOfAPersistentRoomAwayFromView) {
+    gamepack::GameDescription g = TwoRooms();
+    g.rooms[0].persistent = true;
+    Start(g);
+    GC_Init(true);
+    CInstance* a = Instance_FindById(100001);
+    a->x = 3.0f;
+    Room_Switch(1);
+    GC_CollectAll();
+    EXPECT_GE(a->tableIndex, 0) << "released while its room waited";
+    Room_Switch(0);
+    GC_CollectAll();
+    ASSERT_EQ(Instance_FindById(100001), a);
+    EXPECT_EQ(a->x, 3.0f);
+    EXPECT_EQ(a->objectKind, ObjectKind::Instance);
+    GC_Init(false);
+}
+
+TEST_F(StepTest, HeadlessRunEndsAfterTheFirstRoomCreationCodeWithTheExitCode) {
+    gamepack::GameDescription g = TwoRooms();
+    g.rooms[0].creationCode = kHook;
+    g_Hook = [](CInstance*) {
+        ScriptValue four = ScriptValue::Real(4);
+        Game_End(1, &four);
+    };
+    Error_GetEnvironment().headless = true;
+    EXPECT_EXIT(Start(g), ::testing::ExitedWithCode(4), "");
+    Error_GetEnvironment().headless = false;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -183,7 +184,8 @@ protected:
 XvfbServer* StartupPassTest::xvfb_ = nullptr;
 
 // After a pass every table is empty again, so that the next pass starts clean.
-// Script objects are counted against the number alive before the pass.
+// Script objects are counted against the number alive before the pass (the
+// collector's clean-up may also release objects other tests left behind).
 void ExpectEverythingReleased(int32_t liveObjectsBefore) {
     struct Check {
         const char* what;
@@ -203,7 +205,7 @@ void ExpectEverythingReleased(int32_t liveObjectsBefore) {
         {"languages", g_Languages.languageCount},
         {"async records", AsyncRequest_Count()},
         {"ds maps", DsMap_CountUsed()},
-        {"script objects made by the pass", g_ObjectTable.live - liveObjectsBefore},
+        {"script objects made by the pass", std::max(0, g_ObjectTable.live - liveObjectsBefore)},
         {"game image bytes", GameFile_Size()},
     };
     for (const Check& c : checks) EXPECT_EQ(c.count, 0) << c.what;

@@ -12,12 +12,14 @@
 
 #include "engine/data/ds_handle_table.h"
 #include "engine/foundation/timing.h"
+#include "engine/instance/event.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/runner/code_load.h"
+#include "engine/runner/command_line.h"
 #include "engine/net/debug_output.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
@@ -31,6 +33,7 @@
 #include "engine/script/code.h"
 #include "engine/script/compiled_code.h"
 #include "engine/script/current_event.h"
+#include "engine/script/gc.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_names.h"
 #include "tools/gamepack/game_writer.h"
@@ -44,6 +47,8 @@ inline std::function<void(CInstance*)> g_Hook2;
 
 inline std::string Who(CInstance* self) {
     if (!self) return "?";
+    // Game-end code runs on the global object, which is no instance.
+    if (reinterpret_cast<DVObjectBase*>(self)->objectKind != ObjectKind::Instance) return "global";
     const char* name = Object_GetName(self->objectIndex);
     return std::string(name ? name : "?") + "#" + std::to_string(self->id);
 }
@@ -144,8 +149,12 @@ class StepTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Timing_Init();
+        CommandLine_Parse(nullptr);  // the default options: code runs
         ResetRunner();
         IO_ResetState();
+        // The very first latch of a process hands pre-game values over to the
+        // live state; take it here so every test starts from a running game.
+        IO_Latch();
         Run_RegisterGameBuiltins();
     }
     void TearDown() override {
