@@ -1,6 +1,6 @@
 #include "engine/assets/assets_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void Background_InitTextures() {}
 STAND_IN void Sprite_InitTextures() {}

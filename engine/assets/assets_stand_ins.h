@@ -1,6 +1,7 @@
 // Stand-ins for the sprite, background and font calls of start-up and
 // shut-down until those resources exist. Each keeps its real name and is a
-// weak definition, so the real one replaces it as soon as it is linked in.
+// plain definition: when the real one is built, delete the stand-in (the
+// linker reports the duplicate otherwise).
 #pragma once
 
 void Background_InitTextures();

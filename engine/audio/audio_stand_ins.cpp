@@ -6,7 +6,7 @@
 #include "engine/data/ds_map.h"
 #include "engine/net/async_request.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN bool Audio_Prepare() { return true; }
 STAND_IN void Audio_Shutdown() {}

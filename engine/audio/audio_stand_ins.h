@@ -1,6 +1,7 @@
 // Stand-ins for the audio calls of start-up and shut-down until the audio
-// subsystem exists. Each keeps its real name and is a weak definition, so
-// the real one replaces it as soon as it is linked in.
+// subsystem exists. Each keeps its real name and is a plain definition: when
+// the real one is built, delete the stand-in (the linker reports the
+// duplicate otherwise).
 #pragma once
 
 // Prepares the sound resources and starts the audio engine; false on failure.

@@ -1,6 +1,6 @@
 #include "engine/data/data_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void File_CloseAll() {}
 STAND_IN void Buffer_FreeAll() {}

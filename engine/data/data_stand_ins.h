@@ -1,6 +1,7 @@
 // Stand-ins for the file and buffer calls of shut-down and their builtin
 // families until files and buffers are built. Each keeps its real name and is
-// a weak definition, so the real one replaces it as soon as it is linked in.
+// a plain definition: when the real one is built, delete the stand-in (the
+// linker reports the duplicate otherwise).
 #pragma once
 
 // Closes every file the game left open.

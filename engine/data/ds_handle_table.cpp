@@ -68,6 +68,20 @@ void DsTables_VisitValues(DsValueVisitor visit, void* context) {
     VisitTable(g_DsPriorityTable, visit, context);
 }
 
+namespace {
+// Constant-initialised, so owners may register from their static initialisers.
+constexpr int kMaxHeldHandles = 8;
+int32_t* g_HeldHandles[kMaxHeldHandles] = {};
+int g_HeldHandleCount = 0;
+}  // namespace
+
+void DsTables_RegisterHeldHandle(int32_t* handle) {
+    if (handle == nullptr) return;
+    for (int i = 0; i < g_HeldHandleCount; ++i)
+        if (g_HeldHandles[i] == handle) return;
+    if (g_HeldHandleCount < kMaxHeldHandles) g_HeldHandles[g_HeldHandleCount++] = handle;
+}
+
 void FreeAllDataStructures() {
     DsMutexGuard lock;
     // Maps and lists first: destroying them also destroys the containers
@@ -84,4 +98,5 @@ void FreeAllDataStructures() {
     DeleteAll(g_DsQueueTable);
     DeleteAll(g_DsGridTable);
     DeleteAll(g_DsPriorityTable);
+    for (int i = 0; i < g_HeldHandleCount; ++i) *g_HeldHandles[i] = -1;
 }

@@ -107,6 +107,11 @@ using DsValueVisitor = void (*)(ScriptValue* value, void* context);
 void DsTables_VisitValues(DsValueVisitor visit, void* context);
 
 // Destroys every live container of every kind (maps, lists, stacks, queues,
-// grids, priority queues, in that order), under DsMutex. Tables keep their
-// size; every handle then fails its check.
+// grids, priority queues, in that order), under DsMutex, then sets the held
+// handles to -1. Tables keep their size; every handle then fails its check.
 void FreeAllDataStructures();
+
+// Handles kept outside the tables (the async_load map, the reusable network
+// event map): FreeAllDataStructures sets each registered one to -1. The
+// owners register them once; at most eight.
+void DsTables_RegisterHeldHandle(int32_t* handle);

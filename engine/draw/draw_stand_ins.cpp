@@ -1,6 +1,6 @@
 #include "engine/draw/draw_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void InitGraphicsFunctions() {}
 STAND_IN void Init3DFunctions() {}

@@ -1,6 +1,7 @@
 // Stand-ins for the drawing builtin families until the drawing functions are
-// built. Each keeps its real name and is a weak definition, so the real one
-// replaces it as soon as it is linked in.
+// built. Each keeps its real name and is a plain definition: when the real
+// one is built, delete the stand-in (the linker reports the duplicate
+// otherwise).
 #pragma once
 
 // The display, window and drawing builtins.

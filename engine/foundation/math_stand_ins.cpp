@@ -1,3 +1,3 @@
 #include "engine/foundation/math_stand_ins.h"
 
-__attribute__((weak)) void InitMathFunctions() {}
+void InitMathFunctions() {}

@@ -27,6 +27,34 @@ void Cross(float out[3], const float a[3], const float b[3]) {
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// A rotation in the plane of axes p and q (row-major, p towards q).
+void BuildPlaneRotation(Matrix4& out, int p, int q, float degrees) {
+    const float a = degrees * kDegToRad;
+    const float c = std::cos(a), s = std::sin(a);
+    Matrix_SetIdentity(out);
+    out.m[p * 5] = c;
+    out.m[p * 4 + q] = -s;
+    out.m[q * 4 + p] = s;
+    out.m[q * 5] = c;
+}
+
+// A projection with a zero extent or an empty depth range is the identity.
+bool IdentityWhenDegenerate(Matrix4& out, float extentA, float extentB, float znear, float zfar) {
+    if (extentA != 0.0f && extentB != 0.0f && znear != zfar) return false;
+    Matrix_SetIdentity(out);
+    return true;
+}
+
+// The perspective projection with the given x and y scales.
+void BuildPerspectiveScaled(Matrix4& out, float xScale, float yScale, float znear, float zfar) {
+    Zero(out);
+    out.m[0] = xScale;
+    out.m[5] = yScale;
+    out.m[10] = zfar / (zfar - znear);
+    out.m[11] = 1.0f;
+    out.m[14] = -znear * zfar / (zfar - znear);
+}
+
 }  // namespace
 
 void Matrix_SetIdentity(Matrix4& out) {
@@ -53,35 +81,11 @@ void Matrix_Transpose(Matrix4& out, const Matrix4& in) {
     out = r;
 }
 
-void Matrix_BuildRotationX(Matrix4& out, float degrees) {
-    const float a = degrees * kDegToRad;
-    const float c = std::cos(a), s = std::sin(a);
-    Matrix_SetIdentity(out);
-    out.m[5] = c;
-    out.m[6] = -s;
-    out.m[9] = s;
-    out.m[10] = c;
-}
+void Matrix_BuildRotationX(Matrix4& out, float degrees) { BuildPlaneRotation(out, 1, 2, degrees); }
 
-void Matrix_BuildRotationY(Matrix4& out, float degrees) {
-    const float a = degrees * kDegToRad;
-    const float c = std::cos(a), s = std::sin(a);
-    Matrix_SetIdentity(out);
-    out.m[0] = c;
-    out.m[2] = s;
-    out.m[8] = -s;
-    out.m[10] = c;
-}
+void Matrix_BuildRotationY(Matrix4& out, float degrees) { BuildPlaneRotation(out, 2, 0, degrees); }
 
-void Matrix_BuildRotationZ(Matrix4& out, float degrees) {
-    const float a = degrees * kDegToRad;
-    const float c = std::cos(a), s = std::sin(a);
-    Matrix_SetIdentity(out);
-    out.m[0] = c;
-    out.m[1] = -s;
-    out.m[4] = s;
-    out.m[5] = c;
-}
+void Matrix_BuildRotationZ(Matrix4& out, float degrees) { BuildPlaneRotation(out, 0, 1, degrees); }
 
 void Matrix_BuildRotationAxis(Matrix4& out, float axis[3], float degrees) {
     Normalise(axis);
@@ -134,37 +138,18 @@ void Matrix_BuildLookAt(Matrix4& out, const float eye[3], const float target[3],
 }
 
 void Matrix_BuildPerspectiveFov(Matrix4& out, float fov, float aspect, float znear, float zfar) {
-    if (fov == 0.0f || aspect == 0.0f || znear == zfar) {
-        Matrix_SetIdentity(out);
-        return;
-    }
+    if (IdentityWhenDegenerate(out, fov, aspect, znear, zfar)) return;
     const float s = 1.0f / std::tan(fov / 2.0f);
-    Zero(out);
-    out.m[0] = s / aspect;
-    out.m[5] = s;
-    out.m[10] = zfar / (zfar - znear);
-    out.m[11] = 1.0f;
-    out.m[14] = -znear * zfar / (zfar - znear);
+    BuildPerspectiveScaled(out, s / aspect, s, znear, zfar);
 }
 
 void Matrix_BuildPerspective(Matrix4& out, float width, float height, float znear, float zfar) {
-    if (width == 0.0f || height == 0.0f || znear == zfar) {
-        Matrix_SetIdentity(out);
-        return;
-    }
-    Zero(out);
-    out.m[0] = 2.0f * znear / width;
-    out.m[5] = 2.0f * znear / height;
-    out.m[10] = zfar / (zfar - znear);
-    out.m[11] = 1.0f;
-    out.m[14] = -znear * zfar / (zfar - znear);
+    if (IdentityWhenDegenerate(out, width, height, znear, zfar)) return;
+    BuildPerspectiveScaled(out, 2.0f * znear / width, 2.0f * znear / height, znear, zfar);
 }
 
 void Matrix_BuildOrtho(Matrix4& out, float width, float height, float znear, float zfar) {
-    if (width == 0.0f || height == 0.0f || znear == zfar) {
-        Matrix_SetIdentity(out);
-        return;
-    }
+    if (IdentityWhenDegenerate(out, width, height, znear, zfar)) return;
     Zero(out);
     out.m[0] = 2.0f / width;
     out.m[5] = 2.0f / height;

@@ -115,6 +115,12 @@ bool CStream::Grow(int64_t count) {
     return true;
 }
 
+int64_t CStream::Available(int64_t count) const {
+    int64_t n = m_length - m_position;
+    if (m_position < 0 || n < 0) n = 0;
+    return count < n ? count : n;
+}
+
 bool CStream::Readable(int64_t width) {
     if (m_position < 0 || m_position >= m_length) return false;
     if (m_length - m_position < width) {
@@ -213,8 +219,7 @@ void CStream::ReadString(char** output) {
         return;
     }
     // The count comes from the data: never take more than the stream holds.
-    int64_t n = m_length - m_position;
-    if (static_cast<int64_t>(count) < n) n = count;
+    const int64_t n = Available(count);
     char* text = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(n) + 1));
     if (n > 0) std::memcpy(text, m_data + m_position, static_cast<size_t>(n));
     text[n] = 0;
@@ -231,9 +236,7 @@ char* CStream::ReadNewString() {
 int64_t CStream::LoadFromStream(CStream* source, int64_t count, bool borrow) {
     if (source == nullptr || source == this || count < 0) return 0;
     if (count > 0 && borrow) {
-        int64_t n = source->m_length - source->m_position;
-        if (source->m_position < 0 || n < 0) n = 0;
-        if (count < n) n = count;
+        const int64_t n = source->Available(count);
         FreeData();
         m_borrowed = true;
         m_data = n > 0 ? source->m_data + source->m_position : nullptr;
@@ -242,9 +245,8 @@ int64_t CStream::LoadFromStream(CStream* source, int64_t count, bool borrow) {
         return n;
     }
     if (count > 0) {
-        int64_t n = source->m_length - source->m_position;
-        if (source->m_position < 0 || n <= 0) return 0;
-        if (count < n) n = count;
+        const int64_t n = source->Available(count);
+        if (n <= 0) return 0;
         if (WriteBlock(source->m_data + source->m_position, n) != n) return 0;
         source->m_position += n;
         return n;
@@ -257,22 +259,14 @@ int64_t CStream::LoadFromStream(CStream* source, int64_t count, bool borrow) {
 }
 
 CStream* CStream::ReadSubStream() {
-    const uint32_t count = static_cast<uint32_t>(ReadInt32());
-    int64_t n = m_length - m_position;
-    if (m_position < 0 || n < 0) n = 0;
-    if (static_cast<int64_t>(count) < n) n = count;
+    const int64_t n = Available(static_cast<uint32_t>(ReadInt32()));
     CStream* sub = new CStream(n);
     if (n > 0) std::memcpy(sub->m_data, m_data + m_position, static_cast<size_t>(n));
     m_position += n;
     return sub;
 }
 
-void CStream::SkipBlock() {
-    const uint32_t count = static_cast<uint32_t>(ReadInt32());
-    if (m_position >= m_length) return;
-    const int64_t left = m_length - m_position;
-    m_position += static_cast<int64_t>(count) < left ? static_cast<int64_t>(count) : left;
-}
+void CStream::SkipBlock() { m_position += Available(static_cast<uint32_t>(ReadInt32())); }
 
 bool CStream::LoadFromFile(const char* name, int64_t skip) {
     FreeData();
@@ -336,32 +330,28 @@ void CStream::FromHexString(const char* text) {
 }
 
 void CStream::Unscramble(int32_t seed, int64_t start, int64_t count) {
-    if (start < 0) start = 0;
-    if (start >= m_length) return;
-    int64_t end = (count <= 0 || count > m_length - start) ? m_length : start + count;
-    if (!MakeOwned(0)) return;
-    uint8_t t[256], u[256];
-    Scramble_BuildTables(seed, t, u);
-    for (int64_t i = start; i < end; ++i) m_data[i] = u[m_data[i]];
+    UnscrambleRange(seed, start, count, false);
 }
 
 void CStream::UnscramblePositional(int32_t seed, int64_t start, int64_t count) {
+    UnscrambleRange(seed, start, count, true);
+}
+
+void CStream::UnscrambleRange(int32_t seed, int64_t start, int64_t count, bool positional) {
     if (start < 0) start = 0;
     if (start >= m_length) return;
     int64_t end = (count <= 0 || count > m_length - start) ? m_length : start + count;
     if (!MakeOwned(0)) return;
     uint8_t t[256], u[256];
     Scramble_BuildTables(seed, t, u);
-    for (int64_t i = start; i < end; ++i) m_data[i] = static_cast<uint8_t>(u[m_data[i]] - static_cast<uint8_t>(i));
+    for (int64_t i = start; i < end; ++i) {
+        const uint8_t plain = u[m_data[i]];
+        m_data[i] = positional ? static_cast<uint8_t>(plain - static_cast<uint8_t>(i)) : plain;
+    }
 }
 
 CStream* CStream::ReadScrambledBlock() {
-    auto skipWords = [this](uint32_t words) {
-        if (m_position >= m_length) return;
-        const int64_t bytes = static_cast<int64_t>(words) * 4;
-        const int64_t left = m_length - m_position;
-        m_position += bytes < left ? bytes : left;
-    };
+    auto skipWords = [this](uint32_t words) { m_position += Available(static_cast<int64_t>(words) * 4); };
     const uint32_t a = static_cast<uint32_t>(ReadInt32());
     const uint32_t b = static_cast<uint32_t>(ReadInt32());
     skipWords(a);
@@ -372,10 +362,7 @@ CStream* CStream::ReadScrambledBlock() {
     for (int i = 0; i < 256; ++i) inverse[i] = static_cast<uint8_t>(i);
     for (int i = 0; i < 256; ++i) inverse[table[i]] = static_cast<uint8_t>(i);
 
-    const uint32_t count = static_cast<uint32_t>(ReadInt32());
-    int64_t n = m_length - m_position;
-    if (m_position < 0 || n < 0) n = 0;
-    if (static_cast<int64_t>(count) < n) n = count;
+    const int64_t n = Available(static_cast<uint32_t>(ReadInt32()));
     CStream* out = new CStream(n);
     if (n == 0) return out;
     uint8_t* d = out->m_data;

@@ -116,6 +116,10 @@ private:
     bool Grow(int64_t count);
     bool MakeOwned(int64_t minimumSize);
     bool Readable(int64_t width);
+    // Bytes from the position to the end, at most count (0 outside the buffer).
+    int64_t Available(int64_t count) const;
+    // Both unscrambles; positional also takes away the low byte of the index.
+    void UnscrambleRange(int32_t seed, int64_t start, int64_t count, bool positional);
 
     bool m_borrowed = false;
     int64_t m_length = 0;

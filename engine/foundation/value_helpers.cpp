@@ -81,6 +81,10 @@ int32_t String_CountLines(const char* text) {
     return afterReturn ? count : count + 1;
 }
 
+uint32_t String_CodePointAt(const char* pos) { return UTF8_DecodeAt(pos); }
+
+int32_t String_CodePointSize(uint32_t c) { return UTF8_CodePointSize(c); }
+
 uint32_t NextPowerOfTwo(uint32_t n) {
     n -= 1;
     n |= n >> 1;

@@ -1,6 +1,7 @@
 // Small stateless helpers shared across the engine: integers in any base,
-// the old "#" line-break convention, line counting, powers of two, byte-case
-// and 16-bit text conversions, and the data-structure precision.
+// the old "#" line-break convention, line counting, code points, powers of
+// two, byte-case and 16-bit text conversions, and the data-structure
+// precision.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ int32_t String_HashToNewline(char* text);
 // Lines in text; a carriage return absorbs the returns and line feeds that
 // directly follow it. 0 for null or "".
 int32_t String_CountLines(const char* text);
+
+// The code point at pos (pos unchanged) and the number of bytes a code point
+// takes in UTF-8, by the rules of the UTF-8 helpers (engine/foundation/utf8.h).
+uint32_t String_CodePointAt(const char* pos);
+int32_t String_CodePointSize(uint32_t c);
 
 // Smallest power of two not below n; 0 for n = 0 and for n above 2^31.
 uint32_t NextPowerOfTwo(uint32_t n);

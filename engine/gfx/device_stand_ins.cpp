@@ -1,6 +1,6 @@
 #include "engine/gfx/device_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 namespace {
 bool g_Ready = false;

@@ -1,6 +1,7 @@
 // Stand-ins for the graphics device layer calls of start-up and shut-down,
-// until the device layer exists. Each keeps its real name and is a weak
-// definition, so the real one replaces it as soon as it is linked in.
+// until the device layer exists. Each keeps its real name and is a plain
+// definition: when the real one is built, delete the stand-in (the linker
+// reports the duplicate otherwise).
 #pragma once
 
 #include <cstdint>

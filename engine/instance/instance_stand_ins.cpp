@@ -4,7 +4,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Stand-ins for the object preparation and the builtin families of
-// instances, actions and general builtins until they are built. Each keeps
-// its real name and is a weak definition, so the real one replaces it as
-// soon as it is linked in.
+// Stand-ins for the object preparation and the builtin families of instances,
+// actions and general builtins until they are built. Each keeps its real name
+// and is a plain definition: when the real one is built, delete the stand-in
+// (the linker reports the duplicate otherwise).
 #pragma once
 
 // Prepares the objects and builds the per-event object lists; false on failure.

@@ -38,6 +38,35 @@ void SetRealResult(ScriptValue* result, double d) {
     result->kindWord = static_cast<uint32_t>(K::Real);
 }
 
+void SetUnset(ScriptValue* v) {
+    v->i64 = 0;
+    v->flags = 0;
+    v->kindWord = static_cast<uint32_t>(K::Unset);
+}
+
+// An object converts to its primitive value under `hint`, and that value by `convert`.
+int32_t ConvertPrimitiveOf(ScriptValue* result, const ScriptValue* v, K hint,
+                           int32_t (*convert)(ScriptValue*, const ScriptValue*)) {
+    ScriptValue primitive;
+    SetUnset(&primitive);
+    int32_t status = F_JS_ToPrimitive(&primitive, v, hint);
+    if (status == kJSDone) status = convert(result, &primitive);
+    if (primitive.needsFree()) ScriptValue_Free(&primitive);
+    return status;
+}
+
+// ToNumber, then `wrap` of a finite non-zero number; 0 for the rest.
+template <typename Wrap>
+int32_t ToWrappedInteger(ScriptValue* result, const ScriptValue* v, Wrap wrap) {
+    ScriptValue number = ScriptValue::Real(0.0);
+    int32_t status = F_JS_ToNumber(&number, v);
+    if (status != kJSDone) return status;
+    double d = number.real;
+    SetRealResult(result, 0.0);
+    if (!JS_IsNonFinite(d) && d != 0.0) result->real = wrap(d);
+    return kJSDone;
+}
+
 // Skips white space from p; returns the position of the first other code point.
 const char* SkipWhiteSpace(const char* p) {
     for (;;) {
@@ -159,25 +188,15 @@ int32_t F_JS_ToNumber(ScriptValue* result, const ScriptValue* v) {
         case K::String:
             SetRealResult(result, JS_StringToNumber(ScriptValue_Text(v)));
             return kJSDone;
-        case K::Object: {
-            ScriptValue primitive;
-            primitive.i64 = 0;
-            primitive.flags = 0;
-            primitive.kindWord = static_cast<uint32_t>(K::Unset);
-            int32_t status = F_JS_ToPrimitive(&primitive, v, K::Real);
-            if (status == kJSDone) status = F_JS_ToNumber(result, &primitive);
-            if (primitive.needsFree()) ScriptValue_Free(&primitive);
-            return status;
-        }
+        case K::Object:
+            return ConvertPrimitiveOf(result, v, K::Real, F_JS_ToNumber);
         default:
             return kJSDone;
     }
 }
 
 int32_t F_JS_ToString(ScriptValue* result, const ScriptValue* v) {
-    result->i64 = 0;
-    result->flags = 0;
-    result->kindWord = static_cast<uint32_t>(K::Unset);
+    SetUnset(result);
     switch (v->kind()) {
         case K::Real:
         case K::Int32:
@@ -201,16 +220,8 @@ int32_t F_JS_ToString(ScriptValue* result, const ScriptValue* v) {
         case K::Bool:
             ScriptValue_MakeString(result, v->real == 0.0 ? "false" : "true");
             return kJSDone;
-        case K::Object: {
-            ScriptValue primitive;
-            primitive.i64 = 0;
-            primitive.flags = 0;
-            primitive.kindWord = static_cast<uint32_t>(K::Unset);
-            int32_t status = F_JS_ToPrimitive(&primitive, v, K::String);
-            if (status == kJSDone) status = F_JS_ToString(result, &primitive);
-            if (primitive.needsFree()) ScriptValue_Free(&primitive);
-            return status;
-        }
+        case K::Object:
+            return ConvertPrimitiveOf(result, v, K::String, F_JS_ToString);
         default:
             ScriptValue_MakeString(result, "[[unknown]]");
             return kJSDone;
@@ -265,29 +276,18 @@ int32_t JS_Object_DefaultValue(DVObjectBase* object, ScriptValue* result, ValueK
 }
 
 int32_t F_JS_ToInt32(ScriptValue* result, const ScriptValue* v) {
-    ScriptValue number = ScriptValue::Real(0.0);
-    int32_t status = F_JS_ToNumber(&number, v);
-    if (status != kJSDone) return status;
-    double d = number.real;
-    SetRealResult(result, 0.0);
-    if (!JS_IsNonFinite(d) && d != 0.0) {
+    return ToWrappedInteger(result, v, [](double d) {
         double m = std::fmod(std::trunc(d), 4294967296.0);
         if (m < 0) m += 4294967296.0;
         if (m >= 2147483648.0) m -= 4294967296.0;
-        result->real = m == 0.0 ? 0.0 : m;
-    }
-    return kJSDone;
+        return m == 0.0 ? 0.0 : m;
+    });
 }
 
 int32_t F_JS_ToUint32(ScriptValue* result, const ScriptValue* v) {
-    ScriptValue number = ScriptValue::Real(0.0);
-    int32_t status = F_JS_ToNumber(&number, v);
-    if (status != kJSDone) return status;
-    double d = number.real;
-    SetRealResult(result, 0.0);
-    if (!JS_IsNonFinite(d) && d != 0.0)
-        result->real = static_cast<double>(static_cast<uint32_t>(static_cast<uint64_t>(Real_TruncToInt64(d))));
-    return kJSDone;
+    return ToWrappedInteger(result, v, [](double d) {
+        return static_cast<double>(static_cast<uint32_t>(static_cast<uint64_t>(Real_TruncToInt64(d))));
+    });
 }
 
 double F_JS_ToInteger(const ScriptValue* v) {

@@ -14,6 +14,9 @@ int32_t g_AsyncLoad = -1;
 
 namespace {
 
+// Freeing every data structure also forgets the map async_load named.
+const bool g_HeldHandleRegistered = (DsTables_RegisterHeldHandle(&g_AsyncLoad), true);
+
 HTTP_REQ_CONTEXT* g_Head = nullptr;
 int32_t g_RequestCounter = 0;
 void (*g_FreeBuffer)(int32_t) = nullptr;

@@ -1,6 +1,6 @@
 #include "engine/net/net_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void Network_Shutdown() {}
 STAND_IN void Http_Shutdown() {}

@@ -2,7 +2,7 @@
 
 #include "engine/platform/io_builtins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void Gesture_Finalise() {}
 STAND_IN void Gamepad_RegisterBuiltins() {}

@@ -1,7 +1,8 @@
 // Stand-ins for the platform pieces start-up, shut-down and the error box
 // call until they are built: gestures, gamepad and interaction builtins and
-// the modal error dialog. Each keeps its real name and is a weak definition,
-// so the real one replaces it as soon as it is linked in.
+// the modal error dialog. Each keeps its real name and is a plain definition:
+// when the real one is built, delete the stand-in (the linker reports the
+// duplicate otherwise).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/room/room_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void ViewPort_Init() {}
 STAND_IN void InitCameraFunctions() {}

@@ -1,6 +1,7 @@
 // Stand-ins for the view-port, camera and room-preparation calls of start-up
 // until rooms, views and cameras are built. Each keeps its real name and is a
-// weak definition, so the real one replaces it as soon as it is linked in.
+// plain definition: when the real one is built, delete the stand-in (the
+// linker reports the duplicate otherwise).
 #pragma once
 
 // The 32 view ports back to their start state.

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/js/js_stand_ins.h"
 #include "engine/runner/chunk_readers.h"
 #include "engine/runner/code_load.h"
+#include "engine/runner/debug_side_file.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
 #include "engine/script/code.h"
+#include "engine/sim/sim_stand_ins.h"
 #include "engine/script/timeline.h"
 
 namespace {
@@ -74,7 +77,18 @@ void UpdateCodeSource() {
     s.codeLength = g_CodeLength;
     s.newLayout = g_HeaderState.newCodeLayout;
     s.hasCode = g_GameFileHasCode;
+    s.debugImage = g_DebugSideFile.image;
+    s.debugImageSize = g_DebugSideFile.size;
+    s.debugInfo = g_DebugSideFile.debugInfo;
+    s.debugInfoLength = g_DebugSideFile.debugInfoLength;
     Code_SetSource(s);
+}
+
+// The embedded images, then the built-in particle shape textures.
+bool EMBI_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
+    const bool ok = EmbeddedImage_Load(chunk, length, image);
+    ParticleShapes_CreateBuiltin();
+    return ok;
 }
 
 bool RememberTPAG(const uint8_t* chunk, uint32_t length, const uint8_t*) {
@@ -173,7 +187,7 @@ bool LoadGameData() {
                 case Id("PSPS"):
                 case Id("STAT"): return true;
                 case Id("PATH"): reader = Path_Load; break;
-                case Id("EMBI"): reader = EmbeddedImage_Load; break;
+                case Id("EMBI"): reader = EMBI_Load; break;
                 case Id("ROOM"): reader = Room_Load; break;
                 case Id("KREN"): reader = KREN_Load; break;
                 case Id("TGIN"): reader = TextureGroup_Load; break;
@@ -208,6 +222,7 @@ bool LoadGameData() {
         });
         if (!walked) result = false;
     }
+    if (g_HeaderState.objectModel) JS_Runtime_PostLoad();
     UpdateCodeSource();
     Descriptor_BindReferences();
     return result;

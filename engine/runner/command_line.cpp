@@ -56,6 +56,8 @@ void ResetOptions() {
     g_StartupOptions.debugMode = false;
     g_StartupOptions.extensionCallsOff = false;
     g_StartupOptions.inputMode = InputFileMode::None;
+    g_StartupOptions.recordInput = false;
+    g_StartupOptions.playbackInput = false;
     g_StartupOptions.codeExecution = true;
     Audio_Off = false;
     g_StartupOptions.inAWindow = false;
@@ -133,6 +135,7 @@ void CommandLine_Parse(const char* text) {
             NextToken(&pos, value);
             Replace(&paths.inputFile, value);
             o.inputMode = InputFileMode::Record;
+            o.recordInput = true;
         } else if (std::strcmp(token, "-steam") == 0) {
             o.steam = true;
         } else if (std::strcmp(token, "-software") == 0) {
@@ -150,6 +153,7 @@ void CommandLine_Parse(const char* text) {
             NextToken(&pos, value);
             Replace(&paths.inputFile, value);
             o.inputMode = InputFileMode::Playback;
+            o.playbackInput = true;
         } else if (std::strcmp(token, "-output") == 0) {
             NextToken(&pos, value);
             Replace(&paths.output, value);

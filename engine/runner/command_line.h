@@ -12,7 +12,9 @@ constexpr int32_t kCommandLineMaxParameters = 100;
 constexpr int32_t kCommandLineTokenSize = 4096;
 
 // Input recording ("-record") or playback ("-playback"); the two share one
-// file name and the later option wins.
+// file name and the later option names it. inputMode is the later option;
+// recordInput and playbackInput say which of the two were given at all (the
+// input code plays back whenever playback was asked for).
 enum class InputFileMode : int32_t { None = 0, Record = 1, Playback = 2 };
 
 // What the options of the command line switch on. Options that are not
@@ -23,6 +25,8 @@ struct StartupOptions {
     uint32_t overlayFlags;     // debug overlay switches: 2 with "-debug", 0x10 with "-audiodebug"
     bool extensionCallsOff;    // "-ext": native extension calls return at once
     InputFileMode inputMode;
+    bool recordInput;          // "-record" was given
+    bool playbackInput;        // "-playback" was given
     bool codeExecution;        // off with "-oldexec"
     bool inAWindow;            // "-inawindow": the header's fullscreen bit is ignored
     // Kept across parses.

@@ -42,6 +42,7 @@ void DebugSideFile_Read(uint8_t* image, uint32_t size) {
             } else if (std::memcmp(id, "INST", 4) == 0) {
                 f.instances = data + 4;
                 f.instanceCount = GameFile_U32(data);
+                f.instancesLength = length - 4;
             } else if (std::memcmp(id, "SCPT", 4) == 0) {
                 f.scriptInfo = data + 4;
                 f.scriptInfoLength = length - 4;

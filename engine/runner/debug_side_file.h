@@ -2,6 +2,13 @@
 // with its last extension replaced by ".dvdebug", read from the bundle. Its
 // chunks "DBGI" (debug information), "INST" (instance entries) and "SCPT"
 // (script debug information) are kept for the code objects and the debugger.
+//
+// The debug information ("DBGI" data after its first 4 bytes) is a table
+// indexed by code index: u32 entry count, then per entry {u32 source text
+// offset, u32 debug record block offset}, both from the start of the side
+// file, 0 for none. A source text is zero-terminated; a record block is a
+// u32 word count followed by that many words, pairs of {code offset, text
+// position}.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +19,8 @@ struct DebugSideFile {
     const uint8_t* debugInfo = nullptr;  // "DBGI" data + 4
     uint32_t debugInfoLength = 0;
     const uint8_t* instances = nullptr;  // "INST" entries after the count
-    uint32_t instanceCount = 0;
+    uint32_t instanceCount = 0;          // as the file says: check entries against instancesLength
+    uint32_t instancesLength = 0;        // bytes after the count
     const uint8_t* scriptInfo = nullptr;  // "SCPT" data + 4
     uint32_t scriptInfoLength = 0;
 };

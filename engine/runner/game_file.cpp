@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
@@ -25,6 +26,14 @@ CompiledCodeDescriptor g_Descriptor{};
 bool g_DescriptorSet = false;
 
 GameFileExitHook g_ExitHook = nullptr;
+
+// The first game file this process ran: the game a later hand-over returns to.
+std::string g_CurrentGame;
+bool g_CurrentGameSet = false;
+
+bool HasFormTag(const uint8_t* image, uint32_t size) {
+    return size >= 4 && (std::memcmp(image, "FORM", 4) == 0 || std::memcmp(image, "MROF", 4) == 0);
+}
 
 }  // namespace
 
@@ -128,6 +137,13 @@ bool RunnerLoadGame(const char* gameFileName) {
     } else {
         MainConsole->Output("FAILED to load File %s\n", path);
     }
+    if (image && HasFormTag(image, size)) {
+        DebugConsole->Output("IFF wad found\n");
+    } else if (image) {
+        // A file that is not a game must not run as an empty game.
+        MM_FREE(image);
+        image = nullptr;
+    }
     if (!image) {
         char message[1024];
         std::snprintf(message, sizeof message, "Unable to find game!!: %s", name);
@@ -135,12 +151,16 @@ bool RunnerLoadGame(const char* gameFileName) {
         GameFile_EndAfterFatal();
         return false;
     }
-    if (size >= 4 && (std::memcmp(image, "FORM", 4) == 0 || std::memcmp(image, "MROF", 4) == 0))
-        DebugConsole->Output("IFF wad found\n");
     GameFile_SetImage(image, size);
     g_ImageOwned = true;
+    if (!g_CurrentGameSet) {
+        g_CurrentGame = name;
+        g_CurrentGameSet = true;
+    }
     return true;
 }
+
+const char* GameFile_CurrentGame() { return g_CurrentGameSet ? g_CurrentGame.c_str() : nullptr; }
 
 void GameData_Release() {
     if (g_ImageOwned && g_Image) MM_FREE(g_Image);

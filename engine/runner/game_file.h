@@ -65,9 +65,15 @@ bool GameFile_ChunkU32(const uint8_t* chunk, uint32_t length, uint32_t index, ui
 // length equal to the file size - 8).
 bool GameFile_IsValidContainer(const uint8_t* image, uint32_t size);
 
-// Finds, logs and reads the game file. Answers false when it cannot be read
-// (the caller then shows "Unable to find game!!: %s" and ends the pass).
+// Finds, logs and reads the game file, "options.ini" beside it and the debug
+// side file. A file that cannot be read or does not begin with "FORM" (or
+// "MROF") shows "Unable to find game!!: %s" and ends the process with code 1
+// (or the game, when another game launched this pass); the answer is then
+// false.
 bool RunnerLoadGame(const char* gameFileName);
+// The name of the first game file this process loaded (the game a later
+// hand-over returns to), or null before any was loaded.
+const char* GameFile_CurrentGame();
 
 // First pass: header, CODE, STRG, VARI. False when a chunk it reads is
 // corrupt (the chunk walk then fails too).

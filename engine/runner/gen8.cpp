@@ -7,6 +7,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/foundation/value_helpers.h"
+#include "engine/js/js_stand_ins.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
 #include "engine/script/runtime_error.h"
@@ -161,6 +162,7 @@ bool Header_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     s.gameClock = h.majorVersion > 1;
     s.newCodeLayout = h.version > 14;
     s.loaded = true;
+    if (s.objectModel) JS_Runtime_Init();
     if (h.version >= 14 && s.gameClock && h.hasGameSpeed) g_GameClock.SetFrameRate(h.gameSpeed);
     return true;
 }
@@ -171,7 +173,3 @@ void Header_Release() {
     FreeText(g_HeaderState.displayName);
     g_HeaderState = HeaderState{};
 }
-
-// The start-up sequence registers the builtin families; until it is linked
-// in, nothing is registered here.
-__attribute__((weak)) void Builtins_RegisterAll() {}

@@ -1,6 +1,6 @@
 #include "engine/runner/high_score_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void HighScore_Init() {}
 STAND_IN void HighScore_Save() {}

@@ -1,5 +1,6 @@
 // Stand-ins for the high-score table until it is built. Each keeps its real
-// name and is a weak definition, so the real one replaces it when linked in.
+// name and is a plain definition: when the real one is built, delete the
+// stand-in (the linker reports the duplicate otherwise).
 #pragma once
 
 // Every entry empty with score 0.

@@ -60,8 +60,10 @@ void InputRecord_SetPlayback(const char* path) {
 
 void InputRecord_ConfigureFromCommandLine() {
     InputRecord_ResetOptions();
-    if (g_StartupOptions.inputMode == InputFileMode::Record) InputRecord_SetRecord(g_StartupPaths.inputFile);
-    if (g_StartupOptions.inputMode == InputFileMode::Playback) InputRecord_SetPlayback(g_StartupPaths.inputFile);
+    // Both options may be given: the flags say which, the one shared path is
+    // the later option's, and opening lets playback win.
+    if (g_StartupOptions.recordInput) InputRecord_SetRecord(g_StartupPaths.inputFile);
+    if (g_StartupOptions.playbackInput) InputRecord_SetPlayback(g_StartupPaths.inputFile);
 }
 
 bool InputRecord_IsRecording() { return g_Record; }

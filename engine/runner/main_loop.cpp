@@ -2,6 +2,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
+#include "engine/net/profiler.h"
 #include "engine/platform/window.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/process_entry.h"
@@ -65,6 +66,7 @@ int Run_TargetRate(bool tickClock) {
 
 int Run_Frame() {
     TempString_Reset();
+    g_Profiler.BeginFrame();
     MemoryManager::Tick();
 
     FrameTiming& t = g_FrameTiming;
@@ -73,9 +75,15 @@ int Run_Frame() {
 
     int rate = Run_TargetRate(true);
     int64_t elapsed = t.frameStart - t.lastFrameTime;
+    // The profiler's own bookkeeping in the last frame does not count
+    // against the wait.
+    if (CProfiler::enabled) elapsed -= static_cast<int64_t>(g_Profiler.PublishedOverhead());
     bool noFixedRate = g_HeaderState.gameClock && !(g_GameClock.m_FixedFrameRate > 0.0);
     t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
-    if (g_PacingEnabled && !TestHooks_NoPacing()) g_Sleep(t.lastWait);
+    if (g_PacingEnabled && !TestHooks_NoPacing()) {
+        ProfileSection sync(ProfileMarker::RoomSpeedSync);
+        g_Sleep(t.lastWait);
+    }
 
     int64_t now = g_Now();
     t.lastFrameTime = now;
@@ -99,7 +107,10 @@ int Run_Frame() {
             g_DisplayResetCountdown = 0;
         }
         Start_Frame();
+        const bool stepProfiled = CProfiler::enabled;
+        if (stepProfiled) g_Profiler.BeginStep();
         DoAStep();
+        if (stepProfiled && CProfiler::enabled) g_Profiler.EndStep();
         VirtualButton_Draw();
         bool noRoomChange = g_RunState.newRoom < 0;
         End_Frame(g_RunState.drawingEnabled && noRoomChange);
@@ -128,8 +139,16 @@ int Run_Frame() {
         }
     }
 
+    g_Profiler.EndFrame();
     Debug_Tick();
     return Run_TargetRate(false);
+}
+
+void MainLoop_Pass() {
+    if (!Window_PumpEvents(ExposeFrame)) g_RunState.running = false;
+    if (DialogBox_IsActive()) DialogBox_Update();
+    Run_Frame();
+    if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
 }
 
 void MainLoop_Run() {
@@ -137,10 +156,7 @@ void MainLoop_Run() {
     int64_t maxFrames = TestHooks_MaxFrames();
     int64_t firstFrame = g_FramesRun;
     while (g_RunState.running) {
-        if (!Window_PumpEvents(ExposeFrame)) g_RunState.running = false;
-        if (DialogBox_IsActive()) DialogBox_Update();
-        Run_Frame();
-        if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
+        MainLoop_Pass();
         if (maxFrames > 0 && g_FramesRun - firstFrame >= maxFrames) g_RunState.running = false;
     }
 }

@@ -41,8 +41,14 @@ int64_t Run_ComputeWait(int rate, int64_t elapsed, bool noFixedRate);
 // to 1 in the room), 60 without a room.
 int Run_TargetRate(bool tickClock);
 
-// One frame; answers the target rate of the next one.
+// One frame; answers the target rate of the next one. The profiler's frame
+// opens first and closes just before the debugger tick; while it is enabled
+// the wait and the game step are timed sections of their own.
 int Run_Frame();
+
+// One pass of the main loop: the window's events, an open modal dialog, one
+// frame, and the buffer swap (double-buffered, no room change pending).
+void MainLoop_Pass();
 
 // Runs passes while the running flag is set. Honours RUNNER_TEST_NO_PACING
 // and RUNNER_TEST_MAX_FRAMES.

@@ -1,12 +1,13 @@
 #include "engine/runner/run_state.h"
 
 #include "engine/instance/event_dispatch.h"
+#include "engine/script/timeline.h"
 
 RunState g_RunState = {false, false, ROOM_NONE, true, 0};
 
 namespace {
-// Events read the pending room change from the run state.
-const bool g_Bound = (Event_BindNewRoomCode(&g_RunState.newRoom), true);
+// Events and timeline moments read the pending room change from the run state.
+const bool g_Bound = (Event_BindNewRoomCode(&g_RunState.newRoom), TimeLine_BindNewRoomCode(&g_RunState.newRoom), true);
 }  // namespace
 
 void Run_InitState() { g_RunState = RunState{false, false, ROOM_NONE, true, 0}; }

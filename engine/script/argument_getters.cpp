@@ -90,165 +90,116 @@ bool String_ParseBool(const char* text, bool* out) {
     return false;
 }
 
-double StringConv_ToReal(const char* text, bool report, bool* failed) {
-    double d = 0.0;
-    if (!String_ParseReal(text, &d)) {
+namespace {
+
+// Parses text with `parse`; on failure sets *failed, raises "unable to convert
+// string ... to <what>" when asked to report, and gives 0.
+template <typename T>
+T ConvertText(const char* text, bool (*parse)(const char*, T*), const char* what, bool report, bool* failed) {
+    T out{};
+    if (!parse(text, &out)) {
         *failed = true;
-        if (report) Error_Runtime("unable to convert string \"%s\" to float", text);
-        return 0.0;
+        if (report) Error_Runtime("unable to convert string \"%s\" to %s", text, what);
+        return T{};
     }
-    return d;
+    return out;
+}
+
+}  // namespace
+
+double StringConv_ToReal(const char* text, bool report, bool* failed) {
+    return ConvertText(text, String_ParseReal, "float", report, failed);
 }
 
 int64_t StringConv_ToInt64(const char* text, bool report, bool* failed) {
-    int64_t n = 0;
-    if (!String_ParseInt64(text, &n)) {
-        *failed = true;
-        if (report) Error_Runtime("unable to convert string \"%s\" to int64", text);
-        return 0;
-    }
-    return n;
+    return ConvertText(text, String_ParseInt64, "int64", report, failed);
 }
 
 bool StringConv_ToBool(const char* text, bool report, bool* failed) {
-    bool b = false;
-    if (!String_ParseBool(text, &b)) {
-        *failed = true;
-        if (report) Error_Runtime("unable to convert string \"%s\" to bool", text);
-        return false;
-    }
-    return b;
+    return ConvertText(text, String_ParseBool, "bool", report, failed);
 }
 
 // ---------------------------------------------------------------------------
 // Argument getters
 
-double DVGR(ScriptValue* args, int i) {
-    ScriptValue* v = &args[i];
+namespace {
+
+// The number getters share one shape: real and bool read the payload, the two
+// integer kinds convert as integers, a digit string or an object converts
+// through ToNumber, and any other kind is refused with the getter's tag.
+// `converted` sees the ToNumber result first (the 32-bit getter refuses nan).
+template <typename T, typename FromReal, typename FromInteger, typename Converted>
+T NumberArgument(ScriptValue* args, int i, const char* tag, FromReal fromReal, FromInteger fromInteger,
+                 Converted converted) {
+    const ScriptValue* v = &args[i];
     switch (v->kind()) {
         case K::Real:
         case K::Bool:
-            return v->real;
+            return fromReal(v->real);
         case K::Int32:
-            return v->i32;
+            return fromInteger(int64_t{v->i32});
         case K::Int64:
-            return static_cast<double>(v->i64);
+            return fromInteger(v->i64);
         case K::String:
             if (!IsDigitString(v)) break;
             [[fallthrough]];
         case K::Object: {
-            ScriptValue t = ToNumberTemp(v);
-            return DVGR(&t, 0);
+            double d = ToNumberTemp(v).real;
+            converted(v, i, d);
+            return fromReal(d);
         }
         default:
             break;
     }
-    RefuseNumber(args, i, " (DVGR)");
-    return 0.0;
+    RefuseNumber(args, i, tag);
+    return T{};
+}
+
+template <typename T, typename FromReal, typename FromInteger>
+T NumberArgument(ScriptValue* args, int i, const char* tag, FromReal fromReal, FromInteger fromInteger) {
+    return NumberArgument<T>(args, i, tag, fromReal, fromInteger, [](const ScriptValue*, int, double) {});
+}
+
+}  // namespace
+
+double DVGR(ScriptValue* args, int i) {
+    return NumberArgument<double>(
+        args, i, " (DVGR)", [](double d) { return d; }, [](int64_t n) { return static_cast<double>(n); });
 }
 
 float DVGF(ScriptValue* args, int i) {
-    ScriptValue* v = &args[i];
-    switch (v->kind()) {
-        case K::Real:
-        case K::Bool:
-            return static_cast<float>(v->real);
-        case K::Int32:
-            return static_cast<float>(v->i32);
-        case K::Int64:
-            return static_cast<float>(v->i64);
-        case K::String:
-            if (!IsDigitString(v)) break;
-            [[fallthrough]];
-        case K::Object: {
-            ScriptValue t = ToNumberTemp(v);
-            return DVGF(&t, 0);
-        }
-        default:
-            break;
-    }
-    RefuseNumber(args, i, " (DVGF)");
-    return 0.0f;
+    return NumberArgument<float>(
+        args, i, " (DVGF)", [](double d) { return static_cast<float>(d); },
+        [](int64_t n) { return static_cast<float>(n); });
 }
 
 int32_t DVGI32(ScriptValue* args, int i) {
-    ScriptValue* v = &args[i];
-    switch (v->kind()) {
-        case K::Real:
-        case K::Bool:
-            return Real_TruncLow32(v->real);
-        case K::Int32:
-            return v->i32;
-        case K::Int64:
-            return static_cast<int32_t>(static_cast<uint64_t>(v->i64));
-        case K::String:
-            if (!IsDigitString(v)) break;
-            [[fallthrough]];
-        case K::Object: {
-            ScriptValue t = ToNumberTemp(v);
-            if (std::isnan(t.real)) {
-                if (v->is(K::String))
-                    Error_Runtime("%s argument %d unable to convert to integer from provided string (%s), result is nan",
-                                  BuiltinName(), i + 1, ScriptValue_Text(v));
-                else
-                    Error_Runtime("%s argument %d unable to convert to integer, result is nan", BuiltinName(), i + 1);
-            }
-            return DVGI32(&t, 0);
-        }
-        default:
-            break;
-    }
-    RefuseNumber(args, i, " (DVGI32)");
-    return 0;
+    return NumberArgument<int32_t>(
+        args, i, " (DVGI32)", [](double d) { return Real_TruncLow32(d); },
+        [](int64_t n) { return static_cast<int32_t>(static_cast<uint64_t>(n)); },
+        [](const ScriptValue* v, int index, double d) {
+            if (!std::isnan(d)) return;
+            if (v->is(K::String))
+                Error_Runtime("%s argument %d unable to convert to integer from provided string (%s), result is nan",
+                              BuiltinName(), index + 1, ScriptValue_Text(v));
+            else
+                Error_Runtime("%s argument %d unable to convert to integer, result is nan", BuiltinName(), index + 1);
+        });
 }
 
 uint32_t DVGU32(ScriptValue* args, int i) {
-    ScriptValue* v = &args[i];
-    switch (v->kind()) {
-        case K::Real:
-        case K::Bool:
-            if (v->real < 0.0) return static_cast<uint32_t>(Real_TruncToInt32(v->real));
-            return static_cast<uint32_t>(Real_TruncLow32(v->real));
-        case K::Int32:
-            return static_cast<uint32_t>(v->i32);
-        case K::Int64:
-            return static_cast<uint32_t>(static_cast<uint64_t>(v->i64));
-        case K::String:
-            if (!IsDigitString(v)) break;
-            [[fallthrough]];
-        case K::Object: {
-            ScriptValue t = ToNumberTemp(v);
-            return DVGU32(&t, 0);
-        }
-        default:
-            break;
-    }
-    RefuseNumber(args, i, " (DVGU32)");
-    return 0;
+    return NumberArgument<uint32_t>(
+        args, i, " (DVGU32)",
+        [](double d) {
+            if (d < 0.0) return static_cast<uint32_t>(Real_TruncToInt32(d));
+            return static_cast<uint32_t>(Real_TruncLow32(d));
+        },
+        [](int64_t n) { return static_cast<uint32_t>(static_cast<uint64_t>(n)); });
 }
 
 int64_t DVGI64(ScriptValue* args, int i) {
-    ScriptValue* v = &args[i];
-    switch (v->kind()) {
-        case K::Real:
-        case K::Bool:
-            return Real_TruncToInt64(v->real);
-        case K::Int32:
-            return v->i32;
-        case K::Int64:
-            return v->i64;
-        case K::String:
-            if (!IsDigitString(v)) break;
-            [[fallthrough]];
-        case K::Object: {
-            ScriptValue t = ToNumberTemp(v);
-            return DVGI64(&t, 0);
-        }
-        default:
-            break;
-    }
-    RefuseNumber(args, i, "");
-    return 0;
+    return NumberArgument<int64_t>(
+        args, i, "", [](double d) { return Real_TruncToInt64(d); }, [](int64_t n) { return n; });
 }
 
 bool DVGB(ScriptValue* args, int i) {
@@ -328,110 +279,95 @@ const char* DVGS(ScriptValue* args, int i) {
 // ---------------------------------------------------------------------------
 // Value conversions
 
-double ScriptValue_ToReal(const ScriptValue* v) {
+namespace {
+
+// What one conversion says of the kinds it cannot convert.
+struct Refusals {
+    const char* undefined;
+    const char* array;
+    const char* unset;
+    const char* other;  // "<other> incorrect type <kind number>"
+};
+
+constexpr Refusals kRealRefusals{"REAL argument is undefined", "REAL argument is array", "REAL argument is unset",
+                                 "REAL argument"};
+constexpr Refusals kInt32Refusals{"I32 argument is undefined", "I32 argument is array", "I32 argument is unset",
+                                  "I32 argument"};
+constexpr Refusals kInt64Refusals{"I64 argument is undefined", "INT64 argument is array", "I64 argument is unset",
+                                  "I64 argument"};
+constexpr Refusals kPtrRefusals{"PTR argument is undefined", "PTR argument is array", "PTR argument is unset",
+                                "PTR argument"};
+// bool takes undefined as false; it refuses a pointer instead.
+constexpr Refusals kBoolRefusals{nullptr, "bool argument is array", "bool argument is unset", "bool argument"};
+
+void Refuse(const Refusals& refusals, const ScriptValue* v) {
+    switch (v->kind()) {
+        case K::Undefined:
+            Error_Runtime("%s", refusals.undefined);
+            break;
+        case K::Array:
+            Error_Runtime("%s", refusals.array);
+            break;
+        case K::Unset:
+            Error_Runtime("%s", refusals.unset);
+            break;
+        default:
+            Error_Runtime("%s incorrect type %d", refusals.other, static_cast<int32_t>(v->kindWord & kKindMask));
+            break;
+    }
+}
+
+// A string value's text through `parse`; a string without a block reads as 0.
+template <typename T>
+T ParseStringValue(const ScriptValue* v, bool (*parse)(const char*, T*), const char* what) {
+    const char* t = ScriptValue_Text(v);
+    if (t == nullptr) return T{};
+    bool failed = false;
+    return ConvertText(t, parse, what, true, &failed);
+}
+
+// The number conversions share one shape: real and bool through `fromReal`,
+// a string through its parser, the integer kinds and a pointer through
+// `fromInteger`, and any other kind refused with the conversion's texts.
+template <typename T, typename FromReal, typename FromInteger>
+T ConvertNumber(const ScriptValue* v, FromReal fromReal, FromInteger fromInteger, bool (*parse)(const char*, T*),
+                const char* what, const Refusals& refusals) {
     switch (v->kind()) {
         case K::Real:
         case K::Bool:
-            return v->real;
-        case K::String: {
-            const char* t = ScriptValue_Text(v);
-            double d = 0.0;
-            if (t == nullptr) return 0.0;
-            if (!String_ParseReal(t, &d)) {
-                Error_Runtime("unable to convert string \"%s\" to number", t);
-                return 0.0;
-            }
-            return d;
-        }
+            return fromReal(v->real);
+        case K::String:
+            return ParseStringValue(v, parse, what);
         case K::Pointer:
-            return static_cast<double>(v->i64);
-        case K::Int32:
-            return v->i32;
         case K::Int64:
-            return static_cast<double>(v->i64);
-        case K::Undefined:
-            Error_Runtime("REAL argument is undefined");
-            return 0.0;
-        case K::Array:
-            Error_Runtime("REAL argument is array");
-            return 0.0;
-        case K::Unset:
-            Error_Runtime("REAL argument is unset");
-            return 0.0;
+            return fromInteger(v->i64);
+        case K::Int32:
+            return fromInteger(int64_t{v->i32});
         default:
-            Error_Runtime("REAL argument incorrect type %d", static_cast<int32_t>(v->kindWord & kKindMask));
-            return 0.0;
+            Refuse(refusals, v);
+            return T{};
     }
+}
+
+}  // namespace
+
+double ScriptValue_ToReal(const ScriptValue* v) {
+    return ConvertNumber<double>(
+        v, [](double d) { return d; }, [](int64_t n) { return static_cast<double>(n); }, String_ParseReal, "number",
+        kRealRefusals);
 }
 
 int32_t ScriptValue_ToInt32(const ScriptValue* v) {
-    switch (v->kind()) {
-        case K::Real:
-        case K::Bool:
-            return Real_TruncToInt32(v->real);
-        case K::String: {
-            const char* t = ScriptValue_Text(v);
-            int32_t n = 0;
-            if (t == nullptr) return 0;
-            if (!String_ParseInt32(t, &n)) {
-                Error_Runtime("unable to convert string \"%s\" to integer", t);
-                return 0;
-            }
-            return n;
-        }
-        case K::Pointer:
-        case K::Int64:
-            return static_cast<int32_t>(static_cast<uint64_t>(v->i64));
-        case K::Int32:
-            return v->i32;
-        case K::Undefined:
-            Error_Runtime("I32 argument is undefined");
-            return 0;
-        case K::Array:
-            Error_Runtime("I32 argument is array");
-            return 0;
-        case K::Unset:
-            Error_Runtime("I32 argument is unset");
-            return 0;
-        default:
-            Error_Runtime("I32 argument incorrect type %d", static_cast<int32_t>(v->kindWord & kKindMask));
-            return 0;
-    }
+    return ConvertNumber<int32_t>(
+        v, [](double d) { return Real_TruncToInt32(d); },
+        [](int64_t n) { return static_cast<int32_t>(static_cast<uint64_t>(n)); }, String_ParseInt32, "integer",
+        kInt32Refusals);
 }
 
 int64_t ScriptValue_ToInt64(const ScriptValue* v) {
-    switch (v->kind()) {
-        case K::Real:
-        case K::Bool:
-            return Real_TruncToInt64(v->real);
-        case K::String: {
-            const char* t = ScriptValue_Text(v);
-            int64_t n = 0;
-            if (t == nullptr) return 0;
-            if (!String_ParseInt64(t, &n)) {
-                Error_Runtime("unable to convert string \"%s\" to int64", t);
-                return 0;
-            }
-            return n;
-        }
-        case K::Pointer:
-        case K::Int64:
-            return v->i64;
-        case K::Int32:
-            return v->i32;
-        case K::Undefined:
-            Error_Runtime("I64 argument is undefined");
-            return 0;
-        case K::Array:
-            Error_Runtime("INT64 argument is array");
-            return 0;
-        case K::Unset:
-            Error_Runtime("I64 argument is unset");
-            return 0;
-        default:
-            Error_Runtime("I64 argument incorrect type %d", static_cast<int32_t>(v->kindWord & kKindMask));
-            return 0;
-    }
+    return ConvertNumber<int64_t>(
+        v, [](double d) { return Real_TruncToInt64(d); }, [](int64_t n) { return n; }, String_ParseInt64, "int64",
+        kInt64Refusals);
 }
 
 int64_t ScriptValue_ToPtr(const ScriptValue* v) {
@@ -450,17 +386,8 @@ int64_t ScriptValue_ToPtr(const ScriptValue* v) {
             return v->i32;
         case K::Object:
             return static_cast<int64_t>(reinterpret_cast<intptr_t>(v->obj));
-        case K::Undefined:
-            Error_Runtime("PTR argument is undefined");
-            return 0;
-        case K::Array:
-            Error_Runtime("PTR argument is array");
-            return 0;
-        case K::Unset:
-            Error_Runtime("PTR argument is unset");
-            return 0;
         default:
-            Error_Runtime("PTR argument incorrect type %d", static_cast<int32_t>(v->kindWord & kKindMask));
+            Refuse(kPtrRefusals, v);
             return 0;
     }
 }
@@ -470,16 +397,8 @@ bool ScriptValue_ToBool(const ScriptValue* v) {
         case K::Real:
         case K::Bool:
             return v->real > 0.5;
-        case K::String: {
-            const char* t = ScriptValue_Text(v);
-            bool b = false;
-            if (t == nullptr) return false;
-            if (!String_ParseBool(t, &b)) {
-                Error_Runtime("unable to convert string \"%s\" to bool", t);
-                return false;
-            }
-            return b;
-        }
+        case K::String:
+            return ParseStringValue(v, String_ParseBool, "bool");
         case K::Pointer:
             Error_Runtime("bool argument is ptr");
             return false;
@@ -489,14 +408,8 @@ bool ScriptValue_ToBool(const ScriptValue* v) {
             return v->i64 > 0;
         case K::Undefined:
             return false;
-        case K::Array:
-            Error_Runtime("bool argument is array");
-            return false;
-        case K::Unset:
-            Error_Runtime("bool argument is unset");
-            return false;
         default:
-            Error_Runtime("bool argument incorrect type %d", static_cast<int32_t>(v->kindWord & kKindMask));
+            Refuse(kBoolRefusals, v);
             return false;
     }
 }

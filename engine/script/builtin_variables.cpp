@@ -104,7 +104,3 @@ bool Variable_SetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, c
     return e->setter(self, arrayIndex, value);
 }
 
-// The registrars live with the instance and global built-ins; until those
-// are linked in, the table starts empty.
-__attribute__((weak)) void Variable_RegisterInstanceBuiltins() {}
-__attribute__((weak)) void Variable_RegisterGlobalBuiltins() {}

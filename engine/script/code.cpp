@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
+#include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 
 namespace {
@@ -50,6 +51,50 @@ const uint8_t* CodeEntry(int32_t index, uint32_t entrySize) {
     return entry;
 }
 
+// True when [p, p + size) lies inside the debug side file.
+bool InDebugImage(const uint8_t* p, uint64_t size) {
+    const CodeSource& s = g_Source;
+    if (!s.debugImage || !p || p < s.debugImage) return false;
+    uint64_t at = static_cast<uint64_t>(p - s.debugImage);
+    return at <= s.debugImageSize && size <= s.debugImageSize - at;
+}
+
+// Word `word` of a code index's entry in the debug information table, or 0.
+uint32_t DebugEntryWord(int32_t index, uint32_t word) {
+    const CodeSource& s = g_Source;
+    if (!s.debugInfo || s.debugInfoLength < 4 || index < 0) return 0;
+    if (!InDebugImage(s.debugInfo, s.debugInfoLength)) return 0;
+    const uint32_t count = ReadU32(s.debugInfo);
+    if (static_cast<uint32_t>(index) >= count) return 0;
+    const uint64_t at = 4 + 8ull * static_cast<uint32_t>(index) + 4ull * word;
+    if (at + 4 > s.debugInfoLength) return 0;
+    return ReadU32(s.debugInfo + at);
+}
+
+// The source text of a code index from the side file, or null.
+const char* DebugText(int32_t index) {
+    const CodeSource& s = g_Source;
+    const uint32_t offset = DebugEntryWord(index, 0);
+    if (offset == 0 || offset >= s.debugImageSize) return nullptr;
+    const void* end = std::memchr(s.debugImage + offset, 0, s.debugImageSize - offset);
+    return end ? reinterpret_cast<const char*>(s.debugImage + offset) : nullptr;
+}
+
+// The debug records of a code index as a buffer over the side file, or null
+// when it has none or they do not lie inside the file.
+VMBuffer* DebugRecords(int32_t index) {
+    const CodeSource& s = g_Source;
+    const uint32_t offset = DebugEntryWord(index, 1);
+    if (offset == 0 || !InDebugImage(s.debugImage + offset, 4)) return nullptr;
+    const uint32_t words = ReadU32(s.debugImage + offset);
+    const uint8_t* records = s.debugImage + offset + 4;
+    if (words > 0x1FFFFFFFu || !InDebugImage(records, 4ull * words)) return nullptr;
+    auto* buffer = new VMBuffer();
+    buffer->bytes = const_cast<uint8_t*>(records);
+    buffer->size = static_cast<int32_t>(words * 4);
+    return buffer;
+}
+
 }  // namespace
 
 bool g_CodeExecutionEnabled = true;
@@ -77,7 +122,8 @@ CCode::CCode(int32_t index_, int32_t kindArgument) {
     } else if (index < 0 || index >= s.functionCount) {
         text = "";
     } else {
-        text = nullptr;
+        text = DebugText(index);
+        if (s.debugImage) debugRecords = DebugRecords(index);
         const uint32_t entrySize = s.newLayout ? 20 : 8;
         const uint8_t* entry = CodeEntry(index, entrySize);
         bytecode = new VMBuffer();
@@ -179,7 +225,53 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
     return true;
 }
 
-// Until the interpreter is linked in, bytecode runs nothing.
-__attribute__((weak)) bool VM_Execute(VMBuffer*, CInstance*, CInstance*, CCode*, ScriptValue*, int32_t) {
-    return false;
+int32_t VM_OperandSize(uint32_t type) {
+    static const int32_t kSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    return kSize[type & 0xF];
+}
+
+namespace {
+
+// Byte length of the instruction at `pc`: its word plus its operand.
+uint32_t InstructionLength(const uint8_t* bytes, uint32_t pc) {
+    const uint32_t word = ReadU32(bytes + pc);
+    uint32_t length = 4;
+    if (word & 0x40000000u) length += static_cast<uint32_t>(VM_OperandSize((word >> 16) & 0xF));
+    return length;
+}
+
+}  // namespace
+
+int32_t VMBuffer::CountInstructions() const {
+    if (!bytes || size < 4) return 0;
+    const uint32_t end = static_cast<uint32_t>(size);
+    int32_t count = 0;
+    for (uint32_t pc = 0; pc + 4 <= end;) {
+        const uint32_t length = InstructionLength(bytes, pc);
+        if (length > end - pc) break;
+        ++count;
+        pc += length;
+    }
+    return count;
+}
+
+void VMBuffer::PreDecode() {
+    if (handlers) return;
+    const int32_t count = CountInstructions();
+    const uint32_t words = size > 0 ? static_cast<uint32_t>(size) / 4 + 1 : 1;
+    handlers = static_cast<void**>(MM_ALLOC_CLEAR(sizeof(void*) * (static_cast<uint64_t>(count) + 1)));
+    instructionIndex = static_cast<int32_t*>(MM_ALLOC_CLEAR(sizeof(int32_t) * static_cast<uint64_t>(words)));
+    uint32_t pc = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        handlers[i] = VM_HandlerForOpcode(ReadU32(bytes + pc) >> 24);
+        instructionIndex[pc / 4] = i;
+        pc += InstructionLength(bytes, pc);
+    }
+}
+
+DVObjectBase* Locals_Create(int32_t slots) {
+    DVObjectBase* locals = DVObjectBase_Alloc(slots > 0 ? static_cast<uint32_t>(slots) : 0, ValueKind::Unset, true);
+    locals->className = "Locals";
+    locals->prototype = nullptr;
+    return locals;
 }

@@ -26,6 +26,14 @@ public:
     uint8_t* bytes = nullptr;
     void** handlers = nullptr;           // pre-decoded handler table, null until pre-decoded
     int32_t* instructionIndex = nullptr;  // per 4-byte word: number of the instruction starting there
+
+    // Builds the handler table (one entry per instruction, plus one) and the
+    // instruction-index table (size / 4 + 1 entries) before a bytecode run;
+    // nothing when the handler table exists already.
+    void PreDecode();
+    // Number of instructions in the bytecode (an operand that would run past
+    // the end ends the count).
+    int32_t CountInstructions() const;
 };
 
 class CCode {
@@ -69,6 +77,16 @@ struct CodeSource {
     uint32_t codeLength = 0;
     bool newLayout = false;
     bool hasCode = false;  // the file had a CODE chunk
+    // The debug side file's image and its debug information table (the
+    // "DBGI" data after its first 4 bytes): u32 entry count, then per code
+    // index {u32 source text offset, u32 debug record block offset}, offsets
+    // from the start of the side file, 0 for none. A text is zero-terminated;
+    // a record block is a u32 word count followed by that many words
+    // ({code offset, text position} pairs).
+    const uint8_t* debugImage = nullptr;
+    uint32_t debugImageSize = 0;
+    const uint8_t* debugInfo = nullptr;
+    uint32_t debugInfoLength = 0;
 };
 void Code_SetSource(const CodeSource& source);
 const CodeSource& Code_GetSource();
@@ -93,3 +111,13 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
 // The interpreter's entry (bytecode runs).
 bool VM_Execute(VMBuffer* buffer, CInstance* self, CInstance* other, CCode* code, ScriptValue* result,
                 int32_t argument);
+// The interpreter's handler for an opcode (bits 24-31 of an instruction word).
+void* VM_HandlerForOpcode(uint32_t opcode);
+// Operand bytes after an instruction word whose bit 30 is set, by the type in
+// bits 16-19: 8 for double and long, 4 for the others, 0 for the unused types.
+int32_t VM_OperandSize(uint32_t type);
+
+// The Locals object of a bytecode frame: `slots` slots of kind Unset, class
+// name "Locals", no prototype.
+struct DVObjectBase;
+DVObjectBase* Locals_Create(int32_t slots);

@@ -7,6 +7,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/room/room_stubs.h"
+#include "engine/script/gc_debug.h"
 #include "engine/script/gc_state.h"
 #include "engine/script/object.h"
 
@@ -445,14 +446,24 @@ void GC_Step() {
     ++g_GC.stepCounter;
 }
 
-void GC_CollectAll() {
-    if (!g_GC.on) return;
+void GC_MarkFromRoots() {
     ++g_GC.epoch;
     SizeMarkBits(g_ObjectTable.capacity);
     g_GC.limit = 4;
     g_GC.marked = 0;
     if (g_GC.globalObject != nullptr) MarkRoot(g_GC.globalObject, nullptr);
     VisitRoots(MarkRoot, nullptr);
+}
+
+bool GC_IsMarkedAt(int32_t index) {
+    return index >= 0 && index < g_GC.markCapacity && g_GC.markBits != nullptr && IsMarked(index);
+}
+
+bool GC_CreatedThisPass(const DVObjectBase* object) { return CreatedThisPass(object); }
+
+void GC_CollectAll() {
+    if (!g_GC.on) return;
+    GC_MarkFromRoots();
     for (int32_t i = 0; i < g_ObjectTable.capacity && i < g_GC.markCapacity; ++i) {
         DVObjectBase* object = g_ObjectTable.entries[i];
         if (object == nullptr || IsMarked(i) || CreatedThisPass(object)) continue;
@@ -467,7 +478,11 @@ void GC_ResetGenerations() {
     GC_TakeBack();
     g_GC.nextGeneration = 0;
     g_GC.stepCounter = 0;
-    for (int32_t g = 0; g < kGCGenerations; ++g) ResetRecord(g_GC.generations[g], g);
+    for (int32_t g = 0; g < kGCGenerations; ++g) {
+        ResetRecord(g_GC.generations[g], g);
+        GCTextTally_Free(&g_GC.generations[g].textTally);
+    }
+    GC_CollectAllIncremental_Reset();
 }
 
 void GC_FreeAll() {

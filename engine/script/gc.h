@@ -13,6 +13,17 @@ class CPointerSet;
 
 constexpr int32_t kGCGenerations = 4;
 
+// A tally of texts: how often each was counted.
+struct GCTextTallyEntry {
+    char* text;  // memory-manager copy, or null
+    int32_t count;
+};
+struct GCTextTally {
+    GCTextTallyEntry* entries;
+    int32_t count;
+    int32_t capacity;
+};
+
 // Objects gathered as roots for a pass of one generation.
 struct GCRootList {
     DVObjectBase** objects;
@@ -36,6 +47,7 @@ struct GCGeneration {
     int32_t greatestAge;
     int32_t targetGeneration;
     int64_t duration;  // microseconds of the last collection
+    GCTextTally textTally;  // filled and read only by debugging code
 };
 
 // Start-up: creates the four generation records. `enabled` comes from the

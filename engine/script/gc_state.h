@@ -57,3 +57,11 @@ struct GCState {
 };
 
 extern GCState g_GC;
+
+// A full mark without generation limit: epoch + 1, mark bits sized to the
+// object table and zeroed, then the global object and every root source.
+void GC_MarkFromRoots();
+// Whether the last mark set the bit of table entry `index`.
+bool GC_IsMarkedAt(int32_t index);
+// Whether the object was made after the current pass began.
+bool GC_CreatedThisPass(const DVObjectBase* object);

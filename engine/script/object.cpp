@@ -59,6 +59,32 @@ ScriptValue UnsetValue() {
     return v;
 }
 
+// Releases every slot's value and frees the slot array.
+void FreeSlots(ScriptValue* slots, uint32_t capacity) {
+    for (uint32_t i = 0; i < capacity; ++i) {
+        ReleaseValue(&slots[i]);
+        ResetCell(&slots[i]);
+    }
+    MM_FREE(slots);
+}
+
+// Releases every property's value and gives its cell back, onto the
+// caller's list when head and tail are given.
+void ReleaseProperties(const CPropertyMap* map, ScriptValue** head, ScriptValue** tail) {
+    map->ForEach([&](const CPropertyMap::Entry& e) {
+        ReleaseValue(e.value);
+        ValueCell_Release(e.value, head, tail);
+    });
+}
+
+void FreeRegularExpression(DVObjectBase* object) {
+    if (object->regularExpression == nullptr && object->regularExpressionData == nullptr) return;
+    if (g_services.freeRegularExpression != nullptr)
+        g_services.freeRegularExpression(object->regularExpression, object->regularExpressionData);
+    object->regularExpression = nullptr;
+    object->regularExpressionData = nullptr;
+}
+
 // The callable "dispose" of a plain object without flat slots (the prototype
 // chain included), or an unset value.
 ScriptValue DisposeOf(const DVObjectBase* object) {
@@ -131,29 +157,17 @@ DVObjectBase::DVObjectBase(uint32_t n, ValueKind k)
 
 DVObjectBase::~DVObjectBase() {
     if (propertyMap != nullptr) {
-        propertyMap->ForEach([](const CPropertyMap::Entry& e) {
-            ReleaseValue(e.value);
-            ValueCell_Release(e.value, nullptr, nullptr);
-        });
+        ReleaseProperties(propertyMap, nullptr, nullptr);
         delete propertyMap;
         propertyMap = nullptr;
     }
     if (slots != nullptr) {
-        for (uint32_t i = 0; i < slotCapacity; ++i) {
-            ReleaseValue(&slots[i]);
-            ResetCell(&slots[i]);
-        }
-        MM_FREE(slots);
+        FreeSlots(slots, slotCapacity);
         slots = nullptr;
     }
     prototype = nullptr;
     slotCount = 0;
-    if (regularExpression != nullptr || regularExpressionData != nullptr) {
-        if (g_services.freeRegularExpression != nullptr)
-            g_services.freeRegularExpression(regularExpression, regularExpressionData);
-        regularExpression = nullptr;
-        regularExpressionData = nullptr;
-    }
+    FreeRegularExpression(this);
 }
 
 void DVObjectBase::CreatePropertyMap() { propertyMap = new CPropertyMap(kPropertyMapFirstCapacity); }
@@ -223,20 +237,13 @@ ScriptValue DVObjectBase::FindDispose() const {
 
 void DVObjectBase::ClearContents(bool keepSmallMap, ScriptValue** cellHead, ScriptValue** cellTail) {
     if (slots != nullptr) {
-        for (uint32_t i = 0; i < slotCapacity; ++i) {
-            ReleaseValue(&slots[i]);
-            ResetCell(&slots[i]);
-        }
-        MM_FREE(slots);
+        FreeSlots(slots, slotCapacity);
         slots = nullptr;
         slotCount = 0;
         slotCapacity = 0;
     }
     if (propertyMap != nullptr) {
-        propertyMap->ForEach([&](const CPropertyMap::Entry& e) {
-            ReleaseValue(e.value);
-            ValueCell_Release(e.value, cellHead, cellTail);
-        });
+        ReleaseProperties(propertyMap, cellHead, cellTail);
         if (keepSmallMap && propertyMap->Capacity() < 9) {
             propertyMap->Clear();
         } else {
@@ -244,12 +251,7 @@ void DVObjectBase::ClearContents(bool keepSmallMap, ScriptValue** cellHead, Scri
             propertyMap = nullptr;
         }
     }
-    if (regularExpression != nullptr || regularExpressionData != nullptr) {
-        if (g_services.freeRegularExpression != nullptr)
-            g_services.freeRegularExpression(regularExpression, regularExpressionData);
-        regularExpression = nullptr;
-        regularExpressionData = nullptr;
-    }
+    FreeRegularExpression(this);
     prototype = nullptr;
 }
 
@@ -267,22 +269,33 @@ ScriptValue* DVObjectBase::PrepareTypedSetter(const char* name) {
     return v;
 }
 
-void DVObjectBase::AddObjectProperty(const char* name, DVObjectBase* value, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
+namespace {
+
+// The last step of every typed setter: `fill` writes the new value into the
+// released cell (none on a sealed object), then the attributes go on.
+template <typename Fill>
+void StoreTyped(ScriptValue* v, uint32_t attributes, Fill fill) {
     if (v == nullptr) return;
-    v->obj = value;
-    v->kindWord = static_cast<uint32_t>(ValueKind::Object);
+    fill(v);
     v->flags = attributes;
-    GC_WriteBarrier(this, value);
+}
+
+}  // namespace
+
+void DVObjectBase::AddObjectProperty(const char* name, DVObjectBase* value, uint32_t attributes) {
+    StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) {
+        v->obj = value;
+        v->kindWord = static_cast<uint32_t>(ValueKind::Object);
+        GC_WriteBarrier(this, value);
+    });
 }
 
 void DVObjectBase::AddBoolProperty(const char* name, bool value, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
-    if (v == nullptr) return;
-    v->i64 = 0;
-    v->i32 = value ? 1 : 0;
-    v->kindWord = static_cast<uint32_t>(ValueKind::Bool);
-    v->flags = attributes;
+    StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) {
+        v->i64 = 0;
+        v->i32 = value ? 1 : 0;
+        v->kindWord = static_cast<uint32_t>(ValueKind::Bool);
+    });
 }
 
 void DVObjectBase::AddIntProperty(const char* name, int32_t value, uint32_t attributes) {
@@ -290,63 +303,45 @@ void DVObjectBase::AddIntProperty(const char* name, int32_t value, uint32_t attr
 }
 
 void DVObjectBase::AddRealProperty(const char* name, double value, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
-    if (v == nullptr) return;
-    v->real = value;
-    v->kindWord = static_cast<uint32_t>(ValueKind::Real);
-    v->flags = attributes;
+    StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) { v->setReal(value); });
 }
 
 void DVObjectBase::AddInt64Property(const char* name, int64_t value, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
-    if (v == nullptr) return;
-    v->i64 = value;
-    v->kindWord = static_cast<uint32_t>(ValueKind::Int64);
-    v->flags = attributes;
+    StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) { v->setInt64(value); });
 }
 
 void DVObjectBase::AddStringProperty(const char* name, const char* value, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
-    if (v == nullptr) return;
-    v->setUndefined();
-    ScriptValue_MakeString(v, value);
-    v->flags = attributes;
+    StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) {
+        v->setUndefined();
+        ScriptValue_MakeString(v, value);
+    });
 }
 
 void DVObjectBase::AddPointerProperty(const char* name, void* value, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
-    if (v == nullptr) return;
-    v->ptr = value;
-    v->kindWord = static_cast<uint32_t>(ValueKind::Pointer);
-    v->flags = attributes;
+    StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) { v->setPointer(value); });
 }
 
 void DVObjectBase::AddNullProperty(const char* name, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
-    if (v == nullptr) return;
-    v->i64 = 0;
-    v->kindWord = static_cast<uint32_t>(ValueKind::Null);
-    v->flags = attributes;
+    StoreTyped(PrepareTypedSetter(name), attributes, [](ScriptValue* v) {
+        v->i64 = 0;
+        v->kindWord = static_cast<uint32_t>(ValueKind::Null);
+    });
 }
 
 void DVObjectBase::AddValueProperty(const char* name, const ScriptValue* value, uint32_t attributes) {
-    ScriptValue* v = PrepareTypedSetter(name);
-    if (v == nullptr) return;
-    v->setUndefined();
-    GC_PushContext(this);
-    ScriptValue_Assign(v, value);
-    GC_PopContext();
-    v->flags = attributes;
+    StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) {
+        v->setUndefined();
+        GC_PushContext(this);
+        ScriptValue_Assign(v, value);
+        GC_PopContext();
+    });
 }
 
 void DVObjectBase::CopyProperties(DVObjectBase* target, const DVObjectBase* source) {
     if (target == nullptr || source == nullptr || source->propertyMap == nullptr) return;
     if (target->propertyMap != nullptr) {
         // The old cells go back to the pool instead of being lost.
-        target->propertyMap->ForEach([](const CPropertyMap::Entry& e) {
-            ReleaseValue(e.value);
-            ValueCell_Release(e.value, nullptr, nullptr);
-        });
+        ReleaseProperties(target->propertyMap, nullptr, nullptr);
         delete target->propertyMap;
     }
     target->CreatePropertyMap();

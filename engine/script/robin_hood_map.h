@@ -60,30 +60,7 @@ public:
     // Inserts, or replaces the value of the entry with the same key.
     void Insert(Key key, Value value) {
         if (count_ > growThreshold_) Grow();
-        ++count_;
-        Entry carried{value, key, StoredHash(key)};
-        uint32_t pos = carried.hash & mask_;
-        uint32_t dist = 0;
-        for (;;) {
-            Entry& e = entries_[pos];
-            if (e.hash == 0) {
-                e = carried;
-                return;
-            }
-            const uint32_t residentDist = Distance(e.hash, pos);
-            if (residentDist < dist) {
-                Entry displaced = e;
-                e = carried;
-                carried = displaced;
-                dist = residentDist;
-            } else if (e.hash == carried.hash && residentDist == dist && Policy::Same(e.key, carried.key)) {
-                e.value = carried.value;
-                --count_;
-                return;
-            }
-            pos = (pos + 1) & mask_;
-            ++dist;
-        }
+        if (Place(Entry{value, key, StoredHash(key)}, true)) ++count_;
     }
 
     // The entry holding the key, or null.
@@ -130,7 +107,7 @@ public:
         const uint32_t oldCount = count_;
         Allocate(oldCapacity * 2);
         for (uint32_t i = 0; i < oldCapacity; ++i) {
-            if (old[i].hash != 0) Place(old[i]);
+            if (old[i].hash != 0) Place(old[i], false);
         }
         count_ = oldCount;
         MM_FREE(old);
@@ -168,15 +145,17 @@ private:
         entries_ = static_cast<Entry*>(MM_ALLOC_CLEAR(sizeof(Entry) * capacity));
     }
 
-    // Re-insertion of an entry known to be absent.
-    void Place(Entry carried) {
+    // Robin-Hood placement: the carried entry takes the place of a resident
+    // nearer its home, which is carried on. With `replace`, an entry with the
+    // same key takes the carried value instead; false then (nothing added).
+    bool Place(Entry carried, bool replace) {
         uint32_t pos = carried.hash & mask_;
         uint32_t dist = 0;
         for (;;) {
             Entry& e = entries_[pos];
             if (e.hash == 0) {
                 e = carried;
-                return;
+                return true;
             }
             const uint32_t residentDist = Distance(e.hash, pos);
             if (residentDist < dist) {
@@ -184,6 +163,10 @@ private:
                 e = carried;
                 carried = displaced;
                 dist = residentDist;
+            } else if (replace && e.hash == carried.hash && residentDist == dist &&
+                       Policy::Same(e.key, carried.key)) {
+                e.value = carried.value;
+                return false;
             }
             pos = (pos + 1) & mask_;
             ++dist;

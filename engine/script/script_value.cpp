@@ -604,6 +604,13 @@ ScriptValue* Binary(ScriptValue* dst, const ScriptValue* a, Op op, Right right) 
     return dst;
 }
 
+// A number right operand taken as a Real value.
+template <typename Op>
+ScriptValue* ScalarRight(ScriptValue* dst, const ScriptValue* a, Op op, double right) {
+    ScriptValue r = ScriptValue::Real(right);
+    return Binary(dst, a, op, &r);
+}
+
 template <typename Op, typename Right>
 ScriptValue* ScalarLeft(ScriptValue* dst, double left, Op op, Right right) {
     ScriptValue t = ScriptValue::Real(left);
@@ -636,16 +643,13 @@ ScriptValue* ScriptValue_Subtract(ScriptValue* dst, const ScriptValue* a, const 
     return Binary(dst, a, ScriptValue_SubtractAssign, b);
 }
 ScriptValue* ScriptValue_SubtractInt(ScriptValue* dst, const ScriptValue* a, int32_t n) {
-    ScriptValue r = ScriptValue::Real(n);
-    return Binary(dst, a, ScriptValue_SubtractAssign, &r);
+    return ScalarRight(dst, a, ScriptValue_SubtractAssign, n);
 }
 ScriptValue* ScriptValue_SubtractReal(ScriptValue* dst, const ScriptValue* a, double x) {
-    ScriptValue r = ScriptValue::Real(x);
-    return Binary(dst, a, ScriptValue_SubtractAssign, &r);
+    return ScalarRight(dst, a, ScriptValue_SubtractAssign, x);
 }
 ScriptValue* ScriptValue_SubtractFloat(ScriptValue* dst, const ScriptValue* a, float f) {
-    ScriptValue r = ScriptValue::Real(f);
-    return Binary(dst, a, ScriptValue_SubtractAssign, &r);
+    return ScalarRight(dst, a, ScriptValue_SubtractAssign, f);
 }
 ScriptValue* ScriptValue_IntSubtract(ScriptValue* dst, int32_t n, const ScriptValue* b) {
     return ScalarLeft(dst, n, ScriptValue_SubtractAssign, b);
@@ -660,12 +664,10 @@ ScriptValue* ScriptValue_Multiply(ScriptValue* dst, const ScriptValue* a, const 
     return Binary(dst, a, ScriptValue_MultiplyAssign, b);
 }
 ScriptValue* ScriptValue_MultiplyInt(ScriptValue* dst, const ScriptValue* a, int32_t n) {
-    ScriptValue r = ScriptValue::Real(n);
-    return Binary(dst, a, ScriptValue_MultiplyAssign, &r);
+    return ScalarRight(dst, a, ScriptValue_MultiplyAssign, n);
 }
 ScriptValue* ScriptValue_MultiplyReal(ScriptValue* dst, const ScriptValue* a, double x) {
-    ScriptValue r = ScriptValue::Real(x);
-    return Binary(dst, a, ScriptValue_MultiplyAssign, &r);
+    return ScalarRight(dst, a, ScriptValue_MultiplyAssign, x);
 }
 ScriptValue* ScriptValue_IntMultiply(ScriptValue* dst, int32_t n, const ScriptValue* b) {
     return ScalarLeft(dst, n, ScriptValue_MultiplyAssign, b);
@@ -677,8 +679,7 @@ ScriptValue* ScriptValue_Divide(ScriptValue* dst, const ScriptValue* a, const Sc
     return Binary(dst, a, ScriptValue_DivideAssign, b);
 }
 ScriptValue* ScriptValue_DivideReal(ScriptValue* dst, const ScriptValue* a, double x) {
-    ScriptValue r = ScriptValue::Real(x);
-    return Binary(dst, a, ScriptValue_DivideAssign, &r);
+    return ScalarRight(dst, a, ScriptValue_DivideAssign, x);
 }
 ScriptValue* ScriptValue_RealDivide(ScriptValue* dst, double x, const ScriptValue* b) {
     return ScalarLeft(dst, x, ScriptValue_DivideAssign, b);
@@ -687,8 +688,7 @@ ScriptValue* ScriptValue_Modulo(ScriptValue* dst, const ScriptValue* a, const Sc
     return Binary(dst, a, ScriptValue_ModuloAssign, b);
 }
 ScriptValue* ScriptValue_ModuloInt(ScriptValue* dst, const ScriptValue* a, int32_t n) {
-    ScriptValue r = ScriptValue::Real(n);
-    return Binary(dst, a, ScriptValue_ModuloAssign, &r);
+    return ScalarRight(dst, a, ScriptValue_ModuloAssign, n);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int32_t kNoRoomChange = -1;
+const int32_t* g_NewRoomCode = &kNoRoomChange;
+
 // The table: one timeline (or null) per slot, and each slot's name. Names
 // read from the chunk point into the game image; names made at run time are
 // owned (nameOwned).
@@ -232,7 +235,10 @@ bool TimeLine_Delete(int32_t index) {
     return true;
 }
 
+void TimeLine_BindNewRoomCode(const int32_t* code) { g_NewRoomCode = code ? code : &kNoRoomChange; }
+
 void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t index, int32_t moment) {
+    if (*g_NewRoomCode != kNoRoomChange) return;
     CTimeLine* timeline = TimeLine_Get(index);
     if (!timeline) return;
     TimeLineAction action = timeline->GetEvent(moment);

@@ -88,4 +88,9 @@ void TimeLine_FreeAll();
 
 // Runs moment `moment` of timeline `index` on self: a script moment through
 // Script_Execute with no arguments, an event moment through its event.
+// Nothing runs while a room change is pending.
 void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t index, int32_t moment);
+
+// Where TimeLine_PerformMoment reads the pending new-room code (-1: none
+// pending). The run state binds its own; null goes back to "never pending".
+void TimeLine_BindNewRoomCode(const int32_t* code);

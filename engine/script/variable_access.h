@@ -20,9 +20,42 @@ bool Variable_GetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, Scr
 // object has no slots).
 bool Variable_SetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value);
 
-// The global object's variables.
+// Targets of the target routines: `all`, an object index (0..99999, its
+// instances and those of its children) or an instance id (100000 and up).
+constexpr int32_t kTargetAll = -3;
+constexpr int32_t kTargetInstanceIdBase = 100000;
+
+// Set when a target read found no usable instance (cleared by every
+// Variable_GetOnTarget); the interpreter words its message from it.
+extern bool g_InstanceNotFound;
+
+// Reads any variable of the first instance the target names; false (and the
+// flag set) when there is none.
+bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out);
+// Reads user slot `slot` of the first instance the target names, creating the
+// cell; true whenever an instance was found. The flag is not touched.
+bool Variable_GetUserOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* out);
+// Stores into every instance the target names; a target that names none
+// raises "Unable to find any instance for object index ...".
+bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value);
+// Stores into user slot `slot` of every instance the target names; reports
+// nothing. False only for a negative target other than `all`.
+bool Variable_SetUserOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value);
+// The object name used in messages, "<unknown_object>" when there is none.
+const char* Variable_GetTargetName(int32_t target);
+
+// The global object's variables. Reading a global that was never assigned
+// whose name is a registered builtin gives a method value for that builtin.
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, ScriptValue* out);
 void Variable_SetGlobal(int32_t id, int32_t arrayIndex, const ScriptValue* value);
+
+// The scope chain: the global object and the objects behind it through their
+// prototype links. Accessor pairs found on the way run their getter or setter.
+bool Variable_GetScoped(int32_t id, int32_t arrayIndex, ScriptValue* out);
+void Variable_SetScoped(int32_t id, int32_t arrayIndex, const ScriptValue* value);
+// True when the variable was removed or no object holds it; false when the
+// holding cell is not configurable.
+bool Variable_DeleteScoped(int32_t id, int32_t arrayIndex);
 
 // The block of global variables inside a save state: the global count, one
 // value record per global slot, the declared-global flag count and the flags

@@ -1,6 +1,6 @@
 #include "engine/services/services_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN bool Extension_Prepare() { return true; }
 STAND_IN int32_t Extension_FindFunction(const char*) { return -1; }

@@ -1,6 +1,7 @@
 // Stand-ins for the extension, Steam and platform-service calls of start-up
 // and shut-down until those services are built. Each keeps its real name and
-// is a weak definition, so the real one replaces it as soon as it is linked in.
+// is a plain definition: when the real one is built, delete the stand-in (the
+// linker reports the duplicate otherwise).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/sim/sim_stand_ins.h"
 
-#define STAND_IN __attribute__((weak))
+#define STAND_IN
 
 STAND_IN void ParticleType_FreeAll() {}
 STAND_IN void ParticleSystem_FreeAll() {}

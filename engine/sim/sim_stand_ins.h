@@ -1,7 +1,7 @@
 // Stand-ins for the particle, path and physics calls of start-up and
-// shut-down until movement and simulation are built. Each keeps its real
-// name and is a weak definition, so the real one replaces it as soon as it is
-// linked in.
+// shut-down until movement and simulation are built. Each keeps its real name
+// and is a plain definition: when the real one is built, delete the stand-in
+// (the linker reports the duplicate otherwise).
 #pragma once
 
 void ParticleType_FreeAll();

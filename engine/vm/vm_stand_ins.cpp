@@ -1,3 +1,11 @@
 #include "engine/vm/vm_stand_ins.h"
 
-__attribute__((weak)) void VM_Init() {}
+#include "engine/script/code.h"
+
+void VM_Init() {}
+
+// Until the interpreter is built, bytecode runs nothing.
+bool VM_Execute(VMBuffer*, CInstance*, CInstance*, CCode*, ScriptValue*, int32_t) { return false; }
+
+// No handlers yet: a pre-decoded table holds null entries.
+void* VM_HandlerForOpcode(uint32_t) { return nullptr; }

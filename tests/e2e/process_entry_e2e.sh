@@ -4,6 +4,7 @@
 # The runner finds its game file beside itself and runs it for two frames
 # under a virtual X server.
 set -uo pipefail
+with_xvfb=$(cd "$(dirname "$0")" && pwd)/with_xvfb.sh
 runner=$1
 writer=$2
 base=$3
@@ -25,7 +26,7 @@ fail() {
 
 run() {  # runs the runner from the unrelated folder "elsewhere"
   (cd "$dir/elsewhere" && HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_NO_PACING=1 RUNNER_TEST_MAX_FRAMES=2 \
-     xvfb-run -a "$dir/bin/runner" "$@" >"$dir/out" 2>"$dir/err")
+     "$with_xvfb" "$dir/bin/runner" "$@" >"$dir/out" 2>"$dir/err")
   echo $?
 }
 

@@ -3,6 +3,7 @@
 # codes and input recording.
 # usage: startup_e2e.sh <runner> <fixture writer> <temp base> <case>
 set -uo pipefail
+with_xvfb=$(cd "$(dirname "$0")" && pwd)/with_xvfb.sh
 runner=$1
 writer=$2
 base=$3
@@ -32,7 +33,7 @@ run_x() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do env+=("$1"); shift; done
   shift
   (cd "$dir" && env HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 "${env[@]}" \
-     xvfb-run -a "$dir/runner" "$@" >"$dir/out" 2>"$dir/err")
+     "$with_xvfb" "$dir/runner" "$@" >"$dir/out" 2>"$dir/err")
   echo $?
 }
 

@@ -179,6 +179,26 @@ TEST(CountLines, ReturnsAbsorbFollowingBreaks) {
     for (const Case& c : cases) EXPECT_EQ(String_CountLines(c.text), c.lines) << (c.text ? c.text : "(null)");
 }
 
+TEST(CodePoints, DecodeInPlaceAndSizeByRange) {
+    // Decoding goes by the first byte alone and stops at the terminator.
+    const struct {
+        const char* bytes;
+        uint32_t codePoint;
+    } decoded[] = {
+        {"A", 'A'},
+        {"\xC3\xA9", 0xE9},
+        {"\xE2\x82\xAC", 0x20AC},
+        {"\xF0\x9F\x98\x80", 0x1F600},
+        {"\xC3\x29", (0x03u << 6) | 0x29u},  // continuation high bits ignored
+        {"\xE2\x82", (0x2u << 6) | 0x02u},   // cut short by the terminator
+        {"", 0},
+    };
+    for (const auto& c : decoded) EXPECT_EQ(String_CodePointAt(c.bytes), c.codePoint) << c.bytes;
+    const uint32_t sized[][2] = {{0, 1},      {0x7F, 1},    {0x80, 2},     {0x7FF, 2},       {0x800, 3},
+                                 {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}, {0xFFFFFFFFu, 4}};
+    for (const auto& c : sized) EXPECT_EQ(String_CodePointSize(c[0]), static_cast<int32_t>(c[1])) << std::hex << c[0];
+}
+
 TEST(NextPowerOfTwo, Boundaries) {
     const uint32_t cases[][2] = {{0, 0},          {1, 1},          {2, 2},          {3, 4},
                                  {5, 8},          {4096, 4096},    {4097, 8192},    {0x80000000u, 0x80000000u},

@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <optional>
 #include <string>
 
 #include "engine/foundation/memory_manager.h"
+#include "tests/foundation/temp_home_fixture.h"
 
 namespace {
 
@@ -33,51 +32,15 @@ std::string BundlePath(const char* name) {
     return out;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A temporary folder as HOME and as working directory (the bundle "assets/"
-// is relative to it), both restored afterwards.
-class FileLocationsTest : public ::testing::Test {
+// The file-location settings start from their defaults in every test.
+class FileLocationsTest : public TempHomeFixture {
 protected:
+    FileLocationsTest() : TempHomeFixture("file_locations", "Game") {}
     void SetUp() override {
-        const char* base = std::getenv("RUNNER_TEST_TMP");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/file_locations_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        if (const char* home = std::getenv("HOME")) savedHome_ = home;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedCwd_ = cwd;
-        setenv("HOME", root_.c_str(), 1);
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        mkdir("assets", 0775);
-        LoadSave_SetProjectName("Game");
         LoadSave_SetUnrestrictedFiles(false);
         LoadSave_SetWhitelistMatcher(nullptr);
-        LoadSave_ResetSaveDirectory();
-        testing::internal::CaptureStdout();
-        prefix_ = Platform_GetSaveDirectory();
-        log_ = testing::internal::GetCapturedStdout();
+        TempHomeFixture::SetUp();
     }
-    void TearDown() override {
-        LoadSave_ResetSaveDirectory();
-        LoadSave_SetProjectName("");
-        if (savedHome_)
-            setenv("HOME", savedHome_->c_str(), 1);
-        else
-            unsetenv("HOME");
-        ASSERT_EQ(chdir(savedCwd_.c_str()), 0);
-        std::string cmd = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-
-    std::string root_;
-    std::string prefix_;
-    std::string log_;
-    std::optional<std::string> savedHome_;
-    std::string savedCwd_;
 };
 
 TEST_F(FileLocationsTest, SavePrefixIsMadeOnceFromHomeAndProject) {

@@ -15,6 +15,7 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/stream.h"
+#include "tests/foundation/temp_home_fixture.h"
 
 namespace {
 
@@ -625,51 +626,14 @@ TEST(Stream, SaveToFileWritesTheWholeBuffer) {
     EXPECT_FALSE(empty.SaveToFile(path.c_str()));
 }
 
-// A temporary folder as HOME and working directory (the bundle "assets/"
-// is relative to it), both restored afterwards.
-class StreamFileTest : public ::testing::Test {
+class StreamFileTest : public TempHomeFixture {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("RUNNER_TEST_TMP");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/stream_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        if (const char* home = std::getenv("HOME")) savedHome_ = home;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedCwd_ = cwd;
-        setenv("HOME", root_.c_str(), 1);
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        mkdir("assets", 0775);
-        LoadSave_SetProjectName("StreamGame");
-        LoadSave_ResetSaveDirectory();
-        testing::internal::CaptureStdout();
-        savePrefix_ = Platform_GetSaveDirectory();
-        testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override {
-        LoadSave_ResetSaveDirectory();
-        LoadSave_SetProjectName("");
-        if (!savedHome_.empty())
-            setenv("HOME", savedHome_.c_str(), 1);
-        else
-            unsetenv("HOME");
-        ASSERT_EQ(chdir(savedCwd_.c_str()), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + root_ + "'").c_str()), 0);
-    }
-    static void Write(const std::string& path, const std::string& bytes) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-
-    std::string root_, savedHome_, savedCwd_, savePrefix_;
+    StreamFileTest() : TempHomeFixture("stream_file", "StreamGame") {}
 };
 
 TEST_F(StreamFileTest, LoadsFromTheSaveAreaFirstThenTheBundle) {
-    ASSERT_FALSE(savePrefix_.empty());
-    Write("assets/data.bin", "BUNDLEDATA");
+    ASSERT_FALSE(prefix_.empty());
+    WriteFile("assets/data.bin", "BUNDLEDATA");
     CStream s;
     s.SetPosition(3);
     ASSERT_TRUE(s.LoadFromFile("Data.bin", 2));
@@ -677,7 +641,7 @@ TEST_F(StreamFileTest, LoadsFromTheSaveAreaFirstThenTheBundle) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.GetData()), 8), "NDLEDATA");
     EXPECT_EQ(s.GetPosition(), 3);  // unchanged
 
-    Write(savePrefix_ + "data.bin", "SAVED");
+    WriteFile(prefix_ + "data.bin", "SAVED");
     ASSERT_TRUE(s.LoadFromFile("data.bin", 0));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.GetData()), 5), "SAVED");
 
@@ -693,7 +657,7 @@ TEST_F(StreamFileTest, SavedStreamsLoadBack) {
     CStream out;
     out.WriteInt32(42);
     out.WriteString("payload");
-    ASSERT_TRUE(out.SaveToFile((savePrefix_ + "blob.dat").c_str()));
+    ASSERT_TRUE(out.SaveToFile((prefix_ + "blob.dat").c_str()));
     CStream in;
     ASSERT_TRUE(in.LoadFromFile("blob.dat", 0));
     EXPECT_EQ(in.GetLength(), out.GetLength());

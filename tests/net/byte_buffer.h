@@ -3,16 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "engine/data/ibuffer.h"
 #include "engine/script/script_value.h"
+#include "tests/byte_vector_buffer.h"
 
 namespace net_test {
 
-class ByteBuffer : public IBuffer {
+class ByteBuffer : public test_support::ByteVectorBuffer {
 public:
     void Write(int32_t type, const ScriptValue* value) override {
         const double v = value->real;
@@ -35,23 +33,9 @@ public:
             default: bad = true; out->setReal(0);
         }
     }
-    void WriteString(const char* text) override { bytes.insert(bytes.end(), text, text + std::strlen(text) + 1); }
+    void WriteString(const char* text) override { PutText(text); }
     char* ReadString() override { return nullptr; }
-    int64_t BytesLeft() const override { return static_cast<int64_t>(bytes.size() - position); }
 
-    template <typename T>
-    void Put(T v) {
-        uint8_t raw[sizeof(T)];
-        std::memcpy(raw, &v, sizeof(T));
-        bytes.insert(bytes.end(), raw, raw + sizeof(T));
-    }
-    template <typename T>
-    T Get() {
-        T v{};
-        if (position + sizeof(T) <= bytes.size()) std::memcpy(&v, &bytes[position], sizeof(T));
-        position = position + sizeof(T) <= bytes.size() ? position + sizeof(T) : bytes.size();
-        return v;
-    }
     // A length-prefixed string at the read position.
     std::string GetString() {
         uint32_t n = Get<uint32_t>();
@@ -60,8 +44,6 @@ public:
         return s;
     }
 
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
     bool bad = false;
 };
 

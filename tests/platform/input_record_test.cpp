@@ -226,6 +226,36 @@ TEST_F(InputRecordTest, BothOptionsPlayBackFromTheFileNamedLast) {
     EXPECT_EQ(fs::file_size(b), INPUT_RECORD_SIZE);  // never written to
 }
 
+TEST_F(InputRecordTest, PlaybackGivenBeforeRecordStillWinsWithTheLaterFile) {
+    // "-record" named last: its file is the one played back, and nothing is
+    // recorded (neither into it nor into the file "-playback" named).
+    std::string first = PathOf("first.bin"), last = PathOf("last.bin");
+    {
+        InputStepState s{};
+        s.keyHeld[87] = 1;
+        std::vector<uint8_t> bytes(INPUT_RECORD_SIZE);
+        InputRecord_Encode(s, bytes.data());
+        std::ofstream(last, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), INPUT_RECORD_SIZE);
+    }
+    InitWith("-playback \"" + first + "\" -record \"" + last + "\"");
+    EXPECT_FALSE(InputRecord_IsRecording());
+    EXPECT_TRUE(InputRecord_IsPlayingBack());
+    IO_KeyPress(65);
+    IO_Update();
+    IO_Update();
+    IO_End();
+    EXPECT_TRUE(Keyboard_Check(87));
+    EXPECT_FALSE(Keyboard_Check(65)) << "live input is ignored";
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(fs::file_size(last), INPUT_RECORD_SIZE) << "the played-back file is never written";
+
+    // The next parse forgets both options.
+    CommandLine_Parse("-game game.unx");
+    IO_Init();
+    EXPECT_FALSE(InputRecord_IsRecording());
+    EXPECT_FALSE(InputRecord_IsPlayingBack());
+}
+
 TEST_F(InputRecordTest, MissingPlaybackFileMeansNoInputAtAll) {
     std::string path = PathOf("missing.bin");
     InitWith("-playback \"" + path + "\"");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/timing.h"
+#include "engine/net/profiler.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/runner/command_line.h"
@@ -134,6 +135,59 @@ TEST_F(MainLoopTest, RoomChangeCodes) {
             EXPECT_EQ(g_RunState.newRoom, ROOM_NONE) << c.code;
         }
     }
+}
+
+// The record under the root with the marker's key, or null.
+const ProfileRecord* MarkerRecord(uint32_t marker) {
+    const uint32_t key = ProfileKind::Marker << 28 | marker;
+    for (const ProfileRecord& r : g_Profiler.Records())
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
+TEST_F(MainLoopTest, ProfilerFrameCoversTheWaitAndTimesTheStepSeparately) {
+    CProfiler::SetClock(FakeNow);
+    g_Profiler.Init(nullptr, 0);
+    g_Profiler.SetActive(true);
+
+    Run_Frame();
+    ASSERT_EQ(g_Sleeps.size(), 1u);
+    const int64_t wait = g_Sleeps[0];
+    ASSERT_GT(wait, 0);
+    const ProfileRecord* sync = MarkerRecord(ProfileMarker::RoomSpeedSync);
+    const ProfileRecord* step = MarkerRecord(ProfileMarker::DoAStep);
+    ASSERT_NE(sync, nullptr);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(sync->calls, 1u);
+    EXPECT_EQ(sync->total, static_cast<uint64_t>(wait));
+    EXPECT_EQ(step->calls, 1u);
+    // The wait comes first under the root, the step after it.
+    const std::vector<ProfileRecord>& records = g_Profiler.Records();
+    ASSERT_GE(records[0].firstChild, 0);
+    EXPECT_EQ(&records[static_cast<size_t>(records[0].firstChild)], sync);
+    EXPECT_EQ(&records[static_cast<size_t>(sync->nextSibling)], step);
+    // The frame was opened before the wait and closed at its end: its time
+    // in the stream is the whole wait.
+    EXPECT_EQ(g_Profiler.FrameCount(), 1);
+    ASSERT_GE(g_Profiler.Stream().size(), 3u);
+    EXPECT_EQ(g_Profiler.Stream()[0], wait);
+
+    // A paused frame waits but does not step.
+    g_RunState.paused = true;
+    Run_Frame();
+    g_RunState.paused = false;
+    EXPECT_EQ(MarkerRecord(ProfileMarker::RoomSpeedSync)->calls, 2u);
+    EXPECT_EQ(MarkerRecord(ProfileMarker::DoAStep)->calls, 1u);
+    EXPECT_EQ(g_Profiler.FrameCount(), 2);
+
+    // Inactive: no section is recorded at all.
+    g_Profiler.SetActive(false);
+    Run_Frame();
+    EXPECT_EQ(MarkerRecord(ProfileMarker::RoomSpeedSync)->calls, 2u);
+    EXPECT_EQ(g_Profiler.FrameCount(), 2);
+
+    g_Profiler.Free();
+    CProfiler::SetClock(nullptr);
 }
 
 TEST_F(MainLoopTest, PendingHandOverStopsTheLoop) {

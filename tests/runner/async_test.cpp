@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "engine/data/ds_map.h"
+#include "engine/net/network_event_map.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -181,4 +182,16 @@ TEST_F(StepTest, PostsFromAnotherThreadDuringStepsAllArriveInOrder) {
     ASSERT_EQ(tags.size(), static_cast<size_t>(kPosts));
     for (int i = 0; i < kPosts; ++i) EXPECT_EQ(tags[static_cast<size_t>(i)], std::to_string(i));
     EXPECT_EQ(DsMap_CountUsed(), 0);
+}
+
+TEST(FreeAllDataStructuresTest, ForgetsTheMapsHeldOutsideTheTables) {
+    const int32_t asyncMap = NewMap("async");
+    const int32_t networkMap = NewMap("network");
+    g_AsyncLoad = asyncMap;
+    g_NetworkEventMap = networkMap;
+    FreeAllDataStructures();
+    EXPECT_EQ(g_AsyncLoad, -1);
+    EXPECT_EQ(g_NetworkEventMap, -1);
+    EXPECT_EQ(MapAt(asyncMap), nullptr);
+    EXPECT_EQ(MapAt(networkMap), nullptr);
 }

@@ -5,9 +5,13 @@
 #include <algorithm>
 
 #include "engine/data/ibuffer.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/runner/debug_side_file.h"
+#include "engine/script/debug_info.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/variable_access.h"
+#include "tests/byte_vector_buffer.h"
 #include "tests/runner/loader_fixture.h"
 
 using namespace loader_test;
@@ -205,6 +209,48 @@ TEST_F(LoaderTest, BytecodeCodeObjectsPointIntoTheImage) {
     EXPECT_EQ(beyond.bytecode, nullptr) << "an index beyond the function count has no code";
 }
 
+TEST_F(LoaderTest, BytecodeCodeObjectsTakeTextAndDebugRecordsFromTheSideFile) {
+    g_UseCompiledCode = false;
+    gamepack::GameDescription g = SmallGame();
+    g.code[1].bytecode = {0x84000007u, 0x9C000000u};
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    // Side file: the DBGI data starts at byte 16, its table at 20 (3
+    // entries up to 48), the text at 48, a record block at 54.
+    Bytes dbgi;
+    dbgi.u32(0).u32(3);
+    dbgi.u32(0).u32(0);      // code 0: nothing
+    dbgi.u32(48).u32(54);    // code 1: text and records
+    dbgi.u32(9999).u32(70);  // code 2: text outside, records running off the end
+    dbgi.text("a\nb\nc");
+    dbgi.u32(4).u32(0).u32(0).u32(4).u32(4);
+    std::vector<uint8_t> side = Form({{"DBGI", dbgi.b}});
+    ASSERT_EQ(side.size(), 74u);
+    auto* image = static_cast<uint8_t*>(MM_ALLOC(side.size()));
+    std::memcpy(image, side.data(), side.size());
+    DebugSideFile_Read(image, static_cast<uint32_t>(side.size()));
+    ASSERT_TRUE(Load(file));
+
+    CCode with(1, 0);
+    ASSERT_NE(with.text, nullptr);
+    EXPECT_STREQ(with.text, "a\nb\nc");
+    EXPECT_EQ(with.debugText, with.text);
+    ASSERT_NE(with.debugRecords, nullptr);
+    EXPECT_EQ(with.debugRecords->size, 16);
+    const DebugRecord* r = DebugInfo_FindEntry(with.debugRecords, 4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(DebugInfo_GetSourceLine(r, with.text, nullptr), 3);
+    struct Case {
+        int32_t index;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, "no entry"}, Case{2, "entry pointing outside the side file"},
+                          Case{3, "index beyond the table"}}) {
+        CCode without(c.index, 0);
+        EXPECT_EQ(without.text, nullptr) << c.name;
+        EXPECT_EQ(without.debugRecords, nullptr) << c.name;
+    }
+}
+
 TEST_F(LoaderTest, CodeTableGrowthAndLookups) {
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
     ASSERT_TRUE(Load(file));
@@ -318,7 +364,7 @@ TEST_F(LoaderTest, VariablesByIdOnTheGlobalObjectAndOnObjectsWithoutSlots) {
 namespace {
 
 // A byte buffer in memory with the 32-bit and double items value records use.
-class MemoryBuffer : public IBuffer {
+class MemoryBuffer : public test_support::ByteVectorBuffer {
 public:
     void Write(int32_t type, const ScriptValue* value) override {
         if (type == kBufferS32) Put(static_cast<int32_t>(value->real));
@@ -332,23 +378,6 @@ public:
     }
     void WriteString(const char*) override { ADD_FAILURE(); }
     char* ReadString() override { return nullptr; }
-    int64_t BytesLeft() const override { return static_cast<int64_t>(bytes.size() - position); }
-
-    template <typename T>
-    void Put(T v) {
-        uint8_t raw[sizeof(T)];
-        std::memcpy(raw, &v, sizeof(T));
-        bytes.insert(bytes.end(), raw, raw + sizeof(T));
-    }
-    template <typename T>
-    T Get() {
-        T v{};
-        if (position + sizeof(T) <= bytes.size()) std::memcpy(&v, &bytes[position], sizeof(T));
-        position = std::min(bytes.size(), position + sizeof(T));
-        return v;
-    }
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
 };
 
 }  // namespace

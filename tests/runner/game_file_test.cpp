@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/debug_side_file.h"
 #include "tests/runner/loader_fixture.h"
@@ -169,20 +170,68 @@ TEST_F(LoaderTest, TruncatedOrOverlongChunksFailWithAClearMessage) {
     }
 }
 
-TEST_F(LoaderTest, NonFormFileStaysLoadedButNoChunkIsHandled) {
+// A file that is not a game does not run as an empty game: it ends the
+// process like a missing file, whatever else it holds.
+TEST(GameFileDeathTest, FileThatIsNotAGameEndsTheProcessWithCodeOne) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> riff = gamepack::WriteGame(SmallGame());
+    std::memcpy(riff.data(), "RIFF", 4);
+    for (const Case& c : {Case{"other tag, valid chunks", riff}, Case{"shorter than a tag", {'F', 'O'}},
+                          Case{"empty file", {}}}) {
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);  // the message goes to standard output
+                BundleFolder bundle;
+                bundle.Add("not_a_game.unx", c.bytes);
+                RunnerLoadGame("not_a_game.unx");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), "ShowMessage: Unable to find game!!: not_a_game.unx")
+            << c.name;
+    }
+}
+
+TEST_F(LoaderTest, NonFormFileEndsOnlyTheGameWhenLaunchedByAnotherGame) {
+    static bool ended = false;
+    ended = false;
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
     std::memcpy(file.data(), "RIFF", 4);
     BundleFolder bundle;
     bundle.Add("not_form.unx", file);
+    ErrorEnvironment saved = Error_GetEnvironment();
+    Error_GetEnvironment().launchedByGame = true;
+    Error_GetEnvironment().endGame = [] { ended = true; };
+    Console_SetDebugOutput(true);
     ::testing::internal::CaptureStdout();
-    ASSERT_TRUE(RunnerLoadGame("not_form.unx"));
+    const bool loaded = RunnerLoadGame("not_form.unx");
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.find("Unable to find game"), std::string::npos);
-    EXPECT_EQ(GameFile_Size(), file.size());
+    Console_SetDebugOutput(false);
+    Error_GetEnvironment() = saved;
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(ended);
+    EXPECT_NE(out.find("ShowMessage: Unable to find game!!: not_form.unx"), std::string::npos) << out;
+    EXPECT_EQ(out.find("IFF wad found"), std::string::npos) << out;
+    EXPECT_EQ(GameFile_Image(), nullptr) << "nothing of the file stays loaded";
+}
+
+TEST_F(LoaderTest, ReversedTagIsAcceptedAsAGame) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    std::memcpy(file.data(), "MROF", 4);
+    BundleFolder bundle;
+    bundle.Add("mrof.unx", file);
+    Console_SetDebugOutput(true);
+    ::testing::internal::CaptureStdout();
+    const bool loaded = RunnerLoadGame("mrof.unx");
+    std::string out = ::testing::internal::GetCapturedStdout();
+    Console_SetDebugOutput(false);
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(out.find("IFF wad found"), std::string::npos) << out;
     EXPECT_TRUE(Code_Load(GameFile_Image(), GameFile_Size()));
     EXPECT_TRUE(LoadGameData());
-    EXPECT_FALSE(g_HeaderState.loaded);
-    EXPECT_EQ(g_GlobalInitCode.count, 0);
+    EXPECT_TRUE(g_HeaderState.loaded);
 }
 
 TEST_F(LoaderTest, GameFileIsReadWholeFromDisk) {

@@ -1,4 +1,6 @@
 #include "engine/instance/event.h"
+#include "engine/runner/process_entry.h"
+#include "engine/runner/startup.h"
 #include "engine/script/timeline.h"
 #include "tests/runner/step_fixture.h"
 
@@ -35,6 +37,9 @@ gamepack::GameDescription OneRoom(std::vector<gamepack::ObjectEventDesc> eventsA
 }
 
 CInstance* First() { return Instance_FindById(100001); }
+
+std::vector<int> g_Exits;
+void RecordExit(int status) { g_Exits.push_back(status); }
 
 }  // namespace
 
@@ -205,6 +210,38 @@ TEST_F(StepTest, TimelineMomentsRunByPositionAndSpeed) {
     }
 }
 
+TEST_F(StepTest, TimelineMomentsStopOnceARoomChangeIsPending) {
+    Start(OneRoom({}));
+    TimeLine_InitTable(1);
+    CTimeLine* t = TimeLine_SetSlot(0, "tl_test");
+    // The first moment asks for a room change; the later ones of the same
+    // step must not run any more.
+    for (int time : {0, 1, 2}) {
+        CEvent* e = new CEvent();
+        e->code = new CCode(time == 0 ? kHook : kLog, 0);
+        t->AppendMoment(time, reinterpret_cast<TimeLineAction>(e));
+    }
+    g_Hook = [](CInstance*) { g_RunState.newRoom = 0; };
+    CInstance* a = First();
+    a->flags |= InstanceFlag::TimelineRunning;
+    InstancePathTimeline* p = a->PathTimeline();
+    p->timelineIndex = 0;
+    p->timelineSpeed = 3.0f;
+    g_Log.clear();
+    HandleTimelines();
+    EXPECT_EQ(g_Log, std::vector<std::string>{"100000.0:obj_a#100001"});
+
+    // Called directly, a moment runs nothing while the change is pending,
+    // and runs again once it is gone.
+    g_Log.clear();
+    TimeLine_PerformMoment(a, a, 0, 1);
+    EXPECT_TRUE(g_Log.empty());
+    g_RunState.newRoom = ROOM_NONE;
+    TimeLine_PerformMoment(a, a, 0, 1);
+    EXPECT_EQ(g_Log, std::vector<std::string>{"100000.1:obj_a#100001"});
+    TimeLine_FreeAll();
+}
+
 TEST_F(StepTest, ChangedObjectIsFiledUnderItsNewObjectAfterTheSweep) {
     Start(OneRoom({Ev(EventType::Step, 1, kHook), Ev(EventType::Step, 0)}, {Ev(EventType::Step, 0)}));
     g_Hook = [](CInstance* self) {
@@ -345,4 +382,29 @@ TEST_F(StepTest, NestedEventsStopAtTheDepthLimit) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("PerformEvent recursion depth failure"), std::string::npos);
     EXPECT_EQ(Event_Depth(), 0);
+}
+
+TEST_F(StepTest, RuntimeErrorInAGameLaunchedByAnotherGameEndsItThroughItsGameEndCode) {
+    // The runner wires the error reporter's environment from the hand-over.
+    g_GameHandOver.launchedByGame = true;
+    ASSERT_TRUE(Runner_Init());
+    g_GameHandOver.launchedByGame = false;
+    Error_GetEnvironment().dialogsEnabled = false;
+    g_Exits.clear();
+    Error_SetExitHook(RecordExit);
+    Start(OneRoom({Ev(EventType::Step, 0, kHook)}));
+    g_Hook = [](CInstance*) {
+        Error_Runtime("boom");
+        g_Log.push_back("after the error");
+    };
+    g_Log.clear();
+    DoAStep();
+    Error_SetExitHook(nullptr);
+    Error_GetEnvironment().launchedByGame = false;
+    Error_GetEnvironment().dialogsEnabled = true;
+    EXPECT_TRUE(g_Exits.empty()) << "the process goes on";
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"3.0:obj_a#100001", "kren", "after the error"}));
+    EXPECT_EQ(g_RunState.newRoom, ROOM_GAME_END);
+    // The step ended after the Step sweep: no End Step, no frame counted.
+    EXPECT_EQ(g_RunState.frameCounter, 0);
 }

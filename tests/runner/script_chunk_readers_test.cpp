@@ -11,6 +11,7 @@
 #include "engine/script/current_event.h"
 #include "engine/script/script.h"
 #include "engine/script/timeline.h"
+#include "tests/compiled_code_source.h"
 #include "tools/gamepack/chunk_writers.h"
 #include "tools/gamepack/form_writer.h"
 
@@ -43,11 +44,7 @@ const CompiledFunction kFunctions[] = {
 class ChunkReaders : public ::testing::Test {
 protected:
     void SetUp() override {
-        CodeSource source;
-        source.useCompiled = true;
-        source.functions = kFunctions;
-        source.functionCount = static_cast<int32_t>(std::size(kFunctions));
-        Code_SetSource(source);
+        UseCompiledFunctions(kFunctions);
         g_Runs.clear();
     }
     void TearDown() override {

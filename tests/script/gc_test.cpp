@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/script/gc.h"
+#include "engine/script/gc_debug.h"
 #include "engine/script/object.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
@@ -342,3 +345,148 @@ TEST_F(GCTest, ThreadReleasesHandedObjectsAndStopsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GCTextTally, CountsEqualTextsAndKeepsTheArrayWhenCleared) {
+    GCTextTally tally{};
+    char first[] = "a";
+    EXPECT_EQ(GCTextTally_AddOrCount(&tally, first), 1);
+    first[0] = 'z';  // the tally holds its own copy
+    EXPECT_EQ(GCTextTally_AddOrCount(&tally, "b"), 2);
+    EXPECT_EQ(GCTextTally_AddOrCount(&tally, "a"), 2);
+    EXPECT_EQ(GCTextTally_AddOrCount(&tally, nullptr), 3);
+    EXPECT_EQ(GCTextTally_AddOrCount(&tally, nullptr), 3) << "a null text matches a null entry";
+    ASSERT_EQ(tally.count, 3);
+    EXPECT_STREQ(tally.entries[0].text, "a");
+    EXPECT_EQ(tally.entries[0].count, 2);
+    EXPECT_EQ(tally.entries[1].count, 1);
+    EXPECT_EQ(tally.entries[2].text, nullptr);
+    EXPECT_EQ(tally.entries[2].count, 2);
+    EXPECT_EQ(tally.capacity, 4) << "1, then twice the count";
+    GCTextTally_Clear(&tally);
+    EXPECT_EQ(tally.count, 0);
+    EXPECT_EQ(tally.capacity, 4);
+    EXPECT_EQ(GCTextTally_AddOrCount(&tally, "a"), 1);
+    GCTextTally_Free(&tally);
+    EXPECT_EQ(tally.entries, nullptr);
+}
+
+}  // namespace
+
+TEST_F(GCTest, InstanceListKeepsOrderAndChecksItsCount) {
+    // Instances are script objects at the same address; the list only
+    // stores the pointers.
+    auto* a = reinterpret_cast<CInstance*>(New());
+    auto* b = reinterpret_cast<CInstance*>(New());
+    GC_InstanceList_Clear();
+    GC_InstanceList_MoveToEnd(a);
+    GC_InstanceList_MoveToEnd(b);
+    GC_InstanceList_MoveToEnd(a);  // already there: moved, not doubled
+    EXPECT_EQ(GC_InstanceList_Count(), 2);
+    ::testing::internal::CaptureStdout();
+    GC_InstanceList_Check(2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CheckInstances 2 is okay\n");
+    CInstance* drained[2] = {};
+    EXPECT_EQ(GC_InstanceList_Drain(drained), 2);
+    EXPECT_EQ(drained[0], b);
+    EXPECT_EQ(drained[1], a);
+    EXPECT_EQ(GC_InstanceList_Count(), 0);
+}
+
+TEST(GCDeathTest, InstanceListCheckStopsTheProcessOnAWrongCount) {
+    GC_InstanceList_Clear();
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            GC_InstanceList_Check(3);
+        },
+        "CheckInstances 3 is bad!!");
+}
+
+TEST_F(GCTest, IncrementalFullCollectionSweepsInSlicesAndFinishes) {
+    DVObjectBase* kept = New();
+    Store(global_, "kept", kept);
+    std::vector<DVObjectBase*> garbage;
+    const int32_t perCall = kGCSliceEntries * kGCSlicesPerCall;
+    for (int32_t i = 0; i < perCall + 40; ++i) garbage.push_back(New());
+    const int32_t before = g_ObjectTable.live;
+
+    EXPECT_FALSE(GC_CollectAllIncremental()) << "more entries than one call sweeps";
+    const int32_t afterFirst = g_ObjectTable.live;
+    EXPECT_LT(afterFirst, before);
+    EXPECT_GT(afterFirst, 2) << "the rest waits for the next call";
+    DVObjectBase* late = New();  // made after the mark: not judged by it
+    int calls = 1;
+    while (!GC_CollectAllIncremental() && calls < 100) ++calls;
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(Live(kept));
+    EXPECT_TRUE(Live(global_));
+    EXPECT_TRUE(Live(late));
+    EXPECT_EQ(g_ObjectTable.live, 3);
+}
+
+TEST_F(GCTest, IncrementalCollectionMarksAgainAfterAnotherPass) {
+    std::vector<DVObjectBase*> garbage;
+    for (int32_t i = 0; i < kGCSliceEntries * kGCSlicesPerCall + 10; ++i) garbage.push_back(New());
+    ASSERT_FALSE(GC_CollectAllIncremental());
+    // Made reachable after the incremental mark; a generational pass runs
+    // in between and reuses the mark bits.
+    DVObjectBase* rescued = garbage.back();
+    Store(global_, "rescued", rescued);
+    GC_SetThreadedRelease(false);
+    GC_Collect(0, 0, true);
+    while (!GC_CollectAllIncremental()) {
+    }
+    EXPECT_TRUE(Live(rescued));
+}
+
+TEST_F(GCTest, GenerationRowsAndUnreachabilityQuery) {
+    DVObjectBase* young = New();
+    DVObjectBase* older = New();
+    older->generation = 2;
+    DVObjectBase* lost = New();
+    Store(global_, "young", young);
+    Store(global_, "older", older);
+    GC_MarkGenerationRows();
+    struct Case {
+        const char* name;
+        DVObjectBase* object;
+        int32_t row;
+        bool marked;
+    };
+    for (const Case& c : {Case{"young in row 0", young, 0, true}, Case{"young not in row 2", young, 2, false},
+                          Case{"older in row 2", older, 2, true}, Case{"global in row 3", global_, 3, true},
+                          Case{"unreachable in no row", lost, 0, false}}) {
+        EXPECT_EQ(GC_GenerationRowMarked(c.row, c.object->tableIndex), c.marked) << c.name;
+    }
+    EXPECT_TRUE(GC_IsUnreachable(lost));
+    EXPECT_FALSE(GC_IsUnreachable(young));
+    EXPECT_FALSE(GC_IsUnreachable(nullptr));
+    EXPECT_TRUE(Live(lost)) << "the query frees nothing";
+}
+
+TEST(GCRecorders, CompareGivesTheFirstDifferingPosition) {
+    GC_Recorder_Reset();
+    struct Case {
+        const char* name;
+        std::vector<int32_t> first, second;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{"equal", {1, 2, 3}, {1, 2, 3}, -1}, Case{"both empty", {}, {}, -1},
+                          Case{"differ in the middle", {1, 2, 3}, {1, 5, 3}, 1},
+                          Case{"one is longer", {1, 2}, {1, 2, 3}, 2}}) {
+        GC_Recorder_Select(0);
+        GC_Recorder_Clear();
+        for (int32_t v : c.first) GC_Recorder_Append(v);
+        GC_Recorder_Select(1);
+        GC_Recorder_Clear();
+        for (int32_t v : c.second) GC_Recorder_Append(v);
+        EXPECT_EQ(GC_Recorder_Compare(), c.expected) << c.name;
+    }
+    GC_Recorder_Select(7);  // ignored
+    GC_Recorder_Append(9);
+    EXPECT_EQ(GC_Recorder_Count(1), 4);
+    GC_Recorder_Reset();
+    EXPECT_EQ(GC_Recorder_Count(0), 0);
+}

@@ -8,6 +8,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
+#include "tests/compiled_code_source.h"
 
 namespace {
 
@@ -69,11 +70,7 @@ void RecordExit(int status) { g_ExitStatus = status; }
 class Scripts : public ::testing::Test {
 protected:
     void SetUp() override {
-        CodeSource source;
-        source.useCompiled = true;
-        source.functions = kFunctions;
-        source.functionCount = static_cast<int32_t>(std::size(kFunctions));
-        Code_SetSource(source);
+        UseCompiledFunctions(kFunctions);
         g_Calls.clear();
         g_SeenArgumentCounts.clear();
         g_ExitStatus = 0;

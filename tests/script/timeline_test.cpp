@@ -9,6 +9,7 @@
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "engine/script/script.h"
+#include "tests/compiled_code_source.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ const CompiledFunction kFunctions[] = {
 class TimeLines : public ::testing::Test {
 protected:
     void SetUp() override {
-        CodeSource source;
-        source.useCompiled = true;
-        source.functions = kFunctions;
-        source.functionCount = 3;
-        Code_SetSource(source);
+        UseCompiledFunctions(kFunctions);
         Script_InitTable(2);
         Script_SetSlot(0, "a")->SetCodeIndex(0);
         Script_SetSlot(1, "b")->SetCodeIndex(1);

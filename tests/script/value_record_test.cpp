@@ -7,6 +7,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/ref_array.h"
+#include "tests/byte_vector_buffer.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
@@ -14,7 +15,7 @@ using namespace valuetest;
 namespace {
 
 // A grow buffer in memory with the typed items value records use.
-class MemoryBuffer : public IBuffer {
+class MemoryBuffer : public test_support::ByteVectorBuffer {
 public:
     void Write(int32_t type, const ScriptValue* value) override {
         switch (type) {
@@ -32,7 +33,7 @@ public:
             default: ADD_FAILURE() << "unexpected type " << type;
         }
     }
-    void WriteString(const char* text) override { bytes.insert(bytes.end(), text, text + std::strlen(text) + 1); }
+    void WriteString(const char* text) override { PutText(text); }
     char* ReadString() override {
         size_t end = position;
         while (end < bytes.size() && bytes[end] != 0) ++end;
@@ -40,25 +41,6 @@ public:
         position = end < bytes.size() ? end + 1 : end;
         return String_Duplicate(s.c_str());
     }
-    int64_t BytesLeft() const override { return static_cast<int64_t>(bytes.size() - position); }
-
-    template <typename T>
-    void Put(T v) {
-        uint8_t raw[sizeof(T)];
-        std::memcpy(raw, &v, sizeof(T));
-        bytes.insert(bytes.end(), raw, raw + sizeof(T));
-    }
-    template <typename T>
-    T Get() {
-        T v{};
-        if (position + sizeof(T) <= bytes.size()) std::memcpy(&v, &bytes[position], sizeof(T));
-        position += sizeof(T);
-        if (position > bytes.size()) position = bytes.size();
-        return v;
-    }
-
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
 };
 
 TEST(ValueRecord, ScalarsRoundTripWithTheirLayout) {
@@ -78,9 +60,13 @@ TEST(ValueRecord, ScalarsRoundTripWithTheirLayout) {
         ScriptValue_Deserialise(&out, &buffer);
         EXPECT_EQ(out.kind(), expected.kind());
         EXPECT_EQ(out.flags, ValueFlag::Writable) << "flags are not part of the record";
-        if (expected.is(ValueKind::String)) EXPECT_STREQ(ScriptValue_Text(&out), "hi");
-        else if (expected.is(ValueKind::Int32)) EXPECT_EQ(out.i32, expected.i32);
-        else if (!expected.is(ValueKind::Undefined) && !expected.is(ValueKind::Null)) EXPECT_EQ(out.i64, expected.i64);
+        if (expected.is(ValueKind::String)) {
+            EXPECT_STREQ(ScriptValue_Text(&out), "hi");
+        } else if (expected.is(ValueKind::Int32)) {
+            EXPECT_EQ(out.i32, expected.i32);
+        } else if (!expected.is(ValueKind::Undefined) && !expected.is(ValueKind::Null)) {
+            EXPECT_EQ(out.i64, expected.i64);
+        }
         ScriptValue_Clear(&out);
     }
     EXPECT_EQ(buffer.BytesLeft(), 0);
@@ -151,7 +137,9 @@ TEST(ValueRecord, CountsFromDamagedDataAreNotTrusted) {
         ScriptValue_Deserialise(&v, &buffer);
         ASSERT_TRUE(v.is(ValueKind::Array)) << c.name;
         EXPECT_EQ(v.arr->rowCount, c.rows) << c.name;
-        if (c.rows) EXPECT_EQ(v.arr->rows[0].length, 0) << c.name;
+        if (c.rows) {
+            EXPECT_EQ(v.arr->rows[0].length, 0) << c.name;
+        }
         ScriptValue_Clear(&v);
     }
     // Nesting deeper than any real record stops instead of exhausting the stack.

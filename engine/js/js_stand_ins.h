@@ -1,0 +1,21 @@
+// Stand-ins for the object runtime's start, post-load and accessor calls
+// until the object runtime is built. Each keeps its real name and is a plain
+// definition: when the real one is built, delete the stand-in (the linker
+// reports the duplicate otherwise).
+#pragma once
+
+struct DVObjectBase;
+struct ScriptValue;
+
+// Initialises the object runtime; the header reader calls it when the
+// header's object-model flag is set.
+void JS_Runtime_Init();
+// The object runtime's step after every chunk was read (object-model flag set).
+void JS_Runtime_PostLoad();
+
+// Accessor pairs (object kind 2: slot 0 the getter, slot 1 the setter).
+// Runs the getter with `object` as self; its result replaces *slot (Undefined
+// when the pair has no callable getter).
+void JS_CallGetter(DVObjectBase* object, ScriptValue* slot, const ScriptValue* accessor);
+// Runs the setter with `object` as self and the value as its one argument.
+void JS_CallSetter(DVObjectBase* object, const ScriptValue* value, const ScriptValue* accessor);

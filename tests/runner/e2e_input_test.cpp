@@ -1,0 +1,307 @@
+// Input from a real X server to the events of a real game: a private virtual
+// X server, the runner's window and event pump, the main loop's passes (pump,
+// frame, game step with its input update) and an object from a game file
+// whose events log what runs. Keys and buttons are sent through the server's
+// test extension, exactly as a user's would arrive.
+#include "tests/runner/step_fixture.h"
+
+#include "engine/platform/window.h"
+#include "engine/runner/input_record.h"
+#include "engine/runner/main_loop.h"
+#include "tests/platform/xvfb_server.h"
+
+namespace {
+
+// The X headers below define KeyPress and KeyRelease as macros: take the
+// event numbers first.
+constexpr int32_t kKeyboard = EventType::Keyboard;
+constexpr int32_t kKeyPress = EventType::KeyPress;
+constexpr int32_t kKeyRelease = EventType::KeyRelease;
+constexpr int32_t kMouse = EventType::Mouse;
+constexpr int32_t kStep = EventType::Step;
+
+}  // namespace
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+using namespace step_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kObjA = 0;
+constexpr const char* kEndOfStep = "3.2";
+
+// One 60-steps-per-second room with one instance (id 100001) of an object
+// that has the given events plus an End Step that closes each step's log.
+gamepack::GameDescription InputGame(std::vector<gamepack::ObjectEventDesc> events) {
+    gamepack::GameDescription g = BaseGame();
+    g.header.roomOrder = {0};
+    events.push_back(Ev(kStep, 2));
+    gamepack::ObjectDesc a;
+    a.name = "obj_a";
+    a.events = std::move(events);
+    g.objects = {a};
+    gamepack::RoomDesc r;
+    r.name = "room0";
+    r.speed = 60;
+    gamepack::RoomInstanceDesc p;
+    p.object = kObjA;
+    p.id = 100001;
+    r.instances = {p};
+    g.rooms = {r};
+    return g;
+}
+
+using Step = std::vector<std::string>;
+
+size_t CountIn(const std::vector<Step>& steps, const std::string& event) {
+    size_t n = 0;
+    for (const Step& s : steps)
+        for (const std::string& e : s)
+            if (e == event) ++n;
+    return n;
+}
+
+bool Has(const Step& step, const std::string& event) {
+    return std::find(step.begin(), step.end(), event) != step.end();
+}
+
+class E2EInputTest : public StepTest {
+protected:
+    static void SetUpTestSuite() { server_ = new XvfbServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        StepTest::SetUp();
+        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        g_WindowConfig = WindowConfig{0, "Input", nullptr, true, false, nullptr};
+        client_ = XOpenDisplay(server_->Display().c_str());
+        ASSERT_NE(client_, nullptr);
+        const char* base = std::getenv("RUNNER_TEST_TMP");
+        dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
+               ("e2e_input_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        IO_End();
+        CommandLine_Parse(nullptr);
+        InputRecord_ResetOptions();
+        Window_Destroy();
+        if (client_) XCloseDisplay(client_);
+        client_ = nullptr;
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        StepTest::TearDown();
+    }
+
+    // Starts the game, then opens the window, waits until the server shows
+    // it and gives it the keyboard.
+    void StartWithWindow(const gamepack::GameDescription& game) {
+        Start(game);
+        CreateDesktopWindow(160, 120);
+        ASSERT_TRUE(Window_Exists());
+        ASSERT_TRUE(PumpUntil([&] {
+            XWindowAttributes a;
+            return XGetWindowAttributes(client_, Window_Handle(), &a) && a.map_state == IsViewable;
+        }));
+        XSetInputFocus(client_, Window_Handle(), RevertToParent, CurrentTime);
+        XSync(client_, False);
+        ASSERT_TRUE(PumpUntil([] { return g_WindowHasFocus != 0; }));
+        MainLoop_ResetTiming();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            Window_PumpEvents(nullptr);
+            if (done()) return true;
+            usleep(1000);
+        }
+        return false;
+    }
+
+    // One main-loop pass; the steps it ran are appended to steps_.
+    void Pass() {
+        MainLoop_Pass();
+        for (const std::string& e : g_Log) {
+            const std::string event = e.substr(0, e.find(':'));
+            if (event == kEndOfStep) {
+                steps_.push_back(open_);
+                open_.clear();
+            } else {
+                open_.push_back(event);
+            }
+        }
+        g_Log.clear();
+    }
+
+    // Passes until the latest step holds the event (2 s at most).
+    bool PassUntil(const std::string& event) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            const size_t before = steps_.size();
+            Pass();
+            for (size_t i = before; i < steps_.size(); ++i)
+                if (Has(steps_[i], event)) return true;
+        }
+        return false;
+    }
+
+    void PassFor(int milliseconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until) Pass();
+    }
+
+    void PassSteps(size_t count) {
+        const size_t target = steps_.size() + count;
+        while (steps_.size() < target) Pass();
+    }
+
+    void FakeKey(KeySym sym, bool down) {
+        XTestFakeKeyEvent(client_, XKeysymToKeycode(client_, sym), down ? True : False, CurrentTime);
+        XSync(client_, False);
+    }
+    void FakeMove(int x, int y) {
+        XTestFakeMotionEvent(client_, 0, Window_GetX() + x, Window_GetY() + y, CurrentTime);
+        XSync(client_, False);
+    }
+    void FakeButton(unsigned button, bool down) {
+        XTestFakeButtonEvent(client_, button, down ? True : False, CurrentTime);
+        XSync(client_, False);
+    }
+
+    static XvfbServer* server_;
+    Display* client_ = nullptr;
+    fs::path dir_;
+    std::vector<Step> steps_;
+    Step open_;
+};
+
+XvfbServer* E2EInputTest::server_ = nullptr;
+
+TEST_F(E2EInputTest, HeldKeyPressesOnceAndRunsKeyboardEveryStepUntilReleased) {
+    StartWithWindow(InputGame({Ev(kKeyboard, 65), Ev(kKeyPress, 65), Ev(kKeyRelease, 65)}));
+    PassSteps(3);
+    ASSERT_EQ(CountIn(steps_, "5.65"), 0u);
+
+    FakeKey(XK_a, true);
+    ASSERT_TRUE(PassUntil("9.65"));
+    const size_t pressed = steps_.size() - 1;
+    // Held past the server's auto-repeat delay: repeats must neither press
+    // again nor release.
+    PassFor(900);
+    FakeKey(XK_a, false);
+    ASSERT_TRUE(PassUntil("10.65"));
+    const size_t released = steps_.size() - 1;
+    PassSteps(3);
+
+    EXPECT_EQ(CountIn(steps_, "9.65"), 1u);
+    EXPECT_EQ(CountIn(steps_, "10.65"), 1u);
+    EXPECT_GT(released - pressed, 10u) << "the key was held for many steps";
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        const bool held = i >= pressed && i < released;
+        EXPECT_EQ(Has(steps_[i], "5.65"), held) << "step " << i;
+    }
+    // Keyboard before Key Press in the step the key went down.
+    EXPECT_EQ(steps_[pressed], (Step{"5.65", "9.65"}));
+}
+
+TEST_F(E2EInputTest, ClickReachesTheInstanceUnderThePointerAndTheGlobalEvents) {
+    StartWithWindow(InputGame({Ev(kMouse, 4), Ev(kMouse, 7), Ev(kMouse, 53), Ev(kMouse, 56)}));
+    CInstance* inst = Instance_FindById(100001);
+    ASSERT_NE(inst, nullptr);
+    inst->spriteIndex = 0;
+    inst->bboxLeft = 20;
+    inst->bboxTop = 20;
+    inst->bboxRight = 29;
+    inst->bboxBottom = 29;
+
+    struct Click {
+        int x, y;
+        Step pressStep, releaseStep;
+    };
+    const Click clicks[] = {
+        {25, 25, {"6.4", "6.53"}, {"6.7", "6.56"}},  // on the instance
+        {100, 90, {"6.53"}, {"6.56"}},              // beside it: only the global events
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.x);
+        FakeMove(c.x, c.y);
+        ASSERT_TRUE(PumpUntil([&] { return g_InputLive.pointerX == c.x && g_InputLive.pointerY == c.y; }));
+        steps_.clear();
+        FakeButton(1, true);
+        ASSERT_TRUE(PassUntil("6.53"));
+        EXPECT_EQ(steps_.back(), c.pressStep);
+        PassSteps(2);
+        FakeButton(1, false);
+        ASSERT_TRUE(PassUntil("6.56"));
+        EXPECT_EQ(steps_.back(), c.releaseStep);
+        PassSteps(2);
+        EXPECT_EQ(CountIn(steps_, "6.53"), 1u);
+        EXPECT_EQ(CountIn(steps_, "6.56"), 1u);
+    }
+}
+
+TEST_F(E2EInputTest, PlaybackRunsTheRecordedStepsWhateverTheLiveInputDoes) {
+    const gamepack::GameDescription game =
+        InputGame({Ev(kKeyboard, 65), Ev(kKeyPress, 65), Ev(kKeyRelease, 65), Ev(kKeyPress, 66), Ev(kKeyboard, 66),
+                   Ev(kMouse, 53), Ev(kMouse, 56), Ev(kMouse, 60)});
+    const std::string path = (dir_ / "input.rec").string();
+
+    // Recording: real keys and buttons through the server.
+    CommandLine_Parse(("-record \"" + path + "\"").c_str());
+    IO_Init();
+    StartWithWindow(game);
+    PassSteps(2);
+    FakeKey(XK_a, true);
+    ASSERT_TRUE(PassUntil("9.65"));
+    PassSteps(3);
+    FakeKey(XK_a, false);
+    ASSERT_TRUE(PassUntil("10.65"));
+    FakeMove(40, 40);
+    FakeButton(1, true);
+    ASSERT_TRUE(PassUntil("6.53"));
+    FakeButton(1, false);
+    ASSERT_TRUE(PassUntil("6.56"));
+    FakeButton(4, true);
+    FakeButton(4, false);
+    ASSERT_TRUE(PassUntil("6.60"));
+    PassSteps(2);
+    IO_End();
+    const std::vector<Step> recorded = steps_;
+    ASSERT_EQ(fs::file_size(path), recorded.size() * INPUT_RECORD_SIZE);
+
+    // Playback of the same game: B held on the real keyboard the whole time
+    // and clicks of another button change nothing.
+    ResetRunner();
+    steps_.clear();
+    CommandLine_Parse(("-playback \"" + path + "\"").c_str());
+    IO_Init();
+    Start(game);
+    FakeKey(XK_b, true);
+    FakeButton(3, true);
+    PassSteps(recorded.size());
+    FakeKey(XK_b, false);
+    FakeButton(3, false);
+    IO_End();
+    EXPECT_EQ(fs::file_size(path), recorded.size() * INPUT_RECORD_SIZE) << "playback never writes";
+    ASSERT_EQ(steps_.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i) EXPECT_EQ(steps_[i], recorded[i]) << "step " << i;
+    EXPECT_EQ(CountIn(steps_, "9.66") + CountIn(steps_, "5.66"), 0u);
+}
+
+}  // namespace
