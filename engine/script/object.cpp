@@ -292,9 +292,8 @@ void DVObjectBase::AddObjectProperty(const char* name, DVObjectBase* value, uint
 
 void DVObjectBase::AddBoolProperty(const char* name, bool value, uint32_t attributes) {
     StoreTyped(PrepareTypedSetter(name), attributes, [&](ScriptValue* v) {
-        v->i64 = 0;
-        v->i32 = value ? 1 : 0;
-        v->kindWord = static_cast<uint32_t>(ValueKind::Bool);
+        // A Bool carries its truth as the double 1.0 or 0.0, like every other Bool.
+        v->setBool(value);
     });
 }
 

@@ -251,6 +251,49 @@ TEST_F(LoaderTest, BytecodeCodeObjectsTakeTextAndDebugRecordsFromTheSideFile) {
     }
 }
 
+TEST(VMBufferPreDecode, IndexesEveryInstructionAndSkipsOperands) {
+    const uint32_t words[] = {
+        0x84000007u,  // no operand
+        0xC0000000u,  // operand of type 0: 8 bytes
+        0x11111111u, 0x22222222u,
+        0x9C000000u,  // no operand
+        0xC0030000u,  // operand of type 3 (8 bytes) cut off by the end
+        0x33333333u,
+    };
+    VMBuffer buffer;
+    buffer.bytes = reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words));
+    buffer.size = sizeof words;
+    EXPECT_EQ(buffer.CountInstructions(), 3);
+    buffer.PreDecode();
+    ASSERT_NE(buffer.handlers, nullptr);
+    ASSERT_NE(buffer.instructionIndex, nullptr);
+    EXPECT_EQ(MemoryManager::GetSize(buffer.handlers), 4 * sizeof(void*)) << "one entry per instruction, plus one";
+    EXPECT_EQ(MemoryManager::GetSize(buffer.instructionIndex), (sizeof words / 4 + 1) * sizeof(int32_t));
+    EXPECT_EQ(buffer.instructionIndex[0], 0);
+    EXPECT_EQ(buffer.instructionIndex[1], 1);
+    EXPECT_EQ(buffer.instructionIndex[4], 2);
+    void** first = buffer.handlers;
+    buffer.PreDecode();
+    EXPECT_EQ(buffer.handlers, first) << "decoded once";
+    buffer.bytes = nullptr;  // not the buffer's to free
+
+    VMBuffer empty;
+    empty.PreDecode();
+    EXPECT_NE(empty.handlers, nullptr);
+}
+
+TEST(LocalsObject, HasItsSlotsUnsetAndNoPrototype) {
+    DVObjectBase* locals = Locals_Create(3);
+    ASSERT_NE(locals, nullptr);
+    EXPECT_STREQ(locals->className, "Locals");
+    EXPECT_EQ(locals->prototype, nullptr);
+    EXPECT_EQ(locals->slotCount, 3u);
+    ASSERT_NE(locals->slots, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(locals->slots[i].is(ValueKind::Unset)) << i;
+    EXPECT_GE(locals->tableIndex, 0) << "the collector sees it";
+    DVObjectBase_Free(locals, false);
+}
+
 TEST_F(LoaderTest, CodeTableGrowthAndLookups) {
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
     ASSERT_TRUE(Load(file));

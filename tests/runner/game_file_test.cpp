@@ -248,6 +248,23 @@ TEST_F(LoaderTest, GameFileIsReadWholeFromDisk) {
     EXPECT_TRUE(LoadGameData());
 }
 
+TEST_F(LoaderTest, FirstGameLoadedStaysTheCurrentGame) {
+    BundleFolder bundle;
+    bundle.Add("first.unx", gamepack::WriteGame(SmallGame()));
+    bundle.Add("second.unx", gamepack::WriteGame(SmallGame()));
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunnerLoadGame("first.unx"));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(GameFile_CurrentGame(), nullptr);
+    // Another test of this process may have loaded a game first.
+    const std::string current = GameFile_CurrentGame();
+    GameData_Release();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunnerLoadGame("second.unx"));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GameFile_CurrentGame(), current) << "remembered once per process";
+}
+
 TEST(GameFileDeathTest, MissingGameFileEndsTheProcessWithCodeOne) {
     const std::string name = "does_not_exist_" + std::to_string(getpid()) + ".unx";
     EXPECT_EXIT(

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/script_value.h"
@@ -121,6 +122,9 @@ TEST_F(ObjectTest, TypedSettersStoreKindsAndAttributes) {
     EXPECT_EQ(o->FindProperty("i")->real, 7.0);
     EXPECT_EQ(o->FindProperty("i")->flags, ValueFlag::Writable);
     EXPECT_EQ(o->FindProperty("b")->kind(), ValueKind::Bool);
+    // A bool property reads back true through the ordinary conversions.
+    EXPECT_TRUE(ScriptValue_ToBool(o->FindProperty("b")));
+    EXPECT_EQ(ScriptValue_ToReal(o->FindProperty("b")), 1.0);
     EXPECT_EQ(o->FindProperty("l")->i64, int64_t{1} << 40);
     EXPECT_EQ(o->FindProperty("s")->kind(), ValueKind::String);
     EXPECT_STREQ(o->FindProperty("s")->str->text, "text");
