@@ -90,8 +90,15 @@ VMBuffer* DebugRecords(int32_t index) {
     const uint8_t* records = s.debugImage + offset + 4;
     if (words > 0x1FFFFFFFu || !InDebugImage(records, 4ull * words)) return nullptr;
     auto* buffer = new VMBuffer();
-    buffer->bytes = const_cast<uint8_t*>(records);
     buffer->size = static_cast<int32_t>(words * 4);
+    if (reinterpret_cast<uintptr_t>(records) % alignof(uint32_t) == 0) {
+        buffer->bytes = const_cast<uint8_t*>(records);
+    } else if (words > 0) {
+        // Records are read as 32-bit words: a block the file placed off a
+        // word boundary gets an aligned copy of its own (freed with it).
+        buffer->bytes = static_cast<uint8_t*>(MM_ALLOC(4ull * words));
+        std::memcpy(buffer->bytes, records, 4ull * words);
+    }
     return buffer;
 }
 

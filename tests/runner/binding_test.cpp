@@ -219,7 +219,7 @@ TEST_F(LoaderTest, BytecodeCodeObjectsTakeTextAndDebugRecordsFromTheSideFile) {
     Bytes dbgi;
     dbgi.u32(0).u32(3);
     dbgi.u32(0).u32(0);      // code 0: nothing
-    dbgi.u32(48).u32(54);    // code 1: text and records
+    dbgi.u32(48).u32(54);    // code 1: text and records (off a word boundary)
     dbgi.u32(9999).u32(70);  // code 2: text outside, records running off the end
     dbgi.text("a\nb\nc");
     dbgi.u32(4).u32(0).u32(0).u32(4).u32(4);

@@ -8,7 +8,9 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/runner/chunk_readers.h"
 #include "engine/runner/debug_side_file.h"
+#include "engine/runner/gen8.h"
 #include "tests/runner/loader_fixture.h"
 
 using namespace loader_test;
@@ -172,6 +174,34 @@ TEST_F(LoaderTest, TruncatedOrOverlongChunksFailWithAClearMessage) {
 
 // A file that is not a game does not run as an empty game: it ends the
 // process like a missing file, whatever else it holds.
+TEST_F(LoaderTest, TexturePagesTakeTheIdsOfTheTexturesTheyName) {
+    // TXTR at 0 (two three-word entries at 12 and 24, image data at 36),
+    // TPAG at 40 (entries at 56, 78 and 100 naming pages 1, -1 and 2).
+    Bytes b;
+    b.u32(2).u32(12).u32(24);
+    b.u32(1).u32(0).u32(36);
+    b.u32(0).u32(2).u32(36);
+    b.text("PNG");
+    b.u32(3).u32(56).u32(78).u32(100);
+    for (int16_t page : {int16_t{1}, int16_t{-1}, int16_t{2}}) {
+        b.zeros(20);
+        b.u8(static_cast<uint8_t>(page)).u8(static_cast<uint8_t>(static_cast<uint16_t>(page) >> 8));
+    }
+    ASSERT_EQ(b.b.size(), 122u);
+    GameFile_SetImage(b.b.data(), static_cast<uint32_t>(b.b.size()));
+    g_HeaderState.header.majorVersion = 2;
+    g_TPAGChunk = b.b.data() + 40;
+    g_TPAGLength = 16;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(TXTR_Load(b.b.data(), 40, b.b.data()));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "what!!!!\nwhat!!!!\n") << "-1 and a page not below the count are left alone";
+    ASSERT_EQ(TXTR_Count(), 2);
+    EXPECT_EQ(GameFile_U16(b.b.data() + 56 + 20), static_cast<uint16_t>(TXTR_TextureId(1)));
+    EXPECT_EQ(GameFile_U16(b.b.data() + 78 + 20), 0xFFFFu);
+    EXPECT_EQ(GameFile_U16(b.b.data() + 100 + 20), 2u);
+}
+
 TEST(GameFileDeathTest, FileThatIsNotAGameEndsTheProcessWithCodeOne) {
     struct Case {
         const char* name;
