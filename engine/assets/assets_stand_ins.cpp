@@ -8,3 +8,6 @@ STAND_IN void Sprite_FreeAll() {}
 STAND_IN void Background_Free() {}
 STAND_IN void Font_Shutdown() {}
 STAND_IN void InitResourceFunctions() {}
+STAND_IN int32_t Sprite_FindByName(const char*) { return -1; }
+STAND_IN int32_t Background_FindByName(const char*) { return -1; }
+STAND_IN int32_t Font_FindByName(const char*) { return -1; }

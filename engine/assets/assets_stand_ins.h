@@ -4,6 +4,8 @@
 // linker reports the duplicate otherwise).
 #pragma once
 
+#include <cstdint>
+
 void Background_InitTextures();
 void Sprite_InitTextures();
 void Sprite_FreeAll();
@@ -11,3 +13,8 @@ void Background_Free();
 void Font_Shutdown();
 // The resource builtin family.
 void InitResourceFunctions();
+// Index of the sprite, background or font with exactly that name; -1 when
+// none (there are none yet).
+int32_t Sprite_FindByName(const char* name);
+int32_t Background_FindByName(const char* name);
+int32_t Font_FindByName(const char* name);

@@ -20,3 +20,5 @@ STAND_IN void Audio_PostSystemStatus() {
     map->AddByName("status", "available", 0.0);
     AsyncEvent_PostMap(DsMap_AllocIndex(map), kSystemEvent);
 }
+STAND_IN int32_t Sound_FindByName(const char*) { return -1; }
+STAND_IN int32_t Audio_FindByName(const char*) { return -1; }

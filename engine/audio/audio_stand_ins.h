@@ -4,6 +4,8 @@
 // duplicate otherwise).
 #pragma once
 
+#include <cstdint>
+
 // Prepares the sound resources and starts the audio engine; false on failure.
 bool Audio_Prepare();
 // Stops every sound and closes the audio engine.
@@ -15,3 +17,7 @@ void InitSoundFunctions();
 // Posts asynchronous event 75 with {"event_type": "audio_system_status",
 // "status": "available"}.
 void Audio_PostSystemStatus();
+// Index of the first sound resource, or of the last audio asset, with exactly
+// that name; -1 when none (there are none yet).
+int32_t Sound_FindByName(const char* name);
+int32_t Audio_FindByName(const char* name);

@@ -3,15 +3,14 @@
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
+#include "engine/script/script_value.h"
 
 FileWhitelistEntry* g_FileWhitelist = nullptr;
 
 void FileWhitelist_Add(const char* path, bool prefix) {
     if (path == nullptr) return;
     auto* entry = static_cast<FileWhitelistEntry*>(MM_ALLOC_CLEAR(sizeof(FileWhitelistEntry)));
-    size_t n = std::strlen(path);
-    entry->path = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(entry->path, path, n + 1);
+    entry->path = String_Duplicate(path);
     entry->prefix = prefix;
     entry->next = g_FileWhitelist;
     g_FileWhitelist = entry;

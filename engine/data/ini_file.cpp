@@ -15,6 +15,7 @@ char* CopyRange(const char* begin, size_t length) {
     return s;
 }
 
+// Unlike String_Duplicate, a null text becomes an empty copy: entries are never null.
 char* CopyText(const char* text) { return CopyRange(text ? text : "", text ? std::strlen(text) : 0); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -19,3 +19,4 @@ STAND_IN void InitShaderFunctions() {}
 STAND_IN void InitGraphicsStateFunctions() {}
 STAND_IN void InitVertexFormatFunctions() {}
 STAND_IN bool Graphics_IsReady() { return g_Ready; }
+STAND_IN int32_t Shader_FindByName(const char*) { return -1; }

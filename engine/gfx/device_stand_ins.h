@@ -22,3 +22,7 @@ void InitVertexFormatFunctions();
 
 // Whether the device is up (between GR_D3D_Init and Graphics_Shutdown).
 bool Graphics_IsReady();
+
+// Index of the first shader with exactly that name; -1 when none (there are
+// none yet).
+int32_t Shader_FindByName(const char* name);

@@ -11,18 +11,11 @@
 #include "engine/runner/chunk_readers.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
+#include "engine/script/script_value.h"
 
 bool Object_SpriteMarkSeen = false;
 
 namespace {
-
-char* CopyName(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
 
 // Reads the event block at `offset`; false when any part lies outside the file.
 bool ReadEvents(CObject* o, uint32_t offset) {
@@ -62,7 +55,7 @@ bool ReadObject(int32_t index, uint32_t offset, uint8_t version) {
     CObject* o = new CObject();
     o->index = index;
     Object_Set(index, o);
-    o->name = CopyName(GameFile_String(GameFile_U32(e)));
+    o->name = String_Duplicate(GameFile_String(GameFile_U32(e)));
     uint32_t sprite = GameFile_U32(e + 4);
     if ((sprite & 0x70000000u) == 0) {
         if (sprite & 0x80000000u) Object_SpriteMarkSeen = true;

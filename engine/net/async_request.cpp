@@ -9,6 +9,7 @@
 #include "engine/data/ds_mutex.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/mutex.h"
+#include "engine/script/script_value.h"
 
 int32_t g_AsyncLoad = -1;
 
@@ -26,14 +27,6 @@ struct AsyncEventMap {
     int32_t eventNumber;
     int32_t buffer;
 };
-
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
 
 void Unlink(HTTP_REQ_CONTEXT* record) {
     for (HTTP_REQ_CONTEXT** p = &g_Head; *p != nullptr; p = &(*p)->next) {
@@ -111,7 +104,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url_, int32_t size, AsyncResultCa
     cleanupCallback = cleanup;
     userData = user;
     stepCallback = nullptr;
-    url = CopyText(url_);
+    url = String_Duplicate(url_);
     id = g_RequestCounter++;
     status = 200;
     headerMap = DsMap_AllocIndex(new CDS_Map());

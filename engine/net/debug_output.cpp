@@ -10,6 +10,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/ref_array.h"
+#include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"
 
 namespace {
@@ -47,9 +48,7 @@ void Debug_QueueOutput(int32_t kind, const char* format, ...) {
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     line[sizeof line - 1] = '\0';
-    size_t n = std::strlen(line);
-    char* text = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(text, line, n + 1);
+    char* text = String_Duplicate(line);
     g_Queue.push_back(DebugOutputEntry{kind, text});
 }
 

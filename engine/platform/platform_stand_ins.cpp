@@ -8,3 +8,6 @@ STAND_IN void Gesture_Finalise() {}
 STAND_IN void Gamepad_RegisterBuiltins() {}
 STAND_IN void InitInteractionFunctions() { IO_RegisterBuiltins(); }
 STAND_IN void DialogBox_ShowError(const char*, DialogCallback, bool) {}
+STAND_IN void Window_SetColour(int32_t) {}
+STAND_IN void Platform_SetOrientations(bool, bool, bool, bool) {}
+STAND_IN void InitOsConstants() {}

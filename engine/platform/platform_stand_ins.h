@@ -17,3 +17,12 @@ void InitInteractionFunctions();
 // unavailable.
 using DialogCallback = void (*)(int32_t button);
 void DialogBox_ShowError(const char* message, DialogCallback callback, bool allowIgnore);
+
+// Keeps the window's background colour (the alpha byte forced to 0xFF); the
+// stand-in keeps nothing.
+void Window_SetColour(int32_t colour);
+// The orientations the game allows; this platform has nothing to lock.
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
+// Adds the OS, device and browser constants after the built-in ones; the
+// stand-in adds none.
+void InitOsConstants();

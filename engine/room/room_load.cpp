@@ -11,6 +11,7 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/script/code.h"
+#include "engine/script/script_value.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ float F32(const uint8_t* p) {
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
-}
-
-char* CopyName(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(copy, text, n + 1);
-    return copy;
 }
 
 CCode* CodeFor(int32_t codeIndex) {
@@ -60,7 +53,7 @@ bool ReadRoom(CRoom* room, uint32_t offset) {
     const uint8_t* e = GameFile_Range(offset, kEntrySize);
     if (!e) return false;
     room->stored = true;
-    room->name = CopyName(GameFile_String(GameFile_U32(e)));
+    room->name = String_Duplicate(GameFile_String(GameFile_U32(e)));
     room->width = GameFile_I32(e + 8);
     room->height = GameFile_I32(e + 12);
     room->speed = GameFile_I32(e + 16);

@@ -9,6 +9,7 @@
 #include "engine/net/network_debug.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/script/code.h"
+#include "engine/script/script_value.h"
 #include "engine/sim/physics_assert_hook.h"
 
 StartupOptions g_StartupOptions = {};
@@ -25,16 +26,9 @@ constexpr char kAddressSchemeSlashes[] = "durevevu://";
 
 bool EndsToken(char c) { return static_cast<signed char>(c) <= 32; }
 
-char* Copy(const char* text) {
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 void Replace(char** slot, const char* text) {
     MM_FREE(*slot);
-    *slot = Copy(text);
+    *slot = String_Duplicate(text);
 }
 
 void ClearParameters() {
@@ -49,7 +43,7 @@ void ClearParameters() {
 void NextToken(const char** pos, char* token) {
     CommandLine_ReadToken(pos, token, kCommandLineTokenSize);
     if (token[0] != '\0' && s_ParameterCount < kCommandLineMaxParameters)
-        s_Parameters[s_ParameterCount++] = Copy(token);
+        s_Parameters[s_ParameterCount++] = String_Duplicate(token);
 }
 
 void ResetOptions() {

@@ -59,7 +59,6 @@ const uint8_t* g_TPAGChunk = nullptr;
 uint32_t g_TPAGLength = 0;
 uint32_t g_StringCount = 0;
 const uint8_t* g_StringOffsets = nullptr;
-CodeIndexList g_GlobalInitCode{0, nullptr};
 CodeIndexList g_GameEndCode{0, nullptr};
 
 void GameFile_SetImage(uint8_t* data, uint32_t size) {

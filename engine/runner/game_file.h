@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/script/compiled_code.h"
+#include "engine/script/script.h"
 
 using ChunkReader = bool (*)(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 
@@ -112,10 +113,7 @@ extern uint32_t g_StringCount;
 extern const uint8_t* g_StringOffsets;
 
 // "GLOB" and "KREN": code indices run once on the global object at script
-// preparation and at game end.
-struct CodeIndexList {
-    int32_t count;
-    int32_t* indices;
-};
+// preparation and at game end. The "GLOB" list belongs to the scripts
+// (engine/script/script.cpp), which run it.
 extern CodeIndexList g_GlobalInitCode;
 extern CodeIndexList g_GameEndCode;

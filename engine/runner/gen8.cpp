@@ -11,19 +11,12 @@
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/script_value.h"
 #include "engine/script/variable_names.h"
 
 HeaderState g_HeaderState;
 
 namespace {
-
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(MM_ALLOC(n));
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 void FreeText(char*& text) {
     if (text) MM_FREE(text);
@@ -130,9 +123,9 @@ bool Header_CodeLoad(const uint8_t* chunk, uint32_t length, const uint8_t* image
     FreeText(s.configName);
     FreeText(s.projectName);
     FreeText(s.displayName);
-    s.configName = CopyText(h.configName);
-    s.projectName = CopyText(h.projectName);
-    if (h.version >= 10) s.displayName = CopyText(h.displayName);
+    s.configName = String_Duplicate(h.configName);
+    s.projectName = String_Duplicate(h.projectName);
+    if (h.version >= 10) s.displayName = String_Duplicate(h.displayName);
     if ((h.infoFlags & (1u << 12)) || Error_GetEnvironment().launchedByGame) g_StartupOptions.steam = true;
     if (h.version >= 8) {
         if (g_StartupOptions.inAWindow) s.header.infoFlags &= ~1u;

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/game_file.h"
+#include "engine/script/script_value.h"
 
 LanguageTable g_Languages = {0, 0, nullptr, nullptr, -1};
 
@@ -19,14 +20,6 @@ bool TextAt(int32_t offset, const char** out) {
     if (offset < 0) return false;
     *out = GameFile_String(static_cast<uint32_t>(offset));
     return *out != nullptr;
-}
-
-char* CopyText(const char* s) {
-    if (!s) return nullptr;
-    size_t n = std::strlen(s);
-    char* t = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(t, s, n + 1);
-    return t;
 }
 
 }  // namespace
@@ -106,8 +99,8 @@ void Language_GetCurrent(char** name, char** region) {
     *region = nullptr;
     int32_t i = g_Languages.current;
     if (i < 0 || i >= g_Languages.languageCount) return;
-    *name = CopyText(g_Languages.languages[i].name);
-    *region = CopyText(g_Languages.languages[i].region);
+    *name = String_Duplicate(g_Languages.languages[i].name);
+    *region = String_Duplicate(g_Languages.languages[i].region);
 }
 
 int32_t Language_Find(const char* name, const char* region) {

@@ -7,25 +7,15 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/platform/platform_stand_ins.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/runner_flags.h"
+#include "engine/script/constants.h"
 #include "engine/script/runtime_error.h"
-
-// Services of the room, physics and platform layers; absent ones do nothing.
-void Window_SetColour(int32_t colour) __attribute__((weak));
-void Physics_SetAssertHook() __attribute__((weak));
-void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
-    __attribute__((weak));
-
-// The chunk walk reaches the readers of the script runtime's chunks through
-// names that also have weak stand-ins, and a weak definition alone does not
-// pull an object out of a static library. These references do, wherever the
-// walk (which always calls Option_SetDefaults) is linked in.
-void Language_Free();
-void ScriptChunkReaders_Anchor();
-__attribute__((used)) static void (*const kChunkReaderAnchors[])() = {Language_Free, ScriptChunkReaders_Anchor};
+#include "engine/script/script_value.h"
+#include "engine/sim/physics_assert_hook.h"
 
 OptionSettings g_Options = {};
 OptionDrawColour g_OptionDrawColour = {};
@@ -34,14 +24,6 @@ OptionsFileSettings g_OptionsFile = {};
 namespace {
 
 IniFile* g_OptionsIni = nullptr;
-
-char* CopyText(const char* s) {
-    if (!s) return nullptr;
-    size_t n = std::strlen(s);
-    char* t = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(t, s, n + 1);
-    return t;
-}
 
 void FreeConstants() {
     for (int32_t i = 0; i < g_Options.constantCount; ++i) {
@@ -65,7 +47,7 @@ bool HeaderVersionAtLeast5() { return g_HeaderState.header.version >= 5; }
 
 void SetWindowColour(int32_t colour) {
     g_Options.windowColour = colour;
-    if (Window_SetColour) Window_SetColour(colour);
+    Window_SetColour(colour);
 }
 
 void SetAbortOnAllErrors(bool on) {
@@ -101,8 +83,8 @@ void ReadConstants(const uint8_t* pairs, int32_t count) {
         const char* name = Text(pairs + 8 * i);
         const char* value = Text(pairs + 8 * i + 4);
         if (!name || std::strcmp(name, "@@SleepMargin") == 0 || std::strcmp(name, "@@DrawColour") == 0) continue;
-        g_Options.constantNames[next] = CopyText(name);
-        g_Options.constantValues[next] = CopyText(value);
+        g_Options.constantNames[next] = String_Duplicate(name);
+        g_Options.constantValues[next] = String_Duplicate(value);
         ++next;
         if (std::strcmp(name, "VersionMajor") == 0) {
             g_Options.versionMajor = static_cast<int32_t>(std::strtol(value ? value : "", nullptr, 10));
@@ -252,6 +234,14 @@ bool OPTN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) 
     return LoadChunk(chunk, length) != LoadResult::Malformed;
 }
 
+bool Code_Constant_Prepare() {
+    for (int32_t i = 0; i < g_Options.constantCount; ++i) {
+        const char* value = g_Options.constantValues ? g_Options.constantValues[i] : nullptr;
+        if (!Code_Constant_Define(g_Options.constantNames ? g_Options.constantNames[i] : nullptr, value)) return false;
+    }
+    return true;
+}
+
 void Options_ReadLinux(const IniFile* options) {
     if (!options) return;
     if (const IniKey* key = options->FindKey("Linux", "DisplayName")) {
@@ -267,16 +257,14 @@ void Options_ReadLinux(const IniFile* options) {
     if (landscapeFlipped) g_OptionsFile.orientLandscapeFlipped = IniBool(landscapeFlipped->value);
     if (portrait) g_OptionsFile.orientPortrait = IniBool(portrait->value);
     if (portraitFlipped) g_OptionsFile.orientPortraitFlipped = IniBool(portraitFlipped->value);
-    if (Platform_SetOrientations) {
-        Platform_SetOrientations(g_OptionsFile.orientLandscape, g_OptionsFile.orientPortrait,
-                                 g_OptionsFile.orientLandscapeFlipped, g_OptionsFile.orientPortraitFlipped);
-    }
+    Platform_SetOrientations(g_OptionsFile.orientLandscape, g_OptionsFile.orientPortrait,
+                             g_OptionsFile.orientLandscapeFlipped, g_OptionsFile.orientPortraitFlipped);
 
     if (const IniKey* debug = options->FindKey("Linux", "Debug")) {
         g_StartupOptions.debugMode = std::strtol(debug->value, nullptr, 10) != 0;
         if (g_StartupOptions.debugMode) {
             g_StartupOptions.overlayFlags = 2;
-            if (Physics_SetAssertHook) Physics_SetAssertHook();
+            Physics_SetAssertHook();
         }
     }
     if (const IniKey* trace = options->FindKey("Linux", "Trace")) {

@@ -88,6 +88,11 @@ bool Option_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 // ignored; only a chunk too short for its own layout is refused.
 bool OPTN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 
+// Defines every option constant of the chunk as a game constant
+// (Code_Constant_Define), stopping at the first one that is refused. True
+// when all were added.
+bool Code_Constant_Prepare();
+
 // Reads the "Linux" section of the parsed options file. "Debug" and "Trace"
 // overrule "-debug" and "-trace" (the command line is parsed first); a
 // non-zero "Debug" also sets the debug overlay switches to 2.

@@ -18,6 +18,7 @@
 #include "engine/runner/startup.h"
 #include "engine/runner/splash.h"
 #include "engine/runner/step_stubs.h"
+#include "engine/script/script_value.h"
 
 GameHandOver g_GameHandOver = {};
 
@@ -31,13 +32,6 @@ constexpr char kDefaultGame[] = "-game game.unx";
 char* s_ExeName = nullptr;
 
 bool MatchAllowedPath(const char* name) { return FileWhitelist_Match(g_FileWhitelist, name); }
-
-char* Copy(const char* text) {
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
 
 void Take(char** slot) {
     MM_FREE(*slot);
@@ -117,8 +111,8 @@ bool Runner_EnterExeDirectory() {
 void Runner_SetNextGame(const char* next, const char* returnGame) {
     Take(&g_GameHandOver.nextGame);
     Take(&g_GameHandOver.returnGame);
-    if (next != nullptr) g_GameHandOver.nextGame = Copy(next);
-    if (returnGame != nullptr) g_GameHandOver.returnGame = Copy(returnGame);
+    if (next != nullptr) g_GameHandOver.nextGame = String_Duplicate(next);
+    if (returnGame != nullptr) g_GameHandOver.returnGame = String_Duplicate(returnGame);
 }
 
 void Runner_PrepareRelaunch() {

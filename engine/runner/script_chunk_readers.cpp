@@ -8,10 +8,6 @@
 #include "engine/script/script.h"
 #include "engine/script/timeline.h"
 
-// Referenced from the option reader so that this object is always linked
-// beside the chunk walk.
-void ScriptChunkReaders_Anchor() {}
-
 bool SCPT_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) {
     Script_FreeAll();
     if (!chunk || length < 4) return false;

@@ -61,6 +61,7 @@
 #include "engine/script/ref_count_lock.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
+#include "engine/script/script_value.h"
 #include "engine/script/timeline.h"
 #include "engine/script/variable_names.h"
 #include "engine/sim/sim_stand_ins.h"
@@ -135,13 +136,6 @@ void InstallServices() {
 
 GraphicsInitFunction g_GraphicsInit = GR_D3D_Init;
 
-char* CopyText(const char* text) {
-    const size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 // Opens the window with the header's size and flags.
 void CreateWindow() {
     const GameHeader& h = g_HeaderState.header;
@@ -169,7 +163,7 @@ void Runner_SetGraphicsInit(GraphicsInitFunction init) { g_GraphicsInit = init !
 
 bool ErrorForm::Show(const char* text, bool allowIgnore) {
     MM_FREE(message);
-    message = CopyText(text != nullptr ? text : "");
+    message = String_Duplicate(text != nullptr ? text : "");
     canAbort = allowIgnore ? 1 : 0;
     g_ErrorButton = 0;
     DialogBox_ShowError(message, StoreErrorButton, allowIgnore);
@@ -185,7 +179,7 @@ bool Runner_Init() {
     CRC32_InitTable();
     Platform_Init();
     Draw_InitCircleTables();
-    Code_Constant_RegisterBuiltins();
+    Code_Constant_RegisterBuiltins(g_HeaderState.gameClock, g_StartupOptions.steam);
     ViewPort_Init();
     ParticleType_FreeAll();
     Run_InitState();

@@ -5,31 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/assets/assets_stand_ins.h"
+#include "engine/audio/audio_stand_ins.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
-#include "engine/runner/gen8.h"
-#include "engine/runner/options.h"
+#include "engine/gfx/device_stand_ins.h"
+#include "engine/instance/object.h"
+#include "engine/platform/platform_stand_ins.h"
+#include "engine/room/room.h"
 #include "engine/script/script.h"
 #include "engine/script/timeline.h"
-
-// Resource-name lookups of the other subsystems. They are optional at link
-// time: a subsystem that is not linked in has no resources to find.
-int32_t Sprite_FindByName(const char* name) __attribute__((weak));
-int32_t Sound_FindByName(const char* name) __attribute__((weak));
-int32_t Object_FindByName(const char* name) __attribute__((weak));
-int32_t Audio_FindByName(const char* name) __attribute__((weak));
-int32_t Background_FindByName(const char* name) __attribute__((weak));
-int32_t PathResource_FindByName(const char* name) __attribute__((weak));
-int32_t Font_FindByName(const char* name) __attribute__((weak));
-int32_t Room_Find(const char* name) __attribute__((weak));
-int32_t Shader_FindByName(const char* name) __attribute__((weak));
-void InitOsConstants() __attribute__((weak));
-
-// The runner's header state, Steam flag and option settings; absent when the
-// runner is not linked in.
-extern HeaderState g_HeaderState __attribute__((weak));
-extern bool g_SteamFlag __attribute__((weak));
-extern OptionSettings g_Options __attribute__((weak));
+#include "engine/sim/sim_stand_ins.h"
 
 namespace {
 
@@ -38,7 +24,8 @@ int32_t g_Capacity = 0;
 char** g_Names = nullptr;
 ScriptValue* g_Values = nullptr;
 
-char* CopyText(const char* s, size_t n) {
+// Copies n bytes of a longer text (String_Duplicate copies whole texts only).
+char* CopyRange(const char* s, size_t n) {
     char* t = static_cast<char*>(MM_ALLOC(n + 1));
     std::memcpy(t, s, n);
     t[n] = '\0';
@@ -61,7 +48,7 @@ bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <=
 void Code_Constant_Add(const char* name, const ScriptValue* value) {
     if (!name) return;
     Grow();
-    g_Names[g_Count] = CopyText(name, std::strlen(name));
+    g_Names[g_Count] = String_Duplicate(name);
     ScriptValue* slot = &g_Values[g_Count];
     slot->setUndefined();
     if (value) {
@@ -87,7 +74,7 @@ bool Code_Constant_Define(const char* name, const char* /*valueText*/) {
     const char* end = name + std::strlen(name);
     while (begin < end && static_cast<signed char>(*begin) < '!') ++begin;
     while (end > begin && static_cast<signed char>(end[-1]) < '!') --end;
-    char* trimmed = CopyText(begin, static_cast<size_t>(end - begin));
+    char* trimmed = CopyRange(begin, static_cast<size_t>(end - begin));
 
     bool valid = trimmed[0] != '\0' && IsIdentifierStart(trimmed[0]);
     for (const char* p = trimmed + 1; valid && *p; ++p) valid = IsIdentifierChar(*p);
@@ -101,15 +88,6 @@ bool Code_Constant_Define(const char* name, const char* /*valueText*/) {
     }
     MM_FREE(trimmed);
     return valid;
-}
-
-bool Code_Constant_Prepare() {
-    if (&g_Options == nullptr) return true;
-    for (int32_t i = 0; i < g_Options.constantCount; ++i) {
-        const char* value = g_Options.constantValues ? g_Options.constantValues[i] : nullptr;
-        if (!Code_Constant_Define(g_Options.constantNames ? g_Options.constantNames[i] : nullptr, value)) return false;
-    }
-    return true;
 }
 
 ScriptValue* Code_Constant_Lookup(const char* name) {
@@ -128,7 +106,6 @@ bool Code_Constant_Find(const char* name, ScriptValue* result) {
                               Background_FindByName, PathResource_FindByName, Font_FindByName, TimeLine_Find,
                               Script_Find, Room_Find, Shader_FindByName};
     for (Finder find : finders) {
-        if (!find) continue;
         int32_t index = find(name);
         if (index >= 0) {
             result->setReal(static_cast<double>(index));
@@ -179,13 +156,7 @@ void Code_Constant_RegisterBuiltins(bool version2, bool steam) {
 #undef CONSTANT_V2
 #undef CONSTANT_V1
 #undef CONSTANT_NOSTEAM
-    if (InitOsConstants) InitOsConstants();
-}
-
-void Code_Constant_RegisterBuiltins() {
-    bool version2 = &g_HeaderState != nullptr && g_HeaderState.gameClock;
-    bool steam = &g_SteamFlag != nullptr && g_SteamFlag;
-    Code_Constant_RegisterBuiltins(version2, steam);
+    InitOsConstants();
 }
 
 int32_t Code_Constant_Count() { return g_Count; }

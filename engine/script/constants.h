@@ -20,10 +20,6 @@ void Code_Constant_AddReal(const char* name, double value);
 // message "Constant name %s  is not valid." is shown and the answer is false.
 bool Code_Constant_Define(const char* name, const char* valueText = nullptr);
 
-// Defines every option constant of the game file, stopping at the first one
-// that is refused. True when all were added.
-bool Code_Constant_Prepare();
-
 // asset_get_index: the index of a resource with exactly that name (sprites,
 // sounds, objects, audio assets, backgrounds, paths, fonts, timelines,
 // scripts, rooms, shaders, in that order), else the last constant of that
@@ -40,9 +36,9 @@ ScriptValue* Code_Constant_Lookup(const char* name);
 // Releases every entry.
 void Code_Constant_Clear();
 
-// Adds the built-in constants (some depend on the header's major version and
-// on the Steam flag), then the OS constants.
-void Code_Constant_RegisterBuiltins();
+// Adds the built-in constants, then the OS constants. version2: the game
+// file's header declares a major version of 2 or more; steam: the runner's
+// Steam flag is set. Some constants depend on each.
 void Code_Constant_RegisterBuiltins(bool version2, bool steam);
 
 // Number of entries and entry access (for the object runtime, which copies

@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/runner/game_file.h"
 #include "engine/script/code.h"
 #include "engine/script/gc.h"
 #include "engine/script/runtime_error.h"
 
-// The loader's global initialisation list ("GLOB"); it belongs to the
-// runner and is absent when the runner is not linked in.
-extern CodeIndexList g_GlobalInitCode __attribute__((weak));
+CodeIndexList g_GlobalInitCode{0, nullptr};
 
 CurrentScriptArguments g_CurrentScriptArguments = {nullptr, 0};
 
@@ -21,14 +18,6 @@ int32_t g_ScriptCount = 0;
 CScript** g_Scripts = nullptr;
 char** g_ScriptNames = nullptr;
 int32_t g_LoadedCount = 0;
-
-char* CopyText(const char* s) {
-    if (!s) return nullptr;
-    size_t n = std::strlen(s);
-    char* t = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(t, s, n + 1);
-    return t;
-}
 
 }  // namespace
 
@@ -50,7 +39,7 @@ CScript::~CScript() {
 
 void CScript::SetSourceText(const char* text) {
     MM_FREE(m_sourceText);
-    m_sourceText = CopyText(text);
+    m_sourceText = String_Duplicate(text);
 }
 
 bool CScript::Compile() {
@@ -68,10 +57,10 @@ bool CScript::Compile() {
 }
 
 char* CScript::GetText() const {
-    if (m_sourceText) return CopyText(m_sourceText);
+    if (m_sourceText) return String_Duplicate(m_sourceText);
     // Scripts that name their code by index, and older packed sources (which
     // this runner does not read), have no text.
-    return CopyText("");
+    return String_Duplicate("");
 }
 
 // ---------------------------------------------------------------------------
@@ -104,7 +93,7 @@ CScript* Script_SetSlot(int32_t index, const char* name) {
     delete g_Scripts[index];
     MM_FREE(g_ScriptNames[index]);
     g_Scripts[index] = new CScript(name);
-    g_ScriptNames[index] = CopyText(name);
+    g_ScriptNames[index] = String_Duplicate(name);
     return g_Scripts[index];
 }
 
@@ -128,7 +117,7 @@ bool Script_Prepare() {
         Error_Show(message, true);
         return false;
     }
-    if (&g_GlobalInitCode != nullptr && g_GlobalInitCode.indices) {
+    if (g_GlobalInitCode.indices) {
         // Instances are script objects first: the global object stands in
         // for self and other.
         CInstance* global = reinterpret_cast<CInstance*>(GC_GetGlobalObject());

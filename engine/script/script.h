@@ -66,6 +66,15 @@ void Script_InitTable(int32_t count);
 // null outside the table.
 CScript* Script_SetSlot(int32_t index, const char* name);
 
+// A list of code indices read from the game file ("GLOB", "KREN").
+struct CodeIndexList {
+    int32_t count;
+    int32_t* indices;
+};
+// The global initialisation code ("GLOB"): the loader fills it, and
+// Script_Prepare runs it once on the global object.
+extern CodeIndexList g_GlobalInitCode;
+
 // Compiles every script, then runs the global initialisation code. False
 // (after a fatal "COMPILATION ERROR in Script: ..." report) when a script
 // cannot be compiled.

@@ -8,6 +8,7 @@
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
+#include "engine/script/script_value.h"
 
 namespace {
 
@@ -219,9 +220,7 @@ int32_t TimeLine_Add() {
     int32_t index = g_TimeLineCount;
     char name[32];
     std::snprintf(name, sizeof name, "__newtimeline%d", index);
-    size_t n = std::strlen(name);
-    char* copy = static_cast<char*>(MM_ALLOC(n + 1));
-    std::memcpy(copy, name, n + 1);
+    char* copy = String_Duplicate(name);
     ResizeTable(index + 1);
     g_TimeLines[index] = new CTimeLine();
     g_TimeLineNames[index] = copy;

@@ -7,16 +7,9 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/robin_hood_map.h"
+#include "engine/script/script_value.h"
 
 namespace {
-
-char* CopyName(const char* name) {
-    if (!name) return nullptr;
-    size_t n = std::strlen(name) + 1;
-    char* copy = static_cast<char*>(MM_ALLOC(n));
-    std::memcpy(copy, name, n);
-    return copy;
-}
 
 // A growable list of owned names; entry i is the name of slot i or null.
 struct NameList {
@@ -39,18 +32,18 @@ struct NameList {
     }
     void Set(int32_t slot, const char* name) {
         if (items[slot]) MM_FREE(items[slot]);
-        items[slot] = CopyName(name);
+        items[slot] = String_Duplicate(name);
         if (count < slot + 1) count = slot + 1;
     }
     int32_t Add(const char* name) {
         for (int32_t i = 0; i < count && i < capacity; ++i) {
             if (!items[i]) {
-                items[i] = CopyName(name);
+                items[i] = String_Duplicate(name);
                 return i;
             }
         }
         if (count >= capacity) Resize(capacity + growStep);
-        items[count] = CopyName(name);
+        items[count] = String_Duplicate(name);
         return count++;
     }
     int32_t Find(const char* name) const {
@@ -99,7 +92,7 @@ void MapNew() {
 
 void MapInsert(const char* name, int32_t slot) {
     if (!g_InstanceMap) MapNew();
-    g_InstanceMap->Insert(CopyName(name), slot);
+    g_InstanceMap->Insert(String_Duplicate(name), slot);
 }
 
 int32_t MapFind(const char* name) {
@@ -199,7 +192,7 @@ int32_t Code_Variable_FindOrAdd(const char* name) {
     if (builtin >= 0) return builtin;
     int32_t id = Code_Variable_FindRuntime(name);
     if (id >= 0) return id;
-    g_Runtime.push_back(CopyName(name));
+    g_Runtime.push_back(String_Duplicate(name));
     return UserId(static_cast<int64_t>(g_Runtime.size() - 1));
 }
 

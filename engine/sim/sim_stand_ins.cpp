@@ -8,3 +8,4 @@ STAND_IN void Path_FreeAll() {}
 STAND_IN void ParticleShapes_CreateBuiltin() {}
 STAND_IN void InitParticleFunctions() {}
 STAND_IN void InitPhysicsFunctions() {}
+STAND_IN int32_t PathResource_FindByName(const char*) { return -1; }

@@ -4,6 +4,8 @@
 // (the linker reports the duplicate otherwise).
 #pragma once
 
+#include <cstdint>
+
 void ParticleType_FreeAll();
 void ParticleSystem_FreeAll();
 // Empties the path list.
@@ -12,3 +14,6 @@ void Path_FreeAll();
 void ParticleShapes_CreateBuiltin();
 void InitParticleFunctions();
 void InitPhysicsFunctions();
+// Index of the first path with exactly that name; -1 when none (there are
+// none yet).
+int32_t PathResource_FindByName(const char* name);

@@ -26,6 +26,7 @@
 #include "engine/runner/code_load.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
+#include "engine/runner/gen8.h"
 #include "engine/runner/language.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_switch.h"
@@ -427,6 +428,42 @@ TEST(StartupServicesTest, ErrorEnvironmentFollowsTheCommandLine) {
     g_StartupOptions.noErrors = false;
     Error_GetEnvironment().headless = false;
     Error_GetEnvironment().dialogsEnabled = true;
+}
+
+// The built-in constants follow the runner's Steam flag ("-steam") and the
+// header's major version as they stand when the pass starts.
+TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
+    struct Case {
+        const char* commandLine;
+        bool gameClock;
+        bool nativeCalls;  // dll_cdecl is defined
+        bool version2;     // tf_linear is defined
+    };
+    const Case cases[] = {
+        {"-game game.unx", false, true, false},
+        {"-steam -game game.unx", false, false, false},
+        {"-steam -game game.unx", true, false, true},
+        {"-game game.unx", true, true, true},
+    };
+    const bool savedClock = g_HeaderState.gameClock;
+    const int32_t liveObjects = g_ObjectTable.live;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + (c.gameClock ? " version 2" : " version 1"));
+        // "-steam" holds across parses; each case starts without it.
+        g_StartupOptions.steam = false;
+        g_HeaderState.gameClock = c.gameClock;
+        MemoryManager::Init();
+        CommandLine_Parse(c.commandLine);
+        ASSERT_TRUE(Runner_Init());
+        EXPECT_EQ(Code_Constant_Lookup("dll_cdecl") != nullptr, c.nativeCalls);
+        EXPECT_EQ(Code_Constant_Lookup("tf_linear") != nullptr, c.version2);
+        Runner_Finalise();
+        Run_ReleaseState();
+        ExpectEverythingReleased(liveObjects);
+    }
+    CommandLine_Parse(nullptr);
+    g_StartupOptions.steam = false;
+    g_HeaderState.gameClock = savedClock;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/foundation/show_message.h"
+#include "engine/instance/object.h"
+#include "engine/room/room.h"
+#include "engine/script/script_value.h"
 #include "engine/script/timeline.h"
 
 namespace {
@@ -643,6 +646,39 @@ TEST_F(Constants, ResourceNamesComeBeforeConstants) {
     EXPECT_EQ(v.real, 1.0);
     ASSERT_TRUE(Code_Constant_Find("c_red", &v));
     EXPECT_EQ(v.real, 255.0);
+}
+
+// Objects and rooms live in other libraries; their names must still be found,
+// objects before timelines and timelines before rooms.
+TEST_F(Constants, ObjectAndRoomNamesAreFoundInLookupOrder) {
+    ASSERT_EQ(TimeLine_Add(), 0);  // "__newtimeline0"
+    Object_SetCount(3);
+    auto* ball = new CObject();
+    ball->name = String_Duplicate("obj_ball");
+    Object_Set(2, ball);
+    auto* shadow = new CObject();
+    shadow->name = String_Duplicate("__newtimeline0");
+    Object_Set(1, shadow);
+    Room_SetTableLength(2);
+    auto* level = new CRoom();
+    level->name = String_Duplicate("rm_level");
+    Room_SetSlot(1, level);
+    auto* late = new CRoom();
+    late->name = String_Duplicate("__newtimeline0");
+    Room_SetSlot(0, late);
+
+    struct Case {
+        const char* name;
+        double index;
+    } cases[] = {{"obj_ball", 2}, {"rm_level", 1}, {"__newtimeline0", 1}};
+    for (const Case& c : cases) {
+        ScriptValue v;
+        ASSERT_TRUE(Code_Constant_Find(c.name, &v)) << c.name;
+        EXPECT_EQ(v.real, c.index) << c.name;
+    }
+    Object_FreeAll();
+    Room_FreeAll();
+    Room_SetTableLength(0);
 }
 
 TEST_F(Constants, DefineTrimsAndChecksNames) {

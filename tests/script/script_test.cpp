@@ -181,6 +181,21 @@ TEST_F(Scripts, GlobalInitialisationRunsEachEntryInOrder) {
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"A=", "B"}));
 }
 
+// The loader's "GLOB" list runs once when the scripts are prepared, and not
+// at all when a script fails to compile.
+TEST_F(Scripts, PrepareRunsTheGlobalInitialisationList) {
+    int32_t indices[] = {4, 5};
+    g_GlobalInitCode = CodeIndexList{2, indices};
+    EXPECT_TRUE(Script_Prepare());
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"A=", "B"}));
+
+    g_Calls.clear();
+    Add(1, "scr_broken", 99);
+    EXPECT_FALSE(Script_Prepare());
+    EXPECT_TRUE(g_Calls.empty());
+    g_GlobalInitCode = CodeIndexList{0, nullptr};
+}
+
 TEST_F(Scripts, PrepareFailsForACodeIndexOutsideTheFunctionTable) {
     Add(1, "scr_broken", 99);
     EXPECT_FALSE(Script_Prepare());
