@@ -110,7 +110,9 @@ void CDS_Grid::ForRect(const DsRect& r, F&& fn) {
 
 template <typename F>
 void CDS_Grid::ForDisk(const DsDisk& d, F&& fn) {
-    if (m_width <= 0 || m_height <= 0 || !(d.r >= 0.0)) return;
+    // A negative radius still selects the cells its bounding square and
+    // r squared allow (a small one keeps the centre cell); NaN selects none.
+    if (m_width <= 0 || m_height <= 0) return;
     int32_t xa = std::max(0, ClampToInt(std::floor(d.xm - d.r), -1, m_width));
     int32_t xb = std::min(m_width - 1, ClampToInt(std::ceil(d.xm + d.r), -1, m_width));
     int32_t ya = std::max(0, ClampToInt(std::floor(d.ym - d.r), -1, m_height));

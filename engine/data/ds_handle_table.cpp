@@ -7,6 +7,7 @@
 #include "engine/data/ds_queue.h"
 #include "engine/data/ds_stack.h"
 #include "engine/data/ds_value.h"
+#include "engine/foundation/console.h"
 
 DsHandleTable<CDS_Stack> g_DsStackTable;
 DsHandleTable<CDS_Queue> g_DsQueueTable;
@@ -21,6 +22,15 @@ int32_t DsList_CountUsed() { return g_DsListTable.CountUsed(); }
 int32_t DsMap_CountUsed() { return g_DsMapTable.CountUsed(); }
 int32_t DsPriority_CountUsed() { return g_DsPriorityTable.CountUsed(); }
 int32_t DsGrid_CountUsed() { return g_DsGridTable.CountUsed(); }
+
+void DsTables_OutputResourceCounts() {
+    MainConsole->Output("DS Lists: %d\n", DsList_CountUsed());
+    MainConsole->Output("DS Maps: %d\n", DsMap_CountUsed());
+    MainConsole->Output("DS Queues: %d\n", DsQueue_CountUsed());
+    MainConsole->Output("DS Grids: %d\n", DsGrid_CountUsed());
+    MainConsole->Output("DS Priority: %d\n", DsPriority_CountUsed());
+    MainConsole->Output("DS Stacks: %d\n", DsStack_CountUsed());
+}
 
 namespace {
 template <typename T>

@@ -85,6 +85,11 @@ int32_t DsMap_CountUsed();
 int32_t DsPriority_CountUsed();
 int32_t DsGrid_CountUsed();
 
+// Writes the live-container counts of every kind on the main console, one
+// line each ("DS Lists: %d" ... "DS Stacks: %d"): the ds part of the
+// resource report that debug_event("ResourceCounts") prints.
+void DsTables_OutputResourceCounts();
+
 // Read-only views of the slot arrays (hold DsMutex while walking them).
 CDS_Stack** DsStack_GetTable(int32_t* used);
 CDS_Queue** DsQueue_GetTable(int32_t* used);

@@ -1,5 +1,6 @@
 #include "engine/data/ds_list.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "engine/data/ds_nested.h"
@@ -15,16 +16,17 @@ CDS_List::~CDS_List() {
     MemoryManager::Free(m_items);
 }
 
-void CDS_List::Reserve(int32_t slots) {
-    if (slots <= m_capacity) return;
-    DsSlots_Grow(&m_items, m_capacity, slots);
+bool CDS_List::Reserve(int32_t slots) {
+    if (slots <= m_capacity) return true;
+    if (!DsSlots_Grow(&m_items, m_capacity, slots)) return false;
     m_capacity = slots;
+    return true;
 }
 
 void CDS_List::Add(const ScriptValue* v) {
     if (m_size >= m_capacity) {
         int32_t growth = m_capacity / 8 > 16 ? m_capacity / 8 : 16;
-        Reserve(m_size + growth);
+        if (!Reserve(m_size + growth)) return;
     }
     DsValue_Store(&m_items[m_size], v);
     ++m_size;
@@ -32,7 +34,7 @@ void CDS_List::Add(const ScriptValue* v) {
 
 void CDS_List::Insert(int32_t pos, const ScriptValue* v) {
     if (pos < 0 || pos > m_size) return;
-    if (m_size >= m_capacity) Reserve(m_size + 16);
+    if (m_size >= m_capacity && !Reserve(m_size + 16)) return;
     // The last slot beyond the size may hold a leftover value: release it
     // before the elements move up over it.
     DsValue_Release(&m_items[m_size]);
@@ -49,8 +51,17 @@ bool CDS_List::Set(int32_t pos, const ScriptValue* v, ScriptValue* old) {
         Error_Runtime("DS_LIST index is negative (%d)\n", pos);
         return false;
     }
-    if (pos >= m_size) m_size = pos + 1;
-    if (m_size >= m_capacity) Reserve(m_size + 16);
+    // Storage for pos + 1 elements and 16 more: a position so large that the
+    // slot count passes the int32 range cannot be stored; it takes the
+    // allocator's failure report rather than wrapping round.
+    if (pos >= m_capacity && pos > INT32_MAX - 17) {
+        Error_Runtime("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                      static_cast<unsigned long long>(sizeof(ScriptValue) * (static_cast<uint64_t>(pos) + 17)));
+        return false;
+    }
+    int32_t size = pos >= m_size ? pos + 1 : m_size;
+    if (size >= m_capacity && !Reserve(size + 16)) return false;
+    m_size = size;
     if (old != nullptr) {
         DsValue_Release(old);
         ScriptValue_Copy(old, &m_items[pos]);
@@ -134,8 +145,14 @@ void CDS_List::AssignDeep(const CDS_List* other, DsCopyPath& path) {
     // Build the copy aside first: copying nested containers may reach this
     // list again through the tables.
     ScriptValue* items = nullptr;
-    DsSlots_Grow(&items, 0, other->m_capacity);
+    if (!DsSlots_Grow(&items, 0, other->m_capacity)) {
+        path.containers.pop_back();
+        return;
+    }
     for (int32_t i = 0; i < other->m_size; ++i) DsNested_CopyValue(&items[i], &other->m_items[i], path);
+    // The slots past the size come along too (what a later set past the end
+    // finds there: the real 0, or undefined after a clear).
+    for (int32_t i = other->m_size; i < other->m_capacity; ++i) DsValue_Store(&items[i], &other->m_items[i]);
     path.containers.pop_back();
     // This list's own nested containers are left alive, as before a copy.
     for (int32_t i = 0; i < m_capacity; ++i) {
@@ -163,8 +180,12 @@ bool CDS_List::ReadFromString(const char* text, bool legacy) {
     int32_t n = s.ReadInt32();
     if (n < 0 || n > s.Budget()) return false;
     Clear();
+    // The storage becomes exactly the size read.
     for (int32_t i = 0; i < m_capacity; ++i) DsValue_Release(&m_items[i]);
-    Reserve(n);
+    MemoryManager::Free(m_items);
+    m_items = nullptr;
+    m_capacity = 0;
+    if (!Reserve(n)) return false;
     ReadMode mode = legacy ? ReadMode::Legacy : version == 301 ? ReadMode::FirstVersion : ReadMode::Current;
     for (int32_t i = 0; i < n; ++i) ReadValue(&m_items[i], s, mode);
     m_size = n;

@@ -43,7 +43,7 @@ public:
     int32_t Capacity() const { return m_capacity; }
 
 private:
-    void Reserve(int32_t slots);
+    bool Reserve(int32_t slots);
 
     int32_t m_size = 0;
     int32_t m_capacity = 0;

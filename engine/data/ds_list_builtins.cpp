@@ -8,6 +8,7 @@ DS_BUILTIN(ds_list_create) { Ds_SetReal(result, DsList_AllocIndex(new CDS_List()
 
 DS_BUILTIN(ds_list_destroy) {
     int32_t h = DVGI32(args, 0);
+    DsMutexGuard lock;
     if (!g_DsListTable.InRange(h)) {
         Ds_ReportBadHandle();
         return;

@@ -6,7 +6,8 @@
 #include "engine/script/runtime_error.h"
 
 // Every map builtin holds DsMutex for its whole run: maps are filled from
-// other threads too.
+// other threads too. The builtins that answer 1 or 0 set 0 before the
+// handle check, so a bad handle or a refused argument answers 0.
 
 namespace {
 
@@ -50,6 +51,7 @@ DS_BUILTIN(ds_map_size) {
 
 DS_BUILTIN(ds_map_empty) {
     DsMutexGuard lock;
+    Ds_SetReal(result, 0.0);
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Empty() ? 1.0 : 0.0);
 }
 
@@ -114,6 +116,7 @@ DS_BUILTIN(ds_map_add_map) {
 
 DS_BUILTIN(ds_map_replace) {
     DsMutexGuard lock;
+    Ds_SetReal(result, 0.0);
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Replace(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
@@ -121,6 +124,7 @@ constexpr uint32_t kReplaceMarkClear = 0x0FFFFFFFu;
 
 DS_BUILTIN(ds_map_replace_list) {
     DsMutexGuard lock;
+    Ds_SetReal(result, 0.0);
     CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
     if (m == nullptr) return;
     if (g_DsListTable.Get(DVGI32(args, 2)) == nullptr) {
@@ -134,6 +138,7 @@ DS_BUILTIN(ds_map_replace_list) {
 
 DS_BUILTIN(ds_map_replace_map) {
     DsMutexGuard lock;
+    Ds_SetReal(result, 0.0);
     int32_t own = DVGI32(args, 0);
     CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
     if (m == nullptr) return;

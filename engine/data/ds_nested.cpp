@@ -7,6 +7,7 @@
 #include "engine/data/ds_map.h"
 #include "engine/data/ds_value.h"
 #include "engine/script/argument_getters.h"
+#include "engine/script/value_number.h"
 
 bool DsNested_Handle(const ScriptValue* v, int32_t* handle) {
     if ((v->kindWord & kDsMarkBits) == 0) return false;
@@ -39,6 +40,34 @@ void DsNested_DestroyMarked(const ScriptValue* v) {
     }
 }
 
+namespace {
+
+// The handle a marked value names, for a copy: like DsNested_Handle but never
+// reports. A value that names no number (a marked string without digits, an
+// array) gives -1, so the copy keeps it plainly instead of stopping the game.
+int32_t QuietHandle(const ScriptValue* v) {
+    ScriptValue plain = *v;
+    plain.kindWord &= kKindMask;
+    double d;
+    switch (plain.kind()) {
+        case ValueKind::Real:
+        case ValueKind::Bool: d = plain.real; break;
+        case ValueKind::Int32: return plain.i32;
+        case ValueKind::Int64: d = static_cast<double>(plain.i64); break;
+        case ValueKind::String: {
+            const char* t = (plain.str != nullptr && plain.str->text != nullptr) ? plain.str->text : "";
+            char* end = nullptr;
+            d = Text_ToDouble(t, &end);
+            if (end == t) return -1;
+            break;
+        }
+        default: return -1;
+    }
+    return (std::isfinite(d) && d > -2147483648.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : -1;
+}
+
+}  // namespace
+
 bool DsCopyPath::Contains(const void* c) const {
     for (const void* p : containers)
         if (p == c) return true;
@@ -46,11 +75,11 @@ bool DsCopyPath::Contains(const void* c) const {
 }
 
 void DsNested_CopyValue(ScriptValue* dst, const ScriptValue* src, DsCopyPath& path) {
-    int32_t h;
-    if (!DsNested_Handle(src, &h)) {
+    if ((src->kindWord & kDsMarkBits) == 0) {
         DsValue_Store(dst, src);
         return;
     }
+    int32_t h = QuietHandle(src);
     DsMutexGuard lock;
     uint32_t mark = (src->kindWord & KindMark::Map) ? KindMark::Map : KindMark::List;
     int32_t copy = -1;

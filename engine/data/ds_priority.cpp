@@ -6,15 +6,15 @@
 
 CDS_Priority::~CDS_Priority() { Clear(); }
 
-void CDS_Priority::Reserve(int32_t slots) {
-    if (slots <= m_capacity) return;
-    DsSlots_Grow(&m_values, m_capacity, slots);
-    DsSlots_Grow(&m_priorities, m_capacity, slots);
+bool CDS_Priority::Reserve(int32_t slots) {
+    if (slots <= m_capacity) return true;
+    if (!DsSlots_Grow(&m_values, m_capacity, slots) || !DsSlots_Grow(&m_priorities, m_capacity, slots)) return false;
     m_capacity = slots;
+    return true;
 }
 
 void CDS_Priority::Add(const ScriptValue* value, const ScriptValue* priority) {
-    if (m_count >= m_capacity) Reserve(m_count + 16);
+    if (m_count >= m_capacity && !Reserve(m_count + 16)) return;
     DsValue_Store(&m_values[m_count], value);
     DsValue_Store(&m_priorities[m_count], priority);
     ++m_count;
@@ -106,7 +106,7 @@ void CDS_Priority::Assign(const CDS_Priority* other) {
     if (other == this) return;
     Clear();
     if (other == nullptr) return;
-    Reserve(other->m_capacity);
+    if (!Reserve(other->m_capacity)) return;
     for (int32_t i = 0; i < other->m_capacity; ++i) {
         DsValue_Store(&m_values[i], &other->m_values[i]);
         DsValue_Store(&m_priorities[i], &other->m_priorities[i]);
@@ -130,7 +130,7 @@ bool CDS_Priority::ReadFromString(const char* text, bool legacy) {
     int32_t n = s.ReadInt32();
     if (n < 0 || n > s.Budget() / 2) return false;
     Clear();
-    Reserve(n);
+    if (!Reserve(n)) return false;
     ReadMode mode = legacy ? ReadMode::Legacy : version == 501 ? ReadMode::FirstVersion : ReadMode::Current;
     for (int32_t i = 0; i < n; ++i) ReadValue(&m_priorities[i], s, mode);
     for (int32_t i = 0; i < n; ++i) ReadValue(&m_values[i], s, mode);

@@ -40,7 +40,7 @@ private:
     int32_t Find(const ScriptValue* value) const;
     int32_t Best(bool max) const;
     void RemoveAt(int32_t i, ScriptValue* out);
-    void Reserve(int32_t slots);
+    bool Reserve(int32_t slots);
 
     int32_t m_count = 0;
     int32_t m_capacity = 0;

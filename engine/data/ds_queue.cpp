@@ -13,7 +13,7 @@ void CDS_Queue::Enqueue(const ScriptValue* v) {
     if (m_tail >= m_capacity) {
         int32_t want = m_tail + 16;
         if (want > m_allocated) {
-            DsSlots_Grow(&m_items, m_allocated, want);
+            if (!DsSlots_Grow(&m_items, m_allocated, want)) return;
             m_allocated = want;
         }
         m_capacity = want;
@@ -52,7 +52,10 @@ void CDS_Queue::Assign(const CDS_Queue* other) {
     Clear();
     if (other == nullptr) return;
     if (other->m_capacity > m_allocated) {
-        DsSlots_Grow(&m_items, m_allocated, other->m_capacity);
+        if (!DsSlots_Grow(&m_items, m_allocated, other->m_capacity)) {
+            m_head = m_tail = 0;
+            return;
+        }
         m_allocated = other->m_capacity;
     }
     m_capacity = other->m_capacity;
@@ -82,7 +85,7 @@ bool CDS_Queue::ReadFromString(const char* text, bool legacy) {
     if (head < 0 || head > tail || tail > slots || slots > s.Budget()) return false;
     Clear();
     if (slots > m_allocated) {
-        DsSlots_Grow(&m_items, m_allocated, slots);
+        if (!DsSlots_Grow(&m_items, m_allocated, slots)) return false;
         m_allocated = slots;
     }
     m_capacity = slots;

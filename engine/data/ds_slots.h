@@ -7,16 +7,21 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/script_value.h"
 
-// Grows *items from oldCount to newCount slots (never shrinks); new slots are the real 0.
-inline void DsSlots_Grow(ScriptValue** items, int32_t oldCount, int32_t newCount) {
-    if (newCount <= oldCount && *items != nullptr) return;
-    if (newCount <= 0) return;
+// Grows *items from oldCount to newCount slots (never shrinks); new slots are
+// the real 0. False, with *items unchanged, when the memory manager could not
+// provide the block (it has then made its fatal report); callers leave their
+// container as it was.
+[[nodiscard]] inline bool DsSlots_Grow(ScriptValue** items, int32_t oldCount, int32_t newCount) {
+    if (newCount <= oldCount && *items != nullptr) return true;
+    if (newCount <= 0) return true;
     auto* p = static_cast<ScriptValue*>(
         MemoryManager::ReAlloc(*items, sizeof(ScriptValue) * static_cast<uint64_t>(newCount), __FILE__, __LINE__));
+    if (p == nullptr) return false;
     for (int32_t i = oldCount < 0 ? 0 : oldCount; i < newCount; ++i) {
         p[i].i64 = 0;
         p[i].flags = 0;
         p[i].kindWord = 0;
     }
     *items = p;
+    return true;
 }

@@ -9,7 +9,7 @@ CDS_Stack::~CDS_Stack() { Clear(); }
 
 void CDS_Stack::Push(const ScriptValue* v) {
     if (m_count >= m_capacity) {
-        DsSlots_Grow(&m_items, m_capacity, m_count + 16);
+        if (!DsSlots_Grow(&m_items, m_capacity, m_count + 16)) return;
         m_capacity = m_count + 16;
     }
     DsValue_Store(&m_items[m_count], v);
@@ -37,7 +37,7 @@ void CDS_Stack::Assign(const CDS_Stack* other) {
     if (other == this) return;
     Clear();
     if (other == nullptr) return;
-    DsSlots_Grow(&m_items, 0, other->m_capacity);
+    if (!DsSlots_Grow(&m_items, 0, other->m_capacity)) return;
     m_capacity = other->m_capacity;
     for (int32_t i = 0; i < other->m_capacity; ++i) DsValue_Store(&m_items[i], &other->m_items[i]);
     m_count = other->m_count;
@@ -58,7 +58,7 @@ bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
     int32_t n = s.ReadInt32();
     if (n < 0 || n > s.Budget()) return false;
     Clear();
-    DsSlots_Grow(&m_items, 0, n);
+    if (!DsSlots_Grow(&m_items, 0, n)) return false;
     m_capacity = n;
     ReadMode mode = legacy ? ReadMode::Legacy : version == 101 ? ReadMode::FirstVersion : ReadMode::Current;
     for (int32_t i = 0; i < n; ++i) ReadValue(&m_items[i], s, mode);

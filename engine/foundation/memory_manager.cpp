@@ -317,10 +317,6 @@ void MemoryManager::Free(void* block) {
 
 void* MemoryManager::ReAlloc(void* block, uint64_t newSize, const char* file, int line) {
     if (block == nullptr) return Alloc(newSize, file, line, true);
-    if (newSize == 0) {
-        Free(block);
-        return nullptr;
-    }
     uint64_t capacity = 0;
     {
         Locked lock;
@@ -330,6 +326,12 @@ void* MemoryManager::ReAlloc(void* block, uint64_t newSize, const char* file, in
             std::_Exit(1);
         }
     }
+    if (newSize == 0) {
+        Free(block);
+        return nullptr;
+    }
+    // Full 64-bit sizes: a request whose low 32 bits happen to fit the
+    // capacity must still grow the block.
     if (capacity >= newSize) return block;
     void* grown = Alloc(newSize, file, line, true);
     if (grown == nullptr) return nullptr;

@@ -1,9 +1,12 @@
 #include "engine/foundation/platform_hooks.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/foundation/random.h"
 
 void Platform_Init() {}
 void Platform_Shutdown() {}
@@ -31,3 +34,20 @@ char* Env_GetVariable(const char* name) {
 }
 
 char* Platform_GetTempDirectory() { return nullptr; }
+
+char* Platform_GetUniqueTempName(const char* suffix) {
+    char* directory = Platform_GetTempDirectory();
+    char name[1024];
+    char* result = nullptr;
+    // Bounded, so a save area that somehow holds every number cannot hang the caller.
+    for (int attempt = 0; attempt < 1000000 && result == nullptr; ++attempt) {
+        std::snprintf(name, sizeof name, "%s\\a%d%s", directory ? directory : "", Random_Int(100000),
+                      suffix ? suffix : "");
+        if (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name)) continue;
+        size_t n = std::strlen(name);
+        result = static_cast<char*>(MM_ALLOC(n + 1));
+        std::memcpy(result, name, n + 1);
+    }
+    MM_FREE(directory);
+    return result;
+}

@@ -27,3 +27,8 @@ void Platform_Nop();
 char* Env_GetVariable(const char* name);
 // This platform has no temporary folder of its own: null.
 char* Platform_GetTempDirectory();
+// A new memory-manager text "<temp folder>\a<number><suffix>" whose number
+// (a draw below 100000) names nothing in the save area or the bundle yet.
+// With no temporary folder the name starts at "\a". Null when every draw
+// of a long run named an existing file.
+char* Platform_GetUniqueTempName(const char* suffix);

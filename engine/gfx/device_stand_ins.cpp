@@ -20,3 +20,7 @@ STAND_IN void InitGraphicsStateFunctions() {}
 STAND_IN void InitVertexFormatFunctions() {}
 STAND_IN bool Graphics_IsReady() { return g_Ready; }
 STAND_IN int32_t Shader_FindByName(const char*) { return -1; }
+STAND_IN void RenderStateCache::ApplyAll() {}
+STAND_IN void RenderStateCache::ResetAll() {}
+STAND_IN void Graphics_SetTextureInterpolation(bool) {}
+STAND_IN bool Graphics_GetTextureInterpolation() { return false; }

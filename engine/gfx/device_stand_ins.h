@@ -26,3 +26,13 @@ bool Graphics_IsReady();
 // Index of the first shader with exactly that name; -1 when none (there are
 // none yet).
 int32_t Shader_FindByName(const char* name);
+// Sends the render states changed since the last frame to the device, and
+// puts every render state back to its default (game end).
+struct RenderStateCache {
+    static void ApplyAll();
+    static void ResetAll();
+};
+// Applies the texture-interpolation setting again.
+void Graphics_SetTextureInterpolation(bool interpolate);
+// The texture-interpolation setting in force.
+bool Graphics_GetTextureInterpolation();

@@ -73,6 +73,11 @@ public:
     void SetPosition(float newX, float newY);
     // The path and timeline state, made when missing.
     InstancePathTimeline* PathTimeline();
+    // Friction and gravity, then hspeed and vspeed from speed and direction.
+    void ApplyFrictionGravity();
+    // Advances along the path by the path speed; true when the end of the
+    // path was reached in this step.
+    bool UpdatePath();
 
     float GetImageNumber() const { return imageNumber; }
     int32_t GetAlarm(int32_t i) const { return i >= 0 && i < 12 ? alarms[i] : -1; }

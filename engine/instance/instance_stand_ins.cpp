@@ -1,5 +1,6 @@
 #include "engine/instance/instance_stand_ins.h"
 
+#include "engine/instance/instance.h"
 #include "engine/instance/object.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
@@ -24,3 +25,7 @@ STAND_IN bool Object_Prepare() {
 STAND_IN void InitGameFunctions() { Function_Register("instance_create", F_NotBuiltYet, 3); }
 STAND_IN void InitActionFunctions() {}
 STAND_IN void InitMiscFunctions() {}
+STAND_IN void HandleCollision() {}
+STAND_IN void Collision_ResetTree() {}
+STAND_IN void CInstance::ApplyFrictionGravity() {}
+STAND_IN bool CInstance::UpdatePath() { return false; }

@@ -9,3 +9,7 @@ bool Object_Prepare();
 void InitGameFunctions();
 void InitActionFunctions();
 void InitMiscFunctions();
+// The collision sweep of the game step.
+void HandleCollision();
+// The spatial index replaced by an empty one (room end, game end).
+void Collision_ResetTree();

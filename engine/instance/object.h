@@ -42,6 +42,9 @@ constexpr int32_t RoomStart = 4;
 constexpr int32_t RoomEnd = 5;
 constexpr int32_t AnimationEnd = 7;
 constexpr int32_t EndOfPath = 8;
+// Outside View and Intersect View Boundary of view 0; view v adds v.
+constexpr int32_t OutsideView0 = 40;
+constexpr int32_t BoundaryView0 = 50;
 constexpr int32_t AsyncFirst = 60;
 constexpr int32_t AsyncLast = 75;
 }  // namespace OtherEvent

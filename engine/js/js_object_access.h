@@ -1,7 +1,8 @@
 // What the value model asks of the object runtime's objects: member lookup
 // through the prototype chain, the function-object test, calls, and whether
 // a script exception is unwinding. The object runtime provides these; until
-// its object model is in place they answer as for objects without members.
+// its object model is in place they answer as for objects without members
+// (plain stand-ins in js_stand_ins.cpp).
 #pragma once
 
 #include <cstdint>

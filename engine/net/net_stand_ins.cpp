@@ -5,3 +5,6 @@
 STAND_IN void Network_Shutdown() {}
 STAND_IN void Http_Shutdown() {}
 STAND_IN void Network_RegisterBuiltins() {}
+STAND_IN void Http_Poll() {}
+STAND_IN void Network_ServeSockets() {}
+STAND_IN void Debug_OnGameRestart() {}

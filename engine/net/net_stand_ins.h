@@ -8,3 +8,8 @@
 void Network_Shutdown();
 void Http_Shutdown();
 void Network_RegisterBuiltins();
+// Drives the HTTP transfers (asynchronous sweep), serves the sockets (game
+// step) and tells the debugger that the game restarts.
+void Http_Poll();
+void Network_ServeSockets();
+void Debug_OnGameRestart();

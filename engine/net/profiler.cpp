@@ -76,11 +76,11 @@ void CProfiler::AppendRoot() {
     current_ = 0;
 }
 
-void CProfiler::Init(const char* dumpFile, int32_t intervalSeconds, const char* gameFile) {
+void CProfiler::Init(const char* dumpFile, int32_t intervalSeconds, const char* gameFile, bool format2) {
     initialised_ = true;
     active_ = paused_ = inFrame_ = false;
     dumpMode_ = dumpFile != nullptr;
-    streamOn_ = dumpFile == nullptr;
+    streamOn_ = dumpFile == nullptr && !format2;
     lastDump_ = 0;
     interval_ = intervalSeconds;
     frameCount_ = 0;
@@ -326,7 +326,7 @@ void CProfiler::DumpToFile() {
             BuiltinFunction fn = nullptr;
             int32_t argc = 0;
             Function_GetEntry(static_cast<int32_t>(id), &entry, &fn, &argc);
-            std::snprintf(name, sizeof name, "%s", entry && entry->name ? entry->name : "<?>");
+            std::snprintf(name, sizeof name, "%s", entry != nullptr ? entry->name : "<?>");
         } else if (kind == ProfileKind::Code && id < codeNames_.size() && codeNames_[id]) {
             std::snprintf(name, sizeof name, "%s", codeNames_[id]);
         } else if (kind == ProfileKind::Marker && id < ProfileMarker::Count) {

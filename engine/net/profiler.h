@@ -59,7 +59,9 @@ public:
     static bool enabled;
 
     // gameFile: the game file as given on the command line (first dump line).
-    void Init(const char* dumpFile, int32_t intervalSeconds, const char* gameFile = nullptr);
+    // The per-frame stream for the debugger is kept only without a dump file
+    // and for a game file of the first format (format2 false).
+    void Init(const char* dumpFile, int32_t intervalSeconds, const char* gameFile = nullptr, bool format2 = false);
     void Push(uint32_t kind, uint32_t id);
     void Pop();
     void BeginStep();

@@ -11,3 +11,5 @@ STAND_IN void DialogBox_ShowError(const char*, DialogCallback, bool) {}
 STAND_IN void Window_SetColour(int32_t) {}
 STAND_IN void Platform_SetOrientations(bool, bool, bool, bool) {}
 STAND_IN void InitOsConstants() {}
+STAND_IN void Gesture_Process() {}
+STAND_IN void VirtualButton_ClearAll() {}

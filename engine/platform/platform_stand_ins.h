@@ -26,3 +26,7 @@ void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipp
 // Adds the OS, device and browser constants after the built-in ones; the
 // stand-in adds none.
 void InitOsConstants();
+// The per-step gesture recognition (the mouse sweep calls it first).
+void Gesture_Process();
+// Every virtual button removed (room end).
+void VirtualButton_ClearAll();

@@ -441,6 +441,12 @@ void Window_SetSize(int width, int height) {
     XConfigureWindow(g_Display, g_Window, CWWidth | CWHeight, &changes);
 }
 
+void Window_SetSizeHints(int width, int height) {
+    if (!Ready()) return;
+    SetFixedSizeHints(width, height);
+    XFlush(g_Display);
+}
+
 int Window_GetX() {
     if (!Ready()) return 0;
     int x = 0, y = 0;

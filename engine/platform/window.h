@@ -61,6 +61,9 @@ void WindowCentre();
 void Window_ReapplyPlacement();
 void Window_SetPosition(int x, int y);
 void Window_SetSize(int width, int height);
+// Gives the window a normal-hints record whose minimum and maximum sizes are
+// both width x height (the window manager then keeps that size).
+void Window_SetSizeHints(int width, int height);
 int Window_GetX();
 int Window_GetY();
 int Window_GetWidth();

@@ -23,6 +23,7 @@ void CRoom::CopyFrom(const CRoom* source, bool instantiate) {
     showColour = source->showColour;
     viewsEnabled = source->viewsEnabled;
     for (int i = 0; i < 8; ++i) backgrounds[i] = source->backgrounds[i];
+    for (int i = 0; i < 8; ++i) views[i] = source->views[i];
     creationCode = source->creationCode;
     if (!instantiate) return;
     createdIds.clear();

@@ -25,6 +25,15 @@ struct RoomBackground {
     float alpha = 1.0f;
 };
 
+// One view of a room: the part of the room it shows, and its rotation in
+// degrees.
+struct RoomView {
+    bool visible = false;
+    float xview = 0.0f, yview = 0.0f;
+    float wview = 640.0f, hview = 480.0f;
+    float angle = 0.0f;
+};
+
 // One placed instance of the stored form.
 struct RoomInstancePlacement {
     float x = 0.0f, y = 0.0f;
@@ -69,6 +78,9 @@ public:
     void ClearInstances();
     // Every background slot moves by its speeds.
     void ScrollBackgrounds();
+    // With the game-clock flag: layer offsets and animated layer elements
+    // advance once per step.
+    void UpdateLayers();
 
     char* name = nullptr;
     int32_t speed = 30;
@@ -78,6 +90,7 @@ public:
     bool showColour = true;
     bool viewsEnabled = false;
     RoomBackground backgrounds[8];
+    RoomView views[8];
     CCode* creationCode = nullptr;  // shared with the stored room, owned by the code table
 
     CInstance* activeFirst = nullptr;

@@ -1,8 +1,14 @@
 #include "engine/room/room_stand_ins.h"
 
+#include "engine/room/room.h"
+
 #define STAND_IN
 
 STAND_IN void ViewPort_Init() {}
 STAND_IN void InitCameraFunctions() {}
 STAND_IN void InitLayerFunctions() {}
 STAND_IN bool Room_Prepare() { return true; }
+STAND_IN void DrawRoom() {}
+STAND_IN void CRoom::UpdateLayers() {}
+STAND_IN void Layer_AssignInstance(CRoom*, CInstance*) {}
+STAND_IN void Layer_RemoveInstance(CRoom*, CInstance*) {}

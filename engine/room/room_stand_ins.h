@@ -12,3 +12,11 @@ void InitCameraFunctions();
 void InitLayerFunctions();
 // An empty step; always true.
 bool Room_Prepare();
+// Draws the current room through its views.
+void DrawRoom();
+class CRoom;
+class CInstance;
+// Puts an instance on the layer it names, else on a layer of its depth
+// (made when missing); takes it off its layer, clearing its layer id.
+void Layer_AssignInstance(CRoom* room, CInstance* instance);
+void Layer_RemoveInstance(CRoom* room, CInstance* instance);

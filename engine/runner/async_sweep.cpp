@@ -1,6 +1,13 @@
 #include "engine/net/async_request.h"
+#include "engine/net/net_stand_ins.h"
 #include "engine/runner/game_step.h"
+#include "engine/services/services_stand_ins.h"
 
-// Queued callbacks of the store services and the HTTP transfers are polled
-// here once they exist; then every finished record becomes its event.
-void HandleAsyncEvents() { AsyncEvent_Sweep(HandleAsyncEvent); }
+// The callbacks other threads queued for scripts and the HTTP transfers are
+// served first, outside the list's locks; then every finished record becomes
+// its event.
+void HandleAsyncEvents() {
+    SocialQueue_Dispatch();
+    Http_Poll();
+    AsyncEvent_Sweep(HandleAsyncEvent);
+}

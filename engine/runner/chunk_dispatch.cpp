@@ -6,6 +6,7 @@
 
 #include "engine/foundation/console.h"
 #include "engine/js/js_stand_ins.h"
+#include "engine/room/room_init_stand_ins.h"
 #include "engine/runner/chunk_readers.h"
 #include "engine/runner/code_load.h"
 #include "engine/runner/debug_side_file.h"
@@ -104,7 +105,18 @@ bool Code_Load(uint8_t* image, uint32_t size) {
     GameFile_ClearCorrupt();
     g_CodeChunk = nullptr;
     g_CodeLength = 0;
-    if (!GameFile_IsValidContainer(image, size)) return true;
+    if (!GameFile_IsValidContainer(image, size)) {
+        // No chunk is read. A "FORM" file whose length disagrees with its
+        // size was cut short or damaged: the load fails instead of running
+        // a game without resources.
+        if (image && size >= 8 && (std::memcmp(image, "FORM", 4) == 0 || std::memcmp(image, "MROF", 4) == 0) &&
+            GameFile_U32(image + 4) != size - 8) {
+            GameFile_ReportCorrupt("the container says %u bytes follow its header, the file has %u",
+                                   GameFile_U32(image + 4), size - 8);
+            return false;
+        }
+        return true;
+    }
     bool ok = WalkChunks(image, size, [&](const ChunkView& c) {
         switch (c.id) {
             case Id("GEN8"):
@@ -151,6 +163,7 @@ bool LoadGameData() {
     DebugConsole->Output("initialise everything!\n");
     TimeLine_Init();
     Option_SetDefaults();
+    Room_Init();
     Descriptor_BindNames();
     UpdateCodeSource();
 

@@ -53,6 +53,7 @@ void ResetOptions() {
     g_StartupOptions.recordInput = false;
     g_StartupOptions.playbackInput = false;
     g_StartupOptions.codeExecution = true;
+    g_CodeExecutionEnabled = true;
     Audio_Off = false;
     g_StartupOptions.inAWindow = false;
     g_StartupOptions.overlayFlags = 0;

@@ -77,7 +77,8 @@ bool RunnerLoadGame(const char* gameFileName);
 const char* GameFile_CurrentGame();
 
 // First pass: header, CODE, STRG, VARI. False when a chunk it reads is
-// corrupt (the chunk walk then fails too).
+// corrupt, or when a "FORM" file's length disagrees with its size (no chunk
+// is read then); the chunk walk then fails too.
 bool Code_Load(uint8_t* image, uint32_t size);
 
 // Second pass: every chunk in file order to its reader. False when a chunk

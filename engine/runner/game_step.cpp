@@ -1,14 +1,23 @@
 #include "engine/runner/game_step.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/foundation/timing.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_stand_ins.h"
 #include "engine/instance/object.h"
 #include "engine/net/profiler.h"
 #include "engine/room/room.h"
+#include "engine/room/room_stand_ins.h"
+#include "engine/gfx/device_stand_ins.h"
+#include "engine/net/net_stand_ins.h"
+#include "engine/services/services_stand_ins.h"
+#include "engine/sim/sim_stand_ins.h"
 #include "engine/runner/input_record.h"
+#include "engine/runner/gen8.h"
+#include "engine/runner/step_stubs.h"
 #include "engine/runner/run_state.h"
 #include "engine/script/gc.h"
 #include "engine/script/timeline.h"
@@ -61,6 +70,123 @@ bool WhollyInsideRoom(const CInstance* inst, const CRoom* room) {
                static_cast<float>(inst->bboxBottom) <= h;
     }
     return inst->x >= 0.0f && inst->x <= w && inst->y >= 0.0f && inst->y <= h;
+}
+
+// A visible view as the boundary sweeps see it: its axis-aligned bounds
+// and, when it is rotated, its four corners in order round the rectangle.
+struct ViewArea {
+    float left, top, right, bottom;
+    bool rotated;
+    float cornerX[4], cornerY[4];
+    float centreX, centreY;
+};
+
+ViewArea ViewAreaOf(const RoomView& view) {
+    ViewArea a{};
+    a.left = view.xview;
+    a.top = view.yview;
+    a.right = view.xview + view.wview;
+    a.bottom = view.yview + view.hview;
+    a.centreX = view.xview + view.wview * 0.5f;
+    a.centreY = view.yview + view.hview * 0.5f;
+    // A view turned by no more than a ten-thousandth of a degree either way
+    // counts as unrotated.
+    a.rotated = std::fabs(view.angle) > 1e-4f;
+    if (!a.rotated) return a;
+    const double radians = -static_cast<double>(view.angle) * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(radians));
+    const float s = static_cast<float>(std::sin(radians));
+    const float xs[4] = {a.left, a.right, a.right, a.left};
+    const float ys[4] = {a.top, a.top, a.bottom, a.bottom};
+    for (int i = 0; i < 4; ++i) {
+        const float dx = xs[i] - a.centreX;
+        const float dy = ys[i] - a.centreY;
+        a.cornerX[i] = a.centreX + dx * c - dy * s;
+        a.cornerY[i] = a.centreY + dx * s + dy * c;
+    }
+    a.left = std::min(std::min(a.cornerX[0], a.cornerX[1]), std::min(a.cornerX[2], a.cornerX[3]));
+    a.right = std::max(std::max(a.cornerX[0], a.cornerX[1]), std::max(a.cornerX[2], a.cornerX[3]));
+    a.top = std::min(std::min(a.cornerY[0], a.cornerY[1]), std::min(a.cornerY[2], a.cornerY[3]));
+    a.bottom = std::max(std::max(a.cornerY[0], a.cornerY[1]), std::max(a.cornerY[2], a.cornerY[3]));
+    return a;
+}
+
+// The instance's box, or its position as a box of no size.
+void ShapeBox(const CInstance* inst, float* l, float* t, float* r, float* b) {
+    if (inst->HasShape()) {
+        *l = static_cast<float>(inst->bboxLeft);
+        *t = static_cast<float>(inst->bboxTop);
+        *r = static_cast<float>(inst->bboxRight);
+        *b = static_cast<float>(inst->bboxBottom);
+    } else {
+        *l = *r = inst->x;
+        *t = *b = inst->y;
+    }
+}
+
+// Which side of the view's edge i a point lies on: true inside (the side of
+// the view's centre, the edge itself included).
+bool InsideEdge(const ViewArea& a, int i, float px, float py) {
+    const int j = (i + 1) & 3;
+    const float ex = a.cornerX[j] - a.cornerX[i];
+    const float ey = a.cornerY[j] - a.cornerY[i];
+    const float side = ex * (py - a.cornerY[i]) - ey * (px - a.cornerX[i]);
+    const float centre = ex * (a.centreY - a.cornerY[i]) - ey * (a.centreX - a.cornerX[i]);
+    return side * centre >= 0.0f;
+}
+
+// For a rotated view: 0 when the box's corners are inside every edge, 1 when
+// they all lie outside one edge, 2 when the box crosses the view's border.
+int RotatedPlacement(const ViewArea& a, float l, float t, float r, float b) {
+    const float xs[4] = {l, r, r, l};
+    const float ys[4] = {t, t, b, b};
+    bool allInside = true;
+    for (int e = 0; e < 4; ++e) {
+        int inside = 0;
+        for (int k = 0; k < 4; ++k) inside += InsideEdge(a, e, xs[k], ys[k]) ? 1 : 0;
+        if (inside == 0) return 1;
+        if (inside != 4) allInside = false;
+    }
+    return allInside ? 0 : 2;
+}
+
+bool OverlapsBounds(const ViewArea& a, float l, float t, float r, float b) {
+    return r >= a.left && l <= a.right && b >= a.top && t <= a.bottom;
+}
+
+// Outside View (40 + v) and Intersect View Boundary (50 + v) of every
+// visible view of the room.
+void HandleViews(const CRoom* room) {
+    if (!room->viewsEnabled) return;
+    for (int v = 0; v < 8; ++v) {
+        if (!room->views[v].visible) continue;
+        const ViewArea area = ViewAreaOf(room->views[v]);
+        const int32_t outsideNumber = OtherEvent::OutsideView0 + v;
+        int64_t stamp = InstanceCreationStamp++;
+        ForEachListedInstance(EventType::Other, outsideNumber, [&](CInstance* inst) {
+            if (!TakesPart(inst, stamp)) return;
+            float l, t, r, b;
+            ShapeBox(inst, &l, &t, &r, &b);
+            bool outside = !OverlapsBounds(area, l, t, r, b);
+            if (!outside && area.rotated) outside = RotatedPlacement(area, l, t, r, b) == 1;
+            if (outside) Event_PerformInstance(inst, inst, EventType::Other, outsideNumber);
+        });
+        const int32_t boundaryNumber = OtherEvent::BoundaryView0 + v;
+        stamp = InstanceCreationStamp++;
+        ForEachListedInstance(EventType::Other, boundaryNumber, [&](CInstance* inst) {
+            if (!TakesPart(inst, stamp) || !inst->HasShape()) return;
+            float l, t, r, b;
+            ShapeBox(inst, &l, &t, &r, &b);
+            if (!OverlapsBounds(area, l, t, r, b)) return;
+            bool crosses;
+            if (area.rotated) {
+                crosses = RotatedPlacement(area, l, t, r, b) == 2;
+            } else {
+                crosses = !(l >= area.left && r <= area.right && t >= area.top && b <= area.bottom);
+            }
+            if (crosses) Event_PerformInstance(inst, inst, EventType::Other, boundaryNumber);
+        });
+    }
 }
 
 }  // namespace
@@ -146,11 +272,16 @@ bool HandleInstanceMovement(bool) {
     ProfileSection section(ProfileMarker::HandleInstanceMovement);
     CRoom* room = Room_Current;
     if (!room) return false;
-    ++InstanceCreationStamp;
+    // A physics world of the room would move the instances here instead.
+    const int64_t stamp = InstanceCreationStamp++;
     CInstance* next = nullptr;
     for (CInstance* inst = room->activeFirst; inst != nullptr; inst = next) {
         next = inst->next;
-        if (inst->hspeed != 0.0f || inst->vspeed != 0.0f) inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+        inst->ApplyFrictionGravity();
+        if (inst->UpdatePath() && TakesPart(inst, stamp)) {
+            Event_PerformInstance(inst, inst, EventType::Other, OtherEvent::EndOfPath);
+        }
+        inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
     }
     return false;
 }
@@ -181,6 +312,7 @@ void HandleOther() {
         }
         Event_PerformInstance(inst, inst, EventType::Other, OtherEvent::IntersectBoundary);
     });
+    HandleViews(room);
 }
 
 void HandleAsyncEvent(int32_t number) {
@@ -196,9 +328,21 @@ void DoAStep() {
     g_StepDelta = now - g_StepStart;
     g_StepStart = now;
 
-    GC_Step();
-    IO_Update();
+    TimingBar_Begin(0xff808080u, "Garbage Collector");
+    if (g_HeaderState.objectModel) GC_Step();
+    TimingBar_End();
 
+    RenderStateCache::ApplyAll();
+    GameLoad_Apply();
+
+    TimingBar_Begin(0xff00ff00u, "IO&Drovan");
+    IO_Update();
+    PlatformServices_Tick();
+    TimingBar_End();
+
+    // The "Update" bar stays open until the particles have moved; an early
+    // return leaves it to the overlay's frame end.
+    TimingBar_Begin(0xff0000ffu, "Update");
     CRoom* room = Room_Current;
     bool anyTimeline = false;
     bool anyPath = false;
@@ -215,11 +359,12 @@ void DoAStep() {
             if (inst->flags & InstanceFlag::TimelineRunning) anyTimeline = true;
             CInstance_UpdateAnimation(inst);
         }
+        if (g_HeaderState.gameClock) room->UpdateLayers();
     }
 
     HandleStep(1);
     if (Check()) return;
-    // Sockets and store callbacks are served here.
+    Network_ServeSockets();
     if (Check()) return;
     if (anyTimeline) {
         HandleTimelines();
@@ -240,17 +385,26 @@ void DoAStep() {
     if (Check()) return;
     HandleAsyncEvents();
     if (Check()) return;
-    if (!physicsMoved) {
-        // The collision pass of the instance code runs here once it exists.
-    }
+    if (!physicsMoved) HandleCollision();
     if (Check()) return;
     HandleStep(2);
     if (Check()) return;
+    ParticleSystem_UpdateAll();
+    TimingBar_End();
 
+    TimingBar_Begin(0xff00ffffu, "Draw");
     room = Room_Current;
     if (room) room->RemoveDeadInstances();
-    if (g_RunState.drawingEnabled) UpdateActiveLists();
+    if (g_RunState.drawingEnabled) {
+        DrawRoom();
+        UpdateActiveLists();
+    }
+    TimingBar_End();
+
+    TimingBar_Begin(0xff008080u, "Scroll");
+    room = Room_Current;
     if (room) room->ScrollBackgrounds();
     UpdateActiveLists();
     ++g_RunState.frameCounter;
+    TimingBar_End();
 }

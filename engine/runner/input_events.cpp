@@ -6,6 +6,7 @@
 #include "engine/instance/object.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/io_input.h"
+#include "engine/platform/platform_stand_ins.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/gen8.h"
 
@@ -92,6 +93,7 @@ void HandleKeyboard() {
 void HandleMouse() {
     if (!g_WindowVisible) return;
     ProfileSection section(ProfileMarker::HandleMouse);
+    Gesture_Process();
     // Without views the room position is the mouse position.
     g_MouseRoomX = static_cast<float>(g_InputStep.deviceX[0]);
     g_MouseRoomY = static_cast<float>(g_InputStep.deviceY[0]);

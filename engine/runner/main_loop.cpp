@@ -2,6 +2,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
+#include "engine/net/net_stand_ins.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/window.h"
 #include "engine/runner/gen8.h"
@@ -81,8 +82,12 @@ int Run_Frame() {
     bool noFixedRate = g_HeaderState.gameClock && !(g_GameClock.m_FixedFrameRate > 0.0);
     t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
     if (g_PacingEnabled && !TestHooks_NoPacing()) {
-        ProfileSection sync(ProfileMarker::RoomSpeedSync);
-        g_Sleep(t.lastWait);
+        TimingBar_Begin(0xff804040u, "TimingWait");
+        {
+            ProfileSection sync(ProfileMarker::RoomSpeedSync);
+            g_Sleep(t.lastWait);
+        }
+        TimingBar_End();
     }
 
     int64_t now = g_Now();
@@ -129,6 +134,7 @@ int Run_Frame() {
             case ROOM_GAME_RESTART:
                 Run_GameEnd();
                 Gamepad_AnnounceConnected();
+                Debug_OnGameRestart();
                 Run_GameStart();
                 break;
             case ROOM_NONE:

@@ -3,7 +3,9 @@
 #include "engine/instance/instance.h"
 #include "engine/net/profiler.h"
 #include "engine/room/room.h"
+#include "engine/room/room_stand_ins.h"
 #include "engine/runner/gen8.h"
+#include "engine/sim/sim_stand_ins.h"
 
 namespace {
 
@@ -35,9 +37,21 @@ void UpdateActiveLists() {
         for (CInstance* inst : changed) inst->MoveToActiveList();
     }
     if (g_DepthChangedList.Count() != 0) {
-        // With layers, the layer code files instances by depth.
-        if (!g_HeaderState.gameClock) ResortDepthChanges();
+        if (g_HeaderState.gameClock) {
+            // With layers, each instance moves to the layer of its depth.
+            if (Room_Current) {
+                for (CInstance* inst : g_DepthChangedList.items) {
+                    Layer_RemoveInstance(Room_Current, inst);
+                    Layer_AssignInstance(Room_Current, inst);
+                }
+            }
+        } else {
+            ResortDepthChanges();
+        }
         g_DepthChangedList.Clear();
     }
-    if (!g_ParticleDepthList.empty()) g_ParticleDepthList.clear();
+    if (!g_ParticleDepthList.empty()) {
+        for (int32_t id : g_ParticleDepthList) ParticleSystem_ApplyDepth(id);
+        g_ParticleDepthList.clear();
+    }
 }

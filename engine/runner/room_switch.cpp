@@ -5,6 +5,14 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/random.h"
+#include "engine/foundation/timing.h"
+#include "engine/gfx/device_stand_ins.h"
+#include "engine/instance/instance_stand_ins.h"
+#include "engine/platform/platform_stand_ins.h"
+#include "engine/platform/window.h"
+#include "engine/runner/options.h"
+#include "engine/services/services_stand_ins.h"
+#include "engine/sim/sim_stand_ins.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
@@ -12,6 +20,7 @@
 #include "engine/net/debug_output.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
+#include "engine/room/room_stand_ins.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/run_state.h"
@@ -72,6 +81,7 @@ void PlaceCarried(CRoom* room) {
             room->InsertByDepth(inst);
             Instance_AddToIdMap(inst);
         }
+        if (g_HeaderState.gameClock) Layer_AssignInstance(room, Instance_FindById(carried->id));
         delete carried;
     }
     g_Carried.clear();
@@ -87,6 +97,11 @@ CRoom* Run_LiveRoom(int32_t index) {
 int32_t Run_CarriedCount() { return static_cast<int32_t>(g_Carried.size()); }
 
 void Run_GameStart() {
+    if (g_HeaderState.gameClock) {
+        // The drawing colour of the option chunk is taken by the drawing
+        // state when it starts; the clock runs at the header's game speed.
+        if (g_HeaderState.header.hasGameSpeed) g_GameClock.SetFrameRate(g_HeaderState.header.gameSpeed);
+    }
     Random_Seed(0);
     Object_BuildEventLists();
     g_RunState.score = 0;
@@ -94,6 +109,10 @@ void Run_GameStart() {
     g_RunState.cursorSprite = -1;
     g_RunState.frameCounter = 0;
     g_RunState.transitionKind = 0;
+
+    if (!Extension_RunInitialisers()) return;
+    Window_SetCursor(g_Options.showCursor ? 0 : -1);
+    Graphics_SetTextureInterpolation(Graphics_GetTextureInterpolation());
 
     for (CRoom* r : g_LiveRooms) delete r;
     g_LiveRooms.assign(static_cast<size_t>(Room_Count()), nullptr);
@@ -113,6 +132,7 @@ void Run_GameStart() {
 void Room_Start(int32_t index, bool starting) {
     g_RunState.newRoom = ROOM_NONE;
     if (starting) IO_Clear();
+    ParticleSystem_ClearBuiltin();
     if (index < 0) return;
     if (static_cast<size_t>(index) >= g_LiveRooms.size()) g_LiveRooms.resize(static_cast<size_t>(index) + 1, nullptr);
     Room_CurrentIndex = index;
@@ -179,6 +199,8 @@ void Room_End(bool ending) {
         RemoveDead();
     }
     g_RunState.newRoom = saved;
+    ParticleSystem_RoomEnd();
+    VirtualButton_ClearAll();
 
     DeleteCarried();
     g_Carried.reserve(10);
@@ -197,6 +219,7 @@ void Room_End(bool ending) {
             if (inst->inObjectList) inst->inObjectList->RemoveInstance(inst);
             Instance_RemoveFromIdMap(inst);
         }
+        Collision_ResetTree();
     } else {
         if (Room_CurrentIndex >= 0 && static_cast<size_t>(Room_CurrentIndex) < g_LiveRooms.size() &&
             g_LiveRooms[static_cast<size_t>(Room_CurrentIndex)] == room) {
@@ -232,5 +255,9 @@ void Run_GameEnd() {
         Room_Current = nullptr;
     }
     Room_CurrentIndex = -1;
+    if (!Extension_RunFinalisers()) return;
+    Window_SetCursor(0);
+    RenderStateCache::ResetAll();
+    Collision_ResetTree();
     GC_CollectAll();
 }

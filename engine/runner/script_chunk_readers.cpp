@@ -2,7 +2,6 @@
 // against the chunk and the image, then fill the script and timeline tables.
 #include <cstdint>
 
-#include "engine/instance/event.h"
 #include "engine/runner/game_file.h"
 #include "engine/script/code.h"
 #include "engine/script/script.h"
@@ -35,35 +34,6 @@ bool SCPT_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) 
     return true;
 }
 
-namespace {
-
-// One timeline record: name offset, moment count m, then m pairs of
-// {step time, offset of the moment's event entry (0: no action)}.
-bool LoadTimeLine(CTimeLine* timeline, uint32_t recordOffset) {
-    const uint8_t* record = GameFile_Range(recordOffset, 8);
-    if (!record) return false;
-    uint32_t moments = GameFile_U32(record + 4);
-    const uint8_t* whole = GameFile_Range(recordOffset, 8 + 8ull * moments);
-    if (!whole) return false;
-    for (uint32_t k = 0; k < moments; ++k) {
-        const uint8_t* moment = whole + 8 + 8ull * k;
-        uint32_t eventOffset = GameFile_U32(moment + 4);
-        TimeLineAction action = 0;
-        if (eventOffset != 0) {
-            CEvent* event = new CEvent();
-            if (!event->Load(GameFile_Image(), GameFile_Size(), eventOffset)) {
-                delete event;
-                return false;
-            }
-            action = reinterpret_cast<TimeLineAction>(event);
-        }
-        timeline->AppendMoment(GameFile_I32(moment), action);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool TMLN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) {
     TimeLine_Init();
     if (!chunk || length < 4) return false;
@@ -76,7 +46,8 @@ bool TMLN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) 
         const uint8_t* record = GameFile_Range(offset, 8);
         const char* name = record ? GameFile_String(GameFile_U32(record)) : nullptr;
         if (!name) return false;
-        if (!LoadTimeLine(TimeLine_SetSlot(static_cast<int32_t>(i), name), offset)) return false;
+        CTimeLine* timeline = TimeLine_SetSlot(static_cast<int32_t>(i), name);
+        if (!timeline->LoadFromChunk(GameFile_Image(), GameFile_Size(), offset)) return false;
     }
     return true;
 }

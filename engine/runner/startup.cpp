@@ -22,6 +22,7 @@
 #include "engine/foundation/spine_error_hook.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/device_stand_ins.h"
+#include "engine/instance/event_display_name.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/instance_stand_ins.h"
@@ -116,6 +117,7 @@ void InstallServices() {
     env.headless = g_StartupOptions.headless;
     env.launchedByGame = g_GameHandOver.launchedByGame;
     env.objectName = Object_GetName;
+    env.eventName = Event_DisplayName;
     env.clearInput = IO_Clear;
     env.stopGame = StopGame;
     env.endGame = EndGameWithoutCode;
@@ -294,7 +296,8 @@ void Run_Start() {
     g_StepStart = Timing_Time();
 
     if (g_HeaderState.header.debugOutputDisabled == 0) {
-        g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile);
+        g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile,
+                        g_HeaderState.gameClock);
     }
 }
 

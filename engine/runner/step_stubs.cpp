@@ -8,3 +8,6 @@ void VirtualButton_Draw() {}
 void Gamepad_PollAll() {}
 void Gamepad_AnnounceConnected() {}
 void Debug_Tick() {}
+void GameLoad_Apply() {}
+void TimingBar_Begin(uint32_t, const char*) {}
+void TimingBar_End() {}

@@ -20,3 +20,9 @@ void VirtualButton_Draw();
 void Gamepad_PollAll();
 void Gamepad_AnnounceConnected();
 void Debug_Tick();
+// A queued save state is applied (start of the game step).
+void GameLoad_Apply();
+// The debug overlay's timing bars: open one with its colour and label, close
+// the innermost.
+void TimingBar_Begin(uint32_t colour, const char* label);
+void TimingBar_End();

@@ -36,7 +36,7 @@ ReleaseVariant g_releaseVariants[] = {
 
 BuiltinEntry* FindEntry(const char* name) {
     for (int32_t i = 0; i < g_count; ++i) {
-        if (g_entries[i].name != nullptr && std::strcmp(g_entries[i].name, name) == 0) return &g_entries[i];
+        if (std::strcmp(g_entries[i].name, name) == 0) return &g_entries[i];
     }
     return nullptr;
 }
@@ -67,6 +67,8 @@ void F_ReleaseMode(ScriptValue& /*result*/, CInstance* /*self*/, CInstance* /*ot
 
 void Function_Register(const char* name, BuiltinFunction fn, int32_t argumentCount) {
     if (name == nullptr) return;
+    const size_t length = std::strlen(name);
+    if (length >= static_cast<size_t>(kBuiltinNameCapacity)) return;
     if (g_count >= g_capacity) {
         const int32_t newCapacity = g_capacity + kGrowBy;
         auto* grown = static_cast<BuiltinEntry*>(MM_REALLOC(g_entries, sizeof(BuiltinEntry) * newCapacity));
@@ -75,12 +77,8 @@ void Function_Register(const char* name, BuiltinFunction fn, int32_t argumentCou
         g_entries = grown;
         g_capacity = newCapacity;
     }
-    const size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(MM_ALLOC(length + 1));
-    if (copy == nullptr) return;
-    std::memcpy(copy, name, length + 1);
     BuiltinEntry& e = g_entries[g_count++];
-    e.name = copy;
+    std::memcpy(e.name, name, length + 1);
     e.function = fn;
     e.argumentCount = argumentCount;
     e.reserved = -1;
@@ -113,7 +111,7 @@ bool Function_Find(const char* name, int32_t* id) {
         return true;
     }
     for (int32_t i = 0; i < g_count; ++i) {
-        if (g_entries[i].name != nullptr && std::strcmp(g_entries[i].name, name) == 0) {
+        if (std::strcmp(g_entries[i].name, name) == 0) {
             *id = i;
             return true;
         }
@@ -141,7 +139,6 @@ void Function_GetEntry(int32_t index, BuiltinEntry** entry, BuiltinFunction* fn,
 int32_t Function_Count() { return g_count; }
 
 void Function_FreeAll() {
-    for (int32_t i = 0; i < g_count; ++i) MM_FREE(g_entries[i].name);
     MM_FREE(g_entries);
     g_entries = nullptr;
     g_count = 0;

@@ -16,17 +16,23 @@ class CInstance;
 
 using BuiltinFunction = void (*)(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
+constexpr int32_t kBuiltinNameCapacity = 64;
+
 struct BuiltinEntry {
-    char* name;  // heap copy of the registered name
+    char name[kBuiltinNameCapacity];  // zero-terminated copy of the registered name
     BuiltinFunction function;
     int32_t argumentCount;  // -1 accepts any number
     int32_t reserved;       // always -1
 };
+static_assert(sizeof(BuiltinEntry) == 80);
 
 constexpr int32_t kFunctionIdScriptBase = 100000;
 constexpr int32_t kFunctionIdScriptExecute = 499999;
 constexpr int32_t kFunctionIdExtensionBase = 500000;
 
+// Appends an entry; a duplicate name is appended too (lookups find the
+// first). A name that does not fit the entry (more than 63 characters) is
+// refused rather than cut, so that no call resolves to a wrong builtin.
 void Function_Register(const char* name, BuiltinFunction fn, int32_t argumentCount);
 void Function_Replace(const char* name, BuiltinFunction fn);
 bool Function_Find(const char* name, int32_t* id);

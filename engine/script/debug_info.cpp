@@ -182,8 +182,10 @@ const char* DebugInfo_GetLineText(const DebugRecord* record, const char* text) {
     int32_t n = 0;
     for (const char* q = lineStart; *q != '\0' && *q != '\n' && n < kLineTextBuffer - 1; ++q) buffer[n++] = *q;
     // Never end inside a multi-byte sequence.
+    // When the next source byte continues a sequence, the cut fell inside
+    // it: drop the sequence's leading bytes.
     if (n == kLineTextBuffer - 1) {
-        while (n > 0 && (static_cast<unsigned char>(buffer[n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && (static_cast<unsigned char>(lineStart[n]) & 0xC0) == 0x80) --n;
     }
     buffer[n] = '\0';
     return buffer;
@@ -249,7 +251,7 @@ int32_t VM_ListInstruction(const char* /*data*/, const uint8_t* bytes, int32_t s
                 BuiltinEntry* entry = nullptr;
                 if (opcode == 0xD9 && v < kFunctionIdScriptBase) Function_GetEntry(v, &entry, nullptr, nullptr);
                 if (opcode == 0xD9 && v < kFunctionIdScriptBase) {
-                    line += entry != nullptr && entry->name != nullptr ? entry->name : "";
+                    line += entry != nullptr ? entry->name : "";
                 } else {
                     std::snprintf(text, sizeof text, "%d", v);
                     line += text;

@@ -122,10 +122,12 @@ bool ScriptValue_GetElement(ScriptValue* dst, const ScriptValue* a, int32_t p) {
             int32_t row = ArrayIndex_Row(p);
             int32_t column = ArrayIndex_Column(p);
             if (row >= 0 && row < block->rowCount && column >= 0 && column < block->rows[row].length) {
-                ScriptValue element = block->rows[row].values[column];
-                // Take the new reference before dst's release can drop the last one.
+                // Copied from the element in place, so that a nested block
+                // without owner takes the element (not a temporary) as owner;
+                // the new reference is taken before dst's release can drop
+                // the last one.
                 ScriptValue copy;
-                ScriptValue_Copy(&copy, &element);
+                ScriptValue_Copy(&copy, &block->rows[row].values[column]);
                 if (dst->needsFree()) ScriptValue_Free(dst);
                 *dst = copy;
                 return true;

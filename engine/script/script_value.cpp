@@ -89,10 +89,24 @@ uint32_t g_TextPassStart = 0;
 int32_t g_TextDepth = 0;
 std::vector<DVObjectBase*> g_TextVisitedObjects;
 
+// The pass counter wraps after 2^32 renderings, so a block counts as visited
+// when its mark lies between the pass start and the current pass counted
+// modulo 2^32, not when it is merely at or above the start (after a wrap
+// every block marked before it would look visited). 0 is never a pass: it
+// is the mark of a block that was never rendered.
+bool VisitedInThisRendering(const RefArray* block) {
+    const uint32_t mark = static_cast<uint32_t>(block->visitMark);
+    return mark != 0 && mark - g_TextPassStart <= g_TextPass - g_TextPassStart;
+}
+
+void NextTextPass() {
+    if (++g_TextPass == 0) g_TextPass = 1;
+}
+
 void AppendArrayText(char** text, int32_t* capacity, const ScriptValue* v) {
     AppendStr(text, capacity, "{ ");
     RefArray* block = v->arr;
-    if (block == nullptr || static_cast<uint32_t>(block->visitMark) >= g_TextPassStart) {
+    if (block == nullptr || VisitedInThisRendering(block)) {
         AppendStr(text, capacity, "undefined");
     } else {
         block->visitMark = static_cast<int32_t>(g_TextPass);
@@ -200,8 +214,9 @@ constexpr int64_t kMinRecordBytes = 4;
 void DeserialiseValue(ScriptValue* v, IBuffer* buffer, int32_t depth) {
     const uint32_t flags = v->flags;
     v->i64 = 0;
-    int32_t kind = ReadInt(buffer);
-    v->kindWord = static_cast<uint32_t>(kind);
+    // Records carry bare kinds; container marks never come from stored data.
+    const uint32_t kind = static_cast<uint32_t>(ReadInt(buffer)) & kKindMask;
+    v->kindWord = kind;
     switch (static_cast<K>(kind)) {
         case K::Real:
         case K::Bool:
@@ -212,6 +227,9 @@ void DeserialiseValue(ScriptValue* v, IBuffer* buffer, int32_t depth) {
         case K::Int64:
             buffer->Read(kBufferU64, &buffer->scratch);
             v->i64 = ScriptValue_ToInt64(&buffer->scratch);
+            // An address read from stored data is never owned: releasing the
+            // value must not delete whatever lives there now.
+            if (static_cast<K>(kind) == K::Pointer) v->flags &= ~ValueFlag::OwnedPointer;
             break;
         case K::String: {
             char* s = buffer->ReadString();
@@ -744,7 +762,7 @@ void ScriptValue_TypeError(const char* op, const ScriptValue* a, const ScriptVal
 }
 
 void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v) {
-    ++g_TextPass;
+    NextTextPass();
     if (g_TextDepth == 0) {
         g_TextPassStart = g_TextPass;
         g_TextVisitedObjects.clear();

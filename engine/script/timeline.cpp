@@ -50,6 +50,11 @@ void ResizeTable(int32_t count) {
 
 const char* TimeLineNameForErrors(int32_t index) { return TimeLine_GetName(index); }
 
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -135,6 +140,31 @@ void CTimeLine::AppendMoment(int32_t time, TimeLineAction action) {
     m_times[m_count] = time;
     m_actions[m_count] = action;
     ++m_count;
+}
+
+bool CTimeLine::LoadFromChunk(const uint8_t* image, uint32_t imageSize, uint32_t recordOffset) {
+    Clear();
+    if (!image || recordOffset > imageSize || imageSize - recordOffset < 8) return false;
+    const uint8_t* record = image + recordOffset;
+    const uint32_t moments = ReadU32(record + 4);
+    // The moment count comes from the file: its pairs must lie in the image.
+    if ((imageSize - recordOffset - 8) / 8 < moments) return false;
+    Reserve(static_cast<int32_t>(moments));
+    for (uint32_t k = 0; k < moments; ++k) {
+        const uint8_t* moment = record + 8 + 8ull * k;
+        const uint32_t eventOffset = ReadU32(moment + 4);
+        TimeLineAction action = 0;
+        if (eventOffset != 0) {
+            CEvent* event = new CEvent();
+            if (!event->Load(image, imageSize, eventOffset)) {
+                delete event;
+                return false;
+            }
+            action = reinterpret_cast<TimeLineAction>(event);
+        }
+        AppendMoment(static_cast<int32_t>(ReadU32(moment)), action);
+    }
+    return true;
 }
 
 bool CTimeLine::Prepare() {

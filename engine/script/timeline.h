@@ -50,6 +50,11 @@ public:
     // Appends a moment (the chunk reader adds them in file order, which is
     // increasing time order); the timeline owns the action from now on.
     void AppendMoment(int32_t time, TimeLineAction action);
+    // Clears the timeline and fills it from the timeline record at
+    // recordOffset of the game image: name offset, moment count m, then m
+    // pairs {step time, offset of the moment's event entry (0: no action)}.
+    // False when the record or an event entry does not lie inside the image.
+    bool LoadFromChunk(const uint8_t* image, uint32_t imageSize, uint32_t recordOffset);
     bool Prepare();
 
 private:

@@ -1,12 +1,15 @@
 #include "engine/script/variable_names.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_variables.h"
+#include "engine/script/gc.h"
 #include "engine/script/robin_hood_map.h"
+#include "engine/script/script.h"
 #include "engine/script/script_value.h"
 
 namespace {
@@ -177,6 +180,26 @@ int32_t Code_Variable_Find(const char* name, int32_t scope) {
     return -1;
 }
 
+namespace {
+
+bool UsesGlobalList(const DVObjectBase* object) { return object == GC_GetGlobalObject() && !g_ObjectModel; }
+
+}  // namespace
+
+int32_t Code_Variable_FindSlot(const DVObjectBase* object, const char* name) {
+    if (!name) return -1;
+    return UsesGlobalList(object) ? g_Globals.Find(name) : MapFind(name);
+}
+
+int32_t Code_Variable_FindOrAddSlot(const DVObjectBase* object, const char* name) {
+    const int32_t slot = Code_Variable_FindSlot(object, name);
+    if (slot >= 0 || !name) return slot;
+    if (UsesGlobalList(object)) return g_Globals.Add(name);
+    const int32_t added = g_Instances.Add(name);
+    MapInsert(name, added);  // the map keeps a copy of its own
+    return added;
+}
+
 int32_t Code_Variable_FindInstance(const char* name) { return name ? MapFind(name) : -1; }
 
 int32_t Code_Variable_FindRuntime(const char* name) {
@@ -208,11 +231,14 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
     int32_t slot = id - kUserVariableBase;
     if (scope == -12 || scope == -7) {
         const LocalsEntry* e = FindLocals(codeName);
-        // Script bodies carry their compiled function's name.
-        std::string scriptName;
+        // A script's locals are listed under its compiled function's name.
         if (!e && g_ObjectModel && codeName) {
-            scriptName = std::string("krl_Script_") + codeName;
-            e = FindLocals(scriptName.c_str());
+            const int32_t script = Script_Find(codeName);
+            if (script >= 0) {
+                char scriptName[4096];
+                std::snprintf(scriptName, sizeof scriptName, "krl_Script_%s", Script_GetName(script));
+                e = FindLocals(scriptName);
+            }
         }
         if (!e || static_cast<size_t>(slot) >= e->names.size()) return "<unknown variable>";
         return e->present[slot] ? e->names[slot].c_str() : nullptr;

@@ -33,6 +33,15 @@ int32_t Code_Variable_Bind(const char* name, int32_t scope, int32_t slot);
 int32_t Code_Variable_AddGlobalName(const char* name);
 
 int32_t Code_Variable_Find(const char* name, int32_t scope);
+// The slot a name has in an object: on the global object (without the object
+// model) its place in the global name list, otherwise the instance-name
+// map's slot; -1 when missing.
+struct DVObjectBase;
+int32_t Code_Variable_FindSlot(const DVObjectBase* object, const char* name);
+// As Code_Variable_FindSlot; a missing name is added to the global name list
+// or to the instance name list (and the instance-name map), and its new slot
+// returned.
+int32_t Code_Variable_FindOrAddSlot(const DVObjectBase* object, const char* name);
 int32_t Code_Variable_FindInstance(const char* name);
 int32_t Code_Variable_FindOrAdd(const char* name);
 int32_t Code_Variable_FindRuntime(const char* name);

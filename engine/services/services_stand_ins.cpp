@@ -12,3 +12,7 @@ STAND_IN void InitSteamFunctions() {}
 STAND_IN void InitPushFunctions() {}
 STAND_IN void InitDrovanFunctions() {}
 STAND_IN void InitWin8Functions() {}
+STAND_IN void PlatformServices_Tick() {}
+STAND_IN bool Extension_RunInitialisers() { return true; }
+STAND_IN bool Extension_RunFinalisers() { return true; }
+STAND_IN void SocialQueue_Dispatch() {}

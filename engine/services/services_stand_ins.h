@@ -22,3 +22,11 @@ void InitSteamFunctions();
 void InitPushFunctions();
 void InitDrovanFunctions();
 void InitWin8Functions();
+// Once per step: pause-event poll, store callbacks, pending posts.
+void PlatformServices_Tick();
+// The extensions' initialisers (game start) and finalisers (game end); false
+// when one fails.
+bool Extension_RunInitialisers();
+bool Extension_RunFinalisers();
+// Runs the script callbacks that other threads queued (asynchronous sweep).
+void SocialQueue_Dispatch();

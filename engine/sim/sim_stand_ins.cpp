@@ -9,3 +9,7 @@ STAND_IN void ParticleShapes_CreateBuiltin() {}
 STAND_IN void InitParticleFunctions() {}
 STAND_IN void InitPhysicsFunctions() {}
 STAND_IN int32_t PathResource_FindByName(const char*) { return -1; }
+STAND_IN void ParticleSystem_UpdateAll() {}
+STAND_IN void ParticleSystem_ApplyDepth(int32_t) {}
+STAND_IN void ParticleSystem_ClearBuiltin() {}
+STAND_IN void ParticleSystem_RoomEnd() {}

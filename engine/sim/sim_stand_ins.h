@@ -17,3 +17,11 @@ void InitPhysicsFunctions();
 // Index of the first path with exactly that name; -1 when none (there are
 // none yet).
 int32_t PathResource_FindByName(const char* name);
+// Advances every particle system with automatic update (once per step).
+void ParticleSystem_UpdateAll();
+// Re-sorts a particle system whose depth changed.
+void ParticleSystem_ApplyDepth(int32_t id);
+// The built-in particle systems emptied (room start), and the systems told
+// that the room ends.
+void ParticleSystem_ClearBuiltin();
+void ParticleSystem_RoomEnd();

@@ -112,6 +112,32 @@ TEST_F(DsGridTest, RegionsAndDisks) {
     EXPECT_EQ(Rows(d), (std::vector<std::string>{"11 6 1", "1 1 1", "1 1 1"}));
 }
 
+// A disk takes the cells of its bounding square whose squared distance is at
+// most r squared, whatever the sign of r.
+TEST_F(DsGridTest, DiskSelectionByRadius) {
+    struct Case {
+        double xm, ym, r;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {1, 1, 0, {". . .", ". 1 .", ". . ."}},
+        {1, 1, -0.3, {". . .", ". 1 .", ". . ."}},
+        {1, 1, -2, {". . .", ". . .", ". . ."}},
+        {1, 1, 1, {". 1 .", "1 1 1", ". 1 ."}},
+        {1, 1, 1.5, {"1 1 1", "1 1 1", "1 1 1"}},
+        {0.5, 0, 0.5, {"1 1 .", ". . .", ". . ."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r);
+        Val g = Call("ds_grid_create", {R(3), R(3)});
+        Call("ds_grid_set_disk", {g, R(c.xm), R(c.ym), R(c.r), R(1)});
+        EXPECT_EQ(Rows(g), c.rows);
+        int count = 0;
+        for (const std::string& row : c.rows) count += static_cast<int>(std::count(row.begin(), row.end(), '1'));
+        EXPECT_EQ(Num("ds_grid_get_disk_sum", {g, R(c.xm), R(c.ym), R(c.r)}), count);
+        Call("ds_grid_destroy", {g});
+    }
+}
+
 TEST_F(DsGridTest, CellOperations) {
     Val g = Call("ds_grid_create", {R(2), R(1)});
     Call("ds_grid_set", {g, R(0), R(0), S("cd")});

@@ -46,6 +46,64 @@ TEST_F(DsListTest, SetPastTheEndFillsWithWhatTheSlotsHold) {
     EXPECT_TRUE(Call("ds_list_find_value", {l, R(1)}).undefined());
 }
 
+// What a set past the end finds in the slots between: a read leaves fresh
+// storage of exactly the size read, a copy brings the source's slots along.
+TEST_F(DsListTest, SetPastTheEndAfterReadAndCopy) {
+    Val one = Call("ds_list_create", {});
+    Call("ds_list_add", {one, S("a")});
+    std::string text = Text("ds_list_write", {one});
+
+    Val cleared = Call("ds_list_create", {});
+    Call("ds_list_add", {cleared, R(1), R(2), R(3), R(4), R(5)});
+    Call("ds_list_clear", {cleared});
+    Call("ds_list_add", {cleared, S("a")});
+
+    Val read = Call("ds_list_create", {});
+    Call("ds_list_add", {read, R(1), R(2), R(3), R(4), R(5)});
+    Call("ds_list_clear", {read});
+    Call("ds_list_read", {read, S(text.c_str())});
+    EXPECT_EQ(g_DsListTable.Get(static_cast<int32_t>(read.real()))->Capacity(), 1);
+
+    Val copy = Call("ds_list_create", {});
+    Call("ds_list_copy", {copy, cleared});
+
+    struct Case {
+        const char* name;
+        const Val& list;
+        bool undefinedBetween;
+    } cases[] = {{"read", read, false}, {"copy of a cleared list", copy, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call("ds_list_set", {c.list, R(3), S("x")});
+        ASSERT_EQ(Num("ds_list_size", {c.list}), 4);
+        EXPECT_EQ(Text("ds_list_find_value", {c.list, R(0)}), "a");
+        for (int i = 1; i < 3; ++i) {
+            Val e = Call("ds_list_find_value", {c.list, R(i)});
+            if (c.undefinedBetween) {
+                EXPECT_TRUE(e.undefined()) << i;
+            } else {
+                EXPECT_EQ(e.kind(), ValueKind::Real) << i;
+                EXPECT_EQ(e.real(), 0) << i;
+            }
+        }
+    }
+}
+
+// A position whose slot count leaves the int32 range takes the allocator's
+// failure report instead of wrapping the size round.
+TEST_F(DsListTest, HugePositionsAreAnAllocationFailure) {
+    Val l = Call("ds_list_create", {});
+    Call("ds_list_add", {l, R(1)});
+    for (double pos : {2147483647.0, 2147483631.0}) {
+        SCOPED_TRACE(pos);
+        s_fatal.clear();
+        Call("ds_list_set_post", {l, R(pos), R(2)});
+        ASSERT_EQ(s_fatal.size(), 1u);
+        EXPECT_EQ(s_fatal[0].rfind("Memory allocation failed: Attempting to allocate ", 0), 0u) << s_fatal[0];
+        EXPECT_EQ(Num("ds_list_size", {l}), 1);
+    }
+}
+
 TEST_F(DsListTest, NegativePositions) {
     Val l = Call("ds_list_create", {});
     {
@@ -144,6 +202,39 @@ TEST_F(DsListTest, MarkedContainersDieWithTheListButNotWithADelete) {
     EXPECT_TRUE(ListAlive(other.real()));
 }
 
+// Clearing, destroying and reading over a list take the containers its
+// elements own; deleting or overwriting an element leaves them alive.
+TEST_F(DsListTest, WhichOperationsTakeOwnedContainers) {
+    struct Case {
+        const char* how;
+        bool kept;
+    } cases[] = {{"clear", false}, {"destroy", false}, {"read", false}, {"delete", true}, {"replace", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Val l = Call("ds_list_create", {});
+        Val inner = Call("ds_list_create", {});
+        Val innerMap = Call("ds_map_create", {});
+        Call("ds_list_add", {l, inner, innerMap});
+        Call("ds_list_mark_as_list", {l, R(0)});
+        Call("ds_list_mark_as_map", {l, R(1)});
+        std::string h = c.how;
+        if (h == "clear") Call("ds_list_clear", {l});
+        if (h == "destroy") Call("ds_list_destroy", {l});
+        if (h == "read") Call("ds_list_read", {l, S("2E01000000000000")});
+        if (h == "delete") {
+            Call("ds_list_delete", {l, R(1)});
+            Call("ds_list_delete", {l, R(0)});
+        }
+        if (h == "replace") {
+            Call("ds_list_replace", {l, R(0), R(-1)});
+            Call("ds_list_replace", {l, R(1), R(-1)});
+        }
+        EXPECT_EQ(ListAlive(inner.real()), c.kept);
+        EXPECT_EQ(MapAlive(innerMap.real()), c.kept);
+        FreeAllDataStructures();
+    }
+}
+
 TEST_F(DsListTest, SetPostHandsBackTheStoredMarks) {
     Val l = Call("ds_list_create", {});
     Val inner = Call("ds_list_create", {});
@@ -200,6 +291,20 @@ TEST_F(DsListTest, CopyGetsItsOwnNestedContainers) {
     EXPECT_TRUE(ListAlive(nestedCopy.real()));
     Call("ds_list_destroy", {dst});
     EXPECT_FALSE(ListAlive(nestedCopy.real()));
+}
+
+// A mark on a value that names no number cannot own anything: copying it
+// keeps the value without the mark and reports nothing.
+TEST_F(DsListTest, CopyOfAMarkedTextKeepsItPlainly) {
+    Val src = Call("ds_list_create", {});
+    Call("ds_list_add", {src, S("words")});
+    Call("ds_list_mark_as_list", {src, R(0)});
+    Val dst = Call("ds_list_create", {});
+    Call("ds_list_copy", {dst, src});
+    EXPECT_TRUE(s_fatal.empty());
+    EXPECT_EQ(Text("ds_list_find_value", {dst, R(0)}), "words");
+    EXPECT_EQ(g_DsListTable.Get(static_cast<int32_t>(dst.real()))->GetItem(0)->kindWord,
+              static_cast<uint32_t>(ValueKind::String));
 }
 
 TEST_F(DsListTest, CopyOfASelfOwningListTerminates) {

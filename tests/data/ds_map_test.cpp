@@ -116,6 +116,40 @@ TEST_F(DsMapTest, AddSetReplaceAndTheirResults) {
     EXPECT_EQ(Num("ds_map_size", {m}), 3);
 }
 
+// The builtins that answer 1 or 0 answer 0 for a bad handle; the others
+// leave the result undefined.
+TEST_F(DsMapTest, BadHandleResults) {
+    Val l = Call("ds_list_create", {});
+    struct Case {
+        const char* builtin;
+        std::vector<Val> rest;
+        bool zero;
+    } cases[] = {
+        {"ds_map_add", {S("k"), R(1)}, true},          {"ds_map_add_list", {S("k"), l}, true},
+        {"ds_map_replace", {S("k"), R(1)}, true},      {"ds_map_replace_list", {S("k"), l}, true},
+        {"ds_map_replace_map", {S("k"), R(0)}, true},  {"ds_map_exists", {S("k")}, true},
+        {"ds_map_empty", {}, true},                    {"ds_map_size", {}, false},
+        {"ds_map_find_value", {S("k")}, false},        {"ds_map_find_first", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        ClearErrors();
+        BuiltinFunction fn = Lookup(c.builtin);
+        ASSERT_NE(fn, nullptr);
+        std::vector<ScriptValue> args{R(5).v};
+        for (const Val& v : c.rest) args.push_back(v.v);
+        Val result;
+        fn(result.v, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        EXPECT_TRUE(ReportedBadHandle());
+        if (c.zero) {
+            EXPECT_EQ(result.kind(), ValueKind::Real);
+            EXPECT_EQ(result.real(), 0);
+        } else {
+            EXPECT_TRUE(result.undefined());
+        }
+    }
+}
+
 TEST_F(DsMapTest, NestedListsAndMaps) {
     Val m = Call("ds_map_create", {});
     Val l = Call("ds_list_create", {});

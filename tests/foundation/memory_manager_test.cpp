@@ -1,6 +1,7 @@
 #include "engine/foundation/memory_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -259,6 +260,81 @@ TEST(MemoryManagerDeathTest, ReallocatingForeignMemoryStops) {
             MemoryManager::ReAlloc(local + 32, 1000, __FILE__, __LINE__);
         },
         ::testing::ExitedWithCode(1), "");
+    // Size 0 too: an unknown block is never handed to the system's free.
+    for (uint64_t size : {uint64_t(0), uint64_t(4)}) {
+        SCOPED_TRACE(size);
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);  // the console writes to standard output
+                alignas(16) static char local[64] = {};
+                MemoryManager::ReAlloc(local + 32, size, __FILE__, __LINE__);
+            },
+            ::testing::ExitedWithCode(1), "Why are we reallocing a block that we didn't alloc\\?!");
+    }
+}
+
+// Runs in a fresh process (a death-test child), where nothing has enabled the
+// pools yet. Each failed check names itself on stderr and exits non-zero.
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s\n", what);
+        std::exit(2);
+    }
+}
+
+void PoolsStartWithInit() {
+    const uint32_t classes[] = {8, 16, 32, 64, 128, 256, 512, 16384};
+    void* early = MM_ALLOC(8);
+    Check(MemoryManager::IsAllocated(early), "before Init a small request is a heap block");
+    for (uint32_t size : classes) Check(MemoryManager::PoolPageCount(size) == 0, "no page before Init");
+
+    MemoryManager::Init();
+    uint32_t heapBlocks = MemoryManager::GetStats().heapBlockCount;
+    for (uint32_t size : classes) {
+        void* a = MM_ALLOC(size);
+        void* b = MM_ALLOC(size);
+        Check(MemoryManager::PoolElementSize(a) == size, "served by its own class");
+        Check(MemoryManager::PoolPageCount(size) == 1, "the first use makes exactly one page");
+        MM_FREE(a);
+        MM_FREE(b);
+    }
+    Check(MemoryManager::GetStats().heapBlockCount == heapBlocks, "pool use leaves the heap count alone");
+    MM_FREE(early);
+    Check(MemoryManager::GetStats().heapBlockCount == heapBlocks - 1, "an early heap block is released later");
+    std::exit(0);
+}
+
+TEST(MemoryManagerDeathTest, PoolsStartWithInitAndEachClassTakesOnePage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PoolsStartWithInit(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MemoryManagerTest, ElementsOfManyPagesFindTheirPool) {
+    // 15 elements fit a page of the 16384-byte class, so this spreads over
+    // dozens of pages and the page table has to grow past its first 16 entries.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 15 * 40; ++i) {
+        void* p = MM_ALLOC(16384);
+        ASSERT_NE(p, nullptr);
+        static_cast<unsigned char*>(p)[16383] = static_cast<unsigned char>(i);
+        blocks.push_back(p);
+    }
+    EXPECT_GE(MemoryManager::PoolPageCount(16384), 40u);
+    for (void* p : blocks) {
+        ASSERT_EQ(MemoryManager::PoolElementSize(p), 16384u);
+        ASSERT_FALSE(MemoryManager::IsAllocated(p));
+        // The first byte of an element is inside a page, as is its last one.
+        ASSERT_EQ(MemoryManager::PoolElementSize(static_cast<unsigned char*>(p) + 16383), 16384u);
+    }
+    uint32_t pages = MemoryManager::PoolPageCount(16384);
+    MemoryStats before = MemoryManager::GetStats();
+    // Release in an order unrelated to the addresses, then take them all again:
+    // every element went back to its pool, so no page is added.
+    for (size_t i = 0; i < blocks.size(); ++i) MM_FREE(blocks[(i * 7) % blocks.size()]);
+    for (void*& p : blocks) p = MM_ALLOC(16384);
+    EXPECT_EQ(MemoryManager::PoolPageCount(16384), pages);
+    EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+    for (void* p : blocks) MM_FREE(p);
 }
 
 TEST_F(MemoryManagerTest, DumpMemoryPrintsTheHeapTotal) {

@@ -4,14 +4,23 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/mutex.h"
 #include "engine/foundation/platform_hooks.h"
+#include "engine/foundation/random.h"
 #include "engine/foundation/timing.h"
+#include "tests/foundation/temp_home_fixture.h"
 
 namespace {
+
+std::string TakeText(char* text) {
+    std::string s = text ? text : "<null>";
+    MM_FREE(text);
+    return s;
+}
 
 TEST(ThreadTest, RunningFlagClearsWhenTheEntryReturns) {
     Thread thread;
@@ -52,6 +61,24 @@ TEST(ThreadTest, JoinWithoutAThreadAndRestartAfterJoin) {
     thread.Join();
     ASSERT_TRUE(thread.Start([](Thread*) {}, nullptr, "again", 0));
     thread.Join();
+}
+
+TEST(ThreadTest, StopRequestIsWrittenUnderTheTermMutex) {
+    Thread worker;
+    ASSERT_TRUE(worker.Start([](Thread* t) { while (!t->StopRequested()) Thread_Sleep(1); }, nullptr, "worker", 0));
+    // While someone holds the worker's "TermMutex", a stop request waits.
+    worker.TermMutex().Lock();
+    Thread stopper;
+    ASSERT_TRUE(stopper.Start([](Thread* t) { static_cast<Thread*>(t->UserData())->RequestStop(); }, &worker,
+                              "stopper", 0));
+    Thread_Sleep(30);
+    EXPECT_FALSE(worker.StopRequested());
+    EXPECT_TRUE(stopper.IsRunning());
+    worker.TermMutex().Unlock();
+    stopper.Join();
+    EXPECT_TRUE(worker.StopRequested());
+    worker.Join();
+    EXPECT_FALSE(worker.IsRunning());
 }
 
 TEST(MutexTest, RecursiveLockNeedsAsManyUnlocks) {
@@ -163,6 +190,31 @@ TEST(EnvironmentTest, VariablesAreCopiedOrNull) {
     EXPECT_STREQ(value, "abc");
     MM_FREE(value);
     unsetenv("RUNNER_FOUNDATION_TEST_VAR");
+}
+
+class TempNameTest : public TempHomeFixture {
+protected:
+    TempNameTest() : TempHomeFixture("temp_name", "Game") {}
+};
+
+TEST_F(TempNameTest, NamesAreNewInTheSaveAreaAndTheBundle) {
+    EXPECT_EQ(Platform_GetTempDirectory(), nullptr);
+    Random_Seed(1234);
+    std::string first = TakeText(Platform_GetUniqueTempName(".tmp"));
+    EXPECT_TRUE(std::regex_match(first, std::regex(R"(\\a[0-9]{1,5}\.tmp)"))) << first;
+    // The same draws again, but now the first name is taken (once in the save
+    // area, once in the bundle): another one must come out.
+    ASSERT_TRUE(LoadSave_WriteSaveFile(first.c_str(), "x", 1));
+    Random_Seed(1234);
+    std::string second = TakeText(Platform_GetUniqueTempName(".tmp"));
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(LoadSave_DeleteSaveFile(first.c_str()));
+    char bundle[1024];
+    ASSERT_EQ(LoadSave_BundlePath(bundle, sizeof bundle, first.c_str()), 0);
+    WriteFile(bundle, "x");
+    Random_Seed(1234);
+    EXPECT_NE(TakeText(Platform_GetUniqueTempName(".tmp")), first);
+    EXPECT_TRUE(std::regex_match(TakeText(Platform_GetUniqueTempName(nullptr)), std::regex(R"(\\a[0-9]{1,5})")));
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ TEST(IntegerConversions, ToInt32ToUint32ToInteger) {
         EXPECT_EQ(F_JS_ToInt32(&out, &v), kJSDone);
         EXPECT_TRUE(out.is(ValueKind::Real));
         EXPECT_EQ(out.real, c.int32) << c.x;
-        if (c.int32 == 0) EXPECT_FALSE(std::signbit(out.real)) << c.x;  // never -0
+        if (c.int32 == 0) {
+            EXPECT_FALSE(std::signbit(out.real)) << c.x;  // never -0
+        }
         EXPECT_EQ(F_JS_ToUint32(&out, &v), kJSDone);
         EXPECT_EQ(out.real, c.uint32) << c.x;
         EXPECT_EQ(F_JS_ToInteger(&v), c.integer) << c.x;

@@ -59,6 +59,26 @@ TEST_F(ProfilerTest, FrameWithoutSectionsLeavesOnlyTheRoot) {
     EXPECT_EQ(p.FrameCount(), 0) << "writing resets";
 }
 
+TEST_F(ProfilerTest, StreamIsKeptOnlyForDebuggerModeOnFirstFormatFiles) {
+    struct Case {
+        const char* dumpFile;
+        bool format2;
+        bool stream;
+    };
+    const std::string dump = std::string(std::getenv("RUNNER_TEST_TMP") ? std::getenv("RUNNER_TEST_TMP") : "/tmp") +
+                             "/profile_stream_case.txt";
+    const Case cases[] = {{nullptr, false, true}, {nullptr, true, false}, {dump.c_str(), false, false}};
+    for (const Case& c : cases) {
+        p.Init(c.dumpFile, 0, nullptr, c.format2);
+        p.SetActive(true);
+        p.BeginFrame();
+        g_Now += 100;
+        p.EndFrame();
+        EXPECT_EQ(p.Stream().empty(), !c.stream) << (c.dumpFile ? "dump" : "debugger") << " format2=" << c.format2;
+        p.Free();
+    }
+}
+
 TEST_F(ProfilerTest, WriteBeforeAnyFrameIsASingleZero) {
     StartActive();
     ByteBuffer reply;

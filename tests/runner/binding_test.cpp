@@ -145,6 +145,62 @@ TEST_F(LoaderTest, VariableReferencesKeepTheirTopBitsAndLookUpEntriesBindBuiltin
     EXPECT_EQ(Code_Variable_Find("faker", kFindInstance), static_cast<int32_t>(faker));
 }
 
+// CODE, VARI and FUNC of a version-15 file written byte by byte from their
+// layouts (only the header comes from the writer), so that the writer and the
+// readers cannot share a misreading of an entry.
+TEST_F(LoaderTest, HandWrittenCodeVariableAndFunctionChunksBindByteForByte) {
+    gamepack::FormWriter w;
+    gamepack::HeaderDesc h;
+    h.roomOrder = {};
+    gamepack::WriteGEN8(w, h);  // data at 16, 176 bytes: the next chunk's data starts at 200
+    enum : uint32_t { kName = 372, kFaker = 389, kFn = 395, kLocal0 = 411, kLocal1 = 413, kScore = 419 };
+    Bytes code;  // data at 200
+    code.u32(1).u32(208);                                   // one entry, at 208
+    code.u32(kName).u32(24).u32(0xA0020003u).i32(8).u32(0);  // bytes at 220 + 8; flags 5, 2 arguments, 3 locals
+    code.u32(0xC0050000u).u32(0xA0000000u | 8);             // 228: variable reference, next one 8 bytes on
+    code.u32(0x45050000u).u32(0x50000000u);                 // 236: last variable reference
+    code.u32(0xD9020003u).u32(0xEEEEEEEEu);                 // 244: function reference
+    Bytes vari;  // data at 260
+    vari.i32(1).i32(0).i32(0);                  // 1 global, 0 instances (read as 2), no locals
+    vari.u32(kFaker).i32(-1).i32(1).i32(2).i32(228);  // faker: instance slot 1, two references from 228
+    vari.u32(kScore).i32(-5).i32(-6).i32(0).i32(0);   // score: id -6 binds by look-up
+    Bytes func;  // data at 320
+    func.u32(1).u32(kFn).u32(1).u32(244);                     // instance_create, one reference at 244
+    func.u32(1).u32(2).u32(kName).u32(0).u32(kLocal0).u32(1).u32(kLocal1);  // locals of krl_Script_alpha
+    Bytes texts;  // data at 372
+    texts.text("krl_Script_alpha").text("faker").text("instance_create").text("i").text("total").text("score");
+    for (auto& [id, data] : {std::pair{"CODE", &code}, {"VARI", &vari}, {"FUNC", &func}, {"DAFL", &texts}}) {
+        w.BeginChunk(id);
+        w.Bytes(data->b.data(), data->size());
+    }
+    std::vector<uint8_t> file = w.Finish();
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 192), 4), "CODE");
+    ASSERT_STREQ(reinterpret_cast<const char*>(file.data() + kScore), "score");
+
+    g_UseCompiledCode = false;
+    ASSERT_TRUE(Code_Load(file.data(), static_cast<uint32_t>(file.size())));
+    EXPECT_EQ(g_GlobalVariableCount, 1);
+    EXPECT_EQ(g_InstanceVariableCount, 2);
+    const uint32_t faker = kUserVariableBase + 1;
+    EXPECT_EQ(WordAt(file, 232), 0xA0000000u | faker);
+    EXPECT_EQ(WordAt(file, 240), 0x50000000u | faker);
+    ASSERT_TRUE(LoadGameData());
+    EXPECT_EQ(WordAt(file, 248), static_cast<uint32_t>(BuiltinId("instance_create")));
+    EXPECT_STREQ(Code_Variable_GetName("krl_Script_alpha", -7, kUserVariableBase + 1), "total");
+
+    CCode c(0, 0);
+    EXPECT_STREQ(c.name, "krl_Script_alpha");
+    ASSERT_NE(c.bytecode, nullptr);
+    EXPECT_EQ(c.bytecode->bytes, file.data() + 228);
+    EXPECT_EQ(c.bytecode->size, 24);
+    EXPECT_EQ(c.locals, 3);
+    EXPECT_EQ(c.arguments, 2);
+    EXPECT_EQ(c.codeFlags, 5);
+    EXPECT_EQ(c.parentOffset, 0);
+    EXPECT_EQ(c.bytecode->locals, 3);
+    EXPECT_EQ(c.bytecode->arguments, 0xA002) << "the buffer keeps the whole high half";
+}
+
 TEST_F(LoaderTest, ShortVariableChunkBindsNothing) {
     Bytes v;
     v.i32(1).i32(1).i32(0).u32(0).u32(0).u32(0).u32(0);  // 28 bytes
@@ -348,9 +404,31 @@ TEST_F(LoaderTest, VariableNameRegistries) {
     EXPECT_TRUE(Code_Variable_IsDeclared(kUserVariableBase + 10000));
 }
 
+TEST_F(LoaderTest, SlotsByNameOnTheGlobalObjectAndOnOtherObjects) {
+    std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
+    ASSERT_TRUE(Load(file));
+    DVObjectBase* global = GC_GetGlobalObject();
+    ASSERT_NE(global, nullptr);
+    DVObjectBase* other = DVObjectBase_Alloc(0, ValueKind::Unset, false);
+    EXPECT_EQ(Code_Variable_FindSlot(global, "faker"), 1);
+    EXPECT_EQ(Code_Variable_FindSlot(other, "faker"), 1);
+    EXPECT_EQ(Code_Variable_FindOrAddSlot(global, "fresh_global"), 2) << "appended to the global list";
+    EXPECT_EQ(Code_Variable_FindOrAddSlot(global, "fresh_global"), 2);
+    EXPECT_EQ(Code_Variable_FindSlot(other, "fresh_global"), -1) << "not an instance name";
+    EXPECT_EQ(Code_Variable_FindOrAddSlot(other, "fresh_member"), 2) << "appended to the instance list";
+    EXPECT_EQ(Code_Variable_FindInstance("fresh_member"), 2) << "and entered in the instance-name map";
+    EXPECT_STREQ(Code_Variable_GetName(nullptr, -1, kUserVariableBase + 2), "fresh_member");
+    EXPECT_EQ(Code_Variable_FindSlot(global, "fresh_member"), -1);
+    Code_Variable_SetObjectModel(true);
+    EXPECT_EQ(Code_Variable_FindSlot(global, "fresh_member"), 2) << "the object model's global uses the map";
+    EXPECT_EQ(Code_Variable_FindSlot(global, "fresh_global"), -1);
+    Code_Variable_SetObjectModel(false);
+    DVObjectBase_Free(other, false);
+}
+
 TEST_F(LoaderTest, CodeLocalsNameLocalSlots) {
     gamepack::GameDescription g = SmallGame();
-    g.codeLocals = {{"krl_Script_alpha", {"i", "total"}}};
+    g.codeLocals = {{"krl_Script_alpha", {"i", "total"}}, {"krl_Script_ghost", {"g", "h"}}};
     std::vector<uint8_t> file = gamepack::WriteGame(g);
     ASSERT_TRUE(Load(file));
     EXPECT_STREQ(Code_Variable_GetName("krl_Script_alpha", -7, kUserVariableBase + 1), "total");
@@ -358,6 +436,13 @@ TEST_F(LoaderTest, CodeLocalsNameLocalSlots) {
     Code_Variable_SetCurrentCodeName("krl_Script_alpha");
     EXPECT_EQ(Code_Variable_Find("i", kFindLocal), kUserVariableBase + 0);
     Code_Variable_SetCurrentCodeName(nullptr);
+    // Under the object model a script's own name finds its function's locals;
+    // a name that is no script ("ghost" has locals but no script) finds nothing.
+    EXPECT_STREQ(Code_Variable_GetName("alpha", -7, kUserVariableBase + 1), "<unknown variable>");
+    Code_Variable_SetObjectModel(true);
+    EXPECT_STREQ(Code_Variable_GetName("alpha", -12, kUserVariableBase + 1), "total");
+    EXPECT_STREQ(Code_Variable_GetName("ghost", -7, kUserVariableBase + 1), "<unknown variable>");
+    Code_Variable_SetObjectModel(false);
 }
 
 TEST_F(LoaderTest, BuiltinVariableTableHoldsAtMost500) {

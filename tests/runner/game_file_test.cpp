@@ -161,8 +161,10 @@ TEST_F(LoaderTest, TruncatedOrOverlongChunksFailWithAClearMessage) {
     dangling.insert(dangling.end(), {'K', 'R', 'E'});  // a chunk header cut off
     len = static_cast<uint32_t>(dangling.size() - 8);
     std::memcpy(dangling.data() + 4, &len, 4);
+    std::vector<uint8_t> shortFile = good;
+    shortFile.resize(good.size() / 2);  // cut short, the container length as written
     for (Case c : {Case{"chunk length past the end", overlong}, Case{"last chunk cut short", cut},
-                   Case{"chunk header cut off", dangling}}) {
+                   Case{"chunk header cut off", dangling}, Case{"file cut short", shortFile}}) {
         TearDown();
         SetUp();
         bool ok = true;

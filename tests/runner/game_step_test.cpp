@@ -169,6 +169,64 @@ TEST_F(StepTest, OutsideRoomRunsOnceAndBoundaryWhileCrossing) {
     }
 }
 
+TEST_F(StepTest, ViewEventsFollowTheViewAndItsRotation) {
+    // View 1 shows (100, 100)-(200, 200); rotated by 45 degrees it becomes a
+    // diamond whose bounds reach about 29 pixels further on every side.
+    struct Case {
+        const char* what;
+        float angle;
+        bool shape;
+        int left, top, right, bottom;  // the box, or the point (left, top)
+        int outside, boundary;         // Outside View 1 and Intersect View 1 Boundary
+    };
+    const Case cases[] = {
+        {"box inside", 0.0f, true, 120, 120, 140, 140, 0, 0},
+        {"box across the right edge", 0.0f, true, 190, 120, 210, 140, 0, 1},
+        {"box beyond the right edge", 0.0f, true, 210, 120, 230, 140, 1, 0},
+        {"point inside", 0.0f, false, 150, 150, 150, 150, 0, 0},
+        {"point outside", 0.0f, false, 90, 150, 90, 150, 1, 0},
+        {"view corner cut off by the turn", 45.0f, true, 100, 100, 105, 105, 1, 0},
+        {"box across a diamond edge, inside the unturned view", 45.0f, true, 110, 110, 120, 120, 0, 1},
+        {"box left of the unturned view, across the diamond", 45.0f, true, 85, 140, 95, 160, 0, 1},
+        {"box inside the diamond", 45.0f, true, 140, 140, 160, 160, 0, 0},
+        {"box beyond the diamond's bounds", 45.0f, true, 60, 60, 70, 70, 1, 0},
+        {"point left of the unturned view, inside the diamond", 45.0f, false, 90, 150, 90, 150, 0, 0},
+        {"point in the cut-off corner", 45.0f, false, 102, 102, 102, 102, 1, 0},
+        {"corner of the unturned view", 0.0f, true, 100, 100, 105, 105, 0, 0},
+        {"the same corner, view turned the other way", -45.0f, true, 100, 100, 105, 105, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Start(OneRoom({Ev(EventType::Other, OtherEvent::OutsideView0 + 1),
+                       Ev(EventType::Other, OtherEvent::BoundaryView0 + 1)}));
+        CRoom* room = Room_Current;
+        room->viewsEnabled = true;
+        room->views[1] = RoomView{true, 100.0f, 100.0f, 100.0f, 100.0f, c.angle};
+        CInstance* a = First();
+        if (c.shape) {
+            a->spriteIndex = 0;
+            a->bboxLeft = c.left;
+            a->bboxTop = c.top;
+            a->bboxRight = c.right;
+            a->bboxBottom = c.bottom;
+        } else {
+            a->x = static_cast<float>(c.left);
+            a->y = static_cast<float>(c.top);
+        }
+        for (int step = 0; step < 2; ++step) {  // both run on every step the condition lasts
+            g_Log.clear();
+            DoAStep();
+            EXPECT_EQ(Matching("7.41:").size(), static_cast<size_t>(c.outside)) << c.what;
+            EXPECT_EQ(Matching("7.51:").size(), static_cast<size_t>(c.boundary)) << c.what;
+        }
+        room->viewsEnabled = false;
+        g_Log.clear();
+        DoAStep();
+        EXPECT_TRUE(g_Log.empty()) << c.what << ": views disabled";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(StepTest, TimelineMomentsRunByPositionAndSpeed) {
     struct Case {
         float position, previous, speed;

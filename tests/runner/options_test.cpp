@@ -16,8 +16,10 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/runner_flags.h"
+#include "engine/runner/startup.h"
 #include "engine/script/constants.h"
 #include "engine/script/runtime_error.h"
+#include "tests/runner/loader_fixture.h"
 
 namespace {
 
@@ -351,6 +353,52 @@ TEST_F(Options, OptionConstantsBecomeGameConstants) {
         EXPECT_NE(Code_Constant_Lookup("ok"), nullptr);
         EXPECT_EQ(Code_Constant_Lookup("never"), nullptr) << "definition stops at the first refusal";
     }
+}
+
+// A game file whose option chunk names the constants: preparing the game
+// defines them before the scripts are prepared, and the first invalid name
+// stops the preparation with both messages.
+class OptionConstantsPrepare : public loader_test::LoaderTest {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        savedFlags_ = g_RunnerFlags;
+        Code_Constant_Clear();
+        messages_.clear();
+        ShowMessage_SetDialog(Record);
+    }
+    void TearDown() override {
+        ShowMessage_SetDialog(nullptr);
+        Code_Constant_Clear();
+        Option_SetDefaults();
+        g_RunnerFlags = savedFlags_;
+        LoaderTest::TearDown();
+    }
+    static bool Record(const char* text) {
+        messages_.emplace_back(text);
+        return true;
+    }
+    static inline std::vector<std::string> messages_;
+    RunnerFlags savedFlags_;
+};
+
+TEST_F(OptionConstantsPrepare, InvalidNameStopsThePreparation) {
+    gamepack::GameDescription g = loader_test::SmallGame();
+    g.options = gamepack::OptionsDesc{};
+    g.options->constants = {{"ok", "1"}, {"@@SleepMargin", "3"}, {"2fast", "1"}, {"never", "1"}};
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    GameFile_SetDescriptor(desc.d);
+    Code_Load(file.data(), static_cast<uint32_t>(file.size()));
+    loader_test::g_CalledCode = -1;
+
+    EXPECT_FALSE(PrepareGame());
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Constant name 2fast  is not valid.",
+                                                   "Failed to define the constants."}));
+    EXPECT_NE(Code_Constant_Lookup("ok"), nullptr);
+    EXPECT_EQ(Code_Constant_Lookup("never"), nullptr);
+    EXPECT_EQ(Code_Constant_Lookup("@@SleepMargin"), nullptr);
+    EXPECT_EQ(g_RunnerFlags.sleepMargin, 3);
+    EXPECT_EQ(loader_test::g_CalledCode, -1) << "the scripts and their global code are not prepared";
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,28 @@ TEST_F(StepTest, FirstRoomCreationCodeAskingForAnotherRoomSwitchesAtOnce) {
     EXPECT_EQ(Matching("7.5:"), (std::vector<std::string>{"7.5:obj_a#100001", "7.5:keeper#100002"}));
 }
 
+TEST_F(StepTest, GameStartSetsTheGameClockToTheHeaderSpeedOnlyWithTheGameClockFlag) {
+    struct Case {
+        int32_t majorVersion;
+        double expected;  // the clock's rate after the game start
+    };
+    const Case cases[] = {{2, 30.0}, {1, 0.0}};
+    for (const Case& c : cases) {
+        gamepack::GameDescription g = TwoRooms();
+        g.header.majorVersion = c.majorVersion;
+        g.header.gameSpeed = 30.0f;
+        g_GameClock.SetFrameRate(0.0);
+        Start(g);
+        g_GameClock.SetFrameRate(0.0);  // as if a script had changed it
+        Run_GameEnd();
+        Run_GameStart();
+        EXPECT_EQ(g_GameClock.m_FixedFrameRate, c.expected) << "major version " << c.majorVersion;
+        g_GameClock.SetFrameRate(0.0);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(StepTest, MissingRoomResourceGivesAnEmptyRoom) {
     Start(TwoRooms());
     Room_Switch(7);

@@ -197,29 +197,48 @@ TimelineImage TwoTimelines() {
     return img;
 }
 
+// The same two timelines as the writer library makes them.
+std::vector<uint8_t> TwoTimelinesFile() {
+    gamepack::FormWriter w;
+    gamepack::WriteTMLN(w, {{true, "tl_walk", {{0, {}, 2}, {10, {}, 3}, {20, {}, -1}}},
+                            {false, "", {}},
+                            {true, "tl_other", {{5, {}, 4}}}});
+    return w.Finish();
+}
+
 TEST_F(ChunkReaders, TimelinesRunTheRightMomentCode) {
     TimelineImage img = TwoTimelines();
-    GameFile_SetImage(img.bytes.data(), static_cast<uint32_t>(img.bytes.size()));
-    ASSERT_TRUE(TMLN_Load(img.bytes.data(), static_cast<uint32_t>(img.bytes.size()), img.bytes.data()));
-    ASSERT_TRUE(TimeLine_Prepare());
+    for (bool written : {false, true}) {
+        SCOPED_TRACE(written ? "writer library" : "hand-laid bytes");
+        g_Runs.clear();
+        const uint8_t* chunk = img.bytes.data();
+        uint32_t length = static_cast<uint32_t>(img.bytes.size());
+        if (written) {
+            chunk = UseFile(TwoTimelinesFile(), "TMLN", &length);
+        } else {
+            GameFile_SetImage(img.bytes.data(), length);
+        }
+        ASSERT_TRUE(TMLN_Load(chunk, length, nullptr));
+        ASSERT_TRUE(TimeLine_Prepare());
 
-    ASSERT_EQ(TimeLine_Count(), 3);
-    ASSERT_EQ(TimeLine_CountExisting(), 2);
-    EXPECT_EQ(TimeLine_Find("tl_other"), 2);
-    EXPECT_STREQ(TimeLine_GetName(0), "tl_walk");
-    CTimeLine* walk = TimeLine_Get(0);
-    ASSERT_NE(walk, nullptr);
-    ASSERT_EQ(walk->GetCount(), 3);
-    EXPECT_EQ(walk->GetEvent(2), 0u);
+        ASSERT_EQ(TimeLine_Count(), 3);
+        ASSERT_EQ(TimeLine_CountExisting(), 2);
+        EXPECT_EQ(TimeLine_Find("tl_other"), 2);
+        EXPECT_STREQ(TimeLine_GetName(0), "tl_walk");
+        CTimeLine* walk = TimeLine_Get(0);
+        ASSERT_NE(walk, nullptr);
+        ASSERT_EQ(walk->GetCount(), 3);
+        EXPECT_EQ(walk->GetEvent(2), 0u);
 
-    // Step a timeline position forward as the instance code does: every
-    // moment passed runs once, in order.
-    for (double position = 0; position <= 25; position += 5) {
-        int32_t m = walk->FindMoment(static_cast<int32_t>(position));
-        if (m >= 0) TimeLine_PerformMoment(nullptr, nullptr, 0, m);
+        // Step a timeline position forward as the instance code does: every
+        // moment passed runs once, in order.
+        for (double position = 0; position <= 25; position += 5) {
+            int32_t m = walk->FindMoment(static_cast<int32_t>(position));
+            if (m >= 0) TimeLine_PerformMoment(nullptr, nullptr, 0, m);
+        }
+        TimeLine_PerformMoment(nullptr, nullptr, 2, TimeLine_Get(2)->FirstAtOrAfter(1));
+        EXPECT_EQ(g_Runs, (std::vector<std::string>{"zero@0", "ten@10", "other@5"}));
     }
-    TimeLine_PerformMoment(nullptr, nullptr, 2, TimeLine_Get(2)->FirstAtOrAfter(1));
-    EXPECT_EQ(g_Runs, (std::vector<std::string>{"zero@0", "ten@10", "other@5"}));
 }
 
 TEST_F(ChunkReaders, MalformedTimelineChunksAreRefused) {

@@ -309,6 +309,18 @@ TEST_F(ErrorDeathTest, FatalReportEndsTheProcessWithStatusOne) {
         ::testing::ExitedWithCode(1), "ERROR!!! :: ");
 }
 
+// The interpreter's errors end the process with -1 (status 255).
+TEST_F(ErrorDeathTest, InterpreterErrorEndsTheProcessWithMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Error_SetExitHook(nullptr);
+            Error_SetEnvironment(ErrorEnvironment{});
+            Error_RaiseFatal("stack underflow", -1);
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
 TEST_F(ErrorDeathTest, AllocationFailureHookEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -381,10 +393,23 @@ TEST(DebugInfo, SourceLineAndLineText) {
     EXPECT_STREQ(DebugInfo_GetLineText(nullptr, "abc"), "<unknown source line>");
 }
 
-TEST(DebugInfo, LineTextIsCutAt255Bytes) {
-    const std::string longLine(600, 'q');
+TEST(DebugInfo, LineTextIsCutAt255BytesOutsideAnyCharacter) {
+    const std::string e = "\xC3\xA9";  // a two-byte character
+    const struct {
+        std::string line;
+        std::string text;
+    } cases[] = {
+        {std::string(600, 'q'), std::string(255, 'q')},
+        // The 255th byte starts a character: it goes with the rest of it.
+        {std::string(254, 'q') + e + "tail", std::string(254, 'q')},
+        // The character ends exactly at the 255th byte.
+        {std::string(253, 'q') + e + "tail", std::string(253, 'q') + e},
+        {std::string(100, 'q') + "\nnext", std::string(100, 'q')},
+    };
     const DebugRecord record{0, 10};
-    EXPECT_EQ(std::string(DebugInfo_GetLineText(&record, longLine.c_str())), std::string(255, 'q'));
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(DebugInfo_GetLineText(&record, c.line.c_str())), c.text) << c.line.size();
+    }
 }
 
 void F_Noop(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}

@@ -224,6 +224,34 @@ TEST(RefArray, StoringAnElementIntoItsOwnSlot) {
     ScriptValue_Clear(&a);
 }
 
+TEST(RefArray, ReadingANestedArrayMakesTheElementItsOwner) {
+    // outer[0] holds the only reference to an inner block that lost its owner.
+    ScriptValue inner = Undef();
+    ScriptValue one = Real(1);
+    ScriptValue_SetElement(&inner, &one, 0);
+    ScriptValue outer = Undef();
+    ScriptValue_SetElement(&outer, &inner, 0);
+    RefArray* block = inner.arr;
+    ScriptValue_Clear(&inner);
+    ASSERT_EQ(block->owner, nullptr);
+
+    ScriptValue read = Undef();
+    ASSERT_TRUE(ScriptValue_GetElement(&read, &outer, 0));
+    ScriptValue* element = &outer.arr->rows[0].values[0];
+    EXPECT_EQ(read.arr, block);
+    EXPECT_EQ(block->owner, element);  // never a temporary that is gone by now
+
+    // So a write through the value read (not the owner) copies, and the
+    // element still sees 1.
+    ScriptValue two = Real(2);
+    ScriptValue_SetElement(&read, &two, 0);
+    EXPECT_NE(read.arr, block);
+    EXPECT_EQ(block->rows[0].values[0].real, 1.0);
+    EXPECT_EQ(block->refCount, 1);
+    ScriptValue_Clear(&read);
+    ScriptValue_Clear(&outer);
+}
+
 TEST(Index, BoundsMessagesAndResults) {
     ErrorCapture errors;
     ScriptValue a = Undef();

@@ -181,6 +181,26 @@ TEST_F(RegistryTest, RegistryGrowsPastManyEntriesAndKeepsNames) {
     EXPECT_FALSE(Function_Find("fn_0", &id));
 }
 
+TEST_F(RegistryTest, NameMustFitTheEntryOrIsRefused) {
+    const std::string longest(63, 'a');
+    const std::string tooLong(64, 'b');
+    Function_Register(longest.c_str(), F_One, 2);
+    Function_Register(tooLong.c_str(), F_Two, 1);
+    Function_Register("after", F_Two, 0);
+    EXPECT_EQ(Function_Count(), 2) << "the 64-character name takes no entry";
+
+    int32_t id = -7;
+    ASSERT_TRUE(Function_Find(longest.c_str(), &id));
+    EXPECT_EQ(id, 0);
+    EXPECT_FALSE(Function_Find(tooLong.c_str(), &id));
+    EXPECT_EQ(id, -1);
+    // Not even a prefix of the refused name resolves to it.
+    EXPECT_FALSE(Function_Find(tooLong.substr(0, 63).c_str(), &id));
+    ASSERT_TRUE(Function_Find("after", &id));
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(CallById(id, {}).real, 2.0);
+}
+
 // Nested calls: an outer builtin calls an inner one through the generic call.
 std::vector<std::string> g_names;
 void F_Inner(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {

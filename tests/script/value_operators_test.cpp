@@ -101,6 +101,9 @@ const OperatorCase kCases[] = {
     {"int32-real", ScriptValue_SubtractAssign, I(3), R(0.5), kReal, 2.5, nullptr, nullptr},
     {"int32-int32", ScriptValue_SubtractAssign, I(3), I(5), kI32, -2, nullptr, nullptr},
     {"int64-int32", ScriptValue_SubtractAssign, L(3), I(5), kI64, -2, nullptr, nullptr},
+    {"int64-int64", ScriptValue_SubtractAssign, L(10), L(3), kI64, 7, nullptr, nullptr},
+    {"int64-real becomes real", ScriptValue_SubtractAssign, L(10), R(0.5), kReal, 9.5, nullptr, nullptr},
+    {"string-text", ScriptValue_SubtractAssign, S("10"), S("4"), kReal, 6, nullptr, nullptr},
     {"vec3-1", ScriptValue_SubtractAssign, K(ValueKind::Vec3), R(1), ValueKind::Vec3, 0, nullptr,
      "invalid type for -= lhs= (type=4), rhs=1 (type=0)"},
     // *=
@@ -116,6 +119,18 @@ const OperatorCase kCases[] = {
     {"int32*real becomes real", ScriptValue_MultiplyAssign, I(3), R(0.5), kReal, 1.5, nullptr, nullptr},
     {"int64*int32", ScriptValue_MultiplyAssign, L(1e12), I(-2), kI64, -2e12, nullptr, nullptr},
     {"int64*real", ScriptValue_MultiplyAssign, L(3), R(0.5), kReal, 1.5, nullptr, nullptr},
+    {"int64*int64", ScriptValue_MultiplyAssign, L(-3), L(4), kI64, -12, nullptr, nullptr},
+    {"bool*real stays bool", ScriptValue_MultiplyAssign, B(1), R(3), kBool, 3, nullptr, nullptr},
+    {"bool*text repeats", ScriptValue_MultiplyAssign, B(2), S("xy"), kStr, 0, "xyxy", nullptr},
+    {"int64*text repeats", ScriptValue_MultiplyAssign, L(2), S("ab"), kStr, 0, "abab", nullptr},
+    {"2.9*text truncates the count", ScriptValue_MultiplyAssign, R(2.9), S("ab"), kStr, 0, "abab", nullptr},
+    {"3*empty text", ScriptValue_MultiplyAssign, R(3), S(""), kStr, 0, "", nullptr},
+    {"text*text refused", ScriptValue_MultiplyAssign, S("ab"), S("cd"), kStr, 0, "ab",
+     "invalid type for *= lhs=ab (type=1), rhs=cd (type=1)"},
+    {"array*2 refused", ScriptValue_MultiplyAssign, K(ValueKind::Array), R(2), ValueKind::Array, 0, nullptr,
+     "invalid type for *= lhs={ undefined } (type=2), rhs=2 (type=0)"},
+    {"undefined*2 refused", ScriptValue_MultiplyAssign, K(ValueKind::Undefined), R(2), ValueKind::Undefined, 0,
+     nullptr, "unable to add undefined to a string"},
     // /=
     {"real/real", ScriptValue_DivideAssign, R(7), R(2), kReal, 3.5, nullptr, nullptr},
     {"real/0", ScriptValue_DivideAssign, R(1), R(0), kReal, INFINITY, nullptr, nullptr},
@@ -129,6 +144,14 @@ const OperatorCase kCases[] = {
     {"int64/int32", ScriptValue_DivideAssign, L(-9), I(2), kI64, -4, nullptr, nullptr},
     {"int64/int64 zero", ScriptValue_DivideAssign, L(9), L(0), kI64, 0, nullptr, nullptr},
     {"int64/ptr refused", ScriptValue_DivideAssign, L(9), P(0), kI64, 9, nullptr, "invalid type for /="},
+    {"int64/real becomes real", ScriptValue_DivideAssign, L(9), R(2), kReal, 4.5, nullptr, nullptr},
+    {"int64 min/-1", ScriptValue_DivideAssign, L(-9223372036854775808.0), L(-1), kI64, -9223372036854775808.0,
+     nullptr, nullptr},
+    {"int32/ptr reads the pointer", ScriptValue_DivideAssign, I(8), P(2), kReal, 4, nullptr, nullptr},
+    {"bool/real stays bool", ScriptValue_DivideAssign, B(1), R(4), kBool, 0.25, nullptr, nullptr},
+    {"bool/ptr refused", ScriptValue_DivideAssign, B(1), P(0), kBool, 1, nullptr, "invalid type for /= lhs=1 (type=13)"},
+    {"undefined/1 refused", ScriptValue_DivideAssign, K(ValueKind::Undefined), R(1), ValueKind::Undefined, 0,
+     nullptr, "unable to add undefined to a string"},
     {"array/1", ScriptValue_DivideAssign, K(ValueKind::Iterator), R(1), ValueKind::Iterator, 0, nullptr,
      "invalid type for /= lhs= (type=14), rhs=1 (type=0)"},
     // %=
@@ -146,6 +169,14 @@ const OperatorCase kCases[] = {
     {"int32%real 0", ScriptValue_ModuloAssign, I(7), R(0), kReal, kNaN, nullptr, "unable to mod by 0"},
     {"int64%int32", ScriptValue_ModuloAssign, L(-7), I(4), kI64, -3, nullptr, nullptr},
     {"int64%ptr refused", ScriptValue_ModuloAssign, L(7), P(0), kI64, 7, nullptr, "invalid type for %="},
+    {"int64%int64", ScriptValue_ModuloAssign, L(-7), L(4), kI64, -3, nullptr, nullptr},
+    {"int64%real becomes real", ScriptValue_ModuloAssign, L(7), R(2.5), kReal, 2, nullptr, nullptr},
+    {"int64%real 0", ScriptValue_ModuloAssign, L(7), R(0), kReal, kNaN, nullptr, "unable to mod by 0"},
+    {"int64%int64 zero", ScriptValue_ModuloAssign, L(7), L(0), kI64, 0, nullptr, nullptr},
+    {"int32%ptr refused", ScriptValue_ModuloAssign, I(7), P(0), kI32, 7, nullptr, "invalid type for %= lhs=7 (type=7)"},
+    {"bool%real stays bool", ScriptValue_ModuloAssign, B(5), R(3), kBool, 2, nullptr, nullptr},
+    {"text%bad text", ScriptValue_ModuloAssign, S("7"), S("x"), kReal, kNaN, nullptr,
+     "unable to convert string \"x\" to number"},
     {"null%1", ScriptValue_ModuloAssign, K(ValueKind::Null), R(1), ValueKind::Null, 0, nullptr,
      "invalid type for %= lhs= (type=12), rhs=1 (type=0)"},
 };
@@ -288,6 +319,76 @@ TEST(TwoOperandForms, ScalarSidesFollowTheLeftKind) {
     ScriptValue acc = Real(1);
     ScriptValue_AddReal(&acc, &acc, 2.5);
     EXPECT_EQ(acc.real, 3.5);
+    EXPECT_TRUE(errors.messages().empty()) << errors.joined();
+}
+
+// Each two-operand helper is wired to its compound operator and turns its
+// scalar the documented way. The Int32 7 on the left tells a scalar taken as
+// a Real (the result becomes a Real) from one handed to a scalar compound
+// form (AddAssignInt keeps the Int32, AddAssignReal truncates first).
+TEST(TwoOperandForms, EachHelperAndItsScalar) {
+    ErrorCapture errors;
+    Held seven(I32(7));
+    Held two(I32(2));
+    const ScriptValue* a = seven.get();
+    const ScriptValue* b = two.get();
+    const struct {
+        const char* name;
+        ScriptValue (*run)(const ScriptValue*, const ScriptValue*);
+        ValueKind kind;
+        double number;
+    } cases[] = {
+        {"Add", [](const ScriptValue* x, const ScriptValue* y) { ScriptValue r; ScriptValue_Add(&r, x, y); return r; }, ValueKind::Int32, 9},
+        {"AddInt", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_AddInt(&r, x, 2); return r; }, ValueKind::Int32, 9},
+        {"AddReal", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_AddReal(&r, x, 2.7); return r; }, ValueKind::Real, 9},
+        {"AddFloat", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_AddFloat(&r, x, 2.7f); return r; }, ValueKind::Real, 9},
+        {"IntAdd", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_IntAdd(&r, 5, y); return r; }, ValueKind::Real, 7},
+        {"RealAdd", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_RealAdd(&r, 0.5, y); return r; }, ValueKind::Real, 2.5},
+        {"Subtract", [](const ScriptValue* x, const ScriptValue* y) { ScriptValue r; ScriptValue_Subtract(&r, x, y); return r; }, ValueKind::Int32, 5},
+        {"SubtractInt", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_SubtractInt(&r, x, 2); return r; }, ValueKind::Real, 5},
+        {"SubtractReal", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_SubtractReal(&r, x, 0.5); return r; }, ValueKind::Real, 6.5},
+        {"SubtractFloat", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_SubtractFloat(&r, x, 0.1f); return r; }, ValueKind::Real, 7.0 - static_cast<double>(0.1f)},
+        {"IntSubtract", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_IntSubtract(&r, 10, y); return r; }, ValueKind::Real, 8},
+        {"RealSubtract", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_RealSubtract(&r, 0.5, y); return r; }, ValueKind::Real, -1.5},
+        {"FloatSubtract", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_FloatSubtract(&r, 0.1f, y); return r; }, ValueKind::Real, static_cast<double>(0.1f) - 2},
+        {"Multiply", [](const ScriptValue* x, const ScriptValue* y) { ScriptValue r; ScriptValue_Multiply(&r, x, y); return r; }, ValueKind::Int32, 14},
+        {"MultiplyInt", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_MultiplyInt(&r, x, 2); return r; }, ValueKind::Real, 14},
+        {"MultiplyReal", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_MultiplyReal(&r, x, 0.5); return r; }, ValueKind::Real, 3.5},
+        {"IntMultiply", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_IntMultiply(&r, 3, y); return r; }, ValueKind::Real, 6},
+        {"RealMultiply", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_RealMultiply(&r, 0.25, y); return r; }, ValueKind::Real, 0.5},
+        {"Divide", [](const ScriptValue* x, const ScriptValue* y) { ScriptValue r; ScriptValue_Divide(&r, x, y); return r; }, ValueKind::Int32, 3},
+        {"DivideReal", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_DivideReal(&r, x, 2.0); return r; }, ValueKind::Real, 3.5},
+        {"RealDivide", [](const ScriptValue*, const ScriptValue* y) { ScriptValue r; ScriptValue_RealDivide(&r, 5.0, y); return r; }, ValueKind::Real, 2.5},
+        {"Modulo", [](const ScriptValue* x, const ScriptValue* y) { ScriptValue r; ScriptValue_Modulo(&r, x, y); return r; }, ValueKind::Int32, 1},
+        {"ModuloInt", [](const ScriptValue* x, const ScriptValue*) { ScriptValue r; ScriptValue_ModuloInt(&r, x, 2); return r; }, ValueKind::Real, 1},
+    };
+    for (const auto& c : cases) {
+        Held r(c.run(a, b));
+        ASSERT_EQ(r->kind(), c.kind) << c.name;
+        if (c.kind == ValueKind::Int32) EXPECT_EQ(r->i32, static_cast<int32_t>(c.number)) << c.name;
+        else EXPECT_EQ(r->real, c.number) << c.name;
+        EXPECT_EQ(seven->i32, 7) << c.name << " left operand changed";
+        EXPECT_EQ(two->i32, 2) << c.name << " right operand changed";
+    }
+    EXPECT_TRUE(errors.messages().empty()) << errors.joined();
+}
+
+TEST(ScalarCompound, IntegerKindsKeepTheirKind) {
+    ErrorCapture errors;
+    Held big(I64(5000000000LL));
+    ScriptValue_AddAssignInt(big.get(), -1);
+    ASSERT_TRUE(big->is(ValueKind::Int64));
+    EXPECT_EQ(big->i64, 4999999999LL);
+    ScriptValue_AddAssignString(big.get(), "1");  // read as a number, kind kept
+    ASSERT_TRUE(big->is(ValueKind::Int64));
+    EXPECT_EQ(big->i64, 5000000000LL);
+    Held small(I32(2));
+    ScriptValue_AddAssignString(small.get(), "40");
+    ASSERT_TRUE(small->is(ValueKind::Int32));
+    EXPECT_EQ(small->i32, 42);
+    Held real(Real(1.5));
+    ScriptValue_AddAssignInt(real.get(), 2);
+    EXPECT_EQ(real->real, 3.5);
     EXPECT_TRUE(errors.messages().empty()) << errors.joined();
 }
 

@@ -73,6 +73,40 @@ TEST(ValueRecord, ScalarsRoundTripWithTheirLayout) {
     ScriptValue_Clear(&in[4]);
 }
 
+TEST(ValueRecord, StoredPointersAreNeverOwned) {
+    // A target that last held an owned pointer keeps its other flags, but a
+    // pointer read back from a record must not be deleted on release.
+    MemoryBuffer buffer;
+    ScriptValue stored = Ptr(reinterpret_cast<void*>(0xABCDEF));
+    ScriptValue_Serialise(&stored, &buffer);
+    ScriptValue out = Undef();
+    out.flags = ValueFlag::OwnedPointer | ValueFlag::Writable;
+    ScriptValue_Deserialise(&out, &buffer);
+    ASSERT_TRUE(out.is(ValueKind::Pointer));
+    EXPECT_EQ(out.ptr, reinterpret_cast<void*>(0xABCDEF));
+    EXPECT_EQ(out.flags, ValueFlag::Writable);
+    ScriptValue_Clear(&out);  // would delete 0xABCDEF if the flag survived
+}
+
+TEST(ValueRecord, MarkedKindWordsReadAsTheirKind) {
+    // A container mark in a stored kind word is dropped; the record's items
+    // are still read, so the next record stays in step.
+    MemoryBuffer buffer;
+    buffer.Put(static_cast<int32_t>(KindMark::List | static_cast<uint32_t>(ValueKind::Real)));
+    buffer.Put(2.5);
+    ScriptValue seven = I32(7);
+    ScriptValue_Serialise(&seven, &buffer);
+    ScriptValue first = Undef();
+    ScriptValue_Deserialise(&first, &buffer);
+    EXPECT_EQ(first.kindWord, static_cast<uint32_t>(ValueKind::Real));
+    EXPECT_EQ(first.real, 2.5);
+    ScriptValue second = Undef();
+    ScriptValue_Deserialise(&second, &buffer);
+    ASSERT_TRUE(second.is(ValueKind::Int32));
+    EXPECT_EQ(second.i32, 7);
+    EXPECT_EQ(buffer.BytesLeft(), 0);
+}
+
 TEST(ValueRecord, NestedArraysAndEmptyArrays) {
     ScriptValue inner = Undef();
     ScriptValue s = Str("deep");

@@ -90,6 +90,19 @@ TEST(TextForm, ArraysAndCycles) {
     ScriptValue_Clear(&a);
 }
 
+TEST(TextForm, BlocksMarkedBeforeThePassCounterWrappedAreRendered) {
+    // A mark near the top of the counter is left from before it wrapped
+    // round: it is not a visit of this rendering.
+    ScriptValue a = Undef();
+    ScriptValue one = Real(1);
+    ScriptValue_SetElement(&a, &one, 0);
+    for (int32_t stale : {-16, -1, 0x7FFFFFFF}) {
+        a.arr->visitMark = stale;
+        EXPECT_EQ(TextOf(&a), "{ { 1 },  }") << stale;
+    }
+    ScriptValue_Clear(&a);
+}
+
 TEST(TextBuilder, AppendsValuesAndGrows) {
     ErrorCapture errors;
     CTextBuilder t;

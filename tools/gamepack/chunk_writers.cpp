@@ -186,10 +186,11 @@ void WriteTMLN(FormWriter& w, const std::vector<TimelineDesc>& timelines) {
         w.Place(records[i]);
         w.StringRef(t.name);
         w.U32(static_cast<uint32_t>(t.moments.size()));
+        auto hasEvent = [](const MomentDesc& m) { return m.codeIndex >= 0 || !m.eventRecord.empty(); };
         std::vector<Label> events(t.moments.size());
         for (size_t k = 0; k < t.moments.size(); ++k) {
             w.I32(t.moments[k].time);
-            if (t.moments[k].eventRecord.empty()) {
+            if (!hasEvent(t.moments[k])) {
                 w.U32(0);
             } else {
                 events[k] = w.NewLabel();
@@ -197,9 +198,22 @@ void WriteTMLN(FormWriter& w, const std::vector<TimelineDesc>& timelines) {
             }
         }
         for (size_t k = 0; k < t.moments.size(); ++k) {
-            if (t.moments[k].eventRecord.empty()) continue;
+            const MomentDesc& m = t.moments[k];
+            if (!hasEvent(m)) continue;
             w.Place(events[k]);
-            w.Bytes(t.moments[k].eventRecord.data(), t.moments[k].eventRecord.size());
+            if (m.codeIndex >= 0) {
+                // {event number, one action, its offset}; the action holds the
+                // code index 32 bytes in.
+                w.I32(0);
+                w.U32(1);
+                Label action = w.NewLabel();
+                w.LabelRef(action);
+                w.Place(action);
+                w.Zeros(32);
+                w.I32(m.codeIndex);
+            } else {
+                w.Bytes(m.eventRecord.data(), m.eventRecord.size());
+            }
         }
     }
 }

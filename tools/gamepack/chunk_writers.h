@@ -93,9 +93,12 @@ void WriteSCPT(FormWriter& w, const std::vector<ScriptDesc>& scripts);
 // ---- "TMLN" ---------------------------------------------------------------
 struct MomentDesc {
     int32_t time = 0;
-    // The moment's event action record, written inside the chunk; empty
-    // writes an offset of 0.
+    // The moment's event action record as raw bytes, written inside the
+    // chunk; empty writes an offset of 0.
     std::vector<uint8_t> eventRecord;
+    // 0 or more: instead of eventRecord, an event entry with one action that
+    // runs this code index (the entry layout of the object chunk).
+    int32_t codeIndex = -1;
 };
 struct TimelineDesc {
     bool present = true;
