@@ -8,8 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libutf8proc-dev
   libx11-dev libxrandr-dev libxxf86vm-dev libxtst-dev libgl-dev libgl1-mesa-dri libglx-mesa0
-  xvfb xauth xdotool
-  clang libclang-rt-14-dev
+  xvfb xauth
 )
 
 missing=()

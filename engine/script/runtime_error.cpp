@@ -260,7 +260,8 @@ bool Error_ShowDialog(const char* text, bool canIgnore) {
 }
 
 void Error_AllocationFailed(const char* message, int code) {
-    // Called with the allocator's lock held: only stack memory and raw writes.
+    // Memory has just run out: report with stack memory and raw writes only,
+    // so the report itself cannot fail for want of memory.
     static const char kPrefix[] = "ERROR!!! :: ";
     std::fflush(stdout);
     (void)!::write(STDOUT_FILENO, kPrefix, sizeof kPrefix - 1);

@@ -63,7 +63,7 @@ bool Error_ShowDialog(const char* text, bool canIgnore);
 // memory-manager block the caller frees.
 char* Error_FormatDialogText(const char* text);
 // For MemoryManager::FatalErrorHook: reports an allocation failure and ends
-// the process with `code`. Runs inside the allocator; allocates nothing.
+// the process with `code`. Allocates nothing, so it works when memory is gone.
 void Error_AllocationFailed(const char* message, int code);
 
 // Clears the whole state and releases the last text; used between passes of
