@@ -237,7 +237,9 @@ void Runner_Start() {
     DebugConsole->Output("Create Score Form\n");
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Do The Work\n");
-    PrepareGame();
+    // A game that failed to load or prepare still shuts down through the main
+    // loop, but the process must not report success.
+    if (!PrepareGame()) g_RunState.exitCode = 1;
 
     if (Spine_ErrorCount() > 0) {
         char text[2048];

@@ -1,16 +1,12 @@
 // Values that hold new script objects.
 #include "engine/script/object.h"
 #include "engine/script/script_value.h"
+#include "engine/script/variable_names.h"
 
-// Objects made here keep their variables in a property map (no flat slots),
-// so their slot count only records the size the game declared; it matches
-// the one script references are made with.
-namespace {
-constexpr uint32_t kScriptObjectSlotCount = 0;
-}
-
+// Objects made here keep their variables in a property map (no flat slots);
+// their slot count records the instance-variable count the game declared.
 void ScriptValue_MakeObject(ScriptValue* v) {
-    v->obj = DVObjectBase_Alloc(kScriptObjectSlotCount, ValueKind::Unset, false);
+    v->obj = DVObjectBase_Alloc(static_cast<uint32_t>(Code_Variable_InstanceSlotCount()), ValueKind::Unset, false);
     v->flags = 0;
     v->kindWord = static_cast<uint32_t>(ValueKind::Object);
 }

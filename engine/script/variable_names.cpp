@@ -258,6 +258,8 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
 
 int32_t Code_Variable_GlobalListCount() { return g_Globals.count; }
 
+int32_t Code_Variable_InstanceSlotCount() { return g_Instances.capacity; }
+
 const char* Code_Variable_GlobalName(int32_t slot) {
     if (slot < 0 || slot >= g_Globals.count || slot >= g_Globals.capacity) return nullptr;
     return g_Globals.items[slot];

@@ -50,6 +50,8 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
 
 // The global name list (slot order) as the loader and the save states see it.
 int32_t Code_Variable_GlobalListCount();
+// The number of instance-variable slots the game declared (VARI).
+int32_t Code_Variable_InstanceSlotCount();
 const char* Code_Variable_GlobalName(int32_t slot);
 
 // Reads the code-locals record at `record` (length bytes available); every

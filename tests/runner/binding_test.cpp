@@ -201,6 +201,47 @@ TEST_F(LoaderTest, HandWrittenCodeVariableAndFunctionChunksBindByteForByte) {
     EXPECT_EQ(c.bytecode->arguments, 0xA002) << "the buffer keeps the whole high half";
 }
 
+// The version-14 layouts, byte by byte: CODE entries {name, length,
+// bytecode}, VARI and FUNC entries {name, references, first reference}.
+TEST_F(LoaderTest, HandWrittenVersion14ChunksBindAndRemapByteForByte) {
+    gamepack::FormWriter w;
+    gamepack::HeaderDesc h;
+    h.version = 14;
+    gamepack::WriteGEN8(w, h);  // 176 bytes of data again: the next chunk's data starts at 200
+    enum : uint32_t { kName = 312, kFaker = 329, kFn = 335, kScore = 351, kRoom = 357 };
+    Bytes code;  // data at 200
+    code.u32(1).u32(208).u32(kName).u32(24);         // one entry at 208: bytecode at 216, 24 bytes
+    code.u32(0x45050000u).u32(0xA0000000u | 8);      // 216: old opcode 5 with a variable reference
+    code.u32(0x45050000u).u32(0x50000000u);          // 224: the last variable reference
+    code.u32(0xD9020003u).u32(0xEEEEEEEEu);          // 232: old opcode 25 with a function reference
+    Bytes vari;  // data at 248: three entries (a chunk needs 32 bytes)
+    vari.u32(kFaker).u32(2).u32(216).u32(kScore).u32(0).u32(0).u32(kRoom).u32(0).u32(0);
+    Bytes func;  // data at 292
+    func.u32(kFn).u32(1).u32(232);
+    Bytes texts;  // data at 312
+    texts.text("krl_Script_alpha").text("faker").text("instance_create").text("score").text("room");
+    for (auto& [id, data] : {std::pair{"CODE", &code}, {"VARI", &vari}, {"FUNC", &func}, {"DAFL", &texts}}) {
+        w.BeginChunk(id);
+        w.Bytes(data->b.data(), data->size());
+    }
+    std::vector<uint8_t> file = w.Finish();
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 240), 4), "VARI");
+    ASSERT_STREQ(reinterpret_cast<const char*>(file.data() + kRoom), "room");
+
+    g_UseCompiledCode = false;
+    ASSERT_TRUE(Load(file));
+    const uint32_t faker = static_cast<uint32_t>(Code_Variable_FindRuntime("faker"));
+    EXPECT_EQ(faker, kUserVariableBase + 0u) << "the first name of the run-time list";
+    const uint32_t expected[] = {0x49050000u, 0xA0000000u | faker, 0x49050000u, 0x50000000u | faker,
+                                 0xD8020003u, static_cast<uint32_t>(BuiltinId("instance_create"))};
+    for (size_t k = 0; k < 6; ++k) EXPECT_EQ(WordAt(file, 216 + 4 * k), expected[k]) << "word " << k;
+    CCode c(0, 0);
+    EXPECT_STREQ(c.name, "krl_Script_alpha");
+    ASSERT_NE(c.bytecode, nullptr);
+    EXPECT_EQ(c.bytecode->bytes, file.data() + 216);
+    EXPECT_EQ(c.bytecode->size, 24);
+}
+
 TEST_F(LoaderTest, ShortVariableChunkBindsNothing) {
     Bytes v;
     v.i32(1).i32(1).i32(0).u32(0).u32(0).u32(0).u32(0);  // 28 bytes

@@ -23,7 +23,12 @@ std::vector<uint8_t> RichFixture(uint8_t version) {
     OptionsDesc o;
     o.constants = {{"@@SleepMargin", "5"}, {"VersionMajor", "1"}};
     WriteOPTN(w, o);
-    WriteLANG(w, {{"hello"}, {{"en", "", {"Hello"}}, {"nl", "NL", {"Hallo"}}}});
+    // Descriptions are named values: nested brace lists passed straight to a
+    // call have lost their backing arrays under the sanitizer build.
+    LanguagesDesc languages;
+    languages.textNames = {"hello"};
+    languages.languages = {LanguageDesc{"en", "", {"Hello"}}, LanguageDesc{"nl", "NL", {"Hallo"}}};
+    WriteLANG(w, languages);
     // Texture pages: one entry whose page number (at +20) is 0.
     w.BeginChunk("TPAG");
     w.U32(1);
@@ -43,8 +48,12 @@ std::vector<uint8_t> RichFixture(uint8_t version) {
     w.LabelRef(data);
     w.Place(data);
     w.Bytes("\x89PNG....", 8);
-    WriteSCPT(w, {{true, "alpha", 0}, {false, "", 0}});
-    WriteTMLN(w, {{true, "tl", {{0, {1, 2, 3, 4}}, {10, {}}}}});
+    const std::vector<ScriptDesc> scripts = {ScriptDesc{true, "alpha", 0}, ScriptDesc{false, "", 0}};
+    WriteSCPT(w, scripts);
+    TimelineDesc timeline;
+    timeline.name = "tl";
+    timeline.moments = {MomentDesc{0, {1, 2, 3, 4}}, MomentDesc{10, {}}};
+    WriteTMLN(w, {timeline});
     WriteCodeIndexList(w, "GLOB", {2, 3});
     Label f0 = w.NewLabel(), f1 = w.NewLabel(), v0 = w.NewLabel(), v1 = w.NewLabel();
     std::vector<CodeDesc> code;

@@ -326,6 +326,7 @@ TEST_F(StartupPassTest, FailedLoadOrPrepareStepLeavesTheGameStopped) {
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(c.message), std::string::npos);
         EXPECT_FALSE(g_RunState.running);
+        EXPECT_EQ(g_RunState.exitCode, 1);  // the process ends non-zero
         EXPECT_EQ(g_RoomCodeRuns, 0);
         EXPECT_EQ(out.find("Run_Start\n"), std::string::npos);
         EXPECT_EQ(out.find("TimeLine_Prepare() \n"), std::string::npos);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
+#include "engine/script/temp_string.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
@@ -77,6 +82,28 @@ TEST(RefString, ConcurrentReleasesFreeExactlyOnce) {
         EXPECT_EQ(a.str->refCount, 1);
         ScriptValue_Free(&a);
     }
+}
+
+TEST(TempString, TextsStayValidUntilTheAreaIsEmptied) {
+    TempString_Reset();
+    const char* first = TempString_Copy("first");
+    std::vector<std::pair<const char*, std::string>> made;
+    for (int i = 0; i < 2000; ++i) {
+        std::string t(static_cast<size_t>(40 + i % 50), static_cast<char>('a' + i % 26));
+        made.emplace_back(TempString_Copy(t.c_str()), t);
+    }
+    char* big = TempString_Alloc(100000);  // larger than any growth step so far
+    std::memset(big, 'z', 100000);
+    EXPECT_STREQ(first, "first");
+    for (const auto& [text, expected] : made) ASSERT_EQ(std::string(text), expected);
+    EXPECT_STREQ(TempString_Copy(nullptr), "");
+    TempString_Reset();
+    // The area is usable again after emptying, for small and large texts.
+    EXPECT_STREQ(TempString_Copy("again"), "again");
+    char* large = TempString_Alloc(300000);
+    std::memset(large, 'y', 300000);
+    EXPECT_STREQ(TempString_Copy("after"), "after");
+    TempString_Reset();
 }
 
 TEST(RefArray, WriteToUndefinedGrowsRowsAsSpecified) {

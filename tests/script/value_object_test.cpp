@@ -8,6 +8,7 @@
 #include "engine/script/object.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/value_compare.h"
+#include "engine/script/variable_names.h"
 #include "engine/script/temp_string.h"
 #include "tests/script/value_test_support.h"
 
@@ -97,6 +98,16 @@ TEST_F(ObjectValues, MadeValuesAndKindNames) {
     ScriptValue_Copy(&c, &o);
     EXPECT_EQ(c.obj, o.obj);
     EXPECT_EQ(ScriptValue_Compare(&c, &o, false, 1e-5), 1);  // objects never compare equal
+}
+
+TEST_F(ObjectValues, MadeObjectsCarryTheGamesInstanceVariableCount) {
+    Code_Variable_Init(4, 7);
+    ScriptValue o;
+    ScriptValue_MakeObject(&o);
+    objects_.push_back(o.obj);
+    EXPECT_EQ(o.obj->slotCount, 7u);
+    EXPECT_EQ(o.obj->slots, nullptr);  // members live in the property map
+    Code_Variable_Init(0, 0);
 }
 
 TEST_F(ObjectValues, TextFormCallsToString) {
