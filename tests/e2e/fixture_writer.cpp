@@ -41,7 +41,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
         game.globalInit = {code_index::krl_TestFixture_GlobalHello};
     } else if (fixture == "empty") {
         game = OneRoom(-1);
+    } else if (fixture == "unknown_chunk") {
+        game = OneRoom(-1);
+        game.extra.push_back({"ABCD", {1, 2, 3, 4}});
     } else {
         std::fprintf(stderr, "unknown fixture %s\n", argv[1]);
         return 2;

@@ -44,6 +44,14 @@ case $case in
     [ "$rc" = 7 ] || fail "exit code $rc, expected 7"
     grep -qx hello "$dir/out" || fail "no hello line"
     ;;
+  bad_game)
+    # A game file the loader refuses ends the process non-zero after shut-down.
+    fixture unknown_chunk
+    rc=$(run_x RUNNER_TEST_MAX_FRAMES=5 --)
+    [ "$rc" = 1 ] || fail "exit code $rc, expected 1"
+    grep -q '^unknown Chunk ABCD' "$dir/out" || fail "no unknown-chunk line"
+    grep -qx 'Failed to load the game' "$dir/out" || fail "no load failure line"
+    ;;
   no_display)
     fixture hello
     (cd "$dir" && env -u DISPLAY HOME="$dir/home" "$dir/runner" >"$dir/out" 2>"$dir/err")
