@@ -1,4 +1,5 @@
 #include "engine/runner/game_step.h"
+#include "engine/runner/sweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +29,6 @@ bool g_WindowVisible = true;
 
 namespace {
 
-bool TakesPart(const CInstance* inst, int64_t stamp) { return inst->IsActive() && inst->creationStamp <= stamp; }
-
 bool RoomChangePending() { return g_RunState.newRoom != ROOM_NONE; }
 
 // Applies the pending lists; true when the step must end (room change).
@@ -38,18 +37,6 @@ bool Check() {
     return RoomChangePending();
 }
 
-template <typename Visit>
-void ForEachListedInstance(int32_t type, int32_t number, Visit visit) {
-    for (int32_t objectIndex : Object_EventList(type, number)) {
-        CObject* o = Object_Lookup(objectIndex);
-        if (!o) continue;
-        CInstance* next = nullptr;
-        for (CInstance* inst = o->firstInstance; inst != nullptr; inst = next) {
-            next = inst->objectNext;
-            visit(inst);
-        }
-    }
-}
 
 // With a sprite or a mask the bounding box is tested, else the position.
 bool InsideRoom(const CInstance* inst, const CRoom* room) {
@@ -163,8 +150,8 @@ void HandleViews(const CRoom* room) {
         const ViewArea area = ViewAreaOf(room->views[v]);
         const int32_t outsideNumber = OtherEvent::OutsideView0 + v;
         int64_t stamp = InstanceCreationStamp++;
-        ForEachListedInstance(EventType::Other, outsideNumber, [&](CInstance* inst) {
-            if (!TakesPart(inst, stamp)) return;
+        Sweep_ForEachListedInstance(EventType::Other, outsideNumber, [&](CInstance* inst) {
+            if (!Sweep_TakesPart(inst, stamp)) return;
             float l, t, r, b;
             ShapeBox(inst, &l, &t, &r, &b);
             bool outside = !OverlapsBounds(area, l, t, r, b);
@@ -173,8 +160,8 @@ void HandleViews(const CRoom* room) {
         });
         const int32_t boundaryNumber = OtherEvent::BoundaryView0 + v;
         stamp = InstanceCreationStamp++;
-        ForEachListedInstance(EventType::Other, boundaryNumber, [&](CInstance* inst) {
-            if (!TakesPart(inst, stamp) || !inst->HasShape()) return;
+        Sweep_ForEachListedInstance(EventType::Other, boundaryNumber, [&](CInstance* inst) {
+            if (!Sweep_TakesPart(inst, stamp) || !inst->HasShape()) return;
             float l, t, r, b;
             ShapeBox(inst, &l, &t, &r, &b);
             if (!OverlapsBounds(area, l, t, r, b)) return;
@@ -193,8 +180,8 @@ void HandleViews(const CRoom* room) {
 
 void Sweep_PerformEvent(int32_t type, int32_t number) {
     const int64_t stamp = InstanceCreationStamp++;
-    ForEachListedInstance(type, number, [&](CInstance* inst) {
-        if (TakesPart(inst, stamp)) Event_PerformInstance(inst, inst, type, number);
+    Sweep_ForEachListedInstance(type, number, [&](CInstance* inst) {
+        if (Sweep_TakesPart(inst, stamp)) Event_PerformInstance(inst, inst, type, number);
     });
 }
 
@@ -222,8 +209,8 @@ void HandleAlarm() {
     ProfileSection section(ProfileMarker::HandleAlarm);
     const int64_t stamp = InstanceCreationStamp++;
     for (int32_t alarm = 0; alarm < 12; ++alarm) {
-        ForEachListedInstance(EventType::Alarm, alarm, [&](CInstance* inst) {
-            if (!TakesPart(inst, stamp)) return;
+        Sweep_ForEachListedInstance(EventType::Alarm, alarm, [&](CInstance* inst) {
+            if (!Sweep_TakesPart(inst, stamp)) return;
             if (inst->alarms[alarm] < 0) return;
             --inst->alarms[alarm];
             if (inst->alarms[alarm] == 0) Event_PerformInstance(inst, inst, EventType::Alarm, alarm);
@@ -238,7 +225,7 @@ void HandleTimelines() {
     CInstance* next = nullptr;
     for (CInstance* inst = room->activeFirst; inst != nullptr; inst = next) {
         next = inst->next;
-        if (!TakesPart(inst, stamp) || !(inst->flags & InstanceFlag::TimelineRunning) || !inst->pathTimeline) continue;
+        if (!Sweep_TakesPart(inst, stamp) || !(inst->flags & InstanceFlag::TimelineRunning) || !inst->pathTimeline) continue;
         InstancePathTimeline* t = inst->pathTimeline;
         CTimeLine* timeline = TimeLine_Get(t->timelineIndex);
         if (!timeline || timeline->GetCount() < 1) continue;
@@ -278,7 +265,7 @@ bool HandleInstanceMovement(bool) {
     for (CInstance* inst = room->activeFirst; inst != nullptr; inst = next) {
         next = inst->next;
         inst->ApplyFrictionGravity();
-        if (inst->UpdatePath() && TakesPart(inst, stamp)) {
+        if (inst->UpdatePath() && Sweep_TakesPart(inst, stamp)) {
             Event_PerformInstance(inst, inst, EventType::Other, OtherEvent::EndOfPath);
         }
         inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
@@ -291,8 +278,8 @@ void HandleOther() {
     CRoom* room = Room_Current;
     if (!room) return;
     int64_t stamp = InstanceCreationStamp++;
-    ForEachListedInstance(EventType::Other, OtherEvent::OutsideRoom, [&](CInstance* inst) {
-        if (!TakesPart(inst, stamp)) return;
+    Sweep_ForEachListedInstance(EventType::Other, OtherEvent::OutsideRoom, [&](CInstance* inst) {
+        if (!Sweep_TakesPart(inst, stamp)) return;
         if (InsideRoom(inst, room)) {
             inst->flags &= ~InstanceFlag::OutsideRoom;
         } else {
@@ -303,8 +290,8 @@ void HandleOther() {
         }
     });
     stamp = InstanceCreationStamp++;
-    ForEachListedInstance(EventType::Other, OtherEvent::IntersectBoundary, [&](CInstance* inst) {
-        if (!TakesPart(inst, stamp)) return;
+    Sweep_ForEachListedInstance(EventType::Other, OtherEvent::IntersectBoundary, [&](CInstance* inst) {
+        if (!Sweep_TakesPart(inst, stamp)) return;
         if (inst->HasShape()) {
             if (WhollyInsideRoom(inst, room)) return;
         } else if (InsideRoom(inst, room)) {
@@ -318,8 +305,8 @@ void HandleOther() {
 void HandleAsyncEvent(int32_t number) {
     if (number < OtherEvent::AsyncFirst || number > OtherEvent::AsyncLast || number == 65 || number == 68) return;
     const int64_t stamp = InstanceCreationStamp++;
-    ForEachListedInstance(EventType::Other, number, [&](CInstance* inst) {
-        if (TakesPart(inst, stamp)) PerformEvent(inst, inst, inst->objectIndex, EventType::Other, number);
+    Sweep_ForEachListedInstance(EventType::Other, number, [&](CInstance* inst) {
+        if (Sweep_TakesPart(inst, stamp)) PerformEvent(inst, inst, inst->objectIndex, EventType::Other, number);
     });
 }
 

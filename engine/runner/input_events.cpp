@@ -8,6 +8,7 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/platform_stand_ins.h"
 #include "engine/runner/game_step.h"
+#include "engine/runner/sweep.h"
 #include "engine/runner/gen8.h"
 
 namespace {
@@ -15,26 +16,12 @@ namespace {
 float g_MouseRoomX = 0.0f;
 float g_MouseRoomY = 0.0f;
 
-template <typename Visit>
-void ForEachListed(int32_t type, int32_t number, Visit visit) {
-    for (int32_t objectIndex : Object_EventList(type, number)) {
-        CObject* o = Object_Lookup(objectIndex);
-        if (!o) continue;
-        CInstance* next = nullptr;
-        for (CInstance* inst = o->firstInstance; inst != nullptr; inst = next) {
-            next = inst->objectNext;
-            visit(inst);
-        }
-    }
-}
-
-bool TakesPart(const CInstance* inst, int64_t stamp) { return inst->IsActive() && inst->creationStamp <= stamp; }
 
 // Mouse event `number` on each taking-part instance under the mouse.
 void MouseEvent_Instances(int32_t number) {
     const int64_t stamp = InstanceCreationStamp++;
-    ForEachListed(EventType::Mouse, number, [&](CInstance* inst) {
-        if (TakesPart(inst, stamp) && inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY)) {
+    Sweep_ForEachListedInstance(EventType::Mouse, number, [&](CInstance* inst) {
+        if (Sweep_TakesPart(inst, stamp) && inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY)) {
             Event_PerformInstance(inst, inst, EventType::Mouse, number);
         }
     });
@@ -50,15 +37,15 @@ void MouseEvent_EnterLeave() {
         const uint16_t now = inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY) ? 1 : 2;
         inst->mouseOver = static_cast<uint16_t>((((inst->mouseOver & 3) ^ now) << 2) | now);
     };
-    ForEachListed(EventType::Mouse, 10, test);
-    ForEachListed(EventType::Mouse, 11, test);
+    Sweep_ForEachListedInstance(EventType::Mouse, 10, test);
+    Sweep_ForEachListedInstance(EventType::Mouse, 11, test);
     int64_t stamp = InstanceCreationStamp++;
-    ForEachListed(EventType::Mouse, 10, [&](CInstance* inst) {
-        if (TakesPart(inst, stamp) && (inst->mouseOver & 5) == 5) Event_PerformInstance(inst, inst, EventType::Mouse, 10);
+    Sweep_ForEachListedInstance(EventType::Mouse, 10, [&](CInstance* inst) {
+        if (Sweep_TakesPart(inst, stamp) && (inst->mouseOver & 5) == 5) Event_PerformInstance(inst, inst, EventType::Mouse, 10);
     });
     stamp = InstanceCreationStamp++;
-    ForEachListed(EventType::Mouse, 11, [&](CInstance* inst) {
-        if (TakesPart(inst, stamp) && (inst->mouseOver & 10) == 10) {
+    Sweep_ForEachListedInstance(EventType::Mouse, 11, [&](CInstance* inst) {
+        if (Sweep_TakesPart(inst, stamp) && (inst->mouseOver & 10) == 10) {
             Event_PerformInstance(inst, inst, EventType::Mouse, 11);
         }
     });
