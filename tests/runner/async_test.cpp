@@ -9,25 +9,13 @@ using namespace step_test;
 
 namespace {
 
-constexpr int32_t kObjA = 0;
 
 // One room with one instance of an object that has the asynchronous events
 // 60 to 75 (the hook logs async_load's "tag" entry).
 gamepack::GameDescription AsyncGame() {
-    gamepack::GameDescription g = BaseGame();
-    g.header.roomOrder = {0};
-    gamepack::ObjectDesc a;
-    a.name = "obj_a";
-    for (int n = 60; n <= 75; ++n) a.events.push_back(Ev(EventType::Other, n, kHook));
-    g.objects = {a};
-    gamepack::RoomDesc r;
-    r.name = "room0";
-    gamepack::RoomInstanceDesc p;
-    p.object = kObjA;
-    p.id = 100001;
-    r.instances = {p};
-    g.rooms = {r};
-    return g;
+    std::vector<gamepack::ObjectEventDesc> events;
+    for (int n = 60; n <= 75; ++n) events.push_back(Ev(EventType::Other, n, kHook));
+    return OneObjectOneRoom(std::move(events));
 }
 
 int32_t NewMap(const char* tag) {

@@ -37,28 +37,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kObjA = 0;
 constexpr const char* kEndOfStep = "3.2";
 
 // One 60-steps-per-second room with one instance (id 100001) of an object
 // that has the given events plus an End Step that closes each step's log.
 gamepack::GameDescription InputGame(std::vector<gamepack::ObjectEventDesc> events) {
-    gamepack::GameDescription g = BaseGame();
-    g.header.roomOrder = {0};
     events.push_back(Ev(kStep, 2));
-    gamepack::ObjectDesc a;
-    a.name = "obj_a";
-    a.events = std::move(events);
-    g.objects = {a};
-    gamepack::RoomDesc r;
-    r.name = "room0";
-    r.speed = 60;
-    gamepack::RoomInstanceDesc p;
-    p.object = kObjA;
-    p.id = 100001;
-    r.instances = {p};
-    g.rooms = {r};
-    return g;
+    return OneObjectOneRoom(std::move(events), 60);
 }
 
 using Step = std::vector<std::string>;

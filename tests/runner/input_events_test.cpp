@@ -7,20 +7,7 @@ namespace {
 constexpr int32_t kObjA = 0;
 
 gamepack::GameDescription OneRoom(std::vector<gamepack::ObjectEventDesc> events) {
-    gamepack::GameDescription g = BaseGame();
-    g.header.roomOrder = {0};
-    gamepack::ObjectDesc a;
-    a.name = "obj_a";
-    a.events = std::move(events);
-    g.objects = {a};
-    gamepack::RoomDesc r;
-    r.name = "room0";
-    gamepack::RoomInstanceDesc p;
-    p.object = kObjA;
-    p.id = 100001;
-    r.instances = {p};
-    g.rooms = {r};
-    return g;
+    return OneObjectOneRoom(std::move(events));
 }
 
 // Gives an instance a 10x10 box at (left, top).

@@ -120,6 +120,26 @@ inline gamepack::GameDescription BaseGame() {
     return g;
 }
 
+// One object "obj_a" (index 0) with the given events, placed once (id
+// 100001) in the only room "room0" of the room order.
+inline gamepack::GameDescription OneObjectOneRoom(std::vector<gamepack::ObjectEventDesc> events, int32_t speed = 30) {
+    gamepack::GameDescription g = BaseGame();
+    g.header.roomOrder = {0};
+    gamepack::ObjectDesc a;
+    a.name = "obj_a";
+    a.events = std::move(events);
+    g.objects = {a};
+    gamepack::RoomDesc r;
+    r.name = "room0";
+    r.speed = speed;
+    gamepack::RoomInstanceDesc p;
+    p.object = 0;
+    p.id = 100001;
+    r.instances = {p};
+    g.rooms = {r};
+    return g;
+}
+
 inline void ResetRunner() {
     Run_GameEnd();
     Room_FreeAll();
