@@ -1,0 +1,22 @@
+#include "engine/vm/vm_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/script/runtime_error.h"
+#include "engine/vm/vm_frame.h"
+
+void VM_Error(VMFrame* frame, const char* format, ...) {
+    g_ErrorState.happened = true;
+    if (g_ErrorState.suppressed) {
+        if (frame != nullptr) frame->pc = frame->codeSize;
+        return;
+    }
+    char message[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    if (g_ErrorState.suppressed) return;
+    Error_RaiseFatal(message, -1);
+}

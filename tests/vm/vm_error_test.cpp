@@ -1,0 +1,59 @@
+#include "engine/vm/vm_error.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/script/runtime_error.h"
+#include "engine/vm/vm_frame.h"
+
+namespace {
+
+class VMErrorTest : public ::testing::Test {
+protected:
+    void SetUp() override { Error_ResetState(); }
+    void TearDown() override {
+        Error_SetExitHook(nullptr);
+        Error_ResetState();
+    }
+};
+
+int g_ExitStatus = 0;
+
+TEST_F(VMErrorTest, SuppressedErrorFinishesTheFrameAndReturns) {
+    VMFrame frame;
+    frame.pc = 12;
+    frame.codeSize = 80;
+    g_ErrorState.suppressed = true;
+    VM_Error(&frame, "stack underflow at %d", 12);
+    EXPECT_TRUE(g_ErrorState.happened);
+    EXPECT_EQ(frame.pc, 80);  // nothing more of this frame runs
+    EXPECT_FALSE(g_ErrorState.shown);
+}
+
+TEST_F(VMErrorTest, ReportedErrorEndsWithStatusMinusOne) {
+    g_ExitStatus = 0;
+    Error_SetEnvironment(ErrorEnvironment{});
+    Error_GetEnvironment().dialogsEnabled = false;
+    Error_SetExitHook([](int status) { g_ExitStatus = status; });
+    VMFrame frame;
+    frame.codeSize = 8;
+    ::testing::internal::CaptureStdout();
+    VM_Error(&frame, "unknown opcode %d", 0x3f);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_ExitStatus, -1);
+    EXPECT_TRUE(g_ErrorState.happened);
+    EXPECT_NE(out.find("ERROR!!! :: "), std::string::npos);
+    EXPECT_NE(out.find("unknown opcode 63"), std::string::npos);
+}
+
+TEST(VMErrorDeathTest, ProcessExitsWith255) {
+    EXPECT_EXIT(
+        {
+            Error_SetEnvironment(ErrorEnvironment{});
+            Error_GetEnvironment().dialogsEnabled = false;
+            VMFrame frame;
+            VM_Error(&frame, "bad frame");
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace
