@@ -11,3 +11,6 @@ STAND_IN void InitResourceFunctions() {}
 STAND_IN int32_t Sprite_FindByName(const char*) { return -1; }
 STAND_IN int32_t Background_FindByName(const char*) { return -1; }
 STAND_IN int32_t Font_FindByName(const char*) { return -1; }
+
+int32_t Sprite_CountUsed() { return 0; }
+int32_t Font_CountUsed() { return 0; }

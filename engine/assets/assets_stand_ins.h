@@ -18,3 +18,6 @@ void InitResourceFunctions();
 int32_t Sprite_FindByName(const char* name);
 int32_t Background_FindByName(const char* name);
 int32_t Font_FindByName(const char* name);
+// How many entries of the resource table are in use (resource report); none yet.
+int32_t Sprite_CountUsed();
+int32_t Font_CountUsed();

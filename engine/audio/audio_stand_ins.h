@@ -21,3 +21,5 @@ void Audio_PostSystemStatus();
 // that name; -1 when none (there are none yet).
 int32_t Sound_FindByName(const char* name);
 int32_t Audio_FindByName(const char* name);
+// How many entries of the resource table are in use (resource report); none yet.
+int32_t AudioEmitter_CountUsed();

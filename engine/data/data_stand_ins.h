@@ -4,9 +4,13 @@
 // linker reports the duplicate otherwise).
 #pragma once
 
+#include <cstdint>
+
 // Closes every file the game left open.
 void File_CloseAll();
 // Frees every byte buffer.
 void Buffer_FreeAll();
 void InitFileFunctions();
 void InitBufferFunctions();
+// How many entries of the resource table are in use (resource report); none yet.
+int32_t Buffer_CountUsed();

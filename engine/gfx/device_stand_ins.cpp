@@ -24,3 +24,5 @@ STAND_IN void RenderStateCache::ApplyAll() {}
 STAND_IN void RenderStateCache::ResetAll() {}
 STAND_IN void Graphics_SetTextureInterpolation(bool) {}
 STAND_IN bool Graphics_GetTextureInterpolation() { return false; }
+
+int32_t Surface_CountUsed() { return 0; }

@@ -36,3 +36,5 @@ struct RenderStateCache {
 void Graphics_SetTextureInterpolation(bool interpolate);
 // The texture-interpolation setting in force.
 bool Graphics_GetTextureInterpolation();
+// How many entries of the resource table are in use (resource report); none yet.
+int32_t Surface_CountUsed();

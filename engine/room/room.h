@@ -200,6 +200,8 @@ extern CRoom* Room_Current;
 
 // The room table.
 std::vector<CRoom*>& Room_Table();
+// Rooms the room table holds (empty slots are not counted).
+int32_t Room_CountUsed();
 // The live state of each room index (kept between the visits of a
 // persistent room); the room start and end fill and empty it.
 std::vector<CRoom*>& Room_LiveRooms();

@@ -76,3 +76,9 @@ void Room_VisitCollectorRoots(void (*visit)(DVObjectBase* object, void* context)
         if (room && room != Room_Current) visitRoom(room);
     }
 }
+
+int32_t Room_CountUsed() {
+    int32_t n = 0;
+    for (const CRoom* room : Room_Table()) n += room != nullptr;
+    return n;
+}

@@ -25,7 +25,5 @@ int32_t Run_CarriedCount();
 // global object and the new-room code becomes -100.
 struct ScriptValue;
 void Game_End(int32_t argumentCount, ScriptValue* arguments);
-// Registers game_end (any argument count) and show_debug_message (1).
+// Registers game_end (any argument count).
 void Run_RegisterGameBuiltins();
-// show_debug_message's direct form.
-void Debug_ShowMessage(const ScriptValue* value);

@@ -14,8 +14,11 @@
 #include "engine/draw/draw_stand_ins.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
+#include "engine/foundation/date_builtins.h"
+#include "engine/foundation/debug_output_builtins.h"
+#include "engine/foundation/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
-#include "engine/foundation/math_stand_ins.h"
+#include "engine/foundation/math_registrar.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/show_message.h"
@@ -326,9 +329,11 @@ void Builtins_RegisterAll() {
     InitParticleFunctions();
     DebugConsole->Output("Misc..");
     InitMiscFunctions();
+    DebugOutput_RegisterBuiltins();
     Run_RegisterGameBuiltins();
     Function_RegisterReleaseMode();
     Debug_RegisterCallstackBuiltin();
+    Date_RegisterBuiltins();
     DebugConsole->Output("DS..");
     DataStructures_RegisterBuiltins();
     DebugConsole->Output("Sound..");
@@ -349,6 +354,7 @@ void Builtins_RegisterAll() {
     InitPushFunctions();
     DebugConsole->Output("Drovan..");
     InitDrovanFunctions();
+    Digest_RegisterBuiltins();
     InitWin8Functions();
     InitLayerFunctions();
     DebugConsole->Output("Fini\n");

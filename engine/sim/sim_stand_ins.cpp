@@ -13,3 +13,9 @@ STAND_IN void ParticleSystem_UpdateAll() {}
 STAND_IN void ParticleSystem_ApplyDepth(int32_t) {}
 STAND_IN void ParticleSystem_ClearBuiltin() {}
 STAND_IN void ParticleSystem_RoomEnd() {}
+
+int32_t MPGrid_CountUsed() { return 0; }
+int32_t Path_CountUsed() { return 0; }
+int32_t ParticleSystem_CountUsed() { return 0; }
+int32_t ParticleType_CountUsed() { return 0; }
+int32_t ParticleEmitter_CountUsed() { return 0; }

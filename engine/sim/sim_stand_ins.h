@@ -25,3 +25,9 @@ void ParticleSystem_ApplyDepth(int32_t id);
 // that the room ends.
 void ParticleSystem_ClearBuiltin();
 void ParticleSystem_RoomEnd();
+// How many entries of the resource table are in use (resource report); none yet.
+int32_t MPGrid_CountUsed();
+int32_t Path_CountUsed();
+int32_t ParticleSystem_CountUsed();
+int32_t ParticleType_CountUsed();
+int32_t ParticleEmitter_CountUsed();

@@ -1,3 +1,0 @@
-#include "engine/foundation/math_stand_ins.h"
-
-void InitMathFunctions() {}

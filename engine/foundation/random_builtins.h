@@ -1,0 +1,37 @@
+// Script builtins that draw from the process-wide generator, and the
+// direct-call forms compiled scripts use.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/script_value.h"
+
+class CInstance;
+
+#define RANDOM_BUILTIN(name) \
+    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
+
+RANDOM_BUILTIN(F_Random);
+RANDOM_BUILTIN(F_RandomRange);
+RANDOM_BUILTIN(F_Irandom);
+RANDOM_BUILTIN(F_IrandomRange);
+RANDOM_BUILTIN(F_RandomUseOldVersion);
+RANDOM_BUILTIN(F_RandomSetSeed);
+RANDOM_BUILTIN(F_RandomGetSeed);
+// Registered as both "randomize" and "randomise".
+RANDOM_BUILTIN(F_Randomize);
+
+#undef RANDOM_BUILTIN
+
+// Direct-call forms for compiled scripts.
+double Math_Random(double x);
+double Math_RandomRange(double a, double b);
+int64_t Math_IRandom(int64_t n);
+
+// The shared pieces, for the builtins and the direct forms.
+// 0..n for n >= 0, n..0 for n < 0 (two draws).
+int64_t Random_IntegerUpTo(int64_t n);
+// From the smaller to the larger bound, both included (two draws).
+int64_t Random_IntegerBetween(int64_t a, int64_t b);
+// Reseeds from the monotonic clock; returns the new seed.
+uint32_t Random_SeedFromClock();
