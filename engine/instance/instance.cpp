@@ -1,7 +1,11 @@
 #include "engine/instance/instance.h"
 
+#include <cmath>
 #include <unordered_map>
 
+#include "engine/assets/skeleton_stand_ins.h"
+#include "engine/assets/sprite_stand_ins.h"
+#include "engine/instance/collision_stand_ins.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/room/room.h"
@@ -30,6 +34,8 @@ CInstance::~CInstance() {
     object = nullptr;
     delete pathTimeline;
     pathTimeline = nullptr;
+    Skeleton_DeleteInstance(skeleton);
+    skeleton = nullptr;
     ObjectTable_Leave(this);
 }
 
@@ -71,6 +77,14 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObject) {
     speed = other->speed;
     hspeed = other->hspeed;
     vspeed = other->vspeed;
+    friction = other->friction;
+    gravity = other->gravity;
+    gravityDirection = other->gravityDirection;
+    imageXScale = other->imageXScale;
+    imageYScale = other->imageYScale;
+    imageAngle = other->imageAngle;
+    imageAlpha = other->imageAlpha;
+    imageBlend = other->imageBlend;
     bboxLeft = other->bboxLeft;
     bboxTop = other->bboxTop;
     bboxRight = other->bboxRight;
@@ -99,16 +113,144 @@ void CInstance::MoveToActiveList() {
 }
 
 void CInstance::SetPosition(float newX, float newY) {
-    if (newX == x && newY == y) return;
+    if (!skeleton) {
+        const CSprite* sprite = Sprite_Data(spriteIndex);
+        if (sprite && sprite->skeleton) skeleton = Skeleton_CreateInstance(spriteIndex);
+    }
+    if (newX == x && newY == y && !skeleton) return;
     x = newX;
     y = newY;
     flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(this);
+}
+
+namespace {
+
+constexpr float kPiF = 3.1415927f;
+
+// Within 0.0001 of an integer: that integer.
+float SnapToInteger(float v) {
+    const float r = std::nearbyint(v);
+    return std::fabs(v - r) < 0.0001f ? r : v;
+}
+
+}  // namespace
+
+static void DirectionSpeedFromComponents(CInstance* inst) {
+    float dir;
+    if (inst->hspeed != 0.0f) {
+        const float a = std::atan2(inst->vspeed, inst->hspeed) * 180.0f / kPiF;
+        dir = a <= 0.0f ? -a : 360.0f - a;
+    } else if (inst->vspeed > 0.0f) {
+        dir = 270.0f;
+    } else if (inst->vspeed < 0.0f) {
+        dir = 90.0f;
+    } else {
+        dir = 0.0f;
+    }
+    inst->direction = std::fmod(SnapToInteger(dir), 360.0f);
+    inst->speed = SnapToInteger(std::sqrt(inst->hspeed * inst->hspeed + inst->vspeed * inst->vspeed));
+    inst->flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(inst);
+}
+
+static void ComponentsFromDirectionSpeed(CInstance* inst) {
+    const float r = inst->direction * kPiF / 180.0f;
+    inst->hspeed = SnapToInteger(std::cos(r) * inst->speed);
+    inst->vspeed = SnapToInteger(-(std::sin(r) * inst->speed));
+    inst->flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(inst);
+}
+
+void CInstance::SetHspeed(float value) {
+    if (value == hspeed) return;
+    hspeed = value;
+    DirectionSpeedFromComponents(this);
+}
+
+void CInstance::SetVspeed(float value) {
+    if (value == vspeed) return;
+    vspeed = value;
+    DirectionSpeedFromComponents(this);
+}
+
+void CInstance::SetDirection(float value) {
+    direction = std::fmod(value, 360.0f);
+    ComponentsFromDirectionSpeed(this);
+}
+
+void CInstance::SetSpeed(float value) {
+    if (value == speed) return;
+    speed = value;
+    ComponentsFromDirectionSpeed(this);
+}
+
+void CInstance::SetSpriteIndex(int32_t index) {
+    if (index == spriteIndex) return;
+    cachedSpriteFrame = -1;
+    spriteIndex = index;
+    int32_t frames = 0;
+    if (const CSprite* sprite = Sprite_Data(index)) {
+        frames = sprite->frameCount;
+        Skeleton_DeleteInstance(skeleton);
+        skeleton = sprite->skeleton ? Skeleton_CreateInstance(index) : nullptr;
+    }
+    imageNumber = static_cast<float>(frames);
+    if (static_cast<int32_t>(imageIndex) >= frames) imageIndex = 0.0f;
+    flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(this);
+}
+
+void CInstance::SetMaskIndex(int32_t index) {
+    if (index == maskIndex) return;
+    maskIndex = index;
+    flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(this);
+}
+
+void CInstance::UpdateSimpleDraw() {
+    if (imageXScale == 1.0f && imageYScale == 1.0f && imageAngle == 0.0f && imageBlend == 0xFFFFFFu &&
+        imageAlpha == 1.0f) {
+        flags |= InstanceFlag::SimpleDraw;
+    } else {
+        flags &= ~InstanceFlag::SimpleDraw;
+    }
+}
+
+static void ShapeChanged(CInstance* inst) {
+    inst->UpdateSimpleDraw();
+    inst->flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(inst);
+}
+
+void CInstance::SetImageXScale(float value) {
+    if (value == imageXScale) return;
+    imageXScale = value;
+    ShapeChanged(this);
+}
+
+void CInstance::SetImageYScale(float value) {
+    if (value == imageYScale) return;
+    imageYScale = value;
+    ShapeChanged(this);
+}
+
+void CInstance::SetImageAngle(float value) {
+    if (value == imageAngle) return;
+    imageAngle = value;
+    ShapeChanged(this);
 }
 
 InstancePathTimeline* CInstance::PathTimeline() {
     if (!pathTimeline) pathTimeline = new InstancePathTimeline();
     return pathTimeline;
 }
+
+static float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+void CInstance::SetPathPosition(float value) { PathTimeline()->pathPosition = ClampUnit(value); }
+
+void CInstance::SetPathPositionPrevious(float value) { PathTimeline()->pathPositionPrevious = ClampUnit(value); }
 
 bool CInstance::CollisionPoint(float px, float py) const {
     if (!HasShape()) return false;

@@ -25,6 +25,7 @@ constexpr uint32_t OnLayer = 0x0400;
 constexpr uint32_t TimelineRunning = 0x0800;
 constexpr uint32_t TimelineLoops = 0x1000;
 constexpr uint32_t OutsideRoom = 0x2000;
+constexpr uint32_t SimpleDraw = 0x4000;
 constexpr uint32_t InCollisionIndex = 0x8000;
 constexpr uint32_t Inactive = Deleted | Deactivated;
 }  // namespace InstanceFlag
@@ -41,11 +42,19 @@ struct InstancePathTimeline {
     float pathPosition = 0.0f;
     float pathPositionPrevious = 0.0f;
     float pathSpeed = 0.0f;
+    float pathScale = 0.0f;
+    float pathOrientation = 0.0f;
+    int32_t pathEndAction = 0;
+    // Kept by the path code.
+    int32_t pathWork[2] = {0, 0};
     int32_t timelineIndex = -1;
     float timelinePositionPrevious = 0.0f;
     float timelinePosition = 0.0f;
     float timelineSpeed = 1.0f;
 };
+
+struct CPhysicsObject;
+struct CSkeletonInstance;
 
 class CInstance : public DVObjectBase {
 public:
@@ -70,7 +79,31 @@ public:
     void MoveToActiveList();
     // Stores the position and marks the bounding box out of date; nothing
     // when both are unchanged.
+    // Stores the position, marks the bounding box out of date and queues
+    // the instance for the collision pass; nothing when both are unchanged
+    // and there is no skeleton. A skeleton sprite gets its skeleton first.
     void SetPosition(float newX, float newY);
+    // Motion: a change of hspeed or vspeed derives direction and speed, a
+    // change of speed or any direction derives hspeed and vspeed.
+    void SetHspeed(float value);
+    void SetVspeed(float value);
+    void SetDirection(float value);
+    void SetSpeed(float value);
+    // A new sprite: skeleton made anew for skeleton sprites, image index back
+    // to 0 when past the new frame count, bounding box out of date.
+    void SetSpriteIndex(int32_t index);
+    void SetMaskIndex(int32_t index);
+    // Scale and angle: when changed, stored, simple-draw flag recomputed,
+    // bounding box out of date.
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    // The simple-draw flag from scale, angle, blend and alpha.
+    void UpdateSimpleDraw();
+    float GetImageIndex() const { return imageIndex; }
+    // Path positions, clamped to [0, 1]; the path record made when missing.
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
     // The path and timeline state, made when missing.
     InstancePathTimeline* PathTimeline();
     // Friction and gravity, then hspeed and vspeed from speed and direction.
@@ -91,7 +124,7 @@ public:
 
     int64_t creationStamp = 0;
     CObject* object = nullptr;
-    uint32_t flags = 0;
+    uint32_t flags = InstanceFlag::SimpleDraw;
     int32_t id = 0;
     int32_t objectIndex = 0;
     int32_t spriteIndex = -1;
@@ -104,6 +137,17 @@ public:
     float xprevious = 0.0f, yprevious = 0.0f;
     float direction = 0.0f, speed = 0.0f;
     float hspeed = 0.0f, vspeed = 0.0f;
+    float friction = 0.0f;
+    float gravity = 0.0f, gravityDirection = 270.0f;
+    float imageXScale = 1.0f, imageYScale = 1.0f;
+    float imageAngle = 0.0f, imageAlpha = 1.0f;
+    uint32_t imageBlend = 0xFFFFFF;
+    // The sprite frame cached for drawing; -1 after a change of sprite.
+    int32_t cachedSpriteFrame = -1;
+    // The physics body (none without physics) and the skeleton of a
+    // skeleton sprite (none otherwise); both owned by their subsystems.
+    CPhysicsObject* physicsObject = nullptr;
+    CSkeletonInstance* skeleton = nullptr;
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     int32_t alarms[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     InstancePathTimeline* pathTimeline = nullptr;

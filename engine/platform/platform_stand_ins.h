@@ -7,16 +7,12 @@
 
 #include <cstdint>
 
+#include "engine/platform/gamepad_builtins.h"
+
 // Forgets every touch point and gesture in progress.
 void Gesture_Finalise();
-void Gamepad_RegisterBuiltins();
 // The dialog, keyboard and mouse builtins.
 void InitInteractionFunctions();
-// Shows the modal "Code Error..." box; the callback gets the pressed button
-// (0 none). Returns at once, without calling back, while dialogs are
-// unavailable.
-using DialogCallback = void (*)(int32_t button);
-void DialogBox_ShowError(const char* message, DialogCallback callback, bool allowIgnore);
 
 // Keeps the window's background colour (the alpha byte forced to 0xFF); the
 // stand-in keeps nothing.

@@ -11,6 +11,7 @@ int32_t g_InstancesMarkedForDeath = 0;
 CRoom::~CRoom() {
     ClearInstances();
     if (name) MM_FREE(name);
+    if (caption) MM_FREE(caption);
 }
 
 void CRoom::CopyFrom(const CRoom* source, bool instantiate) {

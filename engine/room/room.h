@@ -32,6 +32,11 @@ struct RoomView {
     float xview = 0.0f, yview = 0.0f;
     float wview = 640.0f, hview = 480.0f;
     float angle = 0.0f;
+    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+    int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1;
+    int32_t object = -1;
+    int32_t surfaceId = -1;
+    int32_t camera = -1;
 };
 
 // One placed instance of the stored form.
@@ -83,6 +88,7 @@ public:
     void UpdateLayers();
 
     char* name = nullptr;
+    char* caption = nullptr;  // memory-manager text, or null
     int32_t speed = 30;
     int32_t width = 640, height = 480;
     bool persistent = false;

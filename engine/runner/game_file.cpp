@@ -14,6 +14,7 @@
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
+#include "engine/script/builtin_variable_globals.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
 
@@ -110,6 +111,7 @@ void GameFile_SetDescriptor(const CompiledCodeDescriptor& descriptor) {
 bool RunnerLoadGame(const char* gameFileName) {
     const char* name = gameFileName ? gameFileName : "";
     DebugConsole->Output("RunnerLoadGame: %s\n", name);
+    WorkingDirectory_Init();
     if (!g_DescriptorSet) CompiledCode_FillDescriptor(&g_Descriptor);
     if (name[0] == '\0') {
         // No file chooser on this platform: without a name there is no game.

@@ -125,7 +125,10 @@ void IO_Init() {
     InputRecord_Open();
 }
 
-void IO_End() { InputRecord_Close(); }
+void IO_End() {
+    InputRecord_Close();
+    Gamepad_ShutdownAll();
+}
 
 void IO_Update() {
     IO_BeginStep();

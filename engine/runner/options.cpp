@@ -15,6 +15,7 @@
 #include "engine/script/constants.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "engine/script/variable_list.h"
 #include "engine/sim/physics_assert_hook.h"
 
 OptionSettings g_Options = {};
@@ -24,6 +25,8 @@ OptionsFileSettings g_OptionsFile = {};
 namespace {
 
 IniFile* g_OptionsIni = nullptr;
+// Variable lists read the variable-default flag where it is kept.
+const bool g_VariableDefaultBound = (CVariableList_BindVariableDefault(&g_Options.variableDefault), true);
 
 void FreeConstants() {
     for (int32_t i = 0; i < g_Options.constantCount; ++i) {

@@ -1,6 +1,7 @@
 #include "engine/runner/run_state.h"
 
 #include "engine/instance/event_dispatch.h"
+#include "engine/runner/score.h"
 #include "engine/script/timeline.h"
 
 RunState g_RunState = {false, false, ROOM_NONE, true, 0};
@@ -10,4 +11,8 @@ namespace {
 const bool g_Bound = (Event_BindNewRoomCode(&g_RunState.newRoom), TimeLine_BindNewRoomCode(&g_RunState.newRoom), true);
 }  // namespace
 
-void Run_InitState() { g_RunState = RunState{false, false, ROOM_NONE, true, 0}; }
+void Run_InitState() {
+    Score_ReleaseCaptions();
+    g_RunState = RunState{false, false, ROOM_NONE, true, 0};
+    Score_InitCaptions();
+}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct RefString;
+
 // New-room codes.
 constexpr int32_t ROOM_NONE = -1;
 constexpr int32_t ROOM_GAME_END = -100;
@@ -19,9 +21,21 @@ struct RunState {
     int64_t frameCounter;
     int32_t transitionKind = 0;
     int32_t cursorSprite = -1;
+    // Score, lives and health with their show flags and captions (captions
+    // are shared string blocks, or null for no text; Score_InitCaptions and
+    // Score_ReleaseCaptions in score.h manage them).
     int32_t score = 0;
+    bool showScore = true;
+    // Set whenever the game sets show_score or calls action_set_caption;
+    // only save states read it.
+    bool scoreDisplayed = false;
+    RefString* scoreCaption = nullptr;
     int32_t lives = -1;
+    bool showLives = false;
+    RefString* livesCaption = nullptr;
     double health = 100.0;
+    bool showHealth = false;
+    RefString* healthCaption = nullptr;
     // The process exit code (game_end sets it).
     int32_t exitCode = 0;
     // Set at the end of every room start.
@@ -31,5 +45,6 @@ struct RunState {
 };
 extern RunState g_RunState;
 
-// Back to the start values (not running, no room change pending).
+// Back to the start values (not running, no room change pending); the
+// captions held are released and made again.
 void Run_InitState();

@@ -34,6 +34,7 @@
 #include "engine/net/debug_output.h"
 #include "engine/net/net_stand_ins.h"
 #include "engine/net/profiler.h"
+#include "engine/platform/dialog_box.h"
 #include "engine/platform/io_builtins.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/platform_stand_ins.h"
@@ -45,7 +46,7 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/gen8.h"
-#include "engine/runner/high_score_stand_ins.h"
+#include "engine/runner/high_score.h"
 #include "engine/runner/input_record.h"
 #include "engine/runner/language.h"
 #include "engine/runner/main_loop.h"
@@ -67,6 +68,7 @@
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
 #include "engine/script/timeline.h"
+#include "engine/script/variable_builtins.h"
 #include "engine/script/variable_names.h"
 #include "engine/sim/sim_stand_ins.h"
 #include "engine/services/services_stand_ins.h"
@@ -152,6 +154,7 @@ void CreateWindow() {
     g_WindowConfig.launchedByGame = g_GameHandOver.launchedByGame;
     g_WindowConfig.loadIcon = nullptr;
     CreateDesktopWindow(h.windowWidth, h.windowHeight);
+    DialogBox_Create();
 }
 
 // One prepare step: its log line, then the step; a failure shows its message.
@@ -308,9 +311,10 @@ void Run_Start() {
 
 void Builtins_RegisterAll() {
     DebugConsole->Output("HighScore..");
-    InitHighScoreFunctions();
+    HighScore_Load();
     DebugConsole->Output("Game..");
     InitGameFunctions();
+    VariableBuiltins_Register();
     DebugConsole->Output("Math..");
     InitMathFunctions();
     DebugConsole->Output("Graphic..");
@@ -322,6 +326,9 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Resource..");
     InitResourceFunctions();
     DebugConsole->Output("Interaction..");
+    // The interaction family registers the highscore builtins before its
+    // keyboard builtins.
+    HighScore_RegisterBuiltins();
     InitInteractionFunctions();
     DebugConsole->Output("3D..");
     Init3DFunctions();
@@ -423,6 +430,7 @@ void Runner_Finalise() {
     g_ErrorForm = nullptr;
     g_ErrorFormReady = false;
     Error_GetEnvironment().showDialog = nullptr;
+    DialogBox_Destroy();
 }
 
 void Run_ReleaseState() {

@@ -5,8 +5,6 @@ void End_Frame(bool) {}
 void SoundTick() {}
 void Graphics_ResetDisplay() {}
 void VirtualButton_Draw() {}
-void Gamepad_PollAll() {}
-void Gamepad_AnnounceConnected() {}
 void Debug_Tick() {}
 void GameLoad_Apply() {}
 void TimingBar_Begin(uint32_t, const char*) {}

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
@@ -17,8 +19,6 @@ void End_Frame(bool present);
 void SoundTick();
 void Graphics_ResetDisplay();
 void VirtualButton_Draw();
-void Gamepad_PollAll();
-void Gamepad_AnnounceConnected();
 void Debug_Tick();
 // A queued save state is applied (start of the game step).
 void GameLoad_Apply();

@@ -126,10 +126,14 @@ protected:
         g_Errors.clear();
         Error_SetExitHook(RecordExit);
         GameFile_SetExitHook(RecordExit);
+        // The passes open a real window: its dialogs (the error box among
+        // them) are answered at once instead of waiting for a click.
+        setenv("RUNNER_TEST_DIALOG_ANSWER", "0", 1);
     }
 
     void TearDown() override {
         if (passOpen_) EndPass();
+        unsetenv("RUNNER_TEST_DIALOG_ANSWER");
         Runner_SetGraphicsInit(nullptr);
         // "-debugoutput" holds across parses: later tests start without it.
         g_StartupOptions.debugOutput = false;

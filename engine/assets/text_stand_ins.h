@@ -1,0 +1,10 @@
+// Stand-ins for the text drawing calls until fonts and text are built. Each
+// keeps its real name and is a plain definition: when the real one is built,
+// delete the stand-in (the linker reports the duplicate otherwise).
+#pragma once
+
+// Draws text as draw_text does with the current drawing settings; -1 for the
+// line separation and the width means the defaults.
+void Text_Draw(const char* text, float lineSeparation, float width, float x, float y);
+// The width of the widest line of the text in the current font.
+float Text_Width(const char* text, float lineSeparation, float width);

@@ -1,0 +1,6 @@
+#include "engine/gfx/visible_bounds_stand_ins.h"
+
+#define STAND_IN
+
+STAND_IN int32_t g_ApplicationSurface = -1;
+STAND_IN void Graphics_InvalidateVisibleBounds() {}

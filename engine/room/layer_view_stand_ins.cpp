@@ -1,0 +1,20 @@
+#include "engine/room/layer_view_stand_ins.h"
+
+#include "engine/platform/io_input.h"
+
+#define STAND_IN
+
+STAND_IN int32_t g_ViewCurrent = 0;
+
+STAND_IN CLayer* Room_GetLayer(CRoom*, int32_t) { return nullptr; }
+STAND_IN void Layer_AddInstance(CRoom*, CLayer*, CInstance*) {}
+
+// Without views the room point is the window point.
+STAND_IN int32_t View_DeviceRoomX(int32_t device) {
+    if (device <= 0 || device >= IO_MOUSE_DEVICES) return g_InputStep.mouseX;
+    return g_InputStep.deviceX[device];
+}
+STAND_IN int32_t View_DeviceRoomY(int32_t device) {
+    if (device <= 0 || device >= IO_MOUSE_DEVICES) return g_InputStep.mouseY;
+    return g_InputStep.deviceY[device];
+}
