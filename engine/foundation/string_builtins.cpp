@@ -42,6 +42,15 @@ void SetBytes(ScriptValue& result, const char* start, const char* end) {
     SetText(result, b.Text());
 }
 
+// The text up to `cut`, then `middle`, then `rest`.
+void SetSpliced(ScriptValue& result, const char* text, const char* cut, const char* middle, const char* rest) {
+    CTextBuilder b;
+    b.Append(text, static_cast<int32_t>(cut - text));
+    b.Append(middle);
+    b.Append(rest);
+    SetText(result, b.Text());
+}
+
 // Steps n code points forward, stopping at the terminating zero.
 const char* Advance(const char* p, int64_t n) {
     while (n > 0 && *p != 0) {
@@ -76,6 +85,17 @@ void AppendCodePoint(CTextBuilder& b, uint32_t c) {
     char* out = bytes;
     UTF8_Encode(&out, c);
     b.Append(bytes, static_cast<int32_t>(out - bytes));
+}
+
+// A 1-based position argument as a 0-based one; positions below 1 read as 1.
+int64_t ZeroBasedPosition(ScriptValue* args, int i) { return std::max<int64_t>(int64_t{DVGI32(args, i)} - 1, 0); }
+
+// The code point of the text in argument 0 at the position in argument 1,
+// or null when the position is past the end.
+const char* CodePointAtArgument(ScriptValue* args) {
+    const char* text = DVGS(args, 0);
+    const int64_t p = ZeroBasedPosition(args, 1);
+    return p < UTF8_Length(text) ? Advance(text, p) : nullptr;
 }
 
 // Keeps the code points the filter accepts, in order.
@@ -255,32 +275,26 @@ STRING_BUILTIN_DEF(F_StringCopy) {
 
 STRING_BUILTIN_DEF(F_StringCharAt) {
     NEED_ARGS(2);
-    const char* text = DVGS(args, 0);
-    const int64_t p = std::max<int64_t>(int64_t{DVGI32(args, 1)} - 1, 0);
-    if (p >= UTF8_Length(text)) {
+    const char* at = CodePointAtArgument(args);
+    if (at == nullptr) {
         SetText(result, "");
         return;
     }
     CTextBuilder b;
-    AppendCodePoint(b, UTF8_DecodeAt(Advance(text, p)));
+    AppendCodePoint(b, UTF8_DecodeAt(at));
     SetText(result, b.Text());
 }
 
 STRING_BUILTIN_DEF(F_StringOrdAt) {
     NEED_ARGS(2);
-    const char* text = DVGS(args, 0);
-    const int64_t p = std::max<int64_t>(int64_t{DVGI32(args, 1)} - 1, 0);
-    if (p >= UTF8_Length(text)) {
-        SetReal(result, -1);
-        return;
-    }
-    SetReal(result, static_cast<double>(UTF8_DecodeAt(Advance(text, p))));
+    const char* at = CodePointAtArgument(args);
+    SetReal(result, at != nullptr ? static_cast<double>(UTF8_DecodeAt(at)) : -1.0);
 }
 
 STRING_BUILTIN_DEF(F_StringByteAt) {
     NEED_ARGS(2);
     const char* text = DVGS(args, 0);
-    int64_t p = std::max<int64_t>(int64_t{DVGI32(args, 1)} - 1, 0);
+    int64_t p = ZeroBasedPosition(args, 1);
     const int64_t length = static_cast<int64_t>(std::strlen(text));
     // The empty text has no byte to give: its terminator answers.
     if (p > length - 1) p = length > 0 ? length - 1 : 0;
@@ -315,11 +329,7 @@ STRING_BUILTIN_DEF(F_StringDelete) {
     }
     const int64_t k = std::min(count, n - index + 1);
     const char* cut = Advance(text, index - 1);
-    const char* rest = Advance(cut, k);
-    CTextBuilder b;
-    b.Append(text, static_cast<int32_t>(cut - text));
-    b.Append(rest);
-    SetText(result, b.Text());
+    SetSpliced(result, text, cut, "", Advance(cut, k));
 }
 
 STRING_BUILTIN_DEF(F_StringInsert) {
@@ -329,11 +339,7 @@ STRING_BUILTIN_DEF(F_StringInsert) {
     const int64_t index = DVGI32(args, 2);
     const int64_t k = index < 1 ? 0 : std::min<int64_t>(UTF8_Length(text), index - 1);
     const char* at = Advance(text, k);
-    CTextBuilder b;
-    b.Append(text, static_cast<int32_t>(at - text));
-    b.Append(insert);
-    b.Append(at);
-    SetText(result, b.Text());
+    SetSpliced(result, text, at, insert, at);
 }
 
 STRING_BUILTIN_DEF(F_StringLower) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/script/argument_getters.h"
@@ -84,25 +85,57 @@ void SetCopy(ScriptValue& result, const ScriptValue* source) {
     result = copy;
 }
 
-// The shared checks of the 2D setters; false when the call must stop.
-bool CheckSet2D(int argc, const ScriptValue* args) {
-    if (argc == 4 && HasBlock(&args[0])) return true;
+// The shared checks of the 2D reader and the setters: exactly `count`
+// arguments and an array with a block; false, after the report, when the
+// call must stop.
+bool CheckAccess(const char* name, int count, int argc, const ScriptValue* args) {
+    if (argc == count && HasBlock(&args[0])) return true;
     if (argc >= 1 && !IsArray(&args[0])) {
-        Error_Runtime("array_set_2d :: argument 0 is not an array");
+        Error_Runtime("%s :: argument 0 is not an array", name);
     } else {
-        Error_Runtime("array_set_2d :: takes 4 arguments");
+        Error_Runtime("%s :: takes %d arguments", name, count);
     }
     return false;
 }
 
-bool CheckSet(int argc, const ScriptValue* args) {
-    if (argc == 3 && HasBlock(&args[0])) return true;
-    if (argc >= 1 && !IsArray(&args[0])) {
-        Error_Runtime("array_set :: argument 0 is not an array");
-    } else {
-        Error_Runtime("array_set :: takes 3 arguments");
+bool CheckSet(int argc, const ScriptValue* args) { return CheckAccess("array_set", 3, argc, args); }
+bool CheckSet2D(int argc, const ScriptValue* args) { return CheckAccess("array_set_2d", 4, argc, args); }
+
+// Stores argument 2 at the index in argument 1; true when the index was out
+// of range, reported under `name`.
+bool StoreAtIndex(ScriptValue* args, const char* name) {
+    const int32_t index = DVGI32(args, 1);
+    ClearIndexError();
+    RefArray_SetElement(&args[0], &args[2], index);
+    return ReportIndexError(name);
+}
+
+// Reads the row and column arguments (1 and 2) and packs them, with the
+// out-of-range record cleared first; false when the pair does not pack.
+bool ReadPacked2D(ScriptValue* args, int32_t* packed) {
+    const int32_t row = DVGI32(args, 1);
+    const int32_t column = DVGI32(args, 2);
+    ClearIndexError();
+    *packed = 0;
+    return Pack2D(&args[0], row, column, packed);
+}
+
+// The checks of the whole-array builtins: exactly `count` arguments, and
+// arrays at the positions listed; false, after the report, when the call
+// must stop.
+bool CheckWholeArrays(const char* name, int count, int argc, const ScriptValue* args,
+                      std::initializer_list<int> arrayPositions) {
+    if (argc != count) {
+        Error_Runtime("%s :: takes %d arguments", name, count);
+        return false;
     }
-    return false;
+    for (int i : arrayPositions) {
+        if (!IsArray(&args[i])) {
+            Error_Runtime("%s :: argument %d is not an array", name, i);
+            return false;
+        }
+    }
+    return true;
 }
 
 int32_t RowCount(const ScriptValue* v) { return HasBlock(v) ? v->arr->rowCount : 0; }
@@ -187,18 +220,11 @@ void F_ArrayGet(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptVal
 
 void F_ArraySet(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (!CheckSet(argc, args)) return;
-    const int32_t index = DVGI32(args, 1);
-    ClearIndexError();
-    RefArray_SetElement(&args[0], &args[2], index);
-    ReportIndexError("array_set");
+    StoreAtIndex(args, "array_set");
 }
 
 void F_ArraySetPre(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (!CheckSet(argc, args)) return;
-    const int32_t index = DVGI32(args, 1);
-    ClearIndexError();
-    RefArray_SetElement(&args[0], &args[2], index);
-    if (ReportIndexError("array_set_pre")) return;
+    if (!CheckSet(argc, args) || StoreAtIndex(args, "array_set_pre")) return;
     SetCopy(result, &args[2]);
 }
 
@@ -219,50 +245,31 @@ void F_ArraySetPost(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 // Two-dimensional access
 
 void F_ArrayGet2D(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (argc != 3 || !HasBlock(&args[0])) {
-        if (argc >= 1 && !IsArray(&args[0])) {
-            Error_Runtime("array_get_2D :: argument 0 is not an array");
-        } else {
-            Error_Runtime("array_get_2D :: takes 3 arguments");
-        }
-        return;
-    }
-    const int32_t row = DVGI32(args, 1);
-    const int32_t column = DVGI32(args, 2);
-    ClearIndexError();
+    if (!CheckAccess("array_get_2D", 3, argc, args)) return;
     int32_t packed = 0;
-    if (Pack2D(&args[0], row, column, &packed)) ScriptValue_GetElement(&result, &args[0], packed);
+    if (ReadPacked2D(args, &packed)) ScriptValue_GetElement(&result, &args[0], packed);
     ReportIndexError("array_get_2d");
 }
 
 void F_ArraySet2D(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (!CheckSet2D(argc, args)) return;
-    const int32_t row = DVGI32(args, 1);
-    const int32_t column = DVGI32(args, 2);
-    ClearIndexError();
     int32_t packed = 0;
-    if (Pack2D(&args[0], row, column, &packed)) RefArray_SetElement(&args[0], &args[3], packed);
+    if (ReadPacked2D(args, &packed)) RefArray_SetElement(&args[0], &args[3], packed);
     ReportIndexError("array_set_2d");
 }
 
 void F_ArraySet2DPre(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (!CheckSet2D(argc, args)) return;
-    const int32_t row = DVGI32(args, 1);
-    const int32_t column = DVGI32(args, 2);
-    ClearIndexError();
     int32_t packed = 0;
-    if (Pack2D(&args[0], row, column, &packed)) RefArray_SetElement(&args[0], &args[3], packed);
+    if (ReadPacked2D(args, &packed)) RefArray_SetElement(&args[0], &args[3], packed);
     if (ReportIndexError("array_set_2d_pre")) return;
     SetCopy(result, &args[3]);
 }
 
 void F_ArraySet2DPost(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (!CheckSet2D(argc, args)) return;
-    const int32_t row = DVGI32(args, 1);
-    const int32_t column = DVGI32(args, 2);
-    ClearIndexError();
     int32_t packed = 0;
-    if (Pack2D(&args[0], row, column, &packed)) ScriptValue_GetElement(&result, &args[0], packed);
+    if (ReadPacked2D(args, &packed)) ScriptValue_GetElement(&result, &args[0], packed);
     if (ReportIndexError("array_set_2d_post")) return;
     RefArray_SetElement(&args[0], &args[3], packed);
     ReportIndexError("array_set_2d_post");
@@ -272,18 +279,7 @@ void F_ArraySet2DPost(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
 // Whole arrays
 
 void F_ArrayEquals(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (argc != 2) {
-        Error_Runtime("array_equals :: takes 2 arguments");
-        return;
-    }
-    if (!IsArray(&args[0])) {
-        Error_Runtime("array_equals :: argument 0 is not an array");
-        return;
-    }
-    if (!IsArray(&args[1])) {
-        Error_Runtime("array_equals :: argument 1 is not an array");
-        return;
-    }
+    if (!CheckWholeArrays("array_equals", 2, argc, args, {0, 1})) return;
     const int32_t rows = RowCount(&args[0]);
     if (rows != RowCount(&args[1])) {
         result.setBool(false);
@@ -322,18 +318,7 @@ void F_ArrayCreate(ScriptValue& result, CInstance*, CInstance*, int argc, Script
 }
 
 void F_ArrayCopy(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (argc != 5) {
-        Error_Runtime("array_copy :: takes 5 arguments");
-        return;
-    }
-    if (!IsArray(&args[0])) {
-        Error_Runtime("array_copy :: argument 0 is not an array");
-        return;
-    }
-    if (!IsArray(&args[2])) {
-        Error_Runtime("array_copy :: argument 2 is not an array");
-        return;
-    }
+    if (!CheckWholeArrays("array_copy", 5, argc, args, {0, 2})) return;
     const int64_t di = DVGI32(args, 1);
     const int64_t si = DVGI32(args, 3);
     const int64_t n = DVGI32(args, 4);

@@ -14,6 +14,13 @@ int64_t InstanceCreationStamp = 0;
 
 namespace {
 std::unordered_map<int32_t, CInstance*> g_IdMap;
+
+// The instance moved or changed shape: its box is recomputed when next read,
+// and the collision index learns of the change.
+void BoundsChanged(CInstance* inst) {
+    inst->flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(inst);
+}
 }  // namespace
 
 CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float x_, float y_)
@@ -120,8 +127,7 @@ void CInstance::SetPosition(float newX, float newY) {
     if (newX == x && newY == y && !skeleton) return;
     x = newX;
     y = newY;
-    flags |= InstanceFlag::BBoxDirty;
-    Collision_MarkDirty(this);
+    BoundsChanged(this);
 }
 
 namespace {
@@ -150,16 +156,14 @@ static void DirectionSpeedFromComponents(CInstance* inst) {
     }
     inst->direction = std::fmod(SnapToInteger(dir), 360.0f);
     inst->speed = SnapToInteger(std::sqrt(inst->hspeed * inst->hspeed + inst->vspeed * inst->vspeed));
-    inst->flags |= InstanceFlag::BBoxDirty;
-    Collision_MarkDirty(inst);
+    BoundsChanged(inst);
 }
 
 static void ComponentsFromDirectionSpeed(CInstance* inst) {
     const float r = inst->direction * kPiF / 180.0f;
     inst->hspeed = SnapToInteger(std::cos(r) * inst->speed);
     inst->vspeed = SnapToInteger(-(std::sin(r) * inst->speed));
-    inst->flags |= InstanceFlag::BBoxDirty;
-    Collision_MarkDirty(inst);
+    BoundsChanged(inst);
 }
 
 void CInstance::SetHspeed(float value) {
@@ -197,15 +201,13 @@ void CInstance::SetSpriteIndex(int32_t index) {
     }
     imageNumber = static_cast<float>(frames);
     if (static_cast<int32_t>(imageIndex) >= frames) imageIndex = 0.0f;
-    flags |= InstanceFlag::BBoxDirty;
-    Collision_MarkDirty(this);
+    BoundsChanged(this);
 }
 
 void CInstance::SetMaskIndex(int32_t index) {
     if (index == maskIndex) return;
     maskIndex = index;
-    flags |= InstanceFlag::BBoxDirty;
-    Collision_MarkDirty(this);
+    BoundsChanged(this);
 }
 
 void CInstance::UpdateSimpleDraw() {
@@ -219,8 +221,7 @@ void CInstance::UpdateSimpleDraw() {
 
 static void ShapeChanged(CInstance* inst) {
     inst->UpdateSimpleDraw();
-    inst->flags |= InstanceFlag::BBoxDirty;
-    Collision_MarkDirty(inst);
+    BoundsChanged(inst);
 }
 
 void CInstance::SetImageXScale(float value) {

@@ -177,20 +177,22 @@ int32_t Enqueue(DIALOG_REQ_CONTEXT* request) {
     return id;
 }
 
-void F_ShowMessageAsync(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+// Queues a request for the text of argument 0; the result is its id.
+void QueueTextRequest(ScriptValue& result, int argc, ScriptValue* args,
+                      int32_t (*queue)(const char* caption, const char* text)) {
     char* text = Dialog_ValueText(argc > 0 ? &args[0] : nullptr);
-    const int32_t id = DialogRequest_Message(Window_GetCaption(), text);
+    const int32_t id = queue(Window_GetCaption(), text);
     MM_FREE(text);
     IO_Clear();
     result.setReal(id);
 }
 
+void F_ShowMessageAsync(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    QueueTextRequest(result, argc, args, DialogRequest_Message);
+}
+
 void F_ShowQuestionAsync(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    char* text = Dialog_ValueText(argc > 0 ? &args[0] : nullptr);
-    const int32_t id = DialogRequest_Question(Window_GetCaption(), text);
-    MM_FREE(text);
-    IO_Clear();
-    result.setReal(id);
+    QueueTextRequest(result, argc, args, DialogRequest_Question);
 }
 
 void F_GetStringAsync(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {

@@ -81,28 +81,34 @@ void F_LoadInfo(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) 
     result.setReal(0);
 }
 
-void F_ShowMessageExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    MainConsole->Output("show_message_ext(str,but1,but2,but3) not impleneted\n");
-    result.setReal(1);
+// Dialogs this platform does not offer log their line, answer a fixed value
+// and clear the input state.
+void AnswerNotOffered(ScriptValue& result, const char* line, double answer) {
+    MainConsole->Output("%s", line);
+    result.setReal(answer);
     IO_Clear();
+}
+
+void AnswerNotOfferedText(ScriptValue& result, const char* line) {
+    MainConsole->Output("%s", line);
+    ScriptValue_MakeString(&result, "");
+    IO_Clear();
+}
+
+void F_ShowMessageExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    AnswerNotOffered(result, "show_message_ext(str,but1,but2,but3) not impleneted\n", 1);
 }
 
 void F_ShowMenu(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    MainConsole->Output("show_menu(str,default) not implemented.\n");
-    result.setReal(0);
-    IO_Clear();
+    AnswerNotOffered(result, "show_menu(str,default) not implemented.\n", 0);
 }
 
 void F_ShowMenuPos(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    MainConsole->Output("show_menu_pos(X,Y,str,default) not implemented.\n");
-    result.setReal(0);
-    IO_Clear();
+    AnswerNotOffered(result, "show_menu_pos(X,Y,str,default) not implemented.\n", 0);
 }
 
 void F_GetColor(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    MainConsole->Output("get_color(def) is not implemented\n");
-    result.setReal(0);
-    IO_Clear();
+    AnswerNotOffered(result, "get_color(def) is not implemented\n", 0);
 }
 
 void F_EmptyFilename(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
@@ -111,15 +117,11 @@ void F_EmptyFilename(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
 }
 
 void F_GetDirectory(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    MainConsole->Output("get_directory(dname) not implemented.\n");
-    ScriptValue_MakeString(&result, "");
-    IO_Clear();
+    AnswerNotOfferedText(result, "get_directory(dname) not implemented.\n");
 }
 
 void F_GetDirectoryAlt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    MainConsole->Output("get_directory_alt(capt,root) not implemented.\n");
-    ScriptValue_MakeString(&result, "");
-    IO_Clear();
+    AnswerNotOfferedText(result, "get_directory_alt(capt,root) not implemented.\n");
 }
 
 // The message-style builtins only log their line.

@@ -56,16 +56,23 @@ void F_GamepadGetButtonThreshold(ScriptValue& result, CInstance*, CInstance*, in
     result.setReal(pad != nullptr ? pad->buttonThreshold : 0.0);
 }
 
-void F_GamepadSetButtonThreshold(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+// Sets a pad's setting in [0, 1] from argument 1; a value outside the range
+// is shown as an error and leaves the setting as it was.
+void SetUnitSetting(ScriptValue& result, int argc, ScriptValue* args, float Gamepad::*setting,
+                    const char* outOfRange) {
     result.setReal(0.0);
     Gamepad* pad = PadArg(argc, args);
     if (pad == nullptr) return;
-    const float value = FloatArg(argc, args, 1, pad->buttonThreshold);
+    const float value = FloatArg(argc, args, 1, pad->*setting);
     if (value < 0.0f || value > 1.0f) {
-        Error_Show("Button threshold is outside the accepted range", false);
+        Error_Show(outOfRange, false);
         return;
     }
-    pad->buttonThreshold = value;
+    pad->*setting = value;
+}
+
+void F_GamepadSetButtonThreshold(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    SetUnitSetting(result, argc, args, &Gamepad::buttonThreshold, "Button threshold is outside the accepted range");
 }
 
 void F_GamepadGetAxisDeadzone(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -74,15 +81,7 @@ void F_GamepadGetAxisDeadzone(ScriptValue& result, CInstance*, CInstance*, int a
 }
 
 void F_GamepadSetAxisDeadzone(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    result.setReal(0.0);
-    Gamepad* pad = PadArg(argc, args);
-    if (pad == nullptr) return;
-    const float value = FloatArg(argc, args, 1, pad->axisDeadZone);
-    if (value < 0.0f || value > 1.0f) {
-        Error_Show("Axis dead zone is outside the accepted range", false);
-        return;
-    }
-    pad->axisDeadZone = value;
+    SetUnitSetting(result, argc, args, &Gamepad::axisDeadZone, "Axis dead zone is outside the accepted range");
 }
 
 void F_GamepadButtonCount(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {

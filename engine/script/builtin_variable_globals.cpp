@@ -60,11 +60,6 @@ namespace {
 using V = const ScriptValue*;
 using S = CInstance*;
 
-bool Real(ScriptValue* out, double d) {
-    out->setReal(d);
-    return true;
-}
-
 bool Text(ScriptValue* out, const char* text) {
     ScriptValue_MakeString(out, text);
     return true;
@@ -87,7 +82,7 @@ bool GetCaption(ScriptValue* out, RefString* caption) {
 
 // ---- Arguments ----
 
-bool GetArgumentRelative(S, int32_t, ScriptValue* o) { return Real(o, CurrentEvent.relative); }
+bool GetArgumentRelative(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.relative); }
 
 bool GetArgument(S, int32_t i, ScriptValue* o) {
     const CurrentScriptArguments& a = g_CurrentScriptArguments;
@@ -122,12 +117,12 @@ bool SetArgumentN(S, int32_t i, V v) {
     return true;
 }
 
-bool GetArgumentCount(S, int32_t, ScriptValue* o) { return Real(o, g_CurrentScriptArguments.count); }
+bool GetArgumentCount(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_CurrentScriptArguments.count); }
 
 // ---- Fixed values ----
 
 bool GetDebugMode(S, int32_t, ScriptValue* o) {
-    return Real(o, (g_HeaderState.header.debugOutputDisabled & 1) ? 0.0 : 1.0);
+    return BuiltinVar_Real(o, (g_HeaderState.header.debugOutputDisabled & 1) ? 0.0 : 1.0);
 }
 bool GetPointerInvalid(S, int32_t, ScriptValue* o) {
     o->setPointer(reinterpret_cast<void*>(~static_cast<uintptr_t>(0)));
@@ -145,21 +140,21 @@ bool GetNaN(S, int32_t, ScriptValue* o) {
     const uint64_t bits = 0x7FF8000000000000ull;
     double d;
     std::memcpy(&d, &bits, sizeof d);
-    return Real(o, d);
+    return BuiltinVar_Real(o, d);
 }
-bool GetInfinity(S, int32_t, ScriptValue* o) { return Real(o, __builtin_inf()); }
+bool GetInfinity(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, __builtin_inf()); }
 
 // ---- Room and instances ----
 
-bool GetRoom(S, int32_t, ScriptValue* o) { return Real(o, Room_CurrentIndex); }
+bool GetRoom(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_CurrentIndex); }
 bool SetRoom(S, int32_t, V v) {
     Room_Goto(BuiltinVar_NearestOf(v));
     return true;
 }
-bool GetRoomFirst(S, int32_t, ScriptValue* o) { return Real(o, Room_First()); }
-bool GetRoomLast(S, int32_t, ScriptValue* o) { return Real(o, Room_Last()); }
+bool GetRoomFirst(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_First()); }
+bool GetRoomLast(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_Last()); }
 
-bool GetTransitionKind(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.transitionKind); }
+bool GetTransitionKind(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.transitionKind); }
 bool SetTransitionKind(S, int32_t, V v) {
     g_RunState.transitionKind = BuiltinVar_NearestOf(v);
     MainConsole->Output(
@@ -167,22 +162,22 @@ bool SetTransitionKind(S, int32_t, V v) {
     g_RunState.transitionKind = 0;
     return true;
 }
-bool GetTransitionSteps(S, int32_t, ScriptValue* o) { return Real(o, 0.0); }
+bool GetTransitionSteps(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 0.0); }
 bool SetTransitionSteps(S, int32_t, V) { return true; }
 
-bool GetScore(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.score); }
+bool GetScore(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.score); }
 bool SetScore(S, int32_t, V v) {
     g_RunState.score = BuiltinVar_NearestOf(v);
     return true;
 }
-bool GetLives(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.lives); }
+bool GetLives(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.lives); }
 bool SetLives(S, int32_t, V v) {
     const int32_t before = g_RunState.lives;
     g_RunState.lives = BuiltinVar_NearestOf(v);
     if (before > 0 && g_RunState.lives < 1) Event_PerformAll(7, 6);
     return true;
 }
-bool GetHealth(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.health); }
+bool GetHealth(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.health); }
 bool SetHealth(S, int32_t, V v) {
     const double before = g_RunState.health;
     g_RunState.health = BuiltinVar_Number(v);
@@ -190,7 +185,9 @@ bool SetHealth(S, int32_t, V v) {
     return true;
 }
 
-bool GetInstanceCount(S, int32_t, ScriptValue* o) { return Real(o, Room_Current ? Room_Current->activeCount : 0); }
+bool GetInstanceCount(S, int32_t, ScriptValue* o) {
+    return BuiltinVar_Real(o, Room_Current ? Room_Current->activeCount : 0);
+}
 bool GetInstanceId(S, int32_t i, ScriptValue* o) {
     int32_t id = -4;
     if (Room_Current && i >= 0 && i < Room_Current->activeCount) {
@@ -198,16 +195,16 @@ bool GetInstanceId(S, int32_t i, ScriptValue* o) {
         for (int32_t n = 0; inst && n < i; ++n) inst = inst->next;
         if (inst) id = inst->id;
     }
-    return Real(o, id);
+    return BuiltinVar_Real(o, id);
 }
 
-bool GetRoomWidth(S, int32_t, ScriptValue* o) { return Real(o, Room_Current ? Room_Current->width : 0); }
+bool GetRoomWidth(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_Current ? Room_Current->width : 0); }
 bool SetRoomWidth(S, int32_t, V v) {
     const int32_t n = BuiltinVar_NearestOf(v);
     if (Room_Current) Room_Current->width = n;
     return true;
 }
-bool GetRoomHeight(S, int32_t, ScriptValue* o) { return Real(o, Room_Current ? Room_Current->height : 0); }
+bool GetRoomHeight(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_Current ? Room_Current->height : 0); }
 bool SetRoomHeight(S, int32_t, V v) {
     const int32_t n = BuiltinVar_NearestOf(v);
     if (Room_Current) Room_Current->height = n;
@@ -222,8 +219,8 @@ bool SetRoomCaption(S, int32_t, V v) {
     return true;
 }
 bool GetRoomSpeed(S, int32_t, ScriptValue* o) {
-    if (g_HeaderState.gameClock) return Real(o, g_GameClock.GetFrameRate());
-    return Real(o, Room_Current ? Room_Current->speed : 0);
+    if (g_HeaderState.gameClock) return BuiltinVar_Real(o, g_GameClock.GetFrameRate());
+    return BuiltinVar_Real(o, Room_Current ? Room_Current->speed : 0);
 }
 bool SetRoomSpeed(S, int32_t, V v) {
     const double number = BuiltinVar_Number(v);
@@ -239,35 +236,35 @@ bool SetRoomSpeed(S, int32_t, V v) {
     return true;
 }
 bool GetRoomPersistent(S, int32_t, ScriptValue* o) {
-    return Real(o, Room_Current && Room_Current->persistent ? 1.0 : 0.0);
+    return BuiltinVar_Real(o, Room_Current && Room_Current->persistent ? 1.0 : 0.0);
 }
 bool SetRoomPersistent(S, int32_t, V v) {
-    const bool flag = BuiltinVar_NearestOf(v) > 0;
+    const bool flag = BuiltinVar_Flag(v);
     if (Room_Current) Room_Current->persistent = flag;
     return true;
 }
 
 // ---- Run-state display ----
 
-bool GetCursorSprite(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.cursorSprite); }
+bool GetCursorSprite(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.cursorSprite); }
 bool SetCursorSprite(S, int32_t, V v) {
     g_RunState.cursorSprite = BuiltinVar_NearestOf(v);
     return true;
 }
-bool GetShowScore(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.showScore ? 1.0 : 0.0); }
+bool GetShowScore(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.showScore ? 1.0 : 0.0); }
 bool SetShowScore(S, int32_t, V v) {
-    g_RunState.showScore = BuiltinVar_NearestOf(v) > 0;
+    g_RunState.showScore = BuiltinVar_Flag(v);
     g_RunState.scoreDisplayed = true;
     return true;
 }
-bool GetShowLives(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.showLives ? 1.0 : 0.0); }
+bool GetShowLives(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.showLives ? 1.0 : 0.0); }
 bool SetShowLives(S, int32_t, V v) {
-    g_RunState.showLives = BuiltinVar_NearestOf(v) > 0;
+    g_RunState.showLives = BuiltinVar_Flag(v);
     return true;
 }
-bool GetShowHealth(S, int32_t, ScriptValue* o) { return Real(o, g_RunState.showHealth ? 1.0 : 0.0); }
+bool GetShowHealth(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.showHealth ? 1.0 : 0.0); }
 bool SetShowHealth(S, int32_t, V v) {
-    g_RunState.showHealth = BuiltinVar_NearestOf(v) > 0;
+    g_RunState.showHealth = BuiltinVar_Flag(v);
     return true;
 }
 bool GetCaptionScore(S, int32_t, ScriptValue* o) { return GetCaption(o, g_RunState.scoreCaption); }
@@ -285,7 +282,7 @@ bool SetCaptionHealth(S, int32_t, V v) {
     ShareCaption(&g_RunState.healthCaption, v);
     return true;
 }
-bool GetErrorOccurred(S, int32_t, ScriptValue* o) { return Real(o, g_ErrorState.shown ? 1.0 : 0.0); }
+bool GetErrorOccurred(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ErrorState.shown ? 1.0 : 0.0); }
 bool SetErrorOccurred(S, int32_t, V v) {
     g_ErrorState.shown = BuiltinVar_Number(v) >= 0.5;
     return true;
@@ -298,7 +295,7 @@ bool SetErrorLast(S, int32_t, V v) {
 
 // ---- Game and directories ----
 
-bool GetGameId(S, int32_t, ScriptValue* o) { return Real(o, g_HeaderState.header.gameId); }
+bool GetGameId(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_HeaderState.header.gameId); }
 bool GetGameGuid(S, int32_t, ScriptValue* o) {
     ScriptValue_SetString(o, nullptr);
     return true;
@@ -339,7 +336,7 @@ RoomBackground* Background(int32_t i) {
 }
 
 bool GetBackgroundColour(S, int32_t, ScriptValue* o) {
-    return Real(o, Room_Current ? static_cast<int32_t>(Room_Current->colour) : 0);
+    return BuiltinVar_Real(o, Room_Current ? static_cast<int32_t>(Room_Current->colour) : 0);
 }
 bool SetBackgroundColour(S, int32_t, V v) {
     const int32_t n = BuiltinVar_NearestOf(v);
@@ -347,10 +344,10 @@ bool SetBackgroundColour(S, int32_t, V v) {
     return true;
 }
 bool GetBackgroundShowColour(S, int32_t, ScriptValue* o) {
-    return Real(o, Room_Current && Room_Current->showColour ? 1.0 : 0.0);
+    return BuiltinVar_Real(o, Room_Current && Room_Current->showColour ? 1.0 : 0.0);
 }
 bool SetBackgroundShowColour(S, int32_t, V v) {
-    const bool flag = BuiltinVar_NearestOf(v) > 0;
+    const bool flag = BuiltinVar_Flag(v);
     if (Room_Current) Room_Current->showColour = flag;
     return true;
 }
@@ -358,17 +355,17 @@ bool SetBackgroundShowColour(S, int32_t, V v) {
 #define BACKGROUND_FLAG(Name, field)                                            \
     bool Get##Name(S, int32_t i, ScriptValue* o) {                              \
         const RoomBackground* b = Background(i);                                \
-        return Real(o, b && b->field ? 1.0 : 0.0);                              \
+        return BuiltinVar_Real(o, b && b->field ? 1.0 : 0.0);                   \
     }                                                                           \
     bool Set##Name(S, int32_t i, V v) {                                         \
-        const bool flag = BuiltinVar_NearestOf(v) > 0;                          \
+        const bool flag = BuiltinVar_Flag(v);                                   \
         if (RoomBackground* b = Background(i)) b->field = flag;                 \
         return true;                                                            \
     }
 #define BACKGROUND_INT(Name, field, type)                                       \
     bool Get##Name(S, int32_t i, ScriptValue* o) {                              \
         const RoomBackground* b = Background(i);                                \
-        return Real(o, b ? static_cast<int32_t>(b->field) : 0);                 \
+        return BuiltinVar_Real(o, b ? static_cast<int32_t>(b->field) : 0);      \
     }                                                                           \
     bool Set##Name(S, int32_t i, V v) {                                         \
         const int32_t n = BuiltinVar_NearestOf(v);                              \
@@ -378,7 +375,7 @@ bool SetBackgroundShowColour(S, int32_t, V v) {
 #define BACKGROUND_FLOAT(Name, field)                                           \
     bool Get##Name(S, int32_t i, ScriptValue* o) {                              \
         const RoomBackground* b = Background(i);                                \
-        return Real(o, b ? b->field : 0.0f);                                    \
+        return BuiltinVar_Real(o, b ? b->field : 0.0f);                         \
     }                                                                           \
     bool Set##Name(S, int32_t i, V v) {                                         \
         const float f = BuiltinVar_Float(v);                                    \
@@ -403,31 +400,33 @@ BACKGROUND_FLOAT(BackgroundAlpha, alpha)
 bool GetBackgroundWidth(S, int32_t i, ScriptValue* o) {
     const RoomBackground* b = Background(i);
     const CBackground* res = b && Background_Exists(b->index) ? Background_Get(b->index) : nullptr;
-    return Real(o, res ? res->width : 0);
+    return BuiltinVar_Real(o, res ? res->width : 0);
 }
 bool GetBackgroundHeight(S, int32_t i, ScriptValue* o) {
     const RoomBackground* b = Background(i);
     const CBackground* res = b && Background_Exists(b->index) ? Background_Get(b->index) : nullptr;
-    return Real(o, res ? res->height : 0);
+    return BuiltinVar_Real(o, res ? res->height : 0);
 }
 
 // ---- Views of the current room ----
 
 RoomView* View(int32_t i) { return Room_Current ? &Room_Current->views[BuiltinVar_Slot(i, 8)] : nullptr; }
 
-bool GetViewEnabled(S, int32_t, ScriptValue* o) { return Real(o, Room_Current && Room_Current->viewsEnabled ? 1.0 : 0.0); }
+bool GetViewEnabled(S, int32_t, ScriptValue* o) {
+    return BuiltinVar_Real(o, Room_Current && Room_Current->viewsEnabled ? 1.0 : 0.0);
+}
 bool SetViewEnabled(S, int32_t, V v) {
-    const bool flag = BuiltinVar_NearestOf(v) > 0;
+    const bool flag = BuiltinVar_Flag(v);
     if (Room_Current) Room_Current->viewsEnabled = flag;
     return true;
 }
-bool GetViewCurrent(S, int32_t, ScriptValue* o) { return Real(o, g_ViewCurrent); }
+bool GetViewCurrent(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ViewCurrent); }
 bool GetViewVisible(S, int32_t i, ScriptValue* o) {
     const RoomView* w = View(i);
-    return Real(o, w && w->visible ? 1.0 : 0.0);
+    return BuiltinVar_Real(o, w && w->visible ? 1.0 : 0.0);
 }
 bool SetViewVisible(S, int32_t i, V v) {
-    const bool flag = BuiltinVar_NearestOf(v) > 0;
+    const bool flag = BuiltinVar_Flag(v);
     if (RoomView* w = View(i)) w->visible = flag;
     return true;
 }
@@ -435,7 +434,7 @@ bool SetViewVisible(S, int32_t i, V v) {
 #define VIEW_FLOAT(Name, field)                                                 \
     bool Get##Name(S, int32_t i, ScriptValue* o) {                              \
         const RoomView* w = View(i);                                            \
-        return Real(o, w ? w->field : 0.0f);                                    \
+        return BuiltinVar_Real(o, w ? w->field : 0.0f);                         \
     }                                                                           \
     bool Set##Name(S, int32_t i, V v) {                                         \
         const float f = BuiltinVar_Float(v);                                    \
@@ -446,7 +445,7 @@ bool SetViewVisible(S, int32_t i, V v) {
 #define VIEW_INT(Name, field, invalidate)                                       \
     bool Get##Name(S, int32_t i, ScriptValue* o) {                              \
         const RoomView* w = View(i);                                            \
-        return Real(o, w ? w->field : 0);                                       \
+        return BuiltinVar_Real(o, w ? w->field : 0);                            \
     }                                                                           \
     bool Set##Name(S, int32_t i, V v) {                                         \
         const int32_t n = BuiltinVar_NearestOf(v);                              \
@@ -474,24 +473,24 @@ VIEW_INT(ViewCamera, camera, false)
 
 // ---- Input ----
 
-bool GetMouseX(S, int32_t, ScriptValue* o) { return Real(o, View_DeviceRoomX(0)); }
-bool GetMouseY(S, int32_t, ScriptValue* o) { return Real(o, View_DeviceRoomY(0)); }
-bool GetMouseButton(S, int32_t, ScriptValue* o) { return Real(o, IO_GetMouseButton()); }
+bool GetMouseX(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, View_DeviceRoomX(0)); }
+bool GetMouseY(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, View_DeviceRoomY(0)); }
+bool GetMouseButton(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, IO_GetMouseButton()); }
 bool SetMouseButton(S, int32_t, V v) {
     IO_SetMouseButton(BuiltinVar_NearestOf(v));
     return true;
 }
-bool GetMouseLastButton(S, int32_t, ScriptValue* o) { return Real(o, IO_GetLastMouseButton()); }
+bool GetMouseLastButton(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, IO_GetLastMouseButton()); }
 bool SetMouseLastButton(S, int32_t, V v) {
     IO_SetLastMouseButton(BuiltinVar_NearestOf(v));
     return true;
 }
-bool GetKeyboardKey(S, int32_t, ScriptValue* o) { return Real(o, IO_GetCurrentKey()); }
+bool GetKeyboardKey(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, IO_GetCurrentKey()); }
 bool SetKeyboardKey(S, int32_t, V v) {
     IO_SetCurrentKey(BuiltinVar_NearestOf(v));
     return true;
 }
-bool GetKeyboardLastKey(S, int32_t, ScriptValue* o) { return Real(o, IO_GetLastKey()); }
+bool GetKeyboardLastKey(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, IO_GetLastKey()); }
 bool SetKeyboardLastKey(S, int32_t, V v) {
     IO_SetLastKey(BuiltinVar_NearestOf(v));
     return true;
@@ -516,20 +515,22 @@ bool SetKeyboardString(S, int32_t, V v) {
 
 // ---- Clock, date and frame ----
 
-bool GetFps(S, int32_t, ScriptValue* o) { return Real(o, static_cast<int32_t>(g_FrameTiming.measuredFps)); }
+bool GetFps(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, static_cast<int32_t>(g_FrameTiming.measuredFps)); }
 // The rate the last step ran at, measured from the time between steps;
 // before two steps have run, the frames counted in the last second.
 bool GetFpsReal(S, int32_t, ScriptValue* o) {
     const float rate = g_StepDelta > 0 ? 1000000.0f / static_cast<float>(g_StepDelta)
                                        : static_cast<float>(g_FrameTiming.measuredFps);
-    return Real(o, rate);
+    return BuiltinVar_Real(o, rate);
 }
-bool GetCurrentTime(S, int32_t, ScriptValue* o) { return Real(o, static_cast<double>(Timing_Time() / 1000)); }
+bool GetCurrentTime(S, int32_t, ScriptValue* o) {
+    return BuiltinVar_Real(o, static_cast<double>(Timing_Time() / 1000));
+}
 
 #define DATE_FIELD(Name, expr)                                                  \
     bool Get##Name(S, int32_t, ScriptValue* o) {                                \
         const struct tm t = Date_GetCurrentTime();                              \
-        return Real(o, (expr));                                                 \
+        return BuiltinVar_Real(o, (expr));                                      \
     }
 
 DATE_FIELD(CurrentYear, t.tm_year + 1900)
@@ -542,13 +543,13 @@ DATE_FIELD(CurrentSecond, t.tm_sec)
 
 // ---- Event being run and graphics ----
 
-bool GetEventType(S, int32_t, ScriptValue* o) { return Real(o, CurrentEvent.eventType); }
-bool GetEventNumber(S, int32_t, ScriptValue* o) { return Real(o, CurrentEvent.eventNumber); }
-bool GetEventObject(S, int32_t, ScriptValue* o) { return Real(o, CurrentEvent.objectIndex); }
-bool GetEventAction(S, int32_t, ScriptValue* o) { return Real(o, CurrentEvent.actionNumber); }
-bool GetSecureMode(S, int32_t, ScriptValue* o) { return Real(o, 0.0); }
-bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return Real(o, g_ApplicationSurface); }
-bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return Real(o, g_FontTexturePageSize); }
+bool GetEventType(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.eventType); }
+bool GetEventNumber(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.eventNumber); }
+bool GetEventObject(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.objectIndex); }
+bool GetEventAction(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.actionNumber); }
+bool GetSecureMode(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 0.0); }
+bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ApplicationSurface); }
+bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_FontTexturePageSize); }
 bool SetFontTexturePageSize(S, int32_t, V v) {
     ScriptValue copy = *v;
     g_FontTexturePageSize = DVGI32(&copy, 0);

@@ -30,12 +30,9 @@ using V = const ScriptValue*;
 
 constexpr float kPiF = 3.1415927f;
 
-bool Real(ScriptValue* out, double d) {
-    out->setReal(d);
-    return true;
+bool Flag(ScriptValue* out, const CInstance* self, uint32_t bit) {
+    return BuiltinVar_Real(out, (self->flags & bit) ? 1.0 : 0.0);
 }
-
-bool Flag(ScriptValue* out, const CInstance* self, uint32_t bit) { return Real(out, (self->flags & bit) ? 1.0 : 0.0); }
 
 void SetFlag(CInstance* self, uint32_t bit, bool on) {
     if (on) {
@@ -47,19 +44,19 @@ void SetFlag(CInstance* self, uint32_t bit, bool on) {
 
 // ---- Position and motion ----
 
-bool GetX(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->x); }
+bool GetX(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->x); }
 bool SetX(CInstance* s, int32_t, V v) {
     s->SetPosition(BuiltinVar_Float(v), s->y);
     return true;
 }
-bool GetY(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->y); }
+bool GetY(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->y); }
 bool SetY(CInstance* s, int32_t, V v) {
     s->SetPosition(s->x, BuiltinVar_Float(v));
     return true;
 }
 
 #define FLOAT_FIELD(Name, field)                                                \
-    bool Get##Name(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->field); } \
+    bool Get##Name(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->field); } \
     bool Set##Name(CInstance* s, int32_t, V v) {                                \
         s->field = BuiltinVar_Float(v);                                         \
         return true;                                                            \
@@ -75,7 +72,7 @@ FLOAT_FIELD(GravityDirection, gravityDirection)
 FLOAT_FIELD(ImageSpeed, imageSpeed)
 
 #define METHOD_FIELD(Name, field, method)                                       \
-    bool Get##Name(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->field); } \
+    bool Get##Name(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->field); } \
     bool Set##Name(CInstance* s, int32_t, V v) {                                \
         s->method(BuiltinVar_Float(v));                                         \
         return true;                                                            \
@@ -92,11 +89,11 @@ METHOD_FIELD(ImageAngle, imageAngle, SetImageAngle)
 // ---- Identity, flags and alarms ----
 
 bool GetInCollisionTree(CInstance* s, int32_t, ScriptValue* o) { return Flag(o, s, InstanceFlag::InCollisionIndex); }
-bool GetObjectIndex(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->objectIndex); }
-bool GetId(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->id); }
+bool GetObjectIndex(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->objectIndex); }
+bool GetId(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->id); }
 
 int32_t AlarmIndex(int32_t index) { return static_cast<uint32_t>(index) > 11u ? 0 : index; }
-bool GetAlarm(CInstance* s, int32_t i, ScriptValue* o) { return Real(o, s->GetAlarm(AlarmIndex(i))); }
+bool GetAlarm(CInstance* s, int32_t i, ScriptValue* o) { return BuiltinVar_Real(o, s->GetAlarm(AlarmIndex(i))); }
 bool SetAlarm(CInstance* s, int32_t i, V v) {
     s->SetAlarm(AlarmIndex(i), static_cast<int32_t>(std::floor(BuiltinVar_Float(v))));
     return true;
@@ -125,7 +122,7 @@ bool SetPersistent(CInstance* s, int32_t, V v) {
     SetFlag(s, InstanceFlag::Persistent, BuiltinVar_Nearest(BuiltinVar_Float(v)) != 0);
     return true;
 }
-bool GetDepth(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->depth); }
+bool GetDepth(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->depth); }
 bool SetDepth(CInstance* s, int32_t, V v) {
     const float d = BuiltinVar_Float(v);
     if (d != s->depth) {
@@ -138,7 +135,7 @@ bool SetDepth(CInstance* s, int32_t, V v) {
 #define BBOX_FIELD(Name, field)                                                 \
     bool Get##Name(CInstance* s, int32_t, ScriptValue* o) {                     \
         if (s->flags & InstanceFlag::BBoxDirty) Compute_BoundingBox(s, true);   \
-        return Real(o, s->field);                                               \
+        return BuiltinVar_Real(o, s->field);                                    \
     }
 
 BBOX_FIELD(BBoxLeft, bboxLeft)
@@ -148,18 +145,18 @@ BBOX_FIELD(BBoxBottom, bboxBottom)
 
 // ---- Image ----
 
-bool GetSpriteIndex(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->spriteIndex); }
+bool GetSpriteIndex(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->spriteIndex); }
 bool SetSpriteIndex(CInstance* s, int32_t, V v) {
     s->SetSpriteIndex(ScriptValue_ToInt32(v));
     return true;
 }
-bool GetImageIndex(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->GetImageIndex()); }
+bool GetImageIndex(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->GetImageIndex()); }
 bool SetImageIndex(CInstance* s, int32_t, V v) {
     s->imageIndex = BuiltinVar_Float(v);
     return true;
 }
 bool GetImageSingle(CInstance* s, int32_t, ScriptValue* o) {
-    return Real(o, s->imageSpeed != 0.0f ? -1.0 : static_cast<double>(s->GetImageIndex()));
+    return BuiltinVar_Real(o, s->imageSpeed != 0.0f ? -1.0 : static_cast<double>(s->GetImageIndex()));
 }
 bool SetImageSingle(CInstance* s, int32_t, V v) {
     const double n = BuiltinVar_Number(v);
@@ -171,39 +168,34 @@ bool SetImageSingle(CInstance* s, int32_t, V v) {
     }
     return true;
 }
-bool GetImageNumber(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->GetImageNumber()); }
+bool GetImageNumber(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->GetImageNumber()); }
 
-bool GetSpriteWidth(CInstance* s, int32_t, ScriptValue* o) {
+// A measure of the instance's sprite, scaled as the instance draws it; 0
+// without a sprite.
+template <int32_t CSprite::*Measure, float CInstance::*Scale>
+bool GetScaledSpriteMeasure(CInstance* s, int32_t, ScriptValue* o) {
     const CSprite* sp = Sprite_Data(s->spriteIndex);
-    return Real(o, sp ? static_cast<float>(sp->width) * s->imageXScale : 0.0f);
+    return BuiltinVar_Real(o, sp ? static_cast<float>(sp->*Measure) * (s->*Scale) : 0.0f);
 }
-bool GetSpriteHeight(CInstance* s, int32_t, ScriptValue* o) {
-    const CSprite* sp = Sprite_Data(s->spriteIndex);
-    return Real(o, sp ? static_cast<float>(sp->height) * s->imageYScale : 0.0f);
-}
-bool GetSpriteXOffset(CInstance* s, int32_t, ScriptValue* o) {
-    const CSprite* sp = Sprite_Data(s->spriteIndex);
-    return Real(o, sp ? static_cast<float>(sp->xOrigin) * s->imageXScale : 0.0f);
-}
-bool GetSpriteYOffset(CInstance* s, int32_t, ScriptValue* o) {
-    const CSprite* sp = Sprite_Data(s->spriteIndex);
-    return Real(o, sp ? static_cast<float>(sp->yOrigin) * s->imageYScale : 0.0f);
-}
+constexpr auto GetSpriteWidth = GetScaledSpriteMeasure<&CSprite::width, &CInstance::imageXScale>;
+constexpr auto GetSpriteHeight = GetScaledSpriteMeasure<&CSprite::height, &CInstance::imageYScale>;
+constexpr auto GetSpriteXOffset = GetScaledSpriteMeasure<&CSprite::xOrigin, &CInstance::imageXScale>;
+constexpr auto GetSpriteYOffset = GetScaledSpriteMeasure<&CSprite::yOrigin, &CInstance::imageYScale>;
 
-bool GetImageAlpha(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->imageAlpha); }
+bool GetImageAlpha(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->imageAlpha); }
 bool SetImageAlpha(CInstance* s, int32_t, V v) {
     s->imageAlpha = BuiltinVar_Float(v);
     s->UpdateSimpleDraw();
     return true;
 }
-bool GetImageBlend(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->imageBlend); }
+bool GetImageBlend(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->imageBlend); }
 bool SetImageBlend(CInstance* s, int32_t, V v) {
     ScriptValue copy = *v;
     s->imageBlend = DVGU32(&copy, 0);
     s->UpdateSimpleDraw();
     return true;
 }
-bool GetMaskIndex(CInstance* s, int32_t, ScriptValue* o) { return Real(o, s->maskIndex); }
+bool GetMaskIndex(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s->maskIndex); }
 bool SetMaskIndex(CInstance* s, int32_t, V v) {
     s->SetMaskIndex(BuiltinVar_Nearest(BuiltinVar_Float(v)));
     return true;
@@ -214,7 +206,7 @@ bool SetMaskIndex(CInstance* s, int32_t, V v) {
 #define RECORD_GET(Name, expr, missing)                                         \
     bool Get##Name(CInstance* s, int32_t, ScriptValue* o) {                     \
         const InstancePathTimeline* r = s->pathTimeline;                        \
-        return Real(o, r ? static_cast<double>(expr) : (missing));              \
+        return BuiltinVar_Real(o, r ? static_cast<double>(expr) : (missing));   \
     }
 
 RECORD_GET(PathIndex, r->pathIndex, -1.0)
@@ -260,22 +252,22 @@ RECORD_SET_FLOAT(TimelineSpeed, timelineSpeed)
 
 bool GetTimelineRunning(CInstance* s, int32_t, ScriptValue* o) { return Flag(o, s, InstanceFlag::TimelineRunning); }
 bool SetTimelineRunning(CInstance* s, int32_t, V v) {
-    SetFlag(s, InstanceFlag::TimelineRunning, BuiltinVar_NearestOf(v) > 0);
+    SetFlag(s, InstanceFlag::TimelineRunning, BuiltinVar_Flag(v));
     return true;
 }
 bool GetTimelineLoop(CInstance* s, int32_t, ScriptValue* o) { return Flag(o, s, InstanceFlag::TimelineLoops); }
 bool SetTimelineLoop(CInstance* s, int32_t, V v) {
-    SetFlag(s, InstanceFlag::TimelineLoops, BuiltinVar_NearestOf(v) > 0);
+    SetFlag(s, InstanceFlag::TimelineLoops, BuiltinVar_Flag(v));
     return true;
 }
 
 // ---- Process-wide values ----
 
-bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return Real(o, g_AsyncLoad); }
-bool GetEventData(CInstance*, int32_t, ScriptValue* o) { return Real(o, g_EventDataMap); }
-bool GetDisplayAA(CInstance*, int32_t, ScriptValue* o) { return Real(o, Display_GetAALevels()); }
-bool GetDeltaTime(CInstance*, int32_t, ScriptValue* o) { return Real(o, static_cast<double>(g_StepDelta)); }
-bool GetWebglEnabled(CInstance*, int32_t, ScriptValue* o) { return Real(o, 1.0); }
+bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_AsyncLoad); }
+bool GetEventData(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_EventDataMap); }
+bool GetDisplayAA(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Display_GetAALevels()); }
+bool GetDeltaTime(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, static_cast<double>(g_StepDelta)); }
+bool GetWebglEnabled(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 1.0); }
 
 // ---- Physics ----
 
@@ -308,7 +300,7 @@ bool ErrorNoBody(CInstance* s) {
         if (!s->physicsObject) return Undefined(o);                             \
         const PhysicsBody& b = s->physicsObject->body;                          \
         (void)b;                                                                \
-        return Real(o, (expr));                                                 \
+        return BuiltinVar_Real(o, (expr));                                      \
     }
 #define SCALED_GET(Name, expr)                                                  \
     bool Get##Name(CInstance* s, int32_t, ScriptValue* o) {                     \
@@ -316,7 +308,7 @@ bool ErrorNoBody(CInstance* s) {
         if (!s->physicsObject || !w) return Undefined(o);                       \
         const CPhysicsObject& p = s->physicsObject[0];                          \
         (void)p;                                                                \
-        return Real(o, (expr));                                                 \
+        return BuiltinVar_Real(o, (expr));                                      \
     }
 
 BODY_GET(PhyRotation, b.angle * 180.0f / kPiF)
@@ -356,13 +348,13 @@ bool GetPhySpeed(CInstance* s, int32_t, ScriptValue* o) {
     const float rate = static_cast<float>(Rate());
     const float sx = s->physicsObject->body.vx / w->scale / rate;
     const float sy = s->physicsObject->body.vy / w->scale / rate;
-    return Real(o, std::sqrt(sx * sx + sy * sy));
+    return BuiltinVar_Real(o, std::sqrt(sx * sx + sy * sy));
 }
 
 bool GetPhyCollisionPoints(CInstance* s, int32_t, ScriptValue* o) {
     CPhysicsWorld* w = World();
     if (!w) return Undefined(o);
-    return Real(o, w->GetCollisionPointCount(s));
+    return BuiltinVar_Real(o, w->GetCollisionPointCount(s));
 }
 
 template <bool Normal, bool WantX>
@@ -432,9 +424,9 @@ bool SetPhyActive(CInstance* s, int32_t, V v) {
 // ---- Layer ----
 
 bool GetLayer(CInstance* s, int32_t, ScriptValue* o) {
-    if (!(s->flags & InstanceFlag::OnLayer) || !Room_Current) return Real(o, -1.0);
+    if (!(s->flags & InstanceFlag::OnLayer) || !Room_Current) return BuiltinVar_Real(o, -1.0);
     CLayer* layer = Room_GetLayer(Room_Current, s->layerId);
-    return Real(o, layer && !layer->beingRemoved ? layer->id : -1);
+    return BuiltinVar_Real(o, layer && !layer->beingRemoved ? layer->id : -1);
 }
 bool SetLayer(CInstance* s, int32_t, V v) {
     const double n = BuiltinVar_Number(v);

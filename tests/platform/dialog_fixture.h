@@ -12,6 +12,7 @@
 #include "engine/runner/run_state.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/builtin_by_name.h"
 #include "tests/platform/xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -134,27 +135,11 @@ protected:
         g_RunState.running = true;
     }
 
-    // Runs a registered builtin by name.
+    // Runs a registered builtin by name; the arguments stay the caller's.
     static ScriptValue Call(const char* name, std::initializer_list<ScriptValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Find(name, &id)) << name;
-        ScriptValue result = ScriptValue::Undefined();
-        if (id < 0) return result;
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(id, &entry, &fn, &argc);
-        ScriptValue values[8];
-        int n = 0;
-        for (const ScriptValue& v : args) values[n++] = v;
-        fn(result, nullptr, nullptr, n, n ? values : nullptr);
-        return result;
+        return test_support::CallBuiltinBorrowed(name, args);
     }
-    static ScriptValue Str(const char* s) {
-        ScriptValue v = ScriptValue::Undefined();
-        ScriptValue_MakeString(&v, s);
-        return v;
-    }
+    static ScriptValue Str(const char* s) { return test_support::Str(s); }
 
     static std::unique_ptr<XvfbServer> server_;
     Display* client_ = nullptr;

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -15,10 +14,11 @@
 
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
-#include "engine/foundation/console.h"
 #include "engine/net/async_request.h"
 #include "engine/platform/evdev_io.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/builtin_by_name.h"
+#include "tests/capture_console.h"
 
 namespace gamepad_test {
 
@@ -160,19 +160,7 @@ public:
 };
 
 // Keeps everything written to it.
-struct CaptureConsole : tagIConsole {
-    std::string text;
-    int Output(const char* format, ...) override {
-        char buffer[2048];
-        va_list args;
-        va_start(args, format);
-        int n = vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text += buffer;
-        return n;
-    }
-    bool Has(const std::string& s) const { return text.find(s) != std::string::npos; }
-};
+using test_support::CaptureConsole;
 
 // A connection event as scripts would see it in async_load.
 struct Posted {
@@ -208,26 +196,9 @@ inline std::vector<Posted> DrainPosted() {
     return PostedSink();
 }
 
-// Calls a registered builtin by name with the given arguments.
-inline ScriptValue CallBuiltin(const char* name, std::vector<ScriptValue> args) {
-    int32_t id = -1;
-    EXPECT_TRUE(Function_Find(name, &id)) << name;
-    ScriptValue result = ScriptValue::Undefined();
-    if (id < 0) return result;
-    BuiltinEntry* entry = nullptr;
-    BuiltinFunction fn = nullptr;
-    int32_t argc = 0;
-    Function_GetEntry(id, &entry, &fn, &argc);
-    fn(result, nullptr, nullptr, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
-    for (ScriptValue& a : args) ScriptValue_Free(&a);
-    return result;
-}
-
-inline ScriptValue Str(const char* s) {
-    ScriptValue v = ScriptValue::Undefined();
-    ScriptValue_MakeString(&v, s);
-    return v;
-}
+// Calls a registered builtin by name; the arguments are released after.
+using test_support::CallBuiltin;
+using test_support::Str;
 inline ScriptValue Num(double d) { return ScriptValue::Real(d); }
 
 // The text of a string result (released afterwards), or "<not a string>".

@@ -12,21 +12,12 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"
+#include "tests/capture_console.h"
 
 namespace {
 
-struct RecordingConsole : tagIConsole {
-    std::string text;
-    int Output(const char* format, ...) override {
-        char buf[65536];
-        va_list ap;
-        va_start(ap, format);
-        const int n = std::vsnprintf(buf, sizeof buf, format, ap);
-        va_end(ap);
-        text += buf;
-        return n;
-    }
-};
+// Keeps what the reporter writes.
+using RecordingConsole = test_support::CaptureConsole;
 
 struct Observed {
     std::vector<int> exits;

@@ -1,31 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "engine/foundation/console.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/value_printer.h"
+#include "tests/capture_console.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
+using test_support::CaptureConsole;
 
 namespace {
-
-// A console that keeps what it is given.
-struct CaptureConsole : tagIConsole {
-    int Output(const char* format, ...) override {
-        char buffer[512];
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text += buffer;
-        return n;
-    }
-    std::string text;
-};
 
 std::string Printed(const ScriptValue& v) {
     CaptureConsole console;

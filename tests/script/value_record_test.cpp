@@ -7,41 +7,12 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/ref_array.h"
-#include "tests/byte_vector_buffer.h"
+#include "tests/script/value_record_buffer.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
 
 namespace {
-
-// A grow buffer in memory with the typed items value records use.
-class MemoryBuffer : public test_support::ByteVectorBuffer {
-public:
-    void Write(int32_t type, const ScriptValue* value) override {
-        switch (type) {
-            case kBufferS32: Put(static_cast<int32_t>(ScriptValue_ToInt64(value))); break;
-            case kBufferF64: Put(ScriptValue_ToReal(value)); break;
-            case kBufferU64: Put(static_cast<uint64_t>(ScriptValue_ToInt64(value))); break;
-            default: FAIL() << "unexpected type " << type;
-        }
-    }
-    void Read(int32_t type, ScriptValue* out) override {
-        switch (type) {
-            case kBufferS32: out->setReal(Get<int32_t>()); break;
-            case kBufferF64: out->setReal(Get<double>()); break;
-            case kBufferU64: out->setInt64(static_cast<int64_t>(Get<uint64_t>())); break;
-            default: ADD_FAILURE() << "unexpected type " << type;
-        }
-    }
-    void WriteString(const char* text) override { PutText(text); }
-    char* ReadString() override {
-        size_t end = position;
-        while (end < bytes.size() && bytes[end] != 0) ++end;
-        std::string s(bytes.begin() + static_cast<long>(position), bytes.begin() + static_cast<long>(end));
-        position = end < bytes.size() ? end + 1 : end;
-        return String_Duplicate(s.c_str());
-    }
-};
 
 TEST(ValueRecord, ScalarsRoundTripWithTheirLayout) {
     MemoryBuffer buffer;

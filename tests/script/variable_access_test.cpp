@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "engine/foundation/memory_manager.h"
@@ -13,6 +12,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_names.h"
+#include "tests/script/object_family_support.h"
 #include "object_test_support.h"
 #include "value_test_support.h"
 
@@ -47,17 +47,7 @@ protected:
         Variable_AddBuiltin("x", GetX, SetX);
         idId = Variable_BuiltinCount();
         Variable_AddBuiltin("id", GetId, nullptr);
-        Object_InitTable();
-        Object_SetCount(3);
-        const char* names[] = {"obj_parent", "obj_child", "obj_lonely"};
-        for (int32_t i = 0; i < 3; ++i) {
-            auto* o = new CObject();
-            o->name = static_cast<char*>(MM_ALLOC(std::strlen(names[i]) + 1));
-            std::strcpy(o->name, names[i]);
-            o->index = i;
-            o->parentIndex = i == 1 ? 0 : -1;
-            Object_Set(i, o);
-        }
+        objtest::AddObjectFamily();
         Room_Current = &room;
         a = Make(100001, 0, 1.0f, true);
         b = Make(100002, 1, 2.0f, true);
@@ -76,11 +66,7 @@ protected:
         objtest::Finish();
     }
     CInstance* Make(int32_t id, int32_t object, float x, bool inRoom, bool inObjectList = true) {
-        auto* i = new CInstance(id, object, inObjectList, x, 0.0f);
-        i->slotCount = 4;  // user variables live in the property map
-        Instance_AddToIdMap(i);
-        if (inRoom) room.InsertByDepth(i);
-        return i;
+        return objtest::MakeFamilyInstance(room, id, object, x, inRoom, inObjectList);
     }
     static double Read(const ScriptValue& v) { return v.is(ValueKind::Real) ? v.real : -999; }
 

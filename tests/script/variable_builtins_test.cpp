@@ -17,6 +17,7 @@
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_builtins.h"
 #include "engine/script/variable_names.h"
+#include "tests/script/object_family_support.h"
 #include "tests/script/object_test_support.h"
 #include "tests/script/value_test_support.h"
 
@@ -86,16 +87,7 @@ protected:
         Held five(Real(5));
         Variable_SetGlobal(total, kNoArrayIndex, five.get());
 
-        Object_InitTable();
-        Object_SetCount(3);
-        const char* names[] = {"obj_parent", "obj_child", "obj_lonely"};
-        for (int32_t i = 0; i < 3; ++i) {
-            auto* o = new CObject();
-            o->name = String_Duplicate(names[i]);
-            o->index = i;
-            o->parentIndex = i == 1 ? 0 : -1;
-            Object_Set(i, o);
-        }
+        objtest::AddObjectFamily();
         Room_Current = &room;
         a = Make(100001, 0, 1.0f);
         b = Make(100002, 1, 2.0f);
@@ -117,11 +109,7 @@ protected:
         objtest::Finish();
     }
     CInstance* Make(int32_t id, int32_t object, float x, bool inRoom = true, bool inObjectList = true) {
-        auto* i = new CInstance(id, object, inObjectList, x, 0.0f);
-        i->slotCount = 4;
-        Instance_AddToIdMap(i);
-        if (inRoom) room.InsertByDepth(i);
-        return i;
+        return objtest::MakeFamilyInstance(room, id, object, x, inRoom, inObjectList);
     }
     void SetHp(CInstance* i, double v) {
         Held value(Real(v));

@@ -1,66 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/data/ibuffer.h"
-#include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/variable_access.h"
 #include "engine/script/variable_list.h"
 #include "engine/script/variable_names.h"
-#include "tests/byte_vector_buffer.h"
+#include "tests/capture_console.h"
+#include "tests/script/value_record_buffer.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
+using test_support::CaptureConsole;
 
 namespace {
-
-struct CaptureConsole : tagIConsole {
-    int Output(const char* format, ...) override {
-        char buffer[512];
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text += buffer;
-        return n;
-    }
-    std::string text;
-};
-
-// The typed items of value records and list records, in memory.
-class MemoryBuffer : public test_support::ByteVectorBuffer {
-public:
-    void Write(int32_t type, const ScriptValue* value) override {
-        switch (type) {
-            case kBufferS32: Put(static_cast<int32_t>(ScriptValue_ToInt64(value))); break;
-            case kBufferF64: Put(ScriptValue_ToReal(value)); break;
-            case kBufferU64: Put(static_cast<uint64_t>(ScriptValue_ToInt64(value))); break;
-            default: FAIL() << "unexpected type " << type;
-        }
-    }
-    void Read(int32_t type, ScriptValue* out) override {
-        switch (type) {
-            case kBufferS32: out->setReal(Get<int32_t>()); break;
-            case kBufferF64: out->setReal(Get<double>()); break;
-            case kBufferU64: out->setInt64(static_cast<int64_t>(Get<uint64_t>())); break;
-            default: ADD_FAILURE() << "unexpected type " << type;
-        }
-    }
-    void WriteString(const char* text) override { PutText(text); }
-    char* ReadString() override {
-        size_t end = position;
-        while (end < bytes.size() && bytes[end] != 0) ++end;
-        std::string s(bytes.begin() + static_cast<long>(position), bytes.begin() + static_cast<long>(end));
-        position = end < bytes.size() ? end + 1 : end;
-        return String_Duplicate(s.c_str());
-    }
-};
 
 // Every node of the list in bucket order: (key text or id, value).
 std::vector<std::string> BucketOrder(const CVariableList& list) {
