@@ -24,3 +24,5 @@ STAND_IN int32_t Sound_FindByName(const char*) { return -1; }
 STAND_IN int32_t Audio_FindByName(const char*) { return -1; }
 
 int32_t AudioEmitter_CountUsed() { return 0; }
+STAND_IN void Audio_DrawDebug() {}
+STAND_IN void Audio_DrawSyncDebug() {}

@@ -23,3 +23,6 @@ int32_t Sound_FindByName(const char* name);
 int32_t Audio_FindByName(const char* name);
 // How many entries of the resource table are in use (resource report); none yet.
 int32_t AudioEmitter_CountUsed();
+// The audio debug displays of the overlay (options bits 0x10 and 0x20).
+void Audio_DrawDebug();
+void Audio_DrawSyncDebug();

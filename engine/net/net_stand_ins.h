@@ -13,3 +13,5 @@ void Network_RegisterBuiltins();
 void Http_Poll();
 void Network_ServeSockets();
 void Debug_OnGameRestart();
+// True while the remote debugger holds the game paused.
+bool Debugger_IsPaused();

@@ -187,6 +187,8 @@ void QueueTextRequest(ScriptValue& result, int argc, ScriptValue* args,
     result.setReal(id);
 }
 
+}  // namespace
+
 void F_ShowMessageAsync(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     QueueTextRequest(result, argc, args, DialogRequest_Message);
 }
@@ -209,7 +211,9 @@ void F_GetLoginAsync(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
     result.setReal(DialogRequest_Login(user, password));
 }
 
-}  // namespace
+void F_GetIntegerAsync(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
+    F_GetStringAsync(result, self, other, argc, args);
+}
 
 DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(int32_t kind_, const char* caption_, const char* text_,
                                        const char* default_)
@@ -299,10 +303,3 @@ int32_t DialogRequest_QueueLength() {
 
 int32_t DialogRequest_ShownId() { return g_ShownId; }
 
-void AsyncDialog_RegisterBuiltins() {
-    Function_Register("show_message_async", F_ShowMessageAsync, 1);
-    Function_Register("show_question_async", F_ShowQuestionAsync, 1);
-    Function_Register("get_integer_async", F_GetStringAsync, 2);
-    Function_Register("get_string_async", F_GetStringAsync, 2);
-    Function_Register("get_login_async", F_GetLoginAsync, 2);
-}

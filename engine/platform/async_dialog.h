@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/net/async_request.h"
+#include "engine/script/builtin_registry.h"
 
 enum DialogRequestKind : int32_t { kDialogString = 0, kDialogQuestion = 1, kDialogMessage = 2, kDialogLogin = 3 };
 
@@ -47,5 +48,10 @@ void DialogRequest_PostLogin(int32_t id, int32_t userLength, const char* text);
 int32_t DialogRequest_QueueLength();
 int32_t DialogRequest_ShownId();
 
-// The asynchronous dialog builtins, in their registration order.
-void AsyncDialog_RegisterBuiltins();
+
+// The builtins themselves (the interaction registrar registers them).
+void F_ShowMessageAsync(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_ShowQuestionAsync(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_GetIntegerAsync(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_GetStringAsync(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_GetLoginAsync(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

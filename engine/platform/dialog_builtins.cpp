@@ -24,8 +24,6 @@ char* Dialog_ValueText(const ScriptValue* value) {
     return text;
 }
 
-namespace {
-
 void F_ShowMessage(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     char* text = Dialog_ValueText(argc > 0 ? &args[0] : nullptr);
     ShowMessage(text);
@@ -42,7 +40,7 @@ void F_ShowQuestion(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 }
 
 // The edited text of a modal string dialog (whichever button closed it).
-char* AskString(int argc, ScriptValue* args) {
+static char* AskString(int argc, ScriptValue* args) {
     const char* prompt = argc > 0 ? DVGS(args, 0) : "";
     char* defaultText = Dialog_ValueText(argc > 1 ? &args[1] : nullptr);
     char* edited = nullptr;
@@ -83,13 +81,13 @@ void F_LoadInfo(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) 
 
 // Dialogs this platform does not offer log their line, answer a fixed value
 // and clear the input state.
-void AnswerNotOffered(ScriptValue& result, const char* line, double answer) {
+static void AnswerNotOffered(ScriptValue& result, const char* line, double answer) {
     MainConsole->Output("%s", line);
     result.setReal(answer);
     IO_Clear();
 }
 
-void AnswerNotOfferedText(ScriptValue& result, const char* line) {
+static void AnswerNotOfferedText(ScriptValue& result, const char* line) {
     MainConsole->Output("%s", line);
     ScriptValue_MakeString(&result, "");
     IO_Clear();
@@ -140,36 +138,13 @@ DIALOG_LOG_ONLY(F_MessageSize, "message_size(w,h)not impleneted\n")
 DIALOG_LOG_ONLY(F_MessageCaption, "message_caption(show,str) not impleneted\n")
 #undef DIALOG_LOG_ONLY
 
-}  // namespace
+#define DIALOG_EMPTY_FILENAME(fn) \
+    void fn(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) { \
+        F_EmptyFilename(result, self, other, argc, args); \
+    }
+DIALOG_EMPTY_FILENAME(F_GetOpenFilename)
+DIALOG_EMPTY_FILENAME(F_GetSaveFilename)
+DIALOG_EMPTY_FILENAME(F_GetOpenFilenameExt)
+DIALOG_EMPTY_FILENAME(F_GetSaveFilenameExt)
+#undef DIALOG_EMPTY_FILENAME
 
-void Dialog_RegisterBuiltins() {
-    Function_Register("show_message", F_ShowMessage, 1);
-    Function_Register("show_question", F_ShowQuestion, 1);
-    Function_Register("show_error", F_ShowError, 2);
-    Function_Register("show_info", F_ShowInfo, 0);
-    Function_Register("load_info", F_LoadInfo, 1);
-    Function_Register("show_message_ext", F_ShowMessageExt, 4);
-    Function_Register("message_background", F_MessageBackground, 1);
-    Function_Register("message_button", F_MessageButton, 1);
-    Function_Register("message_alpha", F_MessageAlpha, 1);
-    Function_Register("message_text_font", F_MessageTextFont, 4);
-    Function_Register("message_button_font", F_MessageButtonFont, 4);
-    Function_Register("message_input_font", F_MessageInputFont, 4);
-    Function_Register("message_mouse_color", F_MessageMouseColor, 1);
-    Function_Register("message_input_color", F_MessageInputColor, 1);
-    Function_Register("message_position", F_MessagePosition, 2);
-    Function_Register("message_size", F_MessageSize, 2);
-    Function_Register("message_caption", F_MessageCaption, 2);
-    Function_Register("show_menu", F_ShowMenu, 2);
-    Function_Register("show_menu_pos", F_ShowMenuPos, 4);
-    Function_Register("get_integer", F_GetInteger, 2);
-    Function_Register("get_string", F_GetString, 2);
-    Function_Register("get_color", F_GetColor, 1);
-    Function_Register("get_open_filename", F_EmptyFilename, 2);
-    Function_Register("get_save_filename", F_EmptyFilename, 2);
-    Function_Register("get_open_filename_ext", F_EmptyFilename, 4);
-    Function_Register("get_save_filename_ext", F_EmptyFilename, 4);
-    Function_Register("get_directory", F_GetDirectory, 1);
-    Function_Register("get_directory_alt", F_GetDirectoryAlt, 2);
-    AsyncDialog_RegisterBuiltins();
-}

@@ -11,6 +11,10 @@ bool g_MouseDoubleClickEnabled = true;
 
 void SetBool(ScriptValue& result, bool b) { result.setReal(b ? 1.0 : 0.0); }
 
+void F_Nothing(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setUndefined(); }
+
+}  // namespace
+
 void F_KeyboardSetMap(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t key = DVGI32(args, 0);
     int32_t value = DVGI32(args, 1);
@@ -67,29 +71,18 @@ void F_DeviceMouseDbclickEnable(ScriptValue& result, CInstance*, CInstance*, int
     result.setUndefined();
 }
 
-void F_Nothing(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setUndefined(); }
-
-}  // namespace
-
-void IO_RegisterBuiltins() {
-    Function_Register("keyboard_set_map", F_KeyboardSetMap, 2);
-    Function_Register("keyboard_get_map", F_KeyboardGetMap, 1);
-    Function_Register("keyboard_unset_map", F_KeyboardUnsetMap, 0);
-    Function_Register("keyboard_check", F_KeyboardCheck, 1);
-    Function_Register("keyboard_check_pressed", F_KeyboardCheckPressed, 1);
-    Function_Register("keyboard_check_released", F_KeyboardCheckReleased, 1);
-    Function_Register("keyboard_clear", F_KeyboardClear, 1);
-    Function_Register("mouse_clear", F_MouseClear, 1);
-    Function_Register("mouse_wheel_up", F_MouseWheelUp, 0);
-    Function_Register("mouse_wheel_down", F_MouseWheelDown, 0);
-    Function_Register("io_clear", F_IoClear, 0);
-    Function_Register("io_handle", F_Nothing, 0);
-    Function_Register("device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0);
-    Function_Register("browser_input_capture", F_Nothing, 1);
-    Function_Register("gpio_set", F_Nothing, 2);
-    Function_Register("gpio_clear", F_Nothing, 1);
-    Function_Register("gpio_get", F_Nothing, 1);
-    Function_Register("gpio_set_mode", F_Nothing, 2);
-}
+// The builtins that do nothing on this platform, each under its own name.
+#define IO_NOTHING(fn) \
+    void fn(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) { \
+        F_Nothing(result, self, other, argc, args); \
+    }
+IO_NOTHING(F_IoHandle)
+IO_NOTHING(F_BrowserInputCapture)
+IO_NOTHING(F_GpioSet)
+IO_NOTHING(F_GpioClear)
+IO_NOTHING(F_GpioGet)
+IO_NOTHING(F_GpioSetMode)
+IO_NOTHING(F_FGPIOSetFunction)
+#undef IO_NOTHING
 
 bool IO_MouseDoubleClickEnabled() { return g_MouseDoubleClickEnabled; }

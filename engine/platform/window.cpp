@@ -36,6 +36,9 @@ WindowConfig g_WindowConfig = {0, nullptr, nullptr, true, false, nullptr};
 
 namespace {
 
+bool g_DisplayMeasured = false;
+uint32_t g_WindowColour = 0xFF000000u;
+
 Display* g_Display = nullptr;
 Window g_Window = 0;
 Window g_DialogWindow = 0;
@@ -255,6 +258,7 @@ void CreateDesktopWindow(int requestedWidth, int requestedHeight) {
     Logf("Display Size(Pixels): %d,%d\n", pw, ph);
     g_DisplayDpiX = mmw > 0 ? static_cast<float>(pw) / (static_cast<float>(mmw) * 0.03937008f) : 0.0f;
     g_DisplayDpiY = mmh > 0 ? static_cast<float>(ph) / (static_cast<float>(mmh) * 0.03937008f) : 0.0f;
+    g_DisplayMeasured = true;
 
     int w = requestedWidth < pw ? requestedWidth : pw;
     int h = requestedHeight < ph ? requestedHeight : ph;
@@ -307,6 +311,7 @@ void Window_Destroy() {
     g_LastSetWindowWidth = g_LastSetWindowHeight = 0;
     g_DisplayWidth = g_DisplayHeight = 0;
     g_DisplayDpiX = g_DisplayDpiY = 0.0f;
+    g_DisplayMeasured = false;
     g_AppSurfaceX = g_AppSurfaceY = g_AppSurfaceWidth = g_AppSurfaceHeight = 0;
     g_IsFullscreen = g_FullscreenChanged = g_WindowHasFocus = g_WindowFocusLost = 0;
     g_IsDoubleBuffered = 0;
@@ -557,3 +562,13 @@ void* Window_Display() { return g_Display; }
 unsigned long Window_Handle() { return g_Window; }
 unsigned long Window_DialogHandle() { return g_DialogWindow; }
 unsigned long Window_DeleteAtom() { return g_DeleteAtom; }
+
+bool Window_DisplayMeasured() { return g_DisplayMeasured; }
+
+void Window_SetColour(int32_t colour) { g_WindowColour = static_cast<uint32_t>(colour) | 0xFF000000u; }
+uint32_t Window_GetColour() { return g_WindowColour; }
+
+void Window_SetRectangle(int x, int y, int width, int height) {
+    Window_SetPosition(x, y);
+    Window_SetSize(width, height);
+}

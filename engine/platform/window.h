@@ -108,3 +108,11 @@ unsigned long Window_DialogHandle();
 unsigned long Window_DeleteAtom();
 // Stores a size from ConfigureNotify; true when it differs from the last one.
 bool Window_NoteConfiguredSize(int width, int height);
+
+// True once the screen's density has been measured (the display was opened).
+bool Window_DisplayMeasured();
+// The window's background colour: kept with the alpha byte forced to 0xFF.
+void Window_SetColour(int32_t colour);
+uint32_t Window_GetColour();
+// Position then size, as one request of the scripts.
+void Window_SetRectangle(int x, int y, int width, int height);

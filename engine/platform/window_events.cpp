@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 
 #include "engine/foundation/console.h"
+#include "engine/platform/clipboard.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 
@@ -133,6 +134,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
                 }
                 break;
             default:
+                Clipboard_HandleEvent(&ev);
                 break;
         }
     }

@@ -1,5 +1,6 @@
 #include "engine/net/async_request.h"
 #include "engine/net/net_stand_ins.h"
+#include "engine/platform/platform_builtins.h"
 #include "engine/runner/game_step.h"
 #include "engine/services/services_stand_ins.h"
 
@@ -7,6 +8,7 @@
 // served first, outside the list's locks; then every finished record becomes
 // its event.
 void HandleAsyncEvents() {
+    Push_ProcessEvents();
     SocialQueue_Dispatch();
     Http_Poll();
     AsyncEvent_Sweep(HandleAsyncEvent);

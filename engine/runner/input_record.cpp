@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/platform/io_input.h"
+#include "engine/platform/virtual_button.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/step_stubs.h"
 
@@ -123,11 +124,13 @@ void IO_Init() {
     IO_ResetState();
     InputRecord_ConfigureFromCommandLine();
     InputRecord_Open();
+    VirtualButton_InitTable();
 }
 
 void IO_End() {
     InputRecord_Close();
     Gamepad_ShutdownAll();
+    VirtualButton_FreeTable();
 }
 
 void IO_Update() {

@@ -9,6 +9,7 @@
 #include "engine/gfx/device_stand_ins.h"
 #include "engine/instance/instance_stand_ins.h"
 #include "engine/platform/platform_stand_ins.h"
+#include "engine/platform/virtual_button.h"
 #include "engine/platform/window.h"
 #include "engine/runner/options.h"
 #include "engine/services/services_stand_ins.h"

@@ -34,9 +34,15 @@
 #include "engine/net/debug_output.h"
 #include "engine/net/net_stand_ins.h"
 #include "engine/net/profiler.h"
+#include "engine/platform/window_builtins.h"
+#include "engine/platform/virtual_button_builtins.h"
+#include "engine/platform/touch_builtins.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/io_builtins.h"
+#include "engine/platform/interaction_registrar.h"
 #include "engine/platform/io_input.h"
+#include "engine/platform/os_builtins.h"
+#include "engine/platform/gesture.h"
 #include "engine/platform/platform_stand_ins.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
@@ -319,6 +325,7 @@ void Builtins_RegisterAll() {
     InitMathFunctions();
     DebugConsole->Output("Graphic..");
     InitGraphicsFunctions();
+    WindowBuiltins_Register();
     DebugConsole->Output("Action..");
     InitActionFunctions();
     DebugConsole->Output("File..");
@@ -326,9 +333,6 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Resource..");
     InitResourceFunctions();
     DebugConsole->Output("Interaction..");
-    // The interaction family registers the highscore builtins before its
-    // keyboard builtins.
-    HighScore_RegisterBuiltins();
     InitInteractionFunctions();
     DebugConsole->Output("3D..");
     Init3DFunctions();
@@ -336,6 +340,7 @@ void Builtins_RegisterAll() {
     InitParticleFunctions();
     DebugConsole->Output("Misc..");
     InitMiscFunctions();
+    DesktopBuiltins_Register();
     DebugOutput_RegisterBuiltins();
     Run_RegisterGameBuiltins();
     Function_RegisterReleaseMode();
@@ -361,6 +366,9 @@ void Builtins_RegisterAll() {
     InitPushFunctions();
     DebugConsole->Output("Drovan..");
     InitDrovanFunctions();
+    TouchBuiltins_Register();
+    VirtualButton_RegisterBuiltins();
+    InitOsFunctions();
     Digest_RegisterBuiltins();
     InitWin8Functions();
     InitLayerFunctions();

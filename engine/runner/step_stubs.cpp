@@ -1,11 +1,12 @@
 #include "engine/runner/step_stubs.h"
 
-void Start_Frame() {}
-void End_Frame(bool) {}
+#include "engine/runner/debug_overlay.h"
+
+void Start_Frame() { Overlay_BeginFrame(); }
+void End_Frame(bool) {
+    if (Overlay_FrameActive()) Overlay_EndFrame();
+}
 void SoundTick() {}
 void Graphics_ResetDisplay() {}
-void VirtualButton_Draw() {}
 void Debug_Tick() {}
 void GameLoad_Apply() {}
-void TimingBar_Begin(uint32_t, const char*) {}
-void TimingBar_End() {}

@@ -13,16 +13,12 @@
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/timing_bars.h"
 
 void Start_Frame();
 void End_Frame(bool present);
 void SoundTick();
 void Graphics_ResetDisplay();
-void VirtualButton_Draw();
 void Debug_Tick();
 // A queued save state is applied (start of the game step).
 void GameLoad_Apply();
-// The debug overlay's timing bars: open one with its colour and label, close
-// the innermost.
-void TimingBar_Begin(uint32_t colour, const char* label);
-void TimingBar_End();

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
+#include "engine/platform/os_builtins.h"
 #include "engine/script/robin_hood_map.h"
 #include "engine/script/variable_names.h"
 
@@ -34,6 +35,7 @@ void Variable_Init() {
     Variable_RegisterInstanceBuiltins();
     g_FirstGlobalBuiltin = g_Count;
     Variable_RegisterGlobalBuiltins();
+    InitOsVariables();
 }
 
 void Variable_AddBuiltin(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {

@@ -11,6 +11,7 @@
 #include "engine/foundation/show_message.h"
 #include "engine/gfx/device_stand_ins.h"
 #include "engine/instance/object.h"
+#include "engine/platform/os_builtins.h"
 #include "engine/platform/platform_stand_ins.h"
 #include "engine/room/room.h"
 #include "engine/script/script.h"
@@ -156,7 +157,7 @@ void Code_Constant_RegisterBuiltins(bool version2, bool steam) {
 #undef CONSTANT_V2
 #undef CONSTANT_V1
 #undef CONSTANT_NOSTEAM
-    InitOsConstants();
+    InitOsConstants(version2);
 }
 
 int32_t Code_Constant_Count() { return g_Count; }

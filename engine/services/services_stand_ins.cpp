@@ -1,5 +1,7 @@
 #include "engine/services/services_stand_ins.h"
 
+#include "engine/platform/os_builtins.h"
+
 #define STAND_IN
 
 STAND_IN bool Extension_Prepare() { return true; }
@@ -9,10 +11,8 @@ STAND_IN void AchievementCache_Save() {}
 STAND_IN void Steam_Shutdown() {}
 STAND_IN void PlatformServices_Shutdown() {}
 STAND_IN void InitSteamFunctions() {}
-STAND_IN void InitPushFunctions() {}
 STAND_IN void InitDrovanFunctions() {}
-STAND_IN void InitWin8Functions() {}
-STAND_IN void PlatformServices_Tick() {}
+STAND_IN void PlatformServices_Tick() { OS_PausePoll(); }
 STAND_IN bool Extension_RunInitialisers() { return true; }
 STAND_IN bool Extension_RunFinalisers() { return true; }
 STAND_IN void SocialQueue_Dispatch() {}

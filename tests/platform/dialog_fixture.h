@@ -7,6 +7,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/dialog_builtins.h"
+#include "engine/platform/interaction_registrar.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/runner/run_state.h"
@@ -42,7 +43,7 @@ protected:
         client_ = XOpenDisplay(server_->Display().c_str());
         ASSERT_NE(client_, nullptr);
         Function_FreeAll();
-        Dialog_RegisterBuiltins();
+        InitInteractionFunctions();
     }
     void TearDown() override {
         unsetenv("RUNNER_TEST_DIALOG_ANSWER");

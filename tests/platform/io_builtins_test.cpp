@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/interaction_registrar.h"
+
 #include <initializer_list>
 
 #include "engine/platform/io_input.h"
@@ -13,7 +15,7 @@ class IoBuiltinsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Function_FreeAll();
-        IO_RegisterBuiltins();
+        InitInteractionFunctions();
         IO_ResetState();
         IO_BeginStep();
         IO_Latch();

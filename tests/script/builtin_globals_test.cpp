@@ -98,9 +98,11 @@ TEST_F(BuiltinGlobalsTest, GlobalsFollowTheInstanceBuiltinsInTableOrder) {
         {"infinity", "room"},              {"room_persistent", "cursor_sprite"},
         {"background_color", "background_colour"}, {"view_camera", "mouse_x"},
         {"current_second", "event_type"},  {"application_surface", "font_texture_page_size"},
+        {"font_texture_page_size", "os_type"},
     };
     for (const auto& [a, b] : neighbours) EXPECT_EQ(Variable_FindBuiltin(b), Variable_FindBuiltin(a) + 1) << a;
-    EXPECT_EQ(Variable_FindBuiltin("font_texture_page_size"), Variable_BuiltinCount() - 1);
+    // The OS variables' registrar runs after the globals.
+    EXPECT_EQ(Variable_FindBuiltin("browser_height"), Variable_BuiltinCount() - 1);
 }
 
 TEST_F(BuiltinGlobalsTest, ReadOnlyGlobalsRefuseWritesAndWritableOnesAccept) {

@@ -1,0 +1,111 @@
+#include "engine/platform/gesture_builtins.h"
+
+#include <cstdint>
+
+#include "engine/platform/gesture.h"
+#include "engine/script/argument_getters.h"
+#include "engine/script/script_value.h"
+
+namespace {
+
+constexpr double kMicroseconds = 1000000.0;
+
+int64_t SecondsArg(int argc, ScriptValue* args, int64_t current) {
+    if (argc < 1) return current;
+    return static_cast<int64_t>(DVGR(args, 0) * kMicroseconds);
+}
+
+float FloatArg(int argc, ScriptValue* args, float current) { return argc < 1 ? current : DVGF(args, 0); }
+
+}  // namespace
+
+#define GESTURE_BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args)
+#define GESTURE_GETTER(name) void name(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*)
+
+GESTURE_BUILTIN(F_GestureDragTime) {
+    (void)result;
+    g_GestureSettings.dragTime = SecondsArg(argc, args, g_GestureSettings.dragTime);
+}
+GESTURE_BUILTIN(F_GestureDragDistance) {
+    (void)result;
+    g_GestureSettings.dragDistance = FloatArg(argc, args, g_GestureSettings.dragDistance);
+}
+GESTURE_BUILTIN(F_GestureFlickSpeed) {
+    (void)result;
+    g_GestureSettings.flickSpeed = FloatArg(argc, args, g_GestureSettings.flickSpeed);
+}
+GESTURE_BUILTIN(F_GestureDoubleTapTime) {
+    (void)result;
+    g_GestureSettings.doubleTapTime = SecondsArg(argc, args, g_GestureSettings.doubleTapTime);
+}
+GESTURE_BUILTIN(F_GestureDoubleTapDistance) {
+    (void)result;
+    g_GestureSettings.doubleTapDistance = FloatArg(argc, args, g_GestureSettings.doubleTapDistance);
+}
+GESTURE_BUILTIN(F_GesturePinchDistance) {
+    (void)result;
+    g_GestureSettings.pinchDistance = FloatArg(argc, args, g_GestureSettings.pinchDistance);
+}
+GESTURE_BUILTIN(F_GesturePinchAngleTowards) {
+    (void)result;
+    g_GestureSettings.pinchAngleTowards = FloatArg(argc, args, g_GestureSettings.pinchAngleTowards);
+}
+GESTURE_BUILTIN(F_GesturePinchAngleAway) {
+    (void)result;
+    g_GestureSettings.pinchAngleAway = FloatArg(argc, args, g_GestureSettings.pinchAngleAway);
+}
+GESTURE_BUILTIN(F_GestureRotateTime) {
+    (void)result;
+    g_GestureSettings.rotateTime = SecondsArg(argc, args, g_GestureSettings.rotateTime);
+}
+GESTURE_BUILTIN(F_GestureRotateAngle) {
+    (void)result;
+    g_GestureSettings.rotateAngle = FloatArg(argc, args, g_GestureSettings.rotateAngle);
+}
+GESTURE_BUILTIN(F_GestureTapCount) {
+    (void)result;
+    if (argc >= 1) g_GestureSettings.tapCountMode = DVGB(args, 0);
+}
+
+GESTURE_GETTER(F_GestureGetDragTime) {
+    result = ScriptValue::Real(static_cast<double>(g_GestureSettings.dragTime) / kMicroseconds);
+}
+GESTURE_GETTER(F_GestureGetDragDistance) { result = ScriptValue::Real(g_GestureSettings.dragDistance); }
+GESTURE_GETTER(F_GestureGetFlickSpeed) { result = ScriptValue::Real(g_GestureSettings.flickSpeed); }
+GESTURE_GETTER(F_GestureGetDoubleTapTime) {
+    result = ScriptValue::Real(static_cast<double>(g_GestureSettings.doubleTapTime) / kMicroseconds);
+}
+GESTURE_GETTER(F_GestureGetDoubleTapDistance) { result = ScriptValue::Real(g_GestureSettings.doubleTapDistance); }
+GESTURE_GETTER(F_GestureGetPinchDistance) { result = ScriptValue::Real(g_GestureSettings.pinchDistance); }
+GESTURE_GETTER(F_GestureGetPinchAngleTowards) { result = ScriptValue::Real(g_GestureSettings.pinchAngleTowards); }
+GESTURE_GETTER(F_GestureGetPinchAngleAway) { result = ScriptValue::Real(g_GestureSettings.pinchAngleAway); }
+GESTURE_GETTER(F_GestureGetRotateTime) {
+    result = ScriptValue::Real(static_cast<double>(g_GestureSettings.rotateTime) / kMicroseconds);
+}
+GESTURE_GETTER(F_GestureGetRotateAngle) { result = ScriptValue::Real(g_GestureSettings.rotateAngle); }
+GESTURE_GETTER(F_GestureGetTapCount) { result = ScriptValue::Real(g_GestureSettings.tapCountMode ? 1 : 0); }
+
+void Gesture_RegisterBuiltins() {
+    Function_Register("gesture_drag_time", F_GestureDragTime, 1);
+    Function_Register("gesture_get_drag_time", F_GestureGetDragTime, 0);
+    Function_Register("gesture_drag_distance", F_GestureDragDistance, 1);
+    Function_Register("gesture_get_drag_distance", F_GestureGetDragDistance, 0);
+    Function_Register("gesture_flick_speed", F_GestureFlickSpeed, 1);
+    Function_Register("gesture_get_flick_speed", F_GestureGetFlickSpeed, 0);
+    Function_Register("gesture_double_tap_time", F_GestureDoubleTapTime, 1);
+    Function_Register("gesture_get_double_tap_time", F_GestureGetDoubleTapTime, 0);
+    Function_Register("gesture_double_tap_distance", F_GestureDoubleTapDistance, 1);
+    Function_Register("gesture_get_double_tap_distance", F_GestureGetDoubleTapDistance, 0);
+    Function_Register("gesture_pinch_distance", F_GesturePinchDistance, 1);
+    Function_Register("gesture_get_pinch_distance", F_GestureGetPinchDistance, 0);
+    Function_Register("gesture_pinch_angle_towards", F_GesturePinchAngleTowards, 1);
+    Function_Register("gesture_get_pinch_angle_towards", F_GestureGetPinchAngleTowards, 0);
+    Function_Register("gesture_pinch_angle_away", F_GesturePinchAngleAway, 1);
+    Function_Register("gesture_get_pinch_angle_away", F_GestureGetPinchAngleAway, 0);
+    Function_Register("gesture_rotate_time", F_GestureRotateTime, 1);
+    Function_Register("gesture_get_rotate_time", F_GestureGetRotateTime, 0);
+    Function_Register("gesture_rotate_angle", F_GestureRotateAngle, 1);
+    Function_Register("gesture_get_rotate_angle", F_GestureGetRotateAngle, 0);
+    Function_Register("gesture_tap_count", F_GestureTapCount, 1);
+    Function_Register("gesture_get_tap_count", F_GestureGetTapCount, 0);
+}

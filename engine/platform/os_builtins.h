@@ -1,0 +1,48 @@
+// OS, device and browser query builtins, the pause event, the OS constants
+// and variables, and the builtins that hand the process over to another game.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/builtin_registry.h"
+
+// Pause state: requested by the main loop when the window loses focus to
+// another window; paused for exactly one step after each request.
+struct OsPauseState {
+    bool pauseRequested = false;
+    bool paused = false;
+};
+extern OsPauseState g_OsPause;
+
+// Sets pause requested (main loop, focus lost to another window).
+void OS_RequestPause();
+// The once-per-step pause poll of the platform-service tick.
+void OS_PausePoll();
+
+// Adds the OS, device, browser and related constants after the built-in
+// ones; gameClock is the header's game-clock flag (major version above 1).
+void InitOsConstants(bool gameClock);
+// Registers the six read-only OS variables (variable registrar).
+void InitOsVariables();
+// Registers the OS, device and browser builtins (each Drovan_ name too).
+void InitOsFunctions();
+
+void F_GetTimer(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DrovanGetPlatform(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DrovanGetDevice(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DrovanGetCPUDetails(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsGetConfig(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsGetInfo(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsGetLanguage(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsGetRegion(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsRequestPermission(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsCheckPermission(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsIsPaused(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowHasFocus(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_CodeIsCompiled(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsIsNetworkConnected(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsPowersaveEnable(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_OsLockOrientation(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DvgPlayerRun(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DvgPlayerRestarted(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DvgPlayerLaunchArgs(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
