@@ -69,19 +69,7 @@ void InitInteractionFunctions() {
     Function_Register("get_string_async", F_GetStringAsync, 2);
     Function_Register("get_login_async", F_GetLoginAsync, 2);
 
-    Function_Register("highscore_show", F_HighscoreShow, 1);
-    Function_Register("highscore_set_background", F_HighscoreSetBackground, 1);
-    Function_Register("highscore_set_border", F_HighscoreSetBorder, 1);
-    Function_Register("highscore_set_font", F_HighscoreSetFont, 3);
-    Function_Register("highscore_set_strings", F_HighscoreSetStrings, 3);
-    Function_Register("highscore_set_colors", F_HighscoreSetColors, 3);
-    Function_Register("highscore_show_ext", F_HighscoreShowExt, 7);
-    Function_Register("highscore_clear", F_HighscoreClear, 0);
-    Function_Register("highscore_add", F_HighscoreAdd, 2);
-    Function_Register("highscore_add_current", F_HighscoreAddCurrent, 0);
-    Function_Register("highscore_value", F_HighscoreValue, 1);
-    Function_Register("highscore_name", F_HighscoreName, 1);
-    Function_Register("draw_highscore", F_DrawHighscore, 4);
+    HighScore_RegisterBuiltins();
 
     Function_Register("keyboard_get_numlock", F_KeyboardGetNumlock, 0);
     Function_Register("keyboard_set_numlock", F_KeyboardSetNumlock, 1);

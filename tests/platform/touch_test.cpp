@@ -11,20 +11,13 @@
 #include "engine/room/gui_transform_stand_ins.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
+#include "tests/builtin_call_support.h"
 
 namespace {
 
 using Builtin = void (*)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*);
 
-ScriptValue Call(Builtin fn, std::initializer_list<double> args = {}) {
-    ScriptValue values[4];
-    int n = 0;
-    for (double a : args) values[n++] = ScriptValue::Real(a);
-    ScriptValue result;
-    result.setUndefined();
-    fn(result, nullptr, nullptr, n, values);
-    return result;
-}
+ScriptValue Call(Builtin fn, std::initializer_list<double> args = {}) { return calltest::CallWithReals(fn, args); }
 
 class TouchTest : public ::testing::Test {
 protected:

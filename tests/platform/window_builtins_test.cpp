@@ -20,6 +20,7 @@
 #include "engine/platform/window.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
+#include "tests/builtin_call_support.h"
 #include "tests/platform/xvfb_server.h"
 
 namespace {
@@ -27,15 +28,7 @@ namespace {
 using Builtin = void (*)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*);
 
 // Calls a builtin with real arguments; the result starts undefined.
-ScriptValue CallReal(Builtin fn, std::initializer_list<double> args = {}) {
-    ScriptValue values[4];
-    int n = 0;
-    for (double a : args) values[n++] = ScriptValue::Real(a);
-    ScriptValue result;
-    result.setUndefined();
-    fn(result, nullptr, nullptr, n, values);
-    return result;
-}
+ScriptValue CallReal(Builtin fn, std::initializer_list<double> args = {}) { return calltest::CallWithReals(fn, args); }
 
 std::string CallText(Builtin fn) {
     ScriptValue result = CallReal(fn);

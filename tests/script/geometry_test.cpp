@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/geometry_builtins.h"
-#include "tests/script/builtin_call_support.h"
+#include "tests/builtin_call_support.h"
 #include "tests/script/value_test_support.h"
 
 namespace {

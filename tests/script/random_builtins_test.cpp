@@ -8,7 +8,7 @@
 #include "engine/foundation/random.h"
 #include "engine/foundation/random_builtins.h"
 #include "engine/script/runtime_error.h"
-#include "tests/script/builtin_call_support.h"
+#include "tests/builtin_call_support.h"
 #include "tests/script/value_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/foundation/type_array_builtins.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
-#include "tests/script/builtin_call_support.h"
+#include "tests/builtin_call_support.h"
 #include "tests/script/object_test_support.h"
 #include "tests/script/value_test_support.h"
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ inline ScriptValue Call(BuiltinFunction fn, std::vector<ScriptValue> args, const
     fn(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
     g_CurrentBuiltinName = saved;
     return result;
+}
+
+// Calls fn with real arguments.
+inline ScriptValue CallWithReals(BuiltinFunction fn, std::initializer_list<double> reals) {
+    std::vector<ScriptValue> args;
+    for (double d : reals) args.push_back(ScriptValue::Real(d));
+    return Call(fn, std::move(args));
 }
 
 // The real result of a call that must give a Real.
