@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 
 namespace test_support {
 

@@ -1,16 +1,15 @@
-#include "engine/assets/assets_stand_ins.h"
+#include "engine/assets/resources.h"
 
 #define STAND_IN
 
+STAND_IN int32_t g_FontTexturePageSize = 1024;
+
 STAND_IN void Background_InitTextures() {}
 STAND_IN void Sprite_InitTextures() {}
-STAND_IN void Sprite_FreeAll() {}
-STAND_IN void Background_Free() {}
 STAND_IN void Font_Shutdown() {}
 STAND_IN void InitResourceFunctions() {}
 STAND_IN int32_t Sprite_FindByName(const char*) { return -1; }
 STAND_IN int32_t Background_FindByName(const char*) { return -1; }
 STAND_IN int32_t Font_FindByName(const char*) { return -1; }
 
-int32_t Sprite_CountUsed() { return 0; }
-int32_t Font_CountUsed() { return 0; }
+STAND_IN int32_t Font_CountUsed() { return 0; }

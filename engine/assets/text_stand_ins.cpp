@@ -1,4 +1,4 @@
-#include "engine/assets/text_stand_ins.h"
+#include "engine/assets/text.h"
 
 #define STAND_IN
 

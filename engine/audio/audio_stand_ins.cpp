@@ -1,4 +1,4 @@
-#include "engine/audio/audio_stand_ins.h"
+#include "engine/audio/audio.h"
 
 #include <cstdint>
 
@@ -26,3 +26,4 @@ STAND_IN int32_t Audio_FindByName(const char*) { return -1; }
 int32_t AudioEmitter_CountUsed() { return 0; }
 STAND_IN void Audio_DrawDebug() {}
 STAND_IN void Audio_DrawSyncDebug() {}
+STAND_IN void SoundTick() {}

@@ -1,4 +1,5 @@
-#include "engine/data/data_stand_ins.h"
+#include "engine/data/buffer.h"
+#include "engine/data/file_builtins.h"
 
 #define STAND_IN
 

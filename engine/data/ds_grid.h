@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/data/ds_handle_table.h"
-#include "engine/foundation/ds_grid_cell_op.h"
+#include "engine/data/ds_grid_cell_op.h"
 #include "engine/script/script_value.h"
 
 // The grid accessors test handles and indices while the run-time checks

@@ -1,4 +1,4 @@
-#include "engine/draw/draw_stand_ins.h"
+#include "engine/draw/draw_builtins.h"
 
 #define STAND_IN
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/device_stand_ins.h"
+#include "engine/gfx/graphics.h"
 
 #include "engine/runner/debug_overlay.h"
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/visible_bounds_stand_ins.h"
+#include "engine/gfx/graphics.h"
 
 #define STAND_IN
 

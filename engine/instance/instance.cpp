@@ -3,9 +3,11 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/assets/skeleton_stand_ins.h"
-#include "engine/assets/sprite_stand_ins.h"
-#include "engine/instance/collision_stand_ins.h"
+#include "engine/spine/skeleton_instance.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/sprite.h"
+#include "engine/instance/bounding_box.h"
+#include "engine/instance/collision.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/room/room.h"

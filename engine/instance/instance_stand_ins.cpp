@@ -1,4 +1,5 @@
-#include "engine/instance/instance_stand_ins.h"
+#include "engine/instance/collision.h"
+#include "engine/instance/instance_builtins.h"
 
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"

@@ -126,3 +126,6 @@ void Object_FreeAll();
 void Object_BuildEventLists();
 // The list of (type, number); an empty list outside the built ranges.
 const std::vector<int32_t>& Object_EventList(int32_t type, int32_t number);
+
+// Reads the "OBJT" chunk; false when it is malformed.
+bool Object_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);

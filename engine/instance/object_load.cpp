@@ -8,9 +8,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/event.h"
 #include "engine/instance/object.h"
-#include "engine/runner/chunk_readers.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_image.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/script_value.h"
 
 bool Object_SpriteMarkSeen = false;

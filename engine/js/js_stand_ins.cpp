@@ -1,4 +1,4 @@
-#include "engine/js/js_stand_ins.h"
+#include "engine/js/js_runtime.h"
 
 #include "engine/js/js_object_access.h"
 #include "engine/script/object.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/ref_array.h"

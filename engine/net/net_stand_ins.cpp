@@ -1,4 +1,4 @@
-#include "engine/net/net_stand_ins.h"
+#include "engine/net/network.h"
 
 #define STAND_IN
 
@@ -9,3 +9,4 @@ STAND_IN void Http_Poll() {}
 STAND_IN void Network_ServeSockets() {}
 STAND_IN void Debug_OnGameRestart() {}
 STAND_IN bool Debugger_IsPaused() { return false; }
+STAND_IN void Debug_Tick() {}

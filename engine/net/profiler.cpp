@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"

@@ -11,7 +11,7 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/modal_dialog.h"
 #include "engine/platform/window.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/runtime_error.h"
 
@@ -65,7 +65,7 @@ void F_ShowError(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* ar
     const char* message = argc > 0 ? DVGS(args, 0) : "";
     const bool abort = argc > 1 ? DVGB(args, 1) : false;
     Error_Report(message, abort);
-    if (g_HeaderState.gameClock && g_HeaderState.header.debugOutputDisabled == 0)
+    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0)
         Debug_QueueOutput(DebugOutputKind::Script, "Show error");
 }
 

@@ -1,4 +1,4 @@
-#include "engine/platform/display_aa_stand_ins.h"
+#include "engine/platform/display.h"
 
 #define STAND_IN
 

@@ -17,10 +17,9 @@
 #include "engine/instance/object.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/touch.h"
-#include "engine/room/gui_transform_stand_ins.h"
-#include "engine/room/view_window_stand_ins.h"
-#include "engine/runner/gen8.h"
-#include "engine/script/builtin_variable_instance.h"
+#include "engine/room/view.h"
+#include "engine/foundation/game_header.h"
+#include "engine/builtins/builtin_variable_instance.h"
 
 GestureSettings g_GestureSettings;
 GestureList g_Gestures = {nullptr, nullptr, 0};
@@ -694,7 +693,7 @@ void Gesture_ProcessAt(int64_t now) {
 }
 
 void Gesture_Process() {
-    if (!g_HeaderState.gameClock) return;
+    if (!g_HeaderState.format2) return;
     Gesture_ProcessAt(Timing_Time());
 }
 

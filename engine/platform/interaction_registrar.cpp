@@ -6,7 +6,7 @@
 #include "engine/platform/interaction_builtins.h"
 #include "engine/platform/io_builtins.h"
 #include "engine/platform/touch_builtins.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/high_score.h"
 #include "engine/runner/splash_builtins.h"
 #include "engine/script/builtin_registry.h"
@@ -119,5 +119,5 @@ void InitInteractionFunctions() {
     Function_Register("gpio_set_mode", F_GpioSetMode, 2);
     Function_Register("F_GPIO_Set_Function", F_FGPIOSetFunction, 2);
 
-    if (g_HeaderState.gameClock) Gesture_RegisterBuiltins();
+    if (g_HeaderState.format2) Gesture_RegisterBuiltins();
 }

@@ -8,7 +8,7 @@
 #include "engine/foundation/timing.h"
 #include "engine/platform/os_platform.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/options.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/runner_flags.h"
@@ -132,12 +132,12 @@ const char* FirstGamePath() {
 
 }  // namespace
 
-void InitOsConstants(bool gameClock) {
+void InitOsConstants(bool format2) {
     Platform_InitOsConstants();
     AddAll(kOsConstantsBeforePsp);
-    if (!gameClock) Code_Constant_AddReal("os_psp", 2);
+    if (!format2) Code_Constant_AddReal("os_psp", 2);
     AddAll(kOsConstantsAfterPsp);
-    if (gameClock) AddAll(kKeyboardConstants);
+    if (format2) AddAll(kKeyboardConstants);
 }
 
 void InitOsVariables() {

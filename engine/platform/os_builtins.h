@@ -20,8 +20,8 @@ void OS_RequestPause();
 void OS_PausePoll();
 
 // Adds the OS, device, browser and related constants after the built-in
-// ones; gameClock is the header's game-clock flag (major version above 1).
-void InitOsConstants(bool gameClock);
+// ones; format2 is the header's second-format flag (major version above 1).
+void InitOsConstants(bool format2);
 // Registers the six read-only OS variables (variable registrar).
 void InitOsVariables();
 // Registers the OS, device and browser builtins (each Drovan_ name too).

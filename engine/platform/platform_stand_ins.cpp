@@ -1,4 +1,4 @@
-#include "engine/platform/platform_stand_ins.h"
+#include "engine/platform/orientation.h"
 
 #define STAND_IN
 

@@ -4,7 +4,7 @@
 
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
-#include "engine/room/gui_transform_stand_ins.h"
+#include "engine/room/view.h"
 
 TouchTrackerList g_TouchTrackers = {nullptr, nullptr, 0};
 

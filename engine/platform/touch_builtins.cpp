@@ -6,8 +6,8 @@
 #include "engine/platform/os_platform.h"
 #include "engine/platform/touch.h"
 #include "engine/platform/window.h"
-#include "engine/room/gui_transform_stand_ins.h"
-#include "engine/room/layer_view_stand_ins.h"
+#include "engine/room/view.h"
+#include "engine/room/layer.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/script_value.h"
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/data/ini_file.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/graphics_stubs.h"
+#include "engine/gfx/graphics.h"
 #include "engine/platform/touch.h"
 #include "engine/platform/window.h"
-#include "engine/room/draw_rect_stand_ins.h"
+#include "engine/room/view.h"
 #include "engine/runner/debug_overlay.h"
 #include "engine/runner/options.h"
 #include "engine/script/argument_getters.h"

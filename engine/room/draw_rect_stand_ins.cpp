@@ -1,4 +1,4 @@
-#include "engine/room/draw_rect_stand_ins.h"
+#include "engine/room/view.h"
 
 #include "engine/platform/window.h"
 

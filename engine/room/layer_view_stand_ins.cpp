@@ -1,4 +1,5 @@
-#include "engine/room/layer_view_stand_ins.h"
+#include "engine/room/layer.h"
+#include "engine/room/view.h"
 
 #include "engine/platform/io_input.h"
 

@@ -237,3 +237,9 @@ struct DVObjectBase;
 // running room's active list, then of its deactivated list, then those of
 // the persistent rooms kept for a later visit.
 void Room_VisitCollectorRoots(void (*visit)(DVObjectBase* object, void* context), void* context);
+// Registers what the script runtime asks of the rooms: the collector roots
+// (before any other root source) and the room name of error reports.
+void Room_InstallHooks();
+
+// Reads the "ROOM" chunk; false when it is malformed.
+bool Room_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);

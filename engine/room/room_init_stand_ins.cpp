@@ -1,4 +1,4 @@
-#include "engine/room/room_init_stand_ins.h"
+#include "engine/room/room_setup.h"
 
 // The room table is emptied by the room teardown at the end of every pass and
 // by the room chunk's reader; the room order is read from the header; the

@@ -7,9 +7,8 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/room/room.h"
-#include "engine/runner/chunk_readers.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_image.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/code.h"
 #include "engine/script/script_value.h"
 

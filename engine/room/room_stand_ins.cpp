@@ -1,4 +1,7 @@
-#include "engine/room/room_stand_ins.h"
+#include "engine/room/draw_room.h"
+#include "engine/room/layer.h"
+#include "engine/room/room_setup.h"
+#include "engine/room/view.h"
 
 #include "engine/room/room.h"
 

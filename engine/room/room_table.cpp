@@ -3,6 +3,8 @@
 
 #include "engine/instance/instance.h"
 #include "engine/room/room.h"
+#include "engine/script/gc.h"
+#include "engine/script/runtime_error.h"
 
 int32_t Room_CurrentIndex = -1;
 CRoom* Room_Current = nullptr;
@@ -69,7 +71,8 @@ void Room_VisitCollectorRoots(void (*visit)(DVObjectBase* object, void* context)
         for (CInstance* i = room->activeFirst; i != nullptr; i = i->next) visit(i, context);
         for (CInstance* i = room->deactivatedFirst; i != nullptr; i = i->next) visit(i, context);
     };
-    if (Room_Current) visitRoom(Room_Current);
+    if (!Room_Current) return;
+    visitRoom(Room_Current);
     // The instances of persistent rooms waiting for their next visit are
     // live too: without them a collection would release what a revisit uses.
     for (const CRoom* room : Room_LiveRooms()) {
@@ -81,4 +84,14 @@ int32_t Room_CountUsed() {
     int32_t n = 0;
     for (const CRoom* room : Room_Table()) n += room != nullptr;
     return n;
+}
+
+namespace {
+const char* CurrentRoomName() { return Room_GetName(Room_CurrentIndex); }
+}  // namespace
+
+void Room_InstallHooks() {
+    GC_RemoveRootSource(Room_VisitCollectorRoots);
+    GC_AddRootSource(Room_VisitCollectorRoots);
+    Error_GetEnvironment().currentRoomName = CurrentRoomName;
 }

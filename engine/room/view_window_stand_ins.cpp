@@ -1,4 +1,4 @@
-#include "engine/room/view_window_stand_ins.h"
+#include "engine/room/view.h"
 
 #define STAND_IN
 

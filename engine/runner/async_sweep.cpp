@@ -1,8 +1,9 @@
 #include "engine/net/async_request.h"
-#include "engine/net/net_stand_ins.h"
+#include "engine/net/network.h"
 #include "engine/platform/platform_builtins.h"
 #include "engine/runner/game_step.h"
-#include "engine/services/services_stand_ins.h"
+#include "engine/services/extension.h"
+#include "engine/services/store_services.h"
 
 // The callbacks other threads queued for scripts and the HTTP transfers are
 // served first, outside the list's locks; then every finished record becomes

@@ -5,17 +5,22 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
-#include "engine/js/js_stand_ins.h"
-#include "engine/room/room_init_stand_ins.h"
-#include "engine/runner/chunk_readers.h"
+#include "engine/js/js_runtime.h"
+#include "engine/room/room_setup.h"
+#include "engine/assets/resources.h"
+#include "engine/audio/audio.h"
+#include "engine/gfx/graphics.h"
+#include "engine/instance/object.h"
+#include "engine/room/room.h"
+#include "engine/services/extension.h"
 #include "engine/runner/code_load.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
 #include "engine/script/code.h"
-#include "engine/sim/sim_stand_ins.h"
-#include "engine/script/timeline.h"
+#include "engine/sim/simulation.h"
+#include "engine/instance/timeline.h"
 
 namespace {
 

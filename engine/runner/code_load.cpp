@@ -8,7 +8,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/gc.h"

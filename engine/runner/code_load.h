@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The variable counts in force (g_GlobalVariableCount, g_InstanceVariableCount).
-#include "engine/script/variable_access.h"
+#include "engine/instance/variable_access.h"
 
 bool VARI_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool FUNC_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);

@@ -3,17 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/audio/audio_stand_ins.h"
+#include "engine/audio/audio.h"
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/timing.h"
-#include "engine/gfx/graphics_stubs.h"
+#include "engine/gfx/graphics.h"
 #include "engine/instance/object.h"
-#include "engine/net/net_stand_ins.h"
+#include "engine/net/network.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/options.h"
 
 namespace {

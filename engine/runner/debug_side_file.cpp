@@ -5,7 +5,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/runner/game_file.h"
+#include "engine/foundation/game_image.h"
 
 DebugSideFile g_DebugSideFile;
 

@@ -14,15 +14,12 @@
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
-#include "engine/script/builtin_variable_globals.h"
+#include "engine/builtins/builtin_variable_globals.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
 
 namespace {
 
-uint8_t* g_Image = nullptr;
-uint32_t g_Size = 0;
-bool g_ImageOwned = false;
 CompiledCodeDescriptor g_Descriptor{};
 bool g_DescriptorSet = false;
 
@@ -61,39 +58,6 @@ uint32_t g_TPAGLength = 0;
 uint32_t g_StringCount = 0;
 const uint8_t* g_StringOffsets = nullptr;
 CodeIndexList g_GameEndCode{0, nullptr};
-
-void GameFile_SetImage(uint8_t* data, uint32_t size) {
-    if (g_ImageOwned && g_Image && g_Image != data) MM_FREE(g_Image);
-    g_Image = data;
-    g_Size = data ? size : 0;
-    g_ImageOwned = false;
-}
-
-uint8_t* GameFile_Image() { return g_Image; }
-uint32_t GameFile_Size() { return g_Size; }
-
-bool GameFile_Contains(const void* p) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    return g_Image && b >= g_Image && b <= g_Image + g_Size;
-}
-
-const uint8_t* GameFile_Range(uint32_t offset, uint64_t size) {
-    if (!g_Image || offset > g_Size || size > g_Size - offset) return nullptr;
-    return g_Image + offset;
-}
-
-const char* GameFile_String(uint32_t offset) {
-    if (!g_Image || offset == 0 || offset >= g_Size) return nullptr;
-    if (!std::memchr(g_Image + offset, 0, g_Size - offset)) return nullptr;
-    return reinterpret_cast<const char*>(g_Image + offset);
-}
-
-bool GameFile_ChunkU32(const uint8_t* chunk, uint32_t length, uint32_t index, uint32_t* out) {
-    uint64_t at = 4ull * index;
-    if (at + 4 > length) return false;
-    *out = GameFile_U32(chunk + at);
-    return true;
-}
 
 bool GameFile_IsValidContainer(const uint8_t* image, uint32_t size) {
     if (!image || size < 9) return false;
@@ -152,8 +116,7 @@ bool RunnerLoadGame(const char* gameFileName) {
         GameFile_EndAfterFatal();
         return false;
     }
-    GameFile_SetImage(image, size);
-    g_ImageOwned = true;
+    GameFile_TakeImage(image, size);
     if (!g_CurrentGameSet) {
         g_CurrentGame = name;
         g_CurrentGameSet = true;
@@ -164,10 +127,7 @@ bool RunnerLoadGame(const char* gameFileName) {
 const char* GameFile_CurrentGame() { return g_CurrentGameSet ? g_CurrentGame.c_str() : nullptr; }
 
 void GameData_Release() {
-    if (g_ImageOwned && g_Image) MM_FREE(g_Image);
-    g_Image = nullptr;
-    g_Size = 0;
-    g_ImageOwned = false;
+    GameFile_ReleaseImage();
     g_GameFileHasCode = false;
     g_TPAGChunk = nullptr;
     g_TPAGLength = 0;

@@ -1,63 +1,19 @@
-// The game data file: a "FORM" container of tagged chunks read whole into
-// memory. Strings and tables inside the image are used in place, so the image
-// stays loaded (and never changes size) while resources point into it.
-//
-// Chunk readers all have one shape: they get the chunk's data, its length and
-// the start of the whole file image (offsets inside chunks count from there).
-// A reader answers false when the chunk is malformed; the load then fails.
-// Readers must check every offset and count they read against the image with
-// the GameFile_* helpers below before following it.
+// The game data file: finding and reading it, and the two chunk passes over it.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/foundation/game_image.h"
+
 #include "engine/script/compiled_code.h"
 #include "engine/script/script.h"
 
-using ChunkReader = bool (*)(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 
 // Readers of the script-runtime chunks (scripts, timelines, options, languages).
 bool SCPT_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool TMLN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool OPTN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool LANG_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
-
-// ---------------------------------------------------------------------------
-// The loaded image.
-
-// Makes `data` (size bytes, owned by the caller or by the memory manager) the
-// current game image. Nothing is parsed.
-void GameFile_SetImage(uint8_t* data, uint32_t size);
-uint8_t* GameFile_Image();
-uint32_t GameFile_Size();
-
-// True when p lies inside the loaded image (base <= p <= end).
-bool GameFile_Contains(const void* p);
-
-// Pointer to `size` bytes at `offset` from the start of the image, or null
-// when any of them lies outside it.
-const uint8_t* GameFile_Range(uint32_t offset, uint64_t size);
-
-// The zero-terminated text at `offset`, or null when the offset is 0, lies
-// outside the image, or the text runs off its end.
-const char* GameFile_String(uint32_t offset);
-
-// Little-endian reads from a pointer the caller has already bounds-checked.
-inline uint32_t GameFile_U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline int32_t GameFile_I32(const uint8_t* p) { return static_cast<int32_t>(GameFile_U32(p)); }
-inline uint16_t GameFile_U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint64_t GameFile_U64(const uint8_t* p) {
-    return static_cast<uint64_t>(GameFile_U32(p)) | (static_cast<uint64_t>(GameFile_U32(p + 4)) << 32);
-}
-
-// Reads the u32 at byte `index`*4 past `chunk`, refusing to read beyond
-// `length` bytes of it. Answers false when out of range.
-bool GameFile_ChunkU32(const uint8_t* chunk, uint32_t length, uint32_t index, uint32_t* out);
 
 // ---------------------------------------------------------------------------
 // Whole-file load and the chunk passes.

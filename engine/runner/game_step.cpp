@@ -7,21 +7,31 @@
 #include "engine/foundation/timing.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
-#include "engine/instance/instance_stand_ins.h"
+#include "engine/instance/collision.h"
+#include "engine/instance/instance_builtins.h"
 #include "engine/instance/object.h"
 #include "engine/net/profiler.h"
 #include "engine/room/room.h"
-#include "engine/room/room_stand_ins.h"
-#include "engine/gfx/device_stand_ins.h"
-#include "engine/net/net_stand_ins.h"
-#include "engine/services/services_stand_ins.h"
-#include "engine/sim/sim_stand_ins.h"
+#include "engine/room/draw_room.h"
+#include "engine/room/layer.h"
+#include "engine/room/room_setup.h"
+#include "engine/room/view.h"
+#include "engine/gfx/graphics.h"
+#include "engine/net/network.h"
+#include "engine/services/extension.h"
+#include "engine/services/store_services.h"
+#include "engine/sim/simulation.h"
 #include "engine/runner/input_record.h"
-#include "engine/runner/gen8.h"
-#include "engine/runner/step_stubs.h"
+#include "engine/foundation/game_header.h"
+#include "engine/runner/save_state.h"
+#include "engine/platform/os_builtins.h"
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
+#include "engine/runner/room_switch.h"
+#include "engine/runner/timing_bars.h"
 #include "engine/runner/run_state.h"
 #include "engine/script/gc.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 
 int64_t g_StepStart = 0;
 int64_t g_StepDelta = 0;
@@ -325,6 +335,7 @@ void DoAStep() {
     TimingBar_Begin(0xff00ff00u, "IO&Drovan");
     IO_Update();
     PlatformServices_Tick();
+    OS_PausePoll();
     TimingBar_End();
 
     // The "Update" bar stays open until the particles have moved; an early
@@ -346,7 +357,7 @@ void DoAStep() {
             if (inst->flags & InstanceFlag::TimelineRunning) anyTimeline = true;
             CInstance_UpdateAnimation(inst);
         }
-        if (g_HeaderState.gameClock) room->UpdateLayers();
+        if (g_HeaderState.format2) room->UpdateLayers();
     }
 
     HandleStep(1);

@@ -2,7 +2,7 @@
 // its display settings.
 #include <cstdio>
 
-#include "engine/assets/text_stand_ins.h"
+#include "engine/assets/text.h"
 #include "engine/platform/io_input.h"
 #include "engine/runner/high_score.h"
 #include "engine/runner/run_state.h"

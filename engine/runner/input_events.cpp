@@ -7,10 +7,10 @@
 #include "engine/net/profiler.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/gesture.h"
-#include "engine/platform/platform_stand_ins.h"
+#include "engine/platform/orientation.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/sweep.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void HandleMouse() {
         }
         if (!anyHeld) MouseEvent_Instances(3);
     };
-    if (!g_HeaderState.gameClock) held();
+    if (!g_HeaderState.format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonPressed(button, 0)) {
             MouseEvent_Instances(3 + button);
@@ -105,7 +105,7 @@ void HandleMouse() {
             MouseEvent_Global(52 + button);
         }
     }
-    if (g_HeaderState.gameClock) held();
+    if (g_HeaderState.format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonReleased(button, 0)) {
             MouseEvent_Instances(6 + button);

@@ -6,7 +6,15 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/virtual_button.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/step_stubs.h"
+#include "engine/gfx/graphics.h"
+#include "engine/runner/save_state.h"
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
+#include "engine/room/room.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/room_switch.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/timing_bars.h"
 
 namespace {
 

@@ -3,12 +3,22 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/virtual_button.h"
 #include "engine/foundation/timing.h"
-#include "engine/net/net_stand_ins.h"
+#include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/window.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/process_entry.h"
-#include "engine/runner/step_stubs.h"
+#include "engine/gfx/graphics.h"
+#include "engine/runner/save_state.h"
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
+#include "engine/room/room.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/room_switch.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/timing_bars.h"
+#include "engine/runner/debug_overlay.h"
+#include "engine/audio/audio.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/temp_string.h"
@@ -52,7 +62,7 @@ int64_t Run_ComputeWait(int rate, int64_t elapsed, bool noFixedRate) {
 }
 
 int Run_TargetRate(bool tickClock) {
-    if (g_HeaderState.gameClock) {
+    if (g_HeaderState.format2) {
         if (tickClock) g_GameClock.Tick();
         if (g_GameClock.m_FixedFrameRate > 0.0) return static_cast<int>(g_GameClock.GetFrameRate());
         return 60;
@@ -80,7 +90,7 @@ int Run_Frame() {
     // The profiler's own bookkeeping in the last frame does not count
     // against the wait.
     if (CProfiler::enabled) elapsed -= static_cast<int64_t>(g_Profiler.PublishedOverhead());
-    bool noFixedRate = g_HeaderState.gameClock && !(g_GameClock.m_FixedFrameRate > 0.0);
+    bool noFixedRate = g_HeaderState.format2 && !(g_GameClock.m_FixedFrameRate > 0.0);
     t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
     if (g_PacingEnabled && !TestHooks_NoPacing()) {
         TimingBar_Begin(0xff804040u, "TimingWait");
@@ -112,14 +122,14 @@ int Run_Frame() {
             Graphics_ResetDisplay();
             g_DisplayResetCountdown = 0;
         }
-        Start_Frame();
+        Frame_Begin();
         const bool stepProfiled = CProfiler::enabled;
         if (stepProfiled) g_Profiler.BeginStep();
         DoAStep();
         if (stepProfiled && CProfiler::enabled) g_Profiler.EndStep();
         VirtualButton_Draw();
         bool noRoomChange = g_RunState.newRoom < 0;
-        End_Frame(g_RunState.drawingEnabled && noRoomChange);
+        Frame_End(g_RunState.drawingEnabled && noRoomChange);
         g_LastFrameNoRoomChange = noRoomChange;
 
         if (g_GameHandOver.nextGame != nullptr) {
@@ -178,4 +188,14 @@ void Window_PumpModal() {
         Window_SwapBuffers();
         if (!active) return;
     }
+}
+
+void Frame_Begin() {
+    Start_Frame();
+    Overlay_BeginFrame();
+}
+
+void Frame_End(bool present) {
+    if (Overlay_FrameActive()) Overlay_EndFrame();
+    End_Frame(present);
 }

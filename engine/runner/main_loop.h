@@ -59,3 +59,8 @@ void Window_PumpModal();
 
 // Frames run by Run_Frame since the process started (test hook counter).
 int64_t MainLoop_FramesRun();
+
+// The device's frame start and end with the debug overlay's frame around the
+// game's drawing.
+void Frame_Begin();
+void Frame_End(bool present);

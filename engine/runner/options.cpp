@@ -7,10 +7,11 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/platform/platform_stand_ins.h"
+#include "engine/platform/orientation.h"
+#include "engine/platform/window.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/script/constants.h"
 #include "engine/script/runtime_error.h"
@@ -109,7 +110,7 @@ enum class LoadResult { Read, Ignored, Malformed };
 LoadResult LoadChunk(const uint8_t* chunk, uint32_t length) {
     if (!chunk || length < 4) return LoadResult::Malformed;
     const bool inAWindow = g_StartupOptions.inAWindow;
-    const bool gameClock = g_HeaderState.gameClock;
+    const bool format2 = g_HeaderState.format2;
 
     if (GameFile_I32(chunk) < 0) {
         if (length < 8) return LoadResult::Malformed;
@@ -141,8 +142,8 @@ LoadResult LoadChunk(const uint8_t* chunk, uint32_t length) {
         if (HeaderVersionAtLeast5()) g_Options.flag23 = bit(23);
         g_Options.flag24 = bit(24);
         g_Options.flag25 = bit(25);
-        g_Options.spatialIndex = bit(26) || gameClock;
-        g_Options.boundingBox = bit(27) || gameClock;
+        g_Options.spatialIndex = bit(26) || format2;
+        g_Options.boundingBox = bit(27) || format2;
         g_Options.unrestrictedFiles = bit(28);
         LoadSave_SetUnrestrictedFiles(g_Options.unrestrictedFiles);
 

@@ -3,9 +3,12 @@
 #include "engine/instance/instance.h"
 #include "engine/net/profiler.h"
 #include "engine/room/room.h"
-#include "engine/room/room_stand_ins.h"
-#include "engine/runner/gen8.h"
-#include "engine/sim/sim_stand_ins.h"
+#include "engine/room/draw_room.h"
+#include "engine/room/layer.h"
+#include "engine/room/room_setup.h"
+#include "engine/room/view.h"
+#include "engine/foundation/game_header.h"
+#include "engine/sim/simulation.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ void UpdateActiveLists() {
         for (CInstance* inst : changed) inst->MoveToActiveList();
     }
     if (g_DepthChangedList.Count() != 0) {
-        if (g_HeaderState.gameClock) {
+        if (g_HeaderState.format2) {
             // With layers, each instance moves to the layer of its depth.
             if (Room_Current) {
                 for (CInstance* inst : g_DepthChangedList.items) {

@@ -17,7 +17,14 @@
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/splash.h"
-#include "engine/runner/step_stubs.h"
+#include "engine/gfx/graphics.h"
+#include "engine/runner/save_state.h"
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
+#include "engine/room/room.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/room_switch.h"
+#include "engine/runner/timing_bars.h"
 #include "engine/script/script_value.h"
 
 GameHandOver g_GameHandOver = {};

@@ -6,14 +6,16 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/random.h"
 #include "engine/foundation/timing.h"
-#include "engine/gfx/device_stand_ins.h"
-#include "engine/instance/instance_stand_ins.h"
-#include "engine/platform/platform_stand_ins.h"
+#include "engine/gfx/graphics.h"
+#include "engine/instance/collision.h"
+#include "engine/instance/instance_builtins.h"
+#include "engine/platform/orientation.h"
 #include "engine/platform/virtual_button.h"
 #include "engine/platform/window.h"
 #include "engine/runner/options.h"
-#include "engine/services/services_stand_ins.h"
-#include "engine/sim/sim_stand_ins.h"
+#include "engine/services/extension.h"
+#include "engine/services/store_services.h"
+#include "engine/sim/simulation.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
@@ -21,9 +23,12 @@
 #include "engine/net/debug_output.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
-#include "engine/room/room_stand_ins.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/room/draw_room.h"
+#include "engine/room/layer.h"
+#include "engine/room/room_setup.h"
+#include "engine/room/view.h"
+#include "engine/foundation/game_image.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/run_state.h"
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
@@ -82,7 +87,7 @@ void PlaceCarried(CRoom* room) {
             room->InsertByDepth(inst);
             Instance_AddToIdMap(inst);
         }
-        if (g_HeaderState.gameClock) Layer_AssignInstance(room, Instance_FindById(carried->id));
+        if (g_HeaderState.format2) Layer_AssignInstance(room, Instance_FindById(carried->id));
         delete carried;
     }
     g_Carried.clear();
@@ -98,7 +103,7 @@ CRoom* Run_LiveRoom(int32_t index) {
 int32_t Run_CarriedCount() { return static_cast<int32_t>(g_Carried.size()); }
 
 void Run_GameStart() {
-    if (g_HeaderState.gameClock) {
+    if (g_HeaderState.format2) {
         // The drawing colour of the option chunk is taken by the drawing
         // state when it starts; the clock runs at the header's game speed.
         if (g_HeaderState.header.hasGameSpeed) g_GameClock.SetFrameRate(g_HeaderState.header.gameSpeed);
@@ -233,7 +238,7 @@ void Room_End(bool ending) {
 }
 
 void Room_Switch(int32_t index) {
-    if (g_HeaderState.gameClock && g_HeaderState.header.debugOutputDisabled == 0) {
+    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0) {
         Debug_QueueOutput(DebugOutputKind::Game, "Room switch from %s to %s", Room_GetName(Room_CurrentIndex),
                           Room_GetName(index));
     }

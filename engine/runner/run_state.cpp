@@ -2,7 +2,7 @@
 
 #include "engine/instance/event_dispatch.h"
 #include "engine/runner/score.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 
 RunState g_RunState = {false, false, ROOM_NONE, true, 0};
 

@@ -5,7 +5,7 @@
 #include "engine/runner/game_file.h"
 #include "engine/script/code.h"
 #include "engine/script/script.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 
 bool SCPT_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) {
     Script_FreeAll();

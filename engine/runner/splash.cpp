@@ -5,11 +5,18 @@
 
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/graphics_stubs.h"
+#include "engine/gfx/graphics.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/platform/window.h"
 #include "engine/runner/main_loop.h"
-#include "engine/runner/step_stubs.h"
+#include "engine/runner/save_state.h"
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
+#include "engine/room/room.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/room_switch.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/timing_bars.h"
 
 namespace {
 char* s_Image = nullptr;
@@ -48,9 +55,9 @@ void Splash_Show() {
     if (!LoadSave_BundleFileExists("splash.png")) return;
     g_SplashActive = true;
     for (int i = 0; i < kSplashFrames; ++i) {
-        Start_Frame();
+        Frame_Begin();
         Splash_Draw(1);
-        End_Frame(true);
+        Frame_End(true);
         Window_PumpModal();
     }
     Splash_Draw(-1);

@@ -1,38 +1,47 @@
+#include "engine/builtins/builtin_variable_table.h"
 #include "engine/runner/startup.h"
+
+#include "engine/audio/audio.h"
+#include "engine/instance/object.h"
+#include "engine/instance/timeline.h"
+#include "engine/platform/os_builtins.h"
+#include "engine/platform/gamepad_builtins.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "engine/assets/assets_stand_ins.h"
-#include "engine/audio/audio_stand_ins.h"
-#include "engine/data/data_stand_ins.h"
+#include "engine/assets/resources.h"
+#include "engine/audio/audio.h"
+#include "engine/data/buffer.h"
+#include "engine/data/file_builtins.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/draw/circle_table.h"
-#include "engine/draw/draw_stand_ins.h"
+#include "engine/draw/draw_builtins.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
-#include "engine/foundation/date_builtins.h"
-#include "engine/foundation/debug_output_builtins.h"
-#include "engine/foundation/digest_builtins.h"
+#include "engine/builtins/date_builtins.h"
+#include "engine/builtins/debug_output_builtins.h"
+#include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
-#include "engine/foundation/math_registrar.h"
+#include "engine/builtins/math_registrar.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/show_message.h"
-#include "engine/foundation/spine_error_hook.h"
+#include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
-#include "engine/gfx/device_stand_ins.h"
+#include "engine/gfx/graphics.h"
 #include "engine/instance/event_display_name.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
-#include "engine/instance/instance_stand_ins.h"
+#include "engine/instance/collision.h"
+#include "engine/instance/instance_builtins.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/net_stand_ins.h"
+#include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/window_builtins.h"
 #include "engine/platform/virtual_button_builtins.h"
@@ -43,10 +52,13 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/os_builtins.h"
 #include "engine/platform/gesture.h"
-#include "engine/platform/platform_stand_ins.h"
+#include "engine/platform/orientation.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
-#include "engine/room/room_stand_ins.h"
+#include "engine/room/draw_room.h"
+#include "engine/room/layer.h"
+#include "engine/room/room_setup.h"
+#include "engine/room/view.h"
 #include "engine/runner/code_load.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
@@ -61,7 +73,10 @@
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/runner_flags.h"
-#include "engine/runner/step_stubs.h"
+#include "engine/runner/save_state.h"
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
+#include "engine/runner/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
@@ -73,12 +88,13 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
-#include "engine/script/timeline.h"
-#include "engine/script/variable_builtins.h"
+#include "engine/instance/timeline.h"
+#include "engine/builtins/variable_builtins.h"
 #include "engine/script/variable_names.h"
-#include "engine/sim/sim_stand_ins.h"
-#include "engine/services/services_stand_ins.h"
-#include "engine/vm/vm_stand_ins.h"
+#include "engine/sim/simulation.h"
+#include "engine/services/extension.h"
+#include "engine/services/store_services.h"
+#include "engine/vm/vm.h"
 
 ErrorForm* g_ErrorForm = nullptr;
 bool g_ErrorFormReady = false;
@@ -185,6 +201,15 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
     return !canAbort || button != 0;
 }
 
+void Runner_InstallProviders() {
+    static const ResourceFinder kResourceFinders[] = {
+        Sprite_FindByName,       Sound_FindByName, Object_FindByName, Audio_FindByName, Background_FindByName,
+        PathResource_FindByName, Font_FindByName,  TimeLine_Find,     Script_Find,      Room_Find,
+        Shader_FindByName};
+    Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
+    Room_InstallHooks();
+}
+
 bool Runner_Init() {
     MemoryManager::FatalErrorHook = Error_AllocationFailed;
     InstallServices();
@@ -193,11 +218,14 @@ bool Runner_Init() {
     CRC32_InitTable();
     Platform_Init();
     Draw_InitCircleTables();
-    Code_Constant_RegisterBuiltins(g_HeaderState.gameClock, g_StartupOptions.steam);
+    Code_Constant_RegisterBuiltins(g_HeaderState.format2, g_StartupOptions.steam);
+    InitOsConstants(g_HeaderState.format2);
+    Runner_InstallProviders();
     ViewPort_Init();
     ParticleType_FreeAll();
     Run_InitState();
     Variable_Init();
+    BuiltinVariables_RegisterAll();
     Path_FreeAll();
     HighScore_Init();
     g_ActivationChangedList.Clear();
@@ -240,7 +268,7 @@ void Runner_Start() {
     DebugConsole->Output("Process Messages\n");
     DebugConsole->Output("Splash!\n");
     DebugConsole->Output("Start Frame\n");
-    Start_Frame();
+    Frame_Begin();
     DebugConsole->Output("Part Create Textures\n");
     ParticleShapes_CreateBuiltin();
     DebugConsole->Output("Debug Init Remote Interface\n");
@@ -311,7 +339,7 @@ void Run_Start() {
 
     if (g_HeaderState.header.debugOutputDisabled == 0) {
         g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile,
-                        g_HeaderState.gameClock);
+                        g_HeaderState.format2);
     }
 }
 

@@ -48,3 +48,8 @@ void Runner_SetGraphicsInit(GraphicsInitFunction init);
 
 // Seconds since the epoch when the game file was read.
 extern int64_t g_GameStartTime;
+
+// Installs what the lower areas ask of the areas above them: the rooms' hooks
+// into the collector and the error reports, and the resource tables asset
+// names are looked up in. Runner_Init calls it; tests may call it alone.
+void Runner_InstallProviders();

@@ -5,7 +5,6 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
-#include "engine/platform/os_builtins.h"
 #include "engine/script/robin_hood_map.h"
 #include "engine/script/variable_names.h"
 
@@ -32,11 +31,10 @@ void Variable_Init() {
         e = BuiltinVariableEntry{};
     }
     g_Count = 0;
-    Variable_RegisterInstanceBuiltins();
-    g_FirstGlobalBuiltin = g_Count;
-    Variable_RegisterGlobalBuiltins();
-    InitOsVariables();
+    g_FirstGlobalBuiltin = 0;
 }
+
+void Variable_BeginGlobalBuiltins() { g_FirstGlobalBuiltin = g_Count; }
 
 void Variable_AddBuiltin(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
     if (g_Count >= kMaxBuiltinVariables) {

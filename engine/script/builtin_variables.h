@@ -24,6 +24,8 @@ constexpr int32_t kMaxBuiltinVariables = 500;
 // Creates the name map, clears the table and registers the instance
 // built-ins, then the global built-ins.
 void Variable_Init();
+// The built-in variables registered from here on are global ones.
+void Variable_BeginGlobalBuiltins();
 void Variable_AddBuiltin(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
 void Variable_Free();
 void Variable_DumpNames();
@@ -35,9 +37,6 @@ const BuiltinVariableEntry* Variable_GetBuiltin(int32_t index);
 // Index of the first global built-in (= number of instance built-ins).
 extern int32_t g_FirstGlobalBuiltin;
 
-// Registrars of the instance and global built-ins (their own modules).
-void Variable_RegisterInstanceBuiltins();
-void Variable_RegisterGlobalBuiltins();
 
 // Built-in access by id (0..9999); user slots are the object model's.
 bool Variable_GetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, ScriptValue* out);

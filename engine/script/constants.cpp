@@ -5,20 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/assets/assets_stand_ins.h"
-#include "engine/audio/audio_stand_ins.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
-#include "engine/gfx/device_stand_ins.h"
-#include "engine/instance/object.h"
-#include "engine/platform/os_builtins.h"
-#include "engine/platform/platform_stand_ins.h"
-#include "engine/room/room.h"
 #include "engine/script/script.h"
-#include "engine/script/timeline.h"
-#include "engine/sim/sim_stand_ins.h"
 
 namespace {
+constexpr int32_t kMaxFinders = 16;
+ResourceFinder g_Finders[kMaxFinders];
+int32_t g_FinderCount = 0;
 
 int32_t g_Count = 0;
 int32_t g_Capacity = 0;
@@ -99,15 +93,16 @@ ScriptValue* Code_Constant_Lookup(const char* name) {
     return nullptr;
 }
 
+void Code_Constant_SetResourceFinders(const ResourceFinder* finders, int32_t count) {
+    g_FinderCount = 0;
+    for (int32_t i = 0; i < count && i < kMaxFinders; ++i) g_Finders[g_FinderCount++] = finders[i];
+}
+
 bool Code_Constant_Find(const char* name, ScriptValue* result) {
     result->setReal(-1.0);
     if (!name) return false;
-    using Finder = int32_t (*)(const char*);
-    const Finder finders[] = {Sprite_FindByName, Sound_FindByName, Object_FindByName, Audio_FindByName,
-                              Background_FindByName, PathResource_FindByName, Font_FindByName, TimeLine_Find,
-                              Script_Find, Room_Find, Shader_FindByName};
-    for (Finder find : finders) {
-        int32_t index = find(name);
+    for (int32_t i = 0; i < g_FinderCount; ++i) {
+        int32_t index = g_Finders[i](name);
         if (index >= 0) {
             result->setReal(static_cast<double>(index));
             return true;
@@ -157,7 +152,6 @@ void Code_Constant_RegisterBuiltins(bool version2, bool steam) {
 #undef CONSTANT_V2
 #undef CONSTANT_V1
 #undef CONSTANT_NOSTEAM
-    InitOsConstants(version2);
 }
 
 int32_t Code_Constant_Count() { return g_Count; }

@@ -20,6 +20,12 @@ void Code_Constant_AddReal(const char* name, double value);
 // message "Constant name %s  is not valid." is shown and the answer is false.
 bool Code_Constant_Define(const char* name, const char* valueText = nullptr);
 
+// The resource tables asset names are looked up in, in the order they are
+// asked (sprites, sounds, objects, ...); each answers an index or -1. The
+// runner installs them at start-up.
+using ResourceFinder = int32_t (*)(const char* name);
+void Code_Constant_SetResourceFinders(const ResourceFinder* finders, int32_t count);
+
 // asset_get_index: the index of a resource with exactly that name (sprites,
 // sounds, objects, audio assets, backgrounds, paths, fonts, timelines,
 // scripts, rooms, shaders, in that order), else the last constant of that

@@ -6,7 +6,6 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
-#include "engine/room/room_stubs.h"
 #include "engine/script/gc_debug.h"
 #include "engine/script/gc_state.h"
 #include "engine/script/object.h"
@@ -87,10 +86,9 @@ bool IsMarked(int32_t index) {
     return (g_GC.markBits[index >> 5] & (1u << (index & 31))) != 0;
 }
 
-// Every object a pass must treat as reachable without being reached:
-// the running room's instances, then the registered sources.
+// Every object a pass must treat as reachable without being reached: the
+// registered sources in the order they registered (the rooms first).
 void VisitRoots(GCRootVisitor visit, void* context) {
-    if (Room_Current != nullptr) Room_VisitCollectorRoots(visit, context);
     for (int32_t i = 0; i < g_rootSourceCount; ++i) g_rootSources[i](visit, context);
 }
 

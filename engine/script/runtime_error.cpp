@@ -9,7 +9,6 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/room/room_stubs.h"
 #include "engine/script/current_event.h"
 #include "engine/script/err_stream_console.h"
 #include "engine/script/gc.h"
@@ -152,7 +151,7 @@ void Error_Report(const char* message, bool fatal) {
             break;
         case kEventTypeRoomCreation:
             std::snprintf(context, kContextBuffer - 1, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", prefix,
-                          Room_GetName(Room_CurrentIndex), message);
+                          g_environment.currentRoomName ? g_environment.currentRoomName() : "<undefined>", message);
             break;
         default:
             std::snprintf(context, kContextBuffer - 1, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,

@@ -37,6 +37,7 @@ struct ErrorEnvironment {
     const char* (*eventName)(int32_t eventType, int32_t eventNumber) = nullptr;  // "Draw Event" ...
     const char* (*objectName)(int32_t objectIndex) = nullptr;                      // "<undefined>" for none
     const char* (*timelineName)(int32_t timelineIndex) = nullptr;
+    const char* (*currentRoomName)() = nullptr;                                    // the running room
     // True while bytecode runs; fills the context.
     bool (*bytecodeContext)(ErrorBytecodeContext* out) = nullptr;
     bool (*debuggerConnected)() = nullptr;

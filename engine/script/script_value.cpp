@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/js/js_object_access.h"

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/value_compare.h"
 #include "engine/script/value_printer.h"
-#include "engine/script/variable_access.h"
+#include "engine/instance/variable_access.h"
 #include "engine/script/variable_names.h"
 
 namespace {

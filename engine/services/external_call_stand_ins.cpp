@@ -1,3 +1,3 @@
-#include "engine/services/external_call_stand_ins.h"
+#include "engine/services/extension.h"
 
 bool External_Call(int32_t, int32_t, ScriptValue*, ScriptValue*) { return false; }

@@ -1,6 +1,6 @@
-#include "engine/services/services_stand_ins.h"
+#include "engine/services/extension.h"
+#include "engine/services/store_services.h"
 
-#include "engine/platform/os_builtins.h"
 
 #define STAND_IN
 
@@ -12,7 +12,7 @@ STAND_IN void Steam_Shutdown() {}
 STAND_IN void PlatformServices_Shutdown() {}
 STAND_IN void InitSteamFunctions() {}
 STAND_IN void InitDrovanFunctions() {}
-STAND_IN void PlatformServices_Tick() { OS_PausePoll(); }
+STAND_IN void PlatformServices_Tick() {}
 STAND_IN bool Extension_RunInitialisers() { return true; }
 STAND_IN bool Extension_RunFinalisers() { return true; }
 STAND_IN void SocialQueue_Dispatch() {}

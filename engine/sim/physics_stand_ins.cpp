@@ -1,4 +1,4 @@
-#include "engine/sim/physics_stand_ins.h"
+#include "engine/sim/physics.h"
 
 #define STAND_IN
 

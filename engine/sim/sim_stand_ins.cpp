@@ -1,4 +1,4 @@
-#include "engine/sim/sim_stand_ins.h"
+#include "engine/sim/simulation.h"
 
 #define STAND_IN
 

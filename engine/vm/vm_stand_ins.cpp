@@ -1,4 +1,4 @@
-#include "engine/vm/vm_stand_ins.h"
+#include "engine/vm/vm.h"
 
 #include "engine/script/code.h"
 

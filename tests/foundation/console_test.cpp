@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/foundation/show_message.h"
-#include "engine/foundation/spine_error_hook.h"
 
 namespace {
 
@@ -47,19 +46,6 @@ TEST(ConsoleTest, ShowMessageFallsBackToTheConsole) {
     EXPECT_EQ(Captured([] { ShowMessage("in a box"); }), "");
     EXPECT_EQ(shown, "in a box");
     ShowMessage_SetDialog(nullptr);
-}
-
-TEST(ConsoleTest, SpineErrorsAreLoggedCountedAndKept) {
-    Spine_ResetErrors();
-    EXPECT_EQ(Captured([] { Spine_ErrorHook("bad bone"); }), "Spine Error:bad bone\n");
-    std::string longText(3000, 'x');
-    testing::internal::CaptureStdout();
-    Spine_ErrorHook(longText.c_str());
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Spine_ErrorCount(), 2);
-    EXPECT_EQ(std::string(Spine_LastError()), std::string(1023, 'x'));
-    Spine_ResetErrors();
-    EXPECT_EQ(Spine_ErrorCount(), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "engine/foundation/value_helpers.h"
 #include "engine/platform/modal_dialog.h"
 #include "engine/net/debug_output.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/runtime_error.h"
 // The fixture brings gtest and the X headers, after the engine's.
 #include "tests/platform/dialog_fixture.h"
@@ -448,16 +448,16 @@ namespace {
 
 TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
     struct Case {
-        bool gameClock;
+        bool format2;
         uint8_t debugOutputDisabled;
         bool abort;
         int queued;
     } cases[] = {{true, 0, false, 1}, {true, 1, false, 0}, {false, 0, false, 0}, {true, 0, true, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.gameClock << int(c.debugOutputDisabled) << c.abort);
+        SCOPED_TRACE(testing::Message() << c.format2 << int(c.debugOutputDisabled) << c.abort);
         Error_ResetState();
         Debug_ResetOutput();
-        g_HeaderState.gameClock = c.gameClock;
+        g_HeaderState.format2 = c.format2;
         g_HeaderState.header.debugOutputDisabled = c.debugOutputDisabled;
         ScriptValue message = Str("it broke");
         ScriptValue abort = ScriptValue::Real(c.abort ? 1 : 0);
@@ -477,7 +477,7 @@ TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
     }
     Error_ResetState();
     Debug_ResetOutput();
-    g_HeaderState.gameClock = false;
+    g_HeaderState.format2 = false;
     g_HeaderState.header.debugOutputDisabled = 0;
     g_RunState.newRoom = ROOM_NONE;
 }

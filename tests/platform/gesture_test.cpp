@@ -14,9 +14,9 @@
 #include "engine/platform/gesture_builtins.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/touch.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/builtin_registry.h"
-#include "engine/script/builtin_variable_instance.h"
+#include "engine/builtins/builtin_variable_instance.h"
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "tests/compiled_code_source.h"
@@ -36,14 +36,14 @@ protected:
         TouchTracker_Clear();
         Gesture_ResetSettings();
         IO_ResetState();
-        g_HeaderState.gameClock = true;
+        g_HeaderState.format2 = true;
     }
     void TearDown() override {
         Gesture_Clear();
         TouchTracker_Clear();
         Gesture_ResetSettings();
         IO_ResetState();
-        g_HeaderState.gameClock = false;
+        g_HeaderState.format2 = false;
     }
 
     static void SetDevice(int device, bool held, int x, int y) {
@@ -185,7 +185,7 @@ TEST_F(GestureTest, FastMovementDragsAndAFastReleaseFlicks) {
 }
 
 TEST_F(GestureTest, ClearFlagDoesNothing) {
-    g_HeaderState.gameClock = false;
+    g_HeaderState.format2 = false;
     SetDevice(0, true, 10, 10);
     Gesture_Process();
     EXPECT_EQ(g_Gestures.count, 0);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/platform/io_input.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 
@@ -61,13 +61,13 @@ class InteractionRegistrarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Function_FreeAll();
-        savedClock_ = g_HeaderState.gameClock;
+        savedClock_ = g_HeaderState.format2;
         IO_ResetState();
         IO_BeginStep();
         IO_Latch();
     }
     void TearDown() override {
-        g_HeaderState.gameClock = savedClock_;
+        g_HeaderState.format2 = savedClock_;
         Function_FreeAll();
         IO_ResetState();
     }
@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(InteractionRegistrarTest, RegistersTheFamilyInOrderWithArgumentCounts) {
-    g_HeaderState.gameClock = false;
+    g_HeaderState.format2 = false;
     InitInteractionFunctions();
     constexpr int32_t kCount = static_cast<int32_t>(sizeof(kFamily) / sizeof(kFamily[0]));
     ASSERT_EQ(kCount, 112);
@@ -118,13 +118,13 @@ TEST_F(InteractionRegistrarTest, RegistersTheFamilyInOrderWithArgumentCounts) {
 }
 
 TEST_F(InteractionRegistrarTest, GestureBuiltinsFollowOnlyWithTheGameClock) {
-    g_HeaderState.gameClock = false;
+    g_HeaderState.format2 = false;
     InitInteractionFunctions();
     EXPECT_EQ(Find("gesture_drag_time"), nullptr);
     EXPECT_EQ(Function_Count(), 112);
 
     Function_FreeAll();
-    g_HeaderState.gameClock = true;
+    g_HeaderState.format2 = true;
     InitInteractionFunctions();
     EXPECT_NE(Find("gesture_drag_time"), nullptr);
     EXPECT_GT(Function_Count(), 112);

@@ -11,10 +11,18 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/input_record.h"
 #include "engine/runner/process_entry.h"
-#include "engine/runner/step_stubs.h"
+#include "engine/gfx/graphics.h"
+#include "engine/runner/save_state.h"
+#include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
+#include "engine/room/room.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/room_switch.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 
 namespace {
@@ -41,7 +49,7 @@ protected:
         MainLoop_SetClock(FakeNow, FakeSleep);
         MainLoop_ResetTiming();
         g_RunState = RunState{true, false, ROOM_NONE, true, 0};
-        g_HeaderState.gameClock = false;
+        g_HeaderState.format2 = false;
         g_PacingEnabled = true;
         g_DisplayResetCountdown = 0;
         CommandLine_Parse(nullptr);
@@ -96,7 +104,7 @@ TEST_F(MainLoopTest, RoomSpeedZeroBecomesOneAndIsWrittenBack) {
 }
 
 TEST_F(MainLoopTest, GameClockWithoutRateDoesNotWait) {
-    g_HeaderState.gameClock = true;
+    g_HeaderState.format2 = true;
     g_GameClock.SetFrameRate(0);
     EXPECT_EQ(Run_Frame(), 60);
     EXPECT_EQ(g_Sleeps.at(0), 0);

@@ -1,3 +1,4 @@
+#include "engine/builtins/builtin_variable_table.h"
 #include "engine/platform/os_builtins.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/script/argument_getters.h"
@@ -226,7 +227,7 @@ TEST_F(OsQueriesTest, ConstantsDependOnTheGameClockFlag) {
 }
 
 TEST_F(OsQueriesTest, OsVariablesAreReadOnlyRealsAndBrowserSizeFollowsTheScreen) {
-    Variable_Init();
+    Variable_Init(); BuiltinVariables_RegisterAll();
     g_PlatformSeams.osVersionCommand = "printf 'Release:\\t12.5\\n'";
     int32_t savedCw = g_ClientWidth, savedCh = g_ClientHeight, savedDw = g_DisplayWidth, savedDh = g_DisplayHeight;
     uint8_t savedFull = g_IsFullscreen;

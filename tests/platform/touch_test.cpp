@@ -8,7 +8,7 @@
 
 #include "engine/platform/io_input.h"
 #include "engine/platform/touch_builtins.h"
-#include "engine/room/gui_transform_stand_ins.h"
+#include "engine/room/view.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 #include "tests/builtin_call_support.h"

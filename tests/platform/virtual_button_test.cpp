@@ -8,7 +8,7 @@
 
 #include "engine/data/ini_file.h"
 #include "engine/foundation/console.h"
-#include "engine/gfx/graphics_stubs.h"
+#include "engine/gfx/graphics.h"
 #include "engine/platform/virtual_button_builtins.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"

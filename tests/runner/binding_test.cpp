@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/script/debug_info.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
-#include "engine/script/variable_access.h"
+#include "engine/instance/variable_access.h"
 #include "tests/byte_vector_buffer.h"
 #include "tests/runner/loader_fixture.h"
 

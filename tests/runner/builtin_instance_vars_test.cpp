@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/skeleton_stand_ins.h"
-#include "engine/assets/sprite_stand_ins.h"
+#include "engine/builtins/builtin_variable_table.h"
+#include "engine/spine/skeleton_instance.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/sprite.h"
 #include "engine/net/async_request.h"
 #include "engine/runner/game_step.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/runtime_error.h"
-#include "engine/sim/physics_stand_ins.h"
+#include "engine/sim/physics.h"
 #include "step_fixture.h"
 
 namespace {
@@ -28,18 +30,18 @@ class InstanceVarsTest : public StepTest {
 protected:
     void SetUp() override {
         StepTest::SetUp();
-        Variable_Init();
+        Variable_Init(); BuiltinVariables_RegisterAll();
         Start(OneObjectOneRoom({Ev(7, 6), Ev(7, 9)}));
         inst = Instance_FindById(100001);
         ASSERT_NE(inst, nullptr);
         g_Log.clear();
         Reports().clear();
         Error_SetCaptureHook([](const char* m) { Reports().push_back(m ? m : ""); });
-        SpriteStandIns_Reset();
+        Sprite_FreeAll(); Background_Free();
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        SpriteStandIns_Reset();
+        Sprite_FreeAll(); Background_Free();
         if (inst && inst->physicsObject) {
             delete inst->physicsObject;
             inst->physicsObject = nullptr;
@@ -295,7 +297,7 @@ TEST_F(InstanceVarsTest, SimpleDrawFollowsScaleAngleBlendAndAlpha) {
 }
 
 TEST_F(InstanceVarsTest, SpriteSizesFollowTheSpriteAndScale) {
-    const int32_t sprite = Sprite_StandInAdd(CSprite{32, 16, 4, 8, 3, false});
+    const int32_t sprite = Sprite_Add(CSprite{32, 16, 4, 8, 3, false});
     inst->imageIndex = 5;
     ASSERT_TRUE(Set("sprite_index", sprite));
     EXPECT_EQ(GetReal("sprite_index"), sprite);
@@ -312,7 +314,7 @@ TEST_F(InstanceVarsTest, SpriteSizesFollowTheSpriteAndScale) {
     EXPECT_EQ(GetReal("sprite_width"), 0.0) << "a sprite that does not exist";
     EXPECT_EQ(GetReal("image_number"), 0.0);
 
-    const int32_t skeletal = Sprite_StandInAdd(CSprite{8, 8, 0, 0, 1, true});
+    const int32_t skeletal = Sprite_Add(CSprite{8, 8, 0, 0, 1, true});
     ASSERT_TRUE(Set("sprite_index", skeletal));
     ASSERT_NE(inst->skeleton, nullptr);
     EXPECT_EQ(inst->skeleton->spriteIndex, skeletal);

@@ -1,7 +1,7 @@
 // The diagnostic builtins: console text of every value kind, long texts
 // split into pieces, the debugger queue, the overlay bit and the named
 // debug actions.
-#include "engine/foundation/debug_output_builtins.h"
+#include "engine/builtins/debug_output_builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ protected:
         MainConsole = &console_;
         savedHeader_ = g_HeaderState;
         savedOptions_ = g_StartupOptions;
-        g_HeaderState.gameClock = false;
+        g_HeaderState.format2 = false;
         g_HeaderState.header.debugOutputDisabled = 0;
         g_VMIgnoreBadRefs = false;
         Debug_ResetOutput();
@@ -203,20 +203,20 @@ TEST_F(DebugOutputBuiltinsTest, RenderedTextsGrowPastTheirFirstBufferAndSplitToo
 
 TEST_F(DebugOutputBuiltinsTest, TextsReachTheDebuggerOnlyFromNewerGamesWithOutputEnabled) {
     struct Case {
-        bool gameClock;
+        bool format2;
         uint8_t outputDisabled;
         bool queued;
     };
     const Case cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        g_HeaderState.gameClock = c.gameClock;
+        g_HeaderState.format2 = c.format2;
         g_HeaderState.header.debugOutputDisabled = c.outputDisabled;
         Debug_ResetOutput();
         Call("show_debug_message", ScriptValue::Real(3));
         CallText("debug_event", "CheckGLError");
         CallText("debug_event", "no such action");
         if (!c.queued) {
-            EXPECT_EQ(Debug_OutputCount(), 0) << c.gameClock << c.outputDisabled;
+            EXPECT_EQ(Debug_OutputCount(), 0) << c.format2 << c.outputDisabled;
             continue;
         }
         ASSERT_EQ(Debug_OutputCount(), 3);

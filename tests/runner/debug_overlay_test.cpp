@@ -6,7 +6,7 @@
 
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/timing.h"
-#include "engine/gfx/graphics_stubs.h"
+#include "engine/gfx/graphics.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"

@@ -8,9 +8,9 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/runner/chunk_readers.h"
+#include "engine/gfx/graphics.h"
 #include "engine/runner/debug_side_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "tests/runner/loader_fixture.h"
 
 using namespace loader_test;

@@ -1,7 +1,7 @@
 #include "engine/instance/event.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/startup.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;

@@ -165,7 +165,7 @@ TEST_F(LoaderTest, HeaderFlagsAndFormValueAfterLoading) {
         EXPECT_TRUE(g_HeaderState.loaded);
         EXPECT_EQ(g_HeaderState.formValue, c.formValue) << c.id;
         EXPECT_EQ(g_HeaderState.header.infoFlags, c.infoFlags) << c.id << " in a window " << c.inAWindow;
-        EXPECT_TRUE(g_HeaderState.gameClock);
+        EXPECT_TRUE(g_HeaderState.format2);
         EXPECT_TRUE(g_HeaderState.objectModel);
         EXPECT_TRUE(g_HeaderState.newCodeLayout);
         EXPECT_STREQ(g_HeaderState.projectName, "Proj");

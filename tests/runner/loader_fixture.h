@@ -12,7 +12,7 @@
 #include "engine/runner/code_load.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"

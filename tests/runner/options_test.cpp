@@ -14,7 +14,7 @@
 #include "engine/foundation/show_message.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/startup.h"
 #include "engine/script/constants.h"
@@ -135,10 +135,10 @@ protected:
         savedStartup_ = g_StartupOptions;
         savedFlags_ = g_RunnerFlags;
         savedHeader_ = g_HeaderState.header.version;
-        savedClock_ = g_HeaderState.gameClock;
+        savedClock_ = g_HeaderState.format2;
         g_StartupOptions.inAWindow = false;
         g_HeaderState.header.version = 15;
-        g_HeaderState.gameClock = false;
+        g_HeaderState.format2 = false;
         Option_SetDefaults();
         g_Options.flag23 = false;
         g_Options.spatialIndex = false;
@@ -156,7 +156,7 @@ protected:
         g_StartupOptions = savedStartup_;
         g_RunnerFlags = savedFlags_;
         g_HeaderState.header.version = savedHeader_;
-        g_HeaderState.gameClock = savedClock_;
+        g_HeaderState.format2 = savedClock_;
         Error_GetEnvironment().abortOnAllErrors = false;
         LoadSave_SetUnrestrictedFiles(false);
     }
@@ -246,7 +246,7 @@ TEST_F(Options, FlagsOnlyTheFlagLayoutCarries) {
     // With the game clock, the flag layout sets the spatial-index and
     // bounding-box options even when their bits are clear; the flat layout
     // leaves them as they were.
-    g_HeaderState.gameClock = true;
+    g_HeaderState.format2 = true;
     g_Options.spatialIndex = g_Options.boundingBox = false;
     {
         OptnImage image(FlatFixture(Constants({})));

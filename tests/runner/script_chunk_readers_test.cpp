@@ -10,7 +10,7 @@
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "engine/script/script.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 #include "tests/compiled_code_source.h"
 #include "tools/gamepack/chunk_writers.h"
 #include "tools/gamepack/form_writer.h"

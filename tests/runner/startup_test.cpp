@@ -15,7 +15,7 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/foundation/spine_error_hook.h"
+#include "engine/spine/spine_error_hook.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
@@ -26,7 +26,7 @@
 #include "engine/runner/code_load.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/language.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_switch.h"
@@ -39,7 +39,7 @@
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 #include "engine/script/variable_names.h"
 #include "tests/platform/xvfb_server.h"
 #include "tools/gamepack/game_writer.h"
@@ -440,7 +440,7 @@ TEST(StartupServicesTest, ErrorEnvironmentFollowsTheCommandLine) {
 TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
     struct Case {
         const char* commandLine;
-        bool gameClock;
+        bool format2;
         bool nativeCalls;  // dll_cdecl is defined
         bool version2;     // tf_linear is defined
     };
@@ -450,13 +450,13 @@ TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
         {"-steam -game game.unx", true, false, true},
         {"-game game.unx", true, true, true},
     };
-    const bool savedClock = g_HeaderState.gameClock;
+    const bool savedClock = g_HeaderState.format2;
     const int32_t liveObjects = g_ObjectTable.live;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.commandLine) + (c.gameClock ? " version 2" : " version 1"));
+        SCOPED_TRACE(std::string(c.commandLine) + (c.format2 ? " version 2" : " version 1"));
         // "-steam" holds across parses; each case starts without it.
         g_StartupOptions.steam = false;
-        g_HeaderState.gameClock = c.gameClock;
+        g_HeaderState.format2 = c.format2;
         MemoryManager::Init();
         CommandLine_Parse(c.commandLine);
         ASSERT_TRUE(Runner_Init());
@@ -468,7 +468,7 @@ TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
     }
     CommandLine_Parse(nullptr);
     g_StartupOptions.steam = false;
-    g_HeaderState.gameClock = savedClock;
+    g_HeaderState.format2 = savedClock;
 }
 
 }  // namespace

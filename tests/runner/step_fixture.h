@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/startup.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/foundation/timing.h"
 #include "engine/instance/event.h"
@@ -25,7 +26,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/game_step.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
 #include "engine/script/builtin_registry.h"
@@ -170,6 +171,7 @@ protected:
     void SetUp() override {
         Timing_Init();
         CommandLine_Parse(nullptr);  // the default options: code runs
+        Runner_InstallProviders();
         ResetRunner();
         IO_ResetState();
         // The very first latch of a process hands pre-game values over to the

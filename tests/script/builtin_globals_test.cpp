@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/sprite_stand_ins.h"
+#include "engine/builtins/builtin_variable_table.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/sprite.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/instance/instance.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
-#include "engine/runner/gen8.h"
+#include "engine/foundation/game_header.h"
 #include "engine/runner/run_state.h"
-#include "engine/script/builtin_variable_globals.h"
+#include "engine/builtins/builtin_variable_globals.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
@@ -34,16 +36,16 @@ protected:
     void SetUp() override {
         objtest::StartClean(false);
         Error_ResetState();
-        Variable_Init();
+        Variable_Init(); BuiltinVariables_RegisterAll();
         Run_InitState();
         Room_Current = &room;
         Room_CurrentIndex = 0;
         savedArgs = g_CurrentScriptArguments;
-        savedHeader = g_HeaderState.gameClock;
+        savedHeader = g_HeaderState.format2;
     }
     void TearDown() override {
         g_CurrentScriptArguments = savedArgs;
-        g_HeaderState.gameClock = savedHeader;
+        g_HeaderState.format2 = savedHeader;
         room.activeFirst = room.activeLast = nullptr;
         room.activeCount = 0;
         Instance_FreeAll();
@@ -260,7 +262,7 @@ TEST_F(BuiltinGlobalsTest, RoomSpeedRefusesValuesBelowOne) {
     EXPECT_EQ(GetReal("room_speed"), 30.0);
 
     const CGameClock savedClock = g_GameClock;
-    g_HeaderState.gameClock = true;
+    g_HeaderState.format2 = true;
     EXPECT_TRUE(Set("room_speed", Real(50)));
     EXPECT_EQ(GetReal("room_speed"), 50.0);
     EXPECT_EQ(room.speed, 30) << "with the game clock the clock's rate changes";
@@ -345,13 +347,13 @@ TEST_F(BuiltinGlobalsTest, BackgroundAndViewSlotsMapOutOfRangeIndicesToSlotZero)
     EXPECT_EQ(GetReal("background_colour"), 65280.0) << "one colour under two names";
 
     // The resource's size, or 0 when the slot's background does not exist.
-    SpriteStandIns_Reset();
-    room.backgrounds[1].index = Background_StandInAdd(CBackground{64, 48});
+    Sprite_FreeAll(); Background_Free();
+    room.backgrounds[1].index = Background_Add(CBackground{64, 48});
     EXPECT_EQ(GetReal("background_width", 1), 64.0);
     EXPECT_EQ(GetReal("background_height", 1), 48.0);
     room.backgrounds[1].index = 9;
     EXPECT_EQ(GetReal("background_width", 1), 0.0);
-    SpriteStandIns_Reset();
+    Sprite_FreeAll(); Background_Free();
 }
 
 TEST_F(BuiltinGlobalsTest, WithoutARoomReadsGiveZeroAndWritesAreHarmless) {

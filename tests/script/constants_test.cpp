@@ -1,3 +1,4 @@
+#include "engine/runner/startup.h"
 #include "engine/script/constants.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include "engine/instance/object.h"
 #include "engine/room/room.h"
 #include "engine/script/script_value.h"
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 
 namespace {
 
@@ -550,6 +551,7 @@ protected:
     void SetUp() override {
         Code_Constant_Clear();
         TimeLine_FreeAll();
+        Runner_InstallProviders();
         g_Messages.clear();
         ShowMessage_SetDialog(RecordMessage);
     }

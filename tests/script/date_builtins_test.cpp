@@ -1,4 +1,4 @@
-#include "engine/foundation/date_builtins.h"
+#include "engine/builtins/date_builtins.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "engine/foundation/digest_builtins.h"
+#include "engine/builtins/digest_builtins.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/foundation/ds_grid_cell_op.h"
+#include "engine/data/ds_grid_cell_op.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/foundation/geometry_builtins.h"
+#include "engine/builtins/geometry_builtins.h"
 #include "tests/builtin_call_support.h"
 #include "tests/script/value_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/foundation/math_registrar.h"
+#include "engine/builtins/math_registrar.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/script/value_test_support.h"
 

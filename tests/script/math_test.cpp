@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/math_builtins.h"
+#include "engine/builtins/math_builtins.h"
 #include "engine/foundation/random.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_call_support.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/random.h"
-#include "engine/foundation/random_builtins.h"
+#include "engine/builtins/random_builtins.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_call_support.h"
 #include "tests/script/value_test_support.h"

@@ -1,4 +1,4 @@
-#include "engine/foundation/string_builtins.h"
+#include "engine/builtins/string_builtins.h"
 
 #include <gtest/gtest.h>
 

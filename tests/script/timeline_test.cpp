@@ -1,4 +1,4 @@
-#include "engine/script/timeline.h"
+#include "engine/instance/timeline.h"
 
 #include <gtest/gtest.h>
 

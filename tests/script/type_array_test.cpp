@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/type_array_builtins.h"
+#include "engine/builtins/type_array_builtins.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_call_support.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 #include "tests/byte_vector_buffer.h"

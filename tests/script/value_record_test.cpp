@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/data/ibuffer.h"
+#include "engine/script/ibuffer.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/ref_array.h"

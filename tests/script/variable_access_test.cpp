@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/builtins/builtin_variable_table.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
@@ -10,7 +11,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/ref_array.h"
-#include "engine/script/variable_access.h"
+#include "engine/instance/variable_access.h"
 #include "engine/script/variable_names.h"
 #include "tests/script/object_family_support.h"
 #include "object_test_support.h"
@@ -42,7 +43,7 @@ class VariableTargetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         objtest::StartClean(false);
-        Variable_Init();
+        Variable_Init(); BuiltinVariables_RegisterAll();
         xId = Variable_BuiltinCount();
         Variable_AddBuiltin("x", GetX, SetX);
         idId = Variable_BuiltinCount();

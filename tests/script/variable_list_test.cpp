@@ -6,7 +6,7 @@
 #include "engine/foundation/crc32.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/ref_array.h"
-#include "engine/script/variable_access.h"
+#include "engine/instance/variable_access.h"
 #include "engine/script/variable_list.h"
 #include "engine/script/variable_names.h"
 #include "tests/capture_console.h"

@@ -1,0 +1,18 @@
+// The global built-in variables (argument0, room, score, view_xview,
+// mouse_x, current_time, ...), registered by Variable_RegisterGlobalBuiltins
+// after the instance built-ins, and the directory
+// values some of them give.
+#pragma once
+
+#include "engine/script/script_value.h"
+
+// The working directory text, set once when the game is loaded.
+extern char* g_WorkingDirectory;
+// When no working directory is set yet it becomes "assets/".
+void WorkingDirectory_Init();
+// A string of the text when it ends with '\' or '/', else of the text with
+// '/' appended (an empty or missing text gives "/").
+void ScriptValue_SetDirectory(ScriptValue* value, const char* text);
+
+// Adds these built-ins to the built-in variable table.
+void Variable_RegisterGlobalBuiltins();

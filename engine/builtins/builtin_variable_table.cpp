@@ -1,0 +1,13 @@
+#include "engine/builtins/builtin_variable_table.h"
+
+#include "engine/builtins/builtin_variable_globals.h"
+#include "engine/builtins/builtin_variable_instance.h"
+#include "engine/platform/os_builtins.h"
+#include "engine/script/builtin_variables.h"
+
+void BuiltinVariables_RegisterAll() {
+    Variable_RegisterInstanceBuiltins();
+    Variable_BeginGlobalBuiltins();
+    Variable_RegisterGlobalBuiltins();
+    InitOsVariables();
+}

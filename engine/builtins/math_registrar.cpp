@@ -1,0 +1,132 @@
+#include "engine/builtins/math_registrar.h"
+
+#include "engine/builtins/geometry_builtins.h"
+#include "engine/builtins/math_builtins.h"
+#include "engine/builtins/random_builtins.h"
+#include "engine/builtins/string_builtins.h"
+#include "engine/builtins/type_array_builtins.h"
+#include "engine/script/builtin_registry.h"
+
+// The order is each builtin's index, which compiled game code calls by:
+// entries are only ever appended at the end.
+void InitMathFunctions() {
+    Function_Register("is_bool", F_IsBool, 1);
+    Function_Register("is_real", F_IsReal, 1);
+    Function_Register("is_string", F_IsString, 1);
+    Function_Register("is_array", F_IsArray, 1);
+    Function_Register("is_undefined", F_IsUndefined, 1);
+    Function_Register("is_int32", F_IsInt32, 1);
+    Function_Register("is_int64", F_IsInt64, 1);
+    Function_Register("is_ptr", F_IsPtr, 1);
+    Function_Register("is_vec3", F_IsVec3, 1);
+    Function_Register("is_vec4", F_IsVec4, 1);
+    Function_Register("is_matrix", F_IsMatrix, 1);
+    Function_Register("is_nan", F_IsNan, 1);
+    Function_Register("is_infinity", F_IsInfinity, 1);
+    Function_Register("typeof", F_Typeof, 1);
+    Function_Register("array_length_1d", F_ArrayLength1d, 1);
+    Function_Register("array_length_2d", F_ArrayLength2d, 2);
+    Function_Register("array_height_2d", F_ArrayHeight2d, 1);
+    Function_Register("array_get", F_ArrayGet, 2);
+    Function_Register("array_set", F_ArraySet, 3);
+    Function_Register("array_set_pre", F_ArraySetPre, 3);
+    Function_Register("array_set_post", F_ArraySetPost, 3);
+    Function_Register("array_get_2D", F_ArrayGet2D, 3);
+    Function_Register("array_set_2D", F_ArraySet2D, 4);
+    Function_Register("array_set_2D_pre", F_ArraySet2DPre, 4);
+    Function_Register("array_set_2D_post", F_ArraySet2DPost, 4);
+    Function_Register("array_equals", F_ArrayEquals, 2);
+    Function_Register("array_create", F_ArrayCreate, -1);
+    Function_Register("array_copy", F_ArrayCopy, 5);
+    Function_Register("random", F_Random, 1);
+    Function_Register("random_range", F_RandomRange, 2);
+    Function_Register("irandom", F_Irandom, 1);
+    Function_Register("irandom_range", F_IrandomRange, 2);
+    Function_Register("random_use_old_version", F_RandomUseOldVersion, 1);
+    Function_Register("random_set_seed", F_RandomSetSeed, 1);
+    Function_Register("random_get_seed", F_RandomGetSeed, 0);
+    Function_Register("randomize", F_Randomize, 0);
+    Function_Register("randomise", F_Randomize, 0);
+    Function_Register("abs", F_Abs, 1);
+    Function_Register("round", F_Round, 1);
+    Function_Register("floor", F_Floor, 1);
+    Function_Register("ceil", F_Ceil, 1);
+    Function_Register("sign", F_Sign, 1);
+    Function_Register("frac", F_Frac, 1);
+    Function_Register("sqrt", F_Sqrt, 1);
+    Function_Register("sqr", F_Sqr, 1);
+    Function_Register("exp", F_Exp, 1);
+    Function_Register("ln", F_Ln, 1);
+    Function_Register("log2", F_Log2, 1);
+    Function_Register("log10", F_Log10, 1);
+    Function_Register("sin", F_Sin, 1);
+    Function_Register("cos", F_Cos, 1);
+    Function_Register("tan", F_Tan, 1);
+    Function_Register("arcsin", F_Arcsin, 1);
+    Function_Register("arccos", F_Arccos, 1);
+    Function_Register("arctan", F_Arctan, 1);
+    Function_Register("arctan2", F_Arctan2, 2);
+    Function_Register("dsin", F_Dsin, 1);
+    Function_Register("dcos", F_Dcos, 1);
+    Function_Register("dtan", F_Dtan, 1);
+    Function_Register("darcsin", F_Darcsin, 1);
+    Function_Register("darccos", F_Darccos, 1);
+    Function_Register("darctan", F_Darctan, 1);
+    Function_Register("darctan2", F_Darctan2, 2);
+    Function_Register("degtorad", F_Degtorad, 1);
+    Function_Register("radtodeg", F_Radtodeg, 1);
+    Function_Register("power", F_Power, 2);
+    Function_Register("logn", F_Logn, 2);
+    Function_Register("min", F_Min, -1);
+    Function_Register("max", F_Max, -1);
+    Function_Register("min3", F_Min3, 3);
+    Function_Register("max3", F_Max3, 3);
+    Function_Register("mean", F_Mean, -1);
+    Function_Register("median", F_Median, -1);
+    Function_Register("choose", F_Choose, -1);
+    Function_Register("clamp", F_Clamp, 3);
+    Function_Register("lerp", F_Lerp, 3);
+    Function_Register("real", F_Real, 1);
+    Function_Register("bool", F_Bool, 1);
+    Function_Register("string", F_String, 1);
+    Function_Register("int64", F_Int64, 1);
+    Function_Register("ptr", F_Ptr, 1);
+    Function_Register("string_format", F_StringFormat, 3);
+    Function_Register("chr", F_Chr, 1);
+    Function_Register("ansi_char", F_AnsiChar, 1);
+    Function_Register("ord", F_Ord, 1);
+    Function_Register("string_length", F_StringLength, 1);
+    Function_Register("string_pos", F_StringPos, 2);
+    Function_Register("string_copy", F_StringCopy, 3);
+    Function_Register("string_char_at", F_StringCharAt, 2);
+    Function_Register("string_ord_at", F_StringOrdAt, 2);
+    Function_Register("string_byte_length", F_StringByteLength, 1);
+    Function_Register("string_byte_at", F_StringByteAt, 2);
+    Function_Register("string_set_byte_at", F_StringSetByteAt, 3);
+    Function_Register("string_delete", F_StringDelete, 3);
+    Function_Register("string_insert", F_StringInsert, 3);
+    Function_Register("string_lower", F_StringLower, 1);
+    Function_Register("string_upper", F_StringUpper, 1);
+    Function_Register("string_repeat", F_StringRepeat, 2);
+    Function_Register("string_letters", F_StringLetters, 1);
+    Function_Register("string_digits", F_StringDigits, 1);
+    Function_Register("string_lettersdigits", F_StringLettersdigits, 1);
+    Function_Register("string_replace", F_StringReplace, 3);
+    Function_Register("string_replace_all", F_StringReplaceAll, 3);
+    Function_Register("string_count", F_StringCount, 2);
+    Function_Register("string_hash_to_newline", F_StringHashToNewline, 1);
+    Function_Register("point_distance", F_PointDistance, 4);
+    Function_Register("point_direction", F_PointDirection, 4);
+    Function_Register("lengthdir_x", F_LengthdirX, 2);
+    Function_Register("lengthdir_y", F_LengthdirY, 2);
+    Function_Register("point_distance_3d", F_PointDistance3d, 6);
+    Function_Register("dot_product", F_DotProduct, 4);
+    Function_Register("dot_product_normalised", F_DotProductNormalised, 4);
+    Function_Register("dot_product_normalized", F_DotProductNormalised, 4);
+    Function_Register("dot_product_3d", F_DotProduct3d, 6);
+    Function_Register("dot_product_3d_normalised", F_DotProduct3dNormalised, 6);
+    Function_Register("dot_product_3d_normalized", F_DotProduct3dNormalised, 6);
+    Function_Register("math_set_epsilon", F_MathSetEpsilon, 1);
+    Function_Register("math_get_epsilon", F_MathGetEpsilon, 0);
+    Function_Register("angle_difference", F_AngleDifference, 2);
+}

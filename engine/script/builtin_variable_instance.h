@@ -1,9 +1,0 @@
-// The instance built-in variables (x, speed, sprite_index, path_position,
-// phy_rotation, layer, ...), registered by Variable_RegisterInstanceBuiltins
-// (builtin_variables.h) before every global built-in.
-#pragma once
-
-#include <cstdint>
-
-// The ds map id of the event data being run (event_data); -1 when none.
-extern int32_t g_EventDataMap;

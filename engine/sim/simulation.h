@@ -1,0 +1,41 @@
+// Paths, motion-planning grids and particles as start-up, the step and
+// shut-down see them.
+#pragma once
+
+#include <cstdint>
+
+void ParticleType_FreeAll();
+void ParticleSystem_FreeAll();
+
+// Empties the path list.
+void Path_FreeAll();
+
+// The particle shape textures (after graphics start).
+void ParticleShapes_CreateBuiltin();
+void InitParticleFunctions();
+void InitPhysicsFunctions();
+
+// Index of the first path with exactly that name; -1 when none (there are
+// none yet).
+int32_t PathResource_FindByName(const char* name);
+
+// Advances every particle system with automatic update (once per step).
+void ParticleSystem_UpdateAll();
+
+// Re-sorts a particle system whose depth changed.
+void ParticleSystem_ApplyDepth(int32_t id);
+
+// The built-in particle systems emptied (room start), and the systems told
+// that the room ends.
+void ParticleSystem_ClearBuiltin();
+void ParticleSystem_RoomEnd();
+
+// How many entries of the resource table are in use (resource report); none yet.
+int32_t MPGrid_CountUsed();
+int32_t Path_CountUsed();
+int32_t ParticleSystem_CountUsed();
+int32_t ParticleType_CountUsed();
+int32_t ParticleEmitter_CountUsed();
+
+// Reads the "PATH" chunk; false when it is malformed.
+bool Path_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);

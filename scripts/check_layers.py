@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Fails when an engine source includes a header of an area above its own.
+
+The areas, bottom to top. An area may include its own headers and those of
+any area below it; the runner on top wires everything. The few deliberate
+exceptions are listed below with their reason. docs/ARCHITECTURE.md draws
+the same order.
+"""
+import os
+import re
+import sys
+
+ORDER = [
+    "foundation",  # memory, threads, clocks, consoles, files, streams, hashes
+    "script",      # values, objects, collector, registries, errors, code
+    "js",          # ECMAScript conversions and the object runtime
+    "vm",          # the bytecode interpreter
+    "data",        # ds containers, buffers, files, INI
+    "net",         # async request list, profiler, debug output
+    "gfx",         # graphics device layer
+    "assets",      # sprites, backgrounds, fonts, text
+    "spine",       # skeletal animation
+    "instance",    # objects, events, instances, collisions
+    "room",        # rooms, layers, views, cameras
+    "draw",        # drawing builtins
+    "audio",       # audio engine and mixer
+    "sim",         # paths, motion planning, particles, physics
+    "services",    # extensions, store services
+    "platform",    # X11 window, input, dialogs, OS queries
+    "builtins",    # library builtins and built-in variables
+    "runner",      # process entry, load, start-up, main loop, game step
+]
+
+# (including file, included header): upward includes still waiting for a hook
+# or a move. The list only shrinks; a new entry needs a reason in review.
+EXCEPTIONS = {
+    # The built-in variables and debug output read the run state, the frame
+    # timing and the startup options of the runner.
+    # Instances walk the current room's lists.
+    # Platform builtins (OS, dialogs, virtual buttons) read runner options.
+    # The value model asks the object runtime for members and conversions,
+    # and global lists are saved through the variable access of instances.
+    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/game_step.h"),
+    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/main_loop.h"),
+    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/process_entry.h"),
+    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/room_goto.h"),
+    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/run_state.h"),
+    ("engine/builtins/builtin_variable_instance.cpp", "engine/runner/game_step.h"),
+    ("engine/builtins/debug_output_builtins.cpp", "engine/runner/command_line.h"),
+    ("engine/gfx/device_stand_ins.cpp", "engine/runner/debug_overlay.h"),
+    ("engine/instance/event_dispatch.cpp", "engine/room/room.h"),
+    ("engine/instance/instance.cpp", "engine/room/room.h"),
+    ("engine/instance/variable_access.cpp", "engine/room/room.h"),
+    ("engine/platform/dialog_box.cpp", "engine/runner/main_loop.h"),
+    ("engine/platform/gesture.cpp", "engine/builtins/builtin_variable_instance.h"),
+    ("engine/platform/interaction_registrar.cpp", "engine/runner/high_score.h"),
+    ("engine/platform/interaction_registrar.cpp", "engine/runner/splash_builtins.h"),
+    ("engine/platform/os_builtins.cpp", "engine/runner/command_line.h"),
+    ("engine/platform/os_builtins.cpp", "engine/runner/options.h"),
+    ("engine/platform/os_builtins.cpp", "engine/runner/process_entry.h"),
+    ("engine/platform/os_builtins.cpp", "engine/runner/runner_flags.h"),
+    ("engine/platform/virtual_button.cpp", "engine/runner/debug_overlay.h"),
+    ("engine/platform/virtual_button.cpp", "engine/runner/options.h"),
+    ("engine/room/draw_rect_stand_ins.cpp", "engine/platform/window.h"),
+    ("engine/room/layer_view_stand_ins.cpp", "engine/platform/io_input.h"),
+    ("engine/script/argument_getters.cpp", "engine/js/ecma_conversions.h"),
+    ("engine/script/script_value.cpp", "engine/js/js_object_access.h"),
+    ("engine/script/variable_list.cpp", "engine/instance/variable_access.h"),
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/([^"]+)"')
+
+
+def main(root):
+    rank = {a: i for i, a in enumerate(ORDER)}
+    bad = []
+    engine = os.path.join(root, "engine")
+    for area in sorted(os.listdir(engine)):
+        top = os.path.join(engine, area)
+        if not os.path.isdir(top):
+            continue
+        if area not in rank:
+            bad.append(f"engine/{area}: area missing from the layer order in {__file__}")
+            continue
+        for dirpath, _, files in os.walk(top):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp", ".def")):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, root)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for lineno, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1)
+                        header = f"engine/{target}/{m.group(2)}"
+                        if target not in rank:
+                            bad.append(f"{rel}:{lineno}: includes {header} of unknown area '{target}'")
+                        elif rank[target] > rank[area] and (rel, header) not in EXCEPTIONS:
+                            bad.append(f"{rel}:{lineno}: {area} includes {header} from {target}, which lies above it")
+                        if "_stand_ins" in m.group(2):
+                            bad.append(f"{rel}:{lineno}: includes the stand-in {header}")
+    for b in bad:
+        print(b)
+    if bad:
+        print(f"{len(bad)} include(s) break the layer order", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))
