@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Every include points down the layer order of the areas.
+python3 scripts/check_layers.py
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 if [ -x scripts/sanitize.sh ]; then
