@@ -2,9 +2,10 @@
 // hands out elements of one size from a free list; released elements go back
 // on the free list and pages are never returned.
 //
-// Registered pools (the memory manager's size classes) enter their pages in
-// the manager's page table so that MemoryManager::Free can route any element
-// back to its pool; they are used under the manager's mutex. Unregistered
+// Registered pools (the memory manager's size classes) take their pages from
+// the manager, which maps each one on its own and enters it in its page map,
+// so that MemoryManager::Free can route any element back to its pool by
+// address alone; each is used under its own size-class lock. Unregistered
 // pools are private to their owners, who provide any locking they need.
 #pragma once
 
@@ -31,8 +32,10 @@ public:
     static uint64_t s_ValidatedElements;
 
 protected:
-    // Enters a registered pool's page [first, last] in the page table.
-    static void RegisterPage(void* first, void* last);
+    // A page of the given size for a registered pool, mapped on its own and
+    // entered in the manager's page map under the pool; null when the system
+    // has no memory. Registered pages are never given back.
+    static void* NewRegisteredPage(size_t bytes, CBucketBase* owner);
     // Reports a free element outside every page and stops the process.
     [[noreturn]] static void FailValidation(const void* element);
 };
@@ -94,7 +97,7 @@ public:
 
     // Gives every page back to the system and empties the pool. Only for a
     // private pool whose elements are all dead (registered pages stay in
-    // the manager's page table for the life of the process).
+    // the manager's page map for the life of the process).
     void ReleasePages() {
         static_assert(!kRegistered, "registered pools keep their pages");
         while (m_Pages != nullptr) {
@@ -103,6 +106,14 @@ public:
             m_Pages = next;
         }
         Reset();
+    }
+
+    // True when p is the start of one of the elements of the page that
+    // begins at page (and not a byte inside one, or the page header).
+    static bool IsElementOf(const void* page, const void* p) {
+        uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        uintptr_t first = FirstElement(page);
+        return at >= first && (at & (kElementSize - 1)) == 0 && (at - first) / kElementSize < kElementsPerPage;
     }
 
     uint32_t UsedCount() const { return m_Used; }
@@ -114,18 +125,25 @@ public:
     }
 
 private:
+    static uintptr_t FirstElement(const void* page) {
+        return (reinterpret_cast<uintptr_t>(page) + 16 + kElementSize) & ~uintptr_t(kElementSize - 1);
+    }
+
     bool AddPage() {
-        if (!kRegistered) MemoryManager::NotePoolPage(kPageCapacity, kElementSize);
-        uint8_t* page = static_cast<uint8_t*>(::operator new(kPageBytes, std::nothrow));
+        uint8_t* page;
+        if constexpr (kRegistered) {
+            page = static_cast<uint8_t*>(NewRegisteredPage(kPageBytes, this));
+        } else {
+            MemoryManager::NotePoolPage(kPageCapacity, kElementSize);
+            page = static_cast<uint8_t*>(::operator new(kPageBytes, std::nothrow));
+        }
         if (page == nullptr) return false;
         std::memset(page + 16, 'x', kPageBytes - 16);
         *reinterpret_cast<uint8_t**>(page) = m_Pages;
         *reinterpret_cast<CBucketBase**>(page + 8) = this;
         m_Pages = page;
-        if (kRegistered) RegisterPage(page, page + kPageBytes - 1);
 
-        uintptr_t first = (reinterpret_cast<uintptr_t>(page) + 16 + kElementSize) & ~uintptr_t(kElementSize - 1);
-        uint8_t* element = reinterpret_cast<uint8_t*>(first);
+        uint8_t* element = reinterpret_cast<uint8_t*>(FirstElement(page));
         // The lowest element links to the old head; the highest becomes the
         // new head, so a fresh page is handed out from its top downward.
         void* link = m_FreeList;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,20 +136,152 @@ TEST_F(MemoryManagerTest, ReAllocOfNullIsAClearedAllocation) {
     MM_FREE(block);
 }
 
-TEST_F(MemoryManagerTest, BlocksOfTheSystemAllocatorMayBeReleased) {
-    char* text = strdup("made by the C library");
-    EXPECT_FALSE(MemoryManager::IsAllocated(text));
-    MM_FREE(text);
-    // Large system blocks sit on pages of their own; the marker test must not
-    // read in front of them.
-    for (size_t size : {size_t(1) << 20, size_t(3) << 20}) {
-        void* big = std::malloc(size);
-        ASSERT_NE(big, nullptr);
-        EXPECT_FALSE(MemoryManager::IsAllocated(big));
-        EXPECT_EQ(MemoryManager::PoolElementSize(big), 0u);
-        MM_FREE(big);
+TEST_F(MemoryManagerTest, ReAllocThroughEveryClassKeepsTheContent) {
+    // One block grown step by step from the smallest class through every
+    // other one, into heap blocks, through the 16384-byte class and out again.
+    const uint64_t steps[] = {1, 8, 9, 16, 17, 32, 33, 64, 65, 128, 129, 256, 257, 512,
+                              513, 4000, 16384, 16385, 70000};
+    auto* block = static_cast<unsigned char*>(MM_ALLOC(steps[0]));
+    block[0] = 1;
+    uint64_t filled = 1;
+    MemoryStats before = MemoryManager::GetStats();
+    for (uint64_t size : steps) {
+        SCOPED_TRACE(size);
+        block = static_cast<unsigned char*>(MM_REALLOC(block, size));
+        ASSERT_NE(block, nullptr);
+        ASSERT_GE(MemoryManager::GetSize(block), size);
+        for (uint64_t i = 0; i < filled; ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7 + 1)) << i;
+        for (uint64_t i = filled; i < size; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+        filled = size;
+    }
+    EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount + 1);
+    MM_FREE(block);
+    EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+}
+
+TEST_F(MemoryManagerTest, ReAllocOfAnAlignedBlockKeepsTheContent) {
+    auto* p = static_cast<unsigned char*>(MemoryManager::AllocAligned(3000, 256, __FILE__, __LINE__, false));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 256, 0u);
+    for (int i = 0; i < 3000; ++i) p[i] = static_cast<unsigned char>(i % 251);
+    auto* q = static_cast<unsigned char*>(MM_REALLOC(p, 9000));
+    ASSERT_NE(q, nullptr);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(q[i], i % 251) << i;
+    MM_FREE(q);
+}
+
+// Pointers the manager never handed out, each freshly made, with what it
+// takes to give them back.
+struct ForeignBlock {
+    const char* what;
+    void* block;
+    void (*release)(void* block);
+};
+
+void ReleaseToSystem(void* block) { std::free(block); }
+void ReleaseNothing(void*) {}
+
+std::vector<ForeignBlock> MakeForeignBlocks() {
+    alignas(64) static unsigned char staticBuffer[256];
+    std::vector<ForeignBlock> blocks;
+    blocks.push_back({"a string of the C library", strdup("made by the C library"), ReleaseToSystem});
+    blocks.push_back({"a small system block", std::malloc(24), ReleaseToSystem});
+    // Large system blocks sit on pages of their own, with nothing mapped
+    // in front of them.
+    blocks.push_back({"a 1 MB system block", std::malloc(size_t(1) << 20), ReleaseToSystem});
+    blocks.push_back({"a 3 MB system block", std::malloc(size_t(3) << 20), ReleaseToSystem});
+    blocks.push_back({"static memory", staticBuffer + 64, ReleaseNothing});
+    return blocks;
+}
+
+TEST_F(MemoryManagerTest, ForeignBlocksAreRecognisedWithoutReadingThem) {
+    // Under the address sanitizer any read in front of these blocks is
+    // reported, so this also shows that the queries only go by address.
+    for (const ForeignBlock& f : MakeForeignBlocks()) {
+        SCOPED_TRACE(f.what);
+        ASSERT_NE(f.block, nullptr);
+        EXPECT_FALSE(MemoryManager::IsAllocated(f.block));
+        EXPECT_EQ(MemoryManager::PoolElementSize(f.block), 0u);
+        EXPECT_EQ(MemoryManager::GetSize(f.block), 0u);
+        f.release(f.block);
     }
 }
+
+// Addresses inside blocks of the manager: releasing one must never put a
+// piece of a live block on a free list or hand a wrong address to the system.
+struct InnerAddress {
+    const char* what;
+    uint64_t size;
+    size_t offset;
+};
+const InnerAddress kInnerAddresses[] = {
+    {"inside a pool element", 64, 16},
+    {"inside a 16384-byte element", 16384, 4096},
+    {"inside a heap block", 1000, 16},
+    {"inside a heap block, past its start by a header", 1000, 32},
+};
+
+#ifndef NDEBUG
+TEST(MemoryManagerDeathTest, ReleasingForeignMemoryStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MemoryManager::Init();
+    for (const ForeignBlock& f : MakeForeignBlocks()) {
+        SCOPED_TRACE(f.what);
+        EXPECT_DEATH(MM_FREE(f.block), "was not allocated by the memory manager");
+        f.release(f.block);
+    }
+    for (const InnerAddress& c : kInnerAddresses) {
+        SCOPED_TRACE(c.what);
+        auto* p = static_cast<unsigned char*>(MM_ALLOC(c.size));
+        EXPECT_DEATH(MM_FREE(p + c.offset), "was not allocated by the memory manager");
+        MM_FREE(p);
+    }
+}
+
+TEST(MemoryManagerDeathTest, AnOverwrittenHeapHeaderStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* p = static_cast<unsigned char*>(MM_ALLOC(1000));
+    EXPECT_DEATH(
+        {
+            std::memset(p - 16, 0x41, 16);  // what an underrun of the block would do
+            MM_FREE(p);
+        },
+        "has been overwritten");
+    MM_FREE(p);
+}
+#else
+TEST_F(MemoryManagerTest, ReleasingForeignMemoryIsReportedAndLeftAlone) {
+    for (const ForeignBlock& f : MakeForeignBlocks()) {
+        SCOPED_TRACE(f.what);
+        testing::internal::CaptureStderr();
+        MM_FREE(f.block);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("was not allocated by the memory manager"),
+                  std::string::npos);
+        f.release(f.block);  // still the owner's to release
+    }
+    for (const InnerAddress& c : kInnerAddresses) {
+        SCOPED_TRACE(c.what);
+        MemoryStats before = MemoryManager::GetStats();
+        auto* p = static_cast<unsigned char*>(MM_ALLOC(c.size));
+        std::memset(p, 0x3C, c.size);
+        testing::internal::CaptureStderr();
+        MM_FREE(p + c.offset);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("was not allocated by the memory manager"),
+                  std::string::npos);
+        // Nothing of the block was handed out again or released.
+        void* a = MM_ALLOC(c.size);
+        void* b = MM_ALLOC(c.size);
+        for (void* q : {a, b}) {
+            auto* at = static_cast<unsigned char*>(q);
+            EXPECT_TRUE(at + c.size <= p || at >= p + c.size) << "a new block overlaps the live one";
+        }
+        for (uint64_t i = 0; i < c.size; ++i) ASSERT_EQ(p[i], 0x3C);
+        MM_FREE(a);
+        MM_FREE(b);
+        MM_FREE(p);
+        EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+    }
+}
+#endif
 
 TEST_F(MemoryManagerTest, AlignedBlocks) {
     struct Case {
@@ -369,6 +504,87 @@ TEST_F(MemoryManagerTest, ConcurrentUseKeepsTheFiguresBalanced) {
     MemoryStats after = MemoryManager::GetStats();
     EXPECT_EQ(after.heapBlockCount, before.heapBlockCount);
     EXPECT_EQ(after.totalBytes, before.totalBytes);
+}
+
+// Blocks made on one thread and released on another, while other threads
+// do the same: no element is ever handed to two owners at once, and the
+// elements a thread kept for itself come back when it ends.
+TEST_F(MemoryManagerTest, BlocksMoveBetweenThreads) {
+    constexpr int kPairs = 3;
+    constexpr int kBlocks = 3000;
+    const uint64_t sizes[] = {8, 24, 64, 200, 512, 16384, 700};
+    MemoryStats before = MemoryManager::GetStats();
+    struct Channel {
+        std::mutex lock;
+        std::vector<std::pair<unsigned char*, uint64_t>> blocks;
+        bool done = false;
+    };
+    std::vector<Channel> channels(kPairs);
+    std::vector<std::thread> threads;
+    std::atomic<int> damaged{0};
+    for (int t = 0; t < kPairs; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kBlocks; ++i) {
+                uint64_t size = sizes[(i + t) % std::size(sizes)];
+                auto* p = static_cast<unsigned char*>(MM_ALLOC(size));
+                std::memset(p, t * 16 + i % 16, size);
+                std::lock_guard<std::mutex> guard(channels[t].lock);
+                channels[t].blocks.emplace_back(p, size);
+            }
+            std::lock_guard<std::mutex> guard(channels[t].lock);
+            channels[t].done = true;
+        });
+        threads.emplace_back([&, t] {
+            int seen = 0;
+            for (;;) {
+                std::vector<std::pair<unsigned char*, uint64_t>> taken;
+                bool done;
+                {
+                    std::lock_guard<std::mutex> guard(channels[t].lock);
+                    taken.swap(channels[t].blocks);
+                    done = channels[t].done;
+                }
+                for (auto [p, size] : taken) {
+                    unsigned char expected = static_cast<unsigned char>(t * 16 + seen++ % 16);
+                    for (uint64_t i = 0; i < size; ++i) {
+                        if (p[i] != expected) {
+                            ++damaged;
+                            break;
+                        }
+                    }
+                    MM_FREE(p);
+                }
+                if (done && taken.empty()) break;
+                std::this_thread::yield();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(damaged.load(), 0) << "an element was handed out twice";
+    EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before.heapBlockCount);
+    EXPECT_EQ(MemoryManager::GetStats().totalBytes, before.totalBytes);
+}
+
+TEST_F(MemoryManagerTest, EndedThreadsGiveTheirElementsBack) {
+    // Each short-lived thread leaves elements it released behind in its own
+    // keeping; unless they return to the pool when it ends, every round
+    // costs new pages.
+    auto round = [] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([] {
+                void* held[8];
+                for (void*& p : held) p = MM_ALLOC(16384);
+                for (void* p : held) MM_FREE(p);
+            });
+        }
+        for (auto& th : threads) th.join();
+    };
+    round();
+    uint32_t pages = MemoryManager::PoolPageCount(16384);
+    for (int i = 0; i < 100; ++i) round();
+    // Four threads hold at most 32 elements at once: about three pages.
+    EXPECT_LE(MemoryManager::PoolPageCount(16384), pages + 3);
 }
 
 TEST(CBucketTest, PagesAreCarvedTopDownWithOneElementLess) {
