@@ -15,6 +15,11 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 # ThreadSanitizer: the collector handing dead objects to the "GC Thread"
 # while the main thread keeps allocating and collecting.
 cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=thread >/dev/null
-cmake --build build-tsan --target test_script
+cmake --build build-tsan --target test_script test_audio test_foundation
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   build-tsan/tests/test_script --gtest_filter='GCTest.*'
+# The mixer's threads (playback, capture, context teardown) and the memory
+# manager's per-class locks and thread caches.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/test_audio
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  build-tsan/tests/test_foundation --gtest_filter='MemoryManager*:HeapBlockRegistry*'
