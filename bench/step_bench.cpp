@@ -39,7 +39,7 @@ void BuildRoom() {
     o->events[Event_Key(EventType::Step, 0)] = step;
     Object_BuildEventLists();
 
-    Room_Current = new CRoom();
+    Room_SetCurrent(new CRoom());
     for (int i = 0; i < kInstances; ++i) {
         CInstance* inst = new CInstance(100000 + i, 0, true, static_cast<float>(i % 640), static_cast<float>(i / 640));
         Room_Current->InsertByDepth(inst);
@@ -49,7 +49,7 @@ void BuildRoom() {
 
 void TearDownRoom() {
     delete Room_Current;
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     Object_FreeAll();
 }
 

@@ -25,6 +25,10 @@ function(test_area name)
   if(NOT srcs)
     return()
   endif()
+  # Executables on the whole engine install its providers as the runner does.
+  if("engine" IN_LIST A_LIBS)
+    list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/engine_test_environment.cpp)
+  endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60

@@ -17,6 +17,7 @@ ORDER = [
     "vm",          # the bytecode interpreter
     "data",        # ds containers, buffers, files, INI
     "net",         # async request list, profiler, debug output
+    "platform",    # X11 window, input, dialogs, gamepads, touch, OS queries
     "gfx",         # graphics device layer
     "assets",      # sprites, backgrounds, fonts, text
     "spine",       # skeletal animation
@@ -26,47 +27,13 @@ ORDER = [
     "audio",       # audio engine and mixer
     "sim",         # paths, motion planning, particles, physics
     "services",    # extensions, store services
-    "platform",    # X11 window, input, dialogs, OS queries
     "builtins",    # library builtins and built-in variables
     "runner",      # process entry, load, start-up, main loop, game step
 ]
 
-# (including file, included header): upward includes still waiting for a hook
-# or a move. The list only shrinks; a new entry needs a reason in review.
-EXCEPTIONS = {
-    # The built-in variables and debug output read the run state, the frame
-    # timing and the startup options of the runner.
-    # Instances walk the current room's lists.
-    # Platform builtins (OS, dialogs, virtual buttons) read runner options.
-    # The value model asks the object runtime for members and conversions,
-    # and global lists are saved through the variable access of instances.
-    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/game_step.h"),
-    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/main_loop.h"),
-    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/process_entry.h"),
-    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/room_goto.h"),
-    ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/run_state.h"),
-    ("engine/builtins/builtin_variable_instance.cpp", "engine/runner/game_step.h"),
-    ("engine/builtins/debug_output_builtins.cpp", "engine/runner/command_line.h"),
-    ("engine/gfx/device_stand_ins.cpp", "engine/runner/debug_overlay.h"),
-    ("engine/instance/event_dispatch.cpp", "engine/room/room.h"),
-    ("engine/instance/instance.cpp", "engine/room/room.h"),
-    ("engine/instance/variable_access.cpp", "engine/room/room.h"),
-    ("engine/platform/dialog_box.cpp", "engine/runner/main_loop.h"),
-    ("engine/platform/gesture.cpp", "engine/builtins/builtin_variable_instance.h"),
-    ("engine/platform/interaction_registrar.cpp", "engine/runner/high_score.h"),
-    ("engine/platform/interaction_registrar.cpp", "engine/runner/splash_builtins.h"),
-    ("engine/platform/os_builtins.cpp", "engine/runner/command_line.h"),
-    ("engine/platform/os_builtins.cpp", "engine/runner/options.h"),
-    ("engine/platform/os_builtins.cpp", "engine/runner/process_entry.h"),
-    ("engine/platform/os_builtins.cpp", "engine/runner/runner_flags.h"),
-    ("engine/platform/virtual_button.cpp", "engine/runner/debug_overlay.h"),
-    ("engine/platform/virtual_button.cpp", "engine/runner/options.h"),
-    ("engine/room/draw_rect_stand_ins.cpp", "engine/platform/window.h"),
-    ("engine/room/layer_view_stand_ins.cpp", "engine/platform/io_input.h"),
-    ("engine/script/argument_getters.cpp", "engine/js/ecma_conversions.h"),
-    ("engine/script/script_value.cpp", "engine/js/js_object_access.h"),
-    ("engine/script/variable_list.cpp", "engine/instance/variable_access.h"),
-}
+# (including file, included header): deliberate upward includes, each with
+# its reason. Keep this list empty where a hook or a move will do.
+EXCEPTIONS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/([^"]+)"')
 

@@ -1,7 +1,5 @@
 #include "engine/gfx/graphics.h"
 
-#include "engine/runner/debug_overlay.h"
-
 #define STAND_IN
 
 namespace {
@@ -11,7 +9,6 @@ bool g_Ready = false;
 STAND_IN void Texture_InitBuiltins() {}
 STAND_IN bool GR_D3D_Init(unsigned long, int32_t, int32_t, uint32_t) {
     g_Ready = true;
-    Overlay_Init();
     return true;
 }
 STAND_IN void Shader_Shutdown() {}

@@ -3,7 +3,7 @@
 #include "engine/instance/event.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
-#include "engine/room/room.h"
+#include "engine/instance/room_instances.h"
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
 
@@ -15,7 +15,7 @@ const int32_t* g_NewRoomCode = &kNoRoomChange;
 
 bool RoomChangePending() { return *g_NewRoomCode != kNoRoomChange; }
 
-bool RoomIsPersistent() { return Room_Current != nullptr && Room_Current->persistent; }
+bool RoomIsPersistent() { return Room_CurrentInstances != nullptr && Room_CurrentInstances->persistent; }
 
 }  // namespace
 
@@ -62,9 +62,9 @@ void Event_PerformInstance(CInstance* self, CInstance* other, int32_t type, int3
 }
 
 void Event_PerformAll(int32_t type, int32_t number) {
-    if (RoomChangePending() || Room_Current == nullptr) return;
+    if (RoomChangePending() || Room_CurrentInstances == nullptr) return;
     CInstance* next = nullptr;
-    for (CInstance* inst = Room_Current->activeFirst; inst != nullptr; inst = next) {
+    for (CInstance* inst = Room_CurrentInstances->activeFirst; inst != nullptr; inst = next) {
         next = inst->next;
         if (!inst->IsActive()) continue;
         bool run;

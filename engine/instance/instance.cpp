@@ -10,7 +10,7 @@
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
-#include "engine/room/room.h"
+#include "engine/instance/room_instances.h"
 
 int64_t InstanceCreationStamp = 0;
 
@@ -115,7 +115,7 @@ void CInstance::MoveToActiveList() {
         if (object) object->AddInstance(this);
     }
     if (flags & InstanceFlag::Deactivated) return;
-    CRoom* room = ownerRoom ? ownerRoom : Room_Current;
+    CRoomInstances* room = ownerRoom ? ownerRoom : Room_CurrentInstances;
     if (!room) return;
     room->UnlinkActive(this);
     room->InsertByDepth(this);

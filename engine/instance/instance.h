@@ -10,7 +10,7 @@
 
 class CObject;
 class CCode;
-class CRoom;
+struct CRoomInstances;
 
 namespace InstanceFlag {
 constexpr uint32_t Deleted = 0x0001;
@@ -168,7 +168,7 @@ public:
     CInstance* next = nullptr;
     CInstance* previous = nullptr;
     uint8_t roomList = 0;
-    CRoom* ownerRoom = nullptr;  // the room whose list holds the instance
+    CRoomInstances* ownerRoom = nullptr;  // the room whose list holds the instance
     // Links of the object's own instance list, and the object whose list
     // holds the instance (null when none).
     CInstance* objectNext = nullptr;

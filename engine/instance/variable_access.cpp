@@ -5,7 +5,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/js/js_runtime.h"
-#include "engine/room/room.h"
+#include "engine/instance/room_instances.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_variables.h"
@@ -81,8 +81,8 @@ bool ForEachPending(const PendingInstanceList& list, int32_t index, bool byAnces
 }
 
 CInstance* FirstActiveInstance() {
-    if (!Room_Current) return nullptr;
-    for (CInstance* i = Room_Current->activeFirst; i; i = i->next) {
+    if (!Room_CurrentInstances) return nullptr;
+    for (CInstance* i = Room_CurrentInstances->activeFirst; i; i = i->next) {
         if (IsLive(i)) return i;
     }
     return nullptr;
@@ -200,7 +200,6 @@ void Variable_SetGlobal(int32_t id, int32_t arrayIndex, const ScriptValue* value
     if (ScriptValue* cell = UserCell(global, id, true)) StoreKeepingFlags(global, cell, value, arrayIndex);
 }
 
-bool g_InstanceNotFound = false;
 
 bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out) {
     g_InstanceNotFound = false;
@@ -229,8 +228,8 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
         return false;
     };
     if (target == kTargetAll) {
-        if (Room_Current) {
-            for (CInstance* i = Room_Current->activeFirst; i;) {
+        if (Room_CurrentInstances) {
+            for (CInstance* i = Room_CurrentInstances->activeFirst; i;) {
                 CInstance* next = i->next;
                 if (IsLive(i)) store(i);
                 i = next;
@@ -268,8 +267,8 @@ bool Variable_SetUserOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
         return false;
     };
     if (target == kTargetAll) {
-        if (Room_Current) {
-            for (CInstance* i = Room_Current->activeFirst; i; i = i->next) {
+        if (Room_CurrentInstances) {
+            for (CInstance* i = Room_CurrentInstances->activeFirst; i; i = i->next) {
                 if (IsLive(i)) store(i);
             }
         }

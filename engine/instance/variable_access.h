@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/script/variable_list.h"
+
 #include "engine/script/script_value.h"
 
 struct DVObjectBase;
@@ -25,9 +27,6 @@ bool Variable_SetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, con
 constexpr int32_t kTargetAll = -3;
 constexpr int32_t kTargetInstanceIdBase = 100000;
 
-// Set when a target read found no usable instance (cleared by every
-// Variable_GetOnTarget); the interpreter words its message from it.
-extern bool g_InstanceNotFound;
 
 // Reads any variable of the first instance the target names; false (and the
 // flag set) when there is none.

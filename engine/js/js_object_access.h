@@ -1,8 +1,6 @@
-// What the value model asks of the object runtime's objects: member lookup
-// through the prototype chain, the function-object test, calls, and whether
-// a script exception is unwinding. The object runtime provides these; until
-// its object model is in place they answer as for objects without members
-// (plain stand-ins in js_stand_ins.cpp).
+// The object runtime's member lookup through the prototype chain, the
+// function-object test, calls, and whether a script exception is unwinding.
+// JS_InstallObjectRuntime hands them (with ToNumber) to the value model.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +21,6 @@ int32_t JS_Call(DVObjectBase* self, ScriptValue* result, const ScriptValue* func
 bool JS_IsUnwinding();
 // The object's class name ("Object", "Date", ...), or "" when it has none.
 const char* JS_ClassName(DVObjectBase* object);
+
+// Installs the answers above as the value model's object runtime.
+void JS_InstallObjectRuntime();

@@ -12,9 +12,14 @@
 #include "engine/foundation/show_message.h"
 #include "engine/platform/modal_dialog.h"
 #include "engine/platform/window.h"
-#include "engine/runner/main_loop.h"
 
 DialogBox g_DialogBox;
+
+namespace {
+DialogModalLoop g_ModalLoop = nullptr;
+}  // namespace
+
+void DialogBox_SetModalLoop(DialogModalLoop loop) { g_ModalLoop = loop; }
 
 namespace {
 
@@ -235,7 +240,7 @@ void FinishShow(DialogBox* d, const char* title, DialogCallback callback, bool m
     }
     XMapRaised(Dpy(d), d->window);
     XFlush(Dpy(d));
-    if (modal) Window_PumpModal();
+    if (modal && g_ModalLoop) g_ModalLoop();
 }
 
 void OnKey(DialogBox* d, XKeyEvent* key) {

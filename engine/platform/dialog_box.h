@@ -55,6 +55,12 @@ extern DialogBox g_DialogBox;
 
 // Makes the dialog object for the window's dialog window (after
 // CreateDesktopWindow) and hooks it into the event pumps and ShowMessage.
+// The loop a modal dialog waits in until it closes (the runner's, which keeps
+// pumping window events and drawing the dialog); without one a modal dialog
+// returns at once.
+using DialogModalLoop = void (*)();
+void DialogBox_SetModalLoop(DialogModalLoop loop);
+
 void DialogBox_Create();
 // Frees the dialog's X resources and unhooks it (before Window_Destroy).
 void DialogBox_Destroy();

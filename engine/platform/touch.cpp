@@ -4,7 +4,6 @@
 
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
-#include "engine/room/view.h"
 
 TouchTrackerList g_TouchTrackers = {nullptr, nullptr, 0};
 
@@ -52,12 +51,6 @@ void Append(TouchTracker* t) {
 
 int32_t Device_MouseRawX(int32_t device) { return RawCoord(g_InputStep.deviceX, device); }
 int32_t Device_MouseRawY(int32_t device) { return RawCoord(g_InputStep.deviceY, device); }
-
-void Device_WindowToGui(float x, float y, float* guiX, float* guiY) {
-    const float* m = g_WindowToGuiMatrix;
-    *guiX = m[0] * x + m[4] * y + m[12];
-    *guiY = m[1] * x + m[5] * y + m[13];
-}
 
 // 96 until the window layer has measured the screen, and also when the
 // screen reports no physical size (a density of 0 would turn every position

@@ -40,8 +40,6 @@ extern TouchTrackerList g_TouchTrackers;
 // Raw positions of devices 0-10 (only 0 is written on this platform).
 int32_t Device_MouseRawX(int32_t device);
 int32_t Device_MouseRawY(int32_t device);
-// Window point to GUI point through the window-to-GUI matrix.
-void Device_WindowToGui(float x, float y, float* guiX, float* guiY);
 float Platform_GetDpiX();
 float Platform_GetDpiY();
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/instance/instance.h"
+#include "engine/instance/room_instances.h"
 
 class CCode;
 
@@ -53,7 +54,7 @@ struct RoomInstancePlacement {
     float angle = 0.0f;
 };
 
-class CRoom {
+class CRoom : public CRoomInstances {
 public:
     CRoom() = default;
     ~CRoom();
@@ -65,14 +66,6 @@ public:
     // and their objects' lists) and records their ids in createdIds.
     void CopyFrom(const CRoom* source, bool instantiate);
 
-    // Files an instance into the active list by its depth: after every
-    // instance of lower or equal sort depth.
-    void InsertByDepth(CInstance* instance);
-    void UnlinkActive(CInstance* instance);
-    void AppendDeactivated(CInstance* instance);
-    void UnlinkDeactivated(CInstance* instance);
-    // Takes the instance out of whichever list holds it, without deleting it.
-    void UnlinkInstance(CInstance* instance);
     // Moves instances between the lists after activation changes.
     void ApplyActivation();
     // Deletes every active instance marked for destruction.
@@ -91,20 +84,12 @@ public:
     char* caption = nullptr;  // memory-manager text, or null
     int32_t speed = 30;
     int32_t width = 640, height = 480;
-    bool persistent = false;
     uint32_t colour = 0xC0C0C0;
     bool showColour = true;
     bool viewsEnabled = false;
     RoomBackground backgrounds[8];
     RoomView views[8];
     CCode* creationCode = nullptr;  // shared with the stored room, owned by the code table
-
-    CInstance* activeFirst = nullptr;
-    CInstance* activeLast = nullptr;
-    int32_t activeCount = 0;
-    CInstance* deactivatedFirst = nullptr;
-    CInstance* deactivatedLast = nullptr;
-    int32_t deactivatedCount = 0;
 
     // Ids of the instances the last CopyFrom made, in placement order.
     std::vector<int32_t> createdIds;
@@ -113,89 +98,6 @@ public:
     bool stored = false;  // read from the game file
 };
 
-// The list links are kept here, inline, so that the instance code can keep
-// them in step without calling into the room library.
-inline void CRoom::InsertByDepth(CInstance* inst) {
-    const float d = inst->depth;
-    CInstance* after = activeLast;
-    while (after != nullptr && after->sortDepth > d) after = after->previous;
-    inst->previous = after;
-    if (after) {
-        inst->next = after->next;
-        after->next = inst;
-    } else {
-        inst->next = activeFirst;
-        activeFirst = inst;
-    }
-    if (inst->next) {
-        inst->next->previous = inst;
-    } else {
-        activeLast = inst;
-    }
-    inst->roomList = RoomList::Active;
-    inst->ownerRoom = this;
-    inst->sortDepth = d;
-    ++activeCount;
-}
-
-inline void CRoom::UnlinkActive(CInstance* inst) {
-    if (inst->roomList != RoomList::Active || inst->ownerRoom != this) return;
-    if (inst->previous) {
-        inst->previous->next = inst->next;
-    } else {
-        activeFirst = inst->next;
-    }
-    if (inst->next) {
-        inst->next->previous = inst->previous;
-    } else {
-        activeLast = inst->previous;
-    }
-    inst->next = inst->previous = nullptr;
-    inst->roomList = RoomList::None;
-    inst->ownerRoom = nullptr;
-    --activeCount;
-}
-
-inline void CRoom::AppendDeactivated(CInstance* inst) {
-    inst->next = nullptr;
-    inst->previous = deactivatedLast;
-    if (deactivatedLast) {
-        deactivatedLast->next = inst;
-    } else {
-        deactivatedFirst = inst;
-    }
-    deactivatedLast = inst;
-    inst->roomList = RoomList::Deactivated;
-    inst->ownerRoom = this;
-    ++deactivatedCount;
-}
-
-inline void CRoom::UnlinkDeactivated(CInstance* inst) {
-    if (inst->roomList != RoomList::Deactivated || inst->ownerRoom != this) return;
-    if (inst->previous) {
-        inst->previous->next = inst->next;
-    } else {
-        deactivatedFirst = inst->next;
-    }
-    if (inst->next) {
-        inst->next->previous = inst->previous;
-    } else {
-        deactivatedLast = inst->previous;
-    }
-    inst->next = inst->previous = nullptr;
-    inst->roomList = RoomList::None;
-    inst->ownerRoom = nullptr;
-    --deactivatedCount;
-}
-
-inline void CRoom::UnlinkInstance(CInstance* inst) {
-    if (inst->roomList == RoomList::Deactivated) {
-        UnlinkDeactivated(inst);
-    } else {
-        UnlinkActive(inst);
-    }
-}
-
 // Instances marked for destruction since the dead instances were last removed.
 extern int32_t g_InstancesMarkedForDeath;
 
@@ -203,6 +105,9 @@ extern int32_t g_InstancesMarkedForDeath;
 // before the first room starts).
 extern int32_t Room_CurrentIndex;
 extern CRoom* Room_Current;
+// Makes `room` the running room (null for none): Room_Current, and the
+// instance lists the instance code walks.
+void Room_SetCurrent(CRoom* room);
 
 // The room table.
 std::vector<CRoom*>& Room_Table();

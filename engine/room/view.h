@@ -37,3 +37,6 @@ void ViewPort_Init();
 
 // The camera and view builtins.
 void InitCameraFunctions();
+
+// Window point to GUI point through the window-to-GUI matrix.
+void Device_WindowToGui(float x, float y, float* guiX, float* guiY);

@@ -14,7 +14,7 @@
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
-#include "engine/builtins/builtin_variable_globals.h"
+#include "engine/runner/builtin_variable_globals.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
 

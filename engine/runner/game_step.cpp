@@ -24,7 +24,7 @@
 #include "engine/runner/input_record.h"
 #include "engine/foundation/game_header.h"
 #include "engine/runner/save_state.h"
-#include "engine/platform/os_builtins.h"
+#include "engine/runner/os_builtins.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
 #include "engine/runner/room_switch.h"

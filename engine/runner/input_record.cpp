@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/platform/io_input.h"
-#include "engine/platform/virtual_button.h"
+#include "engine/runner/virtual_button.h"
 #include "engine/runner/command_line.h"
 #include "engine/gfx/graphics.h"
 #include "engine/runner/save_state.h"

@@ -1,7 +1,7 @@
 #include "engine/runner/main_loop.h"
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/platform/virtual_button.h"
+#include "engine/runner/virtual_button.h"
 #include "engine/foundation/timing.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"

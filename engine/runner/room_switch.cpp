@@ -10,7 +10,7 @@
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
 #include "engine/platform/orientation.h"
-#include "engine/platform/virtual_button.h"
+#include "engine/runner/virtual_button.h"
 #include "engine/platform/window.h"
 #include "engine/runner/options.h"
 #include "engine/services/extension.h"
@@ -158,7 +158,7 @@ void Room_Start(int32_t index, bool starting) {
             inst->flags &= ~InstanceFlag::InCollisionIndex;
         }
     }
-    Room_Current = room;
+    Room_SetCurrent(room);
 
     PlaceCarried(room);
 
@@ -231,7 +231,7 @@ void Room_End(bool ending) {
             g_LiveRooms[static_cast<size_t>(Room_CurrentIndex)] == room) {
             g_LiveRooms[static_cast<size_t>(Room_CurrentIndex)] = nullptr;
         }
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         delete room;
     }
     g_ActivationChangedList.Clear();
@@ -252,13 +252,13 @@ void Run_GameEnd() {
     // No room follows the end of the game: the carried copies go too.
     DeleteCarried();
     for (CRoom* r : g_LiveRooms) {
-        if (r == Room_Current) Room_Current = nullptr;
+        if (r == Room_Current) Room_SetCurrent(nullptr);
         delete r;
     }
     g_LiveRooms.clear();
     if (Room_Current) {
         delete Room_Current;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
     }
     Room_CurrentIndex = -1;
     if (!Extension_RunFinalisers()) return;

@@ -1,10 +1,13 @@
-#include "engine/builtins/builtin_variable_table.h"
+#include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/startup.h"
+#include "engine/runner/debug_overlay.h"
+
+#include "engine/js/js_object_access.h"
 
 #include "engine/audio/audio.h"
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
-#include "engine/platform/os_builtins.h"
+#include "engine/runner/os_builtins.h"
 #include "engine/platform/gamepad_builtins.h"
 
 #include <cstdio>
@@ -23,7 +26,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/date_builtins.h"
-#include "engine/builtins/debug_output_builtins.h"
+#include "engine/runner/debug_output_builtins.h"
 #include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/builtins/math_registrar.h"
@@ -43,15 +46,15 @@
 #include "engine/net/debug_output.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
-#include "engine/platform/window_builtins.h"
-#include "engine/platform/virtual_button_builtins.h"
-#include "engine/platform/touch_builtins.h"
+#include "engine/builtins/window_builtins.h"
+#include "engine/runner/virtual_button_builtins.h"
+#include "engine/builtins/touch_builtins.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/io_builtins.h"
-#include "engine/platform/interaction_registrar.h"
+#include "engine/runner/interaction_registrar.h"
 #include "engine/platform/io_input.h"
-#include "engine/platform/os_builtins.h"
-#include "engine/platform/gesture.h"
+#include "engine/runner/os_builtins.h"
+#include "engine/runner/gesture.h"
 #include "engine/platform/orientation.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
@@ -202,6 +205,8 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
+    DialogBox_SetModalLoop(Window_PumpModal);
+    JS_InstallObjectRuntime();
     static const ResourceFinder kResourceFinders[] = {
         Sprite_FindByName,       Sound_FindByName, Object_FindByName, Audio_FindByName, Background_FindByName,
         PathResource_FindByName, Font_FindByName,  TimeLine_Find,     Script_Find,      Room_Find,
@@ -258,6 +263,7 @@ void Runner_Start() {
     DebugConsole->Output("Init Graphics\n");
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, g_HeaderState.header.infoFlags)) return;
+    Overlay_Init();
     DebugConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();
     DebugConsole->Output("Sprite_InitTextures()\n");

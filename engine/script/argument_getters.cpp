@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/js/ecma_conversions.h"
+#include "engine/script/object_runtime.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/temp_string.h"
@@ -26,7 +26,8 @@ bool IsDigitString(const ScriptValue* v) {
 // ToNumber of a digit string or an object; a value it cannot convert reads as 0.
 ScriptValue ToNumberTemp(const ScriptValue* v) {
     ScriptValue t = ScriptValue::Real(0.0);
-    if (F_JS_ToNumber(&t, v) != 0 || !t.is(K::Real)) t.setReal(0.0);
+    const auto toNumber = ObjectRuntime_Get().toNumber;
+    if (!toNumber || toNumber(&t, v) != 0 || !t.is(K::Real)) t.setReal(0.0);
     return t;
 }
 

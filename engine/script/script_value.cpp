@@ -12,7 +12,7 @@
 #include "engine/script/ibuffer.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/js/js_object_access.h"
+#include "engine/script/object_runtime.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/ref_array.h"
@@ -134,10 +134,11 @@ void AppendObjectText(char** text, int32_t* capacity, const ScriptValue* v) {
     }
     g_TextVisitedObjects.push_back(object);
     ScriptValue method;
-    JS_GetProperty(object, &method, "toString");
-    if (method.is(K::Object) && method.obj && JS_IsFunctionObject(method.obj)) {
+    const ObjectRuntime& runtime = ObjectRuntime_Get();
+    runtime.getProperty(object, &method, "toString");
+    if (method.is(K::Object) && method.obj && runtime.isFunctionObject(method.obj)) {
         ScriptValue result = ScriptValue::Undefined();
-        if (JS_Call(object, &result, &method, 0, nullptr) == 0 && result.is(K::String)) {
+        if (runtime.call(object, &result, &method, 0, nullptr) == 0 && result.is(K::String)) {
             const char* s = ScriptValue_Text(&result);
             if (s) AppendStr(text, capacity, s);
         }
@@ -280,7 +281,7 @@ const char* ScriptValue_KindName(const ScriptValue* v) {
         case K::Pointer: return "ptr";
         case K::Vec3: return "vec3";
         case K::Undefined: return "undefined";
-        case K::Object: return (v->obj && JS_IsFunctionObject(v->obj)) ? "method" : "object";
+        case K::Object: return (v->obj && ObjectRuntime_Get().isFunctionObject(v->obj)) ? "method" : "object";
         case K::Int32: return "int32";
         case K::Vec4: return "vec4";
         case K::Vec44: return "vec44";

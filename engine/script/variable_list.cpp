@@ -10,7 +10,6 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/value_compare.h"
 #include "engine/script/value_printer.h"
-#include "engine/instance/variable_access.h"
 #include "engine/script/variable_names.h"
 
 namespace {
@@ -169,6 +168,8 @@ CVariable* CVariableList::FindValue(const ScriptValue* key) const {
     }
     return nullptr;
 }
+
+bool g_InstanceNotFound = false;
 
 void CVariableList::Set(int32_t id, int32_t arrayIndex, const ScriptValue* value) {
     ScriptValue_SetElement(&FindOrAdd(id)->value, value, arrayIndex);

@@ -75,3 +75,7 @@ public:
 
 // The options' variable-default flag that Get consults (null reads as clear).
 void CVariableList_BindVariableDefault(const bool* flag);
+
+// Set when a target read found no usable instance (cleared by every
+// Variable_GetOnTarget); the interpreter words its message from it.
+extern bool g_InstanceNotFound;

@@ -1,4 +1,4 @@
-#include "engine/platform/gesture.h"
+#include "engine/runner/gesture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include "engine/instance/event.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
-#include "engine/platform/gesture_builtins.h"
+#include "engine/runner/gesture_builtins.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/touch.h"
 #include "engine/foundation/game_header.h"
 #include "engine/script/builtin_registry.h"
-#include "engine/builtins/builtin_variable_instance.h"
+#include "engine/runner/builtin_variable_instance.h"
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "tests/compiled_code_source.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/interaction_registrar.h"
+#include "engine/runner/interaction_registrar.h"
 
 #include <gtest/gtest.h>
 

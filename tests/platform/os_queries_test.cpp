@@ -1,5 +1,5 @@
-#include "engine/builtins/builtin_variable_table.h"
-#include "engine/platform/os_builtins.h"
+#include "engine/runner/builtin_variable_table.h"
+#include "engine/runner/os_builtins.h"
 
 #include <gtest/gtest.h>
 

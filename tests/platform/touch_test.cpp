@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/platform/io_input.h"
-#include "engine/platform/touch_builtins.h"
+#include "engine/builtins/touch_builtins.h"
 #include "engine/room/view.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/virtual_button.h"
+#include "engine/runner/virtual_button.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/data/ini_file.h"
 #include "engine/foundation/console.h"
 #include "engine/gfx/graphics.h"
-#include "engine/platform/virtual_button_builtins.h"
+#include "engine/runner/virtual_button_builtins.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/constants.h"

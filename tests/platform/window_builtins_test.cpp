@@ -1,4 +1,4 @@
-#include "engine/platform/window_builtins.h"
+#include "engine/builtins/window_builtins.h"
 
 // gtest first: the X headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 
 #include "engine/platform/clipboard.h"
 #include "engine/platform/io_input.h"
-#include "engine/platform/touch_builtins.h"
+#include "engine/builtins/touch_builtins.h"
 #include "engine/platform/window.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/builtin_variable_table.h"
+#include "engine/runner/builtin_variable_table.h"
 #include "engine/spine/skeleton_instance.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"

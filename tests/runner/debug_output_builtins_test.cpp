@@ -1,7 +1,7 @@
 // The diagnostic builtins: console text of every value kind, long texts
 // split into pieces, the debugger queue, the overlay bit and the named
 // debug actions.
-#include "engine/builtins/debug_output_builtins.h"
+#include "engine/runner/debug_output_builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +325,7 @@ TEST_F(DebugOutputBuiltinsTest, ResourceCountsListEveryTableInOrder) {
     TimeLine_InitTable(3);
     TimeLine_SetSlot(1, "tl");
     CRoom* savedCurrent = Room_Current;
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
 
     CallText("debug_event", "ResourceCountsPlease");
 
@@ -336,7 +336,7 @@ TEST_F(DebugOutputBuiltinsTest, ResourceCountsListEveryTableInOrder) {
               "Rooms: 2\nTimelines: 1\nAudio Emitters: 0\nParticle Systems: 0\nParticle Types: 0\n"
               "Particle Emitters: 0\n");
 
-    Room_Current = savedCurrent;
+    Room_SetCurrent(savedCurrent);
     TimeLine_FreeAll();
     Room_FreeAll();
     FreeAllDataStructures();

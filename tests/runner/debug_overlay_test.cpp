@@ -30,7 +30,7 @@ protected:
         savedW_ = g_LastSetWindowWidth;
         savedH_ = g_LastSetWindowHeight;
         Overlay_Options() = 0;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         g_LastSetWindowWidth = 640;
         g_LastSetWindowHeight = 480;
         IO_ResetState();
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         Overlay_Options() = savedOptions_;
-        Room_Current = savedRoom_;
+        Room_SetCurrent(savedRoom_);
         g_LastSetWindowWidth = savedW_;
         g_LastSetWindowHeight = savedH_;
         IO_ResetState();
@@ -286,7 +286,7 @@ TEST_F(DebugOverlayTest, MousePositionFollowsTheRoomOrItsFirstView) {
         room.views[0].visible = c.visible;
         room.views[0].wport = 320;
         room.views[0].hport = 120;
-        Room_Current = &room;
+        Room_SetCurrent(&room);
         IO_ResetState();
         g_InputStep.mouseX = 100;
         g_InputStep.mouseY = 100;
@@ -294,7 +294,7 @@ TEST_F(DebugOverlayTest, MousePositionFollowsTheRoomOrItsFirstView) {
         EXPECT_EQ(Overlay_MouseX(), c.x);
         EXPECT_EQ(Overlay_MouseY(), c.y);
     }
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     Overlay_HandleInput();
     EXPECT_EQ(Overlay_MouseX(), 100);
     EXPECT_EQ(Overlay_MouseY(), 100);

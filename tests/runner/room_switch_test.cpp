@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "engine/builtins/debug_output_builtins.h"
+#include "engine/runner/debug_output_builtins.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/builtin_variable_table.h"
+#include "engine/runner/builtin_variable_table.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/memory_manager.h"
@@ -15,7 +15,7 @@
 #include "engine/room/room.h"
 #include "engine/foundation/game_header.h"
 #include "engine/runner/run_state.h"
-#include "engine/builtins/builtin_variable_globals.h"
+#include "engine/runner/builtin_variable_globals.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
@@ -38,7 +38,7 @@ protected:
         Error_ResetState();
         Variable_Init(); BuiltinVariables_RegisterAll();
         Run_InitState();
-        Room_Current = &room;
+        Room_SetCurrent(&room);
         Room_CurrentIndex = 0;
         savedArgs = g_CurrentScriptArguments;
         savedHeader = g_HeaderState.format2;
@@ -49,7 +49,7 @@ protected:
         room.activeFirst = room.activeLast = nullptr;
         room.activeCount = 0;
         Instance_FreeAll();
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         Room_CurrentIndex = -1;
         Run_InitState();
         Error_ResetState();
@@ -357,7 +357,7 @@ TEST_F(BuiltinGlobalsTest, BackgroundAndViewSlotsMapOutOfRangeIndicesToSlotZero)
 }
 
 TEST_F(BuiltinGlobalsTest, WithoutARoomReadsGiveZeroAndWritesAreHarmless) {
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     EXPECT_EQ(GetReal("room_width"), 0.0);
     EXPECT_EQ(GetReal("view_xview", 2), 0.0);
     EXPECT_EQ(GetReal("instance_count"), 0.0);

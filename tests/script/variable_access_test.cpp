@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/builtins/builtin_variable_table.h"
+#include "engine/runner/builtin_variable_table.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
@@ -49,7 +49,7 @@ protected:
         idId = Variable_BuiltinCount();
         Variable_AddBuiltin("id", GetId, nullptr);
         objtest::AddObjectFamily();
-        Room_Current = &room;
+        Room_SetCurrent(&room);
         a = Make(100001, 0, 1.0f, true);
         b = Make(100002, 1, 2.0f, true);
         c = Make(100003, 2, 3.0f, false);
@@ -61,7 +61,7 @@ protected:
         g_ActivationChangedList.Clear();
         Instance_FreeAll();
         room.activeFirst = room.activeLast = room.deactivatedFirst = room.deactivatedLast = nullptr;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         Object_FreeAll();
         Variable_Free();
         objtest::Finish();
@@ -170,11 +170,11 @@ TEST_F(VariableTargetTest, StoresThatFindNoInstanceReportIt) {
           Case{"missing instance", 100099, false, "Unable to find any instance for object index '100099'"},
           Case{"all in an empty room", kTargetAll, true, "Unable to find any instance for object index '-3'"}}) {
         errors.clear();
-        if (t.emptyRoom) Room_Current = nullptr;
+        if (t.emptyRoom) Room_SetCurrent(nullptr);
         EXPECT_FALSE(Variable_SetOnTarget(t.target, xId, kNoArrayIndex, &v)) << t.name;
         ASSERT_EQ(errors.messages().size(), 1u) << t.name;
         EXPECT_EQ(errors.messages()[0], t.message) << t.name;
-        Room_Current = &room;
+        Room_SetCurrent(&room);
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(VariableTargetTest, TargetNames) {
                           Case{100099, "<unknown_object>"}, Case{-1, "<unknown_object>"}}) {
         EXPECT_STREQ(Variable_GetTargetName(t.target), t.name) << t.target;
     }
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     g_InstanceNotFound = false;
     EXPECT_STREQ(Variable_GetTargetName(kTargetAll), "<unknown_object>");
     EXPECT_TRUE(g_InstanceNotFound);

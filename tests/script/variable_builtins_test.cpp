@@ -88,7 +88,7 @@ protected:
         Variable_SetGlobal(total, kNoArrayIndex, five.get());
 
         objtest::AddObjectFamily();
-        Room_Current = &room;
+        Room_SetCurrent(&room);
         a = Make(100001, 0, 1.0f);
         b = Make(100002, 1, 2.0f);
         c = Make(100003, 2, 3.0f);
@@ -100,7 +100,7 @@ protected:
         g_ObjectChangedList.Clear();
         Instance_FreeAll();
         room.activeFirst = room.activeLast = room.deactivatedFirst = room.deactivatedLast = nullptr;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         Object_FreeAll();
         GC_SetGlobalObject(nullptr);
         Code_Variable_Reset();

@@ -1,4 +1,4 @@
-#include "engine/platform/window_builtins.h"
+#include "engine/builtins/window_builtins.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/platform/touch_builtins.h"
+#include "engine/builtins/touch_builtins.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/os_builtins.h"
+#include "engine/runner/os_builtins.h"
 
 #include <cstring>
 

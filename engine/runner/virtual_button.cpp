@@ -1,4 +1,4 @@
-#include "engine/platform/virtual_button.h"
+#include "engine/runner/virtual_button.h"
 
 #include <cctype>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // values, the current room with its backgrounds and views, the run state's
 // score, lives and health, directories, input, clock and date, and the event
 // being run. Global accessors ignore self.
-#include "engine/builtins/builtin_variable_globals.h"
+#include "engine/runner/builtin_variable_globals.h"
 
 #include <atomic>
 #include <cstring>
@@ -29,7 +29,7 @@
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_goto.h"
 #include "engine/runner/run_state.h"
-#include "engine/builtins/builtin_variable_conversions.h"
+#include "engine/runner/builtin_variable_conversions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/gesture.h"
+#include "engine/runner/gesture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #include "engine/platform/touch.h"
 #include "engine/room/view.h"
 #include "engine/foundation/game_header.h"
-#include "engine/builtins/builtin_variable_instance.h"
+#include "engine/runner/builtin_variable_instance.h"
 
 GestureSettings g_GestureSettings;
 GestureList g_Gestures = {nullptr, nullptr, 0};

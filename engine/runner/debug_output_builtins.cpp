@@ -1,4 +1,4 @@
-#include "engine/builtins/debug_output_builtins.h"
+#include "engine/runner/debug_output_builtins.h"
 
 #include <cstring>
 

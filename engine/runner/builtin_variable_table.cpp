@@ -1,8 +1,8 @@
-#include "engine/builtins/builtin_variable_table.h"
+#include "engine/runner/builtin_variable_table.h"
 
-#include "engine/builtins/builtin_variable_globals.h"
-#include "engine/builtins/builtin_variable_instance.h"
-#include "engine/platform/os_builtins.h"
+#include "engine/runner/builtin_variable_globals.h"
+#include "engine/runner/builtin_variable_instance.h"
+#include "engine/runner/os_builtins.h"
 #include "engine/script/builtin_variables.h"
 
 void BuiltinVariables_RegisterAll() {
