@@ -1,5 +1,6 @@
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/startup.h"
+#include "engine/runner/lifecycle.h"
 #include "engine/runner/debug_overlay.h"
 
 #include "engine/js/js_object_access.h"
@@ -139,9 +140,11 @@ int32_t ObjectSlotFindOrAdd(const char* name) {
     return id >= kUserVariableBase ? id - kUserVariableBase : -1;
 }
 
+}  // namespace
+
 // What the script runtime asks of the runner, set again every pass from the
 // parsed command line.
-void InstallServices() {
+void Runner_InstallServices() {
     ErrorEnvironment& env = Error_GetEnvironment();
     env.dialogsEnabled = !g_StartupOptions.noErrors;
     env.headless = g_StartupOptions.headless;
@@ -165,6 +168,8 @@ void InstallServices() {
     services.findOrAddSlot = ObjectSlotFindOrAdd;
     Object_SetServices(services);
 }
+
+namespace {
 
 GraphicsInitFunction g_GraphicsInit = GR_D3D_Init;
 
@@ -216,26 +221,7 @@ void Runner_InstallProviders() {
 }
 
 bool Runner_Init() {
-    MemoryManager::FatalErrorHook = Error_AllocationFailed;
-    InstallServices();
-    Texture_InitBuiltins();
-    Timing_Init();
-    CRC32_InitTable();
-    Platform_Init();
-    Draw_InitCircleTables();
-    Code_Constant_RegisterBuiltins(g_HeaderState.format2, g_StartupOptions.steam);
-    InitOsConstants(g_HeaderState.format2);
-    Runner_InstallProviders();
-    ViewPort_Init();
-    ParticleType_FreeAll();
-    Run_InitState();
-    Variable_Init();
-    BuiltinVariables_RegisterAll();
-    Path_FreeAll();
-    HighScore_Init();
-    g_ActivationChangedList.Clear();
-    g_InstancesMarkedForDeath = 0;
-    InitCameraFunctions();
+    Lifecycle_InitAll();
     return true;
 }
 
@@ -415,64 +401,14 @@ void Runner_EndServices() {
     g_Profiler.DumpAtExit();
 }
 
-void Runner_Finalise() {
-    Gesture_Finalise();
-    if (g_HeaderState.objectModel) {
-        // The collector's clean-up releases every object, instances among
-        // them: take the instances out of the room and id tables first so
-        // that nothing below deletes them a second time.
-        Room_FreeAll();
-        Instance_FreeAll();
-        GC_FreeAll();
-    }
-    FreeAllDataStructures();
-    GC_ResetGenerations();
-    AchievementCache_Save();
-    Network_Shutdown();
-    Steam_Shutdown();
-    HighScore_Save();
-    Code_Constant_Clear();
-    Function_FreeAll();
-    Room_FreeAll();
-    g_RunState.frameCounter = 0;
-    Instance_FreeAll();
-    g_ObjectChangedList.Clear();
-    g_DepthChangedList.Clear();
-    g_ActivationChangedList.Clear();
-    g_ParticleDepthList.clear();
-    Object_FreeAll();
-    ParticleSystem_FreeAll();
-    Sprite_FreeAll();
-    Platform_Shutdown();
-    Shader_Shutdown();
-    Graphics_Shutdown();
-    Background_Free();
-    TexturePage_FlushAll();
-    Script_FreeAll();
-    Variable_Free();
-    Font_Shutdown();
-    Path_FreeAll();
-    File_CloseAll();
-    TimeLine_FreeAll();
-    Code_TableFree();
-    GameData_Release();
-    Language_Free();
-    Sound_FreeAll();
-    g_Profiler.Free();
-    AppSurface_Free();
-    if (Window_Exists()) g_RunnerFlags.windowForgotten = 1;
-    Http_Shutdown();
-    AsyncRequest_FreeAll();
-    Debug_ResetOutput();
-    Buffer_FreeAll();
-    PlatformServices_Shutdown();
+void Runner_Finalise() { Lifecycle_FinaliseAll(); }
 
+void Runner_ReleaseErrorForm() {
     if (g_ErrorForm != nullptr) MM_FREE(g_ErrorForm->message);
     delete g_ErrorForm;
     g_ErrorForm = nullptr;
     g_ErrorFormReady = false;
     Error_GetEnvironment().showDialog = nullptr;
-    DialogBox_Destroy();
 }
 
 void Run_ReleaseState() {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-// Tables that need no game file; always true. Also wires the services the
-// lower layers ask of the runner (error reporter environment, allocator
-// failure hook, script and variable look-ups).
+// The inits of the lifecycle table (engine/runner/lifecycle.h): tables that
+// need no game file, and the services the lower layers ask of the runner;
+// always true.
 bool Runner_Init();
 // The game file, the window, graphics and input, then PrepareGame. Returns
 // early (no PrepareGame) when the graphics device cannot be brought up.
@@ -22,7 +22,7 @@ bool PrepareGame();
 void Run_Start();
 // Input, audio and profiler shut-down.
 void Runner_EndServices();
-// The finalisers of every subsystem, in order.
+// The finalisers of the lifecycle table, last entry first.
 void Runner_Finalise();
 // Releases the run state of the pass (the game file name among it).
 void Run_ReleaseState();
@@ -48,6 +48,13 @@ void Runner_SetGraphicsInit(GraphicsInitFunction init);
 
 // Seconds since the epoch when the game file was read.
 extern int64_t g_GameStartTime;
+
+// What the script runtime asks of the runner (error reporter environment,
+// script and extension look-ups, object slots), set again every pass from
+// the parsed command line.
+void Runner_InstallServices();
+// Frees the error form of the pass.
+void Runner_ReleaseErrorForm();
 
 // Installs what the lower areas ask of the areas above them: the rooms' hooks
 // into the collector and the error reports, and the resource tables asset
