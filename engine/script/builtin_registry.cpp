@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
+#include "engine/instance/instance.h"
 #include "engine/script/argument_getters.h"
 
 const char* g_CurrentBuiltinName = nullptr;
@@ -145,7 +146,7 @@ void Function_FreeAll() {
     g_capacity = 0;
 }
 
-ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
+ScriptValue* Function_CallByIndex(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t argumentCount,
                                   int32_t index, ScriptValue** arguments) {
     // The builtin sees its own contiguous copy of the arguments; they still
     // belong to the caller, so the copy is bitwise and nothing is released.
@@ -173,7 +174,7 @@ ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue
             }
         } heap{args, inlineArgs};
         CurrentBuiltinScope scope(g_entries[index].name);
-        g_entries[index].function(*result, self, other, argumentCount, args);
+        g_entries[index].function(*result, Instance_FromObject(self), Instance_FromObject(other), argumentCount, args);
     } else if (args != inlineArgs) {
         MM_FREE(args);
     }

@@ -48,8 +48,8 @@ namespace {
 
 int g_GlobalScriptRuns = 0;
 int g_RoomCodeRuns = 0;
-void GlobalScript(CInstance*, CInstance*) { ++g_GlobalScriptRuns; }
-void RoomCode(CInstance*, CInstance*) { ++g_RoomCodeRuns; }
+void GlobalScript(DVObjectBase*, DVObjectBase*) { ++g_GlobalScriptRuns; }
+void RoomCode(DVObjectBase*, DVObjectBase*) { ++g_RoomCodeRuns; }
 
 const CompiledFunction kFunctions[] = {
     CompiledFunction_Code("krl_GlobalScript_0", GlobalScript),
