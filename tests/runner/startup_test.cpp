@@ -343,6 +343,30 @@ TEST_F(StartupPassTest, FailedLoadOrPrepareStepLeavesTheGameStopped) {
     }
 }
 
+// A file whose first pass fails (here a string table that lists more strings
+// than it holds) stops the start-up before any window opens, and the process
+// ends non-zero.
+TEST_F(StartupPassTest, FailedFirstPassStopsBeforeTheWindow) {
+    gamepack::GameDescription g = OneRoomGame();
+    g.extra.push_back({"STRG", {0xFF, 0xFF, 0xFF, 0x7F}});
+    ::testing::internal::CaptureStdout();
+    StartPass("-game " + WriteGame(g) + " -debugoutput log.txt");
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Corrupt game file: STRG chunk lists more strings than it holds\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Failed to load the game\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Create Window\n"), std::string::npos);
+    EXPECT_FALSE(Window_Exists());
+    EXPECT_EQ(out.find("LoadGameData()\n"), std::string::npos);
+    EXPECT_FALSE(g_RunState.running);
+    EXPECT_EQ(g_RunState.exitCode, 1);
+    EXPECT_EQ(g_GlobalScriptRuns, 0);
+    EndPass();
+    EXPECT_EQ(g_RunState.exitCode, 1) << "kept through the shut-down";
+    g_RunState.exitCode = 0;
+    ExpectEverythingReleased(liveObjects_);
+}
+
 // Errors the skeletal-animation loader counted are reported once, together,
 // as a non-fatal error: the game still starts.
 TEST_F(StartupPassTest, SkeletonErrorsAreReportedOnceWithoutStoppingTheGame) {
