@@ -731,10 +731,22 @@ bool ScriptValue_GreaterEqualReal(const ScriptValue* a, double x) { return Compa
 // ---------------------------------------------------------------------------
 // Indexing, type error, text form, hash, value record
 
+namespace {
+
+// What a failed index read gives when the error reporter returns: an
+// undefined value, made afresh for every failure.
+ScriptValue* FailedIndexRead() {
+    thread_local ScriptValue undefined;
+    undefined.setUndefined();
+    return &undefined;
+}
+
+}  // namespace
+
 ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t index) {
     if (!v->is(K::Array) || v->arr == nullptr) {
         Error_Runtime("trying to index variable that is not an array");
-        return v;
+        return FailedIndexRead();
     }
     RefArray* block = v->arr;
     int32_t row = ArrayIndex_Row(index);
@@ -742,11 +754,11 @@ ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t index) {
     if (block->owner == nullptr) block->owner = v;
     if (row < 0 || row >= block->rowCount) {
         Error_Runtime("first index out of bounds request %d maximum size is %d", row, block->rowCount);
-        return nullptr;
+        return FailedIndexRead();
     }
     if (column < 0 || column >= block->rows[row].length) {
         Error_Runtime("second index out of bounds request %d,%d maximum size is %d", row, column, block->rowCount);
-        return nullptr;
+        return FailedIndexRead();
     }
     return &block->rows[row].values[column];
 }

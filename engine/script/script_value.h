@@ -182,6 +182,9 @@ bool ScriptValue_GreaterReal(const ScriptValue* a, double x);
 bool ScriptValue_GreaterEqualReal(const ScriptValue* a, double x);
 
 // Others.
+// The element a packed index names, for reading. A value that is not an array
+// and an index outside the array are reported; the answer is then an
+// undefined value (never null, never v itself).
 ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t index);
 void ScriptValue_TypeError(const char* op, const ScriptValue* a, const ScriptValue* b);
 // Appends the text form of v to *text (a memory-manager block of *capacity
