@@ -190,6 +190,8 @@ void ScriptValue_TypeError(const char* op, const ScriptValue* a, const ScriptVal
 // Appends the text form of v to *text (a memory-manager block of *capacity
 // bytes, grown as needed; *text may start null with capacity 0).
 void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v);
+// The same for a builder that keeps the length of its text (*length, updated).
+void ScriptValue_AppendText(char** text, int32_t* capacity, int32_t* length, const ScriptValue* v);
 uint32_t ScriptValue_Hash(const ScriptValue* v);
 void ScriptValue_Serialise(const ScriptValue* v, IBuffer* buffer);
 void ScriptValue_Deserialise(ScriptValue* v, IBuffer* buffer);
