@@ -113,6 +113,11 @@ public:
     bool stored = false;  // read from the game file
 };
 
+// Counts the changes of every room's active list (each insertion and each
+// removal), so that what is derived from a list can tell when to derive it
+// again.
+inline uint64_t g_ActiveListVersion = 0;
+
 // The list links are kept here, inline, so that the instance code can keep
 // them in step without calling into the room library.
 inline void CRoom::InsertByDepth(CInstance* inst) {
@@ -136,6 +141,7 @@ inline void CRoom::InsertByDepth(CInstance* inst) {
     inst->ownerRoom = this;
     inst->sortDepth = d;
     ++activeCount;
+    ++g_ActiveListVersion;
 }
 
 inline void CRoom::UnlinkActive(CInstance* inst) {
@@ -154,6 +160,7 @@ inline void CRoom::UnlinkActive(CInstance* inst) {
     inst->roomList = RoomList::None;
     inst->ownerRoom = nullptr;
     --activeCount;
+    ++g_ActiveListVersion;
 }
 
 inline void CRoom::AppendDeactivated(CInstance* inst) {

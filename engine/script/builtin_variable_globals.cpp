@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "engine/assets/sprite_stand_ins.h"
 #include "engine/foundation/console.h"
@@ -188,12 +189,31 @@ bool SetHealth(S, int32_t, V v) {
 bool GetInstanceCount(S, int32_t, ScriptValue* o) {
     return BuiltinVar_Real(o, Room_Current ? Room_Current->activeCount : 0);
 }
+// The current room's active list by position, for instance_id[i] (read in
+// loops over every instance). Made again only after the list changed.
+struct ActiveListIndex {
+    const CRoom* room = nullptr;
+    uint64_t version = 0;
+    std::vector<CInstance*> instances;
+};
+ActiveListIndex g_ActiveIndex;
+
+const std::vector<CInstance*>& ActiveInstancesByPosition(const CRoom* room) {
+    ActiveListIndex& index = g_ActiveIndex;
+    if (index.room != room || index.version != g_ActiveListVersion) {
+        index.instances.clear();
+        for (CInstance* inst = room->activeFirst; inst; inst = inst->next) index.instances.push_back(inst);
+        index.room = room;
+        index.version = g_ActiveListVersion;
+    }
+    return index.instances;
+}
+
 bool GetInstanceId(S, int32_t i, ScriptValue* o) {
     int32_t id = -4;
     if (Room_Current && i >= 0 && i < Room_Current->activeCount) {
-        CInstance* inst = Room_Current->activeFirst;
-        for (int32_t n = 0; inst && n < i; ++n) inst = inst->next;
-        if (inst) id = inst->id;
+        const std::vector<CInstance*>& instances = ActiveInstancesByPosition(Room_Current);
+        if (static_cast<size_t>(i) < instances.size()) id = instances[static_cast<size_t>(i)]->id;
     }
     return BuiltinVar_Real(o, id);
 }
