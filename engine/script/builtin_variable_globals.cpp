@@ -19,6 +19,7 @@
 #include "engine/foundation/utf8.h"
 #include "engine/gfx/visible_bounds_stand_ins.h"
 #include "engine/instance/event_dispatch.h"
+#include "engine/instance/object.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/layer_view_stand_ins.h"
 #include "engine/room/room.h"
@@ -175,14 +176,14 @@ bool GetLives(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState
 bool SetLives(S, int32_t, V v) {
     const int32_t before = g_RunState.lives;
     g_RunState.lives = BuiltinVar_NearestOf(v);
-    if (before > 0 && g_RunState.lives < 1) Event_PerformAll(7, 6);
+    if (before > 0 && g_RunState.lives < 1) Event_PerformAll(EventType::Other, OtherEvent::NoMoreLives);
     return true;
 }
 bool GetHealth(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.health); }
 bool SetHealth(S, int32_t, V v) {
     const double before = g_RunState.health;
     g_RunState.health = BuiltinVar_Number(v);
-    if (before > 0.0 && g_RunState.health <= 0.0) Event_PerformAll(7, 9);
+    if (before > 0.0 && g_RunState.health <= 0.0) Event_PerformAll(EventType::Other, OtherEvent::NoMoreHealth);
     return true;
 }
 
