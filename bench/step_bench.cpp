@@ -16,7 +16,7 @@ namespace {
 constexpr int kInstances = 10000;
 int64_t g_StepCalls = 0;
 
-void CountStep(CInstance*, CInstance*) { ++g_StepCalls; }
+void CountStep(DVObjectBase*, DVObjectBase*) { ++g_StepCalls; }
 
 const CompiledFunction kFunctions[] = {CompiledFunction_Code("step_counter", CountStep), CompiledFunction{}};
 

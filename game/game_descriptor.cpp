@@ -8,9 +8,9 @@
 #include "game/identity/identity.h"
 
 // The function table's entries, one declaration per form.
-#define DECLARE_CODE(name) void name(CInstance* self, CInstance* other);
+#define DECLARE_CODE(name) void name(DVObjectBase* self, DVObjectBase* other);
 #define DECLARE_SCRIPT(name) \
-    ScriptValue* name(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc, ScriptValue** args);
+    ScriptValue* name(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t argc, ScriptValue** args);
 #define CODE_FUNCTION(name, form) DECLARE_##form(name)
 #include "game/identity/functions.def"
 #undef CODE_FUNCTION
@@ -68,12 +68,12 @@ void CompiledCode_FillDescriptor(CompiledCodeDescriptor* d) {
 }
 
 // First entries of the table until their subsystems' code lands.
-ScriptValue* krl_Script_scr_identity_check(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue**) {
+ScriptValue* krl_Script_scr_identity_check(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue**) {
     result->setReal(argc);
     return result;
 }
-void krl_GlobalScript_0(CInstance*, CInstance*) {}
-void krl_GlobalScript_1(CInstance*, CInstance*) {}
+void krl_GlobalScript_0(DVObjectBase*, DVObjectBase*) {}
+void krl_GlobalScript_1(DVObjectBase*, DVObjectBase*) {}
 
 // Test fixtures of the whole-runner tests (tests/e2e).
 namespace {
@@ -84,7 +84,7 @@ int32_t FixtureBuiltinId(const char* name) {
     return -1;
 }
 
-void FixtureCall(CInstance* self, CInstance* other, const char* builtin, ScriptValue* argument) {
+void FixtureCall(DVObjectBase* self, DVObjectBase* other, const char* builtin, ScriptValue* argument) {
     ScriptValue result;
     result.setUndefined();
     ScriptValue* arguments[1] = {argument};
@@ -94,7 +94,7 @@ void FixtureCall(CInstance* self, CInstance* other, const char* builtin, ScriptV
 
 }  // namespace
 
-void krl_TestFixture_GlobalHello(CInstance* self, CInstance* other) {
+void krl_TestFixture_GlobalHello(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue text;
     text.setUndefined();
     ScriptValue_MakeString(&text, "hello");
@@ -102,7 +102,7 @@ void krl_TestFixture_GlobalHello(CInstance* self, CInstance* other) {
     ScriptValue_Free(&text);
 }
 
-void krl_TestFixture_RoomEnd7(CInstance* self, CInstance* other) {
+void krl_TestFixture_RoomEnd7(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(7);
     FixtureCall(self, other, "game_end", &code);

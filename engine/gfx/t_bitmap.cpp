@@ -29,17 +29,21 @@ int32_t FormatForBits(uint32_t bits) {
     }
 }
 
-int64_t StrideFor(int32_t format, int64_t width) {
+int64_t BitsPerPixel(int32_t format) {
     switch (format) {
-        case kBitmapFormat1: return width / 8;
-        case kBitmapFormat4: return width / 2;
-        case kBitmapFormat8: return width;
+        case kBitmapFormat1: return 1;
+        case kBitmapFormat4: return 4;
+        case kBitmapFormat8: return 8;
         case kBitmapFormat15:
-        case kBitmapFormat16: return 2 * width;
-        case kBitmapFormat24: return 3 * width;
-        default: return 4 * width;
+        case kBitmapFormat16: return 16;
+        case kBitmapFormat24: return 24;
+        default: return 32;
     }
 }
+
+// Bytes per row: the row's bits rounded up to whole 32-bit words, as BMP
+// files pad every row.
+int64_t StrideFor(int32_t format, int64_t width) { return (width * BitsPerPixel(format) + 31) / 32 * 4; }
 
 }  // namespace
 

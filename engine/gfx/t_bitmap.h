@@ -13,14 +13,15 @@
 
 class CStream;
 
-// Format codes, from the bits per pixel.
-constexpr int32_t kBitmapFormat1 = 1;    // 1 bit, stride width / 8
-constexpr int32_t kBitmapFormat4 = 2;    // 4 bits, stride width / 2
-constexpr int32_t kBitmapFormat8 = 3;    // 8 bits, stride width
-constexpr int32_t kBitmapFormat15 = 4;   // 15 bits, stride 2 x width
-constexpr int32_t kBitmapFormat16 = 5;   // 16 bits, stride 2 x width
-constexpr int32_t kBitmapFormat24 = 6;   // 24 bits (blue, green, red), stride 3 x width
-constexpr int32_t kBitmapFormat32 = 7;   // 32 bits and any other depth, stride 4 x width
+// Format codes, from the bits per pixel. Rows take width x bits, rounded up
+// to a multiple of 4 bytes (the stride); 15-bit pixels take 16 bits.
+constexpr int32_t kBitmapFormat1 = 1;    // 1 bit
+constexpr int32_t kBitmapFormat4 = 2;    // 4 bits
+constexpr int32_t kBitmapFormat8 = 3;    // 8 bits
+constexpr int32_t kBitmapFormat15 = 4;   // 15 bits
+constexpr int32_t kBitmapFormat16 = 5;   // 16 bits
+constexpr int32_t kBitmapFormat24 = 6;   // 24 bits (blue, green, red)
+constexpr int32_t kBitmapFormat32 = 7;   // 32 bits and any other depth
 
 class IBitmap {
 public:

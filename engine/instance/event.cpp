@@ -1,5 +1,6 @@
 #include "engine/instance/event.h"
 
+#include "engine/instance/instance.h"
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 

@@ -176,6 +176,13 @@ public:
     CObject* inObjectList = nullptr;
 };
 
+// The instance a script object is, or null for any other kind of object
+// (the global object, plain objects, method values): code may run with any
+// script object as self, but only instances have instance state.
+inline CInstance* Instance_FromObject(DVObjectBase* object) {
+    return object != nullptr && object->objectKind == ObjectKind::Instance ? static_cast<CInstance*>(object) : nullptr;
+}
+
 // Taken and increased by every sweep; new instances store its value.
 extern int64_t InstanceCreationStamp;
 

@@ -32,6 +32,31 @@ constexpr int32_t PreCreate = 14;
 constexpr int32_t Count = 15;
 }  // namespace EventType
 
+// Numbers of the Step event type.
+namespace StepEvent {
+constexpr int32_t Normal = 0;
+constexpr int32_t Begin = 1;
+constexpr int32_t End = 2;
+}  // namespace StepEvent
+
+// Numbers of the Mouse event type. Button, press and release events come in
+// threes: left, right, middle (mouse button 1, 2, 3).
+namespace MouseEvent {
+constexpr int32_t LeftButton = 0;
+constexpr int32_t NoButton = 3;
+constexpr int32_t LeftPress = 4;
+constexpr int32_t LeftRelease = 7;
+constexpr int32_t Enter = 10;
+constexpr int32_t Leave = 11;
+constexpr int32_t GlobalPress = 12;
+constexpr int32_t GlobalRelease = 13;
+constexpr int32_t GlobalLeftButton = 50;
+constexpr int32_t GlobalLeftPress = 53;
+constexpr int32_t GlobalLeftRelease = 56;
+constexpr int32_t WheelUp = 60;
+constexpr int32_t WheelDown = 61;
+}  // namespace MouseEvent
+
 // Numbers of the Other event type.
 namespace OtherEvent {
 constexpr int32_t OutsideRoom = 0;
@@ -40,12 +65,15 @@ constexpr int32_t GameStart = 2;
 constexpr int32_t GameEnd = 3;
 constexpr int32_t RoomStart = 4;
 constexpr int32_t RoomEnd = 5;
+constexpr int32_t NoMoreLives = 6;
 constexpr int32_t AnimationEnd = 7;
 constexpr int32_t EndOfPath = 8;
+constexpr int32_t NoMoreHealth = 9;
 // Outside View and Intersect View Boundary of view 0; view v adds v.
 constexpr int32_t OutsideView0 = 40;
 constexpr int32_t BoundaryView0 = 50;
 constexpr int32_t AsyncFirst = 60;
+constexpr int32_t Networking = 68;
 constexpr int32_t AsyncLast = 75;
 }  // namespace OtherEvent
 

@@ -28,6 +28,11 @@ struct CRoomInstances {
     int32_t deactivatedCount = 0;
 };
 
+// Counts the changes of every room's active list (each insertion and each
+// removal), so that what is derived from a list can tell when to derive it
+// again.
+inline uint64_t g_ActiveListVersion = 0;
+
 // The running room's instances; null before the first room starts. The room
 // code sets it together with the running room (Room_SetCurrent).
 extern CRoomInstances* Room_CurrentInstances;
@@ -53,6 +58,7 @@ inline void CRoomInstances::InsertByDepth(CInstance* inst) {
     inst->ownerRoom = this;
     inst->sortDepth = d;
     ++activeCount;
+    ++g_ActiveListVersion;
 }
 
 inline void CRoomInstances::UnlinkActive(CInstance* inst) {
@@ -71,6 +77,7 @@ inline void CRoomInstances::UnlinkActive(CInstance* inst) {
     inst->roomList = RoomList::None;
     inst->ownerRoom = nullptr;
     --activeCount;
+    ++g_ActiveListVersion;
 }
 
 inline void CRoomInstances::AppendDeactivated(CInstance* inst) {

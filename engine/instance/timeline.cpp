@@ -5,6 +5,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/event.h"
+#include "engine/instance/instance.h"
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"

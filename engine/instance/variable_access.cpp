@@ -20,9 +20,6 @@ int32_t g_InstanceVariableCount = 0;
 
 namespace {
 
-// Instances start with their script-object base, so an object that has
-// built-ins is the instance itself.
-CInstance* AsInstance(DVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 
 // The value cell of a user variable: a flat slot or the property map's cell.
 ScriptValue* UserCell(DVObjectBase* object, int32_t id, bool create) {
@@ -149,7 +146,7 @@ void ForEachScope(Visit visit) {
 
 bool Variable_GetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, ScriptValue* out) {
     SetUnset(out);
-    if (IsBuiltin(id)) return Variable_GetBuiltinValue(AsInstance(object), id, arrayIndex, out);
+    if (IsBuiltin(id)) return Variable_GetBuiltinValue(Instance_FromObject(object), id, arrayIndex, out);
     if (!object || object->slotCount == 0) return false;
     ScriptValue* cell = UserCell(object, id, false);
     if (!cell) return false;
@@ -157,7 +154,7 @@ bool Variable_GetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, Scr
 }
 
 bool Variable_SetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
-    if (IsBuiltin(id)) return Variable_SetBuiltinValue(AsInstance(object), id, arrayIndex, value);
+    if (IsBuiltin(id)) return Variable_SetBuiltinValue(Instance_FromObject(object), id, arrayIndex, value);
     if (!object || object->slotCount == 0) return true;
     ScriptValue* cell = UserCell(object, id, true);
     if (cell) ScriptValue_SetElement(cell, value, arrayIndex);

@@ -17,9 +17,12 @@ extern int32_t g_GlobalVariableCount;
 extern int32_t g_InstanceVariableCount;
 
 // out becomes Unset first; false when the variable has no value to give.
+// Instance built-ins exist only on instances: on any other object they read
+// as a missing variable.
 bool Variable_GetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, ScriptValue* out);
 // false for a read-only built-in; true for a user variable (stored unless the
-// object has no slots).
+// object has no slots) and for an instance built-in on an object that is not
+// an instance (nothing is stored).
 bool Variable_SetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value);
 
 // Targets of the target routines: `all`, an object index (0..99999, its

@@ -124,7 +124,6 @@ int FontCursorFor(int code) {
 }
 
 void CreateWindows(const char* title, int w, int h) {
-    std::printf("Win #1\n");
     Window_SetCaption(title);
 
     int vmMajor = 0, vmMinor = 0;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
@@ -19,6 +20,7 @@
 #include "engine/foundation/utf8.h"
 #include "engine/gfx/graphics.h"
 #include "engine/instance/event_dispatch.h"
+#include "engine/instance/object.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/layer.h"
 #include "engine/room/view.h"
@@ -176,26 +178,45 @@ bool GetLives(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState
 bool SetLives(S, int32_t, V v) {
     const int32_t before = g_RunState.lives;
     g_RunState.lives = BuiltinVar_NearestOf(v);
-    if (before > 0 && g_RunState.lives < 1) Event_PerformAll(7, 6);
+    if (before > 0 && g_RunState.lives < 1) Event_PerformAll(EventType::Other, OtherEvent::NoMoreLives);
     return true;
 }
 bool GetHealth(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_RunState.health); }
 bool SetHealth(S, int32_t, V v) {
     const double before = g_RunState.health;
     g_RunState.health = BuiltinVar_Number(v);
-    if (before > 0.0 && g_RunState.health <= 0.0) Event_PerformAll(7, 9);
+    if (before > 0.0 && g_RunState.health <= 0.0) Event_PerformAll(EventType::Other, OtherEvent::NoMoreHealth);
     return true;
 }
 
 bool GetInstanceCount(S, int32_t, ScriptValue* o) {
     return BuiltinVar_Real(o, Room_Current ? Room_Current->activeCount : 0);
 }
+// The current room's active list by position, for instance_id[i] (read in
+// loops over every instance). Made again only after the list changed.
+struct ActiveListIndex {
+    const CRoom* room = nullptr;
+    uint64_t version = 0;
+    std::vector<CInstance*> instances;
+};
+ActiveListIndex g_ActiveIndex;
+
+const std::vector<CInstance*>& ActiveInstancesByPosition(const CRoom* room) {
+    ActiveListIndex& index = g_ActiveIndex;
+    if (index.room != room || index.version != g_ActiveListVersion) {
+        index.instances.clear();
+        for (CInstance* inst = room->activeFirst; inst; inst = inst->next) index.instances.push_back(inst);
+        index.room = room;
+        index.version = g_ActiveListVersion;
+    }
+    return index.instances;
+}
+
 bool GetInstanceId(S, int32_t i, ScriptValue* o) {
     int32_t id = -4;
     if (Room_Current && i >= 0 && i < Room_Current->activeCount) {
-        CInstance* inst = Room_Current->activeFirst;
-        for (int32_t n = 0; inst && n < i; ++n) inst = inst->next;
-        if (inst) id = inst->id;
+        const std::vector<CInstance*>& instances = ActiveInstancesByPosition(Room_Current);
+        if (static_cast<size_t>(i) < instances.size()) id = instances[static_cast<size_t>(i)]->id;
     }
     return BuiltinVar_Real(o, id);
 }

@@ -12,8 +12,7 @@ void Game_End(int32_t argumentCount, ScriptValue* arguments) {
     if (g_RunState.gameEnding) return;
     g_RunState.gameEnding = true;
     if (g_GameEndCode.count > 0 && g_GameEndCode.indices) {
-        CInstance* global = reinterpret_cast<CInstance*>(GC_GetGlobalObject());
-        Script_RunGlobalInit(g_GameEndCode.indices, g_GameEndCode.count, global);
+        Script_RunGlobalInit(g_GameEndCode.indices, g_GameEndCode.count, GC_GetGlobalObject());
     }
     g_GameEndCode.count = -1;
     g_RunState.gameEnding = false;

@@ -313,7 +313,11 @@ void HandleOther() {
 }
 
 void HandleAsyncEvent(int32_t number) {
-    if (number < OtherEvent::AsyncFirst || number > OtherEvent::AsyncLast || number == 65 || number == 68) return;
+    // The sweep leaves out number 65 and the networking events.
+    if (number < OtherEvent::AsyncFirst || number > OtherEvent::AsyncLast || number == 65 ||
+        number == OtherEvent::Networking) {
+        return;
+    }
     const int64_t stamp = InstanceCreationStamp++;
     Sweep_ForEachListedInstance(EventType::Other, number, [&](CInstance* inst) {
         if (Sweep_TakesPart(inst, stamp)) PerformEvent(inst, inst, inst->objectIndex, EventType::Other, number);
@@ -360,7 +364,7 @@ void DoAStep() {
         if (g_HeaderState.format2) room->UpdateLayers();
     }
 
-    HandleStep(1);
+    HandleStep(StepEvent::Begin);
     if (Check()) return;
     Network_ServeSockets();
     if (Check()) return;
@@ -375,7 +379,7 @@ void DoAStep() {
     if (Check()) return;  // an empty sweep slot
     HandleMouse();
     if (Check()) return;
-    HandleStep(0);
+    HandleStep(StepEvent::Normal);
     if (Check()) return;
     const bool physicsMoved = HandleInstanceMovement(anyPath);
     if (Check()) return;
@@ -385,7 +389,7 @@ void DoAStep() {
     if (Check()) return;
     if (!physicsMoved) HandleCollision();
     if (Check()) return;
-    HandleStep(2);
+    HandleStep(StepEvent::End);
     if (Check()) return;
     ParticleSystem_UpdateAll();
     TimingBar_End();

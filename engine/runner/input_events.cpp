@@ -38,16 +38,18 @@ void MouseEvent_EnterLeave() {
         const uint16_t now = inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY) ? 1 : 2;
         inst->mouseOver = static_cast<uint16_t>((((inst->mouseOver & 3) ^ now) << 2) | now);
     };
-    Sweep_ForEachListedInstance(EventType::Mouse, 10, test);
-    Sweep_ForEachListedInstance(EventType::Mouse, 11, test);
+    Sweep_ForEachListedInstance(EventType::Mouse, MouseEvent::Enter, test);
+    Sweep_ForEachListedInstance(EventType::Mouse, MouseEvent::Leave, test);
     int64_t stamp = InstanceCreationStamp++;
-    Sweep_ForEachListedInstance(EventType::Mouse, 10, [&](CInstance* inst) {
-        if (Sweep_TakesPart(inst, stamp) && (inst->mouseOver & 5) == 5) Event_PerformInstance(inst, inst, EventType::Mouse, 10);
+    Sweep_ForEachListedInstance(EventType::Mouse, MouseEvent::Enter, [&](CInstance* inst) {
+        if (Sweep_TakesPart(inst, stamp) && (inst->mouseOver & 5) == 5) {
+            Event_PerformInstance(inst, inst, EventType::Mouse, MouseEvent::Enter);
+        }
     });
     stamp = InstanceCreationStamp++;
-    Sweep_ForEachListedInstance(EventType::Mouse, 11, [&](CInstance* inst) {
+    Sweep_ForEachListedInstance(EventType::Mouse, MouseEvent::Leave, [&](CInstance* inst) {
         if (Sweep_TakesPart(inst, stamp) && (inst->mouseOver & 10) == 10) {
-            Event_PerformInstance(inst, inst, EventType::Mouse, 11);
+            Event_PerformInstance(inst, inst, EventType::Mouse, MouseEvent::Leave);
         }
     });
 }
@@ -90,30 +92,30 @@ void HandleMouse() {
         bool anyHeld = false;
         for (int button = 1; button <= 3; ++button) {
             if (IO_MouseButtonDown(button, 0) || IO_MouseButtonPressed(button, 0)) {
-                MouseEvent_Instances(button - 1);
-                MouseEvent_Global(49 + button);
+                MouseEvent_Instances(MouseEvent::LeftButton + button - 1);
+                MouseEvent_Global(MouseEvent::GlobalLeftButton + button - 1);
                 anyHeld = true;
             }
         }
-        if (!anyHeld) MouseEvent_Instances(3);
+        if (!anyHeld) MouseEvent_Instances(MouseEvent::NoButton);
     };
     if (!g_HeaderState.format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonPressed(button, 0)) {
-            MouseEvent_Instances(3 + button);
-            MouseEvent_Global(12);
-            MouseEvent_Global(52 + button);
+            MouseEvent_Instances(MouseEvent::LeftPress + button - 1);
+            MouseEvent_Global(MouseEvent::GlobalPress);
+            MouseEvent_Global(MouseEvent::GlobalLeftPress + button - 1);
         }
     }
     if (g_HeaderState.format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonReleased(button, 0)) {
-            MouseEvent_Instances(6 + button);
-            MouseEvent_Global(13);
-            MouseEvent_Global(55 + button);
+            MouseEvent_Instances(MouseEvent::LeftRelease + button - 1);
+            MouseEvent_Global(MouseEvent::GlobalRelease);
+            MouseEvent_Global(MouseEvent::GlobalLeftRelease + button - 1);
         }
     }
     MouseEvent_EnterLeave();
-    if (IO_WheelUp(0)) MouseEvent_Global(60);
-    if (IO_WheelDown(0)) MouseEvent_Global(61);
+    if (IO_WheelUp(0)) MouseEvent_Global(MouseEvent::WheelUp);
+    if (IO_WheelDown(0)) MouseEvent_Global(MouseEvent::WheelDown);
 }

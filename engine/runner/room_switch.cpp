@@ -49,7 +49,7 @@ void DeleteCarried() {
     g_Carried.clear();
 }
 
-void RunCode(CInstance* self, CCode* code) {
+void RunCode(DVObjectBase* self, CCode* code) {
     if (!code) return;
     ScriptValue result;
     result.setUndefined();
@@ -63,7 +63,7 @@ void RunRoomCreationCode(CCode* code) {
     CurrentEvent.eventType = kEventTypeRoomCreation;
     CurrentEvent.eventNumber = -1;
     if (g_HeaderState.objectModel && GC_GetGlobalObject()) {
-        RunCode(reinterpret_cast<CInstance*>(GC_GetGlobalObject()), code);
+        RunCode(GC_GetGlobalObject(), code);
     } else {
         CInstance* temporary = new CInstance(0, -1, false, 0.0f, 0.0f);
         RunCode(temporary, code);

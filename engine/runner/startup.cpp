@@ -210,6 +210,7 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
+    Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
     DialogBox_SetModalLoop(Window_PumpModal);
     JS_InstallObjectRuntime();
     static const ResourceFinder kResourceFinders[] = {
@@ -241,7 +242,13 @@ void Runner_Start() {
     g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
 
     DebugConsole->Output("Get Resolution\n");
-    Code_Load(GameFile_Image(), GameFile_Size());
+    if (!Code_Load(GameFile_Image(), GameFile_Size())) {
+        // A damaged header or chunk table: no window opens for it, and the
+        // pass ends as after a failed load.
+        MainConsole->Output("Failed to load the game\n");
+        g_RunState.exitCode = 1;
+        return;
+    }
 
     DebugConsole->Output("Create Window\n");
     CreateWindow();

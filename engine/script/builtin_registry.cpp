@@ -9,6 +9,15 @@ const char* g_CurrentBuiltinName = nullptr;
 bool g_FunctionChecksEnabled = true;
 
 namespace {
+InstanceView g_InstanceView = nullptr;
+
+// Builtins get self and other as instances: null for any other object.
+CInstance* AsInstance(DVObjectBase* object) { return g_InstanceView ? g_InstanceView(object) : nullptr; }
+}  // namespace
+
+void Function_SetInstanceView(InstanceView view) { g_InstanceView = view; }
+
+namespace {
 
 constexpr int32_t kGrowBy = 500;
 
@@ -145,7 +154,7 @@ void Function_FreeAll() {
     g_capacity = 0;
 }
 
-ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
+ScriptValue* Function_CallByIndex(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t argumentCount,
                                   int32_t index, ScriptValue** arguments) {
     // The builtin sees its own contiguous copy of the arguments; they still
     // belong to the caller, so the copy is bitwise and nothing is released.
@@ -173,7 +182,7 @@ ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue
             }
         } heap{args, inlineArgs};
         CurrentBuiltinScope scope(g_entries[index].name);
-        g_entries[index].function(*result, self, other, argumentCount, args);
+        g_entries[index].function(*result, AsInstance(self), AsInstance(other), argumentCount, args);
     } else if (args != inlineArgs) {
         MM_FREE(args);
     }

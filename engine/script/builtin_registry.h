@@ -13,7 +13,11 @@
 #include "engine/script/script_value.h"
 
 class CInstance;
+struct DVObjectBase;
 
+// self and other are the instances the calling code runs on, or null when
+// that code does not run on an instance (global code runs on the global
+// object).
 using BuiltinFunction = void (*)(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
 constexpr int32_t kBuiltinNameCapacity = 64;
@@ -40,7 +44,10 @@ int32_t Function_GetArgCount(int32_t id);
 void Function_GetEntry(int32_t index, BuiltinEntry** entry, BuiltinFunction* fn, int32_t* argumentCount);
 int32_t Function_Count();
 void Function_FreeAll();
-ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
+// Calls builtin `index` for code running with self and other (any script
+// objects); the builtin sees them as instances, or null for objects that are
+// not instances.
+ScriptValue* Function_CallByIndex(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t argumentCount,
                                   int32_t index, ScriptValue** arguments);
 // The name of the builtin that is running now (argument getters name it in their messages).
 extern const char* g_CurrentBuiltinName;
@@ -58,6 +65,12 @@ struct FunctionLookups {
     bool usesCompiledCode = true;
 };
 void Function_SetLookups(const FunctionLookups& lookups);
+
+// The instance a script object is, or null for any other kind of object;
+// the instance area installs it. Function_CallByIndex hands builtins self and
+// other through it (null for both until it is installed).
+using InstanceView = CInstance* (*)(DVObjectBase* object);
+void Function_SetInstanceView(InstanceView view);
 const FunctionLookups& Function_GetLookups();
 
 // Checked and fast versions of the builtins that krl_release_mode switches

@@ -91,16 +91,26 @@ const BuiltinVariableEntry* Variable_GetBuiltin(int32_t index) {
     return &g_Table[index];
 }
 
+namespace {
+
+// Instance built-ins read and write the instance itself: something that is
+// not an instance does not have them.
+bool MissingOn(const CInstance* self, int32_t id) { return self == nullptr && id < g_FirstGlobalBuiltin; }
+
+}  // namespace
+
 bool Variable_GetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, ScriptValue* out) {
     out->kindWord = static_cast<uint32_t>(ValueKind::Unset);
     const BuiltinVariableEntry* e = Variable_GetBuiltin(id);
-    if (!e || !e->getter) return false;
+    if (!e || !e->getter || MissingOn(self, id)) return false;
     return e->getter(self, arrayIndex, out);
 }
 
 bool Variable_SetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
     const BuiltinVariableEntry* e = Variable_GetBuiltin(id);
-    if (!e || !e->settable) return false;
+    if (!e) return false;
+    if (MissingOn(self, id)) return true;
+    if (!e->settable) return false;
     return e->setter(self, arrayIndex, value);
 }
 

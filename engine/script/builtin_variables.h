@@ -38,6 +38,10 @@ const BuiltinVariableEntry* Variable_GetBuiltin(int32_t index);
 extern int32_t g_FirstGlobalBuiltin;
 
 
-// Built-in access by id (0..9999); user slots are the object model's.
+// Built-in access by id (0..9999); user slots are the object model's. self
+// is the instance, or null when the code does not run on an instance: the
+// instance built-ins then behave as a missing variable (a read gives Unset
+// and false, a write stores nothing and answers true); the global ones
+// ignore self.
 bool Variable_GetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, ScriptValue* out);
 bool Variable_SetBuiltinValue(CInstance* self, int32_t id, int32_t arrayIndex, const ScriptValue* value);

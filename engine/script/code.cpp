@@ -216,7 +216,7 @@ void Code_TableFree() {
     g_TableCapacity = 0;
 }
 
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result, int32_t argument) {
+bool Code_Execute(DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result, int32_t argument) {
     if (!g_CodeExecutionEnabled || !code) return true;
     g_ErrorState.happened = false;
     if (code->kind == 1 || code->kind == 2) {

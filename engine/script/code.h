@@ -105,11 +105,12 @@ int32_t Code_TableCount();
 int32_t Code_TableCapacity();
 void Code_TableFree();
 
-// Runs a code object; always answers true.
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result, int32_t argument);
+// Runs a code object on self and other (instances, or the global object for
+// global code); always answers true.
+bool Code_Execute(DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result, int32_t argument);
 
 // The interpreter's entry (bytecode runs).
-bool VM_Execute(VMBuffer* buffer, CInstance* self, CInstance* other, CCode* code, ScriptValue* result,
+bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result,
                 int32_t argument);
 // The interpreter's handler for an opcode (bits 24-31 of an instruction word).
 void* VM_HandlerForOpcode(uint32_t opcode);

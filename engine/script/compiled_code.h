@@ -12,11 +12,15 @@
 #include "engine/script/stack_trace.h"
 
 class CInstance;
+struct DVObjectBase;
 
+// Self and other of compiled code are script objects: instances for events
+// and instance creation code, the global object for the global
+// initialisation code, the game-end code and room creation code.
 // Code form: events, creation code and global scripts.
-using CompiledCodeFunction = void (*)(CInstance* self, CInstance* other);
+using CompiledCodeFunction = void (*)(DVObjectBase* self, DVObjectBase* other);
 // Script form: script bodies; returns result.
-using CompiledScriptFunction = ScriptValue* (*)(CInstance* self, CInstance* other, ScriptValue* result,
+using CompiledScriptFunction = ScriptValue* (*)(DVObjectBase* self, DVObjectBase* other, ScriptValue* result,
                                                 int32_t argumentCount, ScriptValue** arguments);
 
 // One entry of the compiled function table, in code-index order. The table
@@ -81,12 +85,12 @@ void Variable_GetOnTargetChecked(int32_t target, int32_t id, int32_t arrayIndex,
 // body after a positive WithIterator_Begin, repeats it while WithIterator_Next
 // answers true, then calls WithIterator_End.
 struct WithIterator {
-    CInstance* savedSelf;
-    CInstance* savedOther;
+    DVObjectBase* savedSelf;
+    DVObjectBase* savedOther;
     CInstance** list;    // heap array [null, X1, ..., X(n-1)] or null
     CInstance** cursor;  // read from the end towards the null marker
 };
 
-int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance** other, int32_t target);
-bool WithIterator_Next(WithIterator* iterator, CInstance** self);
-void WithIterator_End(WithIterator* iterator, CInstance** self, CInstance** other);
+int32_t WithIterator_Begin(WithIterator* iterator, DVObjectBase** self, DVObjectBase** other, int32_t target);
+bool WithIterator_Next(WithIterator* iterator, DVObjectBase** self);
+void WithIterator_End(WithIterator* iterator, DVObjectBase** self, DVObjectBase** other);

@@ -97,7 +97,7 @@ CScript* Script_SetSlot(int32_t index, const char* name) {
     return g_Scripts[index];
 }
 
-void Script_RunGlobalInit(const int32_t* indices, int32_t count, CInstance* global) {
+void Script_RunGlobalInit(const int32_t* indices, int32_t count, DVObjectBase* global) {
     ScriptValue result;
     result.setUndefined();
     for (int32_t i = 0; i < count; ++i) {
@@ -117,16 +117,11 @@ bool Script_Prepare() {
         Error_Show(message, true);
         return false;
     }
-    if (g_GlobalInitCode.indices) {
-        // Instances are script objects first: the global object stands in
-        // for self and other.
-        CInstance* global = reinterpret_cast<CInstance*>(GC_GetGlobalObject());
-        Script_RunGlobalInit(g_GlobalInitCode.indices, g_GlobalInitCode.count, global);
-    }
+    if (g_GlobalInitCode.indices) Script_RunGlobalInit(g_GlobalInitCode.indices, g_GlobalInitCode.count, GC_GetGlobalObject());
     return true;
 }
 
-bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount, ScriptValue* result,
+bool Script_Execute(int32_t index, DVObjectBase* self, DVObjectBase* other, int32_t argumentCount, ScriptValue* result,
                     ScriptArguments* arguments) {
     CScript* script = Script_Get(index);
     if (!script) return false;

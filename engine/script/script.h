@@ -82,12 +82,12 @@ bool Script_Prepare();
 
 // Runs each code index of the list once with the global object as self and
 // other.
-void Script_RunGlobalInit(const int32_t* indices, int32_t count, CInstance* global);
+void Script_RunGlobalInit(const int32_t* indices, int32_t count, DVObjectBase* global);
 
 // Runs script `index` with the given arguments; the argument values belong
 // to the call and are released (set to undefined) afterwards. False for a
 // missing or empty slot.
-bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount, ScriptValue* result,
+bool Script_Execute(int32_t index, DVObjectBase* self, DVObjectBase* other, int32_t argumentCount, ScriptValue* result,
                     ScriptArguments* arguments);
 
 int32_t Script_Count();

@@ -52,23 +52,33 @@ double RealRemainder(double x, double d) {
     return std::fmod(x, d);
 }
 
-// Text form helpers.
-void AppendRaw(char** text, int32_t* capacity, const char* s, size_t n) {
-    size_t used = *text ? std::strlen(*text) : 0;
-    size_t needed = used + n + 1;
-    if (*text == nullptr || needed > static_cast<size_t>(*capacity)) {
-        size_t grown = static_cast<size_t>(*capacity) * 2;
+// Text form helpers. The text being built and its length, kept as it
+// grows so that no append measures the whole text again.
+struct TextSink {
+    char** text;
+    int32_t* capacity;
+    size_t length;
+};
+
+void AppendRaw(TextSink& sink, const char* s, size_t n) {
+    char*& text = *sink.text;
+    const size_t needed = sink.length + n + 1;
+    if (text == nullptr || needed > static_cast<size_t>(*sink.capacity)) {
+        size_t grown = static_cast<size_t>(*sink.capacity) * 2;
         if (grown < needed + 1) grown = needed + 1;
-        char* bigger = static_cast<char*>(*text ? MM_REALLOC(*text, grown) : MM_ALLOC(grown));
-        if (*text == nullptr) bigger[0] = 0;
-        *text = bigger;
-        *capacity = static_cast<int32_t>(grown);
+        char* bigger = static_cast<char*>(text ? MM_REALLOC(text, grown) : MM_ALLOC(grown));
+        if (text == nullptr) bigger[0] = 0;
+        text = bigger;
+        *sink.capacity = static_cast<int32_t>(grown);
     }
-    std::memcpy(*text + used, s, n);
-    (*text)[used + n] = 0;
+    std::memcpy(text + sink.length, s, n);
+    sink.length += n;
+    text[sink.length] = 0;
 }
 
-void AppendStr(char** text, int32_t* capacity, const char* s) { AppendRaw(text, capacity, s, std::strlen(s)); }
+void AppendStr(TextSink& sink, const char* s) { AppendRaw(sink, s, std::strlen(s)); }
+
+void AppendValueText(TextSink& sink, const ScriptValue* v);
 
 void FormatReal(char* out, size_t size, double x) {
     if (std::isnan(x)) {
@@ -103,30 +113,30 @@ void NextTextPass() {
     if (++g_TextPass == 0) g_TextPass = 1;
 }
 
-void AppendArrayText(char** text, int32_t* capacity, const ScriptValue* v) {
-    AppendStr(text, capacity, "{ ");
+void AppendArrayText(TextSink& sink, const ScriptValue* v) {
+    AppendStr(sink, "{ ");
     RefArray* block = v->arr;
     if (block == nullptr || VisitedInThisRendering(block)) {
-        AppendStr(text, capacity, "undefined");
+        AppendStr(sink, "undefined");
     } else {
         block->visitMark = static_cast<int32_t>(g_TextPass);
         for (int32_t r = 0; r < block->rowCount; ++r) {
-            AppendStr(text, capacity, "{ ");
+            AppendStr(sink, "{ ");
             const RefArrayRow& row = block->rows[r];
             for (int32_t c = 0; c < row.length; ++c) {
-                if (c > 0) AppendStr(text, capacity, ",");
-                ScriptValue_AppendText(text, capacity, &row.values[c]);
+                if (c > 0) AppendStr(sink, ",");
+                AppendValueText(sink, &row.values[c]);
             }
-            AppendStr(text, capacity, " }, ");
+            AppendStr(sink, " }, ");
         }
     }
-    AppendStr(text, capacity, " }");
+    AppendStr(sink, " }");
 }
 
-void AppendObjectText(char** text, int32_t* capacity, const ScriptValue* v) {
+void AppendObjectText(TextSink& sink, const ScriptValue* v) {
     DVObjectBase* object = v->obj;
     if (object == nullptr) {
-        AppendStr(text, capacity, "null");
+        AppendStr(sink, "null");
         return;
     }
     for (DVObjectBase* seen : g_TextVisitedObjects) {
@@ -140,7 +150,7 @@ void AppendObjectText(char** text, int32_t* capacity, const ScriptValue* v) {
         ScriptValue result = ScriptValue::Undefined();
         if (runtime.call(object, &result, &method, 0, nullptr) == 0 && result.is(K::String)) {
             const char* s = ScriptValue_Text(&result);
-            if (s) AppendStr(text, capacity, s);
+            if (s) AppendStr(sink, s);
         }
         ScriptValue_Clear(&result);
     }
@@ -732,10 +742,22 @@ bool ScriptValue_GreaterEqualReal(const ScriptValue* a, double x) { return Compa
 // ---------------------------------------------------------------------------
 // Indexing, type error, text form, hash, value record
 
+namespace {
+
+// What a failed index read gives when the error reporter returns: an
+// undefined value, made afresh for every failure.
+ScriptValue* FailedIndexRead() {
+    thread_local ScriptValue undefined;
+    undefined.setUndefined();
+    return &undefined;
+}
+
+}  // namespace
+
 ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t index) {
     if (!v->is(K::Array) || v->arr == nullptr) {
         Error_Runtime("trying to index variable that is not an array");
-        return v;
+        return FailedIndexRead();
     }
     RefArray* block = v->arr;
     int32_t row = ArrayIndex_Row(index);
@@ -743,11 +765,11 @@ ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t index) {
     if (block->owner == nullptr) block->owner = v;
     if (row < 0 || row >= block->rowCount) {
         Error_Runtime("first index out of bounds request %d maximum size is %d", row, block->rowCount);
-        return nullptr;
+        return FailedIndexRead();
     }
     if (column < 0 || column >= block->rows[row].length) {
         Error_Runtime("second index out of bounds request %d,%d maximum size is %d", row, column, block->rowCount);
-        return nullptr;
+        return FailedIndexRead();
     }
     return &block->rows[row].values[column];
 }
@@ -762,7 +784,9 @@ void ScriptValue_TypeError(const char* op, const ScriptValue* a, const ScriptVal
                   static_cast<int32_t>(b->kindWord & kKindMask));
 }
 
-void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v) {
+namespace {
+
+void AppendValueText(TextSink& sink, const ScriptValue* v) {
     NextTextPass();
     if (g_TextDepth == 0) {
         g_TextPassStart = g_TextPass;
@@ -773,45 +797,58 @@ void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v
     switch (v->kind()) {
         case K::Real:
             FormatReal(buf, sizeof buf, v->real);
-            AppendStr(text, capacity, buf);
+            AppendStr(sink, buf);
             break;
         case K::String: {
             const char* s = ScriptValue_Text(v);
-            AppendStr(text, capacity, s ? s : "");
+            AppendStr(sink, s ? s : "");
             break;
         }
         case K::Array:
-            AppendArrayText(text, capacity, v);
+            AppendArrayText(sink, v);
             break;
         case K::Pointer:
             std::snprintf(buf, sizeof buf, "%p", v->ptr);
-            AppendStr(text, capacity, buf);
+            AppendStr(sink, buf);
             break;
         case K::Undefined:
-            AppendStr(text, capacity, "undefined");
+            AppendStr(sink, "undefined");
             break;
         case K::Int32:
             *std::to_chars(buf, buf + sizeof buf - 1, v->i32).ptr = 0;
-            AppendStr(text, capacity, buf);
+            AppendStr(sink, buf);
             break;
         case K::Int64:
             *std::to_chars(buf, buf + sizeof buf - 1, v->i64).ptr = 0;
-            AppendStr(text, capacity, buf);
+            AppendStr(sink, buf);
             break;
         case K::Bool:
-            AppendStr(text, capacity, v->real != 0.0 ? "1" : "0");
+            AppendStr(sink, v->real != 0.0 ? "1" : "0");
             break;
         case K::Object:
-            AppendObjectText(text, capacity, v);
+            AppendObjectText(sink, v);
             break;
         case K::Unset:
             Error_Runtime("STRING argument is unset");
             break;
         default:
-            AppendStr(text, capacity, "");
+            AppendStr(sink, "");
             break;
     }
     --g_TextDepth;
+}
+
+}  // namespace
+
+void ScriptValue_AppendText(char** text, int32_t* capacity, int32_t* length, const ScriptValue* v) {
+    TextSink sink{text, capacity, static_cast<size_t>(*length)};
+    AppendValueText(sink, v);
+    *length = static_cast<int32_t>(sink.length);
+}
+
+void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v) {
+    int32_t length = *text ? static_cast<int32_t>(std::strlen(*text)) : 0;
+    ScriptValue_AppendText(text, capacity, &length, v);
 }
 
 uint32_t ScriptValue_Hash(const ScriptValue* v) {

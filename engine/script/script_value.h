@@ -182,11 +182,16 @@ bool ScriptValue_GreaterReal(const ScriptValue* a, double x);
 bool ScriptValue_GreaterEqualReal(const ScriptValue* a, double x);
 
 // Others.
+// The element a packed index names, for reading. A value that is not an array
+// and an index outside the array are reported; the answer is then an
+// undefined value (never null, never v itself).
 ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t index);
 void ScriptValue_TypeError(const char* op, const ScriptValue* a, const ScriptValue* b);
 // Appends the text form of v to *text (a memory-manager block of *capacity
 // bytes, grown as needed; *text may start null with capacity 0).
 void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v);
+// The same for a builder that keeps the length of its text (*length, updated).
+void ScriptValue_AppendText(char** text, int32_t* capacity, int32_t* length, const ScriptValue* v);
 uint32_t ScriptValue_Hash(const ScriptValue* v);
 void ScriptValue_Serialise(const ScriptValue* v, IBuffer* buffer);
 void ScriptValue_Deserialise(ScriptValue* v, IBuffer* buffer);

@@ -39,12 +39,7 @@ void CTextBuilder::AppendValue(const ScriptValue* value) {
         Error_Runtime("unable to add undefined to a string");
         return;
     }
-    char* rendered = static_cast<char*>(MM_ALLOC(256));
-    rendered[0] = 0;
-    int32_t cap = 256;
-    ScriptValue_AppendText(&rendered, &cap, value);
-    Append(rendered);
-    MM_FREE(rendered);
+    ScriptValue_AppendText(&text, &capacity, &length, value);
 }
 
 void CTextBuilder::AppendInt(int32_t value) {

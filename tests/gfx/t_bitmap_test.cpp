@@ -54,23 +54,23 @@ TEST(TBitmap, NewBitmapIsEmptyAndThirtyTwoBit) {
 }
 
 TEST(TBitmap, FileRowsAreTurnedTopRowFirst) {
-    // 2 x 3, 24 bits: rows of 6 bytes, stored bottom row first.
-    const std::vector<uint8_t> rows = {1, 1, 1, 1, 1, 1,   // bottom
-                                       2, 2, 2, 2, 2, 2,   // middle
-                                       3, 3, 3, 3, 3, 3};  // top
+    // 2 x 3, 24 bits: rows of 6 bytes padded to 8, stored bottom row first.
+    const std::vector<uint8_t> rows = {1, 1, 1, 1, 1, 1, 0, 0,   // bottom
+                                       2, 2, 2, 2, 2, 2, 0, 0,   // middle
+                                       3, 3, 3, 3, 3, 3, 0, 0};  // top
     const std::vector<uint8_t> file = Bmp(2, 3, 24, rows);
     std::unique_ptr<TBitmap> b = Load(file);
     ASSERT_NE(b->GetBlock(), nullptr);
     EXPECT_EQ(b->GetWidth(), 2);
     EXPECT_EQ(b->GetHeight(), 3);
     EXPECT_EQ(b->GetFormat(), kBitmapFormat24);
-    EXPECT_EQ(b->GetStride(), 6);
+    EXPECT_EQ(b->GetStride(), 8);
     EXPECT_EQ(b->GetBlockLength(), file.size() - 2);
     // The block is the file without its signature; the offset counts it.
     EXPECT_EQ(std::memcmp(b->GetBlock(), file.data() + 2, 52), 0);
     EXPECT_EQ(b->GetPixels(), b->GetBlock() + 52);
-    EXPECT_EQ(std::vector<uint8_t>(b->GetPixels(), b->GetPixels() + 18),
-              (std::vector<uint8_t>{3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(b->GetPixels(), b->GetPixels() + 24),
+              (std::vector<uint8_t>{3, 3, 3, 3, 3, 3, 0, 0, 2, 2, 2, 2, 2, 2, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0}));
 
     b->FreePixels();
     EXPECT_EQ(b->GetBlock(), nullptr);
@@ -78,21 +78,79 @@ TEST(TBitmap, FileRowsAreTurnedTopRowFirst) {
 }
 
 TEST(TBitmap, FormatAndStrideFollowTheDepth) {
+    // Rows are padded to whole 4-byte words.
     const struct {
         uint16_t bits;
         int32_t format;
-        int32_t stride;  // for width 8
+        int32_t width;
+        int32_t stride;
     } cases[] = {
-        {1, kBitmapFormat1, 1},    {4, kBitmapFormat4, 4},    {8, kBitmapFormat8, 8},
-        {15, kBitmapFormat15, 16}, {16, kBitmapFormat16, 16}, {24, kBitmapFormat24, 24},
-        {32, kBitmapFormat32, 32}, {12, kBitmapFormat32, 32},
+        {1, kBitmapFormat1, 8, 4},     {1, kBitmapFormat1, 33, 8},   {4, kBitmapFormat4, 8, 4},
+        {4, kBitmapFormat4, 9, 8},     {8, kBitmapFormat8, 8, 8},    {8, kBitmapFormat8, 3, 4},
+        {15, kBitmapFormat15, 8, 16},  {15, kBitmapFormat15, 3, 8},  {16, kBitmapFormat16, 8, 16},
+        {16, kBitmapFormat16, 1, 4},   {24, kBitmapFormat24, 8, 24}, {24, kBitmapFormat24, 3, 12},
+        {24, kBitmapFormat24, 1, 4},   {32, kBitmapFormat32, 8, 32}, {32, kBitmapFormat32, 3, 12},
+        {12, kBitmapFormat32, 8, 32},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<TBitmap> b = Load(Bmp(8, 2, c.bits, std::vector<uint8_t>(2 * c.stride, 0)));
-        EXPECT_NE(b->GetBlock(), nullptr) << c.bits;
-        EXPECT_EQ(b->GetFormat(), c.format) << c.bits;
-        EXPECT_EQ(b->GetStride(), c.stride) << c.bits;
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, width " + std::to_string(c.width));
+        std::unique_ptr<TBitmap> b = Load(Bmp(c.width, 2, c.bits, std::vector<uint8_t>(2 * c.stride, 0)));
+        EXPECT_NE(b->GetBlock(), nullptr);
+        EXPECT_EQ(b->GetFormat(), c.format);
+        EXPECT_EQ(b->GetStride(), c.stride);
+        // One byte short of the last padded row is not a whole image.
+        EXPECT_EQ(Load(Bmp(c.width, 2, c.bits, std::vector<uint8_t>(2 * c.stride - 1, 0)))->GetBlock(), nullptr);
     }
+}
+
+// Whole files written out byte by byte, so that the header layout and the row
+// padding are checked against the format itself rather than the helper above.
+TEST(TBitmap, HandWrittenTwentyFourBitFilesKeepTheirRowPadding) {
+    const std::vector<uint8_t> oneByOne = {
+        'B', 'M', 58, 0, 0, 0,  // signature, file size
+        0, 0, 0, 0,             // reserved
+        54, 0, 0, 0,            // pixel data offset
+        40, 0, 0, 0,            // info header size
+        1, 0, 0, 0, 1, 0, 0, 0, // width 1, height 1
+        1, 0, 24, 0,            // planes, bits per pixel
+        0, 0, 0, 0, 4, 0, 0, 0, // no compression, 4 bytes of pixels
+        0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0x10, 0x20, 0x30, 0x00,  // blue, green, red, one byte of padding
+    };
+    const std::vector<uint8_t> threeByTwo = {
+        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
+        0, 0, 0, 0, 24, 0, 0, 0,
+        0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0, 0, 0,  // bottom row, 3 bytes of padding
+        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0, 0, 0,  // top row
+    };
+    ASSERT_EQ(oneByOne.size(), 58u);
+    ASSERT_EQ(threeByTwo.size(), 78u);
+
+    std::unique_ptr<TBitmap> one = Load(oneByOne);
+    ASSERT_NE(one->GetPixels(), nullptr);
+    EXPECT_EQ(one->GetWidth(), 1);
+    EXPECT_EQ(one->GetHeight(), 1);
+    EXPECT_EQ(one->GetStride(), 4);
+    EXPECT_EQ(std::vector<uint8_t>(one->GetPixels(), one->GetPixels() + 3), (std::vector<uint8_t>{0x10, 0x20, 0x30}));
+
+    std::unique_ptr<TBitmap> six = Load(threeByTwo);
+    ASSERT_NE(six->GetPixels(), nullptr);
+    EXPECT_EQ(six->GetWidth(), 3);
+    EXPECT_EQ(six->GetHeight(), 2);
+    EXPECT_EQ(six->GetStride(), 12);
+    const uint8_t* top = six->GetPixels();
+    const uint8_t* bottom = six->GetPixels() + six->GetStride();
+    EXPECT_EQ(std::vector<uint8_t>(top, top + 9),
+              (std::vector<uint8_t>{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19}));
+    EXPECT_EQ(std::vector<uint8_t>(bottom, bottom + 9),
+              (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
+
+    // Rows written without their padding do not fill the image.
+    std::vector<uint8_t> unpadded(oneByOne.begin(), oneByOne.end() - 1);
+    unpadded[2] = 57;
+    EXPECT_EQ(Load(unpadded)->GetBlock(), nullptr);
 }
 
 TEST(TBitmap, FilesThatDoNotHoldTheirRowsLeaveNoBlock) {

@@ -361,8 +361,8 @@ TEST_F(GestureTest, HitTestListsLiveInstancesUnderThePointOnce) {
 
 std::vector<std::string> g_Ran;
 
-void LogGestureEvent(CInstance* self, CInstance*) {
-    g_Ran.push_back(std::to_string(CurrentEvent.eventNumber) + ":" + std::to_string(self->id) + ":" +
+void LogGestureEvent(DVObjectBase* self, DVObjectBase*) {
+    g_Ran.push_back(std::to_string(CurrentEvent.eventNumber) + ":" + std::to_string(Instance_FromObject(self)->id) + ":" +
                     std::to_string(g_EventDataMap));
 }
 

@@ -227,7 +227,8 @@ TEST_F(OsQueriesTest, ConstantsDependOnTheGameClockFlag) {
 }
 
 TEST_F(OsQueriesTest, OsVariablesAreReadOnlyRealsAndBrowserSizeFollowsTheScreen) {
-    Variable_Init(); BuiltinVariables_RegisterAll();
+    Variable_Init();
+        BuiltinVariables_RegisterAll();
     g_PlatformSeams.osVersionCommand = "printf 'Release:\\t12.5\\n'";
     int32_t savedCw = g_ClientWidth, savedCh = g_ClientHeight, savedDw = g_DisplayWidth, savedDh = g_DisplayHeight;
     uint8_t savedFull = g_IsFullscreen;

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <memory>
 
 #include "engine/platform/io_input.h"
@@ -116,7 +118,11 @@ protected:
 std::unique_ptr<XvfbServer> WindowTest::server_;
 
 TEST_F(WindowTest, CreationSetsMetricsCappedToTheDisplay) {
+    ::testing::internal::CaptureStdout();
     Open(5000, 300);
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Win #"), std::string::npos) << "no leftover trace line: " << out;
     EXPECT_EQ(g_WindowWidth, 1024);
     EXPECT_EQ(g_WindowHeight, 300);
     EXPECT_EQ(g_ClientWidth, 1024);

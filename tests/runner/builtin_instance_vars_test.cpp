@@ -30,7 +30,8 @@ class InstanceVarsTest : public StepTest {
 protected:
     void SetUp() override {
         StepTest::SetUp();
-        Variable_Init(); BuiltinVariables_RegisterAll();
+        Variable_Init();
+        BuiltinVariables_RegisterAll();
         Start(OneObjectOneRoom({Ev(7, 6), Ev(7, 9)}));
         inst = Instance_FindById(100001);
         ASSERT_NE(inst, nullptr);

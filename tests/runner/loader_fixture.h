@@ -24,10 +24,10 @@
 namespace loader_test {
 
 inline int g_CalledCode = -1;
-inline void Fn0(CInstance*, CInstance*) { g_CalledCode = 0; }
-inline void Fn1(CInstance*, CInstance*) { g_CalledCode = 1; }
-inline void Fn2(CInstance*, CInstance*) { g_CalledCode = 2; }
-inline void Fn3(CInstance*, CInstance*) { g_CalledCode = 3; }
+inline void Fn0(DVObjectBase*, DVObjectBase*) { g_CalledCode = 0; }
+inline void Fn1(DVObjectBase*, DVObjectBase*) { g_CalledCode = 1; }
+inline void Fn2(DVObjectBase*, DVObjectBase*) { g_CalledCode = 2; }
+inline void Fn3(DVObjectBase*, DVObjectBase*) { g_CalledCode = 3; }
 
 inline const CompiledFunction kFunctions[] = {
     CompiledFunction_Code("krl_Script_alpha", Fn0),

@@ -19,19 +19,19 @@ namespace {
 
 std::vector<std::string> g_Runs;
 
-ScriptValue* Multiply(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
+ScriptValue* Multiply(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue** args) {
     double product = 1;
     for (int32_t i = 0; i < argc; ++i) product *= args[i]->real;
     result->setReal(product);
     return result;
 }
-ScriptValue* Negate(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
+ScriptValue* Negate(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue** args) {
     result->setReal(argc > 0 ? -args[0]->real : 0);
     return result;
 }
-void MomentZero(CInstance*, CInstance*) { g_Runs.push_back("zero@" + std::to_string(CurrentEvent.eventNumber)); }
-void MomentTen(CInstance*, CInstance*) { g_Runs.push_back("ten@" + std::to_string(CurrentEvent.eventNumber)); }
-void MomentOther(CInstance*, CInstance*) { g_Runs.push_back("other@" + std::to_string(CurrentEvent.eventNumber)); }
+void MomentZero(DVObjectBase*, DVObjectBase*) { g_Runs.push_back("zero@" + std::to_string(CurrentEvent.eventNumber)); }
+void MomentTen(DVObjectBase*, DVObjectBase*) { g_Runs.push_back("ten@" + std::to_string(CurrentEvent.eventNumber)); }
+void MomentOther(DVObjectBase*, DVObjectBase*) { g_Runs.push_back("other@" + std::to_string(CurrentEvent.eventNumber)); }
 
 const CompiledFunction kFunctions[] = {
     CompiledFunction_Script("krl_Script_scr_multiply", Multiply),

@@ -48,8 +48,8 @@ namespace {
 
 int g_GlobalScriptRuns = 0;
 int g_RoomCodeRuns = 0;
-void GlobalScript(CInstance*, CInstance*) { ++g_GlobalScriptRuns; }
-void RoomCode(CInstance*, CInstance*) { ++g_RoomCodeRuns; }
+void GlobalScript(DVObjectBase*, DVObjectBase*) { ++g_GlobalScriptRuns; }
+void RoomCode(DVObjectBase*, DVObjectBase*) { ++g_RoomCodeRuns; }
 
 const CompiledFunction kFunctions[] = {
     CompiledFunction_Code("krl_GlobalScript_0", GlobalScript),
@@ -341,6 +341,30 @@ TEST_F(StartupPassTest, FailedLoadOrPrepareStepLeavesTheGameStopped) {
         Error_SetCaptureHook(nullptr);
         ExpectEverythingReleased(liveObjects_);
     }
+}
+
+// A file whose first pass fails (here a string table that lists more strings
+// than it holds) stops the start-up before any window opens, and the process
+// ends non-zero.
+TEST_F(StartupPassTest, FailedFirstPassStopsBeforeTheWindow) {
+    gamepack::GameDescription g = OneRoomGame();
+    g.extra.push_back({"STRG", {0xFF, 0xFF, 0xFF, 0x7F}});
+    ::testing::internal::CaptureStdout();
+    StartPass("-game " + WriteGame(g) + " -debugoutput log.txt");
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Corrupt game file: STRG chunk lists more strings than it holds\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Failed to load the game\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Create Window\n"), std::string::npos);
+    EXPECT_FALSE(Window_Exists());
+    EXPECT_EQ(out.find("LoadGameData()\n"), std::string::npos);
+    EXPECT_FALSE(g_RunState.running);
+    EXPECT_EQ(g_RunState.exitCode, 1);
+    EXPECT_EQ(g_GlobalScriptRuns, 0);
+    EndPass();
+    EXPECT_EQ(g_RunState.exitCode, 1) << "kept through the shut-down";
+    g_RunState.exitCode = 0;
+    ExpectEverythingReleased(liveObjects_);
 }
 
 // Errors the skeletal-animation loader counted are reported once, together,

@@ -46,33 +46,34 @@ inline std::vector<std::string> g_Log;
 inline std::function<void(CInstance*)> g_Hook;
 inline std::function<void(CInstance*)> g_Hook2;
 
-inline std::string Who(CInstance* self) {
+inline std::string Who(DVObjectBase* self) {
     if (!self) return "?";
     // Game-end code runs on the global object, which is no instance.
-    if (reinterpret_cast<DVObjectBase*>(self)->objectKind != ObjectKind::Instance) return "global";
-    const char* name = Object_GetName(self->objectIndex);
-    return std::string(name ? name : "?") + "#" + std::to_string(self->id);
+    const CInstance* inst = Instance_FromObject(self);
+    if (!inst) return "global";
+    const char* name = Object_GetName(inst->objectIndex);
+    return std::string(name ? name : "?") + "#" + std::to_string(inst->id);
 }
 
 // Logs "<event type>.<event number>:<object>#<id>".
-inline void LogEvent(CInstance* self, CInstance*) {
+inline void LogEvent(DVObjectBase* self, DVObjectBase*) {
     g_Log.push_back(std::to_string(CurrentEvent.eventType) + "." + std::to_string(CurrentEvent.eventNumber) + ":" +
                     Who(self));
 }
-inline void LogInstanceCode(CInstance* self, CInstance*) { g_Log.push_back("icc:" + Who(self)); }
-inline void LogPreCode(CInstance* self, CInstance*) { g_Log.push_back("pcc:" + Who(self)); }
-inline void LogRoomCode(CInstance*, CInstance*) {
+inline void LogInstanceCode(DVObjectBase* self, DVObjectBase*) { g_Log.push_back("icc:" + Who(self)); }
+inline void LogPreCode(DVObjectBase* self, DVObjectBase*) { g_Log.push_back("pcc:" + Who(self)); }
+inline void LogRoomCode(DVObjectBase*, DVObjectBase*) {
     g_Log.push_back("rcc:" + std::string(Room_GetName(Room_CurrentIndex)) + ":" + std::to_string(CurrentEvent.eventType));
 }
-inline void Hook(CInstance* self, CInstance* other) {
+inline void Hook(DVObjectBase* self, DVObjectBase* other) {
     LogEvent(self, other);
-    if (g_Hook) g_Hook(self);
+    if (g_Hook) g_Hook(Instance_FromObject(self));
 }
-inline void Hook2(CInstance* self, CInstance* other) {
+inline void Hook2(DVObjectBase* self, DVObjectBase* other) {
     LogEvent(self, other);
-    if (g_Hook2) g_Hook2(self);
+    if (g_Hook2) g_Hook2(Instance_FromObject(self));
 }
-inline void LogGameEndCode(CInstance*, CInstance*) { g_Log.push_back("kren"); }
+inline void LogGameEndCode(DVObjectBase*, DVObjectBase*) { g_Log.push_back("kren"); }
 
 constexpr int32_t kLog = 0;
 constexpr int32_t kInstanceCode = 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -36,7 +37,8 @@ protected:
     void SetUp() override {
         objtest::StartClean(false);
         Error_ResetState();
-        Variable_Init(); BuiltinVariables_RegisterAll();
+        Variable_Init();
+        BuiltinVariables_RegisterAll();
         Run_InitState();
         Room_SetCurrent(&room);
         Room_CurrentIndex = 0;
@@ -293,6 +295,55 @@ TEST_F(BuiltinGlobalsTest, RoomPropertiesAndInstances) {
     const std::vector<std::pair<int32_t, double>> ids = {
         {0, 100001}, {1, 100002}, {2, 100003}, {3, -4}, {-1, -4}, {kNoArrayIndex, -4}};
     for (const auto& [index, id] : ids) EXPECT_EQ(GetReal("instance_id", index), id) << index;
+}
+
+// instance_id[i] follows every change of the active list (and of the room)
+// and reads each position in constant time: a loop over all instances of a
+// crowded room takes linear time, not time in the square of the count.
+TEST_F(BuiltinGlobalsTest, InstanceIdFollowsTheActiveListInConstantTimePerRead) {
+    auto add = [](CRoom& r, int32_t id, float depth) {
+        auto* inst = new CInstance(id, -1, false, 0, 0);
+        inst->depth = depth;
+        Instance_AddToIdMap(inst);
+        r.InsertByDepth(inst);
+        return inst;
+    };
+    auto ids = [] {
+        std::vector<int32_t> seen;
+        const int32_t count = static_cast<int32_t>(GetReal("instance_count"));
+        for (int32_t i = 0; i < count; ++i) seen.push_back(static_cast<int32_t>(GetReal("instance_id", i)));
+        return seen;
+    };
+    add(room, 100001, 0);
+    CInstance* middle = add(room, 100002, 0);
+    add(room, 100003, 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{100001, 100002, 100003}));
+    add(room, 100004, -5);  // files before the others
+    EXPECT_EQ(ids(), (std::vector<int32_t>{100004, 100001, 100002, 100003}));
+    Instance_RemoveFromIdMap(middle);
+    delete middle;
+    EXPECT_EQ(ids(), (std::vector<int32_t>{100004, 100001, 100003}));
+    EXPECT_EQ(GetReal("instance_id", 3), -4.0);
+
+    CRoom other;
+    add(other, 100005, 0);
+    Room_Current = &other;
+    EXPECT_EQ(ids(), (std::vector<int32_t>{100005}));
+    other.ClearInstances();
+    EXPECT_EQ(GetReal("instance_id", 0), -4.0);
+    Room_Current = &room;
+    EXPECT_EQ(ids(), (std::vector<int32_t>{100004, 100001, 100003}));
+    room.ClearInstances();
+
+    constexpr int32_t kCrowd = 40000;
+    for (int32_t n = 0; n < kCrowd; ++n) add(room, 200000 + n, 0);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t sum = 0;
+    for (int32_t i = 0; i < kCrowd; ++i) sum += static_cast<int64_t>(GetReal("instance_id", i));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(sum, int64_t{200000} * kCrowd + int64_t{kCrowd} * (kCrowd - 1) / 2);
+    EXPECT_LT(seconds, 1.0);
+    room.ClearInstances();
 }
 
 TEST_F(BuiltinGlobalsTest, RoomWritesAskForARoomChange) {

@@ -612,6 +612,69 @@ TEST_F(Constants, KeyConstantsFollowTheX11Translation) {
     EXPECT_EQ(Code_Constant_FindNoCase("VK_NOSUCHKEY"), nullptr);
 }
 
+// The event numbers the engine runs by name are the ones scripts name.
+TEST_F(Constants, EngineEventNamesMatchTheScriptConstants) {
+    Code_Constant_RegisterBuiltins(true, false);
+    const struct {
+        const char* name;
+        int32_t engine;
+    } events[] = {
+        {"ev_create", EventType::Create},
+        {"ev_destroy", EventType::Destroy},
+        {"ev_alarm", EventType::Alarm},
+        {"ev_step", EventType::Step},
+        {"ev_collision", EventType::Collision},
+        {"ev_keyboard", EventType::Keyboard},
+        {"ev_mouse", EventType::Mouse},
+        {"ev_other", EventType::Other},
+        {"ev_draw", EventType::Draw},
+        {"ev_keypress", EventType::KeyPress},
+        {"ev_keyrelease", EventType::KeyRelease},
+        {"ev_cleanup", EventType::CleanUp},
+        {"ev_gesture", EventType::Gesture},
+        {"ev_pre_create", EventType::PreCreate},
+        {"ev_step_normal", StepEvent::Normal},
+        {"ev_step_begin", StepEvent::Begin},
+        {"ev_step_end", StepEvent::End},
+        {"ev_left_button", MouseEvent::LeftButton},
+        {"ev_middle_button", MouseEvent::LeftButton + 2},
+        {"ev_no_button", MouseEvent::NoButton},
+        {"ev_left_press", MouseEvent::LeftPress},
+        {"ev_middle_press", MouseEvent::LeftPress + 2},
+        {"ev_left_release", MouseEvent::LeftRelease},
+        {"ev_middle_release", MouseEvent::LeftRelease + 2},
+        {"ev_mouse_enter", MouseEvent::Enter},
+        {"ev_mouse_leave", MouseEvent::Leave},
+        {"ev_global_press", MouseEvent::GlobalPress},
+        {"ev_global_release", MouseEvent::GlobalRelease},
+        {"ev_global_left_button", MouseEvent::GlobalLeftButton},
+        {"ev_global_middle_button", MouseEvent::GlobalLeftButton + 2},
+        {"ev_global_left_press", MouseEvent::GlobalLeftPress},
+        {"ev_global_middle_press", MouseEvent::GlobalLeftPress + 2},
+        {"ev_global_left_release", MouseEvent::GlobalLeftRelease},
+        {"ev_global_middle_release", MouseEvent::GlobalLeftRelease + 2},
+        {"ev_mouse_wheel_up", MouseEvent::WheelUp},
+        {"ev_mouse_wheel_down", MouseEvent::WheelDown},
+        {"ev_outside", OtherEvent::OutsideRoom},
+        {"ev_boundary", OtherEvent::IntersectBoundary},
+        {"ev_game_start", OtherEvent::GameStart},
+        {"ev_game_end", OtherEvent::GameEnd},
+        {"ev_room_start", OtherEvent::RoomStart},
+        {"ev_room_end", OtherEvent::RoomEnd},
+        {"ev_no_more_lives", OtherEvent::NoMoreLives},
+        {"ev_animation_end", OtherEvent::AnimationEnd},
+        {"ev_end_of_path", OtherEvent::EndOfPath},
+        {"ev_no_more_health", OtherEvent::NoMoreHealth},
+        {"ev_networking", OtherEvent::Networking},
+        {"ev_system_event", OtherEvent::AsyncLast},
+    };
+    for (const auto& e : events) {
+        const ScriptValue* v = Code_Constant_Lookup(e.name);
+        ASSERT_NE(v, nullptr) << e.name;
+        EXPECT_EQ(v->real, e.engine) << e.name;
+    }
+}
+
 TEST_F(Constants, RegisteringAgainAfterClearDoesNotDouble) {
     Code_Constant_RegisterBuiltins(true, false);
     int32_t first = Code_Constant_Count();

@@ -279,21 +279,43 @@ TEST(RefArray, ReadingANestedArrayMakesTheElementItsOwner) {
     ScriptValue_Clear(&outer);
 }
 
-TEST(Index, BoundsMessagesAndResults) {
+// Every failed read is reported and gives an undefined value: never null
+// (a caller that goes on after the report reads through it) and never the
+// indexed value itself.
+TEST(Index, FailedReadsAreReportedAndGiveUndefined) {
     ErrorCapture errors;
     ScriptValue a = Undef();
     ScriptValue x = Real(9);
     ScriptValue_SetElement(&a, &x, P(0, 0));
     ScriptValue_SetElement(&a, &x, P(1, 4));
     EXPECT_EQ(ScriptValue_Index(&a, P(1, 4))->real, 9.0);
-    EXPECT_EQ(ScriptValue_Index(&a, -1), nullptr);
-    EXPECT_EQ(ScriptValue_Index(&a, P(2, 0)), nullptr);
     ScriptValue n = Real(1);
-    EXPECT_EQ(ScriptValue_Index(&n, 0), &n);
-    ASSERT_EQ(errors.messages().size(), 3u);
-    EXPECT_EQ(errors.messages()[0], "second index out of bounds request 0,-1 maximum size is 2");
-    EXPECT_EQ(errors.messages()[1], "first index out of bounds request 2 maximum size is 2");
-    EXPECT_EQ(errors.messages()[2], "trying to index variable that is not an array");
+    ScriptValue noBlock = OfKind(ValueKind::Array);
+    struct Case {
+        const char* name;
+        ScriptValue* value;
+        int32_t index;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"negative column", &a, -1, "second index out of bounds request 0,-1 maximum size is 2"},
+        {"column past the row", &a, P(0, 1), "second index out of bounds request 0,1 maximum size is 2"},
+        {"row past the array", &a, P(2, 0), "first index out of bounds request 2 maximum size is 2"},
+        {"negative row", &a, P(-1, 0), "first index out of bounds request -1 maximum size is 2"},
+        {"not an array", &n, 0, "trying to index variable that is not an array"},
+        {"array without a block", &noBlock, 0, "trying to index variable that is not an array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        ScriptValue* read = ScriptValue_Index(c.value, c.index);
+        ASSERT_NE(read, nullptr);
+        EXPECT_NE(read, c.value);
+        EXPECT_TRUE(read->is(ValueKind::Undefined));
+        ASSERT_EQ(errors.messages().size(), 1u);
+        EXPECT_EQ(errors.messages()[0], c.message);
+    }
+    EXPECT_EQ(n.real, 1.0);
     ScriptValue_Clear(&a);
 }
 

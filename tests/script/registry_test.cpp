@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/instance/instance.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 
@@ -264,8 +265,8 @@ TEST_F(RegistryTest, ReleaseModeSwitchesBetweenCheckedAndFastVersions) {
 namespace {
 
 int g_codeRuns = 0;
-void Code_Event(CInstance*, CInstance*) { ++g_codeRuns; }
-ScriptValue* Script_Double(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
+void Code_Event(DVObjectBase*, DVObjectBase*) { ++g_codeRuns; }
+ScriptValue* Script_Double(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue** args) {
     result->setReal(argc > 0 ? args[0]->real * 2 : 0);
     return result;
 }

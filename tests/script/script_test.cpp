@@ -6,8 +6,15 @@
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
+#include "engine/instance/instance.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
+#include "engine/script/gc.h"
+#include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
+#include "engine/instance/variable_access.h"
+#include "object_test_support.h"
 #include "tests/compiled_code_source.h"
 
 namespace {
@@ -16,7 +23,7 @@ namespace {
 std::vector<std::string> g_Calls;
 std::vector<int32_t> g_SeenArgumentCounts;
 
-ScriptValue* ScriptAdd(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
+ScriptValue* ScriptAdd(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue** args) {
     g_SeenArgumentCounts.push_back(g_CurrentScriptArguments.count);
     double sum = 0;
     for (int32_t i = 0; i < argc; ++i) sum += args[i]->real;
@@ -26,7 +33,7 @@ ScriptValue* ScriptAdd(CInstance*, CInstance*, ScriptValue* result, int32_t argc
 
 // Calls script 0 with its own arguments, then checks that its own argument
 // list is current again.
-ScriptValue* ScriptOuter(CInstance* self, CInstance* other, ScriptValue* result, int32_t, ScriptValue** args) {
+ScriptValue* ScriptOuter(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t, ScriptValue** args) {
     ScriptValue* mine = g_CurrentScriptArguments.values;
     ScriptValue inner[1];
     inner[0].setReal(100);
@@ -38,22 +45,58 @@ ScriptValue* ScriptOuter(CInstance* self, CInstance* other, ScriptValue* result,
     return result;
 }
 
-ScriptValue* ScriptFail(CInstance*, CInstance*, ScriptValue* result, int32_t, ScriptValue**) {
+ScriptValue* ScriptFail(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t, ScriptValue**) {
     StackTraceScope trace("krl_Script_scr_fail", 7);
     Error_Runtime("boom %d", 42);
     return result;
 }
 
-ScriptValue* ScriptCallsFail(CInstance* self, CInstance* other, ScriptValue* result, int32_t, ScriptValue**) {
+ScriptValue* ScriptCallsFail(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t, ScriptValue**) {
     StackTraceScope trace("krl_Script_scr_calls_fail", 3);
     Script_Execute(2, self, other, 0, result, nullptr);
     return result;
 }
 
-void GlobalA(CInstance* self, CInstance* other) {
+void GlobalA(DVObjectBase* self, DVObjectBase* other) {
     g_Calls.push_back(std::string("A") + (self == other ? "=" : "!"));
 }
-void GlobalB(CInstance*, CInstance*) { g_Calls.push_back("B"); }
+void GlobalB(DVObjectBase*, DVObjectBase*) { g_Calls.push_back("B"); }
+
+// What global code saw of itself: self, the built-in x read on it before
+// and after a store, and the self and other a builtin it called was given.
+struct GlobalCodeView {
+    DVObjectBase* self = nullptr;
+    bool readX = true;
+    ScriptValue x;
+    bool stored = false;
+    bool readAfterStore = true;
+    const CInstance* builtinSelf = nullptr;
+    const CInstance* builtinOther = nullptr;
+    int builtinCalls = 0;
+};
+GlobalCodeView g_View;
+
+void F_NoteCaller(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue*) {
+    g_View.builtinSelf = self;
+    g_View.builtinOther = other;
+    ++g_View.builtinCalls;
+    result.setReal(1);
+}
+
+void GlobalTouchesBuiltins(DVObjectBase* self, DVObjectBase* other) {
+    g_View.self = self;
+    const int32_t x = Variable_FindBuiltin("x");
+    g_View.readX = Variable_GetValue(self, x, kNoArrayIndex, &g_View.x);
+    ScriptValue nine = ScriptValue::Real(9);
+    g_View.stored = Variable_SetValue(self, x, kNoArrayIndex, &nine);
+    ScriptValue after;
+    g_View.readAfterStore = Variable_GetValue(self, x, kNoArrayIndex, &after);
+    int32_t note = -1;
+    Function_Find("note_caller", &note);
+    ScriptValue result;
+    result.setUndefined();
+    Function_CallByIndex(self, other, &result, 0, note, nullptr);
+}
 
 const CompiledFunction kFunctions[] = {
     CompiledFunction_Script("krl_Script_scr_add", ScriptAdd),
@@ -62,6 +105,7 @@ const CompiledFunction kFunctions[] = {
     CompiledFunction_Script("krl_Script_scr_calls_fail", ScriptCallsFail),
     CompiledFunction_Code("krl_GlobalScript_0", GlobalA),
     CompiledFunction_Code("krl_GlobalScript_1", GlobalB),
+    CompiledFunction_Code("krl_GlobalScript_2", GlobalTouchesBuiltins),
 };
 
 int g_ExitStatus = 0;
@@ -194,6 +238,37 @@ TEST_F(Scripts, PrepareRunsTheGlobalInitialisationList) {
     EXPECT_FALSE(Script_Prepare());
     EXPECT_TRUE(g_Calls.empty());
     g_GlobalInitCode = CodeIndexList{0, nullptr};
+}
+
+// The global object is no instance: global code reads the instance
+// built-ins on it as missing variables, and builtins it calls see no
+// instance as self or other.
+TEST_F(Scripts, GlobalCodeRunsOnTheGlobalObjectWithoutInstanceBuiltins) {
+    objtest::StartClean(false);
+    Variable_Init();
+    Function_Register("note_caller", F_NoteCaller, 0);
+    DVObjectBase* global = DVObjectBase_Alloc(4, ValueKind::Unset, false);
+    GC_SetGlobalObject(global);
+    g_View = GlobalCodeView{};
+    int32_t indices[] = {6};
+    g_GlobalInitCode = CodeIndexList{1, indices};
+
+    EXPECT_TRUE(Script_Prepare());
+    EXPECT_EQ(g_View.self, global);
+    EXPECT_FALSE(g_View.readX);
+    EXPECT_TRUE(g_View.x.is(ValueKind::Unset));
+    EXPECT_TRUE(g_View.stored) << "nothing to store into, nothing reported";
+    EXPECT_FALSE(g_View.readAfterStore);
+    EXPECT_EQ(global->propertyMap, nullptr) << "the global object is left as it was";
+    EXPECT_EQ(g_View.builtinCalls, 1);
+    EXPECT_EQ(g_View.builtinSelf, nullptr);
+    EXPECT_EQ(g_View.builtinOther, nullptr);
+
+    g_GlobalInitCode = CodeIndexList{0, nullptr};
+    GC_SetGlobalObject(nullptr);
+    Function_FreeAll();
+    Variable_Free();
+    objtest::Finish();
 }
 
 TEST_F(Scripts, PrepareFailsForACodeIndexOutsideTheFunctionTable) {

@@ -25,15 +25,15 @@ void Record(const char* what) {
     g_Runs.push_back({what, CurrentEvent.eventType, CurrentEvent.eventNumber, CurrentEvent.objectIndex});
 }
 
-ScriptValue* ScriptA(CInstance*, CInstance*, ScriptValue* r, int32_t, ScriptValue**) {
+ScriptValue* ScriptA(DVObjectBase*, DVObjectBase*, ScriptValue* r, int32_t, ScriptValue**) {
     Record("script A");
     return r;
 }
-ScriptValue* ScriptB(CInstance*, CInstance*, ScriptValue* r, int32_t, ScriptValue**) {
+ScriptValue* ScriptB(DVObjectBase*, DVObjectBase*, ScriptValue* r, int32_t, ScriptValue**) {
     Record("script B");
     return r;
 }
-void EventCode(CInstance*, CInstance*) { Record("event code"); }
+void EventCode(DVObjectBase*, DVObjectBase*) { Record("event code"); }
 
 const CompiledFunction kFunctions[] = {
     CompiledFunction_Script("krl_Script_a", ScriptA),

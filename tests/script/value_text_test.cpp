@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -164,6 +165,37 @@ TEST(Hash, ByKind) {
     ScriptValue_Hash(&unset);
     ASSERT_EQ(errors.messages().size(), 1u);
     EXPECT_EQ(errors.messages()[0], "HASH argument is unset");
+}
+
+// The text form is built without measuring the text over again for every
+// piece: a large array (2 MB of text in some two million pieces) renders in
+// well under a second; measuring the whole text per piece takes tens of seconds.
+TEST(TextForm, LargeArrayRendersInTimeProportionalToItsText) {
+    constexpr int32_t kRows = 32;
+    constexpr int32_t kColumns = 32000;
+    ScriptValue a = Undef();
+    ScriptValue seven = Real(7);
+    for (int32_t r = 0; r < kRows; ++r) {
+        for (int32_t c = kColumns - 1; c >= 0; --c) ScriptValue_SetElement(&a, &seven, ArrayIndex_Pack(r, c));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    CTextBuilder builder;
+    builder.Append("a=");
+    builder.AppendValue(&a);
+    const std::string plain = TextOf(&a);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::string row = "{ 7";
+    for (int32_t c = 1; c < kColumns; ++c) row += ",7";
+    row += " }, ";
+    std::string expected = "{ ";
+    for (int32_t r = 0; r < kRows; ++r) expected += row;
+    expected += " }";
+    EXPECT_EQ(plain, expected);
+    EXPECT_EQ(builder.Length(), static_cast<int32_t>(expected.size() + 2));
+    EXPECT_EQ(std::string(builder.Text()), "a=" + expected);
+    EXPECT_LT(seconds, 5.0);
+    ScriptValue_Clear(&a);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/room/room.h"
+#include "engine/runner/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/ref_array.h"
@@ -43,7 +44,8 @@ class VariableTargetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         objtest::StartClean(false);
-        Variable_Init(); BuiltinVariables_RegisterAll();
+        Variable_Init();
+        BuiltinVariables_RegisterAll();
         xId = Variable_BuiltinCount();
         Variable_AddBuiltin("x", GetX, SetX);
         idId = Variable_BuiltinCount();
@@ -334,6 +336,93 @@ TEST_F(ScopeChainTest, UnassignedGlobalNamedLikeABuiltinReadsAsItsMethod) {
     ASSERT_TRUE(Variable_GetGlobal(named, kNoArrayIndex, &out));
     EXPECT_EQ(out.real, 2.0) << "an assigned global reads its value";
     Code_Variable_SetNewLayout(false);
+}
+
+// Code runs with any script object as self (global code on the global
+// object, methods on plain objects), but only instances have the instance
+// built-ins: on anything else they act as a missing variable.
+class BuiltinsOnObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        objtest::StartClean(false);
+        Variable_Init();
+        BuiltinVariables_RegisterAll();
+        Run_InitState();
+    }
+    void TearDown() override {
+        Run_InitState();
+        Variable_Free();
+        objtest::Finish();
+    }
+    static int32_t Id(const char* name) {
+        const int32_t id = Variable_FindBuiltin(name);
+        EXPECT_GE(id, 0) << name;
+        return id;
+    }
+};
+
+TEST_F(BuiltinsOnObjectsTest, InstanceBuiltinsAreMissingOnObjectsThatAreNotInstances) {
+    ErrorCapture errors;
+    DVObjectBase* flat = DVObjectBase_Alloc(4, ValueKind::Unset, true);
+    DVObjectBase* mapped = DVObjectBase_Alloc(4, ValueKind::Unset, false);
+    auto* method = new CScriptRef();
+    struct Target {
+        const char* name;
+        DVObjectBase* object;
+    };
+    struct Case {
+        const char* name;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"x", kNoArrayIndex},           {"y", kNoArrayIndex},         {"sprite_index", kNoArrayIndex},
+        {"image_alpha", kNoArrayIndex}, {"alarm", 3},                 {"depth", kNoArrayIndex},
+        {"solid", kNoArrayIndex},       {"bbox_left", kNoArrayIndex}, {"path_speed", kNoArrayIndex},
+        {"timeline_index", kNoArrayIndex}, {"phy_rotation", kNoArrayIndex}, {"layer", kNoArrayIndex},
+        {"id", kNoArrayIndex},          {"delta_time", kNoArrayIndex},
+    };
+    for (const Target& t : {Target{"flat slots", flat}, Target{"property map", mapped}, Target{"method", method}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(t.name) + ": " + c.name);
+            ScriptValue out = ScriptValue::Real(-1);
+            EXPECT_FALSE(Variable_GetValue(t.object, Id(c.name), c.index, &out));
+            EXPECT_TRUE(out.is(ValueKind::Unset));
+            ScriptValue five = ScriptValue::Real(5);
+            EXPECT_TRUE(Variable_SetValue(t.object, Id(c.name), c.index, &five)) << "stores nothing, as without slots";
+            EXPECT_FALSE(Variable_GetValue(t.object, Id(c.name), c.index, &out));
+            EXPECT_TRUE(out.is(ValueKind::Unset));
+        }
+    }
+    // The objects themselves are untouched.
+    for (uint32_t i = 0; i < flat->slotCount; ++i) EXPECT_TRUE(flat->slots[i].is(ValueKind::Unset)) << i;
+    EXPECT_EQ(mapped->propertyMap, nullptr);
+    EXPECT_EQ(method->native, nullptr);
+    EXPECT_TRUE(errors.messages().empty()) << errors.joined();
+
+    // Without any object the instance built-ins are missing too.
+    ScriptValue out;
+    EXPECT_FALSE(Variable_GetBuiltinValue(nullptr, Id("x"), kNoArrayIndex, &out));
+    ScriptValue one = ScriptValue::Real(1);
+    EXPECT_TRUE(Variable_SetBuiltinValue(nullptr, Id("speed"), kNoArrayIndex, &one));
+}
+
+TEST_F(BuiltinsOnObjectsTest, InstancesKeepTheirBuiltinsAndGlobalBuiltinsWorkOnAnyObject) {
+    DVObjectBase* plain = DVObjectBase_Alloc(2, ValueKind::Unset, true);
+    auto* instance = new CInstance(100001, -1, false, 3.0f, 4.0f);
+    ScriptValue out;
+    ASSERT_TRUE(Variable_GetValue(instance, Id("x"), kNoArrayIndex, &out));
+    EXPECT_EQ(out.real, 3.0);
+    ScriptValue seven = ScriptValue::Real(7);
+    EXPECT_TRUE(Variable_SetValue(instance, Id("y"), kNoArrayIndex, &seven));
+    EXPECT_EQ(instance->y, 7.0f);
+    EXPECT_FALSE(Variable_SetValue(instance, Id("bbox_left"), kNoArrayIndex, &seven)) << "read-only";
+
+    ScriptValue twelve = ScriptValue::Real(12);
+    EXPECT_TRUE(Variable_SetValue(plain, Id("score"), kNoArrayIndex, &twelve));
+    ASSERT_TRUE(Variable_GetValue(plain, Id("score"), kNoArrayIndex, &out));
+    EXPECT_EQ(out.real, 12.0);
+    EXPECT_FALSE(Variable_SetValue(plain, Id("instance_count"), kNoArrayIndex, &twelve)) << "read-only global";
+    delete instance;
 }
 
 }  // namespace
