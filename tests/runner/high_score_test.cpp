@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/lifecycle.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/io_input.h"
@@ -383,3 +384,16 @@ TEST(RunStateCaptions, StartTextsAndSharedCaptionsOutliveAReset) {
 }
 
 }  // namespace
+
+// Shut-down saves a changed table; the tests' reset of every area forgets it
+// without touching the save area.
+TEST_F(HighScoreTest, ShutDownSavesTheTableButTheTestResetWritesNothing) {
+    HighScore_Add("kept", 10);
+    Lifecycle_ResetAll();
+    EXPECT_EQ(ReadSaved(), "<missing>");
+
+    HighScore_Init();
+    HighScore_Add("kept", 10);
+    Lifecycle_FinaliseAll();
+    EXPECT_NE(ReadSaved(), "<missing>");
+}

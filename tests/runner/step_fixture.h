@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/lifecycle.h"
 #include "engine/runner/startup.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/foundation/timing.h"
@@ -144,20 +145,9 @@ inline gamepack::GameDescription OneObjectOneRoom(std::vector<gamepack::ObjectEv
 
 inline void ResetRunner() {
     Run_GameEnd();
-    Room_FreeAll();
-    Instance_FreeAll();
-    Object_FreeAll();
-    g_ObjectChangedList.Clear();
-    g_DepthChangedList.Clear();
-    g_ActivationChangedList.Clear();
-    AsyncRequest_FreeAll();
-    Debug_ResetOutput();
-    GameData_Release();
+    Lifecycle_ResetAll();
     GlobalObject_Release();
     Code_Variable_Reset();
-    Code_TableFree();
-    Variable_Free();
-    Function_FreeAll();
     Error_ResetState();
     Run_InitState();
     g_UseCompiledCode = true;
