@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/captured_stdout.h"
+
 #include <string>
 
 #include "engine/foundation/show_message.h"
 
 namespace {
 
-std::string Captured(void (*write)()) {
-    testing::internal::CaptureStdout();
-    write();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using test_support::CapturedStdout;
 
 TEST(ConsoleTest, MainConsoleWritesTheTextAsItStands) {
     int written = 0;
@@ -26,24 +23,24 @@ TEST(ConsoleTest, MainConsoleWritesTheTextAsItStands) {
 }
 
 TEST(ConsoleTest, DebugConsoleWritesOnlyWhenSwitchedOn) {
-    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 1); }), "");
+    EXPECT_EQ(CapturedStdout([] { DebugConsole->Output("step %d\n", 1); }), "");
     Console_SetDebugOutput(true);
-    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 2); }), "step 2\n");
-    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 2); }), Captured([] { MainConsole->Output("step %d\n", 2); }));
+    EXPECT_EQ(CapturedStdout([] { DebugConsole->Output("step %d\n", 2); }), "step 2\n");
+    EXPECT_EQ(CapturedStdout([] { DebugConsole->Output("step %d\n", 2); }), CapturedStdout([] { MainConsole->Output("step %d\n", 2); }));
     Console_SetDebugOutput(false);
-    EXPECT_EQ(Captured([] { DebugConsole->Output("step %d\n", 3); }), "");
+    EXPECT_EQ(CapturedStdout([] { DebugConsole->Output("step %d\n", 3); }), "");
 }
 
 TEST(ConsoleTest, ShowMessageFallsBackToTheConsole) {
-    EXPECT_EQ(Captured([] { ShowMessage("hello"); }), "ShowMessage: hello\n");
-    EXPECT_EQ(Captured([] { StringToFont(); }), "ShowMessage: StringToFont() not implemented yet\n");
+    EXPECT_EQ(CapturedStdout([] { ShowMessage("hello"); }), "ShowMessage: hello\n");
+    EXPECT_EQ(CapturedStdout([] { StringToFont(); }), "ShowMessage: StringToFont() not implemented yet\n");
 
     static std::string shown;
     ShowMessage_SetDialog([](const char* text) {
         shown = text;
         return true;
     });
-    EXPECT_EQ(Captured([] { ShowMessage("in a box"); }), "");
+    EXPECT_EQ(CapturedStdout([] { ShowMessage("in a box"); }), "");
     EXPECT_EQ(shown, "in a box");
     ShowMessage_SetDialog(nullptr);
 }

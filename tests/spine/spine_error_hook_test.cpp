@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/captured_stdout.h"
+
 #include <cstdio>
 #include <string>
 
 namespace {
 
-std::string Captured(void (*write)()) {
-    testing::internal::CaptureStdout();
-    write();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using test_support::CapturedStdout;
 
 TEST(SpineErrorHook, ErrorsAreLoggedCountedAndKept) {
     Spine_ResetErrors();
-    EXPECT_EQ(Captured([] { Spine_ErrorHook("bad bone"); }), "Spine Error:bad bone\n");
+    EXPECT_EQ(CapturedStdout([] { Spine_ErrorHook("bad bone"); }), "Spine Error:bad bone\n");
     std::string longText(3000, 'x');
     testing::internal::CaptureStdout();
     Spine_ErrorHook(longText.c_str());
