@@ -47,7 +47,6 @@ EXCEPTIONS = {
     ("engine/builtins/builtin_variable_globals.cpp", "engine/runner/run_state.h"),
     ("engine/builtins/builtin_variable_instance.cpp", "engine/runner/game_step.h"),
     ("engine/builtins/debug_output_builtins.cpp", "engine/runner/command_line.h"),
-    ("engine/gfx/device_stand_ins.cpp", "engine/runner/debug_overlay.h"),
     ("engine/instance/event_dispatch.cpp", "engine/room/room.h"),
     ("engine/instance/instance.cpp", "engine/room/room.h"),
     ("engine/instance/variable_access.cpp", "engine/room/room.h"),

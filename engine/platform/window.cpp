@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/gfx/gl_functions.h"
+#include "engine/platform/display_host.h"
 
 int32_t g_RealDeviceWidth, g_RealDeviceHeight;
 int32_t g_DeviceWidth, g_DeviceHeight;
@@ -195,6 +197,11 @@ void CreateWindows(const char* title, int w, int h) {
     WindowCentre();
 
     glXMakeCurrent(g_Display, g_Window, g_Context);
+    // The device layer reaches GL only through the table loaded here.
+    GL_LoadFunctions([](const char* name) -> void* {
+        return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    });
+    Platform_InstallDisplayHost();
     Window geomRoot;
     unsigned border = 0;
     XGetGeometry(g_Display, g_Window, &geomRoot, &g_GeomX, &g_GeomY, &g_GeomW, &g_GeomH, &border, &g_GeomDepth);
@@ -282,6 +289,8 @@ void CreateDesktopWindow(int requestedWidth, int requestedHeight) {
 bool Window_Exists() { return Ready(); }
 
 void Window_Destroy() {
+    Platform_RemoveDisplayHost();
+    GL_ClearFunctions();
     if (g_Display) {
         if (g_Context) {
             if (!glXMakeCurrent(g_Display, None, nullptr)) Log("Could not release drawing context.\n");

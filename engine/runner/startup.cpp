@@ -33,6 +33,7 @@
 #include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/graphics_hooks.h"
 #include "engine/instance/event_display_name.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
@@ -76,6 +77,7 @@
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
+#include "engine/runner/debug_overlay.h"
 #include "engine/runner/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
@@ -208,6 +210,7 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
+    Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush});
 }
 
 bool Runner_Init() {
@@ -257,6 +260,8 @@ void Runner_Start() {
 
     DebugConsole->Output("Init Graphics\n");
     DebugConsole->Output("GR_D3D_Init()\n");
+    Graphics_SetNewerFormat(g_HeaderState.format2);
+    GL_SetClearByDrawing(g_StartupOptions.intelClear);
     if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, g_HeaderState.header.infoFlags)) return;
     DebugConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();
