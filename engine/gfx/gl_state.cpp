@@ -448,7 +448,7 @@ bool GL_DeviceInit(int32_t width, int32_t height, uint32_t infoFlags) {
 
 void GL_DeviceShutdown() {
     if (!d.ready) return;
-    Batch_Reset();
+    Batch_Free();
     Screen_Free();
     DefaultPrograms_Release();
     GLTexture_FreeDefault();

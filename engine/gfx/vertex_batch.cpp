@@ -161,6 +161,15 @@ void Batch_Reset() {
     b.joinIndex = 0;
 }
 
+void Batch_Free() {
+    Batch_Reset();
+    b.texture = nullptr;
+    b.strideArg = b.stride = b.capacity = 0;
+    if (b.memory != nullptr) MemoryManager::Free(b.memory);
+    b.memory = nullptr;
+    b.byteCapacity = 0;
+}
+
 void Batch_Submit(int kind, int count, const void* vertices, int stride) {
     const unsigned mode = ModeFor(kind);
     if (!GL_IsReady() || !GL_IsGL2() || count <= 0) return;

@@ -54,6 +54,8 @@ void Batch_ReturnVertices(int count);
 void Batch_Flush();
 // Forgets the pending vertices without drawing.
 void Batch_Reset();
+// Forgets them and releases the memory (device shut-down).
+void Batch_Free();
 // Draws count vertices at once, outside the batch.
 void Batch_Submit(int kind, int count, const void* vertices, int stride);
 // The largest count one caller should request at once.

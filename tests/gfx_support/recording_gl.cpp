@@ -132,12 +132,26 @@ unsigned CheckFramebufferStatus(unsigned) { return GL_FRAMEBUFFER_COMPLETE; }
 void BindBuffer(unsigned target, unsigned name) { R("BindBuffer", double(target), double(name)); }
 void EnableVertexAttribArray(unsigned i) { R("EnableVertexAttribArray", double(i)); }
 void DisableVertexAttribArray(unsigned i) { R("DisableVertexAttribArray", double(i)); }
-void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char normalised, int stride, const void*) {
+void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char normalised, int stride,
+                         const void* pointer) {
+    if (i == 0) {
+        g_Recorder.positionPointer = pointer;
+        g_Recorder.positionStride = stride;
+    }
     R("VertexAttribPointer", double(i), double(size), double(type), double(normalised), double(stride));
 }
 void DrawArrays(unsigned mode, int first, int count) {
     ++g_Recorder.drawCalls;
     g_Recorder.drawnVertices += static_cast<uint64_t>(count);
+    if (g_Recorder.recordCalls && g_Recorder.positionPointer != nullptr) {
+        g_Recorder.lastPositions.clear();
+        const auto* base = static_cast<const uint8_t*>(g_Recorder.positionPointer);
+        for (int i = first; i < first + count; ++i) {
+            float xy[2];
+            std::memcpy(xy, base + static_cast<size_t>(i) * g_Recorder.positionStride, sizeof xy);
+            g_Recorder.lastPositions.emplace_back(xy[0], xy[1]);
+        }
+    }
     R("DrawArrays", double(mode), double(first), double(count));
 }
 unsigned CreateShader(unsigned kind) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct GLFunctions;
@@ -33,6 +34,10 @@ struct RecordingGL {
     std::vector<RecordedCall> calls;
     uint64_t drawCalls = 0;
     uint64_t drawnVertices = 0;
+    // x and y of every vertex of the last draw (from the position attribute).
+    std::vector<std::pair<float, float>> lastPositions;
+    const void* positionPointer = nullptr;
+    int positionStride = 0;
 
     std::map<unsigned, RecordedTexture> textures;
     std::map<unsigned, unsigned> framebuffers;  // name -> attached texture
