@@ -37,6 +37,16 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     state->cursor += static_cast<int32_t>(count);
 }
 
+// libpng's own messages, in its own words, on the main console.
+[[noreturn]] void ReportError(png_structp png, png_const_charp message) {
+    MainConsole->Output("libpng error: %s\n", message != nullptr ? message : "");
+    png_longjmp(png, 1);
+}
+
+void ReportWarning(png_structp, png_const_charp message) {
+    MainConsole->Output("libpng warning: %s\n", message != nullptr ? message : "");
+}
+
 void Release(PngReadState* state) {
     if (state == nullptr) return;
     if (state->read != nullptr) png_destroy_read_struct(&state->read, &state->info, &state->endInfo);
@@ -53,7 +63,7 @@ bool Open(PngReadState* state) {
         MainConsole->Output("Not a PNG\n");
         return false;
     }
-    state->read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state->read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportError, ReportWarning);
     if (state->read == nullptr) return false;
     state->info = png_create_info_struct(state->read);
     state->endInfo = state->info != nullptr ? png_create_info_struct(state->read) : nullptr;
