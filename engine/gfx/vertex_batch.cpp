@@ -110,10 +110,14 @@ void* Batch_AllocVertices(int kind, GLTexture* texture, int stride, int count) {
         b.stride = ResolveStride(stride);
         b.capacity = CapacityFor(b.stride);
     }
+    // The growth reserve: after a flush forced by a full batch, room for what
+    // was pending as well, so that the next frame's same batch fits. Room is
+    // measured like the full test, headroom included; otherwise a batch whose
+    // pending count lands within the headroom would never grow.
     int64_t reserve = b.count;
     if (flushed) {
         const int64_t together = static_cast<int64_t>(before) + count;
-        reserve = together > b.capacity && together <= kBatchMaxVertices ? before : 0;
+        reserve = together > b.capacity - kJoinHeadroom && together <= kBatchMaxVertices ? before : 0;
     }
     int join = 0;
     if (kind == BATCH_TRIANGLE_STRIP) {
@@ -123,7 +127,8 @@ void* Batch_AllocVertices(int kind, GLTexture* texture, int stride, int count) {
             b.joinIndex = b.count;
         }
     }
-    const uint64_t needed = static_cast<uint64_t>(reserve + join + count) * static_cast<uint64_t>(b.stride);
+    const uint64_t needed =
+        static_cast<uint64_t>(reserve + join + count + kJoinHeadroom) * static_cast<uint64_t>(b.stride);
     if (needed > static_cast<uint64_t>(b.byteCapacity)) {
         const uint64_t bytes = NextPowerOfTwo(needed);
         b.memory = static_cast<uint8_t*>(MemoryManager::ReAlloc(b.memory, bytes, kMemorySource, __LINE__));

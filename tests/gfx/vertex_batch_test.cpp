@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         RecordingDevice_Start();
         // Room for 256 coloured vertices, so that requests append.
-        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 256);
+        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 250);
         Batch_Reset();
         Recorder().ClearCalls();
     }
@@ -129,6 +129,19 @@ TEST_F(VertexBatchTest, AFullBatchFlushesAndKeepsRoomForThePendingCount) {
     EXPECT_EQ(Batch_VertexCount(), 8);
     // The 250 flushed are kept as a reserve: the next frame's same batch fits.
     EXPECT_EQ(Batch_ByteCapacity(), 8192);
+}
+
+// A frame of many small requests, drawn again and again, settles on one draw
+// per frame: each forced flush keeps room for what was pending.
+TEST_F(VertexBatchTest, RepeatedFramesSettleOnOneDraw) {
+    Batch_Free();
+    for (int frame = 0; frame < 4; ++frame) {
+        Recorder().ClearCalls();
+        for (int quad = 0; quad < 1000; ++quad) Batch_AllocVertices(BATCH_TRIANGLE_LIST, texture_, 24, 6);
+        Batch_Flush();
+    }
+    EXPECT_EQ(Recorder().drawCalls, 1u);
+    EXPECT_EQ(Recorder().drawnVertices, 6000u);
 }
 
 TEST_F(VertexBatchTest, ReturnedVerticesAreNotDrawn) {
