@@ -17,6 +17,7 @@
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/t_bitmap.h"
 #include "engine/gfx/vertex_batch.h"
+#include "engine/net/profiler.h"
 
 bool g_bCornerId = false;
 
@@ -191,12 +192,14 @@ void Graphics_GetDeviceSize(int32_t* width, int32_t* height) {
 
 bool Start_Frame() {
     if (!Graphics_IsReady()) return false;
+    ProfileSection section(ProfileMarker::StartFrame);
     GL_FrameBegin();
     return true;
 }
 
 bool End_Frame(bool present) {
     if (!Graphics_IsReady()) return false;
+    ProfileSection section(ProfileMarker::EndFrame);
     GL_FrameEnd();
     if (present) {
         const int64_t start = Timing_Time();
