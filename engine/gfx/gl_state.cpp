@@ -452,6 +452,9 @@ void GL_DeviceShutdown() {
     Screen_Free();
     DefaultPrograms_Release();
     GLTexture_FreeDefault();
+    // The GL objects go with the context; textures kept by their owners are
+    // uploaded again by the next device.
+    GLTexture_UnloadAll();
     GLTexture_ForgetBindings();
     d.ready = false;
     d.inFrame = false;

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kMemorySource = "Files/Graphics_API/CommonOpenGL/GLTexture";
 
 GLTexture* s_Stages[kTextureStageCount] = {};
+GLTexture* s_All = nullptr;
 GLTexture* s_Default = nullptr;
 uint32_t s_BindCount = 0;
 
@@ -40,6 +41,9 @@ void Upload(GLTexture* t) {
 GLTexture* GLTexture_CreateFromPixels(int32_t width, int32_t height, const uint32_t* pixels) {
     if (width < 1 || height < 1) return nullptr;
     auto* t = new GLTexture();
+    t->next = s_All;
+    if (s_All != nullptr) s_All->prev = t;
+    s_All = t;
     t->width = width;
     t->height = height;
     if (pixels != nullptr) {
@@ -65,8 +69,7 @@ GLTexture* GLTexture_CreateFromImage(const void* bytes, int size, TexturePageEnt
         t = GLTexture_CreateFromPixels(static_cast<int32_t>(w), static_cast<int32_t>(h), copy.data());
     } else {
         int w = 0, h = 0;
-        // A fresh decode: the shared state is released once the pixels are copied.
-        PNG_FreeDecoded();
+        // The shared decoder state is released once the pixels are copied.
         const uint32_t* pixels = PNG_Decode(data, size, &w, &h, true);
         if (pixels != nullptr) t = GLTexture_CreateFromPixels(w, h, pixels);
         PNG_FreeDecoded();
@@ -85,6 +88,9 @@ void GLTexture_Free(GLTexture* texture) {
         if (bound == texture) bound = nullptr;
     if (texture->resident && GL_HasFunctions()) g_GL.DeleteTextures(1, &texture->glName);
     if (texture->pixels != nullptr) MemoryManager::Free(texture->pixels);
+    if (texture->prev != nullptr) texture->prev->next = texture->next;
+    if (texture->next != nullptr) texture->next->prev = texture->prev;
+    if (s_All == texture) s_All = texture->next;
     delete texture;
 }
 
@@ -130,6 +136,14 @@ void GLTexture_MakeDefault() {
 void GLTexture_FreeDefault() {
     GLTexture_Free(s_Default);
     s_Default = nullptr;
+}
+
+void GLTexture_UnloadAll() {
+    for (GLTexture* t = s_All; t != nullptr; t = t->next) {
+        if (t->resident && GL_HasFunctions()) g_GL.DeleteTextures(1, &t->glName);
+        t->resident = false;
+        t->glName = 0;
+    }
 }
 
 void GLTexture_ForgetBindings() {

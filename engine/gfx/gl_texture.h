@@ -13,6 +13,8 @@ struct GLTexture {
     int32_t height = 0;
     uint32_t* pixels = nullptr;  // width x height RGBA words, owned
     bool resident = false;       // on the device
+    GLTexture* prev = nullptr;   // every live texture, for GLTexture_UnloadAll
+    GLTexture* next = nullptr;
 };
 
 constexpr int kTextureStageCount = 8;
@@ -37,6 +39,10 @@ void GLTexture_ApplySampler(GLTexture* texture, int stage);
 GLTexture* GLTexture_Default();
 void GLTexture_MakeDefault();
 void GLTexture_FreeDefault();
+// Deletes the GL object of every texture (their pixels stay); each is
+// uploaded again on its next bind. The device's shut-down calls it while
+// the context still exists.
+void GLTexture_UnloadAll();
 // Forgets every stage's record (device start-up and shut-down).
 void GLTexture_ForgetBindings();
 // How many binds ran (the debug overlay shows it).

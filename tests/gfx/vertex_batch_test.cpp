@@ -204,4 +204,19 @@ TEST_F(VertexBatchTest, TheBatchTextureIsBoundAtTheFlush) {
     EXPECT_TRUE(texture_->resident);
 }
 
+// A texture that outlives the device (the overlay's font across passes of
+// the restart loop) is uploaded again by the next device.
+TEST_F(VertexBatchTest, TexturesAreUploadedAgainAfterTheDeviceRestarts) {
+    GLTexture_Bind(0, texture_);
+    ASSERT_TRUE(texture_->resident);
+    const unsigned before = texture_->glName;
+    RecordingDevice_Stop();
+    EXPECT_FALSE(texture_->resident);
+    EXPECT_EQ(Recorder().textures.count(before), 0u);
+    RecordingDevice_Start();
+    GLTexture_Bind(0, texture_);
+    EXPECT_TRUE(texture_->resident);
+    EXPECT_EQ(Recorder().Count("TexImage2D"), 1);
+}
+
 }  // namespace
