@@ -5,6 +5,7 @@
 
 #include "engine/gfx/gl_state.h"
 #include "engine/gfx/vertex_batch.h"
+#include "tests/byte_vector_buffer.h"
 #include "tests/capture_console.h"
 #include "tests/gfx_support/recording_device.h"
 
@@ -133,6 +134,28 @@ TEST_F(RenderStateCacheTest, PopMarksOnlyValuesThatDifferFromTheApplied) {
     RenderStateCache::Pop();
     EXPECT_EQ(RenderStateCache::GetState(RS_CULLMODE), 0);
     EXPECT_EQ(RenderStateCache::DirtyRenderMask(), uint64_t{1} << RS_CULLMODE);
+}
+
+// The debugger's record: requested states 1 to 35 as signed 32-bit values.
+TEST_F(RenderStateCacheTest, DebuggerRecordHoldsStatesOneToThirtyFive) {
+    struct S32Buffer : test_support::ByteVectorBuffer {
+        void Write(int32_t type, const ScriptValue* v) override {
+            EXPECT_EQ(type, kBufferS32);
+            Put<int32_t>(static_cast<int32_t>(v->real));
+        }
+        void Read(int32_t, ScriptValue*) override {}
+        void WriteString(const char*) override {}
+        char* ReadString() override { return nullptr; }
+    } buffer;
+    RenderStateCache::SetState(RS_STENCILWRITEMASK, 7);
+    EXPECT_EQ(RenderStateCache::WriteToBuffer(&buffer), 35);
+    ASSERT_EQ(buffer.bytes.size(), 35u * 4);
+    std::vector<int32_t> values;
+    for (int i = 0; i < 35; ++i) values.push_back(buffer.Get<int32_t>());
+    EXPECT_EQ(values[0], RenderStateCache::GetState(1));
+    EXPECT_EQ(values[RS_DESTBLEND - 1], 6);
+    EXPECT_EQ(values[RS_STENCILWRITEMASK - 1], 7);
+    EXPECT_EQ(values[RS_STENCILMASK - 1], -1);
 }
 
 }  // namespace
