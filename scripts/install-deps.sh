@@ -10,6 +10,7 @@ PACKAGES=(
   libx11-dev libxrandr-dev libxxf86vm-dev libxtst-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   xvfb xauth
   libopenal1
+  libpng-dev libjpeg62-turbo-dev libgif-dev
 )
 
 missing=()

@@ -9,12 +9,14 @@
 namespace {
 
 constexpr const char* kMemorySource = "Files/Platform/TBitmap";
-// File header less its signature, and the 40-byte info header.
-constexpr int64_t kHeaderBytes = 52;
 
 uint32_t Load32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
+}
+
+void Store32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 int32_t FormatForBits(uint32_t bits) {
@@ -29,23 +31,37 @@ int32_t FormatForBits(uint32_t bits) {
     }
 }
 
-int64_t BitsPerPixel(int32_t format) {
+uint16_t BitsForFormat(int32_t format) {
     switch (format) {
         case kBitmapFormat1: return 1;
         case kBitmapFormat4: return 4;
         case kBitmapFormat8: return 8;
-        case kBitmapFormat15:
+        case kBitmapFormat15: return 15;
         case kBitmapFormat16: return 16;
         case kBitmapFormat24: return 24;
         default: return 32;
     }
 }
 
-// Bytes per row: the row's bits rounded up to whole 32-bit words, as BMP
-// files pad every row.
-int64_t StrideFor(int32_t format, int64_t width) { return (width * BitsPerPixel(format) + 31) / 32 * 4; }
-
 }  // namespace
+
+int64_t Bitmap_FileStride(int32_t format, int64_t width) {
+    if (width < 0) return 0;
+    return (width * BitsForFormat(format) + 31) / 32 * 4;
+}
+
+int64_t Bitmap_Stride(int32_t format, int64_t width) {
+    if (width < 0) return 0;
+    switch (format) {
+        case kBitmapFormat1: return (width + 7) / 8;
+        case kBitmapFormat4: return (width + 1) / 2;
+        case kBitmapFormat8: return width;
+        case kBitmapFormat15:
+        case kBitmapFormat16: return 2 * width;
+        case kBitmapFormat24: return 3 * width;
+        default: return 4 * width;
+    }
+}
 
 TBitmap::~TBitmap() { FreePixels(); }
 
@@ -56,31 +72,24 @@ void TBitmap::FreePixels() {
     m_blockLength = 0;
 }
 
-void TBitmap::LoadFromStream(CStream& stream) {
-    FreePixels();
-    const int64_t length = stream.GetLength();
-    if (stream.GetPosition() >= length) return;
-    char signature[2] = {};
-    if (stream.ReadBlock(signature, 2) != 2 || signature[0] != 'B' || signature[1] != 'M') return;
-    stream.SetPosition(length);
-
-    // Every size below comes from the file: the header must be whole and the
+bool TBitmap::TakeFileBlock(const uint8_t* data, int64_t blockLength) {
+    // Every size below comes from the data: the header must be whole and the
     // rows must lie inside the block.
-    const int64_t blockLength = length - 2;
-    if (blockLength < kHeaderBytes || blockLength > UINT32_MAX) return;
-    const uint8_t* file = stream.GetData();
-    const int64_t offset = static_cast<int64_t>(Load32(file + 2 + 8)) - 2;
-    const int32_t width = static_cast<int32_t>(Load32(file + 2 + 16));
-    const int32_t height = static_cast<int32_t>(Load32(file + 2 + 20));
-    const int32_t format = FormatForBits(Load32(file + 2 + 26) & 0xFFFF);
-    const int64_t stride = StrideFor(format, width);
-    if (offset < 0 || width < 0 || height < 0 || stride > INT32_MAX) return;
-    if (offset > blockLength || stride * height > blockLength - offset) return;
+    if (blockLength < kBitmapHeaderBytes || blockLength > UINT32_MAX) return false;
+    const int64_t offset = static_cast<int64_t>(Load32(data + 8)) - 2;
+    const int32_t width = static_cast<int32_t>(Load32(data + 16));
+    const int32_t height = static_cast<int32_t>(Load32(data + 20));
+    const int32_t format = FormatForBits(Load32(data + 26) & 0xFFFF);
+    // The pixels stay where the file has them: rows padded to whole 32-bit
+    // words, as every BMP file stores them.
+    const int64_t stride = Bitmap_FileStride(format, width);
+    if (offset < 0 || width < 0 || height < 0 || stride > INT32_MAX) return false;
+    if (offset > blockLength || stride * height > blockLength - offset) return false;
 
     auto* block =
         static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(blockLength), kMemorySource, __LINE__, false));
-    if (block == nullptr) return;
-    std::memcpy(block, file + 2, static_cast<size_t>(blockLength));
+    if (block == nullptr) return false;
+    std::memcpy(block, data, static_cast<size_t>(blockLength));
     m_block = block;
     m_blockLength = static_cast<uint32_t>(blockLength);
     m_pixels = block + offset;
@@ -88,10 +97,95 @@ void TBitmap::LoadFromStream(CStream& stream) {
     m_height = height;
     m_format = format;
     m_stride = static_cast<int32_t>(stride);
+    return true;
+}
+
+void TBitmap::LoadFromStream(CStream& stream) {
+    FreePixels();
+    const int64_t length = stream.GetLength();
+    if (stream.GetPosition() >= length) return;
+    char signature[2] = {};
+    if (stream.ReadBlock(signature, 2) != 2 || signature[0] != 'B' || signature[1] != 'M') return;
+    stream.SetPosition(length);
+    if (!TakeFileBlock(stream.GetData() + 2, length - 2)) return;
 
     // The file stores the bottom row first.
-    for (int64_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    const int64_t stride = m_stride;
+    for (int64_t top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(m_pixels + top * stride, m_pixels + (top + 1) * stride, m_pixels + bottom * stride);
+}
+
+void TBitmap::SetWidth(int32_t width) {
+    m_width = width;
+    m_stride = static_cast<int32_t>(std::min<int64_t>(Bitmap_Stride(m_format, width), INT32_MAX));
+}
+
+void TBitmap::SetHeight(int32_t height) { m_height = height; }
+
+void TBitmap::SetFormat(int32_t format) {
+    m_format = format;
+    m_stride = static_cast<int32_t>(std::min<int64_t>(Bitmap_Stride(m_format, m_width), INT32_MAX));
+}
+
+uint8_t* TBitmap::Lock(int32_t row, uint8_t** rowPointer, int32_t* stride) {
+    if (m_block == nullptr) {
+        const int64_t rows = m_height > 0 ? m_height : 0;
+        const int64_t length = rows * static_cast<int64_t>(m_stride) + kBitmapHeaderBytes;
+        if (length > UINT32_MAX) return nullptr;
+        m_block = static_cast<uint8_t*>(
+            MemoryManager::Alloc(static_cast<uint64_t>(length), kMemorySource, __LINE__, true));
+        m_blockLength = static_cast<uint32_t>(length);
+        Store32(m_block + 8, kBitmapHeaderBytes);
+        Store32(m_block + 12, 40);
+        Store32(m_block + 16, static_cast<uint32_t>(m_width));
+        Store32(m_block + 20, static_cast<uint32_t>(m_height));
+        m_block[24] = 1;
+        const uint16_t bits = BitsForFormat(m_format);
+        m_block[26] = static_cast<uint8_t>(bits);
+        m_block[27] = static_cast<uint8_t>(bits >> 8);
+        m_pixels = m_block + kBitmapHeaderBytes;
+    }
+    if (stride != nullptr) *stride = m_stride;
+    if (rowPointer != nullptr) *rowPointer = m_pixels + static_cast<int64_t>(m_stride) * row;
+    return m_pixels;
+}
+
+void TBitmap::Assign(const IBitmap& other) {
+    FreePixels();
+    m_width = other.GetWidth();
+    m_height = other.GetHeight();
+    const auto* source = dynamic_cast<const TBitmap*>(&other);
+    if (source == nullptr || source->m_block == nullptr) return;
+    // The copy keeps the rows where the source has them, whichever way its
+    // block was made (read from a file or built by Lock).
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(source->m_blockLength, kMemorySource, __LINE__, false));
+    std::memcpy(block, source->m_block, source->m_blockLength);
+    m_block = block;
+    m_blockLength = source->m_blockLength;
+    m_pixels = block + (source->m_pixels - source->m_block);
+    m_format = source->m_format;
+    m_stride = source->m_stride;
+}
+
+void TBitmap::AttachBlock(uint8_t* block, uint32_t length) {
+    FreePixels();
+    if (block == nullptr) return;
+    const int64_t offset = length >= kBitmapHeaderBytes ? Load32(block + 8) : -1;
+    const int32_t width = length >= kBitmapHeaderBytes ? static_cast<int32_t>(Load32(block + 16)) : -1;
+    const int32_t height = length >= kBitmapHeaderBytes ? static_cast<int32_t>(Load32(block + 20)) : -1;
+    const int64_t stride = 4 * static_cast<int64_t>(width);
+    if (offset < 0 || width < 0 || height < 0 || offset > length || stride * height > length - offset ||
+        stride > INT32_MAX) {
+        MemoryManager::Free(block);
+        return;
+    }
+    m_block = block;
+    m_blockLength = length;
+    m_pixels = block + offset;
+    m_width = width;
+    m_height = height;
+    m_format = kBitmapFormat32;
+    m_stride = static_cast<int32_t>(stride);
 }
 
 TBitmap* TBitmap_New() { return new TBitmap(); }

@@ -1,36 +1,54 @@
 // The device-independent bitmap: one memory block laid out like a BMP file
 // without its two signature bytes (little-endian fields):
 //
-//   0 file size, 4 reserved, 8 pixel data offset (counting the two signature
-//   bytes), 12 info header size, 16 width, 20 height, 24 planes, 26 bits per
-//   pixel, 28 compression, 32..51 rest of the info header, 52 palette and rows.
+//   0 file size, 4 reserved, 8 pixel data offset, 12 info header size (40),
+//   16 width, 20 height, 24 planes, 26 bits per pixel, 28 compression,
+//   32..51 rest of the info header, 52 palette and rows.
 //
-// Only the loading side is built so far: a bitmap made empty and filled from
-// a stream holding a BMP file.
+// A block read from a BMP file keeps the file's pixel offset, which counts
+// the two signature bytes (rows at offset - 2); blocks built here store 52.
+// Rows are top row first.
 #pragma once
 
 #include <cstdint>
 
 class CStream;
 
-// Format codes, from the bits per pixel. Rows take width x bits, rounded up
-// to a multiple of 4 bytes (the stride); 15-bit pixels take 16 bits.
-constexpr int32_t kBitmapFormat1 = 1;    // 1 bit
-constexpr int32_t kBitmapFormat4 = 2;    // 4 bits
-constexpr int32_t kBitmapFormat8 = 3;    // 8 bits
-constexpr int32_t kBitmapFormat15 = 4;   // 15 bits
-constexpr int32_t kBitmapFormat16 = 5;   // 16 bits
-constexpr int32_t kBitmapFormat24 = 6;   // 24 bits (blue, green, red)
-constexpr int32_t kBitmapFormat32 = 7;   // 32 bits and any other depth
+// Format codes, from the bits per pixel. Strides of bitmaps made in memory
+// are never padded to 4 bytes (a row of 1- or 4-bit pixels is rounded up to
+// whole bytes); a bitmap read from a BMP file keeps the file's padded rows.
+constexpr int32_t kBitmapFormat1 = 1;    // 1 bit, stride (width + 7) / 8
+constexpr int32_t kBitmapFormat4 = 2;    // 4 bits, stride (width + 1) / 2
+constexpr int32_t kBitmapFormat8 = 3;    // 8 bits, stride width
+constexpr int32_t kBitmapFormat15 = 4;   // 15 bits, stride 2 x width
+constexpr int32_t kBitmapFormat16 = 5;   // 16 bits, stride 2 x width
+constexpr int32_t kBitmapFormat24 = 6;   // 24 bits (blue, green, red), stride 3 x width
+constexpr int32_t kBitmapFormat32 = 7;   // 32 bits and any other depth, stride 4 x width
+
+constexpr int32_t kBitmapHeaderBytes = 52;
+
+// Bytes in one row of the format (0 for a negative width).
+int64_t Bitmap_Stride(int32_t format, int64_t width);
+// Bytes in one row of a BMP file: the row's bits rounded up to whole 32-bit
+// words. A bitmap read from a file keeps this stride.
+int64_t Bitmap_FileStride(int32_t format, int64_t width);
 
 class IBitmap {
 public:
     virtual ~IBitmap() = default;
     virtual void LoadFromStream(CStream& stream) = 0;
+    virtual void SetWidth(int32_t width) = 0;
     virtual int32_t GetWidth() const = 0;
+    virtual void SetHeight(int32_t height) = 0;
     virtual int32_t GetHeight() const = 0;
+    virtual void SetFormat(int32_t format) = 0;
     virtual int32_t GetFormat() const = 0;
+    virtual uint8_t* Lock(int32_t row, uint8_t** rowPointer, int32_t* stride) = 0;
+    virtual void Unlock(uint8_t* base) = 0;
+    virtual void Assign(const IBitmap& other) = 0;
     virtual void FreePixels() = 0;
+    virtual void* GetHandle() const = 0;
+    virtual void AttachBlock(uint8_t* block, uint32_t length) = 0;
 };
 
 class TBitmap : public IBitmap {
@@ -48,11 +66,27 @@ public:
     // header cut short, rows that do not fit in the file) leaves the bitmap
     // without a block. The stream's position ends at its end.
     void LoadFromStream(CStream& stream) override;
+    // Store the value and recompute the stride; an existing block is kept.
+    void SetWidth(int32_t width) override;
     int32_t GetWidth() const override { return m_width; }
+    void SetHeight(int32_t height) override;
     int32_t GetHeight() const override { return m_height; }
+    void SetFormat(int32_t format) override;
     int32_t GetFormat() const override { return m_format; }
+    // The pixel base. Without a block, first makes a zeroed block of
+    // height x stride bytes after a 52-byte header. Null for a size that
+    // cannot be held.
+    uint8_t* Lock(int32_t row, uint8_t** rowPointer, int32_t* stride) override;
+    void Unlock(uint8_t*) override {}
+    // A copy of the other bitmap's block (parsed as a file block), or no block.
+    void Assign(const IBitmap& other) override;
     // Frees the block; the sizes and format stay.
     void FreePixels() override;
+    void* GetHandle() const override { return m_handle; }
+    // Takes ownership of a 32-bit block (from the memory manager) whose rows
+    // start at its stored pixel offset. A block too short for its header or
+    // rows is freed and leaves the bitmap without pixels.
+    void AttachBlock(uint8_t* block, uint32_t length) override;
 
     const uint8_t* GetBlock() const { return m_block; }
     uint32_t GetBlockLength() const { return m_blockLength; }
@@ -61,6 +95,10 @@ public:
     int32_t GetStride() const { return m_stride; }
 
 private:
+    // Takes a copy of a file block (rows at offset - 2) when its header and
+    // rows fit its length; false otherwise.
+    bool TakeFileBlock(const uint8_t* data, int64_t length);
+
     uint8_t* m_block = nullptr;
     void* m_handle = nullptr;  // no native handle on this platform
     uint8_t* m_pixels = nullptr;

@@ -32,6 +32,8 @@ constexpr uint32_t ParticleSystemUpdateAll = 11;
 constexpr uint32_t DrawRoom = 12;
 constexpr uint32_t RoomSpeedSync = 20;
 constexpr uint32_t DoAStep = 21;
+constexpr uint32_t StartFrame = 25;
+constexpr uint32_t EndFrame = 26;
 constexpr uint32_t Count = 27;
 }  // namespace ProfileMarker
 

@@ -35,6 +35,10 @@ int32_t g_DisplayResetCountdown;
 WindowConfig g_WindowConfig = {0, nullptr, nullptr, true, false, nullptr};
 
 namespace {
+WindowContextHooks g_ContextHooks;
+}  // namespace
+
+namespace {
 
 bool g_DisplayMeasured = false;
 uint32_t g_WindowColour = 0xFF000000u;
@@ -194,6 +198,11 @@ void CreateWindows(const char* title, int w, int h) {
     WindowCentre();
 
     glXMakeCurrent(g_Display, g_Window, g_Context);
+    if (g_ContextHooks.made) {
+        g_ContextHooks.made([](const char* name) -> void* {
+            return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+        });
+    }
     Window geomRoot;
     unsigned border = 0;
     XGetGeometry(g_Display, g_Window, &geomRoot, &g_GeomX, &g_GeomY, &g_GeomW, &g_GeomH, &border, &g_GeomDepth);
@@ -280,7 +289,10 @@ void CreateDesktopWindow(int requestedWidth, int requestedHeight) {
 
 bool Window_Exists() { return Ready(); }
 
+void Window_SetContextHooks(const WindowContextHooks& hooks) { g_ContextHooks = hooks; }
+
 void Window_Destroy() {
+    if (g_ContextHooks.released) g_ContextHooks.released();
     if (g_Display) {
         if (g_Context) {
             if (!glXMakeCurrent(g_Display, None, nullptr)) Log("Could not release drawing context.\n");

@@ -116,3 +116,12 @@ void Window_SetColour(int32_t colour);
 uint32_t Window_GetColour();
 // Position then size, as one request of the scripts.
 void Window_SetRectangle(int x, int y, int width, int height);
+
+// What the window tells the graphics device about its GL context: `made`
+// when the context has been made current (with the lookup of GL entry
+// points), `released` before it goes. The runner installs the device's.
+struct WindowContextHooks {
+    void (*made)(void* (*getProcAddress)(const char* name)) = nullptr;
+    void (*released)() = nullptr;
+};
+void Window_SetContextHooks(const WindowContextHooks& hooks);

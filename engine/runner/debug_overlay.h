@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/gfx/builtin_textures.h"
 #include "engine/runner/timing_bars.h"
 
 // Bits of the debug-options word (g_StartupOptions.overlayFlags).
@@ -44,10 +45,9 @@ void ClickSequence_Reset();
 extern const uint32_t kOverlayPanelSequence[7];
 extern const uint32_t kOverlayToggleSequence[8];
 
-// A glyph of the debug font texture (256 x 128).
-struct OverlayGlyph {
-    uint8_t x, y, width, height;
-};
+// A glyph of the debug font texture (256 x 128), laid out by the built-in
+// texture table.
+using OverlayGlyph = BuiltinGlyph;
 // Codes 32 to 136; null for any other.
 const OverlayGlyph* Overlay_Glyph(int code);
 

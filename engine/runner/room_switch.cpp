@@ -263,7 +263,7 @@ void Run_GameEnd() {
     Room_CurrentIndex = -1;
     if (!Extension_RunFinalisers()) return;
     Window_SetCursor(0);
-    RenderStateCache::ResetAll();
+    RenderStateCache::Reset();
     Collision_ResetTree();
     GC_CollectAll();
 }

@@ -36,7 +36,9 @@
 #include "engine/foundation/show_message.h"
 #include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
+#include "engine/gfx/display.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/graphics_hooks.h"
 #include "engine/instance/event_display_name.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
@@ -80,6 +82,7 @@
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
+#include "engine/runner/debug_overlay.h"
 #include "engine/runner/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
@@ -210,6 +213,8 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
+    Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
+    Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
     DialogBox_SetModalLoop(Window_PumpModal);
     JS_InstallObjectRuntime();
@@ -219,6 +224,7 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
+    Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush});
 }
 
 bool Runner_Init() {
@@ -255,6 +261,8 @@ void Runner_Start() {
 
     DebugConsole->Output("Init Graphics\n");
     DebugConsole->Output("GR_D3D_Init()\n");
+    Graphics_SetNewerFormat(g_HeaderState.format2);
+    GL_SetClearByDrawing(g_StartupOptions.intelClear);
     if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, g_HeaderState.header.infoFlags)) return;
     Overlay_Init();
     DebugConsole->Output("Background_InitTextures()\n");

@@ -7,6 +7,12 @@
 #include "engine/script/runtime_error.h"
 
 namespace {
+CodeInterpreter g_Interpreter;
+}  // namespace
+
+void Code_SetInterpreter(const CodeInterpreter& interpreter) { g_Interpreter = interpreter; }
+
+namespace {
 
 CodeSource g_Source;
 CCode* g_ListHead = nullptr;
@@ -223,7 +229,7 @@ bool Code_Execute(DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptVa
         if (code->compiled && code->compiled->code) {
             code->compiled->code(self, other);
         } else if (code->bytecode && code->bytecode->size > 0) {
-            VM_Execute(code->bytecode, self, other, code, result, argument);
+            if (g_Interpreter.execute) g_Interpreter.execute(code->bytecode, self, other, code, result, argument);
         }
     } else if (code->kind == 3 && result) {
         ScriptValue_Free(result);
@@ -270,7 +276,7 @@ void VMBuffer::PreDecode() {
     instructionIndex = static_cast<int32_t*>(MM_ALLOC_CLEAR(sizeof(int32_t) * static_cast<uint64_t>(words)));
     uint32_t pc = 0;
     for (int32_t i = 0; i < count; ++i) {
-        handlers[i] = VM_HandlerForOpcode(ReadU32(bytes + pc) >> 24);
+        handlers[i] = g_Interpreter.handlerForOpcode ? g_Interpreter.handlerForOpcode(ReadU32(bytes + pc) >> 24) : nullptr;
         instructionIndex[pc / 4] = i;
         pc += InstructionLength(bytes, pc);
     }

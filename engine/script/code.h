@@ -109,11 +109,16 @@ void Code_TableFree();
 // global code); always answers true.
 bool Code_Execute(DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result, int32_t argument);
 
-// The interpreter's entry (bytecode runs).
-bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result,
-                int32_t argument);
-// The interpreter's handler for an opcode (bits 24-31 of an instruction word).
-void* VM_HandlerForOpcode(uint32_t opcode);
+// The interpreter, as code objects reach it: `execute` runs bytecode,
+// `handlerForOpcode` names the handler of an opcode (bits 24-31 of an
+// instruction word) for the pre-decoded tables. The interpreter installs it;
+// until then bytecode runs nothing and pre-decoded tables hold null entries.
+struct CodeInterpreter {
+    bool (*execute)(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result,
+                    int32_t argument) = nullptr;
+    void* (*handlerForOpcode)(uint32_t opcode) = nullptr;
+};
+void Code_SetInterpreter(const CodeInterpreter& interpreter);
 // Operand bytes after an instruction word whose bit 30 is set, by the type in
 // bits 16-19: 8 for double and long, 4 for the others, 0 for the unused types.
 int32_t VM_OperandSize(uint32_t type);

@@ -11,6 +11,7 @@
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
 #include "engine/runner/timing_bars.h"
+#include "tests/gfx_support/recording_device.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ protected:
         g_LastSetWindowHeight = 480;
         IO_ResetState();
         ClickSequence_Reset();
+        // Matrices and states reach a device: the recording one.
+        RecordingDevice_Start();
         Overlay_Init();
     }
     void TearDown() override {
@@ -45,6 +48,7 @@ protected:
         IO_ResetState();
         ClickSequence_Reset();
         Overlay_SetFrameActive(false);
+        RecordingDevice_Stop();
     }
 
     // A left-button release of device 0 at (x, y) in this step, then a frame end.

@@ -3,4 +3,3 @@
 #define STAND_IN
 
 STAND_IN int32_t g_ApplicationSurface = -1;
-STAND_IN void Graphics_InvalidateVisibleBounds() {}

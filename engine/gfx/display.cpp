@@ -1,0 +1,79 @@
+#include "engine/gfx/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/foundation/console.h"
+#include "engine/gfx/gl_texture.h"
+
+namespace {
+
+const DisplayHost* s_Host = nullptr;
+int s_ScreenWidth = 640;
+int s_ScreenHeight = 480;
+GLTexture* s_ScreenTexture = nullptr;
+
+}  // namespace
+
+void Display_SetHost(const DisplayHost* host) { s_Host = host; }
+
+int32_t Display_GetWidth() {
+    int32_t w = 0, h = 0;
+    if (s_Host != nullptr && s_Host->monitorSize != nullptr) s_Host->monitorSize(&w, &h);
+    return w;
+}
+
+int32_t Display_GetHeight() {
+    int32_t w = 0, h = 0;
+    if (s_Host != nullptr && s_Host->monitorSize != nullptr) s_Host->monitorSize(&w, &h);
+    return h;
+}
+
+int32_t Display_WindowWidth() {
+    int32_t w = 0, h = 0;
+    if (s_Host != nullptr && s_Host->clientSize != nullptr) s_Host->clientSize(&w, &h);
+    return w > 0 ? w : s_ScreenWidth;
+}
+
+int32_t Display_WindowHeight() {
+    int32_t w = 0, h = 0;
+    if (s_Host != nullptr && s_Host->clientSize != nullptr) s_Host->clientSize(&w, &h);
+    return h > 0 ? h : s_ScreenHeight;
+}
+
+int32_t Display_TargetWidth() { return Display_WindowWidth(); }
+int32_t Display_TargetHeight() { return Display_WindowHeight(); }
+
+int Graphics_ScreenWidth() { return s_ScreenWidth; }
+int Graphics_ScreenHeight() { return s_ScreenHeight; }
+
+void Screen_Create(int32_t width, int32_t height) {
+    if (s_Host != nullptr && s_Host->createBlankCursor != nullptr) s_Host->createBlankCursor();
+    const bool fullscreen = s_Host != nullptr && s_Host->fullscreen != nullptr && s_Host->fullscreen();
+    const int32_t displayWidth = Display_GetWidth();
+    const int32_t displayHeight = Display_GetHeight();
+    s_ScreenWidth = fullscreen && displayWidth > 0 ? displayWidth : width;
+    s_ScreenHeight = fullscreen && displayHeight > 0 ? displayHeight : height;
+    MainConsole->Output(
+        "This is where it would have set them fullscreen= %d, they are %d,%d    displaywidth/h %d,%d\n",
+        fullscreen ? 1 : 0, s_ScreenWidth, s_ScreenHeight, displayWidth, displayHeight);
+    Screen_Free();
+    s_ScreenTexture = GLTexture_CreateFromPixels(width, height, nullptr);  // no pixels in memory
+    if (s_ScreenTexture == nullptr) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Unable to create a screen that is %d x %d - please ensure settings are correct",
+                      width, height);
+        MainConsole->Output("%s\n", text);
+        std::exit(-1);
+    }
+}
+
+void Screen_Free() {
+    GLTexture_Free(s_ScreenTexture);
+    s_ScreenTexture = nullptr;
+}
+
+bool GraphicsResetM() {
+    if (s_Host == nullptr || s_Host->resetWindow == nullptr) return true;
+    return s_Host->resetWindow();
+}

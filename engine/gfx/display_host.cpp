@@ -1,0 +1,54 @@
+// What the graphics device asks of the X11 window (its host): the monitor and client
+// sizes, the fullscreen state, the invisible cursor and the window side of a
+// display reset.
+#include "engine/gfx/display.h"
+
+#include "engine/foundation/console.h"
+#include "engine/gfx/gl_functions.h"
+#include "engine/platform/window.h"
+
+namespace {
+
+void MonitorSize(int32_t* width, int32_t* height) {
+    *width = g_DisplayWidth;
+    *height = g_DisplayHeight;
+}
+
+void ClientSize(int32_t* width, int32_t* height) {
+    *width = g_ClientWidth;
+    *height = g_ClientHeight;
+}
+
+bool Fullscreen() { return g_IsFullscreen != 0; }
+
+// A pending size (both parts set) becomes the window, client and last-set
+// sizes and the screen is made again with it; the placement is re-applied.
+bool ResetWindow() {
+    MainConsole->Output(
+        "GraphicsResetM called with g_NewWindowWidth=%d g_NewWindowHeight=%d g_WindowWidth=%d g_WindowHeight=%d "
+        "g_ClientWidth=%d g_ClientHeight=%d\n",
+        g_NewWindowWidth, g_NewWindowHeight, g_WindowWidth, g_WindowHeight, g_ClientWidth, g_ClientHeight);
+    if (g_NewWindowWidth != -1 && g_NewWindowHeight != -1) {
+        g_WindowWidth = g_ClientWidth = g_LastSetWindowWidth = g_NewWindowWidth;
+        g_WindowHeight = g_ClientHeight = g_LastSetWindowHeight = g_NewWindowHeight;
+        g_NewWindowWidth = g_NewWindowHeight = -1;
+        Screen_Create(g_WindowWidth, g_WindowHeight);
+    }
+    Window_ReapplyPlacement();
+    return true;
+}
+
+const DisplayHost kHost{MonitorSize, ClientSize, Fullscreen, Window_CreateBlankCursor, ResetWindow};
+
+}  // namespace
+
+void Graphics_OnContextMade(void* (*getProcAddress)(const char* name)) {
+    // The device layer reaches GL only through the table loaded here.
+    GL_LoadFunctions(getProcAddress);
+    Display_SetHost(&kHost);
+}
+
+void Graphics_OnContextReleased() {
+    Display_SetHost(nullptr);
+    GL_ClearFunctions();
+}

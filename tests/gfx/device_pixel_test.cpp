@@ -1,0 +1,121 @@
+// The real device under a private Xvfb with Mesa's software renderer: the
+// window and context come from the platform, everything else is the device
+// layer reading pixels back. Skipped when Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/gfx/display.h"
+#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/graphics_core.h"
+#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/vertex_batch.h"
+#include "engine/platform/window.h"
+#include "tests/capture_console.h"
+#include "tests/platform/xvfb_server.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+class DevicePixelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        saved_ = MainConsole;
+        MainConsole = &quiet_;
+        g_WindowConfig = WindowConfig{0, "Pixels", nullptr, true, false, nullptr};
+        CreateDesktopWindow(kWidth, kHeight);
+        ASSERT_TRUE(Window_Exists());
+        ASSERT_TRUE(GL_HasFunctions());
+        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), kWidth, kHeight, 0));
+        MainConsole = saved_;
+    }
+    void TearDown() override {
+        if (!server_->Running()) return;
+        MainConsole = &quiet_;
+        Graphics_Shutdown();
+        Window_Destroy();
+        MainConsole = saved_;
+    }
+
+    // The pixel at (x, y) from the top-left, as a colour word (red lowest).
+    static uint32_t Pixel(int x, int y) { return Graphics_GetPixel(x, y); }
+
+    static std::unique_ptr<XvfbServer> server_;
+    test_support::CaptureConsole quiet_;
+    tagIConsole* saved_ = nullptr;
+};
+
+std::unique_ptr<XvfbServer> DevicePixelTest::server_;
+
+TEST_F(DevicePixelTest, StartsOnGlslAndClearsToAColour) {
+    EXPECT_TRUE(GL_IsReady());
+    EXPECT_GT(GL_Capabilities().maxTextureSize, 0);
+    Graphics_Clear(0xFF2040C0u, 0, 3, 1.0f);
+    EXPECT_EQ(Pixel(0, 0), 0xFF2040C0u);
+    EXPECT_EQ(Pixel(kWidth - 1, kHeight - 1), 0xFF2040C0u);
+}
+
+TEST_F(DevicePixelTest, AScissoredClearLeavesTheOutsideUntouched) {
+    Graphics_Clear(0xFF000000u, 0, 3, 1.0f);
+    Graphics_SetViewPort(16, 8, 16, 16);
+    Graphics_Clear(0xFF0000FFu, 0, 1, 1.0f);
+    Graphics_SetViewPort(0, 0, kWidth, kHeight);
+    EXPECT_EQ(Pixel(16, 8), 0xFF0000FFu);   // top-left of the port
+    EXPECT_EQ(Pixel(31, 23), 0xFF0000FFu);  // bottom-right of the port
+    EXPECT_EQ(Pixel(15, 8), 0xFF000000u);
+    EXPECT_EQ(Pixel(32, 23), 0xFF000000u);
+    EXPECT_EQ(Pixel(16, 7), 0xFF000000u);
+    EXPECT_EQ(Pixel(16, 24), 0xFF000000u);
+}
+
+TEST_F(DevicePixelTest, BatchedQuadsDrawWhereTheViewAreaPutsThem) {
+    Graphics_Clear(0xFF000000u, 0, 3, 1.0f);
+    Graphics_SetViewArea(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+    RenderStateCache::SetState(RS_ALPHABLEND, 0);
+    // A coloured rectangle from (8, 4) to (24, 20), and a textured one (a
+    // 2 x 1 texture: red, green, point sampled) from (32, 4) to (48, 20).
+    auto* c = static_cast<ColourVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, nullptr, 16, 4));
+    c[0] = {8, 4, 0, 0xFF00FFFFu};
+    c[1] = {24, 4, 0, 0xFF00FFFFu};
+    c[2] = {8, 20, 0, 0xFF00FFFFu};
+    c[3] = {24, 20, 0, 0xFF00FFFFu};
+    const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u};
+    GLTexture* texture = GLTexture_CreateFromPixels(2, 1, texels);
+    Graphics_SetTextureInterpolation(false);
+    auto* t = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, texture, 24, 4));
+    t[0] = BatchVertex(32, 4, 0, 0xFFFFFFFFu, 0, 0);
+    t[1] = BatchVertex(48, 4, 0, 0xFFFFFFFFu, 1, 0);
+    t[2] = BatchVertex(32, 20, 0, 0xFFFFFFFFu, 0, 1);
+    t[3] = BatchVertex(48, 20, 0, 0xFFFFFFFFu, 1, 1);
+    Batch_Flush();
+    EXPECT_EQ(Pixel(8, 4), 0xFF00FFFFu);
+    EXPECT_EQ(Pixel(23, 19), 0xFF00FFFFu);
+    EXPECT_EQ(Pixel(24, 12), 0xFF000000u);
+    EXPECT_EQ(Pixel(7, 12), 0xFF000000u);
+    EXPECT_EQ(Pixel(33, 10), 0xFF0000FFu);  // left half: the red texel
+    EXPECT_EQ(Pixel(46, 10), 0xFF00FF00u);  // right half: the green texel
+    GLTexture_Free(texture);
+}
+
+TEST_F(DevicePixelTest, GrabScreenReadsRowsTopFirst) {
+    Graphics_Clear(0xFF000000u, 0, 3, 1.0f);
+    Graphics_SetViewPort(0, 0, kWidth, 1);
+    Graphics_Clear(0xFFFFFFFFu, 0, 1, 1.0f);
+    Graphics_SetViewPort(0, 0, kWidth, kHeight);
+    uint8_t* rows = Graphics_ReadScreenPixels(kWidth, kHeight, 0, 0, 2, 2);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows[0], 0xFF);          // row 0 is the top row: white
+    EXPECT_EQ(rows[2 * 4], 0x00);      // row 1: black
+    MemoryManager::Free(rows);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "engine/gfx/display.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/gfx/builtin_textures.h"
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/graphics_core.h"
+#include "tests/capture_console.h"
+#include "tests/gfx_support/recording_device.h"
+
+namespace {
+
+// A window on a 800 x 600 monitor whose answers the test sets.
+struct FakeWindow {
+    static inline bool fullscreen = false;
+    static inline int cursors = 0;
+    static inline int resets = 0;
+    static void Monitor(int32_t* w, int32_t* h) { *w = 800, *h = 600; }
+    static void Client(int32_t* w, int32_t* h) { *w = 320, *h = 240; }
+    static bool Fullscreen() { return fullscreen; }
+    static void Cursor() { ++cursors; }
+    static bool Reset() {
+        ++resets;
+        return true;
+    }
+};
+const DisplayHost kHost{FakeWindow::Monitor, FakeWindow::Client, FakeWindow::Fullscreen, FakeWindow::Cursor,
+                        FakeWindow::Reset};
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = MainConsole;
+        MainConsole = &console_;
+        Recorder().Reset();
+        FakeWindow::fullscreen = false;
+        FakeWindow::cursors = FakeWindow::resets = 0;
+        Display_SetHost(&kHost);
+    }
+    void TearDown() override {
+        Graphics_Shutdown();
+        Display_SetHost(nullptr);
+        GL_ClearFunctions();
+        MainConsole = saved_;
+    }
+    test_support::CaptureConsole console_;
+    tagIConsole* saved_ = nullptr;
+};
+
+TEST_F(DisplayTest, StartUpCapsTheDeviceAtTheMonitorAndUsesTheClientSize) {
+    ASSERT_TRUE(GR_D3D_Init(0, 1024, 500, 0));
+    int32_t w = 0, h = 0;
+    Graphics_GetDeviceSize(&w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 500);
+    EXPECT_EQ(FakeWindow::cursors, 1);
+    int x, y, pw, ph;
+    Graphics_GetViewPort(&x, &y, &pw, &ph);
+    EXPECT_EQ(pw, 320);  // the port covers the window's client area
+    EXPECT_EQ(ph, 240);
+    EXPECT_TRUE(console_.Has("This is where it would have set them fullscreen= 0, they are 800,500    "
+                             "displaywidth/h 800,600\n"));
+}
+
+TEST_F(DisplayTest, FullscreenScreensTakeTheMonitorSize) {
+    FakeWindow::fullscreen = true;
+    ASSERT_TRUE(GR_D3D_Init(0, 640, 480, 0));
+    EXPECT_EQ(Graphics_ScreenWidth(), 800);
+    EXPECT_EQ(Graphics_ScreenHeight(), 600);
+}
+
+TEST_F(DisplayTest, DisplayResetGoesThroughTheWindowAndClears) {
+    ASSERT_TRUE(GR_D3D_Init(0, 640, 480, 0));
+    Recorder().ClearCalls();
+    EXPECT_TRUE(Graphics_ResetDisplay());
+    EXPECT_EQ(FakeWindow::resets, 1);
+    EXPECT_EQ(Recorder().Count("Clear"), 1);
+}
+
+TEST_F(DisplayTest, BuiltinTexturesHaveTheirSizes) {
+    struct Case {
+        int index, width, height;
+    };
+    const Case cases[] = {{0, 64, 64}, {1, 64, 64}, {14, 64, 64}, {15, 256, 128}, {16, 64, 64}};
+    for (const Case& c : cases) {
+        GLTexture* t = Texture_CreateBuiltin(c.index);
+        ASSERT_NE(t, nullptr) << c.index;
+        EXPECT_EQ(t->width, c.width) << c.index;
+        EXPECT_EQ(t->height, c.height) << c.index;
+        GLTexture_Free(t);
+    }
+    EXPECT_EQ(Texture_CreateBuiltin(18), nullptr);
+    EXPECT_EQ(Texture_CreateBuiltin(-1), nullptr);
+    // The glyph sheet draws every glyph inside its own box.
+    GLTexture* sheet = Texture_CreateBuiltin(kBuiltinFontEntry);
+    const BuiltinGlyph* a = BuiltinFont_Glyph('A');
+    ASSERT_NE(a, nullptr);
+    int inked = 0;
+    for (int y = a->y; y < a->y + a->height; ++y)
+        for (int x = a->x; x < a->x + a->width; ++x) inked += (sheet->pixels[y * 256 + x] >> 24) != 0 ? 1 : 0;
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(sheet->pixels[0] >> 24, 0u);
+    EXPECT_EQ(BuiltinFont_Glyph(137), nullptr);
+    GLTexture_Free(sheet);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "engine/gfx/vertex_batch.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/vertex_format.h"
+#include "tests/capture_console.h"
+#include "tests/gfx_support/recording_device.h"
+
+namespace {
+
+class VertexBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordingDevice_Start();
+        // Room for 256 coloured vertices, so that requests append.
+        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 250);
+        Batch_Reset();
+        Recorder().ClearCalls();
+    }
+    void TearDown() override {
+        GLTexture_Free(texture_);
+        VertexFormat_FreeAll();
+        RecordingDevice_Stop();
+    }
+
+    // Writes count coloured vertices whose x is first, first + 1, ...
+    static void Strip(int count, float first, GLTexture* texture = nullptr) {
+        auto* v = static_cast<ColourVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, texture, 16, count));
+        for (int i = 0; i < count; ++i) v[i] = ColourVertex{first + static_cast<float>(i), 0.0f, 0.0f, 0xFFFFFFFFu};
+    }
+    static std::vector<float> DrawnX() {
+        std::vector<float> xs;
+        for (const auto& p : Recorder().lastPositions) xs.push_back(p.first);
+        return xs;
+    }
+
+    GLTexture* texture_ = GLTexture_CreateFromPixels(1, 1, nullptr);
+};
+
+TEST_F(VertexBatchTest, TriangleStripsAreJoinedWithDegenerateVertices) {
+    struct Case {
+        int first, second;
+        std::vector<float> xs;
+    };
+    // 4 + 2 + 4: the last vertex of the first strip, the first of the next.
+    // 5 + 3 + 4: one more repeat of the first keeps the next strip's winding.
+    const Case cases[] = {{4, 4, {0, 1, 2, 3, 3, 10, 10, 11, 12, 13}},
+                          {5, 4, {0, 1, 2, 3, 4, 4, 10, 10, 10, 11, 12, 13}}};
+    for (const Case& c : cases) {
+        Strip(c.first, 0.0f);
+        Strip(c.second, 10.0f);
+        Batch_Flush();
+        EXPECT_EQ(DrawnX(), c.xs);
+        const auto draws = Recorder().Named("DrawArrays");
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].args, (std::vector<double>{GL_TRIANGLE_STRIP, 0, static_cast<double>(c.xs.size())}));
+        Recorder().ClearCalls();
+    }
+}
+
+TEST_F(VertexBatchTest, EachChangeOfWhatVerticesMeanFlushes) {
+    struct Case {
+        const char* what;
+        void (*change)(GLTexture* texture);
+        uint64_t draws;
+    };
+    const Case cases[] = {
+        {"same kind, texture and stride", [](GLTexture*) { Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3); }, 0},
+        {"kind", [](GLTexture*) { Batch_AllocVertices(BATCH_LINE_LIST, nullptr, 16, 2); }, 1},
+        {"texture", [](GLTexture* t) { Batch_AllocVertices(BATCH_TRIANGLE_LIST, t, 16, 3); }, 1},
+        {"stride", [](GLTexture*) { Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 24, 3); }, 1},
+        {"dirty render state",
+         [](GLTexture*) {
+             RenderStateCache::SetState(RS_ALPHABLEND, 0);
+             Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+         },
+         1},
+        {"dirty sampler state",
+         [](GLTexture*) {
+             RenderStateCache::SetSamplerState(3, SS_ADDRESSU, 1);
+             Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+        Recorder().ClearCalls();
+        c.change(texture_);
+        EXPECT_EQ(Recorder().drawCalls, c.draws) << c.what;
+        Batch_Flush();
+        RenderStateCache::Reset();
+        Batch_Flush();
+    }
+}
+
+TEST_F(VertexBatchTest, LineStripsAndFansAreNeverAppended) {
+    for (int kind : {BATCH_LINE_STRIP, BATCH_TRIANGLE_FAN}) {
+        Batch_AllocVertices(kind, nullptr, 16, 3);
+        Batch_AllocVertices(kind, nullptr, 16, 3);
+        Batch_Flush();
+        EXPECT_EQ(Recorder().drawCalls, 2u) << kind;
+        Recorder().ClearCalls();
+    }
+}
+
+TEST_F(VertexBatchTest, MemoryGrowsToThePowerOfTwoAndServesLargeRequests) {
+    Batch_Free();
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 24, 6);
+    EXPECT_EQ(Batch_ByteCapacity(), 256);  // 6 x 24 = 144
+    auto* big = static_cast<uint8_t*>(Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 24, 20000));
+    EXPECT_EQ(Batch_ByteCapacity(), 524288);  // 480144 bytes rounded up
+    std::memset(big, 0, 20000 * 24);           // the whole request is writable
+    Batch_Flush();
+    EXPECT_EQ(Recorder().Named("DrawArrays").back().args[2], 20000);
+}
+
+TEST_F(VertexBatchTest, AFullBatchFlushesAndKeepsRoomForThePendingCount) {
+    ASSERT_EQ(Batch_ByteCapacity(), 4096);                       // 256 vertices of 16 bytes
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 250);
+    EXPECT_EQ(Recorder().drawCalls, 0u);
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 8);   // 258 > 256 - 3
+    EXPECT_EQ(Recorder().drawCalls, 1u);
+    EXPECT_EQ(Recorder().drawnVertices, 250u);
+    EXPECT_EQ(Batch_VertexCount(), 8);
+    // The 250 flushed are kept as a reserve: the next frame's same batch fits.
+    EXPECT_EQ(Batch_ByteCapacity(), 8192);
+}
+
+// A frame of many small requests, drawn again and again, settles on one draw
+// per frame: each forced flush keeps room for what was pending.
+TEST_F(VertexBatchTest, RepeatedFramesSettleOnOneDraw) {
+    Batch_Free();
+    for (int frame = 0; frame < 4; ++frame) {
+        Recorder().ClearCalls();
+        for (int quad = 0; quad < 1000; ++quad) Batch_AllocVertices(BATCH_TRIANGLE_LIST, texture_, 24, 6);
+        Batch_Flush();
+    }
+    EXPECT_EQ(Recorder().drawCalls, 1u);
+    EXPECT_EQ(Recorder().drawnVertices, 6000u);
+}
+
+TEST_F(VertexBatchTest, ReturnedVerticesAreNotDrawn) {
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 6);
+    Batch_ReturnVertices(3);
+    Batch_Flush();
+    EXPECT_EQ(Recorder().Named("DrawArrays")[0].args[2], 3);
+}
+
+TEST_F(VertexBatchTest, StridesSetTheirAttributeLayouts) {
+    struct Case {
+        int stride;
+        // location: size, byte offset
+        std::vector<std::vector<double>> pointers;  // {location, size, type, normalised, stride}
+    };
+    const Case cases[] = {
+        {16, {{0, 3, GL_FLOAT, 0, 16}, {1, 4, GL_UNSIGNED_BYTE, 1, 16}}},
+        {24, {{2, 2, GL_FLOAT, 0, 24}, {1, 4, GL_UNSIGNED_BYTE, 1, 24}, {0, 3, GL_FLOAT, 0, 24}}},
+        {36, {{0, 3, GL_FLOAT, 0, 36}, {1, 4, GL_UNSIGNED_BYTE, 1, 36}, {2, 2, GL_FLOAT, 0, 36}}},
+        {20, {{0, 3, GL_FLOAT, 0, 36}, {1, 4, GL_UNSIGNED_BYTE, 1, 36}, {2, 2, GL_FLOAT, 0, 36}}},
+    };
+    for (const Case& c : cases) {
+        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, c.stride, 3);
+        Batch_Flush();
+        std::vector<std::vector<double>> pointers;
+        for (const RecordedCall& call : Recorder().Named("VertexAttribPointer")) pointers.push_back(call.args);
+        EXPECT_EQ(pointers, c.pointers) << c.stride;
+        EXPECT_EQ(Recorder().Count("DisableVertexAttribArray"), static_cast<int>(c.pointers.size()));
+        Recorder().ClearCalls();
+    }
+}
+
+TEST_F(VertexBatchTest, VertexFormatIdsStandForTheirStride) {
+    auto* f = new VertexFormat();
+    f->AddElement(VERTEX_FLOAT3, VERTEX_USAGE_POSITION, 1);
+    f->AddElement(VERTEX_COLOUR, VERTEX_USAGE_COLOUR, 2);
+    const int32_t id = VertexFormat_Register(f);
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, id, 3);
+    EXPECT_EQ(Batch_VertexCount(), 3);
+    Batch_Flush();
+    const auto pointers = Recorder().Named("VertexAttribPointer");
+    ASSERT_EQ(pointers.size(), 2u);
+    EXPECT_EQ(pointers[1].args, (std::vector<double>{1, 4, GL_UNSIGNED_BYTE, 1, 16}));
+
+    // An id nobody registered is reported and drawn with stride 1.
+    test_support::CaptureConsole console;
+    tagIConsole* saved = MainConsole;
+    MainConsole = &console;
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, kVertexFormatIdBit | 0x77, 3);
+    MainConsole = saved;
+    EXPECT_TRUE(console.Has("Invalid vertex format: 0x1000077\n"));
+}
+
+TEST_F(VertexBatchTest, TheBatchTextureIsBoundAtTheFlush) {
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, texture_, 24, 3);
+    EXPECT_EQ(Recorder().Count("TexImage2D"), 0);
+    Batch_Flush();
+    EXPECT_EQ(Recorder().Count("TexImage2D"), 1);  // uploaded on first use
+    EXPECT_EQ(GLTexture_BoundAt(0), texture_);
+    EXPECT_TRUE(texture_->resident);
+}
+
+// A texture that outlives the device (the overlay's font across passes of
+// the restart loop) is uploaded again by the next device.
+TEST_F(VertexBatchTest, TexturesAreUploadedAgainAfterTheDeviceRestarts) {
+    GLTexture_Bind(0, texture_);
+    ASSERT_TRUE(texture_->resident);
+    const unsigned before = texture_->glName;
+    RecordingDevice_Stop();
+    EXPECT_FALSE(texture_->resident);
+    EXPECT_EQ(Recorder().textures.count(before), 0u);
+    RecordingDevice_Start();
+    GLTexture_Bind(0, texture_);
+    EXPECT_TRUE(texture_->resident);
+    EXPECT_EQ(Recorder().Count("TexImage2D"), 1);
+}
+
+}  // namespace

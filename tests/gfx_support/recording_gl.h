@@ -1,0 +1,74 @@
+// A GL function table for tests: every call is recorded with its arguments,
+// and textures, framebuffers, shaders and programs are held in memory, so the
+// device layer runs without a display.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct GLFunctions;
+
+struct RecordedCall {
+    std::string name;
+    std::vector<double> args;
+};
+
+struct RecordedTexture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::map<unsigned, int> parameters;
+};
+
+struct RecordedProgram {
+    std::vector<unsigned> shaders;
+    bool linked = false;
+    std::map<std::string, int> uniforms;
+};
+
+struct RecordingGL {
+    // Whether calls are kept in `calls` (off: only the counters move).
+    bool recordCalls = true;
+    std::vector<RecordedCall> calls;
+    uint64_t drawCalls = 0;
+    uint64_t drawnVertices = 0;
+    // x and y of every vertex of the last draw (from the position attribute).
+    std::vector<std::pair<float, float>> lastPositions;
+    const void* positionPointer = nullptr;
+    int positionStride = 0;
+
+    std::map<unsigned, RecordedTexture> textures;
+    std::map<unsigned, unsigned> framebuffers;  // name -> attached texture
+    std::map<unsigned, std::string> shaders;
+    std::map<unsigned, RecordedProgram> programs;
+    unsigned nextName = 1;
+    unsigned boundTexture = 0;
+    unsigned activeUnit = 0;
+    unsigned currentProgram = 0;
+    unsigned pendingError = 0;
+
+    std::string version = "2.1 Recording";
+    std::string vendor = "Recorder";
+    std::string glsl = "1.20";
+    std::string extensions;
+
+    // Installs this recorder as the device's GL table (one recorder at a time).
+    void Install();
+    // Forgets the recorded calls and counters; the objects stay.
+    void ClearCalls();
+    // Everything back to a fresh recorder, still installed.
+    void Reset();
+
+    int Count(const std::string& name) const;
+    // The calls named `name`, in order.
+    std::vector<RecordedCall> Named(const std::string& name) const;
+    // The names of all calls, in order.
+    std::vector<std::string> Names() const;
+};
+
+// The recorder the table's functions write to.
+RecordingGL& Recorder();
+// The table itself (for tests that install it by hand).
+const GLFunctions& RecordingGLTable();
