@@ -8,6 +8,7 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/variable_names.h"
+#include "game/game_descriptor.h"
 #include "game/identity/identity.h"
 #include "tools/gamepack/game_pack.h"
 #include "tools/gamepack/identity.h"
