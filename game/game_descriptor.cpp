@@ -1,8 +1,9 @@
 // The compiled-code descriptor: the game's function table, the variable names
 // it uses and the builtins it calls, all from the identity lists, so the
 // engine and the packer agree on every index.
+#include "game/game_descriptor.h"
+
 #include <cstddef>
-#include <cstring>
 
 #include "engine/script/compiled_code.h"
 #include "game/identity/identity.h"
@@ -74,36 +75,3 @@ ScriptValue* krl_Script_scr_identity_check(DVObjectBase*, DVObjectBase*, ScriptV
 }
 void krl_GlobalScript_0(DVObjectBase*, DVObjectBase*) {}
 void krl_GlobalScript_1(DVObjectBase*, DVObjectBase*) {}
-
-// Test fixtures of the whole-runner tests (tests/e2e).
-namespace {
-
-int32_t FixtureBuiltinId(const char* name) {
-    for (const CompiledNameRef& ref : g_BuiltinNames)
-        if (std::strcmp(ref.name, name) == 0) return ref.id;
-    return -1;
-}
-
-void FixtureCall(DVObjectBase* self, DVObjectBase* other, const char* builtin, ScriptValue* argument) {
-    ScriptValue result;
-    result.setUndefined();
-    ScriptValue* arguments[1] = {argument};
-    Function_CallByIndex(self, other, &result, 1, FixtureBuiltinId(builtin), arguments);
-    ScriptValue_Free(&result);
-}
-
-}  // namespace
-
-void krl_TestFixture_GlobalHello(DVObjectBase* self, DVObjectBase* other) {
-    ScriptValue text;
-    text.setUndefined();
-    ScriptValue_MakeString(&text, "hello");
-    FixtureCall(self, other, "show_debug_message", &text);
-    ScriptValue_Free(&text);
-}
-
-void krl_TestFixture_RoomEnd7(DVObjectBase* self, DVObjectBase* other) {
-    ScriptValue code;
-    code.setReal(7);
-    FixtureCall(self, other, "game_end", &code);
-}

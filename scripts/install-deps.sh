@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the game need.
-# Safe to run again: packages already present are left alone.
+# Safe to run again: packages already present are left alone. Safe to run
+# several at once (two checkouts set up side by side): the install holds a
+# lock of our own, waits for apt's own locks, and retries the index update.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,22 +14,58 @@ PACKAGES=(
   libopenal1
   libpng-dev libjpeg62-turbo-dev libgif-dev
 )
+# Machine-wide, so set-ups from different checkouts wait for each other.
+LOCK_DIR=/run/lock
+[ -d "$LOCK_DIR" ] || LOCK_DIR=/tmp
+LOCK_FILE=$LOCK_DIR/illusion-runner-install-deps.lock
+LOCK_WAIT_SECONDS=1800
+APT_LOCK_TIMEOUT=600
+UPDATE_ATTEMPTS=4
 
 missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+find_missing() {
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+}
 
+find_missing
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+if [ "${1:-}" != --locked ]; then
+  # Take the lock as root (the lock file is then always root's) and run the
+  # rest of this script again inside it.
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+  fi
+  exec $SUDO flock --wait "$LOCK_WAIT_SECONDS" "$LOCK_FILE" bash "$(readlink -f "$0")" --locked
+fi
+
+# Holding the lock, as root. Whoever held it before may have installed
+# what was missing.
+find_missing
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
 fi
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$APT_LOCK_TIMEOUT" "$@"
+}
+for attempt in $(seq 1 "$UPDATE_ATTEMPTS"); do
+  if apt_get update -qq; then
+    break
+  fi
+  if [ "$attempt" -eq "$UPDATE_ATTEMPTS" ]; then
+    echo "apt-get update failed $UPDATE_ATTEMPTS times" >&2
+    exit 1
+  fi
+  echo "apt-get update failed (attempt $attempt of $UPDATE_ATTEMPTS); retrying" >&2
+  sleep $((attempt * 10))
+done
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

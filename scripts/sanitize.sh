@@ -1,25 +1,93 @@
 #!/usr/bin/env bash
-# Sanitizer runs: each in its own build folder, building only the targets its
-# tests need.
+# Sanitizer runs, each in its own build folder:
+#   build-asan  AddressSanitizer with UndefinedBehaviorSanitizer over every
+#               unit-test executable (test_<area>)
+#   build-tsan  ThreadSanitizer over the threaded tests listed below
+# Test executables run side by side, at most SANITIZE_JOBS at once (default:
+# the number of cores). A failing executable's output is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# AddressSanitizer with UndefinedBehaviorSanitizer: the game file loader over
-# mutated files, and the writer that builds them.
-cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=address,undefined >/dev/null
-cmake --build build-asan --target test_runner
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  LOADER_FUZZ_ITERATIONS=20000 \
-  build-asan/tests/test_runner --gtest_filter='LoaderTest.*:HeaderChunk.*:GameFile*:LegacyOpcodes.*'
+# Threaded tests for ThreadSanitizer, one "<test executable> <gtest filter>"
+# each.
+TSAN_TESTS=(
+  "test_script GCTest.*"  # the collector handing dead objects to the "GC Thread"
+  "test_audio *"          # the mixer's playback and capture threads, context teardown
+  "test_foundation MemoryManager*:HeapBlockRegistry*"  # per-class locks and thread caches
+)
 
-# ThreadSanitizer: the collector handing dead objects to the "GC Thread"
-# while the main thread keeps allocating and collecting.
+JOBS=${SANITIZE_JOBS:-$(nproc)}
+ROOT=$(pwd)
+failed=()
+
+# run_all <log folder> <command line>...: runs each command line (a test
+# executable and its arguments, one string) as a background job, at most
+# JOBS at a time; adds the failures to `failed`.
+run_all() {
+  local logs=$1
+  shift
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  local n=0 line
+  for line in "$@"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    n=$((n + 1))
+    (
+      # A command line: split into words, never globbed (filters hold "*").
+      set +e -f
+      # shellcheck disable=SC2086
+      $line >"$logs/$n.log" 2>&1
+      echo $? >"$logs/$n.rc"
+    ) &
+    echo "$line" >"$logs/$n.cmd"
+  done
+  wait
+  local i cmd rc
+  for i in $(seq 1 "$n"); do
+    cmd=$(cat "$logs/$i.cmd")
+    rc=$(cat "$logs/$i.rc" 2>/dev/null || echo none)
+    if [ "$rc" = 0 ]; then
+      echo "ok: $cmd"
+    else
+      failed+=("$cmd")
+      echo "=== FAILED: $cmd (exit code $rc), last lines of $logs/$i.log:"
+      tail -n 200 "$logs/$i.log"
+    fi
+  done
+}
+
+# AddressSanitizer and UndefinedBehaviorSanitizer: every unit test. The
+# loader and image-decoder fuzz tests run many more mutated inputs than in
+# the plain build.
+cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan --target unit_tests
+mapfile -t unit_tests <build-asan/unit_tests.txt
+# Allocation failures return null as they do without the sanitizer (the
+# memory manager's failure path is under test).
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export RUNNER_TEST_TMP=$ROOT/build-asan/test_tmp LOADER_FUZZ_ITERATIONS=20000 GFX_DECODER_FUZZ_ITERATIONS=2000
+run_all build-asan/sanitize_logs "${unit_tests[@]}"
+unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS
+
+# ThreadSanitizer: the threaded tests only.
 cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=thread >/dev/null
-cmake --build build-tsan --target test_script test_audio test_foundation
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  build-tsan/tests/test_script --gtest_filter='GCTest.*'
-# The mixer's threads (playback, capture, context teardown) and the memory
-# manager's per-class locks and thread caches.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/test_audio
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  build-tsan/tests/test_foundation --gtest_filter='MemoryManager*:HeapBlockRegistry*'
+tsan_targets=()
+tsan_runs=()
+for entry in "${TSAN_TESTS[@]}"; do
+  read -r target filter <<<"$entry"
+  exe=$(grep -m1 "/$target\$" build-tsan/unit_tests.txt) || { echo "no unit-test executable $target" >&2; exit 1; }
+  tsan_targets+=("$target")
+  tsan_runs+=("$exe --gtest_filter=$filter")
+done
+mapfile -t tsan_targets < <(printf '%s\n' "${tsan_targets[@]}" | sort -u)
+cmake --build build-tsan --target "${tsan_targets[@]}"
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export RUNNER_TEST_TMP=$ROOT/build-tsan/test_tmp
+run_all build-tsan/sanitize_logs "${tsan_runs[@]}"
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Sanitizer runs failed: ${failed[*]}"
+  exit 1
+fi
+echo "Sanitizer runs passed."

@@ -22,6 +22,8 @@ namespace {
 
 CompiledCodeDescriptor g_Descriptor{};
 bool g_DescriptorSet = false;
+// The executable's own game; empty when none was handed over.
+CompiledCodeDescriptor g_CompiledGame{};
 
 GameFileExitHook g_ExitHook = nullptr;
 
@@ -72,11 +74,13 @@ void GameFile_SetDescriptor(const CompiledCodeDescriptor& descriptor) {
     g_DescriptorSet = true;
 }
 
+void GameFile_SetCompiledGame(const CompiledCodeDescriptor& descriptor) { g_CompiledGame = descriptor; }
+
 bool RunnerLoadGame(const char* gameFileName) {
     const char* name = gameFileName ? gameFileName : "";
     DebugConsole->Output("RunnerLoadGame: %s\n", name);
     WorkingDirectory_Init();
-    if (!g_DescriptorSet) CompiledCode_FillDescriptor(&g_Descriptor);
+    if (!g_DescriptorSet) g_Descriptor = g_CompiledGame;
     if (name[0] == '\0') {
         // No file chooser on this platform: without a name there is no game.
         GameFile_EndAfterFatal();

@@ -51,10 +51,15 @@ void GameFile_EndAfterFatal();
 using GameFileExitHook = void (*)(int status);
 void GameFile_SetExitHook(GameFileExitHook hook);
 
-// The compiled-code descriptor, filled by RunnerLoadGame (tests may set their
-// own before loading).
+// The compiled-code descriptor of the current load: RunnerLoadGame takes the
+// executable's compiled game unless one was set for this load (tests set
+// their own before loading; GameData_Release forgets it).
 CompiledCodeDescriptor* GameFile_Descriptor();
 void GameFile_SetDescriptor(const CompiledCodeDescriptor& descriptor);
+// The game compiled into the executable, handed over once by its main
+// (through Runner_Main) and kept for every pass of the restart loop. Without
+// it a load has no compiled functions.
+void GameFile_SetCompiledGame(const CompiledCodeDescriptor& descriptor);
 
 // True once Code_Load met a "CODE" chunk.
 extern bool g_GameFileHasCode;

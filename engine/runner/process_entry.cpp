@@ -13,6 +13,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/window.h"
 #include "engine/runner/command_line.h"
+#include "engine/runner/game_file.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/startup.h"
@@ -141,7 +142,8 @@ void Runner_PrepareRelaunch() {
     Take(&h.returnGame);
 }
 
-int Runner_Main(int argc, char** argv) {
+int Runner_Main(int argc, char** argv, const CompiledCodeDescriptor& game) {
+    GameFile_SetCompiledGame(game);
     MainConsole->Output("%s", kBanner);
     g_GameHandOver.commandLine = CommandLine_Build(argc, argv);
     MainConsole->Output("CommandLine: %s\n", g_GameHandOver.commandLine);

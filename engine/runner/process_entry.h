@@ -11,8 +11,12 @@
 constexpr int32_t kCommandLineSize = 8192;
 constexpr int32_t kRelaunchCommandLineSize = 4096;
 
-// The process's whole run; answers the exit code (0 after a normal end).
-int Runner_Main(int argc, char** argv);
+struct CompiledCodeDescriptor;
+
+// The process's whole run with the game compiled into the executable (its
+// descriptor, filled by the game library); answers the exit code (0 after a
+// normal end).
+int Runner_Main(int argc, char** argv, const CompiledCodeDescriptor& game);
 
 // Joins the arguments after the program name into one command line (an
 // argument holding a blank or a tab in double quotes, each followed by a

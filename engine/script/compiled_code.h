@@ -66,8 +66,9 @@ struct CompiledCodeDescriptor {
     StackTraceRecord** stackTraceHead;  // where compiled functions link their records
 };
 
-// Filled by the game library; read by the loader once per load.
-void CompiledCode_FillDescriptor(CompiledCodeDescriptor* descriptor);
+// A game library fills one (the shipped game: CompiledCode_FillDescriptor in
+// game/game_descriptor.h); its executable hands it to Runner_Main and the
+// loader reads it once per load.
 
 // ---------------------------------------------------------------------------
 // Entry points compiled code calls directly.

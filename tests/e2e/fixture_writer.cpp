@@ -1,4 +1,5 @@
-// Writes the game data files the whole-runner tests start the runner on.
+// Writes the game data files the whole-runner tests start the fixture runner
+// on; code indices come from the fixture game's identity list.
 // usage: fixture_writer <fixture> <output file>
 //   hello  the global script shows "hello"; the first room's creation code
 //          ends the game with code 7
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/identity/identity.h"
+#include "tests/fixture_game/identity/identity.h"
 #include "tools/gamepack/game_writer.h"
 
 namespace {
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
     const std::string fixture = argv[1];
     gamepack::GameDescription game;
     if (fixture == "hello") {
-        game = OneRoom(code_index::krl_TestFixture_RoomEnd7);
-        game.globalInit = {code_index::krl_TestFixture_GlobalHello};
+        game = OneRoom(fixture_code_index::krl_TestFixture_RoomEnd7);
+        game.globalInit = {fixture_code_index::krl_TestFixture_GlobalHello};
     } else if (fixture == "empty") {
         game = OneRoom(-1);
     } else if (fixture == "unknown_chunk") {

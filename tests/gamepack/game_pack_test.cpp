@@ -8,6 +8,7 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/variable_names.h"
+#include "game/game_descriptor.h"
 #include "game/identity/identity.h"
 #include "tools/gamepack/game_pack.h"
 #include "tools/gamepack/identity.h"
@@ -17,10 +18,9 @@ using namespace gamepack;
 
 namespace {
 
-std::string SourceDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/"));
-}
+// The checkout's root (the build names it: __FILE__ may be a path relative to
+// the build folder when the compiler cache rewrites paths).
+std::string SourceDir() { return RUNNER_SOURCE_DIR; }
 
 void Builtin(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setUndefined(); }
 bool Getter(CInstance*, int32_t, ScriptValue* out) {

@@ -169,10 +169,11 @@ TEST_F(GamepadTest, LoadTextSplitsLinesSkipsCommentsAndPutsNewestFirst) {
 
 TEST_F(GamepadTest, FindByGuidMatchesThisPlatformWithoutCase) {
     const uint8_t guid[16] = {0x03, 0, 0, 0, 0x5e, 0x04, 0, 0, 0x8e, 0x02, 0, 0, 0x14, 0x01, 0, 0};
-    GamepadMapping_LoadText("030000005E0400008E02000014010000,Old Linux,a:b0,platform:Linux\n"
-                            "030000005e0400008e02000014010000,New Linux,a:b1,platform:Linux\n"
-                            "030000005e0400008e02000014010000,Newest Windows,a:b2,platform:Windows\n",
-                            1000);
+    const std::string text =
+        "030000005E0400008E02000014010000,Old Linux,a:b0,platform:Linux\n"
+        "030000005e0400008e02000014010000,New Linux,a:b1,platform:Linux\n"
+        "030000005e0400008e02000014010000,Newest Windows,a:b2,platform:Windows\n";
+    GamepadMapping_LoadText(text.c_str(), static_cast<int32_t>(text.size()));
     GamepadMapping* found = GamepadMapping_FindByGuid(guid);
     ASSERT_NE(found, nullptr);
     EXPECT_STREQ(found->name, "New Linux");

@@ -297,6 +297,30 @@ TEST_F(LoaderTest, FirstGameLoadedStaysTheCurrentGame) {
     EXPECT_EQ(GameFile_CurrentGame(), current) << "remembered once per process";
 }
 
+TEST_F(LoaderTest, EveryLoadTakesTheExecutablesGameUnlessOneWasSetForIt) {
+    const CompiledFunction own[] = {CompiledFunction_Code("krl_GlobalScript_0", Fn0), CompiledFunction{}};
+    CompiledCodeDescriptor game{};
+    game.functions = own;
+    game.functionCount = 1;
+    GameFile_SetCompiledGame(game);
+    struct Forget {
+        ~Forget() { GameFile_SetCompiledGame(CompiledCodeDescriptor{}); }
+    } forget;
+    BundleFolder bundle;
+    bundle.Add("own.unx", gamepack::WriteGame(SmallGame()));
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunnerLoadGame("own.unx"));
+    EXPECT_EQ(GameFile_Descriptor()->functions, desc.d.functions) << "the descriptor set for this load wins";
+    GameData_Release();
+    for (int pass = 0; pass < 2; ++pass) {  // every later pass of the restart loop
+        ASSERT_TRUE(RunnerLoadGame("own.unx"));
+        EXPECT_EQ(GameFile_Descriptor()->functions, own) << pass;
+        EXPECT_EQ(GameFile_Descriptor()->functionCount, 1) << pass;
+        GameData_Release();
+    }
+    ::testing::internal::GetCapturedStdout();
+}
+
 TEST(GameFileDeathTest, MissingGameFileEndsTheProcessWithCodeOne) {
     const std::string name = "does_not_exist_" + std::to_string(getpid()) + ".unx";
     EXPECT_EXIT(

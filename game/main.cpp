@@ -1,0 +1,11 @@
+// The shipped runner's entry: the engine started with this game's compiled
+// code. Built into the `runner` executable, not into the game library.
+#include "engine/runner/process_entry.h"
+#include "engine/script/compiled_code.h"
+#include "game/game_descriptor.h"
+
+int main(int argc, char** argv) {
+    CompiledCodeDescriptor game{};
+    CompiledCode_FillDescriptor(&game);
+    return Runner_Main(argc, argv, game);
+}

@@ -1,0 +1,10 @@
+// The fixture runner's entry: the engine started with the fixture game.
+#include "engine/runner/process_entry.h"
+#include "engine/script/compiled_code.h"
+#include "tests/fixture_game/fixture_game.h"
+
+int main(int argc, char** argv) {
+    CompiledCodeDescriptor game{};
+    FixtureGame_FillDescriptor(&game);
+    return Runner_Main(argc, argv, game);
+}
