@@ -37,7 +37,7 @@
 #include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/graphics.h"
-#include "engine/instance/event_display_name.h"
+#include "engine/instance/event_description.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
@@ -150,7 +150,7 @@ void Runner_InstallServices() {
     env.headless = g_StartupOptions.headless;
     env.launchedByGame = g_GameHandOver.launchedByGame;
     env.objectName = Object_GetName;
-    env.eventName = Event_DisplayName;
+    env.eventName = Event_GetDescription;
     env.clearInput = IO_Clear;
     env.stopGame = StopGame;
     env.endGame = EndGameWithoutCode;
