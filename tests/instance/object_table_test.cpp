@@ -123,7 +123,9 @@ TEST_F(ObjectTableTest, EveryLayoutVersionLoads) {
         EXPECT_EQ(o->awake, c.awake) << int(c.version);
         EXPECT_EQ(o->kinematic, c.kinematic) << int(c.version);
         ASSERT_EQ(o->pointCount, c.physics ? 3 : 0);
-        if (c.physics) EXPECT_EQ(o->shapePoints[5], 6.0f);
+        if (c.physics) {
+            EXPECT_EQ(o->shapePoints[5], 6.0f);
+        }
         // Events follow the physics part in every layout.
         ASSERT_NE(o->FindEvent(3, 0), nullptr) << int(c.version);
         EXPECT_NE(o->FindEvent(3, 0)->code, nullptr);

@@ -42,12 +42,16 @@ bool Contains(const Rect& outer, const Rect& inner) {
 void CheckNode(const Tree::Node* node, bool isRoot, int32_t* nodes, int32_t* entries) {
     ++*nodes;
     ASSERT_LE(node->count, 6);
-    if (!isRoot) ASSERT_GE(node->count, 2);
+    if (!isRoot) {
+        ASSERT_GE(node->count, 2);
+    }
     if (node->level == 0) {
         *entries += node->count;
         return;
     }
-    if (isRoot) ASSERT_GE(node->count, 2) << "an inner root with one child collapses";
+    if (isRoot) {
+        ASSERT_GE(node->count, 2) << "an inner root with one child collapses";
+    }
     for (int32_t i = 0; i < node->count; ++i) {
         const Tree::Node* child = node->branch[i].child;
         ASSERT_EQ(child->level, node->level - 1);
