@@ -249,3 +249,12 @@ void Instance_FreeAll() {
     g_IdMap->Clear();
     for (CInstance* instance : all) delete instance;
 }
+
+void Instance_ForgetObject(const CObject* object) {
+    if (!g_IdMap) return;
+    g_IdMap->ForEach([&](const IdMap::Entry& e) {
+        CInstance* i = e.value;
+        if (i->object == object) i->object = nullptr;
+        if (i->oldObject == object) i->oldObject = nullptr;
+    });
+}

@@ -245,3 +245,5 @@ void Instance_RemoveFromIdMap(CInstance* instance);
 int32_t Instance_IdMapCount();
 // Deletes every instance still in the id map (shut-down).
 void Instance_FreeAll();
+// The object is going: no instance of the id map may keep pointing at it.
+void Instance_ForgetObject(const CObject* object);

@@ -109,6 +109,7 @@ CObject::CObject() = default;
 
 CObject::~CObject() {
     FreeLists();
+    Instance_ForgetObject(this);
     for (CEvent* e : ownEvents) delete e;
     if (name) MM_FREE(name);
     MM_FREE(shapePoints);
@@ -118,6 +119,7 @@ void CObject::FreeLists() {
     while (CInstance* inst = firstInstance) {
         RemoveInstance(inst);
         if (inst->object == this) inst->object = nullptr;
+        if (inst->oldObject == this) inst->oldObject = nullptr;
     }
     while (withChildren.first) UnlinkNode(withChildren.first);
 }

@@ -367,6 +367,23 @@ TEST_F(ObjectTableTest, AddNamesAndDeleteUnbinds) {
     EXPECT_EQ(Object_Lookup(1)->parent, nullptr);
     EXPECT_EQ(childs->withChildrenNodes->owner, Object_Lookup(1)) << "only its own object's list is left";
     EXPECT_EQ(Object_EventList(EventType::Step, 0), std::vector<int32_t>{});
+
+    // Neither an instance bound outside the lists nor one that is leaving the
+    // object keeps pointing at it.
+    AddObject(2);
+    AddObject(3);
+    auto* unlisted = new CInstance(nextId_++, 2, false, 0, 0);
+    Instance_AddToIdMap(unlisted);
+    CInstance* leaving = Make(2);
+    leaving->ChangeObject(3);
+    ASSERT_EQ(leaving->oldObject, Object_Lookup(2));
+    EXPECT_TRUE(Object_Delete(2));
+    EXPECT_EQ(unlisted->object, nullptr);
+    EXPECT_EQ(leaving->oldObject, nullptr);
+    EXPECT_EQ(leaving->object, Object_Lookup(3));
+    leaving->MoveToActiveList();
+    EXPECT_EQ(Object_Lookup(3)->firstInstance, leaving);
+    delete unlisted;
 }
 
 TEST_F(ObjectTableTest, EventMapDoublesOnTheSixthInsertion) {
