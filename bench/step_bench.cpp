@@ -34,9 +34,7 @@ void BuildRoom() {
     Object_Set(0, o);
     CEvent* step = new CEvent();
     step->code = new CCode(0, 0);
-    step->owner = 0;
-    o->ownEvents.push_back(step);
-    o->events[Event_Key(EventType::Step, 0)] = step;
+    o->AddEvent(EventType::Step, 0, step);
     Object_BuildEventLists();
 
     Room_SetCurrent(new CRoom());

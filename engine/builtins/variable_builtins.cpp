@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int32_t kTargetSelf = -1;
-constexpr int32_t kTargetOther = -2;
-
 void SetUnset(ScriptValue* v) {
     v->i64 = 0;
     v->flags = 0;

@@ -4,38 +4,54 @@
 #include <cmath>
 
 #include "engine/assets/sprite.h"
+#include "engine/instance/collision.h"
+#include "engine/instance/collision_options.h"
 #include "engine/instance/instance.h"
+#include "engine/net/profiler.h"
 
-// The box of the mask (else the sprite) around the origin, scaled and
-// rotated; a point at the position when the instance has no shape.
-void Compute_BoundingBox(CInstance* instance, bool) {
-    instance->flags &= ~InstanceFlag::BBoxDirty;
-    const int32_t shape = instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex;
-    const CSprite* sprite = Sprite_Data(shape);
+void Compute_BoundingBox(CInstance* inst, bool update) {
+    ProfileSection section(ProfileMarker::Compute_BoundingBox);
+    const int32_t old[4] = {inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+    const CSprite* sprite = Sprite_Data(inst->MaskSprite());
     if (!sprite) {
-        instance->bboxLeft = instance->bboxRight = static_cast<int32_t>(instance->x);
-        instance->bboxTop = instance->bboxBottom = static_cast<int32_t>(instance->y);
+        inst->bboxLeft = inst->bboxRight = static_cast<int32_t>(inst->x);
+        inst->bboxTop = inst->bboxBottom = static_cast<int32_t>(inst->y);
+        inst->flags &= ~(InstanceFlag::PreciseMask | InstanceFlag::BBoxDirty);
         return;
     }
-    const float left = -static_cast<float>(sprite->xOrigin) * instance->imageXScale;
-    const float right = static_cast<float>(sprite->width - sprite->xOrigin) * instance->imageXScale;
-    const float top = -static_cast<float>(sprite->yOrigin) * instance->imageYScale;
-    const float bottom = static_cast<float>(sprite->height - sprite->yOrigin) * instance->imageYScale;
-    const float a = -instance->imageAngle * 3.1415927f / 180.0f;
-    const float c = std::cos(a), s = std::sin(a);
-    const float xs[4] = {left, right, right, left};
-    const float ys[4] = {top, top, bottom, bottom};
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (int i = 0; i < 4; ++i) {
-        const float px = instance->x + xs[i] * c - ys[i] * s;
-        const float py = instance->y + xs[i] * s + ys[i] * c;
-        minX = std::min(minX, px);
-        maxX = std::max(maxX, px);
-        minY = std::min(minY, py);
-        maxY = std::max(maxY, py);
+    const float l = static_cast<float>(sprite->bboxLeft), t = static_cast<float>(sprite->bboxTop);
+    const float r = static_cast<float>(sprite->bboxRight), b = static_cast<float>(sprite->bboxBottom);
+    const float ox = static_cast<float>(sprite->xOrigin), oy = static_cast<float>(sprite->yOrigin);
+    const float xs = inst->imageXScale, ys = inst->imageYScale;
+    const float x = inst->x, y = inst->y;
+    if (inst->imageAngle != 0.0f) {
+        const float x0 = (std::min(l, r) - ox) * xs;
+        const float x1 = (std::max(l, r) - ox + 1.0f) * xs;
+        const float y0 = (std::min(t, b) - oy) * ys;
+        const float y1 = (std::max(t, b) - oy + 1.0f) * ys;
+        const float a = inst->imageAngle * 3.1415927f / 180.0f;
+        const float c = std::cos(a), s = std::sin(a);
+        inst->bboxLeft = Collision_Round(x + std::min(x0 * c, x1 * c) + std::min(y0 * s, y1 * s));
+        inst->bboxRight = Collision_Round(x + std::max(x0 * c, x1 * c) + std::max(y0 * s, y1 * s)) - 1;
+        inst->bboxTop = Collision_Round(y + std::min(y0 * c, y1 * c) - std::max(x0 * s, x1 * s));
+        inst->bboxBottom = Collision_Round(y + std::max(y0 * c, y1 * c) - std::min(x0 * s, x1 * s)) - 1;
+    } else {
+        int32_t left = Collision_Round((l - ox) * xs + x);
+        int32_t right = Collision_Round((r + 1.0f - l) * xs + static_cast<float>(left));
+        if (right < left) std::swap(left, right);
+        int32_t top = Collision_Round((t - oy) * ys + y);
+        int32_t bottom = Collision_Round((b + 1.0f - t) * ys + static_cast<float>(top));
+        if (bottom < top) std::swap(top, bottom);
+        inst->bboxLeft = left;
+        inst->bboxTop = top;
+        inst->bboxRight = right - 1;
+        inst->bboxBottom = bottom - 1;
     }
-    instance->bboxLeft = static_cast<int32_t>(std::floor(minX));
-    instance->bboxTop = static_cast<int32_t>(std::floor(minY));
-    instance->bboxRight = static_cast<int32_t>(std::ceil(maxX)) - 1;
-    instance->bboxBottom = static_cast<int32_t>(std::ceil(maxY)) - 1;
+    if (sprite->precise) {
+        inst->flags |= InstanceFlag::PreciseMask;
+    } else {
+        inst->flags &= ~InstanceFlag::PreciseMask;
+    }
+    inst->flags &= ~InstanceFlag::BBoxDirty;
+    if (update) Collision_UpdateTreeEntry(inst, old);
 }

@@ -12,6 +12,10 @@ void Collision_MarkDirty(CInstance* instance);
 // Takes the instance out of the collision index and both collision lists.
 void Collision_RemoveInstance(CInstance* instance);
 
+// The bounding box of the instance changed from `previous` {left, top,
+// right, bottom} to its current one: its index entry follows.
+void Collision_UpdateTreeEntry(CInstance* instance, const int32_t previous[4]);
+
 // Set once a collision query has put every instance into the index.
 extern bool Collision_AllIndexed;
 

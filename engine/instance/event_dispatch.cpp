@@ -83,3 +83,19 @@ void Event_PerformAll(int32_t type, int32_t number) {
         if (run) PerformEvent(inst, inst, inst->objectIndex, type, number);
     }
 }
+
+void Event_Inherited(CInstance* self, CInstance* other) {
+    const CObject* running = Object_Lookup(CurrentEvent.objectIndex);
+    if (!running) return;
+    const int32_t parent = running->parentIndex;
+    if (!Object_Exists(parent)) return;
+    Event_PerformObject(self, other, parent, CurrentEvent.eventType, CurrentEvent.eventNumber);
+}
+
+void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t number) {
+    Event_PerformInstance(self, other, type, number);
+}
+
+void Event_User(CInstance* self, CInstance* other, int32_t n) {
+    Event_PerformInstance(self, other, EventType::Other, n + 10);
+}

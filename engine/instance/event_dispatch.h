@@ -20,6 +20,13 @@ void Event_PerformInstance(CInstance* self, CInstance* other, int32_t type, int3
 void Event_PerformAll(int32_t type, int32_t number);
 // Whether the filter lets the event run on self now.
 bool Event_PassesRoomChangeFilter(const CInstance* self, int32_t type);
+// The parent's handler of the running event, run for (self, other) with the
+// filter; nothing at the top of the chain.
+void Event_Inherited(CInstance* self, CInstance* other);
+// event_perform: Event_PerformInstance.
+void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t number);
+// event_user(n): Other event 10 + n.
+void Event_User(CInstance* self, CInstance* other, int32_t n);
 // Nesting depth of PerformEvent calls in progress.
 int32_t Event_Depth();
 // Where the filter reads the pending new-room code (-1: none pending). The

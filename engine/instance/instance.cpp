@@ -1,28 +1,49 @@
 #include "engine/instance/instance.h"
 
-#include <cmath>
-#include <unordered_map>
+#include <vector>
 
-#include "engine/spine/skeleton_instance.h"
-#include "engine/assets/resources.h"
-#include "engine/assets/sprite.h"
-#include "engine/instance/bounding_box.h"
+#include "engine/foundation/game_header.h"
 #include "engine/instance/collision.h"
+#include "engine/instance/collision_options.h"
 #include "engine/instance/instance_lists.h"
+#include "engine/instance/instance_physics.h"
 #include "engine/instance/object.h"
 #include "engine/instance/room_instances.h"
+#include "engine/script/robin_hood_map.h"
+#include "engine/spine/skeleton_instance.h"
 
 int64_t InstanceCreationStamp = 0;
 
 namespace {
-std::unordered_map<int32_t, CInstance*> g_IdMap;
 
-// The instance moved or changed shape: its box is recomputed when next read,
-// and the collision index learns of the change.
-void BoundsChanged(CInstance* inst) {
-    inst->flags |= InstanceFlag::BBoxDirty;
-    Collision_MarkDirty(inst);
+using IdMap = RobinHoodMap<int32_t, CInstance*, IdKeyPolicy>;
+IdMap* g_IdMap = nullptr;
+
+IdMap& Ids() {
+    if (!g_IdMap) g_IdMap = new IdMap(512);
+    return *g_IdMap;
 }
+
+float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// Solid, visible and persistent from the object; an instance that stops
+// being solid leaves the spatial index unless something still needs it
+// there.
+void TakeObjectFlags(CInstance* inst, const CObject* o) {
+    if (o->flags & ObjectFlag::Solid) {
+        inst->flags |= InstanceFlag::Solid | InstanceFlag::BBoxDirty;
+        Collision_MarkDirty(inst);
+    } else {
+        inst->flags &= ~InstanceFlag::Solid;
+        if (!Collision_AllIndexed && !(o->flags & (ObjectFlag::InCollisionPair | ObjectFlag::Queried))) {
+            Collision_RemoveInstance(inst);
+        }
+    }
+    inst->flags &= ~(InstanceFlag::Visible | InstanceFlag::Persistent);
+    if (o->flags & ObjectFlag::Visible) inst->flags |= InstanceFlag::Visible;
+    if (o->flags & ObjectFlag::Persistent) inst->flags |= InstanceFlag::Persistent;
+}
+
 }  // namespace
 
 CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float x_, float y_)
@@ -38,42 +59,108 @@ CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float 
 
 CInstance::~CInstance() {
     InstanceLists_Forget(this);
+    // Whoever deletes the instance, no room list may keep it.
     if (ownerRoom != nullptr) ownerRoom->UnlinkInstance(this);
-    if (inObjectList) inObjectList->RemoveInstance(this);
-    object = nullptr;
+    if (physicsObject) {
+        InstancePhysics_DestroyBody(ownerRoom ? ownerRoom : Room_CurrentInstances, physicsObject);
+        physicsObject = nullptr;
+    }
     delete pathTimeline;
     pathTimeline = nullptr;
+    Collision_RemoveInstance(this);
+    if (inObjectList) inObjectList->RemoveInstance(this);
+    while (withChildrenNodes) {
+        // Nodes left in lists of objects the instance is no longer bound to.
+        withChildrenNodes->owner->RemoveInstance(this);
+    }
+    object = nullptr;
+    oldObject = nullptr;
     Skeleton_DeleteInstance(skeleton);
     skeleton = nullptr;
+    Instance_RemoveFromIdMap(this);
     ObjectTable_Leave(this);
 }
 
 void CInstance::SetObject(int32_t index, bool addToObject) {
-    if (inObjectList) inObjectList->RemoveInstance(this);
-    object = nullptr;
     objectIndex = index == -1 ? 0 : index;
+    if (inObjectList) inObjectList->RemoveInstance(this);
+    while (withChildrenNodes) withChildrenNodes->owner->RemoveInstance(this);
+    object = nullptr;
     CObject* o = Object_Lookup(index);
     if (!o) return;
     object = o;
     if (addToObject) o->AddInstance(this);
     maskIndex = o->maskIndex;
     depth = static_cast<float>(o->depth);
-    spriteIndex = o->spriteIndex;
-    flags &= ~(InstanceFlag::Solid | InstanceFlag::Visible | InstanceFlag::Persistent);
-    if (o->flags & ObjectFlag::Solid) flags |= InstanceFlag::Solid;
-    if (o->flags & ObjectFlag::Visible) flags |= InstanceFlag::Visible;
-    if (o->flags & ObjectFlag::Persistent) flags |= InstanceFlag::Persistent;
+    TakeObjectFlags(this, o);
+    SetSpriteIndex(o->spriteIndex);
     flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(this);
+}
+
+void CInstance::ChangeObject(int32_t index) {
+    g_ObjectChangedList.AddUnique(this);
+    objectIndex = index;
+    if (oldObject == nullptr) oldObject = object;
+    CObject* o = Object_Lookup(index);
+    if (!o) {
+        object = nullptr;
+        return;
+    }
+    object = o;
+    maskIndex = o->maskIndex;
+    if (!g_HeaderState.format2) depth = static_cast<float>(o->depth);
+    TakeObjectFlags(this, o);
+    SetSpriteIndex(o->spriteIndex);
+    if (!g_HeaderState.format2) g_DepthChangedList.AddUnique(this);
+    if (physicsObject) {
+        InstancePhysics_DestroyBody(Room_CurrentInstances, physicsObject);
+        physicsObject = nullptr;
+    }
+    if (o->usesPhysics) CreatePhysicsBody(Room_CurrentInstances);
+    flags |= InstanceFlag::BBoxDirty;
+    Collision_MarkDirty(this);
+}
+
+void CInstance::MoveToActiveList() {
+    if (oldObject) {
+        oldObject->RemoveInstance(this);
+        oldObject = nullptr;
+    }
+    if (object) object->AddInstance(this);
+    if (flags & InstanceFlag::Deactivated) return;
+    CRoomInstances* room = ownerRoom ? ownerRoom : Room_CurrentInstances;
+    if (!room) return;
+    room->UnlinkActive(this);
+    room->InsertByDepth(this);
+}
+
+uint32_t CInstance::SetDeactivated(bool on) {
+    const uint32_t old = flags;
+    if (g_CollisionIndexOption && !on && (flags & InstanceFlag::Deactivated)) Collision_MarkDirty(this);
+    if (on) {
+        flags |= InstanceFlag::Deactivated;
+    } else {
+        flags &= ~InstanceFlag::Deactivated;
+    }
+    if (flags != old) ++g_ActiveListVersion;
+    return old;
 }
 
 void CInstance::CopyFrom(const CInstance* other, bool addToObject) {
     if (inObjectList) inObjectList->RemoveInstance(this);
+    while (withChildrenNodes) withChildrenNodes->owner->RemoveInstance(this);
     object = nullptr;
+    skeletonFrameCount = -1.0f;
     id = other->id;
     spriteIndex = other->spriteIndex;
     imageIndex = other->imageIndex;
     imageSpeed = other->imageSpeed;
-    imageNumber = other->imageNumber;
+    imageXScale = other->imageXScale;
+    imageYScale = other->imageYScale;
+    imageAngle = other->imageAngle;
+    imageAlpha = other->imageAlpha;
+    imageBlend = other->imageBlend;
     maskIndex = other->maskIndex;
     depth = other->depth;
     x = other->x;
@@ -84,16 +171,17 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObject) {
     yprevious = other->yprevious;
     direction = other->direction;
     speed = other->speed;
+    friction = other->friction;
+    gravityDirection = other->gravityDirection;
+    gravity = other->gravity;
     hspeed = other->hspeed;
     vspeed = other->vspeed;
-    friction = other->friction;
-    gravity = other->gravity;
-    gravityDirection = other->gravityDirection;
-    imageXScale = other->imageXScale;
-    imageYScale = other->imageYScale;
-    imageAngle = other->imageAngle;
-    imageAlpha = other->imageAlpha;
-    imageBlend = other->imageBlend;
+    if (other->flags & InstanceFlag::BBoxDirty) {
+        flags |= InstanceFlag::BBoxDirty;
+        Collision_MarkDirty(this);
+    } else {
+        flags &= ~InstanceFlag::BBoxDirty;
+    }
     bboxLeft = other->bboxLeft;
     bboxTop = other->bboxTop;
     bboxRight = other->bboxRight;
@@ -104,144 +192,28 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObject) {
     for (int i = 0; i < 12; ++i) alarms[i] = other->alarms[i];
     if (other->propertyMap || other->slots) DVObjectBase::CopyProperties(this, other);
     flags = other->flags;
-    if (other->pathTimeline) *PathTimeline() = *other->pathTimeline;
+    if (const InstancePathTimeline* src = other->pathTimeline) {
+        InstancePathTimeline* dst = PathTimeline();
+        *dst = *src;
+        dst->pathPosition = ClampUnit(src->pathPosition);
+        dst->pathPositionPrevious = ClampUnit(src->pathPositionPrevious);
+    }
+    if (other->skeleton) {
+        Skeleton_DeleteInstance(skeleton);
+        skeleton = Skeleton_CopyInstance(other->skeleton);
+    }
     layerId = other->layerId;
     mouseOver = other->mouseOver;
 }
 
-void CInstance::MoveToActiveList() {
-    if (inObjectList != object) {
-        if (inObjectList) inObjectList->RemoveInstance(this);
-        if (object) object->AddInstance(this);
+void CInstance::SetId(int32_t newId, bool updateMap) {
+    if (!updateMap) {
+        id = newId;
+        return;
     }
-    if (flags & InstanceFlag::Deactivated) return;
-    CRoomInstances* room = ownerRoom ? ownerRoom : Room_CurrentInstances;
-    if (!room) return;
-    room->UnlinkActive(this);
-    room->InsertByDepth(this);
-}
-
-void CInstance::SetPosition(float newX, float newY) {
-    if (!skeleton) {
-        const CSprite* sprite = Sprite_Data(spriteIndex);
-        if (sprite && sprite->skeleton) skeleton = Skeleton_CreateInstance(spriteIndex);
-    }
-    if (newX == x && newY == y && !skeleton) return;
-    x = newX;
-    y = newY;
-    BoundsChanged(this);
-}
-
-namespace {
-
-constexpr float kPiF = 3.1415927f;
-
-// Within 0.0001 of an integer: that integer.
-float SnapToInteger(float v) {
-    const float r = std::nearbyint(v);
-    return std::fabs(v - r) < 0.0001f ? r : v;
-}
-
-}  // namespace
-
-static void DirectionSpeedFromComponents(CInstance* inst) {
-    float dir;
-    if (inst->hspeed != 0.0f) {
-        const float a = std::atan2(inst->vspeed, inst->hspeed) * 180.0f / kPiF;
-        dir = a <= 0.0f ? -a : 360.0f - a;
-    } else if (inst->vspeed > 0.0f) {
-        dir = 270.0f;
-    } else if (inst->vspeed < 0.0f) {
-        dir = 90.0f;
-    } else {
-        dir = 0.0f;
-    }
-    inst->direction = std::fmod(SnapToInteger(dir), 360.0f);
-    inst->speed = SnapToInteger(std::sqrt(inst->hspeed * inst->hspeed + inst->vspeed * inst->vspeed));
-    BoundsChanged(inst);
-}
-
-static void ComponentsFromDirectionSpeed(CInstance* inst) {
-    const float r = inst->direction * kPiF / 180.0f;
-    inst->hspeed = SnapToInteger(std::cos(r) * inst->speed);
-    inst->vspeed = SnapToInteger(-(std::sin(r) * inst->speed));
-    BoundsChanged(inst);
-}
-
-void CInstance::SetHspeed(float value) {
-    if (value == hspeed) return;
-    hspeed = value;
-    DirectionSpeedFromComponents(this);
-}
-
-void CInstance::SetVspeed(float value) {
-    if (value == vspeed) return;
-    vspeed = value;
-    DirectionSpeedFromComponents(this);
-}
-
-void CInstance::SetDirection(float value) {
-    direction = std::fmod(value, 360.0f);
-    ComponentsFromDirectionSpeed(this);
-}
-
-void CInstance::SetSpeed(float value) {
-    if (value == speed) return;
-    speed = value;
-    ComponentsFromDirectionSpeed(this);
-}
-
-void CInstance::SetSpriteIndex(int32_t index) {
-    if (index == spriteIndex) return;
-    cachedSpriteFrame = -1;
-    spriteIndex = index;
-    int32_t frames = 0;
-    if (const CSprite* sprite = Sprite_Data(index)) {
-        frames = sprite->frameCount;
-        Skeleton_DeleteInstance(skeleton);
-        skeleton = sprite->skeleton ? Skeleton_CreateInstance(index) : nullptr;
-    }
-    imageNumber = static_cast<float>(frames);
-    if (static_cast<int32_t>(imageIndex) >= frames) imageIndex = 0.0f;
-    BoundsChanged(this);
-}
-
-void CInstance::SetMaskIndex(int32_t index) {
-    if (index == maskIndex) return;
-    maskIndex = index;
-    BoundsChanged(this);
-}
-
-void CInstance::UpdateSimpleDraw() {
-    if (imageXScale == 1.0f && imageYScale == 1.0f && imageAngle == 0.0f && imageBlend == 0xFFFFFFu &&
-        imageAlpha == 1.0f) {
-        flags |= InstanceFlag::SimpleDraw;
-    } else {
-        flags &= ~InstanceFlag::SimpleDraw;
-    }
-}
-
-static void ShapeChanged(CInstance* inst) {
-    inst->UpdateSimpleDraw();
-    BoundsChanged(inst);
-}
-
-void CInstance::SetImageXScale(float value) {
-    if (value == imageXScale) return;
-    imageXScale = value;
-    ShapeChanged(this);
-}
-
-void CInstance::SetImageYScale(float value) {
-    if (value == imageYScale) return;
-    imageYScale = value;
-    ShapeChanged(this);
-}
-
-void CInstance::SetImageAngle(float value) {
-    if (value == imageAngle) return;
-    imageAngle = value;
-    ShapeChanged(this);
+    Instance_RemoveFromIdMap(this);
+    id = newId;
+    Instance_AddToIdMap(this);
 }
 
 InstancePathTimeline* CInstance::PathTimeline() {
@@ -249,34 +221,40 @@ InstancePathTimeline* CInstance::PathTimeline() {
     return pathTimeline;
 }
 
-static float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
 void CInstance::SetPathPosition(float value) { PathTimeline()->pathPosition = ClampUnit(value); }
 
 void CInstance::SetPathPositionPrevious(float value) { PathTimeline()->pathPositionPrevious = ClampUnit(value); }
 
-bool CInstance::CollisionPoint(float px, float py) const {
-    if (!HasShape()) return false;
-    return px >= static_cast<float>(bboxLeft) && px <= static_cast<float>(bboxRight) &&
-           py >= static_cast<float>(bboxTop) && py <= static_cast<float>(bboxBottom);
-}
-
 CInstance* Instance_FindById(int32_t id) {
-    auto it = g_IdMap.find(id);
-    return it == g_IdMap.end() ? nullptr : it->second;
+    if (!g_IdMap) return nullptr;
+    CInstance* const* i = g_IdMap->Find(id);
+    return i != nullptr ? *i : nullptr;
 }
 
-void Instance_AddToIdMap(CInstance* instance) { g_IdMap[instance->id] = instance; }
+void Instance_AddToIdMap(CInstance* instance) { Ids().Insert(instance->id, instance); }
 
 void Instance_RemoveFromIdMap(CInstance* instance) {
-    auto it = g_IdMap.find(instance->id);
-    if (it != g_IdMap.end() && it->second == instance) g_IdMap.erase(it);
+    if (!g_IdMap) return;
+    CInstance* const* i = g_IdMap->Find(instance->id);
+    if (i != nullptr && *i == instance) g_IdMap->Remove(instance->id);
 }
 
-int32_t Instance_IdMapCount() { return static_cast<int32_t>(g_IdMap.size()); }
+int32_t Instance_IdMapCount() { return g_IdMap ? static_cast<int32_t>(g_IdMap->Count()) : 0; }
 
 void Instance_FreeAll() {
-    auto map = std::move(g_IdMap);
-    g_IdMap.clear();
-    for (auto& [id, instance] : map) delete instance;
+    if (!g_IdMap) return;
+    std::vector<CInstance*> all;
+    all.reserve(g_IdMap->Count());
+    g_IdMap->ForEach([&](const IdMap::Entry& e) { all.push_back(e.value); });
+    g_IdMap->Clear();
+    for (CInstance* instance : all) delete instance;
+}
+
+void Instance_ForgetObject(const CObject* object) {
+    if (!g_IdMap) return;
+    g_IdMap->ForEach([&](const IdMap::Entry& e) {
+        CInstance* i = e.value;
+        if (i->object == object) i->object = nullptr;
+        if (i->oldObject == object) i->oldObject = nullptr;
+    });
 }

@@ -1,7 +1,8 @@
 // Instances: the live things of a room that scripts call self and other. An
 // instance is a script object (its user variables live in the object part)
 // with the built-in state the step, rooms and events read, bound to the
-// object it was made from.
+// object it was made from. This one record serves the runner, the script
+// runtime and the world alike.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,9 @@
 
 class CObject;
 class CCode;
+class CInstance;
 struct CRoomInstances;
+struct InstanceListNode;
 
 namespace InstanceFlag {
 constexpr uint32_t Deleted = 0x0001;
@@ -20,7 +23,9 @@ constexpr uint32_t BBoxDirty = 0x0008;
 constexpr uint32_t Visible = 0x0010;
 constexpr uint32_t Solid = 0x0020;
 constexpr uint32_t Persistent = 0x0040;
+constexpr uint32_t DestroyPerformed = 0x0080;
 constexpr uint32_t CarriedOver = 0x0100;
+constexpr uint32_t PreciseMask = 0x0200;
 constexpr uint32_t OnLayer = 0x0400;
 constexpr uint32_t TimelineRunning = 0x0800;
 constexpr uint32_t TimelineLoops = 0x1000;
@@ -45,12 +50,20 @@ struct InstancePathTimeline {
     float pathScale = 0.0f;
     float pathOrientation = 0.0f;
     int32_t pathEndAction = 0;
-    // Kept by the path code.
-    int32_t pathWork[2] = {0, 0};
+    float pathStartX = 0.0f;
+    float pathStartY = 0.0f;
     int32_t timelineIndex = -1;
     float timelinePositionPrevious = 0.0f;
     float timelinePosition = 0.0f;
     float timelineSpeed = 1.0f;
+};
+
+// Membership of one intrusive instance list (the collision lists): the
+// neighbours and the list the instance is on, null when on none.
+struct InstanceLink {
+    CInstance* next = nullptr;
+    CInstance* previous = nullptr;
+    void* list = nullptr;
 };
 
 struct CPhysicsObject;
@@ -58,37 +71,37 @@ struct CSkeletonInstance;
 
 class CInstance : public DVObjectBase {
 public:
-    // Builds an instance of `objectIndex` at (x, y); with `addToObject` it
-    // joins the object's instance list. The creation stamp is the current
-    // value of InstanceCreationStamp.
+    // Builds an instance of `objectIndex` at (x, y) with the object's
+    // defaults; with `addToObject` it joins the object's lists. The creation
+    // stamp is the current value of InstanceCreationStamp.
     CInstance(int32_t id, int32_t objectIndex, bool addToObject, float x, float y);
+    // Leaves the pending lists, the room's list, the id map, the collision
+    // index and the object's lists, and frees what the instance owns.
     ~CInstance() override;
 
     bool IsActive() const { return (flags & InstanceFlag::Inactive) == 0; }
     bool IsPersistent() const { return (flags & InstanceFlag::Persistent) != 0; }
 
+    // --- Object binding and lifecycle.
     // Binds the instance to an object (-1 is stored as 0) and takes its
     // defaults; an index that names no object leaves it unbound.
     void SetObject(int32_t objectIndex, bool addToObject);
-    // Copies every property of another instance (the id included) and binds
-    // its object; with addToObject the instance joins the object's list.
-    void CopyFrom(const CInstance* other, bool addToObject);
+    // Moves the instance to another object without events; it joins the new
+    // object's lists in MoveToActiveList.
+    void ChangeObject(int32_t objectIndex);
     // Finishes a change of object or an activation: the instance joins the
     // lists of its current object and, unless deactivated, is filed again by
     // depth in its room's active list.
     void MoveToActiveList();
-    // Stores the position and marks the bounding box out of date; nothing
-    // when both are unchanged.
-    // Stores the position, marks the bounding box out of date and queues
-    // the instance for the collision pass; nothing when both are unchanged
-    // and there is no skeleton. A skeleton sprite gets its skeleton first.
-    void SetPosition(float newX, float newY);
-    // Motion: a change of hspeed or vspeed derives direction and speed, a
-    // change of speed or any direction derives hspeed and vspeed.
-    void SetHspeed(float value);
-    void SetVspeed(float value);
-    void SetDirection(float value);
-    void SetSpeed(float value);
+    // Sets or clears the deactivated flag; answers the old flags.
+    uint32_t SetDeactivated(bool on);
+    // Copies another instance's state, its id included, and binds its
+    // object; with addToObject the instance joins the object's lists.
+    void CopyFrom(const CInstance* other, bool addToObject);
+    // Sets the id; with updateMap the id map files the instance anew.
+    void SetId(int32_t newId, bool updateMap);
+
+    // --- Image, mask and bounding box.
     // A new sprite: skeleton made anew for skeleton sprites, image index back
     // to 0 when past the new frame count, bounding box out of date.
     void SetSpriteIndex(int32_t index);
@@ -100,61 +113,99 @@ public:
     void SetImageAngle(float value);
     // The simple-draw flag from scale, angle, blend and alpha.
     void UpdateSimpleDraw();
-    float GetImageIndex() const { return imageIndex; }
+    // Stores the position, marks the bounding box out of date and queues the
+    // instance for the collision pass; nothing when both are unchanged and
+    // there is no skeleton. A skeleton sprite gets its skeleton first.
+    void SetPosition(float newX, float newY);
+    // image_index, rescaled when a skeleton animation's length changed.
+    float GetImageIndex();
+    // image_number: the sprite's frames, the skeleton animation's for a
+    // skeleton sprite, 0 without a sprite.
+    float GetImageNumber();
+    // The skeleton state, made when the sprite is a skeleton sprite.
+    CSkeletonInstance* GetSkeleton();
+    // The physics body from the object's shape, in the room's physics world.
+    void CreatePhysicsBody(CRoomInstances* room);
+    void RecreatePhysicsBody(CRoomInstances* room);
+
+    // --- Motion.
+    void SetDirection(float value);
+    void SetSpeed(float value);
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    // hspeed and vspeed from direction and speed.
+    void ComputeComponents();
+    // direction and speed from hspeed and vspeed.
+    void ComputeDirectionSpeed();
+    void AddMotion(float dir, float spd);
+    // One step of friction and gravity.
+    void ApplyFrictionAndGravity();
+    // path_start and path_end.
+    void StartPath(int32_t path, bool relative, int32_t endAction, float pathSpeed, float scale, float orientation);
+    // One step along the path; true when an end was reached while moving.
+    bool UpdatePath();
     // Path positions, clamped to [0, 1]; the path record made when missing.
     void SetPathPosition(float value);
     void SetPathPositionPrevious(float value);
     // The path and timeline state, made when missing.
     InstancePathTimeline* PathTimeline();
-    // Friction and gravity, then hspeed and vspeed from speed and direction.
-    void ApplyFrictionGravity();
-    // Advances along the path by the path speed; true when the end of the
-    // path was reached in this step.
-    bool UpdatePath();
 
-    float GetImageNumber() const { return imageNumber; }
+    // --- Collision tests of this instance against a shape.
+    bool CollisionPoint(bool precise, float px, float py);
+    bool CollisionRectangle(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
+
     int32_t GetAlarm(int32_t i) const { return i >= 0 && i < 12 ? alarms[i] : -1; }
     void SetAlarm(int32_t i, int32_t value) {
         if (i >= 0 && i < 12) alarms[i] = value;
     }
-    // Whether the room point lies in the instance's shape: its bounding box,
-    // for an instance with a sprite or a mask; never for one without.
-    bool CollisionPoint(float px, float py) const;
     bool HasShape() const { return spriteIndex >= 0 || maskIndex >= 0; }
+    // The sprite collisions use: the mask, else the sprite.
+    int32_t MaskSprite() const { return maskIndex >= 0 ? maskIndex : spriteIndex; }
 
     int64_t creationStamp = 0;
     CObject* object = nullptr;
+    CPhysicsObject* physicsObject = nullptr;
+    CSkeletonInstance* skeleton = nullptr;
+    // A new instance draws simply: its scales, angle, blend and alpha are
+    // those of the simple-draw rule.
     uint32_t flags = InstanceFlag::SimpleDraw;
     int32_t id = 0;
     int32_t objectIndex = 0;
     int32_t spriteIndex = -1;
     float imageIndex = 0.0f;
     float imageSpeed = 1.0f;
-    // Frames of the instance's sprite; 0 without one (sprites set it).
-    float imageNumber = 0.0f;
+    float imageXScale = 1.0f, imageYScale = 1.0f;
+    float imageAngle = 0.0f, imageAlpha = 1.0f;
+    uint32_t imageBlend = 0xFFFFFF;
     float x = 0.0f, y = 0.0f;
     float xstart = 0.0f, ystart = 0.0f;
     float xprevious = 0.0f, yprevious = 0.0f;
     float direction = 0.0f, speed = 0.0f;
-    float hspeed = 0.0f, vspeed = 0.0f;
     float friction = 0.0f;
-    float gravity = 0.0f, gravityDirection = 270.0f;
-    float imageXScale = 1.0f, imageYScale = 1.0f;
-    float imageAngle = 0.0f, imageAlpha = 1.0f;
-    uint32_t imageBlend = 0xFFFFFF;
-    // The sprite frame cached for drawing; -1 after a change of sprite.
-    int32_t cachedSpriteFrame = -1;
-    // The physics body (none without physics) and the skeleton of a
-    // skeleton sprite (none otherwise); both owned by their subsystems.
-    CPhysicsObject* physicsObject = nullptr;
-    CSkeletonInstance* skeleton = nullptr;
+    float gravityDirection = 270.0f, gravity = 0.0f;
+    float hspeed = 0.0f, vspeed = 0.0f;
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     int32_t alarms[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     InstancePathTimeline* pathTimeline = nullptr;
+    // The object whose lists the instance still sits in after a change of
+    // object, until the active lists are updated.
+    CObject* oldObject = nullptr;
     int32_t layerId = -1;
     int32_t maskIndex = -1;
+    // Links of the room's active or deactivated list.
+    CInstance* next = nullptr;
+    CInstance* previous = nullptr;
+    InstanceLink collisionEventLink;
+    InstanceLink dirtyLink;
     float depth = 0.0f;
     float sortDepth = 0.0f;
+    float skeletonFrameCount = -1.0f;
+    int32_t collisionPass = -1;
+
+    // The sprite frame cached for drawing; -1 after a change of sprite.
+    int32_t cachedSpriteFrame = -1;
     // Mouse-over state: low two bits the last result (1 over, 2 not over),
     // bits 2 and 3 the change; and the stamp of its last test.
     uint16_t mouseOver = 2;
@@ -162,18 +213,16 @@ public:
     // Creation codes of a placed instance (from the room's placement).
     CCode* creationCode = nullptr;
     CCode* preCreationCode = nullptr;
-
-    // Links of the room's active or deactivated list, and which list holds
-    // the instance (RoomList).
-    CInstance* next = nullptr;
-    CInstance* previous = nullptr;
+    // Which list of which room holds the instance (RoomList).
     uint8_t roomList = 0;
-    CRoomInstances* ownerRoom = nullptr;  // the room whose list holds the instance
+    CRoomInstances* ownerRoom = nullptr;
     // Links of the object's own instance list, and the object whose list
     // holds the instance (null when none).
     CInstance* objectNext = nullptr;
     CInstance* objectPrev = nullptr;
     CObject* inObjectList = nullptr;
+    // The with-children list nodes that hold the instance.
+    InstanceListNode* withChildrenNodes = nullptr;
 };
 
 // The instance a script object is, or null for any other kind of object
@@ -196,3 +245,5 @@ void Instance_RemoveFromIdMap(CInstance* instance);
 int32_t Instance_IdMapCount();
 // Deletes every instance still in the id map (shut-down).
 void Instance_FreeAll();
+// The object is going: no instance of the id map may keep pointing at it.
+void Instance_ForgetObject(const CObject* object);

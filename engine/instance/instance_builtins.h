@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-// Prepares the objects and builds the per-event object lists; false on failure.
-bool Object_Prepare();
 void InitGameFunctions();
 void InitActionFunctions();
 void InitMiscFunctions();

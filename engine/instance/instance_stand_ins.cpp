@@ -1,4 +1,5 @@
 #include "engine/instance/collision.h"
+#include "engine/instance/event_builtins.h"
 #include "engine/instance/instance_builtins.h"
 
 #include "engine/instance/instance.h"
@@ -19,14 +20,13 @@ void F_NotBuiltYet(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue
 
 }  // namespace
 
-STAND_IN bool Object_Prepare() {
-    Object_BuildEventLists();
-    return true;
-}
 STAND_IN void InitGameFunctions() { Function_Register("instance_create", F_NotBuiltYet, 3); }
 STAND_IN void InitActionFunctions() {}
-STAND_IN void InitMiscFunctions() {}
+STAND_IN void InitMiscFunctions() {
+    Function_Register("event_inherited", F_EventInherited, 0);
+    Function_Register("event_perform", F_EventPerform, 2);
+    Function_Register("event_user", F_EventUser, 1);
+    Function_Register("event_perform_object", F_EventPerformObject, 3);
+}
 STAND_IN void HandleCollision() {}
 STAND_IN void Collision_ResetTree() {}
-STAND_IN void CInstance::ApplyFrictionGravity() {}
-STAND_IN bool CInstance::UpdatePath() { return false; }

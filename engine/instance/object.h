@@ -7,8 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/instance/event_map.h"
 
 class CEvent;
 class CInstance;
@@ -84,76 +85,183 @@ constexpr uint32_t Persistent = 0x04;
 constexpr uint32_t InCollisionPair = 0x08;
 constexpr uint32_t CollisionsEnabled = 0x10;
 constexpr uint32_t Queried = 0x20;
+constexpr uint32_t CollisionsWidened = 0x40;
 }  // namespace ObjectFlag
 
-inline uint64_t Event_Key(int32_t type, int32_t number) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(type)) << 32) |
-           static_cast<uint64_t>(static_cast<int64_t>(number));
-}
+// Object indices a parent index may name; anything else means no parent.
+constexpr int32_t kObjectIndexLimit = 100000;
+
+// One entry of an object's with-children instance list. An instance keeps
+// the nodes that hold it chained through nextOfInstance, so leaving every
+// list costs one step per list.
+struct InstanceListNode {
+    InstanceListNode* next;
+    InstanceListNode* previous;
+    CInstance* instance;
+    CObject* owner;  // the object whose list holds the node
+    InstanceListNode* nextOfInstance;
+};
+
+struct InstanceList {
+    InstanceListNode* first = nullptr;
+    InstanceListNode* last = nullptr;
+    int32_t count = 0;
+};
 
 class CObject {
 public:
-    CObject() = default;
+    CObject();
     ~CObject();
     CObject(const CObject&) = delete;
     CObject& operator=(const CObject&) = delete;
 
-    // Own and inherited handlers.
+    // No name, no parent, empty maps and lists, sprite -1, depth 0, parent
+    // index -1, mask -1, flags visible and collisions enabled. Handlers the
+    // object owns are freed; its instances leave its lists.
+    void Clear();
+
+    // Own, inherited and widened handlers.
     CEvent* FindEvent(int32_t type, int32_t number) const {
-        auto it = events.find(Event_Key(type, number));
-        return it == events.end() ? nullptr : it->second;
+        CEvent* const* e = events.Find(Event_Key(type, number));
+        return e != nullptr ? *e : nullptr;
     }
     bool HasEvent(int32_t type, int32_t number) const { return FindEvent(type, number) != nullptr; }
-    // True when the object with that index is this object's parent,
-    // grandparent and so on.
+    // As FindEvent, but null when another object defined the handler.
+    CEvent* FindOwnEvent(int32_t type, int32_t number) const;
+    // Enters a handler this object defines (the object owns it from now on;
+    // its owner becomes this object's index). A handler under the same key
+    // is replaced in the map.
+    void AddEvent(int32_t type, int32_t number, CEvent* handler);
+    // Walks the parent indices upward from this object's parent through
+    // existing objects; true when the index is met.
     bool HasAncestor(int32_t index) const;
 
-    // Appends the instance to this object's own instance list.
+    // Appends to the own list, then to the with-children lists of this
+    // object and of every ancestor.
     void AddInstance(CInstance* instance);
-    // Takes the instance out of the own list (nothing when it is not in it).
+    // Takes the instance out of the own list and out of every with-children
+    // list that holds it.
     void RemoveInstance(CInstance* instance);
+
+    // Copies each ancestor's handlers where this map lacks the key, nearest
+    // ancestor first.
+    void InheritEvents();
+    // Removes every entry whose handler another object defined.
+    void RemoveInheritedEvents();
+    // Widens Collision handlers to the descendants of the object they name
+    // (a more specific handler covers its subtree) and takes the parent's.
+    void ExpandCollisionEvents();
+    // Sets the queried flag here and on every descendant, stopping at an
+    // object that already takes part in collisions.
+    void MarkQueried();
 
     char* name = nullptr;
     CObject* parent = nullptr;
-    std::unordered_map<uint64_t, CEvent*> events;
-    std::vector<CEvent*> ownEvents;  // the handlers this object defines (owned)
-    CInstance* firstInstance = nullptr;  // own instances, in the order they were added
+    CChildMap children{kChildMapFirstCapacity};
+    CEventMap events{kEventMapFirstCapacity};
+    float* shapePoints = nullptr;  // pointCount pairs {x, y}
+    bool usesPhysics = false;
+    bool sensor = false;
+    bool awake = false;
+    bool kinematic = false;
+    int32_t shape = 0;  // 0 circle, 1 box, 2 polygon
+    int32_t collisionGroup = 0;
+    float density = 0.0f;
+    float restitution = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    float friction = 0.0f;
+    int32_t pointCount = 0;
+    // Own instances (object exactly this one), linked through the instances.
+    CInstance* firstInstance = nullptr;
     CInstance* lastInstance = nullptr;
     int32_t instanceCount = 0;
+    // Instances of this object and of all its descendants, in joining order.
+    InstanceList withChildren;
     uint32_t flags = ObjectFlag::Visible | ObjectFlag::CollisionsEnabled;
     int32_t spriteIndex = -1;
     int32_t depth = 0;
     int32_t parentIndex = -1;
     int32_t maskIndex = -1;
     int32_t index = -1;
+    // The handlers this object defined (owned; the map may hold them under
+    // several keys once collision handlers are widened).
+    std::vector<CEvent*> ownEvents;
+
+private:
+    void AppendOwn(CInstance* instance);
+    void FreeLists();
 };
 
 // Set by the object chunk reader when a sprite word carried the marker bit.
 extern bool Object_SpriteMarkSeen;
 
-// The object table.
+// The object table, keyed by object index. The count is the number of index
+// slots, absent objects included.
 void Object_InitTable();
-// Makes `count` empty index slots (objects are then put in with Object_Set).
-void Object_SetCount(int32_t count);
 int32_t Object_Count();
-// Stores an object at its index (the table owns it from now on).
+// Sets the number of index slots (objects are put in with Object_Set).
+void Object_SetCount(int32_t count);
+// Stores an object at its index (the table owns it from now on); an object
+// already there is deleted first.
 void Object_Set(int32_t index, CObject* object);
 CObject* Object_Lookup(int32_t index);
 bool Object_Exists(int32_t index);
-// "<undefined>" when the index names no object.
+// The object's name (null when it has none); "<undefined>" when the index
+// names no object.
 const char* Object_GetName(int32_t index);
+// First object in table order whose name equals the text; -1 when none.
 int32_t Object_FindByName(const char* name);
-// Links parents and children and merges every ancestor's handlers into each
-// object's map (nearest ancestor first).
+// A new empty object "__newobject<index>" at index = count.
+int32_t Object_Add();
+// Removes and frees the object; its instances are left unbound and no other
+// object keeps a handler it defined. False when the index names no object.
+bool Object_Delete(int32_t index);
+// Links parents and children, then inherits and widens every object's
+// handlers; logs the time taken.
 void Object_BuildHierarchy();
-// Frees every object and the event lists; count 0.
+// Reports the object count on the debug console.
+bool Object_Prepare();
+// Frees every object, the event lists and the collision pairs; count 0.
 void Object_FreeAll();
+// Empties both instance lists of every object.
+void Object_ClearAllInstanceLists();
+// Looks the handler up; *owner is the handler's owner, or the object's
+// index when there is none.
+CEvent* Object_FindEvent(CObject* object, int32_t type, int32_t number, int32_t* owner);
+
+// Calls fn(object) for every object in table order: bucket by bucket of the
+// index's low 9 bits, each bucket in ascending index.
+template <typename Fn>
+void Object_ForEach(Fn&& fn) {
+    const int32_t count = Object_Count();
+    for (int32_t bucket = 0; bucket < 512 && bucket < count; ++bucket) {
+        for (int32_t i = bucket; i < count; i += 512) {
+            if (CObject* o = Object_Lookup(i)) fn(o);
+        }
+    }
+}
 
 // Per-event object lists: for each (type, number) the indices of the objects
 // that have or inherit a handler, ascending. Rebuilt at game start.
 void Object_BuildEventLists();
 // The list of (type, number); an empty list outside the built ranges.
 const std::vector<int32_t>& Object_EventList(int32_t type, int32_t number);
+
+// Pairs of objects with a Collision event for each other, A the object
+// whose handler names B; each unordered pair once.
+struct CollisionPair {
+    int32_t objectA;
+    int32_t objectB;
+    CObject* a;
+    CObject* b;
+    bool active;
+};
+// Builds the pair list when an object uses physics, the collision-index
+// option is off or the header asks for it; otherwise marks the objects of
+// every Collision handler as in a collision pair.
+void Object_BuildCollisionPairs();
+const std::vector<CollisionPair>& Object_CollisionPairs();
 
 // Reads the "OBJT" chunk; false when it is malformed.
 bool Object_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);

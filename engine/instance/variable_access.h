@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/instance/instance_iterator.h"
+
 #include "engine/script/variable_list.h"
 
 #include "engine/script/script_value.h"
@@ -26,9 +28,8 @@ bool Variable_GetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, Scr
 bool Variable_SetValue(DVObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value);
 
 // Targets of the target routines: `all`, an object index (0..99999, its
-// instances and those of its children) or an instance id (100000 and up).
-constexpr int32_t kTargetAll = -3;
-constexpr int32_t kTargetInstanceIdBase = 100000;
+// instances and those of its children) or an instance id (100000 and up);
+// the constants are the instance iterator's.
 
 
 // Reads any variable of the first instance the target names; false (and the

@@ -22,6 +22,8 @@ constexpr uint32_t Marker = 6;
 // Engine markers (kind 6 ids).
 namespace ProfileMarker {
 constexpr uint32_t HandleCollision = 0;
+constexpr uint32_t Collision_Instance = 1;
+constexpr uint32_t Compute_BoundingBox = 2;
 constexpr uint32_t HandleStep = 4;
 constexpr uint32_t HandleInstanceMovement = 5;
 constexpr uint32_t UpdateActiveLists = 7;

@@ -82,8 +82,8 @@ FLOAT_FIELD(ImageSpeed, imageSpeed)
         return true;                                                            \
     }
 
-METHOD_FIELD(Hspeed, hspeed, SetHspeed)
-METHOD_FIELD(Vspeed, vspeed, SetVspeed)
+METHOD_FIELD(Hspeed, hspeed, SetHSpeed)
+METHOD_FIELD(Vspeed, vspeed, SetVSpeed)
 METHOD_FIELD(Direction, direction, SetDirection)
 METHOD_FIELD(Speed, speed, SetSpeed)
 METHOD_FIELD(ImageXScale, imageXScale, SetImageXScale)

@@ -274,7 +274,7 @@ bool HandleInstanceMovement(bool) {
     CInstance* next = nullptr;
     for (CInstance* inst = room->activeFirst; inst != nullptr; inst = next) {
         next = inst->next;
-        inst->ApplyFrictionGravity();
+        inst->ApplyFrictionAndGravity();
         if (inst->UpdatePath() && Sweep_TakesPart(inst, stamp)) {
             Event_PerformInstance(inst, inst, EventType::Other, OtherEvent::EndOfPath);
         }

@@ -622,7 +622,7 @@ void Gesture_HitTest(int32_t number, int32_t** list, int32_t* count, bool append
         if (object == nullptr) continue;
         for (CInstance* inst = object->firstInstance; inst; inst = inst->objectNext) {
             if (!inst->IsActive() || inst->creationStamp > stamp) continue;
-            if (!inst->CollisionPoint(rx, ry)) continue;
+            if (!inst->CollisionPoint(true, rx, ry)) continue;
             if (append) {
                 bool known = false;
                 for (int32_t i = 0; i < before && !known; ++i) known = (*list)[i] == inst->id;

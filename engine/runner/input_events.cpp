@@ -22,7 +22,7 @@ float g_MouseRoomY = 0.0f;
 void MouseEvent_Instances(int32_t number) {
     const int64_t stamp = InstanceCreationStamp++;
     Sweep_ForEachListedInstance(EventType::Mouse, number, [&](CInstance* inst) {
-        if (Sweep_TakesPart(inst, stamp) && inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY)) {
+        if (Sweep_TakesPart(inst, stamp) && inst->CollisionPoint(true, g_MouseRoomX, g_MouseRoomY)) {
             Event_PerformInstance(inst, inst, EventType::Mouse, number);
         }
     });
@@ -35,7 +35,7 @@ void MouseEvent_EnterLeave() {
     auto test = [&](CInstance* inst) {
         if (!inst->IsActive() || inst->mouseOverStamp >= c) return;
         inst->mouseOverStamp = c;
-        const uint16_t now = inst->CollisionPoint(g_MouseRoomX, g_MouseRoomY) ? 1 : 2;
+        const uint16_t now = inst->CollisionPoint(true, g_MouseRoomX, g_MouseRoomY) ? 1 : 2;
         inst->mouseOver = static_cast<uint16_t>((((inst->mouseOver & 3) ^ now) << 2) | now);
     };
     Sweep_ForEachListedInstance(EventType::Mouse, MouseEvent::Enter, test);

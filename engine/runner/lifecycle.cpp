@@ -11,6 +11,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/graphics.h"
+#include "engine/instance/collision_options.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
@@ -121,6 +122,13 @@ const LifecycleEntry kTable[] = {
     {"script: scripts", nullptr, Script_FreeAll, nullptr},
     {"instance: timelines", nullptr, TimeLine_FreeAll, nullptr},
     {"instance: objects", nullptr, Object_FreeAll, nullptr},
+    // Set from the options when the game starts.
+    {"instance: collision options", nullptr,
+     [] {
+         g_CollisionIndexOption = false;
+         g_CollisionRoundingOption = false;
+     },
+     nullptr},
     {"assets: sprites, backgrounds and fonts", nullptr,
      [] {
          Sprite_FreeAll();

@@ -8,6 +8,7 @@
 #include "engine/foundation/timing.h"
 #include "engine/gfx/graphics.h"
 #include "engine/instance/collision.h"
+#include "engine/instance/collision_options.h"
 #include "engine/instance/instance_builtins.h"
 #include "engine/platform/orientation.h"
 #include "engine/runner/virtual_button.h"
@@ -109,6 +110,8 @@ void Run_GameStart() {
         if (g_HeaderState.header.hasGameSpeed) g_GameClock.SetFrameRate(g_HeaderState.header.gameSpeed);
     }
     Random_Seed(0);
+    g_CollisionIndexOption = g_Options.spatialIndex || g_HeaderState.format2;
+    g_CollisionRoundingOption = g_Options.boundingBox || g_HeaderState.format2;
     Object_BuildEventLists();
     g_RunState.score = 0;
     g_RunState.lives = -1;

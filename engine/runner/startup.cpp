@@ -39,7 +39,7 @@
 #include "engine/gfx/display.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/graphics_hooks.h"
-#include "engine/instance/event_display_name.h"
+#include "engine/instance/event_description.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
@@ -153,7 +153,7 @@ void Runner_InstallServices() {
     env.headless = g_StartupOptions.headless;
     env.launchedByGame = g_GameHandOver.launchedByGame;
     env.objectName = Object_GetName;
-    env.eventName = Event_DisplayName;
+    env.eventName = Event_GetDescription;
     env.clearInput = IO_Clear;
     env.stopGame = StopGame;
     env.endGame = EndGameWithoutCode;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/sprite.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -322,19 +324,21 @@ TEST_F(GestureTest, HitTestListsLiveInstancesUnderThePointOnce) {
     auto* object = new CObject();
     object->index = 0;
     auto* event = new CEvent();
-    object->ownEvents.push_back(event);
-    object->events[Event_Key(EV_GESTURE, ev_gesture_drag_start)] = event;
-    object->events[Event_Key(EV_GESTURE, ev_gesture_dragging)] = event;
+    object->AddEvent(EV_GESTURE, ev_gesture_drag_start, event);
+    object->events.Insert(Event_Key(EV_GESTURE, ev_gesture_dragging), event);
     Object_Set(0, object);
     Object_BuildEventLists();
 
     auto make = [&](int32_t id, int left) {
         auto* inst = new CInstance(id, 0, true, 0, 0);
+        // A one-frame sprite 0 whose box the test sets by hand.
+        if (!Sprite_Exists(0)) Sprite_Add(CSprite{10, 10, 0, 0, 1});
         inst->spriteIndex = 0;
         inst->bboxLeft = left;
         inst->bboxTop = 0;
         inst->bboxRight = left + 10;
         inst->bboxBottom = 10;
+        inst->flags &= ~InstanceFlag::BBoxDirty;
         return inst;
     };
     CInstance* under = make(100001, 0);
@@ -377,8 +381,7 @@ TEST_F(GestureTest, DispatchRunsLocalThenGlobalEventsWithTheirMap) {
     for (int32_t number : {int32_t{ev_gesture_tap}, int32_t{ev_gesture_tap + GESTURE_GLOBAL_OFFSET}}) {
         auto* event = new CEvent();
         event->code = new CCode(0, 0);
-        object->ownEvents.push_back(event);
-        object->events[Event_Key(EV_GESTURE, number)] = event;
+        object->AddEvent(EV_GESTURE, number, event);
     }
     Object_Set(0, object);
     Object_BuildEventLists();

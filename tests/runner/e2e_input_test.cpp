@@ -3,6 +3,7 @@
 // frame, game step with its input update) and an object from a game file
 // whose events log what runs. Keys and buttons are sent through the server's
 // test extension, exactly as a user's would arrive.
+#include "engine/assets/sprite.h"
 #include "tests/runner/step_fixture.h"
 
 #include "engine/platform/window.h"
@@ -209,11 +210,14 @@ TEST_F(E2EInputTest, ClickReachesTheInstanceUnderThePointerAndTheGlobalEvents) {
     StartWithWindow(InputGame({Ev(kMouse, 4), Ev(kMouse, 7), Ev(kMouse, 53), Ev(kMouse, 56)}));
     CInstance* inst = Instance_FindById(100001);
     ASSERT_NE(inst, nullptr);
+    // A one-frame sprite 0 whose box the test sets by hand.
+    if (!Sprite_Exists(0)) Sprite_Add(CSprite{10, 10, 0, 0, 1});
     inst->spriteIndex = 0;
     inst->bboxLeft = 20;
     inst->bboxTop = 20;
     inst->bboxRight = 29;
     inst->bboxBottom = 29;
+    inst->flags &= ~InstanceFlag::BBoxDirty;
 
     struct Click {
         int x, y;

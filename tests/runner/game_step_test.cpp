@@ -2,6 +2,7 @@
 #include "engine/runner/process_entry.h"
 #include "engine/runner/startup.h"
 #include "engine/instance/timeline.h"
+#include "engine/assets/sprite.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -128,7 +129,8 @@ TEST_F(StepTest, AnimationWrapsOnceAndRunsAnimationEnd) {
         CInstance* a = First();
         a->imageIndex = c.index;
         a->imageSpeed = c.speed;
-        a->imageNumber = c.number;
+        // The frame count comes from the sprite (none: no frames).
+        a->spriteIndex = c.number > 0 ? Sprite_Add(CSprite{1, 1, 0, 0, static_cast<int32_t>(c.number)}) : -1;
         g_Log.clear();
         DoAStep();
         EXPECT_FLOAT_EQ(a->imageIndex, c.expected) << c.index << " + " << c.speed;

@@ -1,3 +1,4 @@
+#include "engine/assets/sprite.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -12,11 +13,14 @@ gamepack::GameDescription OneRoom(std::vector<gamepack::ObjectEventDesc> events)
 
 // Gives an instance a 10x10 box at (left, top).
 void Box(CInstance* inst, int left, int top) {
+    // A one-frame sprite 0 whose box the test sets by hand.
+    if (!Sprite_Exists(0)) Sprite_Add(CSprite{10, 10, 0, 0, 1});
     inst->spriteIndex = 0;
     inst->bboxLeft = left;
     inst->bboxTop = top;
     inst->bboxRight = left + 9;
     inst->bboxBottom = top + 9;
+    inst->flags &= ~InstanceFlag::BBoxDirty;
 }
 
 std::vector<std::string> Events(const std::vector<std::string>& log) {

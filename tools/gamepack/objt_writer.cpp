@@ -34,19 +34,19 @@ void WriteOBJT(FormWriter& w, const std::vector<ObjectDesc>& objects, uint8_t ve
         w.I32(o.parent);
         w.I32(o.mask);
         if (version >= 6) {
-            w.U32(0);  // uses physics
-            w.U32(0);  // sensor
-            w.I32(1);  // shape
-            w.F32(0.5f);
-            w.F32(0.1f);
-            w.I32(0);
-            w.F32(0.1f);
-            w.F32(0.1f);
+            w.U32(o.usesPhysics ? 1 : 0);
+            w.U32(o.sensor ? 1 : 0);
+            w.I32(o.shape);
+            w.F32(o.density);
+            w.F32(o.restitution);
+            w.I32(o.collisionGroup);
+            w.F32(o.linearDamping);
+            w.F32(o.angularDamping);
             w.U32(static_cast<uint32_t>(o.shapePoints.size()));
             if (version >= 9) {
-                w.F32(0.2f);
-                w.U32(1);
-                w.U32(0);
+                w.F32(o.friction);
+                w.U32(o.awake ? 1 : 0);
+                w.U32(o.kinematic ? 1 : 0);
             }
             for (const auto& [px, py] : o.shapePoints) {
                 w.F32(px);

@@ -25,6 +25,18 @@ struct ObjectDesc {
     bool persistent = false;
     int32_t parent = -1;
     int32_t mask = -1;
+    // Physics part (format version 6 on; friction, awake and kinematic from 9).
+    bool usesPhysics = false;
+    bool sensor = false;
+    int32_t shape = 1;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t collisionGroup = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
     std::vector<std::pair<float, float>> shapePoints;
     std::vector<ObjectEventDesc> events;
 };
