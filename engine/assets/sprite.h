@@ -13,6 +13,9 @@ struct CSprite {
 
 struct CBackground {
     int32_t width = 0, height = 0;
+    // As a tileset: animation frames and the length of one in microseconds.
+    int32_t frameCount = 1;
+    int64_t frameLength = 0;
 };
 
 bool Sprite_Exists(int32_t index);

@@ -10,6 +10,7 @@
 
 class CObject;
 class CCode;
+class IBuffer;
 struct CRoomInstances;
 
 namespace InstanceFlag {
@@ -111,6 +112,10 @@ public:
     // Advances along the path by the path speed; true when the end of the
     // path was reached in this step.
     bool UpdatePath();
+    // Saved games: appends the instance's record, or reads one back into it
+    // (instance_save_state.cpp).
+    void SaveState(IBuffer* buffer);
+    void LoadState(IBuffer* buffer, bool addToObjectLists);
 
     float GetImageNumber() const { return imageNumber; }
     int32_t GetAlarm(int32_t i) const { return i >= 0 && i < 12 ? alarms[i] : -1; }
