@@ -376,7 +376,9 @@ void Layer_DeleteScriptInstance() {
 
 void Layer_InsertIntoRoom(CRoom* room, CLayer* layer) {
     if (!room || !layer) return;
-    CLayer* before = room->layerFirst;
+    // The list is in ascending depth: a layer at least as deep as the last
+    // one goes to the end without a walk.
+    CLayer* before = room->layerLast && room->layerLast->depth <= layer->depth ? nullptr : room->layerFirst;
     while (before && before->depth <= layer->depth) before = before->next;
     LinkLayerBefore(room, layer, before);
     room->layerMap->Insert(layer->id, layer);
@@ -436,7 +438,7 @@ CLayer* Layer_FindByName(CRoom* room, const char* name) {
 }
 
 CLayer* Layer_FindAtDepth(CRoom* room, int32_t depth, bool dynamicOnly) {
-    if (!room) return nullptr;
+    if (!room || !room->layerLast || room->layerLast->depth < depth) return nullptr;
     for (CLayer* l = room->layerFirst; l != nullptr && l->depth <= depth; l = l->next) {
         if (l->depth == depth && (!dynamicOnly || l->dynamic)) return l;
     }

@@ -2,6 +2,7 @@
 // instance lists, per-step updates and the teardown.
 #include "engine/room/room.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -185,6 +186,8 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
         const std::vector<RoomInstanceRecord>& records = source->stored->instances;
         createdIds.clear();
         createdIds.reserve(records.size());
+        std::vector<CInstance*> placed;
+        placed.reserve(records.size());
         for (const RoomInstanceRecord& r : records) {
             if (r.objectIndex < 0) continue;
             CInstance* inst =
@@ -210,11 +213,12 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
                     Layer_AddInstance(this, layer, inst);
                 }
             }
-            InsertByDepth(inst);
+            placed.push_back(inst);
             Instance_AddToIdMap(inst);
             Collision_MarkDirty(inst);
             createdIds.push_back(inst->id);
         }
+        InsertAllByDepth(placed);
         for (const RoomTileRecord& t : source->stored->tiles) AppendTile(RoomTile_FromRecord(t));
     } else if (!instantiate && !ownsStoredForm) {
         for (int32_t i = 0; i < source->tileCount; ++i) AppendTile(source->tiles[i]);
@@ -229,6 +233,40 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
         CInstance* copy = new CInstance(s->id, s->objectIndex, false, s->x, s->y);
         copy->CopyFrom(s, false);
         AppendDeactivated(copy);
+    }
+}
+
+// The list that inserting each instance by depth in turn would give (after
+// every instance of lower or equal depth, so equal depths keep their order),
+// made by one stable sort and one merge instead of a walk per instance.
+void CRoom::InsertAllByDepth(std::vector<CInstance*>& added) {
+    std::stable_sort(added.begin(), added.end(),
+                     [](const CInstance* a, const CInstance* b) { return a->depth < b->depth; });
+    CInstance* at = activeFirst;
+    CInstance* previous = nullptr;
+    for (CInstance* inst : added) {
+        while (at != nullptr && at->sortDepth <= inst->depth) {
+            previous = at;
+            at = at->next;
+        }
+        inst->previous = previous;
+        inst->next = at;
+        if (previous) {
+            previous->next = inst;
+        } else {
+            activeFirst = inst;
+        }
+        if (at) {
+            at->previous = inst;
+        } else {
+            activeLast = inst;
+        }
+        previous = inst;
+        inst->roomList = RoomList::Active;
+        inst->ownerRoom = this;
+        inst->sortDepth = inst->depth;
+        ++activeCount;
+        ++g_ActiveListVersion;
     }
 }
 

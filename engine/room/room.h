@@ -209,6 +209,7 @@ private:
     // Copy-on-write of the stored form before a change.
     RoomStoredForm* WritableStoredForm();
     void FileNewInstance(CInstance* instance);
+    void InsertAllByDepth(std::vector<CInstance*>& added);
 };
 
 // Instances marked for destruction since the dead instances were last removed.
