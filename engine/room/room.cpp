@@ -119,8 +119,13 @@ void CRoom::Reset() {
     tileCount = tileCapacity = 0;
     stored.reset();
     Layer_FreeRoomLayers(this);
-    Collision_ResetTree();
-    Collision_AllIndexed = false;
+    // The spatial index holds the running room's instances: only resetting
+    // that room empties it (a room added or read while another runs leaves
+    // the running room's index alone).
+    if (this == Room_Current) {
+        Collision_ResetTree();
+        Collision_AllIndexed = false;
+    }
 }
 
 void CRoom::InitEmpty() {

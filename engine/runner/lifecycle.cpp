@@ -169,7 +169,12 @@ const LifecycleEntry kTable[] = {
      nullptr},
     {"instance: instances", nullptr, Instance_FreeAll, nullptr},
     {"room: rooms", nullptr, Room_FreeAll, nullptr},
-    {"room: cameras", nullptr, [] { g_CameraManager.Reset(); }, nullptr},
+    {"room: cameras and the layer-script instance", nullptr,
+     [] {
+         g_CameraManager.Reset();
+         Layer_DeleteScriptInstance();
+     },
+     nullptr},
     // Layer and element ids are never reused while the process runs; only
     // the tests' reset starts them again.
     {"room: layer and element id counters", nullptr, nullptr, Layer_ResetIdCounters},
