@@ -229,7 +229,7 @@ protected:
     }
     static void Order(std::vector<int32_t> order) {
         std::vector<uint8_t> bytes(order.size() * 4);
-        std::memcpy(bytes.data(), order.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(bytes.data(), order.data(), bytes.size());
         GameHeader h;
         h.roomOrder = bytes.data();
         h.roomOrderCount = static_cast<int32_t>(order.size());
