@@ -26,7 +26,7 @@ void StartEmptyRoom() {
     room->name = static_cast<char*>(MM_ALLOC(sizeof name));
     std::memcpy(room->name, name, sizeof name);
     room->speed = 60;
-    room->stored = true;
+    room->InitEmpty();
     Room_SetSlot(0, room);
     Room_Start(0, true);
     g_RunState.running = true;

@@ -30,6 +30,7 @@ function(test_area name)
     list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/engine_test_environment.cpp)
   endif()
   add_executable(test_${name} ${srcs})
+  set_property(GLOBAL APPEND PROPERTY RUNNER_UNIT_TESTS test_${name})
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "RUNNER_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")

@@ -42,6 +42,9 @@ bool PreciseCollision(const CSprite* a, const SpriteMaskPose& poseA, const CSpri
 
 struct CBackground {
     int32_t width = 0, height = 0;
+    // As a tileset: animation frames and the length of one in microseconds.
+    int32_t frameCount = 1;
+    int64_t frameLength = 0;
 };
 
 bool Sprite_Exists(int32_t index);

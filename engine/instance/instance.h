@@ -12,6 +12,7 @@
 class CObject;
 class CCode;
 class CInstance;
+class IBuffer;
 struct CRoomInstances;
 struct InstanceListNode;
 
@@ -149,6 +150,10 @@ public:
     void SetPathPositionPrevious(float value);
     // The path and timeline state, made when missing.
     InstancePathTimeline* PathTimeline();
+    // Saved games: appends the instance's record, or reads one back into it
+    // (instance_save_state.cpp).
+    void SaveState(IBuffer* buffer);
+    void LoadState(IBuffer* buffer, bool addToObjectLists);
 
     // --- Collision tests of this instance against a shape.
     bool CollisionPoint(bool precise, float px, float py);

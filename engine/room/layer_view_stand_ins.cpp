@@ -7,8 +7,6 @@
 
 STAND_IN int32_t g_ViewCurrent = 0;
 
-STAND_IN CLayer* Room_GetLayer(CRoom*, int32_t) { return nullptr; }
-STAND_IN void Layer_AddInstance(CRoom*, CLayer*, CInstance*) {}
 
 // Without views the room point is the window point.
 STAND_IN int32_t View_DeviceRoomX(int32_t device) {

@@ -12,6 +12,3 @@ STAND_IN void InitCameraFunctions() {}
 STAND_IN void InitLayerFunctions() {}
 STAND_IN bool Room_Prepare() { return true; }
 STAND_IN void DrawRoom() {}
-STAND_IN void CRoom::UpdateLayers() {}
-STAND_IN void Layer_AssignInstance(CRoom*, CInstance*) {}
-STAND_IN void Layer_RemoveInstance(CRoom*, CInstance*) {}

@@ -8,6 +8,7 @@
 #include "engine/foundation/timing.h"
 #include "engine/foundation/value_helpers.h"
 #include "engine/js/js_runtime.h"
+#include "engine/room/room.h"
 #include "engine/runner/command_line.h"
 #include "engine/foundation/game_image.h"
 #include "engine/script/runtime_error.h"
@@ -67,6 +68,7 @@ bool Header_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     s.format2 = h.majorVersion > 1;
     s.newCodeLayout = h.version > 14;
     s.loaded = true;
+    Room_HeaderLoaded(s.header);
     if (s.objectModel) JS_Runtime_Init();
     if (h.version >= 14 && s.format2 && h.hasGameSpeed) g_GameClock.SetFrameRate(h.gameSpeed);
     return true;

@@ -24,6 +24,8 @@
 #include "engine/foundation/platform_hooks.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/platform/window.h"
+#include "engine/room/camera_manager.h"
+#include "engine/room/layer.h"
 #include "engine/room/room.h"
 #include "engine/room/view.h"
 #include "engine/runner/builtin_variable_table.h"
@@ -35,6 +37,7 @@
 #include "engine/runner/os_builtins.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/runner_flags.h"
+#include "engine/runner/save_state.h"
 #include "engine/runner/startup.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
@@ -174,6 +177,16 @@ const LifecycleEntry kTable[] = {
      nullptr},
     {"instance: instances", nullptr, Instance_FreeAll, nullptr},
     {"room: rooms", nullptr, Room_FreeAll, nullptr},
+    {"room: cameras and the layer-script instance", nullptr,
+     [] {
+         g_CameraManager.Reset();
+         Layer_DeleteScriptInstance();
+     },
+     nullptr},
+    // Layer and element ids are never reused while the process runs; only
+    // the tests' reset starts them again.
+    {"room: layer and element id counters", nullptr, nullptr, Layer_ResetIdCounters},
+    {"runner: queued save state", nullptr, GameLoad_Reset, nullptr},
     {"runner: gesture trackers", nullptr, Gesture_Finalise, nullptr},
     {"runner: error form", nullptr, Runner_ReleaseErrorForm, nullptr},
 };

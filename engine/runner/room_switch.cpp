@@ -151,6 +151,7 @@ void Room_Start(int32_t index, bool starting) {
         room = new CRoom();
         g_LiveRooms[static_cast<size_t>(index)] = room;
         room->CopyFrom(Room_Get(index), true);
+        Layer_PrepareRoom(room);
     } else {
         for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) {
             if (inst->object && inst->inObjectList != inst->object) inst->object->AddInstance(inst);

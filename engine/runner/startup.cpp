@@ -355,6 +355,7 @@ void Builtins_RegisterAll() {
     HighScore_Load();
     DebugConsole->Output("Game..");
     InitGameFunctions();
+    SaveState_RegisterBuiltins();
     VariableBuiltins_Register();
     DebugConsole->Output("Math..");
     InitMathFunctions();

@@ -5,6 +5,7 @@
 
 #include "tools/gamepack/identity.h"
 #include "tools/gamepack/json_value.h"
+#include "tools/gamepack/room_json.h"
 
 namespace gamepack {
 
@@ -34,20 +35,59 @@ void AddIdentity(GameDescription* game) {
     for (const std::string& b : Identity_Builtins()) game->functions.push_back({b, {}});
 }
 
-bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::string* error) {
-    std::ifstream in(dir + "/game.json", std::ios::binary);
+namespace {
+
+bool ReadJsonFile(const std::string& path, JsonValue* json, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = "cannot read " + dir + "/game.json";
+        *error = "cannot read " + path;
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    JsonValue json;
     std::string parseError;
-    if (!ParseJson(ss.str(), &json, &parseError) || json.kind != JsonValue::Kind::Object) {
-        *error = dir + "/game.json: " + (parseError.empty() ? "not an object" : parseError);
+    if (!ParseJson(ss.str(), json, &parseError) || json->kind != JsonValue::Kind::Object) {
+        *error = path + ": " + (parseError.empty() ? "not an object" : parseError);
         return false;
     }
+    return true;
+}
+
+// The rooms listed in game.json ("rooms": file names under the data folder,
+// in room index order) and the room order ("room_order", else every room in
+// index order).
+bool AddRooms(const std::string& dir, const JsonValue& json, GameDescription* game, std::string* error) {
+    const JsonValue* rooms = json.Get("rooms");
+    if (!rooms) return true;
+    if (rooms->kind != JsonValue::Kind::Array) {
+        *error = dir + "/game.json: \"rooms\" is not an array";
+        return false;
+    }
+    for (const JsonValue& file : rooms->items) {
+        JsonValue room;
+        const std::string path = dir + "/" + file.text;
+        if (!ReadJsonFile(path, &room, error)) return false;
+        RoomDesc desc;
+        if (!RoomFromJson(room, &desc, error)) {
+            *error = path + ": " + *error;
+            return false;
+        }
+        game->rooms.push_back(desc);
+    }
+    game->header.roomOrder.clear();
+    if (const JsonValue* order = json.Get("room_order")) {
+        for (const JsonValue& i : order->items) game->header.roomOrder.push_back(static_cast<int32_t>(i.number));
+    } else {
+        for (size_t i = 0; i < game->rooms.size(); ++i) game->header.roomOrder.push_back(static_cast<int32_t>(i));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::string* error) {
+    JsonValue json;
+    if (!ReadJsonFile(dir + "/game.json", &json, error)) return false;
     HeaderDesc& h = game->header;
     h.gameName = json.TextOr("name", h.gameName);
     h.displayName = json.TextOr("display_name", h.gameName);
@@ -65,7 +105,7 @@ bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::st
     game->options = OptionsDesc{};
     game->options->flags = 1ull << 4;  // show the cursor
     AddIdentity(game);
-    return true;
+    return AddRooms(dir, json, game, error);
 }
 
 }  // namespace gamepack

@@ -1,0 +1,307 @@
+#include "engine/runner/save_state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/buffer.h"
+#include "engine/foundation/console.h"
+#include "engine/foundation/file_locations.h"
+#include "engine/foundation/game_header.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/instance/collision.h"
+#include "engine/instance/instance.h"
+#include "engine/instance/save_stream.h"
+#include "engine/instance/variable_access.h"
+#include "engine/net/debug_output.h"
+#include "engine/room/camera_manager.h"
+#include "engine/room/layer.h"
+#include "engine/room/room.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/save_state_buffer.h"
+#include "engine/runner/score.h"
+#include "engine/runner/virtual_button.h"
+#include "engine/script/argument_getters.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/ibuffer.h"
+
+namespace {
+
+// The queued state, and the buffer a file load made for it (null for a
+// buffer the game owns).
+IBuffer* g_Queued = nullptr;
+std::unique_ptr<SaveStateBuffer> g_Owned;
+
+// The fewest bytes a room slot takes in a state (its present flag).
+constexpr int32_t kRoomSlotBytes = 4;
+
+bool DebugOutputWanted() { return g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0; }
+
+void WriteCaption(IBuffer* buffer, const RefString* caption) {
+    const char* text = Score_CaptionText(caption);
+    Save_WriteString(buffer, text ? text : "");
+}
+
+void ReadCaption(IBuffer* buffer, RefString** caption) {
+    char* text = Save_ReadString(buffer);
+    Score_SetCaptionText(caption, text);
+    MM_FREE(text);
+}
+
+void FreeOwned() {
+    if (g_Owned && g_Queued == g_Owned.get()) g_Queued = nullptr;
+    g_Owned.reset();
+}
+
+}  // namespace
+
+void GameSave_WriteTo(IBuffer* buffer) {
+    const RunState& s = g_RunState;
+    Save_WriteS32(buffer, kSaveStateVersion);
+    Save_WriteS32(buffer, g_HeaderState.header.gameId);
+    Save_WriteS32(buffer, Room_CurrentIndex);
+    Save_WriteS32(buffer, s.newRoom);
+    Save_WriteS32(buffer, s.transitionKind);
+    Save_WriteS32(buffer, s.score);
+    Save_WriteBool(buffer, s.showScore);
+    Save_WriteBool(buffer, s.scoreDisplayed);
+    WriteCaption(buffer, s.scoreCaption);
+    Save_WriteS32(buffer, s.lives);
+    Save_WriteBool(buffer, s.showLives);
+    WriteCaption(buffer, s.livesCaption);
+    Save_WriteF64(buffer, s.health);
+    Save_WriteBool(buffer, s.showHealth);
+    WriteCaption(buffer, s.healthCaption);
+    Save_WriteS32(buffer, s.cursorSprite);
+    Save_WriteS32(buffer, static_cast<int32_t>(s.frameCounter));
+    Save_WriteBool(buffer, s.drawingEnabled);
+    Variable_SaveGlobals(buffer);
+    g_CameraManager.Serialise(buffer);
+    const std::vector<CRoom*>& rooms = Room_LiveRooms();
+    Save_WriteS32(buffer, static_cast<int32_t>(rooms.size()));
+    Save_WriteS32(buffer, Room_GetLastInstanceId());
+    Save_WriteS32(buffer, Room_GetLastTileId());
+    for (CRoom* room : rooms) {
+        Save_WriteBool(buffer, room != nullptr);
+        if (room) room->Serialise(buffer);
+    }
+    VirtualButton_Save(buffer);
+    if (DebugOutputWanted()) Debug_QueueOutput(DebugOutputKind::Game, "Save game");
+}
+
+bool GameSave_Write(int32_t handle) {
+    IBuffer* buffer = Buffer_Get(handle);
+    if (!buffer) return false;
+    GameSave_WriteTo(buffer);
+    return true;
+}
+
+bool GameSave_WriteFile(const char* name) {
+    if (!name) return false;
+    SaveStateBuffer buffer;
+    GameSave_WriteTo(&buffer);
+    char path[1024];
+    char temporary[1024];
+    const std::string temporaryName = std::string(name) + ".tmp";
+    if (LoadSave_SaveAreaPath(path, sizeof path, name) != 0 ||
+        LoadSave_SaveAreaPath(temporary, sizeof temporary, temporaryName.c_str()) != 0) {
+        return false;
+    }
+    const std::vector<uint8_t>& bytes = buffer.Bytes();
+    const size_t length = buffer.Position();
+    if (!LoadSave_WriteSaveFile(temporaryName.c_str(), bytes.data(), static_cast<int32_t>(length))) {
+        std::remove(temporary);
+        return false;
+    }
+    if (std::rename(temporary, path) != 0) {
+        std::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+void GameLoad_QueueFile(const char* name) {
+    if (!name) {
+        MainConsole->Output("WARNING: Game load failed, null filename passed\n");
+        return;
+    }
+    char path[1024] = "";
+    if (LoadSave_SaveFileExists(name)) {
+        LoadSave_SaveAreaPath(path, sizeof path, name);
+    } else if (LoadSave_BundleFileExists(name)) {
+        LoadSave_BundlePath(path, sizeof path, name);
+    }
+    int32_t size = 0;
+    char* data = path[0] ? LoadSave_ReadWholeFile(path, &size) : nullptr;
+    if (!data) {
+        MainConsole->Output("WARNING: Game load failed, %s not found\n", path);
+        return;
+    }
+    auto buffer = std::make_unique<SaveStateBuffer>(data, static_cast<size_t>(size < 0 ? 0 : size));
+    MM_FREE(data);
+    if (g_Owned) {
+        MainConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        return;
+    }
+    g_Owned = std::move(buffer);
+    g_Queued = g_Owned.get();
+    if (DebugOutputWanted()) Debug_QueueOutput(DebugOutputKind::Game, "Load game");
+}
+
+void GameLoad_QueueIBuffer(IBuffer* buffer) {
+    if (g_Owned) {
+        MainConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        return;
+    }
+    if (!buffer) return;
+    g_Queued = buffer;
+    if (DebugOutputWanted()) Debug_QueueOutput(DebugOutputKind::Game, "Load game");
+}
+
+void GameLoad_QueueBuffer(int32_t handle) {
+    if (g_Owned) {
+        MainConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        return;
+    }
+    IBuffer* buffer = Buffer_Get(handle);
+    if (!buffer) {
+        MainConsole->Output("WARNING: No buffer available for %d\n", handle);
+        return;
+    }
+    GameLoad_QueueIBuffer(buffer);
+}
+
+bool GameLoad_Pending() { return g_Queued != nullptr; }
+
+void GameLoad_Reset() {
+    g_Queued = nullptr;
+    g_Owned.reset();
+}
+
+bool GameSave_Read(IBuffer* buffer) {
+    RunState& s = g_RunState;
+    if (Save_ReadS32(buffer) != kSaveStateVersion) return false;
+    g_HeaderState.header.gameId = Save_ReadS32(buffer);
+    Room_CurrentIndex = Save_ReadS32(buffer);
+    s.newRoom = Save_ReadS32(buffer);
+    s.transitionKind = Save_ReadS32(buffer);
+    s.score = Save_ReadS32(buffer);
+    s.showScore = Save_ReadBool(buffer);
+    s.scoreDisplayed = Save_ReadBool(buffer);
+    ReadCaption(buffer, &s.scoreCaption);
+    s.lives = Save_ReadS32(buffer);
+    s.showLives = Save_ReadBool(buffer);
+    ReadCaption(buffer, &s.livesCaption);
+    s.health = Save_ReadF64(buffer);
+    s.showHealth = Save_ReadBool(buffer);
+    ReadCaption(buffer, &s.healthCaption);
+    s.cursorSprite = Save_ReadS32(buffer);
+    s.frameCounter = Save_ReadS32(buffer);
+    s.drawingEnabled = Save_ReadBool(buffer);
+    return true;
+}
+
+namespace {
+
+bool ApplyState(IBuffer* buffer) {
+    const int32_t runningIndex = Room_CurrentIndex;
+    if (!GameSave_Read(buffer)) {
+        Room_CurrentIndex = runningIndex;
+        return false;
+    }
+    const int32_t savedCurrent = Room_CurrentIndex;
+    if (!Variable_LoadGlobals(buffer)) return false;
+    if (!g_CameraManager.Deserialise(buffer)) return false;
+
+    if (Room_Current) Room_Current->ClearInstances();
+    Instance_FreeAll();
+
+    const int32_t savedRooms = Save_ReadS32(buffer);
+    Room_SetLastInstanceId(Save_ReadS32(buffer));
+    Room_SetLastTileId(Save_ReadS32(buffer));
+    const int32_t rooms = Save_BoundCount(buffer, savedRooms, kRoomSlotBytes);
+
+    // Every room of the running game gives way to the state's rooms.
+    std::vector<CRoom*>& live = Room_LiveRooms();
+    std::vector<CRoom*> old = std::move(live);
+    live.assign(static_cast<size_t>(rooms), nullptr);
+    Room_SetCurrent(nullptr);
+    for (CRoom* room : old) {
+        if (!room) continue;
+        if (g_HeaderState.format2) {
+            for (RoomView& v : room->views) v.camera = -1;
+        }
+        room->Clear();
+        delete room;
+    }
+    bool complete = rooms == savedRooms;
+    for (int32_t i = 0; i < rooms && complete; ++i) {
+        if (!Save_ReadBool(buffer)) continue;
+        CRoom* room = new CRoom();
+        live[static_cast<size_t>(i)] = room;
+        if (i == savedCurrent) Room_SetCurrent(room);
+        if (!room->Deserialise(buffer, i == savedCurrent)) complete = false;
+    }
+    Room_CurrentIndex = savedCurrent;
+    Room_SetCurrent(savedCurrent >= 0 && savedCurrent < rooms ? live[static_cast<size_t>(savedCurrent)] : nullptr);
+    if (!complete) return false;
+
+    if (CRoom* room = Room_Current) {
+        for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) {
+            if (Instance_FindById(inst->id) == inst) continue;
+            Instance_AddToIdMap(inst);
+            Layer_AssignInstance(room, inst);
+        }
+        Collision_ResetTree();
+        for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) Collision_MarkDirty(inst);
+    }
+    return VirtualButton_Load(buffer);
+}
+
+}  // namespace
+
+bool GameLoad_Apply() {
+    if (!g_Queued) return false;
+    IBuffer* buffer = g_Queued;
+    g_Queued = nullptr;
+    const bool ok = ApplyState(buffer);
+    g_Owned.reset();
+    return ok;
+}
+
+namespace {
+
+const char* NameArgument(int argc, ScriptValue* args) {
+    return argc > 0 && args[0].is(ValueKind::String) ? ScriptValue_Text(&args[0]) : nullptr;
+}
+
+void F_GameSave(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    result.setUndefined();
+    GameSave_WriteFile(NameArgument(argc, args));
+}
+
+void F_GameLoad(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    result.setUndefined();
+    GameLoad_QueueFile(NameArgument(argc, args));
+}
+
+void F_GameSaveBuffer(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    result.setUndefined();
+    if (argc > 0) GameSave_Write(DVGI32(args, 0));
+}
+
+void F_GameLoadBuffer(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    result.setUndefined();
+    if (argc > 0) GameLoad_QueueBuffer(DVGI32(args, 0));
+}
+
+}  // namespace
+
+void SaveState_RegisterBuiltins() {
+    Function_Register("game_load", F_GameLoad, 1);
+    Function_Register("game_save", F_GameSave, 1);
+    Function_Register("game_save_buffer", F_GameSaveBuffer, 1);
+    Function_Register("game_load_buffer", F_GameLoadBuffer, 1);
+}
