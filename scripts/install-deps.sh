@@ -9,7 +9,7 @@ PACKAGES=(
   zlib1g-dev libutf8proc-dev
   libx11-dev libxrandr-dev libxxf86vm-dev libxtst-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   xvfb xauth
-  libopenal1
+  libopenal1 libvorbis-dev libogg-dev
 )
 
 missing=()

@@ -219,6 +219,7 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
+    Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
 }
 
 bool Runner_Init() {
@@ -310,7 +311,7 @@ bool PrepareGame() {
         !PrepareStep("TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines.") ||
         !PrepareStep("Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects.") ||
         !PrepareStep("Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects.") ||
-        !PrepareStep("Sound_Prepare() \n", Audio_Prepare, "Failed to prepare the sounds.")) {
+        !PrepareStep("Sound_Prepare() \n", Sound_Prepare, "Failed to prepare the sounds.")) {
         return false;
     }
     DebugConsole->Output("InitGraphics() \n");
@@ -404,7 +405,7 @@ void Builtins_RegisterAll() {
 
 void Runner_EndServices() {
     IO_End();
-    Audio_Shutdown();
+    SoundSystem_End();
     g_Profiler.DumpAtExit();
 }
 
