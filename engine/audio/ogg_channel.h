@@ -103,7 +103,9 @@ struct COggSyncGroup {
     COggSyncGroup(int32_t index, int32_t capacity, bool loop);
     ~COggSyncGroup();
 
-    // Sources, buffers and the thread; false when the thread cannot be made.
+    // Channels, the mix block, the shared source and its buffers.
+    void Setup();
+    // Setup, then the thread; false when the thread cannot be made.
     bool Start();
     // Adds a sound; its slot, or -1 when the group is full.
     int32_t AddSound(AudioAsset* asset, uint32_t listenerMask, float startSeconds);

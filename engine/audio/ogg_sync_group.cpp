@@ -50,7 +50,8 @@ COggSyncGroup::~COggSyncGroup() {
     std::free(mixBlock);
 }
 
-bool COggSyncGroup::Start() {
+void COggSyncGroup::Setup() {
+    if (channels != nullptr) return;
     channels = new SOggChannel[static_cast<size_t>(std::max(capacity, 0))];
     for (int32_t i = 0; i < capacity; ++i) {
         SOggChannel& c = channels[i];
@@ -70,6 +71,10 @@ bool COggSyncGroup::Start() {
     alSourcei(source, AL_SOURCE_DIRECT, 1);
     alGenBuffers(2, buffers);
     halfIndex = 0;
+}
+
+bool COggSyncGroup::Start() {
+    Setup();
     running = true;
     if (!thread.Start(&COggSyncGroup::Entry, this, "Ogg Sync Thread", 0)) {
         MainConsole->Output("Error %d creating ogg thread\n", thread.CreateResult());
