@@ -239,7 +239,7 @@ protected:
         for (int done = 0; done < frames; done += step) {
             if (condition()) return true;
             // Let a stream thread take its commands and refill what played.
-            mixer_test::WaitFor([&] { return StreamsSettled(); }, 1.0);
+            mixer_test::WaitFor([&] { return StreamsSettled(); }, 0.5);
             device.StepFloat(step);
             Audio_Tick();
         }
