@@ -40,7 +40,9 @@ inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
     Put16(b, v & 0xffff);
     Put16(b, v >> 16);
 }
-inline void PutId(std::vector<uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
+inline void PutId(std::vector<uint8_t>& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+}
 
 // A RIFF/WAVE file: "fmt " (fmtSize bytes, the extra ones zero) and "data".
 inline std::vector<uint8_t> Wav(int channels, int bits, int rate, const std::vector<uint8_t>& data, int fmtSize = 16,
