@@ -253,6 +253,8 @@ void Music_Update() {
 
 void Music_Init() {}
 
+uint32_t Music_SourceId() { return g_Music.objectsMade ? g_Music.source : 0; }
+
 void Music_Quit() {
     if (g_Music.playing) Close();
     g_Music.playing = g_Music.moreData = g_Music.loop = false;

@@ -20,6 +20,8 @@ bool Music_IsPlaying();
 // Per-frame service (the legacy layer's tick).
 void Music_Update();
 void Music_Init();
+// The music's mixer source (0 before the first play).
+uint32_t Music_SourceId();
 void Music_Quit();
 
 // The file a music name plays: a name that begins with '/' or '\' as it is,
