@@ -6,6 +6,8 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -168,7 +170,7 @@ class TempFile {
 public:
     TempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         const char* base = std::getenv("RUNNER_TEST_TMP");
-        path = std::string(base != nullptr ? base : "/tmp") + "/audio_" + name;
+        path = std::string(base != nullptr ? base : "/tmp") + "/audio_" + std::to_string(getpid()) + "_" + name;
         FILE* f = std::fopen(path.c_str(), "wb");
         if (f != nullptr) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);
