@@ -30,6 +30,13 @@ void OggMessages::Add(const char* format, ...) {
     if (lock != nullptr) lock->Unlock();
 }
 
+bool OggMessages::Pending() {
+    if (lock != nullptr) lock->Lock();
+    const bool waiting = pending;
+    if (lock != nullptr) lock->Unlock();
+    return waiting;
+}
+
 bool OggMessages::Take(char* out, int32_t capacity) {
     if (lock != nullptr) lock->Lock();
     const bool had = pending && length > 0;

@@ -22,6 +22,8 @@ struct OggMessages {
 
     // Formats one message (at most 254 characters) and appends what fits.
     void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // True when a message waits (under the lock).
+    bool Pending();
     // Takes the text out (main thread); false when nothing was pending.
     bool Take(char* out, int32_t capacity);
 };

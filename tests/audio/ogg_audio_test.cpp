@@ -217,7 +217,7 @@ TEST_F(OggLayer, SyncGroupPlaysItsSoundsThroughOneSource) {
     // A second play while it plays is refused with its message.
     g_OggAudio.PlaySyncGroup(group);
     device.StepFloat(4096);
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return g->messages.pending; }, 5.0));
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return g->messages.Pending(); }, 5.0));
     Audio_Tick();
     EXPECT_TRUE(log.Has("OggSyncThread already playing, ignoring new play request\n"));
     // The worker refilled the played block: the position runs on.
