@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include <cstdio>
+
+#include "engine/audio/audio_voice.h"
+#include "engine/foundation/timing.h"
 #include "engine/script/compiled_code.h"
 #include "game/identity/identity.h"
 
@@ -105,5 +109,40 @@ void krl_TestFixture_GlobalHello(DVObjectBase* self, DVObjectBase* other) {
 void krl_TestFixture_RoomEnd7(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(7);
+    FixtureCall(self, other, "game_end", &code);
+}
+
+namespace {
+
+int32_t g_FixtureVoice = -1;
+int64_t g_FixtureSoundStart = 0;
+
+void FixtureSay(DVObjectBase* self, DVObjectBase* other, const char* text) {
+    ScriptValue value;
+    value.setUndefined();
+    ScriptValue_MakeString(&value, text);
+    FixtureCall(self, other, "show_debug_message", &value);
+    ScriptValue_Free(&value);
+}
+
+}  // namespace
+
+void krl_TestFixture_PlaySound(DVObjectBase* self, DVObjectBase* other) {
+    g_FixtureVoice = Audio_PlaySimpleSound(0, 0, 1.0f);
+    g_FixtureSoundStart = Timing_Time();
+    char text[64];
+    std::snprintf(text, sizeof text, "voice %d", g_FixtureVoice);
+    FixtureSay(self, other, text);
+}
+
+void krl_TestFixture_WaitSound(DVObjectBase* self, DVObjectBase* other) {
+    if (g_FixtureVoice < 0 || Audio_IsPlaying(g_FixtureVoice)) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "audio_is_playing 0 after %.2f s",
+                  static_cast<double>(Timing_Time() - g_FixtureSoundStart) / 1e6);
+    FixtureSay(self, other, text);
+    g_FixtureVoice = -1;
+    ScriptValue code;
+    code.setReal(0);
     FixtureCall(self, other, "game_end", &code);
 }
