@@ -241,3 +241,35 @@ TEST_F(OggLayer, FullSyncGroupRefusesAnotherSound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OggLayer, StreamPositionFollowsStartOffsetsAndSeeks) {
+    // Two seconds of stereo at 44100 Hz.
+    const int32_t snd = AddCompressedSound(audio_test::OggTone(2, 88200));
+    Audio_SetTrackPos(snd, 1.5f);
+    ASSERT_FLOAT_EQ(Audio_GetTrackPos(snd), 1.5f);
+    const int32_t id = Audio_PlaySimpleSound(snd, 0, 1.0f);
+    ASSERT_GT(id, 0);
+    const ALuint source = Audio_VoiceSource(g_Audio.voices[0]);
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(source, AL_BUFFERS_QUEUED) == 2; }, 5.0));
+    EXPECT_NEAR(Audio_GetTrackPos(id), 1.5f, 0.01f) << "decoding began at 1500 ms";
+
+    Audio_SetTrackPos(id, 0.25f);
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return std::fabs(Audio_GetTrackPos(id) - 0.25f) < 0.01f; }, 5.0))
+        << Audio_GetTrackPos(id);
+    EXPECT_EQ(Geti(source, AL_SOURCE_STATE), AL_PLAYING);
+
+    // Suspending waits for the stream thread; it then takes no commands.
+    Audio_Suspend();
+    EXPECT_TRUE(log.Has("Suspending Audio...\nOgg thread 0 suspended\nAudio Suspended\n")) << log.text;
+    Audio_StopSound(id);
+    Audio_Tick();  // does nothing while suspended
+    EXPECT_EQ(g_Audio.voices[0]->stopping, 1);
+    Audio_Resume();
+    Audio_Tick();
+    Audio_Tick();
+    EXPECT_TRUE(StepUntil([&] { return !g_Audio.voices[0]->active; }, 48000, 1024)) << "stopped once resumed";
+}
+
+}  // namespace
