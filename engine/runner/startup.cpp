@@ -18,6 +18,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_overlay.h"
 #include "engine/data/buffer.h"
 #include "engine/data/file_builtins.h"
 #include "engine/data/ds_builtins.h"
@@ -220,6 +221,13 @@ void Runner_InstallProviders() {
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
+    static const AudioOverlay kAudioOverlay = {
+        [](uint32_t outline, uint32_t colour, int x, int y, const char* text) {
+            return Overlay_TextOutlined(outline, colour, x, y, "%s", text);
+        },
+        Overlay_FillRect, Overlay_LineHeight,
+        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
+    Audio_SetOverlay(&kAudioOverlay);
 }
 
 bool Runner_Init() {
