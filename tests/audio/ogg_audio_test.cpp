@@ -273,3 +273,50 @@ TEST_F(OggLayer, StreamPositionFollowsStartOffsetsAndSeeks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pages of the stream that carry only its headers (granule position 0).
+std::vector<uint8_t> HeaderPagesOnly(const std::vector<uint8_t>& ogg) {
+    size_t at = 0;
+    while (at + 27 <= ogg.size() && std::memcmp(ogg.data() + at, "OggS", 4) == 0) {
+        uint64_t granule = 0;
+        std::memcpy(&granule, ogg.data() + at + 6, 8);
+        if (granule != 0) break;
+        const uint8_t segments = ogg[at + 26];
+        size_t size = 27 + segments;
+        for (int i = 0; i < segments; ++i) size += ogg[at + 27 + static_cast<size_t>(i)];
+        at += size;
+    }
+    return std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(at));
+}
+
+TEST_F(OggLayer, SoundWithoutSamplesFailsItsLoadAndEmptyStreamsNeverDivide) {
+    const std::vector<uint8_t> headers = HeaderPagesOnly(audio_test::OggTone(2, 5000));
+    ASSERT_GT(headers.size(), 0u);
+    AudioAsset a;
+    a.fileName = audio_test::OwnedText("empty.ogg");
+    a.compressedData = headers.data();
+    a.compressedLength = static_cast<int32_t>(headers.size());
+    EXPECT_EQ(DecompressOgg(&a), 0u) << "no buffer for a sound the decoder counts no samples of";
+    EXPECT_TRUE(log.Has("empty.ogg")) << log.text;
+    MM_FREE(a.fileName);
+
+    // A sync group channel whose stream has no length is passed over.
+    const std::vector<uint8_t> ogg = audio_test::OggTone(2, 5000);
+    AudioAsset sound;
+    sound.compressedData = ogg.data();
+    sound.compressedLength = static_cast<int32_t>(ogg.size());
+    COggSyncGroup group(0, 1, true);
+    group.Setup();
+    SOggChannel& c = group.channels[0];
+    ASSERT_TRUE(c.Open(&sound, nullptr));
+    c.streamLength = 0;
+    c.active = true;
+    group.mixPosition = 4096;
+    group.SyncMix(1);
+    EXPECT_EQ(c.chunksPlayed.load(), 0);
+    c.CloseDecoder();
+}
+
+}  // namespace
