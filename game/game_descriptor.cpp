@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+#include <cstdio>
+
+#include "engine/audio/audio_voice.h"
+#include "engine/foundation/timing.h"
 #include "engine/script/compiled_code.h"
 #include "game/identity/identity.h"
 

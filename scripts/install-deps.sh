@@ -11,7 +11,7 @@ PACKAGES=(
   zlib1g-dev libutf8proc-dev
   libx11-dev libxrandr-dev libxxf86vm-dev libxtst-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   xvfb xauth
-  libopenal1
+  libopenal1 libvorbis-dev libogg-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
 )
 # Machine-wide, so set-ups from different checkouts wait for each other.

@@ -140,6 +140,7 @@ const LifecycleEntry kTable[] = {
      },
      nullptr},
     {"audio: sounds", nullptr, Sound_FreeAll, nullptr},
+    {"audio: sound system, voices, audio assets and the Ogg layer", nullptr, Audio_Finalise, nullptr},
     {"data: open files and buffers", nullptr,
      [] {
          File_CloseAll();

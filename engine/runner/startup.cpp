@@ -18,6 +18,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_overlay.h"
 #include "engine/data/buffer.h"
 #include "engine/data/file_builtins.h"
 #include "engine/data/ds_builtins.h"
@@ -225,6 +226,14 @@ void Runner_InstallProviders() {
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush});
+    Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
+    static const AudioOverlay kAudioOverlay = {
+        [](uint32_t outline, uint32_t colour, int x, int y, const char* text) {
+            return Overlay_TextOutlined(outline, colour, x, y, "%s", text);
+        },
+        Overlay_FillRect, Overlay_LineHeight,
+        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
+    Audio_SetOverlay(&kAudioOverlay);
 }
 
 bool Runner_Init() {
@@ -318,7 +327,7 @@ bool PrepareGame() {
         !PrepareStep("TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines.") ||
         !PrepareStep("Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects.") ||
         !PrepareStep("Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects.") ||
-        !PrepareStep("Sound_Prepare() \n", Audio_Prepare, "Failed to prepare the sounds.")) {
+        !PrepareStep("Sound_Prepare() \n", Sound_Prepare, "Failed to prepare the sounds.")) {
         return false;
     }
     DebugConsole->Output("InitGraphics() \n");
@@ -413,7 +422,7 @@ void Builtins_RegisterAll() {
 
 void Runner_EndServices() {
     IO_End();
-    Audio_Shutdown();
+    SoundSystem_End();
     g_Profiler.DumpAtExit();
 }
 

@@ -4,6 +4,9 @@
 //   hello  the global script shows "hello"; the first room's creation code
 //          ends the game with code 7
 //   empty  one empty room that runs until the runner is stopped
+//   sound  the options turn the audio engine on; SOND and AUDO hold a
+//          one-second tone; the first room's creation code plays it and an
+//          object's step ends the game once it has stopped
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +34,34 @@ gamepack::GameDescription OneRoom(int32_t creationCode) {
     return game;
 }
 
+// A WAV file of one channel of 16-bit samples at 44100 Hz: a quiet tone.
+std::vector<uint8_t> ToneWav(int frames) {
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto id = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(s[i]));
+    };
+    id("RIFF");
+    u32(36 + 2 * static_cast<uint32_t>(frames));
+    id("WAVE");
+    id("fmt ");
+    u32(16);
+    u32(1 | (1u << 16));  // PCM, one channel
+    u32(44100);
+    u32(88200);
+    u32(2 | (16u << 16));  // block align 2, 16 bits
+    id("data");
+    u32(2 * static_cast<uint32_t>(frames));
+    for (int f = 0; f < frames; ++f) {
+        const int16_t v = static_cast<int16_t>((f % 100) * 40 - 2000);
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    }
+    return b;
+}
+
 bool Write(const std::vector<uint8_t>& bytes, const char* path) {
     FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return false;
@@ -42,7 +73,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -52,6 +83,23 @@ int main(int argc, char** argv) {
         game.globalInit = {fixture_code_index::krl_TestFixture_GlobalHello};
     } else if (fixture == "empty") {
         game = OneRoom(-1);
+    } else if (fixture == "sound") {
+        game = OneRoom(fixture_code_index::krl_TestFixture_PlaySound);
+        game.options = gamepack::OptionsDesc{};
+        game.options->flags = 1ull << 2;  // the audio engine
+        gamepack::SoundDesc tone;
+        tone.name = "snd_tone";
+        tone.fileName = "tone.wav";
+        game.sounds = {tone};
+        game.audioData = {ToneWav(44100)};
+        gamepack::ObjectDesc waiter;
+        waiter.name = "obj_wait";
+        waiter.events = {{3, 0, fixture_code_index::krl_TestFixture_WaitSound}};  // step
+        game.objects = {waiter};
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        game.rooms[0].instances = {at};
     } else if (fixture == "unknown_chunk") {
         game = OneRoom(-1);
         game.extra.push_back({"ABCD", {1, 2, 3, 4}});

@@ -94,6 +94,18 @@ case $case in
     [ "$(grep -c '^Entering main loop\.$' "$dir/out")" = 2 ] || fail "each pass starts the game"
     ! grep -q "ERROR\|Failed to" "$dir/out" || fail "the second pass reported an error"
     ;;
+  sound_plays)
+    # A one-second sound of the game file plays on whatever output there is
+    # (the silent device without a sound card) and ends about a second later.
+    fixture sound
+    rc=$(run_x RUNNER_TEST_MAX_FRAMES=600 --)
+    [ "$rc" = 0 ] || fail "exit code $rc"
+    grep -qx 'voice 400001' "$dir/out" || fail "no voice id"
+    line=$(grep '^audio_is_playing 0 after ' "$dir/out") || fail "the sound never stopped"
+    seconds=${line#audio_is_playing 0 after }
+    seconds=${seconds% s}
+    awk -v s="$seconds" 'BEGIN { exit !(s >= 0.95 && s <= 2.0) }' || fail "stopped after $seconds s"
+    ;;
   *)
     fail "unknown case $case"
     ;;

@@ -2,6 +2,10 @@
 // identity lists the way the shipped game is built from game/identity.
 #include "tests/fixture_game/fixture_game.h"
 
+#include <cstdio>
+
+#include "engine/audio/audio_voice.h"
+#include "engine/foundation/timing.h"
 #include "engine/script/compiled_code.h"
 #include "tests/fixture_game/identity/identity.h"
 
@@ -72,5 +76,40 @@ void krl_TestFixture_GlobalHello(DVObjectBase* self, DVObjectBase* other) {
 void krl_TestFixture_RoomEnd7(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(7);
+    Call(self, other, fixture_builtin::game_end, &code);
+}
+
+namespace {
+
+int32_t g_FixtureVoice = -1;
+int64_t g_FixtureSoundStart = 0;
+
+void Say(DVObjectBase* self, DVObjectBase* other, const char* text) {
+    ScriptValue value;
+    value.setUndefined();
+    ScriptValue_MakeString(&value, text);
+    Call(self, other, fixture_builtin::show_debug_message, &value);
+    ScriptValue_Free(&value);
+}
+
+}  // namespace
+
+void krl_TestFixture_PlaySound(DVObjectBase* self, DVObjectBase* other) {
+    g_FixtureVoice = Audio_PlaySimpleSound(0, 0, 1.0f);
+    g_FixtureSoundStart = Timing_Time();
+    char text[64];
+    std::snprintf(text, sizeof text, "voice %d", g_FixtureVoice);
+    Say(self, other, text);
+}
+
+void krl_TestFixture_WaitSound(DVObjectBase* self, DVObjectBase* other) {
+    if (g_FixtureVoice < 0 || Audio_IsPlaying(g_FixtureVoice)) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "audio_is_playing 0 after %.2f s",
+                  static_cast<double>(Timing_Time() - g_FixtureSoundStart) / 1e6);
+    Say(self, other, text);
+    g_FixtureVoice = -1;
+    ScriptValue code;
+    code.setReal(0);
     Call(self, other, fixture_builtin::game_end, &code);
 }

@@ -1,6 +1,9 @@
 #include "tools/gamepack/game_pack.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tools/gamepack/identity.h"
@@ -83,9 +86,81 @@ bool AddRooms(const std::string& dir, const JsonValue& json, GameDescription* ga
     return true;
 }
 
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string LowerBaseName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+
 }  // namespace
 
-bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::string* error) {
+bool AddSounds(const JsonValue& json, const std::string& dir, GameDescription* game, std::vector<BundleFile>* files,
+               std::string* error) {
+    const JsonValue* groups = json.Get("audio_groups");
+    if (groups != nullptr && groups->kind == JsonValue::Kind::Array)
+        for (const JsonValue& g : groups->items) game->audioGroups.push_back({g.text});
+    const JsonValue* sounds = json.Get("sounds");
+    if (sounds == nullptr || sounds->kind != JsonValue::Kind::Array || sounds->items.empty()) return true;
+    const size_t groupCount = std::max<size_t>(game->audioGroups.size(), 1);
+    std::vector<std::vector<std::vector<uint8_t>>> groupData(groupCount);
+    for (const JsonValue& entry : sounds->items) {
+        SoundDesc s;
+        s.name = entry.TextOr("name", "");
+        const std::string file = entry.TextOr("file", "");
+        const std::string kind = entry.TextOr("kind", "wav");
+        s.volume = static_cast<float>(entry.NumberOr("volume", 1.0));
+        s.groupId = static_cast<int32_t>(entry.NumberOr("group", 0));
+        s.fileName = LowerBaseName(file);
+        const size_t dot = s.fileName.find_last_of('.');
+        s.extension = dot == std::string::npos ? "" : s.fileName.substr(dot);
+        if (s.groupId < 0 || static_cast<size_t>(s.groupId) >= groupCount) {
+            *error = "sound " + s.name + ": group " + std::to_string(s.groupId) + " is not in audio_groups";
+            return false;
+        }
+        std::vector<uint8_t> bytes;
+        if (!ReadFile(dir + "/" + file, &bytes)) {
+            *error = "cannot read " + dir + "/" + file;
+            return false;
+        }
+        if (kind == "wav") {
+            s.flags = 0;
+        } else if (kind == "ogg") {
+            s.flags = 102;
+        } else if (kind == "ogg_decoded") {
+            s.flags = 103;
+        } else if (kind == "stream") {
+            s.flags = 100;
+            if (files != nullptr) files->push_back({s.fileName, bytes});
+            bytes.clear();
+        } else {
+            *error = "sound " + s.name + ": unknown kind " + kind;
+            return false;
+        }
+        auto& table = groupData[static_cast<size_t>(s.groupId)];
+        s.audioId = static_cast<int32_t>(table.size());
+        table.push_back(std::move(bytes));
+        game->sounds.push_back(s);
+    }
+    game->audioData = groupData[0];
+    for (size_t g = 1; g < groupData.size(); ++g)
+        if (files != nullptr)
+            files->push_back({"audiogroup" + std::to_string(g) + ".dat", WriteAudioGroupFile(groupData[g])});
+    if (!game->options) game->options = OptionsDesc{};
+    game->options->flags |= 1ull << 2;  // the audio engine
+    return true;
+}
+
+bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::string* error,
+                          std::vector<BundleFile>* files) {
     JsonValue json;
     if (!ReadJsonFile(dir + "/game.json", &json, error)) return false;
     HeaderDesc& h = game->header;
@@ -105,7 +180,7 @@ bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::st
     game->options = OptionsDesc{};
     game->options->flags = 1ull << 4;  // show the cursor
     AddIdentity(game);
-    return AddRooms(dir, json, game, error);
+    return AddRooms(dir, json, game, error) && AddSounds(json, dir, game, files, error);
 }
 
 }  // namespace gamepack

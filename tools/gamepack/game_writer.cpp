@@ -8,6 +8,11 @@ std::vector<uint8_t> WriteGame(const GameDescription& game) {
     WriteGEN8(w, game.header);
     if (game.options) WriteOPTN(w, *game.options);
     if (game.languages) WriteLANG(w, *game.languages);
+    if (!game.sounds.empty()) {
+        WriteSOND(w, game.sounds);
+        if (!game.audioGroups.empty()) WriteAGRP(w, game.audioGroups);
+        WriteAUDO(w, game.audioData);
+    }
     for (const RawChunk& c : game.extra) {
         w.BeginChunk(c.id.c_str());
         w.Bytes(c.data.data(), c.data.size());

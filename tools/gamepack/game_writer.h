@@ -10,6 +10,7 @@
 #include "tools/gamepack/chunk_writers.h"
 #include "tools/gamepack/objt_writer.h"
 #include "tools/gamepack/room_writer.h"
+#include "tools/gamepack/sound_writer.h"
 
 namespace gamepack {
 
@@ -22,6 +23,11 @@ struct GameDescription {
     HeaderDesc header;
     std::optional<OptionsDesc> options;
     std::optional<LanguagesDesc> languages;
+    // SOND, AGRP and AUDO (the data of group 0), written when there are
+    // sounds; audioGroups empty writes no AGRP.
+    std::vector<SoundDesc> sounds;
+    std::vector<AudioGroupDesc> audioGroups;
+    std::vector<std::vector<uint8_t>> audioData;
     std::vector<ScriptDesc> scripts;
     std::vector<TimelineDesc> timelines;
     std::vector<int32_t> globalInit;  // GLOB
@@ -37,7 +43,7 @@ struct GameDescription {
     std::vector<RoomDesc> rooms;      // ROOM, written when not empty
 };
 
-// Order: GEN8, OPTN, LANG, extra chunks, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
+// Order: GEN8, OPTN, LANG, SOND, AGRP, AUDO, extra chunks, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
 // KREN, STRG.
 std::vector<uint8_t> WriteGame(const GameDescription& game);
 

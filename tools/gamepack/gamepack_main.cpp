@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     }
     gamepack::GameDescription game;
     std::string error;
-    if (!gamepack::BuildGameFromSources(argv[1], &game, &error)) {
+    std::vector<gamepack::BundleFile> files;
+    if (!gamepack::BuildGameFromSources(argv[1], &game, &error, &files)) {
         std::fprintf(stderr, "gamepack: %s\n", error.c_str());
         return 1;
     }
@@ -33,5 +34,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("gamepack: wrote %s (%zu bytes)\n", argv[2], file.size());
+    // Audio group files and streamed sounds go beside the game file.
+    const std::string out = argv[2];
+    const size_t slash = out.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : out.substr(0, slash + 1);
+    for (const gamepack::BundleFile& f : files) {
+        const std::string path = folder + f.name;
+        std::ofstream bundled(path, std::ios::binary | std::ios::trunc);
+        bundled.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        if (!bundled) {
+            std::fprintf(stderr, "gamepack: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("gamepack: wrote %s (%zu bytes)\n", path.c_str(), f.bytes.size());
+    }
     return 0;
 }
