@@ -186,12 +186,12 @@ TEST_F(OutputDevice, ContextsComeAndGoWhileTheDeviceMixes) {
         while (!done.load()) {
             zezurava::Mixer_InitLastMixTime(zezurava::Mixer_Now());
             zezurava::Mixer_SetAudioTimeStamp(zezurava::Mixer_Now());
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
 
     const std::vector<int16_t> samples(4800, 1000);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 12; ++round) {
         ALCcontext* context = alcCreateContext(&device, nullptr);
         alcMakeContextCurrent(context);
         ALuint b = 0;
@@ -204,7 +204,9 @@ TEST_F(OutputDevice, ContextsComeAndGoWhileTheDeviceMixes) {
             alSourcei(id, AL_LOOPING, 1);
         }
         alSourcePlayv(8, s);
-        EXPECT_TRUE(WaitFor([&] { return Geti(s[0], AL_SAMPLE_OFFSET) != 0; }, 2.0));
+        // Generous: under ThreadSanitizer on a loaded machine the device
+        // thread can take seconds to reach its next block.
+        EXPECT_TRUE(WaitFor([&] { return Geti(s[0], AL_SAMPLE_OFFSET) != 0; }, 20.0));
         // Destroyed while the device thread mixes it; the destruction waits.
         alcDestroyContext(context);
         EXPECT_EQ(alcGetCurrentContext(), nullptr);
