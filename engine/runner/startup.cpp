@@ -224,7 +224,8 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
-    Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush});
+    Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
+                                    TimingBar_Begin, TimingBar_End});
 }
 
 bool Runner_Init() {
@@ -397,6 +398,7 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Shaders..");
     InitShaderFunctions();
     InitGraphicsStateFunctions();
+    InitDisplayFunctions();
     InitSteamFunctions();
     InitPushFunctions();
     DebugConsole->Output("Drovan..");

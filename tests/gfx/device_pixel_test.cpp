@@ -89,7 +89,7 @@ TEST_F(DevicePixelTest, BatchedQuadsDrawWhereTheViewAreaPutsThem) {
     c[2] = {8, 20, 0, 0xFF00FFFFu};
     c[3] = {24, 20, 0, 0xFF00FFFFu};
     const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u};
-    GLTexture* texture = GLTexture_CreateFromPixels(2, 1, texels);
+    GLTexture* texture = GLTexture_CreateFromPixels(reinterpret_cast<const uint8_t*>(texels), 2, 1, nullptr);
     Graphics_SetTextureInterpolation(false);
     auto* t = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, texture, 24, 4));
     t[0] = BatchVertex(32, 4, 0, 0xFFFFFFFFu, 0, 0);
@@ -103,7 +103,7 @@ TEST_F(DevicePixelTest, BatchedQuadsDrawWhereTheViewAreaPutsThem) {
     EXPECT_EQ(Pixel(7, 12), 0xFF000000u);
     EXPECT_EQ(Pixel(33, 10), 0xFF0000FFu);  // left half: the red texel
     EXPECT_EQ(Pixel(46, 10), 0xFF00FF00u);  // right half: the green texel
-    GLTexture_Free(texture);
+    GLTexture::Free(texture);
 }
 
 TEST_F(DevicePixelTest, GrabScreenReadsRowsTopFirst) {

@@ -81,27 +81,29 @@ TEST_F(DisplayTest, BuiltinTexturesHaveTheirSizes) {
     struct Case {
         int index, width, height;
     };
-    const Case cases[] = {{0, 64, 64}, {1, 64, 64}, {14, 64, 64}, {15, 256, 128}, {16, 64, 64}};
+    Texture_InitBuiltins();
+    const Case cases[] = {{0, 64, 64}, {1, 64, 64}, {14, 64, 64}, {15, 256, 128}, {16, 64, 64}, {17, 1920, 1080},
+                          {18, 0, 0}, {-1, 0, 0}};
     for (const Case& c : cases) {
         GLTexture* t = Texture_CreateBuiltin(c.index);
         ASSERT_NE(t, nullptr) << c.index;
         EXPECT_EQ(t->width, c.width) << c.index;
         EXPECT_EQ(t->height, c.height) << c.index;
-        GLTexture_Free(t);
+        GLTexture::Free(t);
     }
-    EXPECT_EQ(Texture_CreateBuiltin(18), nullptr);
-    EXPECT_EQ(Texture_CreateBuiltin(-1), nullptr);
-    // The glyph sheet draws every glyph inside its own box.
-    GLTexture* sheet = Texture_CreateBuiltin(kBuiltinFontEntry);
+    // The glyph sheet draws every glyph inside its own box (alpha is the
+    // fourth byte of each texel after the 16-byte raw header).
+    int32_t size = 0;
+    const uint8_t* sheet = Texture_BuiltinEntry(kBuiltinFontEntry, &size);
+    ASSERT_EQ(size, 16 + 256 * 128 * 4);
     const BuiltinGlyph* a = BuiltinFont_Glyph('A');
     ASSERT_NE(a, nullptr);
     int inked = 0;
     for (int y = a->y; y < a->y + a->height; ++y)
-        for (int x = a->x; x < a->x + a->width; ++x) inked += (sheet->pixels[y * 256 + x] >> 24) != 0 ? 1 : 0;
+        for (int x = a->x; x < a->x + a->width; ++x) inked += sheet[16 + (y * 256 + x) * 4 + 3] != 0 ? 1 : 0;
     EXPECT_GT(inked, 10);
-    EXPECT_EQ(sheet->pixels[0] >> 24, 0u);
+    EXPECT_EQ(sheet[16 + 3], 0u);
     EXPECT_EQ(BuiltinFont_Glyph(137), nullptr);
-    GLTexture_Free(sheet);
 }
 
 }  // namespace
