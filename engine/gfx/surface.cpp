@@ -105,6 +105,11 @@ void NoteApplicationSize(int32_t id, int32_t w, int32_t h) {
 // Gives a surface a render-target page; -1 (the surface removed) when it
 // cannot be made.
 int32_t MakeTexture(int32_t id, int32_t width, int32_t height, int special, int formatKind) {
+    // A surface given a new texture while it still holds one lets the old go.
+    if (Surface* held = Surface_Get(id); held != nullptr && held->texturePage >= 0) {
+        TexturePage_Free(held->texturePage);
+        held->texturePage = -1;
+    }
     TexturePage* page = nullptr;
     const int32_t pageId = TexturePage_CreateBlank(width, height, true, special, formatKind, &page);
     const GLTexture* t = page != nullptr ? page->texture : nullptr;
