@@ -229,4 +229,29 @@ TEST_F(DevicePixelTest, SurfacesTakeDrawingThroughSeventeenLevelsAndReadBackExac
     for (int32_t s : surfaces) Surface_Free(s, false);
 }
 
+TEST_F(DevicePixelTest, ThePointerIsQueriedAndWarpedOnlyWithTheFocus) {
+    g_WindowHasFocus = 1;
+    Mouse_Warp(100, 100);
+    const int32_t x0 = Mouse_GetWindowX(), y0 = Mouse_GetWindowY();
+    Mouse_Warp(110, 107);
+    EXPECT_EQ(Mouse_GetWindowX() - x0, 10);
+    EXPECT_EQ(Mouse_GetWindowY() - y0, 7);
+    g_WindowHasFocus = 0;
+    Mouse_Warp(300, 300);
+    EXPECT_EQ(Mouse_GetWindowX() - x0, 10) << "without the focus the pointer stays";
+}
+
+TEST_F(DevicePixelTest, APendingSizeWithOnlyTheWidthIsNotApplied) {
+    const int32_t width = g_WindowWidth, height = g_WindowHeight;
+    g_NewWindowWidth = 200;
+    g_NewWindowHeight = -1;
+    MainConsole = &quiet_;
+    EXPECT_TRUE(GraphicsResetM());
+    MainConsole = saved_;
+    EXPECT_EQ(g_WindowWidth, width);
+    EXPECT_EQ(g_WindowHeight, height);
+    EXPECT_EQ(g_NewWindowWidth, 200);
+    g_NewWindowWidth = -1;
+}
+
 }  // namespace
