@@ -106,6 +106,8 @@ void BM_BatchQuadsXvfb(benchmark::State& state) {
     tagIConsole* saved = MainConsole;
     MainConsole = &quiet;
     g_WindowConfig = WindowConfig{0, "Batch", nullptr, true, false, nullptr};
+    // The window hands its context to the device, as the runner has it do.
+    Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     CreateDesktopWindow(640, 480);
     GR_D3D_Init(Window_Handle(), 640, 480, 0);
     Graphics_SetViewArea(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
