@@ -161,6 +161,7 @@ bool GR_D3D_Init(unsigned long, int32_t width, int32_t height, uint32_t infoFlag
     Graphics_SetMatrix(MATRIX_WORLD, identity);
     TexturePage_ResetList();
     c.whitePage = -1;
+    c.visibleDirty = false;
     RenderStateCache::Reset();
     Graphics_ReapplyStates();
     Graphics_Clear(0, 0, 7, 1.0f);

@@ -154,7 +154,9 @@ TEST_F(GLShaderTest, ArraySettersNeverReadPastTheValues) {
         ASSERT_EQ(calls.size(), 1u) << c.count;
         EXPECT_EQ(calls[0].args[1], c.elements);
         // A partial last element is completed with zeros.
-        if (c.count == 5) EXPECT_EQ(Tail(calls[0], 2), (std::vector<double>{1, 2, 3, 4, 5, 0, 0, 0}));
+        if (c.count == 5) {
+            EXPECT_EQ(Tail(calls[0], 2), (std::vector<double>{1, 2, 3, 4, 5, 0, 0, 0}));
+        }
     }
     // Integer arrays likewise; a matrix uniform takes whole matrices only.
     const int ints[3] = {7, 8, 9};

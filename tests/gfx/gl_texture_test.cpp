@@ -235,7 +235,7 @@ TEST_F(GLTextureTest, SamplerValuesReachGlOnlyWhenTheyChange) {
     const auto calls = Recorder().Named("TexParameteri");
     ASSERT_EQ(calls.size(), 1u);  // only the value that changed
     EXPECT_EQ(calls[0].args, (std::vector<double>{GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                                                  repeat == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT}));
+                                                  repeat == 1 ? double(GL_CLAMP_TO_EDGE) : double(GL_REPEAT)}));
 }
 
 TEST_F(GLTextureTest, ARenderTargetBeingDrawnIntoIsNotBoundForSampling) {
