@@ -226,4 +226,59 @@ TEST_F(ShaderResourceTest, TexelSizesAndStagesTakeHandles) {
     EXPECT_TRUE(CallBuiltin("shaders_are_supported", {}).real != 0);
 }
 
+// A hand-written chunk checked against the entry layout: an extended entry
+// of version 2 with one attribute, whose blocks come after the attribute
+// names.
+TEST(ShaderChunkLayout, ExtendedEntriesReadTheirWordsInPlace) {
+    std::vector<uint8_t> b;
+    auto u32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    // 0: count 1, entry at 8.
+    u32(1);
+    u32(8);
+    // 8: name at 112, type 3 with bit 31, eight sources (only the GLSL pair,
+    // both "x" at 120), one attribute at 124.
+    u32(112);
+    u32(0x80000003u);
+    for (uint32_t source : {0u, 0u, 120u, 120u, 0u, 0u, 0u, 0u}) u32(source);
+    u32(1);
+    u32(124);
+    // Version 2, four {offset, size} blocks, two further block offsets.
+    u32(2);
+    for (uint32_t word : {100u, 4u, 0u, 0u, 0u, 0u, 104u, 8u}) u32(word);
+    for (uint32_t word : {108u, 0u, 0u, 0u}) u32(word);
+    while (b.size() < 112) b.push_back(0xEE);
+    for (char c : std::string("sh_a\0\0\0\0x\0\0\0in_Position", 25)) b.push_back(static_cast<uint8_t>(c));
+    b.push_back(0);
+    test_support::CaptureConsole quiet;
+    tagIConsole* saved = MainConsole;
+    MainConsole = &quiet;
+    GameFile_SetImage(b.data(), static_cast<uint32_t>(b.size()));
+    ASSERT_TRUE(Shader_LoadChunk(b.data(), static_cast<uint32_t>(b.size()), b.data()));
+    const Shader* s = Shader_Get(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->name, "sh_a");
+    EXPECT_EQ(s->type, 3);
+    EXPECT_EQ(s->sources[0], nullptr);
+    EXPECT_STREQ(s->sources[2], "x");
+    ASSERT_EQ(s->attributeCount, 1);
+    EXPECT_STREQ(s->attributeNames[0], "in_Position");
+    EXPECT_EQ(s->blocks[0].data, b.data() + 100);
+    EXPECT_EQ(s->blocks[0].size, 4u);
+    EXPECT_EQ(s->blocks[3].data, b.data() + 104);
+    EXPECT_EQ(s->extraBlocks[0], b.data() + 108);
+    EXPECT_EQ(s->extraBlocks[1], nullptr);
+    // Without a device nothing compiles: the entry is kept as invalid.
+    EXPECT_STREQ(s->errorText, "Invalid shader");
+    EXPECT_TRUE(quiet.Has("Invalid shader (is it marked as incompatible type for this target?) \"sh_a\":\n"));
+    // A count larger than the chunk holds, and an entry outside the file.
+    EXPECT_FALSE(Shader_LoadChunk(b.data(), 6, b.data()));
+    b[4] = 0xF0;
+    EXPECT_FALSE(Shader_LoadChunk(b.data(), static_cast<uint32_t>(b.size()), b.data()));
+    Shader_FreeAll();
+    GameFile_SetImage(nullptr, 0);
+    MainConsole = saved;
+}
+
 }  // namespace
