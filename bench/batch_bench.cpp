@@ -55,10 +55,10 @@ public:
         Display_SetHost(nullptr);
         GR_D3D_Init(0, 640, 480, 0);
         const uint32_t white = 0xFFFFFFFFu;
-        texture_ = GLTexture_CreateFromPixels(1, 1, &white);
+        texture_ = GLTexture_CreateFromPixels(reinterpret_cast<const uint8_t*>(&white), 1, 1, nullptr);
     }
     ~RecordingDevice() {
-        GLTexture_Free(texture_);
+        GLTexture::Free(texture_);
         Graphics_Shutdown();
         GL_ClearFunctions();
         Recorder().recordCalls = true;
@@ -106,11 +106,13 @@ void BM_BatchQuadsXvfb(benchmark::State& state) {
     tagIConsole* saved = MainConsole;
     MainConsole = &quiet;
     g_WindowConfig = WindowConfig{0, "Batch", nullptr, true, false, nullptr};
+    // The window hands its context to the device, as the runner has it do.
+    Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     CreateDesktopWindow(640, 480);
     GR_D3D_Init(Window_Handle(), 640, 480, 0);
     Graphics_SetViewArea(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
     const uint32_t white = 0xFFFFFFFFu;
-    GLTexture* texture = GLTexture_CreateFromPixels(1, 1, &white);
+    GLTexture* texture = GLTexture_CreateFromPixels(reinterpret_cast<const uint8_t*>(&white), 1, 1, nullptr);
     const int perFrame = static_cast<int>(state.range(0));
     for (auto _ : state) {
         Quads(texture, perFrame);
@@ -118,7 +120,7 @@ void BM_BatchQuadsXvfb(benchmark::State& state) {
         g_GL.Finish();
     }
     state.SetItemsProcessed(state.iterations() * perFrame);
-    GLTexture_Free(texture);
+    GLTexture::Free(texture);
     Graphics_Shutdown();
     Window_Destroy();
     MainConsole = saved;

@@ -32,5 +32,4 @@ bool Background_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image
 bool Sprite_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 // Reads the "FONT" chunk; false when it is malformed.
 bool Font_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
-// Reads the "EMBI" chunk; false when it is malformed.
-bool EmbeddedImage_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+// The "EMBI" chunk's reader is the graphics layer's (texture_group.h).

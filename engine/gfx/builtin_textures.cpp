@@ -9,14 +9,18 @@
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/image_codecs.h"
 
+#include <zlib.h>
+
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics/Graphics_BuiltinTextures";
 constexpr int kShapeSize = 64;
 constexpr int kSheetWidth = 256;
 constexpr int kSheetHeight = 128;
 
-bool s_Registered = false;
+uint32_t Load32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
 
 // Codes 32 to 136: x, y, width (also the advance), height on the sheet.
 const BuiltinGlyph kGlyphs[105] = {
@@ -110,26 +114,6 @@ float ShapeAlpha(int shape, int x, int y) {
     }
 }
 
-// A raw entry of width x height words from a pixel function.
-template <typename Pixel>
-uint8_t* RawEntry(int width, int height, int* size, Pixel pixel) {
-    const int bytes = 16 + width * height * 4;
-    auto* entry = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(bytes), kMemorySource, __LINE__, true));
-    std::memcpy(entry, "RAW ", 4);
-    const uint32_t header[3] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0};
-    for (int i = 0; i < 3; ++i)
-        for (int b = 0; b < 4; ++b) entry[4 + 4 * i + b] = static_cast<uint8_t>(header[i] >> (8 * b));
-    uint8_t* p = entry + 16;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x, p += 4) {
-            const uint32_t word = pixel(x, y);
-            for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(word >> (8 * b));
-        }
-    }
-    *size = bytes;
-    return entry;
-}
-
 void DrawGlyphSheet(std::vector<uint8_t>& alpha) {
     for (int code = 33; code <= 136; ++code) {
         const BuiltinGlyph& g = kGlyphs[code - 32];
@@ -147,55 +131,173 @@ void DrawGlyphSheet(std::vector<uint8_t>& alpha) {
     }
 }
 
-uint8_t* PngEntry(int width, int height, bool opaque, int* size) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t r = static_cast<uint32_t>(x * 255 / std::max(width - 1, 1));
-            const uint32_t g = static_cast<uint32_t>(y * 255 / std::max(height - 1, 1));
-            const uint32_t b = ((x / 8 + y / 8) & 1) != 0 ? 192u : 64u;
-            const uint32_t a = opaque ? 255u : static_cast<uint32_t>(ShapeAlpha(7, x * 64 / width, y * 64 / height) * 255.0f);
-            pixels[static_cast<size_t>(y) * width + x] = r | g << 8 | b << 16 | a << 24;
-        }
-    }
-    return PNG_Encode(pixels.data(), width, height, size);
+constexpr int32_t kEntrySizes[kBuiltinTextureCount] = {
+    16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400, 16400,
+    131088, 3018, 112826};
+constexpr int32_t kEntriesStart = 256;
+
+void Put32(uint8_t* p, uint32_t v) {
+    for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(v >> (8 * b));
 }
 
-}  // namespace
+void PutBig32(uint8_t* p, uint32_t v) {
+    for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+}
 
-void Texture_InitBuiltins() { s_Registered = true; }
+// A raw entry of width x height words from a pixel function, written at out.
+template <typename Pixel>
+void RawEntry(uint8_t* out, int width, int height, Pixel pixel) {
+    std::memcpy(out, "RAW ", 4);
+    Put32(out + 4, static_cast<uint32_t>(width));
+    Put32(out + 8, static_cast<uint32_t>(height));
+    Put32(out + 12, 0);
+    uint8_t* p = out + 16;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 4) Put32(p, pixel(x, y));
+}
 
-uint8_t* Texture_BuiltinEntry(int index, int* size) {
-    int ignored = 0;
-    if (size == nullptr) size = &ignored;
-    *size = 0;
-    if (index < 0 || index >= kBuiltinTextureCount) return nullptr;
-    if (index == 0) return RawEntry(kShapeSize, kShapeSize, size, [](int, int) { return 0xFFFFFFFFu; });
-    if (index <= 14) {
-        const int shape = index - 1;
-        return RawEntry(kShapeSize, kShapeSize, size, [shape](int x, int y) {
+// Appends a PNG chunk.
+void Chunk(std::vector<uint8_t>& png, const char* type, const uint8_t* data, size_t length) {
+    uint8_t header[8];
+    PutBig32(header, static_cast<uint32_t>(length));
+    std::memcpy(header + 4, type, 4);
+    png.insert(png.end(), header, header + 8);
+    png.insert(png.end(), data, data + length);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32(crc, data, static_cast<uInt>(length));
+    uint8_t tail[4];
+    PutBig32(tail, static_cast<uint32_t>(crc));
+    png.insert(png.end(), tail, tail + 4);
+}
+
+// An 8-bit PNG of exactly `size` bytes, written at out: the filtered rows
+// (each row one filter byte, then its bytes) compressed, and a private
+// ancillary chunk that readers skip making up the size. False when the
+// picture does not compress into it.
+bool PngEntry(uint8_t* out, int32_t size, int width, int height, int channels, const std::vector<uint8_t>& rows) {
+    uLongf packedLength = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packedLength);
+    if (compress2(packed.data(), &packedLength, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK) return false;
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> png(kSignature, kSignature + 8);
+    uint8_t ihdr[13];
+    PutBig32(ihdr, static_cast<uint32_t>(width));
+    PutBig32(ihdr + 4, static_cast<uint32_t>(height));
+    ihdr[8] = 8;
+    ihdr[9] = channels == 4 ? 6 : 2;
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;
+    Chunk(png, "IHDR", ihdr, sizeof ihdr);
+    Chunk(png, "IDAT", packed.data(), packedLength);
+    const size_t end = 12;  // IEND
+    const size_t used = png.size() + end;
+    if (used + 12 > static_cast<size_t>(size)) return false;
+    const std::vector<uint8_t> filler(static_cast<size_t>(size) - used - 12, 0);
+    Chunk(png, "paDd", filler.data(), filler.size());
+    Chunk(png, "IEND", nullptr, 0);
+    std::memcpy(out, png.data(), png.size());
+    return png.size() == static_cast<size_t>(size);
+}
+
+// Entry 16: a 64 x 64 RGBA picture, a soft white disc ringed in colour.
+bool SmallPicture(uint8_t* out, int32_t size) {
+    constexpr int n = 64;
+    std::vector<uint8_t> rows;
+    rows.reserve(static_cast<size_t>(n) * (1 + n * 4));
+    for (int y = 0; y < n; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < n; ++x) {
+            const int dx = 2 * x - 63, dy = 2 * y - 63;
+            const int r2 = dx * dx + dy * dy;
+            const bool inside = r2 < 60 * 60;
+            const bool ring = r2 >= 44 * 44;
+            rows.push_back(ring ? 0x40 : 0xFF);
+            rows.push_back(ring ? 0xA0 : 0xFF);
+            rows.push_back(0xFF);
+            rows.push_back(inside ? 0xFF : 0x00);
+        }
+    }
+    return PngEntry(out, size, n, n, 4, rows);
+}
+
+// Entry 17: a 1920 x 1080 RGB picture, a left-to-right gradient; every row
+// after the first is the "up" filter of an identical row.
+bool LargePicture(uint8_t* out, int32_t size) {
+    constexpr int w = 1920, h = 1080;
+    std::vector<uint8_t> rows(static_cast<size_t>(h) * (1 + w * 3), 0);
+    for (int x = 0; x < w; ++x) {
+        rows[1 + 3 * x] = static_cast<uint8_t>(x * 255 / (w - 1));
+        rows[2 + 3 * x] = 0x30;
+        rows[3 + 3 * x] = static_cast<uint8_t>(255 - x * 255 / (w - 1));
+    }
+    for (int y = 1; y < h; ++y) rows[static_cast<size_t>(y) * (1 + w * 3)] = 2;
+    return PngEntry(out, size, w, h, 3, rows);
+}
+
+// The table: count, then {size, offset} per entry, the entries from byte 256.
+std::vector<uint8_t> BuildTable() {
+    int64_t total = kEntriesStart;
+    for (int32_t size : kEntrySizes) total += size;
+    std::vector<uint8_t> table(static_cast<size_t>(total), 0);
+    Put32(table.data(), kBuiltinTextureCount);
+    uint32_t offset = kEntriesStart;
+    for (int i = 0; i < kBuiltinTextureCount; ++i) {
+        Put32(table.data() + 4 + 8 * i, static_cast<uint32_t>(kEntrySizes[i]));
+        Put32(table.data() + 8 + 8 * i, offset);
+        offset += static_cast<uint32_t>(kEntrySizes[i]);
+    }
+    auto entry = [&table](int i) { return table.data() + Load32(table.data() + 8 + 8 * i); };
+    RawEntry(entry(0), kShapeSize, kShapeSize, [](int, int) { return 0xFFFFFFFFu; });
+    for (int shape = 0; shape < 14; ++shape) {
+        RawEntry(entry(shape + 1), kShapeSize, kShapeSize, [shape](int x, int y) {
             const auto a = static_cast<uint32_t>(ShapeAlpha(shape, x, y) * 255.0f);
             return 0xFFFFFFu | a << 24;
         });
     }
-    if (index == kBuiltinFontEntry) {
-        std::vector<uint8_t> alpha(static_cast<size_t>(kSheetWidth) * kSheetHeight, 0);
-        DrawGlyphSheet(alpha);
-        return RawEntry(kSheetWidth, kSheetHeight, size, [&alpha](int x, int y) {
-            return 0xFFFFFFu | static_cast<uint32_t>(alpha[static_cast<size_t>(y) * kSheetWidth + x]) << 24;
-        });
-    }
-    if (index == 16) return PngEntry(64, 64, false, size);
-    return PngEntry(1920, 1080, true, size);
+    std::vector<uint8_t> alpha(static_cast<size_t>(kSheetWidth) * kSheetHeight, 0);
+    DrawGlyphSheet(alpha);
+    RawEntry(entry(kBuiltinFontEntry), kSheetWidth, kSheetHeight, [&alpha](int x, int y) {
+        return 0xFFFFFFu | static_cast<uint32_t>(alpha[static_cast<size_t>(y) * kSheetWidth + x]) << 24;
+    });
+    SmallPicture(entry(16), kEntrySizes[16]);
+    LargePicture(entry(17), kEntrySizes[17]);
+    return table;
+}
+
+const uint8_t* s_Table = nullptr;
+uint32_t s_TableBytes = 0;
+
+}  // namespace
+
+const uint8_t* Texture_BuiltinTable() {
+    static const std::vector<uint8_t> table = BuildTable();
+    return table.data();
+}
+
+void Texture_InitBuiltins(const uint8_t* table) {
+    s_Table = table;
+    s_TableBytes = 0;
+    if (table == nullptr) return;
+    const uint32_t count = Load32(table);
+    for (uint32_t i = 0; i < count; ++i) s_TableBytes += Load32(table + 4 + 8 * i);
+}
+
+void Texture_InitBuiltins() { Texture_InitBuiltins(Texture_BuiltinTable()); }
+
+uint32_t Texture_BuiltinBytes() { return s_TableBytes; }
+
+const uint8_t* Texture_BuiltinEntry(int index, int32_t* size) {
+    int32_t ignored = 0;
+    if (size == nullptr) size = &ignored;
+    *size = 0;
+    if (s_Table == nullptr || index < 0 || static_cast<uint32_t>(index) >= Load32(s_Table)) return nullptr;
+    *size = static_cast<int32_t>(Load32(s_Table + 4 + 8 * index));
+    return s_Table + Load32(s_Table + 8 + 8 * index);
 }
 
 GLTexture* Texture_CreateBuiltin(int index) {
-    int size = 0;
-    uint8_t* entry = Texture_BuiltinEntry(index, &size);
-    if (entry == nullptr) return nullptr;
-    GLTexture* texture = GLTexture_CreateFromImage(entry, size, nullptr, 0, 1);
-    MemoryManager::Free(entry);
-    return texture;
+    int32_t size = 0;
+    const uint8_t* entry = Texture_BuiltinEntry(index, &size);
+    return GLTexture_CreateFromData(entry, size, nullptr, 0, true);
 }
 
 const BuiltinGlyph* BuiltinFont_Glyph(int code) { return code >= 32 && code <= 136 ? &kGlyphs[code - 32] : nullptr; }

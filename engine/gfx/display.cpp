@@ -5,6 +5,7 @@
 
 #include "engine/foundation/console.h"
 #include "engine/gfx/gl_texture.h"
+#include "engine/gfx/render_target.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ const DisplayHost* s_Host = nullptr;
 int s_ScreenWidth = 640;
 int s_ScreenHeight = 480;
 GLTexture* s_ScreenTexture = nullptr;
+int32_t s_Vsync = 0;
 
 }  // namespace
 
@@ -41,8 +43,35 @@ int32_t Display_WindowHeight() {
     return h > 0 ? h : s_ScreenHeight;
 }
 
-int32_t Display_TargetWidth() { return Display_WindowWidth(); }
-int32_t Display_TargetHeight() { return Display_WindowHeight(); }
+int32_t Display_TargetWidth() { return Framebuffer_CurrentWidth(); }
+int32_t Display_TargetHeight() { return Framebuffer_CurrentHeight(); }
+
+int32_t Mouse_GetWindowX() {
+    int32_t x = 0, y = 0;
+    if (s_Host == nullptr || s_Host->pointerPosition == nullptr || !s_Host->pointerPosition(&x, &y)) return 0;
+    return x;
+}
+
+int32_t Mouse_GetWindowY() {
+    int32_t x = 0, y = 0;
+    if (s_Host == nullptr || s_Host->pointerPosition == nullptr || !s_Host->pointerPosition(&x, &y)) return 0;
+    return y;
+}
+
+void Mouse_Warp(int32_t x, int32_t y) {
+    if (s_Host != nullptr && s_Host->warpPointer != nullptr) s_Host->warpPointer(x, y);
+}
+
+void Display_SetVsync(int32_t vsync) {
+    s_Vsync = vsync;
+    if (s_Host != nullptr && s_Host->setSwapInterval != nullptr) s_Host->setSwapInterval(vsync);
+}
+
+int32_t Display_GetVsync() { return s_Vsync; }
+
+void Display_RequestReset() {
+    if (s_Host != nullptr && s_Host->requestReset != nullptr) s_Host->requestReset();
+}
 
 int Graphics_ScreenWidth() { return s_ScreenWidth; }
 int Graphics_ScreenHeight() { return s_ScreenHeight; }
@@ -58,8 +87,8 @@ void Screen_Create(int32_t width, int32_t height) {
         "This is where it would have set them fullscreen= %d, they are %d,%d    displaywidth/h %d,%d\n",
         fullscreen ? 1 : 0, s_ScreenWidth, s_ScreenHeight, displayWidth, displayHeight);
     Screen_Free();
-    s_ScreenTexture = GLTexture_CreateFromPixels(width, height, nullptr);  // no pixels in memory
-    if (s_ScreenTexture == nullptr) {
+    s_ScreenTexture = GLTexture_CreateBlank(width, height, kTextureCreateTarget, kTextureFormatRGBA8);
+    if (s_ScreenTexture->width <= 0 || s_ScreenTexture->height <= 0) {
         char text[256];
         std::snprintf(text, sizeof text, "Unable to create a screen that is %d x %d - please ensure settings are correct",
                       width, height);
@@ -69,7 +98,7 @@ void Screen_Create(int32_t width, int32_t height) {
 }
 
 void Screen_Free() {
-    GLTexture_Free(s_ScreenTexture);
+    GLTexture::Free(s_ScreenTexture);
     s_ScreenTexture = nullptr;
 }
 

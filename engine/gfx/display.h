@@ -19,6 +19,15 @@ struct DisplayHost {
     // (which makes the screen again) and the window placement. True when the
     // reset went through.
     bool (*resetWindow)();
+    // The pointer's window-relative position; false without a window.
+    bool (*pointerPosition)(int32_t* x, int32_t* y) = nullptr;
+    // Moves the pointer to (x, y) of the root window, only while the window
+    // has the input focus.
+    void (*warpPointer)(int32_t x, int32_t y) = nullptr;
+    // The swap interval (vertical sync).
+    void (*setSwapInterval)(int32_t interval) = nullptr;
+    // Asks for a display reset at the next frame.
+    void (*requestReset)() = nullptr;
 };
 
 // Installs the host (null: none). The platform calls it when the window exists.
@@ -34,9 +43,24 @@ constexpr int32_t kDisplayFrequency = 60;
 // The window's client size (the screen size without a host).
 int32_t Display_WindowWidth();
 int32_t Display_WindowHeight();
-// The size of the current render target (the window until framebuffers exist).
+// The size of the current render target (the window, or the framebuffer
+// drawn into).
 int32_t Display_TargetWidth();
 int32_t Display_TargetHeight();
+
+// The pointer: window-relative x and y (0 without a window), and moving it.
+int32_t Mouse_GetWindowX();
+int32_t Mouse_GetWindowY();
+void Mouse_Warp(int32_t x, int32_t y);
+// Keeps the vsync setting and hands it to the window's swap interval.
+void Display_SetVsync(int32_t vsync);
+int32_t Display_GetVsync();
+// A display reset at the next frame (display_reset).
+void Display_RequestReset();
+
+// The display_* builtins (the fixed answers of this platform, the pointer
+// and the display reset).
+void InitDisplayFunctions();
 
 // The screen (back-buffer) size: 640 x 480 until the first screen is made.
 int Graphics_ScreenWidth();

@@ -38,7 +38,20 @@ bool ResetWindow() {
     return true;
 }
 
-const DisplayHost kHost{MonitorSize, ClientSize, Fullscreen, Window_CreateBlankCursor, ResetWindow};
+bool PointerPosition(int32_t* x, int32_t* y) {
+    int px = 0, py = 0;
+    const bool ok = Window_QueryPointer(&px, &py);
+    *x = px;
+    *y = py;
+    return ok;
+}
+
+void WarpPointer(int32_t x, int32_t y) { Window_WarpPointerRoot(x, y); }
+void SwapInterval(int32_t interval) { Window_SetSwapInterval(interval); }
+void RequestReset() { g_DisplayResetCountdown = 1; }
+
+const DisplayHost kHost{MonitorSize, ClientSize,   Fullscreen,   Window_CreateBlankCursor, ResetWindow,
+                        PointerPosition, WarpPointer, SwapInterval, RequestReset};
 
 }  // namespace
 

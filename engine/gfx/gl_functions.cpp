@@ -14,11 +14,15 @@ namespace {
     X(GetError) X(PixelStorei) X(ReadPixels) X(Finish) X(GenTextures) X(DeleteTextures) X(BindTexture)       \
     X(ActiveTexture) X(TexParameteri) X(TexParameterf) X(TexImage2D) X(TexSubImage2D) X(GenFramebuffers)    \
     X(DeleteFramebuffers) X(BindFramebuffer) X(FramebufferTexture2D) X(CheckFramebufferStatus) X(BindBuffer) \
+    X(GenRenderbuffers) X(DeleteRenderbuffers) X(BindRenderbuffer) X(RenderbufferStorage)                  \
+    X(FramebufferRenderbuffer) X(DrawBuffer) X(DrawBuffers) X(Flush)                                         \
     X(EnableVertexAttribArray) X(DisableVertexAttribArray) X(VertexAttribPointer) X(DrawArrays)             \
     X(CreateShader) X(ShaderSource) X(CompileShader) X(GetShaderiv) X(GetShaderInfoLog) X(DeleteShader)     \
     X(CreateProgram) X(AttachShader) X(BindAttribLocation) X(LinkProgram) X(GetProgramiv)                   \
-    X(GetProgramInfoLog) X(DeleteProgram) X(UseProgram) X(GetUniformLocation) X(Uniform1i) X(Uniform1f)     \
-    X(Uniform4f) X(UniformMatrix4fv)
+    X(GetProgramInfoLog) X(DeleteProgram) X(UseProgram) X(GetUniformLocation) X(GetActiveUniform)          \
+    X(GetAttribLocation) X(Uniform1i) X(Uniform1f) X(Uniform4f) X(Uniform1iv) X(Uniform2iv) X(Uniform3iv)  \
+    X(Uniform4iv) X(Uniform1fv) X(Uniform2fv) X(Uniform3fv) X(Uniform4fv) X(UniformMatrix2fv)             \
+    X(UniformMatrix3fv) X(UniformMatrix4fv)
 
 }  // namespace
 

@@ -56,6 +56,15 @@ struct GLFunctions {
     void (*FramebufferTexture2D)(unsigned target, unsigned attachment, unsigned textureTarget, unsigned texture,
                                  int level);
     unsigned (*CheckFramebufferStatus)(unsigned target);
+    void (*GenRenderbuffers)(int count, unsigned* out);
+    void (*DeleteRenderbuffers)(int count, const unsigned* names);
+    void (*BindRenderbuffer)(unsigned target, unsigned name);
+    void (*RenderbufferStorage)(unsigned target, unsigned internalFormat, int width, int height);
+    void (*FramebufferRenderbuffer)(unsigned target, unsigned attachment, unsigned renderbufferTarget,
+                                    unsigned renderbuffer);
+    void (*DrawBuffer)(unsigned buffer);
+    void (*DrawBuffers)(int count, const unsigned* buffers);
+    void (*Flush)();
 
     // Drawing.
     void (*BindBuffer)(unsigned target, unsigned name);
@@ -81,9 +90,22 @@ struct GLFunctions {
     void (*DeleteProgram)(unsigned program);
     void (*UseProgram)(unsigned program);
     int (*GetUniformLocation)(unsigned program, const char* name);
+    void (*GetActiveUniform)(unsigned program, unsigned index, int bufferSize, int* length, int* size,
+                             unsigned* type, char* name);
+    int (*GetAttribLocation)(unsigned program, const char* name);
     void (*Uniform1i)(int location, int value);
     void (*Uniform1f)(int location, float value);
     void (*Uniform4f)(int location, float x, float y, float z, float w);
+    void (*Uniform1iv)(int location, int count, const int* values);
+    void (*Uniform2iv)(int location, int count, const int* values);
+    void (*Uniform3iv)(int location, int count, const int* values);
+    void (*Uniform4iv)(int location, int count, const int* values);
+    void (*Uniform1fv)(int location, int count, const float* values);
+    void (*Uniform2fv)(int location, int count, const float* values);
+    void (*Uniform3fv)(int location, int count, const float* values);
+    void (*Uniform4fv)(int location, int count, const float* values);
+    void (*UniformMatrix2fv)(int location, int count, unsigned char transpose, const float* values);
+    void (*UniformMatrix3fv)(int location, int count, unsigned char transpose, const float* values);
     void (*UniformMatrix4fv)(int location, int count, unsigned char transpose, const float* values);
 };
 

@@ -7,10 +7,13 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/default_program.h"
 #include "engine/gfx/display.h"
 #include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl_shader.h"
 #include "engine/gfx/gl_texture.h"
+#include "engine/gfx/graphics_hooks.h"
+#include "engine/gfx/render_target.h"
+#include "engine/gfx/texture_page.h"
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/vertex_batch.h"
 
@@ -24,13 +27,14 @@ struct Device {
     bool defaultInterpolation = true;
     bool keepAspect = false;
     GLCapabilities caps;
+    bool capsOverride = false;
+    GLCapabilities overriddenCaps;
     Matrix4 matrices[MATRIX_COUNT];
     uint32_t matrixChanges = 0;
     int port[4] = {0, 0, 0, 0};
     GLAppliedStates states{};
     GLSamplerValues samplers[kTextureStageCount]{};
     uint32_t samplerChanges = 0;
-    int activeStage = -1;
     int orientation = 1;
 };
 
@@ -266,11 +270,8 @@ void GLSampler_Set(int stage, int setting, int32_t value) {
     }
     ++d.samplerChanges;
     if (!d.ready || !d.gl2 || stage < 0 || stage >= kTextureStageCount) return;
-    if (d.activeStage != stage) {
-        g_GL.ActiveTexture(GL_TEXTURE0 + static_cast<unsigned>(stage));
-        d.activeStage = stage;
-    }
-    if (GLTexture* t = GLTexture_BoundAt(stage)) GLTexture_ApplySampler(t, stage);
+    GLTexture_SetActiveStage(stage);
+    if (GLTexture_BoundAt(stage) != nullptr) GLTexture_ApplySampler();
 }
 
 const GLAppliedStates& GL_AppliedStates() { return d.states; }
@@ -293,6 +294,7 @@ void Graphics_SetMatrix(int which, const Matrix4& m) {
                     d.matrices[MATRIX_PROJECTION]);
     if (which == MATRIX_PROJECTION) GLState_Apply(RS_CULLMODE, d.states.cullMode);
     ++d.matrixChanges;
+    if (d.gl2) GLShader_UploadMatricesToCurrent();
 }
 
 void Graphics_SetMatrices(const Matrix4* world, const Matrix4* view, const Matrix4* projection) {
@@ -328,8 +330,10 @@ void GL_GetPortRect(int* x, int* y, int* width, int* height) {
 void Graphics_Clear(uint32_t colour, int32_t stencil, int flags, float depth) {
     if (flags == 0 || !d.ready) return;
     Batch_Flush();
+    Graphics_TimingBarBegin(0xFF808080u, "Clear");
     if (d.clearByDrawing) {
         ClearByDrawing(colour, flags, depth);
+        Graphics_TimingBarEnd();
         return;
     }
     RenderStateCache::Push();
@@ -351,14 +355,15 @@ void Graphics_Clear(uint32_t colour, int32_t stencil, int flags, float depth) {
         g_GL.ClearStencil(stencil);
         mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
-    const int tw = Display_TargetWidth();
-    const int th = Display_TargetHeight();
+    const int tw = Framebuffer_CurrentWidth();
+    const int th = Framebuffer_CurrentHeight();
     const bool whole = d.port[0] == 0 && d.port[1] == 0 && (d.port[2] == tw || d.port[2] == th) &&
                        (d.port[3] == th || d.port[3] == tw);
     if (whole) g_GL.Disable(GL_SCISSOR_TEST);
     g_GL.Clear(mask);
     if (whole) g_GL.Enable(GL_SCISSOR_TEST);
     RenderStateCache::Pop();
+    Graphics_TimingBarEnd();
 }
 
 void GL_SetClearByDrawing(bool on) { d.clearByDrawing = on; }
@@ -424,10 +429,10 @@ bool GL_DeviceInit(int32_t width, int32_t height, uint32_t infoFlags) {
     if (!GL_HasFunctions()) return false;
     d.ready = true;
     d.caps = GLCapabilities{};
-    d.activeStage = -1;
     d.inFrame = false;
     ResetAppliedStates();
     GLTexture_ForgetBindings();
+    Framebuffer_Reset();
     g_GL.DepthRange(0.0, 1.0);
     g_GL.Enable(GL_SCISSOR_TEST);
     g_GL.Disable(GL_BLEND);
@@ -436,12 +441,14 @@ bool GL_DeviceInit(int32_t width, int32_t height, uint32_t infoFlags) {
     g_GL.Disable(GL_DITHER);
     g_GL.DepthFunc(GL_LEQUAL);
     GL_QueryCapabilities();
+    if (d.capsOverride) d.caps = d.overriddenCaps;
     Screen_Create(width, height);
     d.defaultInterpolation = (infoFlags & 0x08) != 0;
     d.keepAspect = (infoFlags & 0x10) != 0;
     if (d.gl2) {
         GLTexture_MakeDefault();
-        DefaultPrograms_Build();
+        GLShader_RelinkAll();
+        DefaultShaders_Build();
     }
     return true;
 }
@@ -450,12 +457,16 @@ void GL_DeviceShutdown() {
     if (!d.ready) return;
     Batch_Free();
     Screen_Free();
-    DefaultPrograms_Release();
+    GLShader_ReleaseAll();
     GLTexture_FreeDefault();
-    // The GL objects go with the context; textures kept by their owners are
-    // uploaded again by the next device.
-    GLTexture_UnloadAll();
+    TexturePage_FlushAll();
+    // Textures their owners keep lose their GL objects with the context and
+    // are uploaded again by the next device.
+    TexturePage_UnloadAll(true);
+    DefaultShaders_Forget();
+    GLShader_DeleteAll();
     GLTexture_ForgetBindings();
+    Framebuffer_Reset();
     d.ready = false;
     d.inFrame = false;
 }
@@ -463,7 +474,7 @@ void GL_DeviceShutdown() {
 void GL_FrameBegin() {
     if (d.inFrame || !d.ready) return;
     d.inFrame = true;
-    GLTexture_Bind(d.activeStage < 0 ? 0 : d.activeStage, nullptr);
+    GLTexture_Bind(GLTexture_ActiveStage(), nullptr);
 }
 
 void GL_FrameEnd() {
@@ -471,10 +482,7 @@ void GL_FrameEnd() {
     if (d.ready) {
         Batch_Flush();
         Batch_Reset();
-        if (d.gl2) {
-            g_GL.ActiveTexture(GL_TEXTURE0);
-            d.activeStage = 0;
-        }
+        if (d.gl2) GLTexture_SetActiveStage(0);
     }
     d.inFrame = false;
 }
@@ -484,5 +492,13 @@ bool GL_IsReady() { return d.ready; }
 bool GL_IsGL2() { return d.gl2; }
 bool GL_InFrame() { return d.inFrame; }
 const GLCapabilities& GL_Capabilities() { return d.caps; }
+
+void GL_OverrideCapabilities(const GLCapabilities* caps) {
+    d.capsOverride = caps != nullptr;
+    if (caps != nullptr) {
+        d.overriddenCaps = *caps;
+        if (d.ready) d.caps = *caps;
+    }
+}
 bool GL_DefaultInterpolation() { return d.defaultInterpolation; }
 bool GL_KeepAspectRatio() { return d.keepAspect; }

@@ -91,6 +91,9 @@ bool GL_IsReady();
 bool GL_IsGL2();
 bool GL_InFrame();
 const GLCapabilities& GL_Capabilities();
+// Replaces what start-up reads from GL (null: read it again at the next
+// start-up); for devices to be tried without their hardware.
+void GL_OverrideCapabilities(const GLCapabilities* caps);
 // The default texture interpolation and keep-aspect flags from the header.
 bool GL_DefaultInterpolation();
 bool GL_KeepAspectRatio();

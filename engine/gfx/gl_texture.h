@@ -1,49 +1,143 @@
-// A texture as the device layer keeps it: RGBA pixels in memory, uploaded to
-// GL the first time it is bound, bound to one of eight stages with the
-// sampler values of that stage.
+// A texture as the device layer keeps it: a record on the CPU side (encoded
+// image data, a pixel copy, or nothing for render targets) that reaches the
+// GPU lazily, on its first bind, on prefetch, or when its mip state no longer
+// suits the stage it is bound to; bound to one of eight stages with the
+// sampler values of that stage. Every record is linked into the texture
+// list, newest first.
 #pragma once
 
 #include <cstdint>
 
-struct TexturePageEntry;
+// Pixel formats.
+constexpr int32_t kTextureFormatRGBA8 = 6;
+constexpr int32_t kTextureFormatRGBA4 = 11;  // "RAW " with format word 1
+constexpr int32_t kTextureFormatSurface12 = 12;
+constexpr int32_t kTextureFormatSurface13 = 13;
 
-struct GLTexture {
-    unsigned glName = 0;  // 0 until uploaded
-    int32_t width = 0;
-    int32_t height = 0;
-    uint32_t* pixels = nullptr;  // width x height RGBA words, owned
-    bool resident = false;       // on the device
-    GLTexture* prev = nullptr;   // every live texture, for GLTexture_UnloadAll
-    GLTexture* next = nullptr;
-};
+// Flag bits.
+constexpr uint32_t kTextureFlagTarget = 0x01;        // render target with depth (set with 0x08)
+constexpr uint32_t kTextureFlagKeepSize = 0x02;      // the decoder does not down-scale it
+constexpr uint32_t kTextureFlagNotPowerOfTwo = 0x04;
+constexpr uint32_t kTextureFlagDepth = 0x08;
+constexpr uint32_t kTextureFlagWantMips = 0x10;
+constexpr uint32_t kTextureFlagHasMips = 0x20;
+constexpr uint32_t kTextureFlagLevel0 = 0x40;        // level 0 came from image data or the pixel copy
+constexpr uint32_t kTextureFlagLogged = 0x80;        // the unpacked line was written
+constexpr uint32_t kTextureFlagKeepResident = 0x100;  // kept by a partial unload
+
+// Creation flags of GLTexture_CreateBlank.
+constexpr int kTextureCreateTarget = 0x2;
+constexpr int kTextureCreateDepth = 0x4;
 
 constexpr int kTextureStageCount = 8;
 
-// A texture holding a copy of width x height RGBA words (null pixels: zeroed).
-// Null for a size below 1.
-GLTexture* GLTexture_CreateFromPixels(int32_t width, int32_t height, const uint32_t* pixels);
-// A texture made from PNG bytes or a raw image ("RAW ", width, height,
-// format 0, then RGBA bytes); null when the bytes are neither or are cut
-// short. pageInfo, when given, gets the full image as its rectangle.
-GLTexture* GLTexture_CreateFromImage(const void* bytes, int size, TexturePageEntry* pageInfo, int flags,
-                                     int mipmaps);
-// Frees the texture and its GL object; unbinds it from every stage.
-void GLTexture_Free(GLTexture* texture);
-// Binds a texture (null: the default white texture) to a stage.
-void GLTexture_Bind(int stage, GLTexture* texture);
+// What a maker reports of the texture it made.
+struct GLTextureInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t reserved = 0;
+    int32_t format = 0;
+};
+
+struct GLTexture {
+    int32_t format = kTextureFormatRGBA8;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t texturePageId = -1;
+    uint32_t flags = 0;
+    int32_t glName = -1;
+    int32_t framebuffer = -1;
+    int32_t depthBuffer = -1;    // depth, with stencil when packed
+    int32_t stencilBuffer = -1;  // only with a separate 8-bit stencil
+    // Sampler values last given to GL for this texture; -1 unknown.
+    int32_t magFilter = -1, minFilter = -1, mipFilter = -1, addressU = -1, addressV = -1;
+    float minLod = -1.0f, maxLod = -1.0f, lodBias = -1.0f;
+    int32_t maxAnisotropy = -1;
+    uint8_t reapply = 1;
+    int32_t samplerSerial = -1;
+    // CPU copy: width x height RGBA words, top row first, plus 16 spare bytes.
+    uint8_t* pixels = nullptr;
+    // Encoded image (PNG, RAW or PVR), borrowed: the game file or its owner.
+    const uint8_t* image = nullptr;
+    int32_t imageLength = 0;
+    GLTexture* previous = nullptr;
+    GLTexture* next = nullptr;
+
+    bool OnGPU() const { return glName >= 0; }
+
+    // Puts the texture on the GPU: level 0 from the image data or the pixel
+    // copy (empty storage without either) and, as the mip mode asks, the
+    // mip chain. rebindDefault binds the default texture first.
+    void Upload(bool rebindDefault, int mipMode);
+    // Takes it off the GPU (the CPU side stays).
+    void Unload();
+    // Unloads and frees the record; nothing for null.
+    static void Free(GLTexture* texture);
+    // Refills the pixel copy from rows of width x height and uploads it when
+    // the texture is not on the GPU. False without a pixel copy or for a size
+    // larger than the texture.
+    bool SetPixels(int32_t rowsWidth, int32_t rowsHeight, const uint8_t* rows);
+    // Gives a rectangle of the pixel copy to the GPU copy; false without a
+    // pixel copy.
+    bool UpdateRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    // Writes RGBA rows (w texels each) into the GPU copy at (x, y), clipped.
+    static void WritePixels(const uint8_t* rows, GLTexture* texture, int32_t x, int32_t y, int32_t w, int32_t h);
+    // Uploads levels 1, 2, ... made by 2 x 2 averaging of the RGBA texels.
+    void BuildMipChain(int32_t w, int32_t h, const uint8_t* texels);
+
+    // Read-back (render targets and textures): a new memory-manager block of
+    // w x h RGBA texels, top row first, or null. The caller frees it.
+    static uint8_t* ReadPixels(GLTexture* texture, int32_t x, int32_t y, int32_t w, int32_t h);
+    static uint8_t* ReadTargetPixels(GLTexture* texture, int32_t x, int32_t y, int32_t w, int32_t h);
+    // Draws a rectangle of source into target at (x, y).
+    static void CopyRegionFrom(GLTexture* target, int32_t x, int32_t y, GLTexture* source, int32_t sourceX,
+                               int32_t sourceY, int32_t w, int32_t h);
+};
+
+// Makers. Every record is linked into the texture list.
+// From encoded image data (PNG, "RAW ", PVR), kept as a borrowed pointer:
+// nothing goes to the GPU. A RAW image whose texels would reach past length,
+// and data of no known kind, make a record of size 0.
+GLTexture* GLTexture_CreateFromData(const uint8_t* data, int32_t length, GLTextureInfo* info, int32_t defaultFormat,
+                                    bool scalable);
+// Blank: a pixel copy, or a render target (creation flag 0x2; 0x4 adds depth
+// and stencil). A side of 0 makes a record of size 0 with nothing else.
+GLTexture* GLTexture_CreateBlank(int32_t width, int32_t height, int creationFlags, int32_t format);
+// From RGBA rows, uploaded at once; null pixels leave the copy cleared.
+GLTexture* GLTexture_CreateFromPixels(const uint8_t* rows, int32_t width, int32_t height, GLTextureInfo* info);
+
+// Stages.
+void GLTexture_Bind(int stage, GLTexture* texture, bool forced = false);
+void GLTexture_BindDefault();
+void GLTexture_Prefetch(GLTexture* texture);
+// Applies the active stage's sampler values to its texture (or the default).
+void GLTexture_ApplySampler();
 // The texture recorded on a stage (null when none).
 GLTexture* GLTexture_BoundAt(int stage);
-// Applies the stage's sampler values to the texture bound there.
-void GLTexture_ApplySampler(GLTexture* texture, int stage);
-// The 1 x 1 white texture drawn for "no texture"; made by the device start-up.
+int GLTexture_ActiveStage();
+// Makes a stage active (glActiveTexture only when it changes).
+void GLTexture_SetActiveStage(int stage);
+// A stage must be bound again before the next draw (another bind went to it).
+void GLTexture_MarkActiveStageDirty();
+bool GLTexture_StageDirty(int stage);
+void GLTexture_ClearStageDirty(int stage);
+
+// The 16 x 16 opaque white texture bound wherever no texture is given.
 GLTexture* GLTexture_Default();
 void GLTexture_MakeDefault();
 void GLTexture_FreeDefault();
-// Deletes the GL object of every texture (their pixels stay); each is
-// uploaded again on its next bind. The device's shut-down calls it while
-// the context still exists.
-void GLTexture_UnloadAll();
-// Forgets every stage's record (device start-up and shut-down).
+
+// The texture list, newest first.
+GLTexture* GLTexture_First();
+// Forgets every stage's record and makes no stage active (device start-up
+// and shut-down).
 void GLTexture_ForgetBindings();
 // How many binds ran (the debug overlay shows it).
 uint32_t GLTexture_BindCount();
+// Rounds a side up to a power of two when the device lacks non-power-of-two
+// textures (capped at the maximum texture size).
+int32_t GLTexture_RoundSide(int32_t side);
+// The texture log level (texture_debug_messages); 0 off.
+void GLTexture_SetLogLevel(int level);
+int GLTexture_LogLevel();

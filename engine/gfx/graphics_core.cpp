@@ -15,6 +15,10 @@
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/shader_resource.h"
+#include "engine/gfx/surface.h"
+#include "engine/gfx/texture_page.h"
+#include "engine/foundation/game_header.h"
 #include "engine/gfx/t_bitmap.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/net/profiler.h"
@@ -46,6 +50,8 @@ struct Core {
     bool orthographic = true;
     float nearPlane = 1.0f, farPlane = 32000.0f;
     int64_t presentTime = 0;
+    float depth = 0.0f;
+    int32_t whitePage = -1;
 };
 
 Core c;
@@ -153,6 +159,9 @@ bool GR_D3D_Init(unsigned long, int32_t width, int32_t height, uint32_t infoFlag
     Matrix4 identity;
     Matrix_SetIdentity(identity);
     Graphics_SetMatrix(MATRIX_WORLD, identity);
+    TexturePage_ResetList();
+    c.whitePage = -1;
+    c.visibleDirty = false;
     RenderStateCache::Reset();
     Graphics_ReapplyStates();
     Graphics_Clear(0, 0, 7, 1.0f);
@@ -167,6 +176,10 @@ bool GR_D3D_Init(unsigned long, int32_t width, int32_t height, uint32_t infoFlag
     }
     Graphics_SetViewArea(0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh), 0.0f);
     Graphics_ResetOverlay();
+    if (!TexturePage_Exists(c.whitePage)) {
+        const uint32_t white = 0xFFFFFFFFu;
+        c.whitePage = TexturePage_Create(1, 1, reinterpret_cast<const uint8_t*>(&white), 4);
+    }
     return result;
 }
 
@@ -219,6 +232,7 @@ bool Graphics_FrameOnce() {
 int64_t Graphics_LastPresentTime() { return c.presentTime; }
 
 bool Graphics_ResetDisplay() {
+    Surface_FreeAll();
     GraphicsResetM();
     Graphics_Clear(0, 0, 7, 1.0f);
     if (c.newerFormat)
@@ -229,6 +243,10 @@ bool Graphics_ResetDisplay() {
 }
 
 void Graphics_Shutdown() {
+    TexturePage_Free(c.whitePage);
+    c.whitePage = -1;
+    Surface_FreeAll();
+    Surface_ResetStack();
     GL_DeviceShutdown();
     c.deviceWidth = c.deviceHeight = 0;
 }
@@ -239,7 +257,7 @@ void Graphics_ReapplyStates() {
     RenderStateCache::SetState(RS_ZTESTENABLE, c.hidden && c.mode3d ? 1 : 0);
     Graphics_SetFog(c.fogEnabled, c.fogColour, static_cast<int16_t>(static_cast<int32_t>(c.fogStart)),
                     static_cast<int16_t>(static_cast<int32_t>(c.fogEnd)));
-    GLTexture_Bind(0, nullptr);
+    GLTexture_Bind(Shader_BaseTextureStage(), nullptr);
     Graphics_SetTextureInterpolation(GL_DefaultInterpolation());
     Batch_Flush();
     Graphics_SetTextureRepeat(c.repeat[0] != 0);
@@ -295,6 +313,32 @@ void Graphics_SetViewArea(float x, float y, float w, float h, float angle) {
     Graphics_SetMatrix(MATRIX_VIEW, view);
     Graphics_SetMatrix(MATRIX_PROJECTION, projection);
 }
+
+void Graphics_GetViewArea(float out[5]) { std::memcpy(out, c.viewArea, sizeof c.viewArea); }
+
+void Graphics_SetOrthographicView(float w, float h) {
+    const float cx = w * 0.5f, cy = h * 0.5f;
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    const float target[3] = {cx, cy, 0.0f};
+    const float eye[3] = {cx, cy, -16000.0f};
+    Matrix4 view, projection;
+    Matrix_BuildLookAt(view, eye, target, up);
+    const float orientation = static_cast<float>(Graphics_ProjectionOrientation());
+    Matrix_BuildOrtho(projection, w, -orientation * h, 1.0f, 32000.0f);
+    Graphics_SetMatrix(MATRIX_VIEW, view);
+    Graphics_SetMatrix(MATRIX_PROJECTION, projection);
+}
+
+void Graphics_SetDepth(float depth) {
+    if (c.mode3d || g_HeaderState.format2)
+        c.depth = depth < -16000.0f ? -16000.0f : (depth > 16000.0f ? 16000.0f : depth);
+    else
+        c.depth = 0.0f;
+}
+
+float Graphics_GetDepth() { return c.depth; }
+
+int32_t Graphics_WhitePage() { return c.whitePage; }
 
 void Graphics_SetVisibleBounds(float x, float y, float w, float h, float angle) {
     VisibleRectangle(x, y, w, h, angle, c.visible);

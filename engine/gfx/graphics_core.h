@@ -33,6 +33,17 @@ void GraphicsCore_ResetFixedFunction();
 void Graphics_SetViewPort(int x, int y, int width, int height);
 void Graphics_GetViewPort(int* x, int* y, int* width, int* height);
 void Graphics_SetViewArea(float x, float y, float width, float height, float angle);
+// x, y, width, height, angle.
+void Graphics_GetViewArea(float out[5]);
+// View and projection of an orthographic view of (0, 0, width, height),
+// leaving the view area as it is (drawing into a texture).
+void Graphics_SetOrthographicView(float width, float height);
+// The drawing depth, the z of every 2D vertex: kept within -16000..16000 in
+// 3D mode or with the newer game format, else 0.
+void Graphics_SetDepth(float depth);
+float Graphics_GetDepth();
+// The 1 x 1 white page drawn through for untextured drawing; -1 until made.
+int32_t Graphics_WhitePage();
 void Graphics_SetVisibleBounds(float x, float y, float width, float height, float angle);
 void Graphics_InvalidateVisibleBounds();
 void Graphics_UpdateVisibleBounds();

@@ -6,9 +6,10 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/default_program.h"
 #include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl_shader.h"
 #include "engine/gfx/gl_state.h"
+#include "engine/gfx/shader_resource.h"
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/render_state_cache.h"
@@ -78,19 +79,55 @@ uint64_t NextPowerOfTwo(uint64_t v) {
     return p;
 }
 
-int LocationFor(int usage) {
+// Enabled attribute locations of the draw in progress, disabled after it.
+struct Enabled {
+    int locations[16];
+    int count = 0;
+};
+
+void EnableAttribute(Enabled& e, int location, int size, unsigned type, bool normalised, int stride,
+                     const uint8_t* at) {
+    if (location < 0 || e.count >= 16) return;
+    g_GL.EnableVertexAttribArray(static_cast<unsigned>(location));
+    g_GL.VertexAttribPointer(static_cast<unsigned>(location), size, type, normalised ? 1 : 0, stride, at);
+    e.locations[e.count++] = location;
+}
+
+int UsageLocation(const GLShader* s, int usage) {
     switch (usage) {
-        case VERTEX_USAGE_POSITION: return kAttributePosition;
-        case VERTEX_USAGE_COLOUR: return kAttributeColour;
-        case VERTEX_USAGE_TEXCOORD: return kAttributeTexCoord;
-        default: return -1;  // the default programs take no normals
+        case VERTEX_USAGE_POSITION: return s->positionLocation;
+        case VERTEX_USAGE_COLOUR: return s->colourLocation;
+        case VERTEX_USAGE_NORMAL: return s->normalLocation;
+        case VERTEX_USAGE_TEXCOORD: return s->texCoordLocation;
+        default: return -1;
     }
 }
 
-void Attribute(int location, int size, unsigned type, bool normalised, int stride, const uint8_t* at) {
-    if (location < 0) return;
-    g_GL.EnableVertexAttribArray(static_cast<unsigned>(location));
-    g_GL.VertexAttribPointer(static_cast<unsigned>(location), size, type, normalised ? 1 : 0, stride, at);
+// The attribute arrays of a script vertex format.
+void FormatAttributes(Enabled& e, const GLShader* s, const VertexFormat* f, const uint8_t* base) {
+    if (f->attributes == nullptr) return;
+    if (s->attributes != nullptr && s->attributeCount > 0) {
+        // The program's own list: each declared attribute takes the element of
+        // the same usage and usage index.
+        for (int32_t a = 0; a < s->attributeCount; ++a) {
+            const ShaderAttribute& want = s->attributes[a];
+            if (want.location < 0) continue;
+            for (int i = 0; i < f->elementCount; ++i) {
+                if (f->elements[i].usage != want.usage || f->attributes[i].usageIndex != want.usageIndex) continue;
+                const VertexAttributeDescriptor& d = f->attributes[i];
+                EnableAttribute(e, want.location, d.components, d.glType, d.normalised != 0, f->stride,
+                                base + f->elements[i].offset);
+                break;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < f->elementCount; ++i) {
+        const VertexAttributeDescriptor& d = f->attributes[i];
+        if (d.usageIndex != 0) continue;
+        EnableAttribute(e, UsageLocation(s, f->elements[i].usage), d.components, d.glType, d.normalised != 0,
+                        f->stride, base + f->elements[i].offset);
+    }
 }
 
 }  // namespace
@@ -101,7 +138,7 @@ void* Batch_AllocVertices(int kind, GLTexture* texture, int stride, int count) {
     bool flushed = false;
     if (kind != b.kind || texture != b.texture || stride != b.strideArg || kind == BATCH_LINE_STRIP ||
         kind == BATCH_TRIANGLE_FAN || count + b.count > b.capacity - kJoinHeadroom ||
-        RenderStateCache::AnyDirty() != 0) {
+        RenderStateCache::AnyDirty() != 0 || GLShader_ChangePending()) {
         Batch_Flush();
         flushed = true;
         b.kind = kind;
@@ -149,7 +186,7 @@ void Batch_ReturnVertices(int count) {
 void Batch_Flush() {
     if (b.kind != -1) {
         FillPendingJoin();
-        GLTexture_Bind(0, b.texture);
+        GLTexture_Bind(Shader_BaseTextureStage(), b.texture);
         if (b.count > 0) Batch_Submit(b.kind, b.count, b.memory, b.strideArg);
         b.kind = -1;
         b.count = 0;
@@ -158,6 +195,11 @@ void Batch_Flush() {
         Graphics_CountBatchFlush();
     }
     RenderStateCache::ApplyDirty();
+    if (GL_IsGL2()) GLShader_ApplyPending();
+}
+
+void Batch_ForgetTexture(const GLTexture* texture) {
+    if (texture != nullptr && b.texture == texture) b.texture = nullptr;
 }
 
 void Batch_Reset() {
@@ -177,48 +219,36 @@ void Batch_Free() {
 
 void Batch_Submit(int kind, int count, const void* vertices, int stride) {
     const unsigned mode = ModeFor(kind);
-    if (!GL_IsReady() || !GL_IsGL2() || count <= 0) return;
+    if (!GL_IsReady() || !GL_IsGL2() || !GL_HasFunctions() || count <= 0) return;
+    GLShader* program = GLShader_SelectForDraw(stride);
+    if (program == nullptr) return;
     const auto* base = static_cast<const uint8_t*>(vertices);
-    int enabled[8];
-    int enabledCount = 0;
-    auto enable = [&](int location, int size, unsigned type, bool normalised, int s, const uint8_t* at) {
-        if (location < 0) return;
-        Attribute(location, size, type, normalised, s, at);
-        enabled[enabledCount++] = location;
-    };
+    Enabled enabled;
     if ((stride & kVertexFormatIdBit) != 0) {
         const VertexFormat* f = VertexFormat_Find(stride);
         if (f == nullptr) return;
-        bool textured = false;
-        for (int i = 0; i < f->elementCount; ++i)
-            if (f->elements[i].usage == VERTEX_USAGE_TEXCOORD) textured = true;
-        if (!DefaultPrograms_Select(textured)) return;
-        bool taken[4] = {};
-        for (int i = 0; i < f->elementCount && enabledCount < 8; ++i) {
-            const VertexElement& e = f->elements[i];
-            const int location = LocationFor(e.usage);
-            if (location < 0 || taken[location] || f->attributes == nullptr) continue;
-            taken[location] = true;
-            const VertexAttributeDescriptor& a = f->attributes[i];
-            enable(location, a.components, a.glType, a.normalised != 0, f->stride, base + e.offset);
-        }
+        FormatAttributes(enabled, program, f, base);
     } else if (stride == 16) {
-        if (!DefaultPrograms_Select(false)) return;
-        enable(kAttributePosition, 3, GL_FLOAT, false, 16, base);
-        enable(kAttributeColour, 4, GL_UNSIGNED_BYTE, true, 16, base + 12);
+        EnableAttribute(enabled, program->positionLocation, 3, GL_FLOAT, false, 16, base);
+        EnableAttribute(enabled, program->colourLocation, 4, GL_UNSIGNED_BYTE, true, 16, base + 12);
     } else if (stride == 24) {
-        if (!DefaultPrograms_Select(true)) return;
-        enable(kAttributeTexCoord, 2, GL_FLOAT, false, 24, base);
-        enable(kAttributeColour, 4, GL_UNSIGNED_BYTE, true, 24, base + 8);
-        enable(kAttributePosition, 3, GL_FLOAT, false, 24, base + 12);
+        EnableAttribute(enabled, program->texCoordLocation, 2, GL_FLOAT, false, 24, base);
+        EnableAttribute(enabled, program->colourLocation, 4, GL_UNSIGNED_BYTE, true, 24, base + 8);
+        EnableAttribute(enabled, program->positionLocation, 3, GL_FLOAT, false, 24, base + 12);
     } else {
-        if (!DefaultPrograms_Select(true)) return;
-        enable(kAttributePosition, 3, GL_FLOAT, false, 36, base);
-        enable(kAttributeColour, 4, GL_UNSIGNED_BYTE, true, 36, base + 24);
-        enable(kAttributeTexCoord, 2, GL_FLOAT, false, 36, base + 28);
+        EnableAttribute(enabled, program->positionLocation, 3, GL_FLOAT, false, 36, base);
+        EnableAttribute(enabled, program->normalLocation, 3, GL_FLOAT, false, 36, base + 12);
+        EnableAttribute(enabled, program->colourLocation, 4, GL_UNSIGNED_BYTE, true, 36, base + 24);
+        EnableAttribute(enabled, program->texCoordLocation, 2, GL_FLOAT, false, 36, base + 28);
+    }
+    // Stages another bind went to since their texture was bound.
+    for (int stage = 0; stage < program->samplerCount && stage < kTextureStageCount; ++stage) {
+        if (!GLTexture_StageDirty(stage)) continue;
+        GLTexture_Bind(stage, GLTexture_BoundAt(stage), true);
+        GLTexture_ClearStageDirty(stage);
     }
     g_GL.DrawArrays(mode, 0, count);
-    for (int i = 0; i < enabledCount; ++i) g_GL.DisableVertexAttribArray(static_cast<unsigned>(enabled[i]));
+    for (int i = 0; i < enabled.count; ++i) g_GL.DisableVertexAttribArray(static_cast<unsigned>(enabled.locations[i]));
 }
 
 int Batch_Kind() { return b.kind; }

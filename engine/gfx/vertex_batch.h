@@ -52,6 +52,8 @@ void* Batch_AllocVertices(int kind, GLTexture* texture, int stride, int count);
 void Batch_ReturnVertices(int count);
 // Draws what is pending, then brings the render states up to date.
 void Batch_Flush();
+// A texture that goes stops being the batch's texture.
+void Batch_ForgetTexture(const GLTexture* texture);
 // Forgets the pending vertices without drawing.
 void Batch_Reset();
 // Forgets them and releases the memory (device shut-down).

@@ -70,6 +70,12 @@ int Window_GetWidth();
 int Window_GetHeight();
 int Window_GetVisibleRects();
 void Window_SetMousePosition(int x, int y);
+// The pointer's position relative to the main window; false (0, 0) without
+// a display or window.
+bool Window_QueryPointer(int* x, int* y);
+// Moves the pointer to (x, y) of the default screen's root window, only
+// while the window has the input focus.
+void Window_WarpPointerRoot(int x, int y);
 void Window_CreateBlankCursor();
 void Window_FreeCursors();
 void Window_SetCursor(int code);

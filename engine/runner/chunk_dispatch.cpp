@@ -35,7 +35,6 @@ const uint8_t* g_CodeChunk = nullptr;
 uint32_t g_CodeLength = 0;
 const uint8_t* g_VariChunk = nullptr;
 uint32_t g_VariWords = 0;
-std::vector<int32_t> g_TextureIds;
 
 struct ChunkView {
     uint32_t id;
@@ -95,12 +94,6 @@ bool EMBI_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
     const bool ok = EmbeddedImage_Load(chunk, length, image);
     ParticleShapes_CreateBuiltin();
     return ok;
-}
-
-bool RememberTPAG(const uint8_t* chunk, uint32_t length, const uint8_t*) {
-    g_TPAGChunk = chunk;
-    g_TPAGLength = length;
-    return true;
 }
 
 }  // namespace
@@ -195,7 +188,7 @@ bool LoadGameData() {
                 case Id("BGND"): reader = Background_Load; break;
                 case Id("SOND"): reader = g_Options.newAudio ? Audio_Load : Sound_Init; break;
                 case Id("CODE"): reader = CODE_PrepareBytecode; break;
-                case Id("TPAG"): reader = RememberTPAG; break;
+                case Id("TPAG"): reader = TPAG_Load; break;
                 case Id("LANG"): reader = LANG_Load; break;
                 case Id("STRG"):
                 case Id("VARI"):
@@ -221,7 +214,7 @@ bool LoadGameData() {
                     if (!g_Options.newAudio) return true;
                     reader = AudioGroup_Load;
                     break;
-                case Id("SHDR"): reader = Shader_LoadAll; break;
+                case Id("SHDR"): reader = Shader_LoadChunk; break;
                 case Id("TXTR"): reader = TXTR_Load; break;
                 case Id("OBJT"): reader = Object_Load; break;
                 case Id("FONT"): reader = Font_Load; break;
@@ -244,65 +237,4 @@ bool LoadGameData() {
     UpdateCodeSource();
     Descriptor_BindReferences();
     return result;
-}
-
-bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
-    const uint32_t size = GameFile_Size();
-    const uint32_t words = g_HeaderState.header.majorVersion > 1 ? 3 : 2;
-    uint32_t count;
-    if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) {
-        GameFile_ReportCorrupt("TXTR chunk lists more textures than it holds");
-        return false;
-    }
-    g_TextureIds.assign(count, -1);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = GameFile_Range(GameFile_U32(chunk + 4 + 4 * i), 4ull * words);
-        if (!entry) {
-            GameFile_ReportCorrupt("TXTR entry %u lies outside the file", i);
-            return false;
-        }
-        uint32_t flags = GameFile_U32(entry);
-        uint32_t scaled = words == 3 ? GameFile_U32(entry + 4) : 0;
-        uint32_t dataOffset = GameFile_U32(entry + 4 * (words - 1));
-        if (dataOffset >= size) {
-            GameFile_ReportCorrupt("TXTR entry %u's image lies outside the file", i);
-            return false;
-        }
-        // The image data may not reach beyond the file, whatever the chunk says.
-        uint32_t bound = length < size - dataOffset ? length : size - dataOffset;
-        int32_t id = TexturePage_CreateFromData(GameFile_Image() + dataOffset, bound, (flags & 1) != 0);
-        g_TextureIds[i] = id;
-        if (words == 3 && scaled != 0) Texture_SetScaled(id, scaled);
-    }
-    if (g_TPAGChunk) {
-        uint32_t entries;
-        if (!GameFile_ChunkU32(g_TPAGChunk, g_TPAGLength, 0, &entries) || entries > (g_TPAGLength - 4) / 4) {
-            GameFile_ReportCorrupt("TPAG chunk lists more entries than it holds");
-            return false;
-        }
-        for (uint32_t i = 0; i < entries; ++i) {
-            const uint8_t* e = GameFile_Range(GameFile_U32(g_TPAGChunk + 4 + 4 * i), 22);
-            if (!e) {
-                GameFile_ReportCorrupt("TPAG entry %u lies outside the file", i);
-                return false;
-            }
-            int16_t page = static_cast<int16_t>(GameFile_U16(e + 20));
-            if (page >= 0 && static_cast<uint32_t>(page) < count) {
-                uint16_t id = static_cast<uint16_t>(g_TextureIds[page]);
-                uint8_t* w = const_cast<uint8_t*>(e) + 20;
-                w[0] = static_cast<uint8_t>(id);
-                w[1] = static_cast<uint8_t>(id >> 8);
-            } else {
-                MainConsole->Output("what!!!!\n");
-            }
-        }
-    }
-    TextureGroup_ResolvePages();
-    return true;
-}
-
-int32_t TXTR_Count() { return static_cast<int32_t>(g_TextureIds.size()); }
-int32_t TXTR_TextureId(int32_t index) {
-    if (index < 0 || index >= TXTR_Count()) return -1;
-    return g_TextureIds[index];
 }

@@ -55,8 +55,6 @@ void GameFile_EndAfterFatal() {
 
 bool g_GameFileHasCode = false;
 bool g_UseCompiledCode = true;
-const uint8_t* g_TPAGChunk = nullptr;
-uint32_t g_TPAGLength = 0;
 uint32_t g_StringCount = 0;
 const uint8_t* g_StringOffsets = nullptr;
 CodeIndexList g_GameEndCode{0, nullptr};
@@ -133,8 +131,7 @@ const char* GameFile_CurrentGame() { return g_CurrentGameSet ? g_CurrentGame.c_s
 void GameData_Release() {
     GameFile_ReleaseImage();
     g_GameFileHasCode = false;
-    g_TPAGChunk = nullptr;
-    g_TPAGLength = 0;
+    TextureChunk_Release();
     g_StringCount = 0;
     g_StringOffsets = nullptr;
     for (CodeIndexList* l : {&g_GlobalInitCode, &g_GameEndCode}) {

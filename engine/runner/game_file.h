@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/foundation/game_image.h"
+#include "engine/gfx/texture_chunk.h"  // the remembered "TPAG" chunk
 
 #include "engine/script/compiled_code.h"
 #include "engine/script/script.h"
@@ -66,9 +67,6 @@ extern bool g_GameFileHasCode;
 // The runner executes compiled functions (the bytecode path is unused).
 extern bool g_UseCompiledCode;
 
-// The remembered "TPAG" chunk (for the texture-page loader).
-extern const uint8_t* g_TPAGChunk;
-extern uint32_t g_TPAGLength;
 
 // "STRG": string count and the table of u32 string offsets.
 extern uint32_t g_StringCount;

@@ -59,12 +59,14 @@ const LifecycleEntry kTable[] = {
     {"foundation: allocation failure hook",
      [] { MemoryManager::FatalErrorHook = Error_AllocationFailed; }, nullptr, nullptr},
     {"runner: services the lower areas ask of the runner", Runner_InstallServices, nullptr, nullptr},
-    {"gfx: built-in textures, device, texture pages, application surface", Texture_InitBuiltins,
+    {"gfx: built-in textures, device, shaders, texture pages and groups, surfaces", Texture_InitBuiltins,
      [] {
          Shader_Shutdown();
          Graphics_Shutdown();
          TexturePage_FlushAll();
          AppSurface_Free();
+         TextureGroup_FreeAll();
+         EmbeddedImage_FreeAll();
      },
      nullptr},
     {"foundation: microsecond clock", Timing_Init, nullptr, nullptr},

@@ -25,9 +25,11 @@ GLTexture* s_Texture = nullptr;
 
 void Splash_Draw(int frame) {
     if (frame < 0) {
+        // The texture reads the image, so it goes first.
+        GLTexture::Free(s_Texture);
+        s_Texture = nullptr;
         MM_FREE(s_Image);
         s_Image = nullptr;
-        s_Texture = nullptr;
         return;
     }
     if (s_Image == nullptr) {
@@ -37,8 +39,8 @@ void Splash_Draw(int frame) {
             std::fputs("Unable to load the splash file\n", stderr);
             std::exit(1);
         }
-        TexturePageEntry page{};
-        s_Texture = GLTexture_CreateFromImage(s_Image, size, &page, 0, 1);
+        s_Texture = GLTexture_CreateFromData(reinterpret_cast<const uint8_t*>(s_Image), size, nullptr,
+                                             kTextureFormatRGBA8, true);
     }
     float w = static_cast<float>(g_WindowWidth);
     float h = static_cast<float>(g_WindowHeight);

@@ -225,7 +225,8 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
-    Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush});
+    Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
+                                    TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
     static const AudioOverlay kAudioOverlay = {
         [](uint32_t outline, uint32_t colour, int x, int y, const char* text) {
@@ -407,6 +408,7 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Shaders..");
     InitShaderFunctions();
     InitGraphicsStateFunctions();
+    InitDisplayFunctions();
     InitSteamFunctions();
     InitPushFunctions();
     DebugConsole->Output("Drovan..");

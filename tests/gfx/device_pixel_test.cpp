@@ -13,6 +13,13 @@
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/vertex_batch.h"
+#include "engine/foundation/game_image.h"
+#include "engine/gfx/gl_shader.h"
+#include "engine/gfx/shader_resource.h"
+#include "engine/gfx/surface.h"
+#include "engine/gfx/texture_page.h"
+#include "tests/gfx/gfx_chunks.h"
+#include "tools/gamepack/shader_writer.h"
 #include "engine/platform/window.h"
 #include "tests/capture_console.h"
 #include "tests/platform/xvfb_server.h"
@@ -89,7 +96,7 @@ TEST_F(DevicePixelTest, BatchedQuadsDrawWhereTheViewAreaPutsThem) {
     c[2] = {8, 20, 0, 0xFF00FFFFu};
     c[3] = {24, 20, 0, 0xFF00FFFFu};
     const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u};
-    GLTexture* texture = GLTexture_CreateFromPixels(2, 1, texels);
+    GLTexture* texture = GLTexture_CreateFromPixels(reinterpret_cast<const uint8_t*>(texels), 2, 1, nullptr);
     Graphics_SetTextureInterpolation(false);
     auto* t = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, texture, 24, 4));
     t[0] = BatchVertex(32, 4, 0, 0xFFFFFFFFu, 0, 0);
@@ -103,7 +110,7 @@ TEST_F(DevicePixelTest, BatchedQuadsDrawWhereTheViewAreaPutsThem) {
     EXPECT_EQ(Pixel(7, 12), 0xFF000000u);
     EXPECT_EQ(Pixel(33, 10), 0xFF0000FFu);  // left half: the red texel
     EXPECT_EQ(Pixel(46, 10), 0xFF00FF00u);  // right half: the green texel
-    GLTexture_Free(texture);
+    GLTexture::Free(texture);
 }
 
 TEST_F(DevicePixelTest, GrabScreenReadsRowsTopFirst) {
@@ -116,6 +123,135 @@ TEST_F(DevicePixelTest, GrabScreenReadsRowsTopFirst) {
     EXPECT_EQ(rows[0], 0xFF);          // row 0 is the top row: white
     EXPECT_EQ(rows[2 * 4], 0x00);      // row 1: black
     MemoryManager::Free(rows);
+}
+
+// A coloured rectangle from (x0, y0) to (x1, y1) through the batch.
+void Rectangle(float x0, float y0, float x1, float y1, uint32_t colour) {
+    auto* v = static_cast<ColourVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, nullptr, 16, 4));
+    v[0] = {x0, y0, 0, colour};
+    v[1] = {x1, y0, 0, colour};
+    v[2] = {x0, y1, 0, colour};
+    v[3] = {x1, y1, 0, colour};
+}
+
+const char* const kTintVertex =
+    "attribute vec3 in_Position;\n"
+    "attribute vec4 in_Colour;\n"
+    "uniform mat4 kr_Matrices[5];\n"
+    "void main() { gl_Position = kr_Matrices[4] * vec4(in_Position, 1.0); }\n";
+const char* const kTintFragment =
+    "uniform vec4 tint;\n"
+    "void main() { gl_FragColor = tint; }\n";
+
+// The fixture game's shaders: "sh_tint" draws every fragment in its "tint".
+class ShaderFixture {
+public:
+    ShaderFixture() {
+        gamepack::FormWriter w;
+        gamepack::WriteSHDR(w, {gamepack::GlslShader("sh_tint", kTintVertex, kTintFragment, {"in_Position", "in_Colour"})});
+        file_ = w.Finish();
+        GfxChunks chunks = FindChunks(file_);
+        GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
+        loaded_ = chunks.Read("SHDR", Shader_LoadChunk);
+    }
+    ~ShaderFixture() {
+        Shader_FreeAll();
+        GameFile_SetImage(nullptr, 0);
+    }
+    bool loaded() const { return loaded_; }
+
+private:
+    std::vector<uint8_t> file_;
+    bool loaded_ = false;
+};
+
+TEST_F(DevicePixelTest, TheDefaultProgramsAndAGameShaderLinkOnMesa) {
+    int built = 0;
+    for (int family = 0; family < 4; ++family)
+        for (int variant = 0; variant < 16; ++variant) built += DefaultShader_Index(family, variant) >= 0 ? 1 : 0;
+    EXPECT_EQ(built, 28);
+    ShaderFixture fixture;
+    ASSERT_TRUE(fixture.loaded());
+    const Shader* tint = Shader_Get(0);
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(tint->errorText, nullptr) << tint->errorText;
+    EXPECT_GE(tint->program, 0);
+    EXPECT_GE(GLShader_GetUniform(tint->program, "tint"), 0);
+}
+
+TEST_F(DevicePixelTest, AShaderSetChangesTheDrawnPixel) {
+    ShaderFixture fixture;
+    ASSERT_TRUE(fixture.loaded());
+    Graphics_Clear(0xFF000000u, 0, 3, 1.0f);
+    Graphics_SetViewArea(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+    RenderStateCache::SetState(RS_ALPHABLEND, 0);
+    Rectangle(0, 0, 16, 16, 0xFFFFFFFFu);  // default program: the vertex colour
+    Shader_Set(0);
+    const int32_t tint = GLShader_GetUniform(Shader_Get(0)->program, "tint");
+    const float colour[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    GLShader_SetUniformF(tint, 4, colour);
+    Rectangle(16, 0, 32, 16, 0xFFFFFFFFu);  // the shader: its tint
+    Shader_Reset();
+    Rectangle(32, 0, 48, 16, 0xFFFFFFFFu);
+    Batch_Flush();
+    EXPECT_EQ(Pixel(8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(24, 8), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(40, 8), 0xFFFFFFFFu);
+}
+
+TEST_F(DevicePixelTest, SurfacesTakeDrawingThroughSeventeenLevelsAndReadBackExactly) {
+    Graphics_Clear(0xFF000000u, 0, 3, 1.0f);
+    Graphics_SetViewArea(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+    RenderStateCache::SetState(RS_ALPHABLEND, 0);
+    int32_t surfaces[kSurfaceStackLimit];
+    for (int i = 0; i < kSurfaceStackLimit; ++i) {
+        surfaces[i] = Surface_Create(16, 16, -1);
+        ASSERT_GE(surfaces[i], 0);
+        ASSERT_TRUE(Surface_PushTarget(0, surfaces[i])) << i;
+    }
+    EXPECT_EQ(Surface_StackDepth(), kSurfaceStackLimit);
+    // The innermost: red on top, green below.
+    Draw_Clear(0xFF000000u);
+    Rectangle(0, 0, 16, 8, 0xFF0000FFu);
+    Rectangle(0, 8, 16, 16, 0xFF00FF00u);
+    for (int i = 0; i < kSurfaceStackLimit; ++i) ASSERT_TRUE(Surface_ResetTarget()) << i;
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    const int32_t inner = surfaces[kSurfaceStackLimit - 1];
+    EXPECT_EQ(Surface_GetPixel(inner, 3, 2), 0xFF0000FFu);
+    EXPECT_EQ(Surface_GetPixel(inner, 3, 12), 0xFF00FF00u);
+    // Drawn to the window, the surface keeps its top on top.
+    Graphics_SetTextureInterpolation(false);
+    Surface_Draw(inner, 8, 8);
+    Batch_Flush();
+    EXPECT_EQ(Pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(10, 20), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(30, 10), 0xFF000000u);
+    for (int32_t s : surfaces) Surface_Free(s, false);
+}
+
+TEST_F(DevicePixelTest, ThePointerIsQueriedAndWarpedOnlyWithTheFocus) {
+    g_WindowHasFocus = 1;
+    Mouse_Warp(100, 100);
+    const int32_t x0 = Mouse_GetWindowX(), y0 = Mouse_GetWindowY();
+    Mouse_Warp(110, 107);
+    EXPECT_EQ(Mouse_GetWindowX() - x0, 10);
+    EXPECT_EQ(Mouse_GetWindowY() - y0, 7);
+    g_WindowHasFocus = 0;
+    Mouse_Warp(300, 300);
+    EXPECT_EQ(Mouse_GetWindowX() - x0, 10) << "without the focus the pointer stays";
+}
+
+TEST_F(DevicePixelTest, APendingSizeWithOnlyTheWidthIsNotApplied) {
+    const int32_t width = g_WindowWidth, height = g_WindowHeight;
+    g_NewWindowWidth = 200;
+    g_NewWindowHeight = -1;
+    MainConsole = &quiet_;
+    EXPECT_TRUE(GraphicsResetM());
+    MainConsole = saved_;
+    EXPECT_EQ(g_WindowWidth, width);
+    EXPECT_EQ(g_WindowHeight, height);
+    EXPECT_EQ(g_NewWindowWidth, 200);
+    g_NewWindowWidth = -1;
 }
 
 }  // namespace

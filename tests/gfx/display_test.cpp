@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/script/builtin_registry.h"
+#include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
 #include "tests/gfx_support/recording_device.h"
 
@@ -23,9 +28,22 @@ struct FakeWindow {
         ++resets;
         return true;
     }
+    static inline int32_t pointerX = 0, pointerY = 0;
+    static inline std::vector<std::pair<int32_t, int32_t>> warps;
+    static inline std::vector<int32_t> intervals;
+    static inline int resetRequests = 0;
+    static bool Pointer(int32_t* x, int32_t* y) {
+        *x = pointerX;
+        *y = pointerY;
+        return true;
+    }
+    static void Warp(int32_t x, int32_t y) { warps.emplace_back(x, y); }
+    static void Interval(int32_t i) { intervals.push_back(i); }
+    static void RequestReset() { ++resetRequests; }
 };
-const DisplayHost kHost{FakeWindow::Monitor, FakeWindow::Client, FakeWindow::Fullscreen, FakeWindow::Cursor,
-                        FakeWindow::Reset};
+const DisplayHost kHost{FakeWindow::Monitor, FakeWindow::Client,  FakeWindow::Fullscreen, FakeWindow::Cursor,
+                        FakeWindow::Reset,   FakeWindow::Pointer, FakeWindow::Warp,       FakeWindow::Interval,
+                        FakeWindow::RequestReset};
 
 class DisplayTest : public ::testing::Test {
 protected:
@@ -34,7 +52,9 @@ protected:
         MainConsole = &console_;
         Recorder().Reset();
         FakeWindow::fullscreen = false;
-        FakeWindow::cursors = FakeWindow::resets = 0;
+        FakeWindow::cursors = FakeWindow::resets = FakeWindow::resetRequests = 0;
+        FakeWindow::warps.clear();
+        FakeWindow::intervals.clear();
         Display_SetHost(&kHost);
     }
     void TearDown() override {
@@ -81,27 +101,74 @@ TEST_F(DisplayTest, BuiltinTexturesHaveTheirSizes) {
     struct Case {
         int index, width, height;
     };
-    const Case cases[] = {{0, 64, 64}, {1, 64, 64}, {14, 64, 64}, {15, 256, 128}, {16, 64, 64}};
+    Texture_InitBuiltins();
+    const Case cases[] = {{0, 64, 64}, {1, 64, 64}, {14, 64, 64}, {15, 256, 128}, {16, 64, 64}, {17, 1920, 1080},
+                          {18, 0, 0}, {-1, 0, 0}};
     for (const Case& c : cases) {
         GLTexture* t = Texture_CreateBuiltin(c.index);
         ASSERT_NE(t, nullptr) << c.index;
         EXPECT_EQ(t->width, c.width) << c.index;
         EXPECT_EQ(t->height, c.height) << c.index;
-        GLTexture_Free(t);
+        GLTexture::Free(t);
     }
-    EXPECT_EQ(Texture_CreateBuiltin(18), nullptr);
-    EXPECT_EQ(Texture_CreateBuiltin(-1), nullptr);
-    // The glyph sheet draws every glyph inside its own box.
-    GLTexture* sheet = Texture_CreateBuiltin(kBuiltinFontEntry);
+    // The glyph sheet draws every glyph inside its own box (alpha is the
+    // fourth byte of each texel after the 16-byte raw header).
+    int32_t size = 0;
+    const uint8_t* sheet = Texture_BuiltinEntry(kBuiltinFontEntry, &size);
+    ASSERT_EQ(size, 16 + 256 * 128 * 4);
     const BuiltinGlyph* a = BuiltinFont_Glyph('A');
     ASSERT_NE(a, nullptr);
     int inked = 0;
     for (int y = a->y; y < a->y + a->height; ++y)
-        for (int x = a->x; x < a->x + a->width; ++x) inked += (sheet->pixels[y * 256 + x] >> 24) != 0 ? 1 : 0;
+        for (int x = a->x; x < a->x + a->width; ++x) inked += sheet[16 + (y * 256 + x) * 4 + 3] != 0 ? 1 : 0;
     EXPECT_GT(inked, 10);
-    EXPECT_EQ(sheet->pixels[0] >> 24, 0u);
+    EXPECT_EQ(sheet[16 + 3], 0u);
     EXPECT_EQ(BuiltinFont_Glyph(137), nullptr);
-    GLTexture_Free(sheet);
+}
+
+TEST_F(DisplayTest, DisplayBuiltinsAnswerForThisPlatform) {
+    using test_support::CallBuiltin;
+    int32_t id = -1;
+    if (!Function_Find("display_get_width", &id)) InitDisplayFunctions();
+    auto real = [](double d) {
+        ScriptValue v;
+        v.setReal(d);
+        return v;
+    };
+    struct Case {
+        const char* builtin;
+        std::vector<ScriptValue> args;
+        double result;
+    };
+    const Case cases[] = {
+        {"display_get_width", {}, 800},
+        {"display_get_height", {}, 600},
+        {"display_get_colordepth", {}, 32},
+        {"display_get_frequency", {}, 60},
+        {"display_set_size", {real(640), real(480)}, 1},
+        {"display_set_colordepth", {real(16)}, 1},
+        {"display_set_frequency", {real(30)}, 1},
+        {"display_set_all", {real(1), real(2), real(3), real(4)}, 1},
+        {"display_test_all", {real(1), real(2), real(3), real(4)}, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CallBuiltin(c.builtin, c.args).real, c.result) << c.builtin;
+    EXPECT_EQ(FakeWindow::resets, 0);  // the mode setters change nothing
+    EXPECT_EQ(FakeWindow::resetRequests, 0);
+    CallBuiltin("display_reset", {real(4), real(1)});
+    EXPECT_EQ(FakeWindow::intervals, std::vector<int32_t>{1});
+    EXPECT_EQ(Display_GetVsync(), 1);
+    EXPECT_EQ(FakeWindow::resetRequests, 1);
+    FakeWindow::pointerX = 12;
+    FakeWindow::pointerY = -3;
+    EXPECT_EQ(CallBuiltin("display_mouse_get_x", {}).real, 12);
+    EXPECT_EQ(CallBuiltin("display_mouse_get_y", {}).real, -3);
+    CallBuiltin("display_mouse_set", {real(40), real(50)});
+    EXPECT_EQ(FakeWindow::warps, (std::vector<std::pair<int32_t, int32_t>>{{40, 50}}));
+    // Without a window the pointer is at 0 and warping does nothing.
+    Display_SetHost(nullptr);
+    EXPECT_EQ(Mouse_GetWindowX(), 0);
+    Mouse_Warp(1, 1);
+    EXPECT_EQ(FakeWindow::warps.size(), 1u);
 }
 
 }  // namespace

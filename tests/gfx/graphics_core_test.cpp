@@ -176,8 +176,8 @@ TEST_F(GraphicsCoreTest, StartUpSetsPortViewAndStates) {
     Graphics_GetViewPort(&x, &y, &w, &h);
     EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 320, 200}));
     EXPECT_EQ(Visible(), (std::vector<int32_t>{0, 0, 320, 200}));
-    EXPECT_EQ(Recorder().Count("Clear"), 1);
-    EXPECT_EQ(Recorder().programs.size(), 2u);  // the two default programs
+    EXPECT_EQ(Recorder().Count("Clear"), 2);  // the screen target's own, then the start-up clear
+    EXPECT_EQ(Recorder().programs.size(), 28u);  // the default programs
     EXPECT_TRUE(Start_Frame());
     EXPECT_TRUE(GL_InFrame());
     EXPECT_TRUE(End_Frame(true));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/render_state_cache.h"
@@ -23,7 +25,7 @@ protected:
         Recorder().ClearCalls();
     }
     void TearDown() override {
-        GLTexture_Free(texture_);
+        GLTexture::Free(texture_);
         VertexFormat_FreeAll();
         RecordingDevice_Stop();
     }
@@ -39,7 +41,7 @@ protected:
         return xs;
     }
 
-    GLTexture* texture_ = GLTexture_CreateFromPixels(1, 1, nullptr);
+    GLTexture* texture_ = GLTexture_CreateBlank(1, 1, 0, kTextureFormatRGBA8);
 };
 
 TEST_F(VertexBatchTest, TriangleStripsAreJoinedWithDegenerateVertices) {
@@ -152,22 +154,41 @@ TEST_F(VertexBatchTest, ReturnedVerticesAreNotDrawn) {
 }
 
 TEST_F(VertexBatchTest, StridesSetTheirAttributeLayouts) {
+    struct Pointer {
+        std::string attribute;
+        int size, type, normalised, stride;
+        bool operator==(const Pointer&) const = default;
+    };
     struct Case {
         int stride;
-        // location: size, byte offset
-        std::vector<std::vector<double>> pointers;  // {location, size, type, normalised, stride}
+        std::vector<Pointer> pointers;  // in the order they are set
     };
+    // Strides other than 16 and 24 draw the 36-byte layout; without lighting
+    // its program takes no normal.
+    const std::vector<Pointer> wide = {{"in_Position", 3, GL_FLOAT, 0, 36},
+                                       {"in_Colour", 4, GL_UNSIGNED_BYTE, 1, 36},
+                                       {"in_TextureCoord", 2, GL_FLOAT, 0, 36}};
     const Case cases[] = {
-        {16, {{0, 3, GL_FLOAT, 0, 16}, {1, 4, GL_UNSIGNED_BYTE, 1, 16}}},
-        {24, {{2, 2, GL_FLOAT, 0, 24}, {1, 4, GL_UNSIGNED_BYTE, 1, 24}, {0, 3, GL_FLOAT, 0, 24}}},
-        {36, {{0, 3, GL_FLOAT, 0, 36}, {1, 4, GL_UNSIGNED_BYTE, 1, 36}, {2, 2, GL_FLOAT, 0, 36}}},
-        {20, {{0, 3, GL_FLOAT, 0, 36}, {1, 4, GL_UNSIGNED_BYTE, 1, 36}, {2, 2, GL_FLOAT, 0, 36}}},
+        {16, {{"in_Position", 3, GL_FLOAT, 0, 16}, {"in_Colour", 4, GL_UNSIGNED_BYTE, 1, 16}}},
+        {24,
+         {{"in_TextureCoord", 2, GL_FLOAT, 0, 24},
+          {"in_Colour", 4, GL_UNSIGNED_BYTE, 1, 24},
+          {"in_Position", 3, GL_FLOAT, 0, 24}}},
+        {36, wide},
+        {20, wide},
     };
     for (const Case& c : cases) {
         Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, c.stride, 3);
         Batch_Flush();
-        std::vector<std::vector<double>> pointers;
-        for (const RecordedCall& call : Recorder().Named("VertexAttribPointer")) pointers.push_back(call.args);
+        const RecordedProgram& program = Recorder().programs[Recorder().currentProgram];
+        std::vector<Pointer> pointers;
+        for (const RecordedCall& call : Recorder().Named("VertexAttribPointer")) {
+            const auto location = static_cast<size_t>(call.args[0]);
+            ASSERT_LT(location, program.attributes.size());
+            pointers.push_back({program.attributes[location], static_cast<int>(call.args[1]),
+                                static_cast<int>(call.args[2]), static_cast<int>(call.args[3]),
+                                static_cast<int>(call.args[4])});
+        }
         EXPECT_EQ(pointers, c.pointers) << c.stride;
         EXPECT_EQ(Recorder().Count("DisableVertexAttribArray"), static_cast<int>(c.pointers.size()));
         Recorder().ClearCalls();
@@ -201,21 +222,21 @@ TEST_F(VertexBatchTest, TheBatchTextureIsBoundAtTheFlush) {
     Batch_Flush();
     EXPECT_EQ(Recorder().Count("TexImage2D"), 1);  // uploaded on first use
     EXPECT_EQ(GLTexture_BoundAt(0), texture_);
-    EXPECT_TRUE(texture_->resident);
+    EXPECT_TRUE(texture_->OnGPU());
 }
 
 // A texture that outlives the device (the overlay's font across passes of
 // the restart loop) is uploaded again by the next device.
 TEST_F(VertexBatchTest, TexturesAreUploadedAgainAfterTheDeviceRestarts) {
     GLTexture_Bind(0, texture_);
-    ASSERT_TRUE(texture_->resident);
-    const unsigned before = texture_->glName;
+    ASSERT_TRUE(texture_->OnGPU());
+    const unsigned before = static_cast<unsigned>(texture_->glName);
     RecordingDevice_Stop();
-    EXPECT_FALSE(texture_->resident);
+    EXPECT_FALSE(texture_->OnGPU());
     EXPECT_EQ(Recorder().textures.count(before), 0u);
     RecordingDevice_Start();
     GLTexture_Bind(0, texture_);
-    EXPECT_TRUE(texture_->resident);
+    EXPECT_TRUE(texture_->OnGPU());
     EXPECT_EQ(Recorder().Count("TexImage2D"), 1);
 }
 

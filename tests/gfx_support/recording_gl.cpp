@@ -3,8 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <sstream>
 
 #include "engine/gfx/gl_functions.h"
 
@@ -55,7 +58,12 @@ const unsigned char* GetString(unsigned name) {
 }
 void GetIntegerv(unsigned name, int* out) {
     R("GetIntegerv", double(name));
-    *out = name == GL_MAX_TEXTURE_SIZE ? 4096 : 0;
+    switch (name) {
+        case GL_MAX_TEXTURE_SIZE: *out = 4096; break;
+        case GL_MAX_COLOR_ATTACHMENTS: *out = g_Recorder.maxColourAttachments; break;
+        case GL_DRAW_BUFFER: *out = GL_BACK; break;
+        default: *out = 0; break;
+    }
 }
 void GetFloatv(unsigned name, float* out) {
     R("GetFloatv", double(name));
@@ -69,9 +77,23 @@ unsigned GetError() {
 void PixelStorei(unsigned name, int value) { R("PixelStorei", double(name), double(value)); }
 void ReadPixels(int x, int y, int w, int h, unsigned format, unsigned type, void* out) {
     R("ReadPixels", double(x), double(y), double(w), double(h), double(format), double(type));
-    (void)out;
+    // Reading a framebuffer gives the texels of the texture attached to it.
+    auto fb = g_Recorder.framebuffers.find(g_Recorder.boundFramebuffer);
+    if (fb == g_Recorder.framebuffers.end()) return;
+    auto t = g_Recorder.textures.find(fb->second);
+    if (t == g_Recorder.textures.end()) return;
+    const RecordedTexture& tex = t->second;
+    auto* bytes = static_cast<uint8_t*>(out);
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column) {
+            const int sx = x + column, sy = y + row;
+            if (sx < 0 || sy < 0 || sx >= tex.width || sy >= tex.height || tex.pixels.empty()) continue;
+            std::memcpy(bytes + (static_cast<size_t>(row) * w + column) * 4,
+                        tex.pixels.data() + (static_cast<size_t>(sy) * tex.width + sx) * 4, 4);
+        }
 }
 void Finish() { R("Finish"); }
+void Flush() { R("Flush"); }
 
 void GenTextures(int n, unsigned* out) {
     for (int i = 0; i < n; ++i) {
@@ -100,15 +122,23 @@ void TexParameteri(unsigned target, unsigned name, int value) {
 void TexParameterf(unsigned target, unsigned name, float value) {
     R("TexParameterf", double(target), double(name), value);
 }
-void TexImage2D(unsigned, int level, int, int w, int h, int, unsigned, unsigned, const void* pixels) {
+void TexImage2D(unsigned, int level, int internalFormat, int w, int h, int, unsigned format, unsigned type,
+                const void* pixels) {
     auto it = g_Recorder.textures.find(g_Recorder.boundTexture);
-    if (it != g_Recorder.textures.end() && level == 0) {
-        it->second.width = w;
-        it->second.height = h;
-        it->second.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
-        if (pixels != nullptr) std::memcpy(it->second.pixels.data(), pixels, it->second.pixels.size());
+    if (it != g_Recorder.textures.end()) {
+        RecordedTexture& t = it->second;
+        if (level == 0) {
+            t.width = w;
+            t.height = h;
+        }
+        if (static_cast<size_t>(level) >= t.levels.size()) t.levels.resize(static_cast<size_t>(level) + 1);
+        std::vector<uint8_t>& bytes = t.levels[static_cast<size_t>(level)];
+        const size_t texel = type == GL_UNSIGNED_SHORT_4_4_4_4 ? 2 : 4;
+        bytes.assign(static_cast<size_t>(w) * h * texel, 0);
+        if (pixels != nullptr) std::memcpy(bytes.data(), pixels, bytes.size());
+        if (level == 0) t.pixels = bytes;
     }
-    R("TexImage2D", double(level), double(w), double(h));
+    R("TexImage2D", double(level), double(w), double(h), double(internalFormat), double(format), double(type));
 }
 void TexSubImage2D(unsigned, int level, int x, int y, int w, int h, unsigned, unsigned, const void*) {
     R("TexSubImage2D", double(level), double(x), double(y), double(w), double(h));
@@ -124,11 +154,42 @@ void DeleteFramebuffers(int n, const unsigned* names) {
     for (int i = 0; i < n; ++i) g_Recorder.framebuffers.erase(names[i]);
     R("DeleteFramebuffers", double(n));
 }
-void BindFramebuffer(unsigned target, unsigned name) { R("BindFramebuffer", double(target), double(name)); }
+void BindFramebuffer(unsigned target, unsigned name) {
+    g_Recorder.boundFramebuffer = name;
+    R("BindFramebuffer", double(target), double(name));
+}
 void FramebufferTexture2D(unsigned, unsigned attachment, unsigned, unsigned texture, int level) {
+    if (attachment == GL_COLOR_ATTACHMENT0) {
+        auto it = g_Recorder.framebuffers.find(g_Recorder.boundFramebuffer);
+        if (it != g_Recorder.framebuffers.end()) it->second = texture;
+    }
     R("FramebufferTexture2D", double(attachment), double(texture), double(level));
 }
 unsigned CheckFramebufferStatus(unsigned) { return GL_FRAMEBUFFER_COMPLETE; }
+void GenRenderbuffers(int n, unsigned* out) {
+    for (int i = 0; i < n; ++i) {
+        out[i] = g_Recorder.nextName++;
+        g_Recorder.renderbuffers[out[i]] = 0;
+    }
+    R("GenRenderbuffers", double(n));
+}
+void DeleteRenderbuffers(int n, const unsigned* names) {
+    for (int i = 0; i < n; ++i) g_Recorder.renderbuffers.erase(names[i]);
+    R("DeleteRenderbuffers", double(n));
+}
+void BindRenderbuffer(unsigned target, unsigned name) { R("BindRenderbuffer", double(target), double(name)); }
+void RenderbufferStorage(unsigned, unsigned format, int w, int h) {
+    R("RenderbufferStorage", double(format), double(w), double(h));
+}
+void FramebufferRenderbuffer(unsigned, unsigned attachment, unsigned, unsigned renderbuffer) {
+    R("FramebufferRenderbuffer", double(attachment), double(renderbuffer));
+}
+void DrawBuffer(unsigned buffer) { R("DrawBuffer", double(buffer)); }
+void DrawBuffers(int n, const unsigned* buffers) {
+    std::vector<double> args{double(n)};
+    for (int i = 0; i < n; ++i) args.push_back(double(buffers[i]));
+    if (g_Recorder.recordCalls) g_Recorder.calls.push_back(RecordedCall{"DrawBuffers", args});
+}
 void BindBuffer(unsigned target, unsigned name) { R("BindBuffer", double(target), double(name)); }
 void EnableVertexAttribArray(unsigned i) { R("EnableVertexAttribArray", double(i)); }
 void DisableVertexAttribArray(unsigned i) { R("DisableVertexAttribArray", double(i)); }
@@ -154,6 +215,85 @@ void DrawArrays(unsigned mode, int first, int count) {
     }
     R("DrawArrays", double(mode), double(first), double(count));
 }
+unsigned TypeOf(const std::string& word) {
+    static const std::map<std::string, unsigned> kTypes = {
+        {"float", GL_FLOAT},       {"vec2", GL_FLOAT_VEC2},   {"vec3", GL_FLOAT_VEC3},
+        {"vec4", GL_FLOAT_VEC4},   {"int", GL_INT},           {"ivec2", GL_INT_VEC2},
+        {"ivec3", GL_INT_VEC3},    {"ivec4", GL_INT_VEC4},    {"bool", GL_BOOL},
+        {"bvec2", GL_BOOL_VEC2},   {"bvec3", GL_BOOL_VEC3},   {"bvec4", GL_BOOL_VEC4},
+        {"mat2", GL_FLOAT_MAT2},   {"mat3", GL_FLOAT_MAT3},   {"mat4", GL_FLOAT_MAT4},
+        {"sampler2D", GL_SAMPLER_2D}, {"samplerCube", GL_SAMPLER_CUBE}};
+    auto it = kTypes.find(word);
+    return it != kTypes.end() ? it->second : 0;
+}
+
+// "type name[size]" with the size a number or a #define of the source.
+void Declare(const std::string& type, std::string name, const std::map<std::string, std::string>& defines,
+             std::vector<RecordedUniform>& out, const std::string& prefix) {
+    int size = 1;
+    const size_t bracket = name.find('[');
+    if (bracket != std::string::npos) {
+        std::string count = name.substr(bracket + 1, name.find(']') - bracket - 1);
+        auto d = defines.find(count);
+        if (d != defines.end()) count = d->second;
+        size = std::atoi(count.c_str());
+        name.resize(bracket);
+    }
+    const unsigned t = TypeOf(type);
+    if (t == 0) return;
+    const std::string full = prefix + name;
+    for (const RecordedUniform& u : out)
+        if (u.name == full) return;
+    out.push_back(RecordedUniform{full, t, size > 0 ? size : 1});
+}
+
+// Uniform and attribute declarations of a GLSL text (the recorder does not
+// compile: a declaration counts as active).
+void ParseDeclarations(const std::string& source, RecordedProgram& p) {
+    std::map<std::string, std::string> defines;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> structs;
+    std::istringstream lines(source);
+    std::string line, open;
+    while (std::getline(lines, line)) {
+        for (char& c : line)
+            if (c == ';' || c == '{' || c == '}') c = ' ';
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        if (w[0] == "#define" && w.size() >= 3) defines[w[1]] = w[2];
+        if (w[0] == "struct" && w.size() >= 2) {
+            open = w[1];
+            structs[open];
+            continue;
+        }
+        if (!open.empty()) {
+            if (line.find_first_not_of(' ') == std::string::npos) continue;
+            if (w.size() >= 2 && TypeOf(w[0]) != 0) {
+                structs[open].emplace_back(w[0], w[1]);
+                continue;
+            }
+            open.clear();
+        }
+        if (w[0] == "uniform" || w[0] == "attribute") {
+            size_t i = 1;
+            while (i < w.size() && TypeOf(w[i]) == 0 && structs.count(w[i]) == 0) ++i;  // qualifiers
+            if (i + 1 >= w.size()) continue;
+            if (w[0] == "attribute") {
+                if (std::find(p.attributes.begin(), p.attributes.end(), w[i + 1]) == p.attributes.end())
+                    p.attributes.push_back(w[i + 1]);
+                continue;
+            }
+            auto st = structs.find(w[i]);
+            if (st != structs.end()) {
+                for (const auto& member : st->second) Declare(member.first, member.second, defines, p.active, w[i + 1] + ".");
+                continue;
+            }
+            Declare(w[i], w[i + 1], defines, p.active, "");
+        }
+    }
+}
+
 unsigned CreateShader(unsigned kind) {
     const unsigned name = g_Recorder.nextName++;
     g_Recorder.shaders[name] = "";
@@ -167,10 +307,26 @@ void ShaderSource(unsigned shader, int count, const char* const* sources, const 
     R("ShaderSource", double(shader));
 }
 void CompileShader(unsigned shader) { R("CompileShader", double(shader)); }
-void GetShaderiv(unsigned, unsigned, int* out) { *out = 1; }
-void GetShaderInfoLog(unsigned, int size, int* length, char* out) {
-    if (length) *length = 0;
-    if (size > 0) out[0] = '\0';
+bool CompileFails(unsigned shader) {
+    return !g_Recorder.failCompileMarker.empty() &&
+           g_Recorder.shaders[shader].find(g_Recorder.failCompileMarker) != std::string::npos;
+}
+void GetShaderiv(unsigned shader, unsigned name, int* out) {
+    if (name == GL_COMPILE_STATUS)
+        *out = CompileFails(shader) ? 0 : 1;
+    else if (name == GL_INFO_LOG_LENGTH)
+        *out = CompileFails(shader) ? 16 : 0;
+    else
+        *out = 0;
+}
+void GetShaderInfoLog(unsigned shader, int size, int* length, char* out) {
+    const std::string log = CompileFails(shader) ? "compile failed" : "";
+    const int n = std::min<int>(static_cast<int>(log.size()), size - 1);
+    if (length) *length = n;
+    if (size > 0) {
+        std::memcpy(out, log.data(), static_cast<size_t>(n > 0 ? n : 0));
+        out[n > 0 ? n : 0] = '\0';
+    }
 }
 void DeleteShader(unsigned shader) { R("DeleteShader", double(shader)); }
 unsigned CreateProgram() {
@@ -187,10 +343,27 @@ void BindAttribLocation(unsigned program, unsigned index, const char*) {
     R("BindAttribLocation", double(program), double(index));
 }
 void LinkProgram(unsigned program) {
-    g_Recorder.programs[program].linked = true;
+    RecordedProgram& p = g_Recorder.programs[program];
+    p.linked = true;
+    p.active.clear();
+    p.attributes.clear();
+    for (unsigned shader : p.shaders) {
+        const std::string& source = g_Recorder.shaders[shader];
+        if (!g_Recorder.failLinkMarker.empty() && source.find(g_Recorder.failLinkMarker) != std::string::npos)
+            p.linked = false;
+        ParseDeclarations(source, p);
+    }
     R("LinkProgram", double(program));
 }
-void GetProgramiv(unsigned program, unsigned, int* out) { *out = g_Recorder.programs[program].linked ? 1 : 0; }
+void GetProgramiv(unsigned program, unsigned name, int* out) {
+    const RecordedProgram& p = g_Recorder.programs[program];
+    switch (name) {
+        case GL_LINK_STATUS: *out = p.linked ? 1 : 0; break;
+        case GL_ACTIVE_UNIFORMS: *out = static_cast<int>(p.active.size()); break;
+        case GL_INFO_LOG_LENGTH: *out = p.linked ? 0 : 12; break;
+        default: *out = 0; break;
+    }
+}
 void GetProgramInfoLog(unsigned, int size, int* length, char* out) {
     if (length) *length = 0;
     if (size > 0) out[0] = '\0';
@@ -204,33 +377,150 @@ void UseProgram(unsigned program) {
     R("UseProgram", double(program));
 }
 int GetUniformLocation(unsigned program, const char* name) {
-    auto& uniforms = g_Recorder.programs[program].uniforms;
-    auto it = uniforms.find(name);
-    if (it != uniforms.end()) return it->second;
-    const int location = static_cast<int>(uniforms.size());
-    uniforms[name] = location;
+    RecordedProgram& p = g_Recorder.programs[program];
+    std::string key = name;
+    if (key.size() > 3 && key.compare(key.size() - 3, 3, "[0]") == 0) key.resize(key.size() - 3);
+    bool declared = false;
+    for (const RecordedUniform& u : p.active) declared = declared || u.name == key;
+    if (!declared) return -1;
+    auto it = p.uniforms.find(key);
+    if (it != p.uniforms.end()) return it->second;
+    const int location = static_cast<int>(p.uniforms.size());
+    p.uniforms[key] = location;
     return location;
+}
+void GetActiveUniform(unsigned program, unsigned index, int bufferSize, int* length, int* size, unsigned* type,
+                      char* name) {
+    const RecordedProgram& p = g_Recorder.programs[program];
+    if (index >= p.active.size()) return;
+    const RecordedUniform& u = p.active[index];
+    // GL names an array by its first element.
+    const std::string text = u.size > 1 ? u.name + "[0]" : u.name;
+    const int n = std::min<int>(static_cast<int>(text.size()), bufferSize - 1);
+    std::memcpy(name, text.data(), static_cast<size_t>(n));
+    name[n] = '\0';
+    if (length) *length = n;
+    *size = u.size;
+    *type = u.type;
+}
+int GetAttribLocation(unsigned program, const char* name) {
+    const RecordedProgram& p = g_Recorder.programs[program];
+    for (size_t i = 0; i < p.attributes.size(); ++i)
+        if (p.attributes[i] == name) return static_cast<int>(i);
+    return -1;
 }
 void Uniform1i(int location, int value) { R("Uniform1i", double(location), double(value)); }
 void Uniform1f(int location, float value) { R("Uniform1f", double(location), value); }
 void Uniform4f(int location, float x, float y, float z, float w) { R("Uniform4f", double(location), x, y, z, w); }
-void UniformMatrix4fv(int location, int count, unsigned char transpose, const float*) {
-    R("UniformMatrix4fv", double(location), double(count), double(transpose));
+template <typename T>
+void RecordVector(const char* name, int location, int count, int components, const T* values) {
+    if (!g_Recorder.recordCalls) return;
+    std::vector<double> args{double(location), double(count)};
+    for (int i = 0; i < count * components; ++i) args.push_back(double(values[i]));
+    g_Recorder.calls.push_back(RecordedCall{name, args});
 }
+void Uniform1iv(int l, int n, const int* v) { RecordVector("Uniform1iv", l, n, 1, v); }
+void Uniform2iv(int l, int n, const int* v) { RecordVector("Uniform2iv", l, n, 2, v); }
+void Uniform3iv(int l, int n, const int* v) { RecordVector("Uniform3iv", l, n, 3, v); }
+void Uniform4iv(int l, int n, const int* v) { RecordVector("Uniform4iv", l, n, 4, v); }
+void Uniform1fv(int l, int n, const float* v) { RecordVector("Uniform1fv", l, n, 1, v); }
+void Uniform2fv(int l, int n, const float* v) { RecordVector("Uniform2fv", l, n, 2, v); }
+void Uniform3fv(int l, int n, const float* v) { RecordVector("Uniform3fv", l, n, 3, v); }
+void Uniform4fv(int l, int n, const float* v) { RecordVector("Uniform4fv", l, n, 4, v); }
+void UniformMatrix2fv(int l, int n, unsigned char, const float* v) { RecordVector("UniformMatrix2fv", l, n, 4, v); }
+void UniformMatrix3fv(int l, int n, unsigned char, const float* v) { RecordVector("UniformMatrix3fv", l, n, 9, v); }
+void UniformMatrix4fv(int l, int n, unsigned char, const float* v) { RecordVector("UniformMatrix4fv", l, n, 16, v); }
 
 #undef R
 
-const GLFunctions kTable = {
-    Enable, Disable, BlendFunc, BlendFuncSeparate, DepthMask, DepthFunc, DepthRange, FrontFace, ColorMask,
-    StencilOp, StencilFunc, StencilMask, Viewport, Scissor, ClearColor, ClearDepth, ClearStencil, Clear,
-    GetString, GetIntegerv, GetFloatv, GetError, PixelStorei, ReadPixels, Finish, GenTextures, DeleteTextures,
-    BindTexture, ActiveTexture, TexParameteri, TexParameterf, TexImage2D, TexSubImage2D, GenFramebuffers,
-    DeleteFramebuffers, BindFramebuffer, FramebufferTexture2D, CheckFramebufferStatus, BindBuffer,
-    EnableVertexAttribArray, DisableVertexAttribArray, VertexAttribPointer, DrawArrays, CreateShader,
-    ShaderSource, CompileShader, GetShaderiv, GetShaderInfoLog, DeleteShader, CreateProgram, AttachShader,
-    BindAttribLocation, LinkProgram, GetProgramiv, GetProgramInfoLog, DeleteProgram, UseProgram,
-    GetUniformLocation, Uniform1i, Uniform1f, Uniform4f, UniformMatrix4fv,
-};
+GLFunctions MakeTable() {
+    GLFunctions t{};
+    t.Enable = Enable;
+    t.Disable = Disable;
+    t.BlendFunc = BlendFunc;
+    t.BlendFuncSeparate = BlendFuncSeparate;
+    t.DepthMask = DepthMask;
+    t.DepthFunc = DepthFunc;
+    t.DepthRange = DepthRange;
+    t.FrontFace = FrontFace;
+    t.ColorMask = ColorMask;
+    t.StencilOp = StencilOp;
+    t.StencilFunc = StencilFunc;
+    t.StencilMask = StencilMask;
+    t.Viewport = Viewport;
+    t.Scissor = Scissor;
+    t.ClearColor = ClearColor;
+    t.ClearDepth = ClearDepth;
+    t.ClearStencil = ClearStencil;
+    t.Clear = Clear;
+    t.GetString = GetString;
+    t.GetIntegerv = GetIntegerv;
+    t.GetFloatv = GetFloatv;
+    t.GetError = GetError;
+    t.PixelStorei = PixelStorei;
+    t.ReadPixels = ReadPixels;
+    t.Finish = Finish;
+    t.GenTextures = GenTextures;
+    t.DeleteTextures = DeleteTextures;
+    t.BindTexture = BindTexture;
+    t.ActiveTexture = ActiveTexture;
+    t.TexParameteri = TexParameteri;
+    t.TexParameterf = TexParameterf;
+    t.TexImage2D = TexImage2D;
+    t.TexSubImage2D = TexSubImage2D;
+    t.GenFramebuffers = GenFramebuffers;
+    t.DeleteFramebuffers = DeleteFramebuffers;
+    t.BindFramebuffer = BindFramebuffer;
+    t.FramebufferTexture2D = FramebufferTexture2D;
+    t.CheckFramebufferStatus = CheckFramebufferStatus;
+    t.GenRenderbuffers = GenRenderbuffers;
+    t.DeleteRenderbuffers = DeleteRenderbuffers;
+    t.BindRenderbuffer = BindRenderbuffer;
+    t.RenderbufferStorage = RenderbufferStorage;
+    t.FramebufferRenderbuffer = FramebufferRenderbuffer;
+    t.DrawBuffer = DrawBuffer;
+    t.DrawBuffers = DrawBuffers;
+    t.Flush = Flush;
+    t.BindBuffer = BindBuffer;
+    t.EnableVertexAttribArray = EnableVertexAttribArray;
+    t.DisableVertexAttribArray = DisableVertexAttribArray;
+    t.VertexAttribPointer = VertexAttribPointer;
+    t.DrawArrays = DrawArrays;
+    t.CreateShader = CreateShader;
+    t.ShaderSource = ShaderSource;
+    t.CompileShader = CompileShader;
+    t.GetShaderiv = GetShaderiv;
+    t.GetShaderInfoLog = GetShaderInfoLog;
+    t.DeleteShader = DeleteShader;
+    t.CreateProgram = CreateProgram;
+    t.AttachShader = AttachShader;
+    t.BindAttribLocation = BindAttribLocation;
+    t.LinkProgram = LinkProgram;
+    t.GetProgramiv = GetProgramiv;
+    t.GetProgramInfoLog = GetProgramInfoLog;
+    t.DeleteProgram = DeleteProgram;
+    t.UseProgram = UseProgram;
+    t.GetUniformLocation = GetUniformLocation;
+    t.GetActiveUniform = GetActiveUniform;
+    t.GetAttribLocation = GetAttribLocation;
+    t.Uniform1i = Uniform1i;
+    t.Uniform1f = Uniform1f;
+    t.Uniform4f = Uniform4f;
+    t.Uniform1iv = Uniform1iv;
+    t.Uniform2iv = Uniform2iv;
+    t.Uniform3iv = Uniform3iv;
+    t.Uniform4iv = Uniform4iv;
+    t.Uniform1fv = Uniform1fv;
+    t.Uniform2fv = Uniform2fv;
+    t.Uniform3fv = Uniform3fv;
+    t.Uniform4fv = Uniform4fv;
+    t.UniformMatrix2fv = UniformMatrix2fv;
+    t.UniformMatrix3fv = UniformMatrix3fv;
+    t.UniformMatrix4fv = UniformMatrix4fv;
+    return t;
+}
+
+const GLFunctions kTable = MakeTable();
 
 }  // namespace
 
@@ -264,6 +554,13 @@ std::vector<std::string> RecordingGL::Names() const {
     std::vector<std::string> out;
     for (const RecordedCall& c : calls) out.push_back(c.name);
     return out;
+}
+
+int RecordingGL::UniformLocation(unsigned program, const std::string& name) const {
+    auto p = programs.find(program);
+    if (p == programs.end()) return -1;
+    auto it = p->second.uniforms.find(name);
+    return it != p->second.uniforms.end() ? it->second : -1;
 }
 
 RecordingGL& Recorder() { return g_Recorder; }

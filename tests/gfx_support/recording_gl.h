@@ -18,14 +18,25 @@ struct RecordedCall {
 
 struct RecordedTexture {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels;               // level 0
+    std::vector<std::vector<uint8_t>> levels;  // every level given
     std::map<unsigned, int> parameters;
+};
+
+struct RecordedUniform {
+    std::string name;
+    unsigned type = 0;
+    int size = 1;
 };
 
 struct RecordedProgram {
     std::vector<unsigned> shaders;
     bool linked = false;
-    std::map<std::string, int> uniforms;
+    std::map<std::string, int> uniforms;  // locations handed out by name
+    // Declared in the attached sources, in declaration order (struct
+    // uniforms are left out).
+    std::vector<RecordedUniform> active;
+    std::vector<std::string> attributes;
 };
 
 struct RecordingGL {
@@ -41,6 +52,7 @@ struct RecordingGL {
 
     std::map<unsigned, RecordedTexture> textures;
     std::map<unsigned, unsigned> framebuffers;  // name -> attached texture
+    std::map<unsigned, int> renderbuffers;      // name -> storage format (0 none)
     std::map<unsigned, std::string> shaders;
     std::map<unsigned, RecordedProgram> programs;
     unsigned nextName = 1;
@@ -48,6 +60,13 @@ struct RecordingGL {
     unsigned activeUnit = 0;
     unsigned currentProgram = 0;
     unsigned pendingError = 0;
+    unsigned boundFramebuffer = 0;
+    // A shader whose source contains this text fails to compile (empty: none).
+    std::string failCompileMarker;
+    // A program whose vertex source contains this text fails to link.
+    std::string failLinkMarker;
+    // What GL_MAX_COLOR_ATTACHMENTS answers.
+    int maxColourAttachments = 4;
 
     std::string version = "2.1 Recording";
     std::string vendor = "Recorder";
@@ -62,6 +81,8 @@ struct RecordingGL {
     void Reset();
 
     int Count(const std::string& name) const;
+    // The location a program handed out for a uniform name (-1 none).
+    int UniformLocation(unsigned program, const std::string& name) const;
     // The calls named `name`, in order.
     std::vector<RecordedCall> Named(const std::string& name) const;
     // The names of all calls, in order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -101,6 +102,82 @@ std::string LowerBaseName(const std::string& path) {
 }
 
 
+bool ReadText(const std::filesystem::path& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+// The files of a folder with an extension, in name order (none when the
+// folder does not exist).
+std::vector<std::filesystem::path> FilesWith(const std::filesystem::path& dir, const std::string& extension) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return files;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == extension) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The width and height of a PNG from its header; false when it is not one.
+bool PngSize(const std::string& png, int32_t* width, int32_t* height) {
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return false;
+    auto big = [&png](size_t at) {
+        return static_cast<int32_t>(static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+                                    static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+    };
+    *width = big(16);
+    *height = big(20);
+    return *width > 0 && *height > 0 && *width <= 0x7FFF && *height <= 0x7FFF;
+}
+
+// gamedata/shaders: one shader per <name>.vsh and <name>.fsh pair, GLSL.
+bool AddShaders(const std::filesystem::path& dir, GameDescription* game, std::string* error) {
+    for (const auto& vertexPath : FilesWith(dir, ".vsh")) {
+        std::filesystem::path fragmentPath = vertexPath;
+        fragmentPath.replace_extension(".fsh");
+        std::string vertex, fragment;
+        if (!ReadText(vertexPath, &vertex) || !ReadText(fragmentPath, &fragment)) {
+            *error = "cannot read the shader pair of " + vertexPath.string();
+            return false;
+        }
+        game->shaders.push_back(GlslShader(vertexPath.stem().string(), vertex, fragment));
+    }
+    return true;
+}
+
+// gamedata/textures: one PNG page per image, a texture-page entry covering
+// each, all in the group "Default".
+bool AddTextures(const std::filesystem::path& dir, GameDescription* game, std::string* error) {
+    const auto files = FilesWith(dir, ".png");
+    if (files.empty()) return true;
+    TextureGroupDesc group;
+    group.name = "Default";
+    for (const auto& path : files) {
+        std::string png;
+        int32_t w = 0, h = 0;
+        if (!ReadText(path, &png) || !PngSize(png, &w, &h)) {
+            *error = "cannot read the PNG image " + path.string();
+            return false;
+        }
+        const auto page = static_cast<int16_t>(game->textures.textures.size());
+        game->textures.textures.push_back({0, 0, std::vector<uint8_t>(png.begin(), png.end())});
+        TexturePageEntryDesc e;
+        e.width = e.cropWidth = e.fullWidth = static_cast<int16_t>(w);
+        e.height = e.cropHeight = e.fullHeight = static_cast<int16_t>(h);
+        e.page = page;
+        game->textures.entries.push_back(e);
+        group.textures.push_back(page);
+    }
+    game->textures.groups.push_back(group);
+    return true;
+}
+
+
 }  // namespace
 
 bool AddSounds(const JsonValue& json, const std::string& dir, GameDescription* game, std::vector<BundleFile>* files,
@@ -180,7 +257,9 @@ bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::st
     game->options = OptionsDesc{};
     game->options->flags = 1ull << 4;  // show the cursor
     AddIdentity(game);
-    return AddRooms(dir, json, game, error) && AddSounds(json, dir, game, files, error);
+    return AddRooms(dir, json, game, error) && AddSounds(json, dir, game, files, error) &&
+           AddShaders(std::filesystem::path(dir) / "shaders", game, error) &&
+           AddTextures(std::filesystem::path(dir) / "textures", game, error);
 }
 
 }  // namespace gamepack

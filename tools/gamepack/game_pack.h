@@ -13,7 +13,10 @@ namespace gamepack {
 
 // Reads <dir>/game.json and fills `game` (header from the JSON; code, scripts,
 // global initialisation code, variables and function references from the
-// identity lists). False with `error` set when the sources are unreadable.
+// identity lists); the shaders from <dir>/shaders (<name>.vsh and <name>.fsh,
+// GLSL, in name order) and the texture pages from <dir>/textures (one PNG
+// per page, in name order, each with an entry covering it, all in the group
+// "Default"). False with `error` set when the sources are unreadable.
 // Files that go into the bundle beside the game file (audio group files,
 // streamed sounds) are added to `files` when it is given.
 struct BundleFile {

@@ -2,7 +2,8 @@
 
 namespace gamepack {
 
-std::vector<uint8_t> WriteGame(const GameDescription& game) {
+std::vector<uint8_t> WriteGame(const GameDescription& description) {
+    GameDescription game = description;  // the writers place labels on the entries
     FormWriter w;
     const uint8_t version = game.header.version;
     WriteGEN8(w, game.header);
@@ -17,6 +18,8 @@ std::vector<uint8_t> WriteGame(const GameDescription& game) {
         w.BeginChunk(c.id.c_str());
         w.Bytes(c.data.data(), c.data.size());
     }
+    if (!game.textures.empty()) WriteTextureSet(w, game.textures, game.header.majorVersion);
+    if (!game.shaders.empty()) WriteSHDR(w, game.shaders);
     if (!game.objects.empty()) WriteOBJT(w, game.objects, version);
     if (!game.rooms.empty()) WriteROOM(w, game.rooms);
     WriteSCPT(w, game.scripts);

@@ -1,0 +1,136 @@
+// The GL side of shaders: compiling and linking GLSL 1.20 programs and
+// reading their uniform and sampler tables, the built-in uniforms and
+// attributes that tie a program to the device (the kr_ uniforms, u_LightEnv
+// and the in_ attributes), the choice of program for each draw, the lights,
+// and the uniform setters behind the shader builtins. A program's index in
+// the program list is its handle.
+#pragma once
+
+#include <cstdint>
+
+struct SamplerEntry {
+    char* name;
+    int32_t location;
+    int32_t stage;
+};
+
+struct UniformEntry {
+    char* name;
+    int32_t location;
+    uint32_t type;
+    int32_t components;
+    int32_t rows;
+    int32_t size;  // components x rows
+    int32_t arraySize;
+};
+
+struct ShaderAttribute {
+    int32_t location;
+    int32_t usage;  // 1 position, 2 colour, 3 normal, 4 texture coordinate
+    int32_t usageIndex;
+};
+
+// Built-in uniforms, in the order their locations are kept.
+enum ShaderBuiltinUniform : int {
+    SHADER_MATRICES,
+    SHADER_BASE_TEXTURE,
+    SHADER_LIGHTING_ENABLED,
+    SHADER_VS_FOG_ENABLED,
+    SHADER_FOG_START,
+    SHADER_RCP_FOG_RANGE,
+    SHADER_PS_FOG_ENABLED,
+    SHADER_FOG_COLOUR,
+    SHADER_ALPHA_TEST_ENABLED,
+    SHADER_ALPHA_REF_VALUE,
+    SHADER_AMBIENT_COLOUR,
+    SHADER_DIR_LIGHTS_DIR,
+    SHADER_DIR_LIGHTS_COLOUR,
+    SHADER_POINT_LIGHTS_POSRANGE,
+    SHADER_POINT_LIGHTS_COLOUR,
+    SHADER_BUILTIN_COUNT,
+};
+
+constexpr int kShaderMaxSamplers = 8;
+
+struct GLShader {
+    int32_t vertexShader = -1;
+    int32_t fragmentShader = -1;
+    int32_t program = -1;
+    char* vertexSource = nullptr;
+    char* fragmentSource = nullptr;
+    SamplerEntry samplers[kShaderMaxSamplers] = {};
+    int32_t samplerCount = 0;
+    int32_t positionLocation = -1, normalLocation = -1, texCoordLocation = -1, colourLocation = -1;
+    char** attributeNames = nullptr;  // owned copies, kept for relinking
+    ShaderAttribute* attributes = nullptr;
+    int32_t attributeCount = 0;
+    int32_t builtins[SHADER_BUILTIN_COUNT] = {};
+    UniformEntry* uniforms = nullptr;
+    int32_t uniformCount = 0;
+    int32_t matrixSerial = -1;
+};
+
+// Compiles and links a program from the two sources (attribute names may be
+// null); answers its index or -1. errorText (when given) receives a
+// memory-manager copy of the GL log on failure, failedStage 0 (vertex or
+// link) or 1 (fragment).
+int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, char** errorText,
+                        int32_t* failedStage, int32_t attributeCount, const char* const* attributeNames);
+GLShader* GLShader_Get(int32_t index);
+int32_t GLShader_Count();
+
+// The uniform-table row of the uniform of that name, or -1; the texture
+// stage of the sampler of that name, or -1.
+int32_t GLShader_GetUniform(int32_t index, const char* name);
+int32_t GLShader_GetSamplerIndex(int32_t index, const char* name);
+
+// The program the setters below write to: the current shader resource's
+// (-1 none).
+void GLShader_SetSetterTarget(int32_t index);
+// Setters on that program, each false without a GL 2 device,
+// without a current program or with a handle outside its uniform table.
+bool GLShader_SetUniformI(int32_t handle, int32_t count, const int32_t values[4]);
+bool GLShader_SetUniformF(int32_t handle, int32_t count, const float values[4]);
+bool GLShader_SetUniformIArray(int32_t handle, int32_t count, const int32_t* values);
+bool GLShader_SetUniformFArray(int32_t handle, int32_t count, const float* values);
+bool GLShader_SetUniformMatrix(int32_t handle, int32_t matrixCount, const float* values);
+
+// Program changes take effect at the next batch flush.
+void GLShader_Request(int32_t index);
+void GLShader_ApplyPending();
+bool GLShader_ChangePending();
+// The current user program index, -1 for the default programs.
+int32_t GLShader_Current();
+// Chooses the program for one draw of a stride (16, 24, 36) or vertex-format
+// id, puts it in use and uploads the built-in uniforms it needs; null when
+// there is none (nothing is then drawn).
+GLShader* GLShader_SelectForDraw(int32_t strideOrFormat);
+// The five device matrices to the current user program's kr_Matrices.
+void GLShader_UploadMatricesToCurrent();
+
+// Lights (n is taken modulo 8).
+void GLLight_SetAmbient(uint32_t colour);
+void GLLight_DefineDirection(int n, uint32_t colour, float dx, float dy, float dz);
+void GLLight_DefinePoint(int n, uint32_t colour, float x, float y, float z, float range);
+void GLLight_Enable(int n, bool on);
+uint32_t GLLight_Ambient();
+// Light n's direction or position (x, y, z, w), its colour (r, g, b, 1) and
+// whether it is enabled.
+const float* GLLight_Position(int n);
+const float* GLLight_Colour(int n);
+bool GLLight_IsEnabled(int n);
+int GLLight_Count();
+
+// Device life.
+void DefaultShaders_Build();
+void DefaultShaders_Forget();
+void GLShader_RelinkAll();
+void GLShader_ReleaseAll();
+void GLShader_DeleteAll();
+// The default program of a variant (0 textured, 1 textured with normals,
+// 2 lit, 3 colour-only); -1 until built.
+int32_t DefaultShader_Index(int family, int variant);
+// Assembles a default program text: prefix, the variant's defines, the
+// common header, the body. A new memory-manager block.
+char* ShaderSource_Assemble(int variant, const char* prefix, const char* header, const char* body,
+                            bool lightsAllowed);

@@ -1,0 +1,22 @@
+// The texture chunks of the game file: "TPAG" (texture-page entries) is
+// remembered and its entries issued as handles; "TXTR" makes one texture page
+// per entry, rewrites each TPAG entry's page from the file index to the page
+// id, and lets the texture groups translate theirs.
+#pragma once
+
+#include <cstdint>
+
+bool TPAG_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+// Entries are {flags, image offset} (major version 1 or less) or {flags, mip
+// level count, image offset}; flags bit 0: the image may be scaled. Each
+// image is read only inside the chunk.
+bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+// The page ids made by the last TXTR_Load, by file index.
+int32_t TXTR_Count();
+int32_t TXTR_TextureId(int32_t index);
+// Forgets both chunks and the entries they issued (the game image goes).
+void TextureChunk_Release();
+
+// The remembered "TPAG" chunk.
+extern const uint8_t* g_TPAGChunk;
+extern uint32_t g_TPAGLength;

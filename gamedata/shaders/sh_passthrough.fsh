@@ -1,0 +1,8 @@
+varying vec2 v_vTexcoord;
+varying vec4 v_vColour;
+
+uniform sampler2D kr_BaseTexture;
+
+void main() {
+    gl_FragColor = v_vColour * texture2D(kr_BaseTexture, v_vTexcoord);
+}

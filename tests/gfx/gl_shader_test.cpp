@@ -1,0 +1,271 @@
+#include "engine/gfx/gl_shader.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/memory_manager.h"
+#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/vertex_batch.h"
+#include "engine/script/runtime_error.h"
+#include "tests/capture_console.h"
+#include "tests/gfx_support/recording_device.h"
+
+namespace {
+
+const char* const kVertex =
+    "attribute vec3 in_Position;\n"
+    "attribute vec4 in_Colour;\n"
+    "attribute vec2 in_TextureCoord;\n"
+    "uniform mat4 kr_Matrices[5];\n"
+    "void main() { gl_Position = kr_Matrices[4] * vec4(in_Position, 1.0); }\n";
+
+std::vector<std::string> g_Errors;
+
+class GLShaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = MainConsole;
+        MainConsole = &console_;
+        RecordingDevice_Start();
+        g_Errors.clear();
+        Error_SetCaptureHook([](const char* message) { g_Errors.emplace_back(message); });
+    }
+    void TearDown() override {
+        Error_SetCaptureHook(nullptr);
+        Error_ResetState();
+        GLShader_SetSetterTarget(-1);
+        for (int i = 0; i < 8; ++i) GLLight_Enable(i, false);
+        RecordingDevice_Stop();
+        MainConsole = saved_;
+    }
+    // A program from the test vertex source and a fragment source.
+    static int32_t Make(const std::string& fragment, std::vector<const char*> attributes = {}) {
+        return GLShader_Create(kVertex, fragment.c_str(), nullptr, nullptr, static_cast<int32_t>(attributes.size()),
+                               attributes.empty() ? nullptr : attributes.data());
+    }
+    static std::vector<double> Tail(const RecordedCall& c, size_t from) {
+        return std::vector<double>(c.args.begin() + static_cast<long>(from), c.args.end());
+    }
+
+    test_support::CaptureConsole console_;
+    tagIConsole* saved_ = nullptr;
+};
+
+TEST_F(GLShaderTest, SamplersTakeStagesWithTheBaseTextureFirst) {
+    struct Case {
+        const char* what;
+        std::string fragment;
+        std::vector<std::pair<const char*, int>> stages;
+    };
+    const Case cases[] = {
+        {"base and one more", "uniform sampler2D kr_BaseTexture;\nuniform sampler2D other;\n",
+         {{"kr_BaseTexture", 0}, {"other", 1}}},
+        {"base listed second", "uniform sampler2D other;\nuniform sampler2D kr_BaseTexture;\n",
+         {{"kr_BaseTexture", 0}, {"other", 1}}},
+        {"no base texture", "uniform sampler2D first;\nuniform sampler2D second;\n", {{"first", 0}, {"second", 1}}},
+    };
+    for (const Case& c : cases) {
+        const int32_t index = Make(c.fragment + "void main() { gl_FragColor = vec4(1.0); }\n");
+        ASSERT_GE(index, 0) << c.what;
+        for (const auto& [name, stage] : c.stages) EXPECT_EQ(GLShader_GetSamplerIndex(index, name), stage) << c.what;
+        EXPECT_EQ(GLShader_GetSamplerIndex(index, "missing"), -1);
+        EXPECT_EQ(GLShader_Get(index)->samplerCount, 2);
+    }
+}
+
+TEST_F(GLShaderTest, DeclaredAttributesCountUpPerUsage) {
+    const int32_t index = Make("void main() { gl_FragColor = vec4(1.0); }\n",
+                               {"in_Position", "in_Colour", "in_Tangent", "in_Colour2", "in_TextureCoord", "in_Color"});
+    const GLShader* s = GLShader_Get(index);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->attributeCount, 6);
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {2, 0}, {4, 0}, {2, 1}, {4, 1}, {2, 2}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(s->attributes[i].usage, expected[static_cast<size_t>(i)].first) << i;
+        EXPECT_EQ(s->attributes[i].usageIndex, expected[static_cast<size_t>(i)].second) << i;
+    }
+    EXPECT_EQ(s->attributes[0].location, 0);  // in_Position, declared first
+    EXPECT_EQ(s->attributes[2].location, -1);  // the program has no in_Tangent
+}
+
+TEST_F(GLShaderTest, CompileAndLinkFailuresHandBackTheLog) {
+    Recorder().failCompileMarker = "BROKEN";
+    struct Case {
+        const char* what;
+        const char* vertex;
+        const char* fragment;
+        int32_t stage;
+    };
+    const Case cases[] = {
+        {"vertex", "BROKEN", "void main() {}", 0},
+        {"fragment", kVertex, "BROKEN", 1},
+    };
+    for (const Case& c : cases) {
+        char* error = nullptr;
+        int32_t stage = -1;
+        EXPECT_EQ(GLShader_Create(c.vertex, c.fragment, &error, &stage, 0, nullptr), -1) << c.what;
+        ASSERT_NE(error, nullptr) << c.what;
+        EXPECT_STREQ(error, "compile failed") << c.what;
+        EXPECT_EQ(stage, c.stage) << c.what;
+        MemoryManager::Free(error);
+    }
+    EXPECT_TRUE(console_.Has("Error compiling shader:\ncompile failed\n"));
+    Recorder().failLinkMarker = "LINKFAIL";
+    char* error = nullptr;
+    int32_t stage = -1;
+    EXPECT_EQ(GLShader_Create("// LINKFAIL\nvoid main() {}", "void main() {}", &error, &stage, 0, nullptr), -1);
+    EXPECT_EQ(stage, 0);
+    EXPECT_TRUE(console_.Has("Error linking program:\n"));
+    MemoryManager::Free(error);
+    EXPECT_EQ(GLShader_Create("", "void main() {}", nullptr, nullptr, 0, nullptr), -1);
+}
+
+TEST_F(GLShaderTest, ArraySettersNeverReadPastTheValues) {
+    const int32_t index =
+        Make("uniform vec4 colours[2];\nuniform mat3 turn;\nvoid main() { gl_FragColor = colours[0]; }\n");
+    GLShader_SetSetterTarget(index);
+    const int32_t colours = GLShader_GetUniform(index, "colours");
+    const int32_t turn = GLShader_GetUniform(index, "turn");
+    ASSERT_GE(colours, 0);
+    ASSERT_GE(turn, 0);
+    struct Case {
+        int count;
+        bool result;
+        int elements;  // uploaded vec4 elements; -1 none
+    };
+    // Each set of values sits in a block of exactly its size.
+    const Case cases[] = {{8, true, 2}, {4, true, 1}, {5, true, 2}, {9, false, -1}};
+    for (const Case& c : cases) {
+        auto values = std::make_unique<float[]>(static_cast<size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) values[static_cast<size_t>(i)] = static_cast<float>(i + 1);
+        Recorder().ClearCalls();
+        g_Errors.clear();
+        EXPECT_EQ(GLShader_SetUniformFArray(colours, c.count, values.get()), c.result) << c.count;
+        const auto calls = Recorder().Named("Uniform4fv");
+        if (c.elements < 0) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(g_Errors, std::vector<std::string>{"shader_set_uniform_f_array: Array too large for shader"});
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u) << c.count;
+        EXPECT_EQ(calls[0].args[1], c.elements);
+        // A partial last element is completed with zeros.
+        if (c.count == 5) {
+            EXPECT_EQ(Tail(calls[0], 2), (std::vector<double>{1, 2, 3, 4, 5, 0, 0, 0}));
+        }
+    }
+    // Integer arrays likewise; a matrix uniform takes whole matrices only.
+    const int ints[3] = {7, 8, 9};
+    Recorder().ClearCalls();
+    EXPECT_TRUE(GLShader_SetUniformIArray(colours, 3, ints));
+    EXPECT_EQ(Tail(Recorder().Named("Uniform4iv").at(0), 1), (std::vector<double>{1, 7, 8, 9, 0}));
+    const float nine[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Recorder().ClearCalls();
+    EXPECT_TRUE(GLShader_SetUniformFArray(turn, 9, nine));
+    EXPECT_EQ(Recorder().Named("UniformMatrix3fv").at(0).args[1], 1);
+    EXPECT_FALSE(GLShader_SetUniformFArray(turn, 10, nine));  // larger than the uniform
+    // Handles outside the table, and no setter target.
+    EXPECT_FALSE(GLShader_SetUniformFArray(99, 1, nine));
+    GLShader_SetSetterTarget(-1);
+    EXPECT_FALSE(GLShader_SetUniformFArray(colours, 4, nine));
+}
+
+TEST_F(GLShaderTest, SingleSettersCapTheCountAtTheComponents) {
+    const int32_t index = Make("uniform vec2 offset;\nvoid main() { gl_FragColor = vec4(offset, 0.0, 1.0); }\n");
+    GLShader_SetSetterTarget(index);
+    const int32_t offset = GLShader_GetUniform(index, "offset");
+    const float values[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(GLShader_SetUniformF(offset, 4, values));
+    const auto calls = Recorder().Named("Uniform2fv");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(Tail(calls[0], 2), (std::vector<double>{1, 2}));
+    const int32_t ints[4] = {5, 0, 0, 0};
+    EXPECT_TRUE(GLShader_SetUniformI(offset, 1, ints));
+    EXPECT_EQ(Recorder().Count("Uniform1iv"), 1);
+    EXPECT_FALSE(GLShader_SetUniformMatrix(offset, 1, values));  // not a 4-component uniform
+}
+
+TEST_F(GLShaderTest, RequestsTakeEffectAtTheNextFlush) {
+    const int32_t a = Make("void main() { gl_FragColor = vec4(1.0); }\n");
+    const unsigned program = static_cast<unsigned>(GLShader_Get(a)->program);
+    Recorder().ClearCalls();
+    GLShader_Request(a);
+    GLShader_Request(a);
+    EXPECT_TRUE(GLShader_ChangePending());
+    EXPECT_EQ(Recorder().Count("UseProgram"), 0);
+    Batch_Flush();
+    EXPECT_EQ(GLShader_Current(), a);
+    const auto uses = Recorder().Named("UseProgram");
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].args[0], program);
+    // Back to the defaults and to a again before a flush: no change at all.
+    Recorder().ClearCalls();
+    GLShader_Request(-1);
+    GLShader_Request(a);
+    EXPECT_FALSE(GLShader_ChangePending());
+    Batch_Flush();
+    EXPECT_EQ(Recorder().Count("UseProgram"), 0);
+    // A pending change flushes the batch at the next request for room.
+    GLShader_Request(-1);
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+    EXPECT_EQ(GLShader_Current(), -1);
+    Batch_Reset();
+}
+
+TEST_F(GLShaderTest, LitDrawsUploadTheLightsTheVariantHolds) {
+    // Three point lights and one directional light: the variant with
+    // MAX_VS_LIGHTS 4, and four entries of each array.
+    GLLight_DefineDirection(0, 0x0000FF, 0, 0, 1);
+    for (int n = 1; n <= 3; ++n) GLLight_DefinePoint(n, 0x00FF00, static_cast<float>(n), 0, 0, 100);
+    for (int n = 0; n <= 3; ++n) GLLight_Enable(n, true);
+    EXPECT_EQ(GLLight_Count(), 3);
+    RenderStateCache::SetState(RS_LIGHTING, 1);
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 36, 3);
+    Recorder().ClearCalls();
+    Batch_Flush();
+    const GLShader* lit = GLShader_Get(DefaultShader_Index(2, 2 << 2));
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(Recorder().currentProgram, static_cast<unsigned>(lit->program));
+    EXPECT_NE(Recorder().shaders[static_cast<unsigned>(lit->vertexShader)].find("#define MAX_VS_LIGHTS 4\n"),
+              std::string::npos);
+    std::vector<RecordedCall> directions;
+    for (const RecordedCall& c : Recorder().Named("Uniform4fv"))
+        if (c.args[0] == lit->builtins[SHADER_DIR_LIGHTS_DIR]) directions.push_back(c);
+    ASSERT_EQ(directions.size(), 1u);
+    EXPECT_EQ(directions[0].args[1], 4);
+    // The directional light, then three spares (0, 1, 0, 1).
+    EXPECT_EQ(Tail(directions[0], 2),
+              (std::vector<double>{0, 0, 1, 1000000, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
+    RenderStateCache::SetState(RS_LIGHTING, 0);
+}
+
+TEST_F(GLShaderTest, TheDefaultFamiliesAssembleTheirVariants) {
+    struct Case {
+        int variant;
+        bool lights;
+        std::vector<const char*> present, absent;
+    };
+    const Case cases[] = {
+        {0, false, {"#version 120\n#define LOWPREC \n"}, {"USE_FOG", "USE_ALPHATEST", "#define MAX_VS_LIGHTS 1"}},
+        {3, false, {"#define USE_FOG\n#define USE_ALPHATEST\n"}, {"#define MAX_VS_LIGHTS"}},
+        {1 | (3 << 2), true, {"#define USE_FOG\n#define MAX_VS_LIGHTS 8\n"}, {"USE_ALPHATEST"}},
+    };
+    for (const Case& c : cases) {
+        char* text = ShaderSource_Assemble(c.variant, "#version 120\n#define LOWPREC \n", "HEADER\n", "BODY\n", c.lights);
+        const std::string s = text;
+        MemoryManager::Free(text);
+        for (const char* p : c.present) EXPECT_NE(s.find(p), std::string::npos) << c.variant << " " << p;
+        for (const char* a : c.absent) EXPECT_EQ(s.find(a), std::string::npos) << c.variant << " " << a;
+        EXPECT_EQ(s.substr(s.size() - 12), "HEADER\nBODY\n");
+    }
+    int built = 0;
+    for (int family = 0; family < 4; ++family)
+        for (int variant = 0; variant < 16; ++variant) built += DefaultShader_Index(family, variant) >= 0 ? 1 : 0;
+    EXPECT_EQ(built, 28);
+}
+
+}  // namespace
