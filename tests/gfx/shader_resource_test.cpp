@@ -249,7 +249,7 @@ TEST(ShaderChunkLayout, ExtendedEntriesReadTheirWordsInPlace) {
     for (uint32_t word : {100u, 4u, 0u, 0u, 0u, 0u, 104u, 8u}) u32(word);
     for (uint32_t word : {108u, 0u, 0u, 0u}) u32(word);
     while (b.size() < 112) b.push_back(0xEE);
-    for (char c : std::string("sh_a\0\0\0\0x\0\0\0in_Position", 25)) b.push_back(static_cast<uint8_t>(c));
+    for (char c : std::string("sh_a\0\0\0\0x\0\0\0in_Position", 23)) b.push_back(static_cast<uint8_t>(c));
     b.push_back(0);
     test_support::CaptureConsole quiet;
     tagIConsole* saved = MainConsole;
