@@ -16,6 +16,8 @@ void Matrix_SetIdentity(Matrix4& out);
 // out = a x b
 void Matrix_Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
 void Matrix_Transpose(Matrix4& out, const Matrix4& in);
+// Inverts m in place; false (m untouched) when it is singular.
+bool Matrix_Invert(Matrix4& m);
 void Matrix_BuildRotationX(Matrix4& out, float degrees);
 void Matrix_BuildRotationY(Matrix4& out, float degrees);
 void Matrix_BuildRotationZ(Matrix4& out, float degrees);

@@ -43,9 +43,6 @@ public:
     bool kept = false;
 };
 
-// Inverts in place by cofactors; false, with the matrix unchanged, when the
-// determinant is exactly 0.
-bool Matrix_Invert(Matrix4& m);
 
 // The room view record's fields a camera is made from.
 struct RoomViewRecord {
