@@ -242,8 +242,10 @@ protected:
     bool StepUntil(const std::function<bool()>& condition, int frames, int step = 2048) {
         for (int done = 0; done < frames; done += step) {
             if (condition()) return true;
-            // Let a stream thread take its commands and refill what played.
-            mixer_test::WaitFor([&] { return StreamsSettled(); }, 0.5);
+            // Let a stream thread take its commands and refill what played
+            // (generous: under ThreadSanitizer on a loaded machine the thread
+            // can take seconds; a settled stream returns at once).
+            mixer_test::WaitFor([&] { return StreamsSettled(); }, 10.0);
             device.StepFloat(step);
             Audio_Tick();
         }
