@@ -1,4 +1,3 @@
-#include "engine/runner/startup.h"
 #include "engine/script/constants.h"
 
 #include <gtest/gtest.h>
@@ -551,7 +550,6 @@ protected:
     void SetUp() override {
         Code_Constant_Clear();
         TimeLine_FreeAll();
-        Runner_InstallProviders();
         g_Messages.clear();
         ShowMessage_SetDialog(RecordMessage);
     }

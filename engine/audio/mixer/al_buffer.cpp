@@ -3,6 +3,7 @@
 
 #include "engine/audio/mixer/al_error.h"
 #include "engine/audio/mixer/alc_context.h"
+#include "engine/audio/mixer/linked_list.h"
 #include "engine/audio/mixer/mixer_buffer.h"
 #include "engine/audio/mixer/mixer_functions.h"
 #include "engine/audio/mixer/sample_format.h"
@@ -31,12 +32,7 @@ void GenBuffers(int32_t n, ALuint* ids) {
         MixerBuffer* b = new MixerBuffer();
         b->id = c->nextBufferId++;
         c->buffersById.push_back(b);
-        b->previous = c->bufferTail;
-        if (c->bufferTail)
-            c->bufferTail->next = b;
-        else
-            c->bufferHead = b;
-        c->bufferTail = b;
+        List_Append(c->bufferHead, c->bufferTail, b);
         ids[i] = b->id;
     }
 }
@@ -49,14 +45,7 @@ void DeleteBuffers(int32_t n, const ALuint* ids) {
         if (b == nullptr) continue;
         // No source may keep playing memory that is about to go.
         DetachBuffer(c.get(), b);
-        if (b->previous)
-            b->previous->next = b->next;
-        else
-            c->bufferHead = b->next;
-        if (b->next)
-            b->next->previous = b->previous;
-        else
-            c->bufferTail = b->previous;
+        List_Unlink(c->bufferHead, c->bufferTail, b);
         c->buffersById[b->id - 1] = nullptr;
         if (b->flags & MixerBuffer::kOwnsData) MM_FREE(const_cast<void*>(b->data));
         FreeName(b);

@@ -3,6 +3,7 @@
 
 #include "engine/audio/mixer/al_error.h"
 #include "engine/audio/mixer/alc_context.h"
+#include "engine/audio/mixer/linked_list.h"
 #include "engine/audio/mixer/mixer_buffer.h"
 #include "engine/audio/mixer/mixer_functions.h"
 #include "engine/audio/mixer/mixer_source.h"
@@ -50,13 +51,7 @@ void GenSources(int32_t n, ALuint* ids) {
             s->id = c->nextSourceId++;
             c->sourcesById.push_back(s);
         }
-        s->previous = c->sourceTail;
-        s->next = nullptr;
-        if (c->sourceTail)
-            c->sourceTail->next = s;
-        else
-            c->sourceHead = s;
-        c->sourceTail = s;
+        List_Append(c->sourceHead, c->sourceTail, s);
         ids[i] = s->id;
     }
 }
@@ -67,14 +62,7 @@ void DeleteSources(int32_t n, const ALuint* ids) {
     for (int32_t i = 0; i < n; ++i) {
         MixerSource* s = c->FindSource(ids[i]);
         if (s == nullptr) continue;
-        if (s->previous)
-            s->previous->next = s->next;
-        else
-            c->sourceHead = s->next;
-        if (s->next)
-            s->next->previous = s->previous;
-        else
-            c->sourceTail = s->previous;
+        List_Unlink(c->sourceHead, c->sourceTail, s);
         c->sourcesById[s->id - 1] = nullptr;
         // The record waits on the free list holding nothing: its buffers are
         // free to be queued elsewhere or deleted.
