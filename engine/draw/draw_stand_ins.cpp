@@ -2,5 +2,16 @@
 
 #define STAND_IN
 
-STAND_IN void InitGraphicsFunctions() {}
-STAND_IN void Init3DFunctions() {}
+STAND_IN void InitDrawStateFunctions() {}
+STAND_IN void InitPrimitive2DFunctions() {}
+STAND_IN void InitResourceTextureFunctions() {}
+STAND_IN void InitTextFunctions() {}
+STAND_IN void InitSpriteDrawFunctions() {}
+STAND_IN void InitTileFunctions() {}
+STAND_IN void InitCornerIdFunctions() {}
+STAND_IN void InitSkeletonDrawFunctions() {}
+STAND_IN void InitD3DFunctions() {}
+STAND_IN void InitMatrixFunctions() {}
+STAND_IN void InitMatrixStackFunctions() {}
+STAND_IN void InitLightFunctions() {}
+STAND_IN void MatrixStack_ResetTop() {}
