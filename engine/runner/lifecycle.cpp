@@ -6,6 +6,7 @@
 #include "engine/data/ds_builtins.h"
 #include "engine/data/file_builtins.h"
 #include "engine/draw/circle_table.h"
+#include "engine/draw/primitive_builder.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
@@ -79,6 +80,7 @@ const LifecycleEntry kTable[] = {
      },
      nullptr},
     {"draw: sine and cosine tables", Draw_InitCircleTables, nullptr, nullptr},
+    {"draw: 2D primitive builder", nullptr, DrawPrim_Reset, nullptr},
     {"script: named constants",
      [] {
          Code_Constant_RegisterBuiltins(g_HeaderState.format2, g_StartupOptions.steam);
