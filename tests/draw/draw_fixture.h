@@ -23,6 +23,22 @@ namespace drawtest {
 
 inline std::vector<std::string> g_Fatal;
 
+// Registers a builtin family unless a builtin of it (`probe`) is there
+// already; tests that empty the registry leave the next test to fill it.
+inline void EnsureFamily(const char* probe, void (*registrar)()) {
+    int32_t id = -1;
+    if (!Function_Find(probe, &id)) registrar();
+}
+
+// The families these tests call.
+inline void EnsureDrawFamilies() {
+    EnsureFamily("draw_primitive_begin", InitPrimitiveBuilderFunctions);
+    EnsureFamily("texture_exists", InitTextureFunctions);
+    EnsureFamily("surface_create", InitSurfaceFunctions);
+    EnsureFamily("texture_global_scale", InitTextureScaleFunctions);
+    EnsureFamily("gpu_get_state", InitGpuStateFunctions);
+}
+
 inline ScriptValue R(double d) { return ScriptValue::Real(d); }
 
 // Calls a builtin by name with real arguments.
@@ -62,14 +78,7 @@ protected:
         MainConsole = &console_;
         RecordingDevice_Start(320, 240);
         RenderStateCache::Reset();
-        int32_t id = -1;
-        if (!Function_Find("draw_primitive_begin", &id)) {
-            InitPrimitiveBuilderFunctions();
-            InitTextureFunctions();
-            InitSurfaceFunctions();
-            InitTextureScaleFunctions();
-            InitGpuStateFunctions();
-        }
+        EnsureDrawFamilies();
         g_Fatal.clear();
         Error_ResetState();
         Error_SetCaptureHook([](const char* message) { g_Fatal.emplace_back(message); });

@@ -22,6 +22,7 @@
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"
+#include "tests/draw/draw_fixture.h"
 #include "tests/capture_console.h"
 #include "tests/platform/xvfb_server.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 using test_support::CallBuiltin;
 
-ScriptValue R(double d) { return ScriptValue::Real(d); }
+using drawtest::R;
 
 double CallReal(const char* name, std::vector<ScriptValue> args = {}) {
     ScriptValue r = CallBuiltin(name, std::move(args));
@@ -56,11 +57,7 @@ protected:
         ASSERT_TRUE(Window_Exists());
         ASSERT_TRUE(GL_HasFunctions());
         ASSERT_TRUE(GR_D3D_Init(Window_Handle(), 64, 48, 0));
-        int32_t id = -1;
-        if (!Function_Find("surface_create", &id)) {
-            InitSurfaceFunctions();
-            InitPrimitiveBuilderFunctions();
-        }
+        drawtest::EnsureDrawFamilies();
     }
     void TearDown() override {
         if (!server_->Running()) return;
