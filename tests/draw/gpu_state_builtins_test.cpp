@@ -8,7 +8,7 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/gfx/render_state_cache.h"
-#include "tests/draw/draw_fixture.h"
+#include "tests/draw/recording_builtin_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
-#include "tests/draw/draw_fixture.h"
+#include "tests/draw/recording_builtin_fixture.h"
 
 namespace {
 

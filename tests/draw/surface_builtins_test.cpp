@@ -8,7 +8,7 @@
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/net/debug_output.h"
-#include "tests/draw/draw_fixture.h"
+#include "tests/draw/recording_builtin_fixture.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"
-#include "tests/draw/draw_fixture.h"
+#include "tests/draw/recording_builtin_fixture.h"
 #include "tests/capture_console.h"
 #include "tests/platform/xvfb_server.h"
 

@@ -10,7 +10,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/texture_uvs.h"
-#include "tests/draw/draw_fixture.h"
+#include "tests/draw/recording_builtin_fixture.h"
 
 namespace {
 
