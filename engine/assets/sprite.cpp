@@ -6,10 +6,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/gfx/bitmap_loader.h"
 #include "engine/gfx/c_bitmap32.h"
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/t_bitmap.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 
@@ -267,6 +272,68 @@ void CSprite::CreateTexturePageEntries() {
         frames.push_back(entry.get());
         owned.entries.push_back(std::move(entry));
     }
+}
+
+bool CSprite::BitmapsFromTextures() {
+    if (Kind() != SpriteKind::Bitmap) return false;
+    owned.bitmaps.clear();
+    for (int32_t i = 0; i < frameCount; ++i) {
+        const TexturePageEntry* e = i < static_cast<int32_t>(frames.size()) ? frames[static_cast<size_t>(i)] : nullptr;
+        GLTexture* texture = e != nullptr ? TexturePage_GetTexture(e->texturePage) : nullptr;
+        uint8_t* read = texture != nullptr && e->width > 0 && e->height > 0
+                            ? GLTexture::ReadPixels(texture, e->x, e->y, e->width, e->height)
+                            : nullptr;
+        if (read == nullptr) return false;
+        // A page made at a reduced size holds the frame at 1 / s.
+        int32_t s = static_cast<int32_t>(static_cast<float>(e->cropWidth) / static_cast<float>(e->width));
+        if (s < 1) s = 1;
+        const int32_t bw = std::max(1, e->fullWidth / s), bh = std::max(1, e->fullHeight / s);
+        std::vector<uint32_t> pixels(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0u);
+        const int32_t ox = e->xOffset / s, oy = e->yOffset / s;
+        for (int32_t row = 0; row < e->height; ++row) {
+            for (int32_t col = 0; col < e->width; ++col) {
+                const int32_t x = ox + col, y = oy + row;
+                if (x < 0 || x >= bw || y < 0 || y >= bh) continue;
+                std::memcpy(&pixels[static_cast<size_t>(y) * static_cast<size_t>(bw) + static_cast<size_t>(x)],
+                            read + (static_cast<size_t>(row) * static_cast<size_t>(e->width) + static_cast<size_t>(col)) * 4,
+                            4);
+            }
+        }
+        MemoryManager::Free(read);
+        std::unique_ptr<BitmapLoader> loader(BitmapLoader_FromPixels(pixels.data(), bw, bh));
+        std::unique_ptr<TBitmap> frame(loader ? loader->GetFrame(0) : nullptr);
+        if (!frame) return false;
+        auto bitmap = std::make_unique<CBitmap32>();
+        bitmap->InitFromBitmapRGBA(frame.get(), false, false);
+        owned.bitmaps.push_back(std::move(bitmap));
+    }
+    return true;
+}
+
+void CSprite::GetFrameBounds(int32_t frame, int32_t out[4]) const {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (frame < 0 || frame >= frameCount) return;
+    if (!owned.entries.empty() || (!frames.empty() && owned.bitmaps.empty())) {
+        const TexturePageEntry* e = frame < static_cast<int32_t>(frames.size()) ? frames[static_cast<size_t>(frame)] : nullptr;
+        if (e == nullptr) return;
+        out[0] = e->xOffset;
+        out[1] = e->yOffset;
+        out[2] = e->xOffset + e->width;
+        out[3] = e->yOffset + e->height;
+        return;
+    }
+    if (frame >= static_cast<int32_t>(owned.bitmaps.size()) || !owned.bitmaps[static_cast<size_t>(frame)]) return;
+    if (int32_t* b = owned.bitmaps[static_cast<size_t>(frame)]->GetOpaqueBounds()) {
+        std::memcpy(out, b, 4 * sizeof(int32_t));
+        MemoryManager::Free(b);
+    }
+}
+
+TBitmap* CSprite::GetBitmapCopy(int32_t frame) const {
+    if (Kind() != SpriteKind::Bitmap || frame < 0 || frame >= frameCount ||
+        frame >= static_cast<int32_t>(owned.bitmaps.size()) || !owned.bitmaps[static_cast<size_t>(frame)])
+        return nullptr;
+    return owned.bitmaps[static_cast<size_t>(frame)]->ToTBitmap();
 }
 
 float Sprite_WrapFrame(float value, int32_t n) {

@@ -9,6 +9,7 @@
 
 class CInstance;
 class CBitmap32;
+class TBitmap;
 struct TexturePageEntry;
 
 enum class SpriteKind : int32_t { Bitmap = 0, Vector = 1, Skeleton = 2 };
@@ -95,6 +96,17 @@ struct CSprite {
     // The texture value of a frame: its entry (as an integer) when the
     // sprite has entries, else its own texture page id; -1 for none.
     int64_t GetTexture(int32_t frame) const;
+
+    // Rebuilds one bitmap per frame from the texture pages (bitmap sprites
+    // only); false as soon as a frame cannot be read.
+    bool BitmapsFromTextures();
+    // {left, top, right, bottom} of a frame: the entry's placement (right and
+    // bottom exclusive), or the opaque bounds of its bitmap; all 0 outside
+    // the frames.
+    void GetFrameBounds(int32_t frame, int32_t out[4]) const;
+    // A new 32-bit copy of a frame's bitmap, or null (no bitmaps, not a
+    // bitmap sprite, or a frame outside 0 .. frameCount - 1).
+    TBitmap* GetBitmapCopy(int32_t frame) const;
 
     // Bounding box and masks.
     void SetBoundingBoxMode(int32_t mode);

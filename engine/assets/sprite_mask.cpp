@@ -120,8 +120,9 @@ void CSprite::ComputeBoundingBox() {
     }
     if (frameCount == 0) bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
     if (vector || bboxMode == 1 || skeleton) return;
-    // Automatic: the union of the frames' opaque pixels. Frames that lie only
-    // on texture pages are not read back here.
+    // Automatic: the union of the frames' opaque pixels, read back from the
+    // texture pages when the sprite holds no bitmaps.
+    if (owned.bitmaps.empty() && !BitmapsFromTextures()) owned.bitmaps.clear();
     if (owned.bitmaps.empty()) return;
     int32_t l = width - 1, t = height - 1, r = 0, b = 0;
     for (const auto& bitmap : owned.bitmaps) {
@@ -169,7 +170,8 @@ void CSprite::CreateMasks() {
     masks.clear();
     masksBuilt = false;
     if (Kind() != SpriteKind::Bitmap || frameCount < 1 || !precise || !transparent) return;
-    if (owned.bitmaps.empty()) return;  // game-file sprites keep their file masks
+    // Game-file sprites keep their file masks.
+    if (FramesFromFileOnly() || owned.bitmaps.empty()) return;
     const size_t pixels = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
     masks.assign(owned.bitmaps.size(), std::vector<uint8_t>(pixels, 0));
     for (size_t i = 0; i < owned.bitmaps.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/draw/sprite_instance_reader.h"
 #include "engine/foundation/game_header.h"
+#include "engine/gfx/c_bitmap32.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/texture_page.h"
@@ -238,6 +239,32 @@ TEST_F(SpriteDrawTest, SpritesWithoutFramesOrOfOtherKindsDrawNothing) {
     sprite_.DrawGeneral(0, 0, 0, 0, 0, 0, 0, 4, 4, 100, 100, 1, 1, 0, 1);
     EXPECT_EQ(Batch_VertexCount(), 0);
     EXPECT_EQ(console_.text, "");
+}
+
+TEST_F(SpriteDrawTest, FramesReadBackFromPagesGiveTheAutomaticBox) {
+    // An 8 x 4 page: one opaque texel at (5, 1), the rest clear. The frame
+    // sits on it cropped at offset (2, 3) inside a 16 x 16 image.
+    std::vector<uint32_t> texels(8u * 4u, 0u);
+    texels[1 * 8 + 5] = 0xFF0000FFu;
+    const int32_t page = TexturePage_Create(8, 4, reinterpret_cast<const uint8_t*>(texels.data()), 8 * 4 * 4);
+    TexturePageEntry e{0, 0, 8, 4, 2, 3, 8, 4, 16, 16, static_cast<int16_t>(page)};
+    CSprite s;
+    s.width = s.height = 16;
+    s.frameCount = 1;
+    s.bboxMode = 1;
+    s.frames.push_back(&e);
+    int32_t bounds[4];
+    s.GetFrameBounds(0, bounds);
+    EXPECT_EQ((std::vector<int32_t>(bounds, bounds + 4)), (std::vector<int32_t>{2, 3, 10, 7}));
+    s.GetFrameBounds(1, bounds);
+    EXPECT_EQ((std::vector<int32_t>(bounds, bounds + 4)), (std::vector<int32_t>{0, 0, 0, 0}));
+    s.SetBoundingBoxMode(0);
+    // The opaque texel lands at (2 + 5, 3 + 1) of the full frame.
+    EXPECT_EQ((std::vector<int32_t>{s.bboxLeft, s.bboxTop, s.bboxRight, s.bboxBottom}),
+              (std::vector<int32_t>{7, 4, 7, 4}));
+    ASSERT_EQ(s.owned.bitmaps.size(), 1u);
+    EXPECT_EQ(s.owned.bitmaps[0]->GetWidth(), 16);
+    EXPECT_EQ(s.GetTexture(0), static_cast<int64_t>(reinterpret_cast<uintptr_t>(&e))) << "frames stay the file's";
 }
 
 }  // namespace
