@@ -146,6 +146,34 @@ TEST_F(Primitive2DTest, ButtonsAndTriangleOutlines) {
     EXPECT_EQ(Positions(24)[3], Positions(24)[0]);
 }
 
+TEST_F(Primitive2DTest, PointsLinesEllipsesAndArrowHeads) {
+    Draw_SetColour(0x0000FF);
+    Draw_SetAlpha(0.5f);
+    const float n = 0.01f;
+    Draw_PointColour(0x00FF00, 3, 4);
+    EXPECT_EQ(Positions(16), (XY{{3 + n, 4 + n}}));
+    EXPECT_EQ(Colours(16), (std::vector<uint32_t>{0x7F00FF00u})) << "a given colour takes the draw alpha";
+    Batch_Reset();
+    Draw_LineColour(0x000001, 0x000002, 0, 0, 5, 5);
+    EXPECT_EQ(Positions(16), (XY{{n, n}, {5 + n, 5 + n}}));
+    EXPECT_EQ(Colours(16), (std::vector<uint32_t>{0x7F000001u, 0x7F000002u}));
+    Batch_Reset();
+    // An ellipse has no pixel offset: centre (15, 5), radii 5 and 5.
+    Draw_EllipseColour(0x000001, 0x000002, false, 10, 0, 20, 10);
+    const XY e = Positions(16);
+    ASSERT_EQ(e.size(), 72u);
+    EXPECT_EQ(e[0], std::make_pair(15.0f, 5.0f));
+    EXPECT_EQ(e[1], std::make_pair(20.0f, 5.0f));
+    EXPECT_EQ(Colours(16)[0], 0x7F000001u) << "centre colour";
+    EXPECT_EQ(Colours(16)[1], 0x7F000002u) << "edge colour";
+    Batch_Reset();
+    // A head of size 3 on a shaft along x: (x2 - 3, y2 +- 1) and the tip.
+    Draw_Arrow(0, 0, 10, 0, 3);
+    EXPECT_EQ(Draws().back(), std::make_pair(1, 2)) << "the shaft went as a line list";
+    EXPECT_EQ(Positions(24), (XY{{7 + n, 1 + n}, {10 + n, n}, {7 + n, -1 + n}}));
+    EXPECT_EQ(Colours(24)[0], 0x7F0000FFu) << "the draw colour";
+}
+
 TEST_F(Primitive2DTest, DepthIsKeptOnlyIn3DMode) {
     Graphics_SetDepth(20000);
     Draw_Point(1, 1);
