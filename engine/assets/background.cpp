@@ -134,8 +134,10 @@ bool CBackground::LoadFromChunk(const uint8_t* e, const uint8_t* chunkEnd) {
     tileCount = GameFile_I32(e + 48);
     frameLength = static_cast<int64_t>(GameFile_U64(e + 56));
     if (tileCount < 0 || framesPerTile < 0) return false;
-    const uint64_t ids = static_cast<uint64_t>(tileCount) * static_cast<uint64_t>(framesPerTile) * 4;
-    if (room - kTilesetBytes < ids) return false;
+    // Compared by division: the product of two file numbers may not fit.
+    const uint64_t idWords = (room - kTilesetBytes) / 4;
+    if (framesPerTile != 0 && static_cast<uint64_t>(tileCount) > idWords / static_cast<uint64_t>(framesPerTile))
+        return false;
     tileIds = reinterpret_cast<const uint32_t*>(e + kTilesetBytes);
     return true;
 }

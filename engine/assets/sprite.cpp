@@ -53,9 +53,11 @@ bool PageEntryAt(uint32_t offset, TexturePageEntry** out) {
     return true;
 }
 
-int32_t CornerDistance(int32_t dx, int32_t dy) {
+// Squares in 64 bits: sizes and origins read from a file may be anything.
+int32_t CornerDistance(int64_t dx, int64_t dy) {
     const float squares = static_cast<float>(dx * dx) + static_cast<float>(dy * dy);
-    return static_cast<int32_t>(std::ceil(std::sqrt(squares)));
+    const float d = std::ceil(std::sqrt(squares));
+    return d < 2147483647.0f ? static_cast<int32_t>(d) : std::numeric_limits<int32_t>::max();
 }
 
 }  // namespace
@@ -123,7 +125,7 @@ void CSprite::Clear() {
 }
 
 void CSprite::ComputeCullRadius() {
-    const int32_t w = width, h = height, xo = xOrigin, yo = yOrigin;
+    const int64_t w = width, h = height, xo = xOrigin, yo = yOrigin;
     int32_t r = CornerDistance(xo, yo);
     r = std::max(r, CornerDistance(w - xo, yo));
     r = std::max(r, CornerDistance(xo, h - yo));
@@ -219,8 +221,10 @@ bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
     if (maskCount > 0) {
         const uint64_t rowBytes = width > 0 ? (static_cast<uint64_t>(width) + 7) / 8 : 0;
         const uint64_t maskBytes = height > 0 ? rowBytes * static_cast<uint64_t>(height) : 0;
+        // Compared by division: the product of three file numbers may not fit.
+        const uint64_t room = in.at <= in.end ? static_cast<uint64_t>(in.end - in.at) : 0;
         if (maskCount > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
-            !in.Has(maskBytes * maskCount))
+            (maskBytes != 0 && maskCount > room / maskBytes))
             return false;
         fileMasks = in.at;
         fileMaskCount = static_cast<int32_t>(maskCount);

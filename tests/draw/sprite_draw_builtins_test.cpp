@@ -99,7 +99,7 @@ TEST_F(SpriteBuiltinsTest, FramesOfTheDrawSpriteFamily) {
     };
     for (const Case& c : cases) {
         Call(c.name, c.args);
-        if (c.frame >= 0) EXPECT_EQ(Frame(), c.frame) << c.name;
+        EXPECT_EQ(Frame(), c.frame) << c.name;
         Batch_Reset();
     }
     self_->spriteIndex = sprite_;
