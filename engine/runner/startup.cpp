@@ -45,6 +45,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
+#include "engine/runner/game_functions.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
@@ -225,6 +226,7 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
+    Runner_InstallInstanceRoomHooks();
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
@@ -365,7 +367,6 @@ void Builtins_RegisterAll() {
     HighScore_Load();
     DebugConsole->Output("Game..");
     InitGameFunctions();
-    SaveState_RegisterBuiltins();
     VariableBuiltins_Register();
     DebugConsole->Output("Math..");
     InitMathFunctions();
@@ -388,7 +389,6 @@ void Builtins_RegisterAll() {
     InitMiscFunctions();
     DesktopBuiltins_Register();
     DebugOutput_RegisterBuiltins();
-    Run_RegisterGameBuiltins();
     Function_RegisterReleaseMode();
     Debug_RegisterCallstackBuiltin();
     Date_RegisterBuiltins();
