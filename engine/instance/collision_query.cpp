@@ -186,12 +186,11 @@ CInstance* ByDistance(int32_t target, float x, float y, bool nearest) {
 CInstance* Instance_Nearest(int32_t target, float x, float y) { return ByDistance(target, x, y, true); }
 CInstance* Instance_Furthest(int32_t target, float x, float y) { return ByDistance(target, x, y, false); }
 
-bool Instance_PositionMeeting(int32_t target, float x, float y) {
+bool Instance_PositionMeeting(int32_t target, float x, float y, int32_t ix, int32_t iy) {
     const int32_t how = Collision_PrepareQuery(target, nullptr);
     if (how == -1) return false;
     if (how == 2) return Instance_QueryPosition(target, nullptr, x, y) != nullptr;
     Collision_ApplyDirty();
-    const int32_t ix = static_cast<int32_t>(std::lrint(x)), iy = static_cast<int32_t>(std::lrint(y));
     SearchContext c{target, nullptr, false, nullptr, nullptr, TestPoint, true,
                     static_cast<float>(ix), static_cast<float>(iy), 0.0f, 0.0f};
     Collision_Tree()->Search({ix, iy, ix, iy}, SearchVisit, &c);

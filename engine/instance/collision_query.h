@@ -30,9 +30,9 @@ CInstance* Instance_QueryPosition(int32_t target, InstanceResults* list, float x
 // Nearest and furthest by the instances' positions; ties keep list order.
 CInstance* Instance_Nearest(int32_t target, float x, float y);
 CInstance* Instance_Furthest(int32_t target, float x, float y);
-// Whether an instance of `target` holds the point (x, y), precisely; the
-// index path reads the point as integers.
-bool Instance_PositionMeeting(int32_t target, float x, float y);
+// Whether an instance of `target` holds the point, precisely: (x, y) on the
+// list walk, the whole-pixel point (ix, iy) through the index.
+bool Instance_PositionMeeting(int32_t target, float x, float y, int32_t ix, int32_t iy);
 
 // Appends the ids of `found` (as reals) to `list`; with `ordered` by
 // ascending squared distance of each instance's position from (sx, sy).

@@ -225,8 +225,9 @@ void F_PositionEmpty(ScriptValue& result, CInstance*, CInstance*, int, Args a) {
 
 void F_PositionMeeting(ScriptValue& result, CInstance* self, CInstance* other, int, Args a) {
     const float x = DVGF(a, 0), y = DVGF(a, 1);
+    const int32_t ix = DVGI32(a, 0), iy = DVGI32(a, 1);
     const int32_t target = TranslateTarget(DVGI32(a, 2), self, other);
-    result.setBool(target != kTargetNoone && Instance_PositionMeeting(target, x, y));
+    result.setBool(target != kTargetNoone && Instance_PositionMeeting(target, x, y, ix, iy));
 }
 
 // --- Shape queries and their list forms.
