@@ -220,7 +220,33 @@ TEST_F(QueryTest, QueryOnAllInstancesTracksEveryObjectAfterwards) {
     a->SetPosition(300, 300);
     EXPECT_EQ(Collision_QueryRectangle(nullptr, 1, false, false, nullptr, 0, 0, 5, 5), b) << "moves update the index";
     EXPECT_EQ(Collision_QueryRectangle(nullptr, kTargetAll, false, false, nullptr, 0, 0, 5, 5), b);
+    // position_meeting through the index tests the whole-pixel point.
+    EXPECT_TRUE(Instance_PositionMeeting(1, 2.9f, 2.9f, 2, 2));
+    EXPECT_FALSE(Instance_PositionMeeting(1, 1.9f, 1.9f, 1, 1));
+    EXPECT_FALSE(Instance_PositionMeeting(55, 2, 2, 2, 2)) << "no such object";
     g_CollisionIndexOption = false;
+}
+
+TEST_F(QueryTest, PrepareQueryDecidesBetweenIndexListAndNothing) {
+    AddObject(0);
+    AddObject(1);
+    Prepare();
+    g_CollisionIndexOption = true;
+    Make(0);
+    CObject* found = nullptr;
+    EXPECT_EQ(Collision_PrepareQuery(100001, &found), 2) << "instance ids walk the list";
+    EXPECT_EQ(Collision_PrepareQuery(1, &found), -1) << "an object without instances";
+    EXPECT_EQ(Collision_PrepareQuery(9, &found), -1) << "a missing object";
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(Collision_PrepareQuery(0, &found), 1);
+    EXPECT_EQ(found, Object_Lookup(0));
+    EXPECT_TRUE(Object_Lookup(0)->flags & ObjectFlag::Queried);
+    // Fewer instances than the root's level: the list is quicker.
+    for (int k = 0; k < 200; ++k) Collision_Tree()->Insert({k, k, k, k}, nullptr);
+    ASSERT_GT(Collision_Tree()->RootLevel(), 1);
+    EXPECT_EQ(Collision_PrepareQuery(0, &found), 2);
+    g_CollisionIndexOption = false;
+    EXPECT_EQ(Collision_PrepareQuery(0, &found), 2) << "table mode never uses the index";
 }
 
 }  // namespace
