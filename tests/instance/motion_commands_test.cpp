@@ -143,6 +143,23 @@ TEST_F(MotionTest, SnapWrapAndDistances) {
     EXPECT_EQ(Call("distance_to_object", {2}, m).real, 4.0) << "box gap 13 - 9";
 }
 
+TEST_F(MotionTest, MoveRandomLandsOnTheGridInsideTheRoomAndOffSolids) {
+    Random_Seed(3);
+    g_HookRoomWidth = 200;
+    g_HookRoomHeight = 120;
+    Make(1, 0, 0);  // a solid in the top left corner
+    CInstance* m = Make(0, 50, 50);
+    for (int k = 0; k < 40; ++k) {
+        Call("move_random", {16, 16}, m);
+        EXPECT_EQ(std::fmod(m->x, 16.0f), 0.0f);
+        EXPECT_EQ(std::fmod(m->y, 16.0f), 0.0f);
+        EXPECT_GE(m->x, 0.0f);
+        EXPECT_LE(m->x, 190.0f) << "the box stays inside the room";
+        EXPECT_LE(m->y, 110.0f);
+        EXPECT_FALSE(m->x < 10.0f && m->y < 10.0f) << "never onto the solid";
+    }
+}
+
 TEST_F(MotionTest, MoveRandomStaysPutWhenNothingIsFreeAndCopesWithARoomSizedBox) {
     Random_Seed(5);
     g_HookRoomWidth = 20;
