@@ -2,7 +2,9 @@
 // counting and finding them, and activation by object and by region.
 #include "engine/instance/instance_commands.h"
 
+#include "engine/instance/instance_builtins.h"
 #include "engine/instance/instance_iterator.h"
+#include "engine/script/builtin_registry.h"
 #include "engine/instance/instance_lists.h"
 #include "tests/instance/instance_fixture.h"
 
@@ -241,6 +243,89 @@ TEST_F(CommandsTest, SpecialRegionForcesAndKeepsByObjectIdOrAncestor) {
     EXPECT_TRUE(child->IsActive());
     EXPECT_FALSE(plain->IsActive());
     EXPECT_FALSE(forced->IsActive());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace inst_test;
+
+class CommandBuiltinsTest : public CommandsTest {
+protected:
+    void SetUp() override {
+        CommandsTest::SetUp();
+        Function_FreeAll();
+        InstanceBuiltins_RegisterQueries();
+    }
+    void TearDown() override {
+        Function_FreeAll();
+        g_HeaderState.objectModel = false;
+        CommandsTest::TearDown();
+    }
+    ScriptValue Call(const char* name, std::vector<ScriptValue> a, CInstance* self = nullptr) {
+        int32_t id = -1;
+        EXPECT_TRUE(Function_Find(name, &id)) << name;
+        BuiltinEntry* entry = nullptr;
+        BuiltinFunction fn = nullptr;
+        int32_t count = 0;
+        Function_GetEntry(id, &entry, &fn, &count);
+        ScriptValue result;
+        result.setUndefined();
+        fn(result, self, nullptr, static_cast<int>(a.size()), a.data());
+        return result;
+    }
+    static ScriptValue R(double d) { return ScriptValue::Real(d); }
+};
+
+TEST_F(CommandBuiltinsTest, InstanceFindSkipsInactiveAndRefusesNegativeIndices) {
+    AddObject(0);
+    Prepare();
+    CInstance* a = Make(0);
+    CInstance* b = Make(0);
+    CInstance* c = Make(0);
+    a->SetDeactivated(true);
+    b->flags |= InstanceFlag::Deleted;
+    EXPECT_EQ(Call("instance_find", {R(0), R(0)}).real, c->id);
+    EXPECT_EQ(Call("instance_find", {R(0), R(1)}).real, -4.0);
+    EXPECT_EQ(Call("instance_find", {R(0), R(-1)}).real, -4.0);
+    EXPECT_EQ(Call("instance_id_get", {R(0)}).real, a->id) << "every entry of the room's list counts";
+    EXPECT_EQ(Call("instance_id_get", {R(3)}).real, -4.0);
+}
+
+TEST_F(CommandBuiltinsTest, CreationAnswersIdsOrReferencesByTheObjectModelFlag) {
+    AddObject(0);
+    Prepare();
+    const ScriptValue id = Call("instance_create", {R(1), R(2), R(0)});
+    ASSERT_TRUE(id.is(ValueKind::Real));
+    EXPECT_NE(Instance_FindById(static_cast<int32_t>(id.real)), nullptr);
+    EXPECT_EQ(Call("instance_create", {R(1), R(2), R(9)}).real, -1.0);
+    EXPECT_EQ(Call("instance_create_layer", {R(1), R(2), R(12345), R(0)}).real, -4.0);
+
+    g_HeaderState.objectModel = true;
+    const ScriptValue ref = Call("instance_create_depth", {R(1), R(2), R(-5), R(0)});
+    ASSERT_TRUE(ref.is(ValueKind::Object));
+    EXPECT_EQ(static_cast<CInstance*>(ref.obj)->depth, -5.0f);
+    EXPECT_TRUE(Call("instance_create", {R(1), R(2), R(9)}).is(ValueKind::Null));
+}
+
+TEST_F(CommandBuiltinsTest, DirectDestroyAndSpriteCheck) {
+    AddObject(0, -1, {{EventType::Destroy, 0}});
+    Prepare();
+    CInstance* a = Make(0);
+    CInstance* b = Make(0);
+    Instance_Destroy(a, b, 0, nullptr);
+    EXPECT_TRUE(a->flags & InstanceFlag::Deleted);
+    EXPECT_FALSE(b->flags & InstanceFlag::Deleted);
+    ScriptValue args[2] = {R(-2), R(0)};
+    g_Log.clear();
+    Instance_Destroy(a, b, 2, args);
+    EXPECT_TRUE(b->flags & InstanceFlag::Deleted);
+    EXPECT_TRUE(g_Log.empty()) << "without events";
+
+    Instance_SetSpriteChecked(a, 77);
+    EXPECT_NE(LastReport().find("Setting instance to non-existing sprite: 77"), std::string::npos);
+    EXPECT_EQ(a->spriteIndex, -1);
 }
 
 }  // namespace
