@@ -17,6 +17,12 @@ namespace {
 struct InstanceCache {
     std::vector<CInstance*> items;
     bool stale = true;
+    // The room lists' change count when the cache was built: instances made
+    // or removed since then (a new room, instance_create) make it stale as
+    // well, or a later deactivate-all would pass over a new instance.
+    uint64_t listVersion = 0;
+
+    bool NeedsRebuild() const { return stale || listVersion != g_ActiveListVersion; }
 };
 InstanceCache g_Active;
 InstanceCache g_Inactive;
@@ -30,6 +36,7 @@ bool IsDeactivated(const CInstance* i) { return (i->flags & InstanceFlag::Deacti
 void Rebuild(InstanceCache& cache, bool wantDeactivated, ActivationVisit visit, void* context, bool activeList) {
     cache.items.clear();
     cache.stale = false;
+    cache.listVersion = g_ActiveListVersion;
     CRoomInstances* room = Room_CurrentInstances;
     if (!room) return;
     auto take = [&](CInstance* i) {
@@ -121,13 +128,13 @@ void Activation_MarkStale() {
 }
 
 CInstance* const* Activation_ActiveCache(ActivationVisit visit, void* context, int32_t* count) {
-    if (visit || g_Active.stale) Rebuild(g_Active, false, visit, context, true);
+    if (visit || g_Active.NeedsRebuild()) Rebuild(g_Active, false, visit, context, true);
     *count = static_cast<int32_t>(g_Active.items.size());
     return g_Active.items.data();
 }
 
 CInstance* const* Activation_InactiveCache(ActivationVisit visit, void* context, int32_t* count) {
-    if (visit || g_Inactive.stale) Rebuild(g_Inactive, true, visit, context, false);
+    if (visit || g_Inactive.NeedsRebuild()) Rebuild(g_Inactive, true, visit, context, false);
     *count = static_cast<int32_t>(g_Inactive.items.size());
     return g_Inactive.items.data();
 }

@@ -216,6 +216,13 @@ TEST_F(CommandsTest, RegionCallThatChangesNothingLeavesTheCacheComplete) {
     Instance_DeactivateAll(nullptr, false);
     EXPECT_FALSE(a->IsActive());
     EXPECT_FALSE(b->IsActive());
+
+    // An instance made after the cache was built is not passed over.
+    Instance_ActivateAll();
+    Instance_DeactivateRegion(nullptr, 0, 0, 10, 10, true, false);
+    CInstance* made = Instance_Create(0, 700, 700);
+    Instance_DeactivateAll(nullptr, false);
+    EXPECT_FALSE(made->IsActive());
 }
 
 TEST_F(CommandsTest, ActivateRegionUsesThePositionOfInstancesWithoutShape) {
