@@ -282,7 +282,10 @@ void Query_AppendResults(const InstanceResults& found, CDS_List* list, bool orde
     entries.reserve(found.size());
     for (CInstance* i : found) {
         const float dy = i->y - sy, dx = i->x - sx;
-        entries.push_back({i->id, dy * dy + dx * dx});
+        const float d = dy * dy + dx * dx;
+        // A position that is not a number sorts last: the sort needs a
+        // strict order to stay inside the array.
+        entries.push_back({i->id, std::isnan(d) ? HUGE_VALF : d});
     }
     if (ordered) {
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
