@@ -2,6 +2,7 @@
 // randomized scenes, -1 and -2 are translated only by the meeting queries,
 // list results come ordered, and a bad list handle is reported.
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -190,6 +191,27 @@ TEST_F(QueryTest, ListFormsAppendIdsOrderedByDistanceAndReportABadHandle) {
     ASSERT_NE(g_ErrorState.lastText, nullptr);
     EXPECT_NE(std::string(g_ErrorState.lastText->text).find("Data structure with index does not exist."),
               std::string::npos);
+}
+
+TEST_F(QueryTest, OrderedResultsPutAPositionThatIsNotANumberLast) {
+    AddObject(0);
+    Prepare();
+    std::vector<CInstance*> found;
+    for (int k = 0; k < 40; ++k) found.push_back(Make(0, static_cast<float>(40 - k), 0));
+    found[7]->x = std::nanf("");
+    found[20]->y = std::nanf("");
+    auto* list = new CDS_List();
+    DsList_AllocIndex(list);
+    Query_AppendResults(found, list, true, 0, 0);
+    ASSERT_EQ(list->Size(), 40);
+    for (int k = 0; k + 1 < 38; ++k) {
+        EXPECT_LT(Instance_FindById(static_cast<int32_t>(list->GetItem(k)->real))->x,
+                  Instance_FindById(static_cast<int32_t>(list->GetItem(k + 1)->real))->x);
+    }
+    for (int k = 38; k < 40; ++k) {
+        const CInstance* i = Instance_FindById(static_cast<int32_t>(list->GetItem(k)->real));
+        EXPECT_TRUE(i == found[7] || i == found[20]) << "the two without a distance come last";
+    }
 }
 
 TEST_F(QueryTest, NearestAndFurthestKeepListOrderOnTiesAndRefuseIds) {
