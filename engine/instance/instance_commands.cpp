@@ -214,8 +214,17 @@ int32_t Instance_Count(int32_t target) {
     for (InstanceListNode* node = o->withChildren.first; node != nullptr; node = node->next) {
         n += node->instance && node->instance->IsActive();
     }
+    // Instances waiting in the pending arrays are not yet in the object's
+    // lists; one deactivated and activated again within the step still is,
+    // and is counted once.
+    auto listed = [o](const CInstance* i) {
+        for (const InstanceListNode* node = i->withChildrenNodes; node != nullptr; node = node->nextOfInstance) {
+            if (node->owner == o) return true;
+        }
+        return false;
+    };
     for (const PendingInstanceList* pending : {&g_ObjectChangedList, &g_ActivationChangedList}) {
-        for (const CInstance* i : pending->items) n += i->objectIndex == target && i->IsActive();
+        for (const CInstance* i : pending->items) n += i->objectIndex == target && i->IsActive() && !listed(i);
     }
     return n;
 }

@@ -163,6 +163,15 @@ TEST_F(CommandsTest, CountsAndTestsSkipInactiveAndSeeChangedInstances) {
     EXPECT_EQ(Instance_Number(a, nullptr, kTargetSelf), 0);
     EXPECT_EQ(Instance_Number(nullptr, c, kTargetOther), 1);
     EXPECT_EQ(Instance_Count(77), 0);
+
+    // Deactivated and activated again within the step: still in the
+    // object's list and in the activation array, counted once.
+    CInstance* d = Make(1);
+    const int32_t before = Instance_Count(1);
+    Activation_Set(d, true);
+    EXPECT_EQ(Instance_Count(1), before - 1);
+    Activation_Set(d, false);
+    EXPECT_EQ(Instance_Count(1), before);
 }
 
 // --- Activation.
