@@ -11,8 +11,10 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/graphics.h"
+#include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
@@ -127,6 +129,8 @@ const LifecycleEntry kTable[] = {
     {"script: scripts", nullptr, Script_FreeAll, nullptr},
     {"instance: timelines", nullptr, TimeLine_FreeAll, nullptr},
     {"instance: objects", nullptr, Object_FreeAll, nullptr},
+    {"instance: collision index, collision lists and pair array", nullptr, Collision_Finalise, nullptr},
+    {"instance: activation caches", nullptr, Activation_Finalise, nullptr},
     // Set from the options when the game starts.
     {"instance: collision options", nullptr,
      [] {

@@ -46,6 +46,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
+#include "engine/runner/game_functions.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
@@ -227,6 +228,7 @@ void Runner_InstallProviders() {
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
+    Runner_InstallInstanceRoomHooks();
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
@@ -367,7 +369,6 @@ void Builtins_RegisterAll() {
     HighScore_Load();
     DebugConsole->Output("Game..");
     InitGameFunctions();
-    SaveState_RegisterBuiltins();
     VariableBuiltins_Register();
     DebugConsole->Output("Math..");
     InitMathFunctions();
@@ -390,7 +391,6 @@ void Builtins_RegisterAll() {
     InitMiscFunctions();
     DesktopBuiltins_Register();
     DebugOutput_RegisterBuiltins();
-    Run_RegisterGameBuiltins();
     Function_RegisterReleaseMode();
     Debug_RegisterCallstackBuiltin();
     Date_RegisterBuiltins();
