@@ -5,6 +5,7 @@
 #include "engine/data/buffer.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/file_builtins.h"
+#include "engine/data/file_functions.h"
 #include "engine/draw/circle_table.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/game_header.h"
@@ -149,6 +150,8 @@ const LifecycleEntry kTable[] = {
          Buffer_FreeAll();
      },
      nullptr},
+    // An INI document still open at the end is dropped unwritten.
+    {"data: the current INI document and the file search", nullptr, FileFunctions_Reset, nullptr},
     {"net: sockets, HTTP, async requests, debug output, profiler", nullptr,
      [] {
          Network_Shutdown();

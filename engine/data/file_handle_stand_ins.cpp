@@ -1,0 +1,5 @@
+#include "engine/data/file_functions.h"
+
+#define STAND_IN
+
+STAND_IN void FileHandles_RegisterBuiltins() {}
