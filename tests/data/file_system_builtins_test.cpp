@@ -148,11 +148,18 @@ TEST_F(FileSystem, OverlongNamesAreRefusedNotOverflowed) {
 }
 
 TEST_F(FileSystem, ProgramsCannotBeStarted) {
-    ConsoleCapture out;
-    EXPECT_EQ(Num("execute_shell", {S(""), S("")}), 0.0);
-    EXPECT_EQ(Num("execute_shell", {S("ls"), S("-l")}), -1.0);
-    EXPECT_EQ(Num("execute_program", {S("game2"), S(""), R(1)}), -1.0);
-    std::string text = out.Take();
+    double none, shell, program;
+    std::string text;
+    {
+        ConsoleCapture out;
+        none = Num("execute_shell", {S(""), S("")});
+        shell = Num("execute_shell", {S("ls"), S("-l")});
+        program = Num("execute_program", {S("game2"), S(""), R(1)});
+        text = out.Take();
+    }
+    EXPECT_EQ(none, 0.0);
+    EXPECT_EQ(shell, -1.0);
+    EXPECT_EQ(program, -1.0);
     EXPECT_NE(text.find("Cannot execute ls\n"), std::string::npos);
     EXPECT_NE(text.find("Cannot execute game2\n"), std::string::npos);
 }

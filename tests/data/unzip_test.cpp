@@ -49,11 +49,17 @@ TEST_F(Unzip, SaveAreaArchiveBeforeTheBundlesAndMissingArchives) {
     EXPECT_EQ(UnzipCall("levels.zip", "x"), 2);
     EXPECT_EQ(ReadFile(SavePath("x/l.txt")), "save");
 
-    ConsoleCapture out;
-    EXPECT_EQ(UnzipCall("nothing.zip", "y"), 0);
     WriteFile(SavePath("not_a.zip"), "just text");
-    EXPECT_EQ(UnzipCall("not_a.zip", "y"), 0);
-    std::string text = out.Take();
+    std::string text;
+    int32_t missing = -1, notZip = -1;
+    {
+        ConsoleCapture out;
+        missing = UnzipCall("nothing.zip", "y");
+        notZip = UnzipCall("not_a.zip", "y");
+        text = out.Take();
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(notZip, 0);
     EXPECT_NE(text.find("Unable to open " + SavePath("nothing.zip") + " for decompression\n"), std::string::npos)
         << text;
     EXPECT_EQ(LastError(), "");
@@ -66,9 +72,12 @@ TEST_F(Unzip, EntriesNeverLeaveTheFolder) {
                                        {"sub/../../also.txt", "x"},
                                        {"/abs.txt", "x"},
                                        {"fine.txt", "ok"}});
-    ConsoleCapture out;
-    EXPECT_EQ(UnzipCall("evil.zip", "target/inner"), 4);
-    std::string text = out.Take();
+    std::string text;
+    {
+        ConsoleCapture out;
+        EXPECT_EQ(UnzipCall("evil.zip", "target/inner"), 4);
+        text = out.Take();
+    }
     EXPECT_EQ(ReadFile(SavePath("target/inner/fine.txt")), "ok");
     EXPECT_FALSE(Exists(SavePath("target/escaped.txt")));
     EXPECT_FALSE(Exists(SavePath("also.txt")));
@@ -94,10 +103,12 @@ TEST_F(Unzip, DamagedEntryIsNotWrittenAndNamesAreListed) {
     for (size_t i = start + 2; i < start + 8; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     WriteFile(SavePath("d.zip"), bytes);
 
-    char names[2][64] = {};
-    ConsoleCapture out;
+    char names[2][1024] = {};
     std::string folder = SavePath("dd");
-    EXPECT_EQ(Run_Unzip(SavePath("d.zip").c_str(), folder.c_str(), 2, 64, &names[0][0]), 2);
+    {
+        ConsoleCapture out;
+        EXPECT_EQ(Run_Unzip(SavePath("d.zip").c_str(), folder.c_str(), 2, 1024, &names[0][0]), 2);
+    }
     EXPECT_EQ(ReadFile(SavePath("dd/good.txt")), "good");
     EXPECT_FALSE(Exists(SavePath("dd/bad.txt")));
     EXPECT_EQ(std::string(names[0]), folder + "/good.txt");
