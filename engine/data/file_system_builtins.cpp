@@ -167,6 +167,7 @@ FILE_BUILTIN(file_copy) {
         char block[4096];
         size_t n;
         while ((n = std::fread(block, 1, sizeof block, in)) > 0) ok &= std::fwrite(block, 1, n, out) == n;
+        ok &= std::ferror(in) == 0;
         std::fclose(in);
     } else {
         ok = wholeSize <= 0 || std::fwrite(whole, 1, static_cast<size_t>(wholeSize), out) == static_cast<size_t>(wholeSize);

@@ -115,4 +115,14 @@ TEST_F(SecureMap, TextServicesAndBadMapHandle) {
     EXPECT_EQ(LastError(), "");
 }
 
+TEST_F(SecureMap, BufferFormsRefuseAHandleThatNamesNoBuffer) {
+    int32_t m = NewMap();
+    EXPECT_EQ(Num("ds_map_secure_save_buffer", {R(m), R(9999)}), -1.0);
+    ASSERT_FALSE(s_fatal.empty());
+    EXPECT_NE(s_fatal.back().find("Illegal Buffer Index 9999"), std::string::npos) << s_fatal.back();
+    s_fatal.clear();
+    EXPECT_EQ(Num("ds_map_secure_load_buffer", {R(9999)}), -1.0);
+    EXPECT_TRUE(s_fatal.empty());
+}
+
 }  // namespace
