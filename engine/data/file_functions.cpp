@@ -1,5 +1,7 @@
 #include "engine/data/file_functions.h"
 
+#include "engine/data/file_handles.h"
+
 #include "engine/data/buffer.h"
 #include "engine/data/csv_reader.h"
 #include "engine/data/file_system_builtins.h"
@@ -8,6 +10,7 @@
 #include "engine/data/unzip.h"
 
 void InitFileFunctions() {
+    FileHandles_Reset();
     FileHandles_RegisterBuiltins();
     FileSystem_RegisterBuiltins();
     IniBuiltins_Register();
