@@ -1,9 +1,8 @@
 #include "engine/data/file_functions.h"
 
-#include "engine/data/file_handles.h"
-
 #include "engine/data/buffer.h"
 #include "engine/data/csv_reader.h"
+#include "engine/data/file_handles.h"
 #include "engine/data/file_system_builtins.h"
 #include "engine/data/ini_builtins.h"
 #include "engine/data/json_conversion.h"
