@@ -5,7 +5,6 @@
 #include "engine/data/buffer.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/file_builtins.h"
-#include "engine/data/file_functions.h"
 #include "engine/draw/circle_table.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/game_header.h"
@@ -24,6 +23,7 @@
 #include "engine/platform/dialog_box.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/data/ds_handle_table.h"
+#include "engine/data/file_functions.h"
 #include "engine/platform/window.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
@@ -150,8 +150,6 @@ const LifecycleEntry kTable[] = {
          Buffer_FreeAll();
      },
      nullptr},
-    // An INI document still open at the end is dropped unwritten.
-    {"data: the current INI document and the file search", nullptr, FileFunctions_Reset, nullptr},
     {"net: sockets, HTTP, async requests, debug output, profiler", nullptr,
      [] {
          Network_Shutdown();
@@ -171,6 +169,8 @@ const LifecycleEntry kTable[] = {
          Steam_Shutdown();
          PlatformServices_Shutdown();
      }},
+    // An INI document still open at the end is dropped unwritten.
+    {"data: the current INI document and the file search", nullptr, FileFunctions_Reset, nullptr},
     {"data: ds containers", nullptr, FreeAllDataStructures, nullptr},
     // With the object model the collector's clean-up releases every object,
     // instances among them: the rooms and instances below are taken out of
