@@ -25,6 +25,7 @@
 #include "engine/platform/dialog_box.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/data/ds_handle_table.h"
+#include "engine/data/file_functions.h"
 #include "engine/platform/window.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
@@ -172,6 +173,8 @@ const LifecycleEntry kTable[] = {
          Steam_Shutdown();
          PlatformServices_Shutdown();
      }},
+    // An INI document still open at the end is dropped unwritten.
+    {"data: the current INI document and the file search", nullptr, FileFunctions_Reset, nullptr},
     {"data: ds containers", nullptr, FreeAllDataStructures, nullptr},
     // With the object model the collector's clean-up releases every object,
     // instances among them: the rooms and instances below are taken out of

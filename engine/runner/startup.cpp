@@ -24,6 +24,8 @@
 #include "engine/data/file_builtins.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_map_secure.h"
+#include "engine/data/file_system_builtins.h"
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/foundation/console.h"
@@ -62,6 +64,7 @@
 #include "engine/runner/os_builtins.h"
 #include "engine/runner/gesture.h"
 #include "engine/platform/orientation.h"
+#include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
 #include "engine/room/draw_room.h"
@@ -239,6 +242,8 @@ void Runner_InstallProviders() {
         Overlay_FillRect, Overlay_LineHeight,
         [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
     Audio_SetOverlay(&kAudioOverlay);
+    DsMapSecure_SetMachineIdSource(Platform_GetMachineId);
+    FileSystem_SetParameterSource(ParameterSource{CommandLine_ParameterCount, CommandLine_Parameter});
 }
 
 bool Runner_Init() {
