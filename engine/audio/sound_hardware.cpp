@@ -32,6 +32,7 @@ struct HardwareState {
 };
 
 HardwareState g_Hardware;
+const char* g_SampleName = nullptr;
 std::vector<SoundSampleSlot> g_Slots;
 
 void LogAlError(const char* format) {
@@ -140,6 +141,8 @@ void SetMasterVolume(float volume) {
 
 float MasterVolume() { return Master(); }
 
+void SetSampleName(const char* name) { g_SampleName = name; }
+
 SoundHardwareSample* Load(const uint8_t* bytes, uint32_t length, int32_t) {
     if (Audio_Off) return nullptr;
     const uint32_t buffer = Audio_ReadWav(bytes, length);
@@ -160,6 +163,9 @@ SoundHardwareSample* Load(const uint8_t* bytes, uint32_t length, int32_t) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         LogAlError("AL Error : %08x(%d)\n");
     }
+    alBufferName(buffer, g_SampleName);
+    g_SampleName = nullptr;
+    LogAlError("AL Error : %08x(%d)\n");
     return s;
 }
 

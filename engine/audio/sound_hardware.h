@@ -30,6 +30,8 @@ void Quit();
 void Tick();
 void SetMasterVolume(float volume);
 float MasterVolume();
+// The name the next loaded sample's mixer buffer gets (copied when used).
+void SetSampleName(const char* name);
 // A sample of the WAV bytes on four sources, or null ("error on loading sfx").
 SoundHardwareSample* Load(const uint8_t* bytes, uint32_t length, int32_t slot);
 void Play(SoundHardwareSample* sample, bool loop);
