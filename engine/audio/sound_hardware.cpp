@@ -76,6 +76,17 @@ bool SetMusicName(const char* name) {
 
 std::vector<SoundSampleSlot>& SoundHardware_Slots() { return g_Slots; }
 
+void SoundHardware_FreeSlots() {
+    for (SoundSampleSlot& slot : g_Slots) {
+        if (slot.sample != nullptr) {
+            alDeleteSources(4, slot.sample->sources);
+            alDeleteBuffers(1, &slot.sample->buffer);
+        }
+        delete slot.sample;
+    }
+    g_Slots.clear();
+}
+
 namespace SoundHardware {
 
 bool Init() {
@@ -92,14 +103,7 @@ void Quit() {
     if (Audio_Off || !g_Hardware.initialised) return;
     Music_Quit();
     Audio_Shutdown();
-    for (SoundSampleSlot& slot : g_Slots) {
-        if (slot.sample != nullptr) {
-            alDeleteSources(4, slot.sample->sources);
-            alDeleteBuffers(1, &slot.sample->buffer);
-        }
-        delete slot.sample;
-    }
-    g_Slots.clear();
+    SoundHardware_FreeSlots();
     if (g_Hardware.deviceOpen && alcMakeContextCurrent(nullptr) == ALC_TRUE) {
         ALCdevice* device = alcGetContextsDevice(g_Hardware.context);
         alcDestroyContext(g_Hardware.context);

@@ -56,6 +56,8 @@ bool DeviceOpen();
 
 // The hardware sample slots, addressed by slot number.
 std::vector<SoundSampleSlot>& SoundHardware_Slots();
+// Frees every slot's sample (its sources and buffer) and the slots.
+void SoundHardware_FreeSlots();
 
 // The sound system's start and end (both sound systems): the output device,
 // the master volume and the audio engine.
