@@ -222,6 +222,25 @@ void StopMusic() {
 
 bool PlayingMP3() { return !Audio_Off && Music_IsPlaying(); }
 
+void PauseAll() {
+    if (Audio_Off) return;
+    for (SoundSampleSlot& slot : g_Slots) {
+        if (!slot.used || !Playing(slot.sample)) continue;
+        for (uint32_t source : slot.sample->sources) alSourcePause(source);
+        slot.paused = true;
+    }
+}
+
+void ResumeAll() {
+    if (Audio_Off) return;
+    for (SoundSampleSlot& slot : g_Slots) {
+        if (!slot.used || !slot.paused) continue;
+        if (slot.sample != nullptr)
+            for (uint32_t source : slot.sample->sources) alSourcePlay(source);
+        slot.paused = false;
+    }
+}
+
 void PauseMusic() {
     if (!Audio_Off) Music_Pause();
 }
@@ -282,6 +301,7 @@ bool Sound_Prepare() {
 
 void Audio_Finalise() {
     SoundSystem_End();
+    SoundHardware_FreeSlots();
     if (g_Audio.started) Audio_Shutdown();
     g_OggAudio.Shutdown();
     AudioGroup_DestroyAll();

@@ -42,6 +42,10 @@ void PlayMIDI(const char* name, bool loop);
 void StopMusic();
 bool PlayingMP3();
 void PauseMusic();
+// Pauses every playing sample (all four sources) and marks its slot;
+// ResumeAll plays the marked slots again.
+void PauseAll();
+void ResumeAll();
 void ResumeMusic();
 // The current music name (empty when none).
 const char* MusicName();

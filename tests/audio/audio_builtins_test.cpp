@@ -239,6 +239,13 @@ TEST_F(AudioBuiltins, LegacyPlaysCycleFourSourcesAndTheFifthRestartsTheFirst) {
     EXPECT_GT(Geti(s->sources[1], AL_SAMPLE_OFFSET), Geti(s->sources[0], AL_SAMPLE_OFFSET));
     EXPECT_EQ(s->nextSource, 1);
 
+    // The layer's pause and resume of every sample (no builtin reaches them).
+    SoundHardware::PauseAll();
+    for (uint32_t source : s->sources) EXPECT_EQ(Geti(source, AL_SOURCE_STATE), AL_PAUSED);
+    EXPECT_TRUE(SoundHardware_Slots()[static_cast<size_t>(r->sampleId)].paused);
+    SoundHardware::ResumeAll();
+    for (uint32_t source : s->sources) EXPECT_EQ(Geti(source, AL_SOURCE_STATE), AL_PLAYING);
+
     Real("sound_stop", {R(0)});
     for (uint32_t source : s->sources) EXPECT_NE(Geti(source, AL_SOURCE_STATE), AL_PLAYING);
     EXPECT_EQ(Real("sound_isplaying", {R(0)}), 0.0);
