@@ -170,6 +170,11 @@ TEST_F(Emitters, GainPitchAndMaskOfVoicesOnAnEmitter) {
     EXPECT_FLOAT_EQ(context->FindSource(source)->gain, 0.25f) << "sound gain x emitter gain";
     EXPECT_FLOAT_EQ(Getf(source, AL_PITCH), 0.5f);
 
+    Audio_EmitterSetFalloff(e, 10.0f, 20.0f, 3.0f);
+    EXPECT_FLOAT_EQ(Getf(source, AL_REFERENCE_DISTANCE), 10.0f) << "a playing voice takes the new falloff";
+    EXPECT_FLOAT_EQ(Getf(source, AL_MAX_DISTANCE), 20.0f);
+    EXPECT_FLOAT_EQ(Getf(source, AL_ROLLOFF_FACTOR), 3.0f);
+
     Audio_EmitterSetPitch(e, 2.0f);
     EXPECT_FLOAT_EQ(Getf(source, AL_PITCH), 1.0f) << "sound pitch x emitter pitch";
     Audio_EmitterSetPitch(e, -1.0f);

@@ -106,6 +106,12 @@ TEST_F(AudioGroups, RefusalsAndNeutralAnswers) {
     EXPECT_STREQ(AudioGroup_GetName(3), "<undefined>");
     EXPECT_STREQ(AudioGroup_GetName(-1), "<undefined>");
     EXPECT_EQ(AudioGroup_AssetCount(1), 2);
+
+    // The group's gain is its sounds' own gain; other groups keep theirs.
+    Audio_GroupSetGain(1, 0.25f, 0.0);
+    EXPECT_FLOAT_EQ(Audio_GetGain(1), 0.25f);
+    EXPECT_FLOAT_EQ(Audio_GetGain(2), 0.25f);
+    EXPECT_FLOAT_EQ(Audio_GetGain(0), 1.0f);
 }
 
 TEST_F(AudioGroups, MissingOrMalformedFilesLeaveTheGroupUnloaded) {
