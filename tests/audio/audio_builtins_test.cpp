@@ -318,4 +318,50 @@ TEST_F(AudioBuiltins, LegacyBuiltinsIgnoreEverythingUnderTheAudioEngine) {
     EXPECT_TRUE(none.is(ValueKind::Undefined));
 }
 
+TEST_F(AudioBuiltins, LegacyResourcesFromTheChunksAndFromFiles) {
+    gamepack::GameDescription g;
+    gamepack::SoundDesc music = Legacy("mus_theme", 1, "theme.mp3", 1);
+    music.volume = 0.5f;
+    music.pan = -0.25f;
+    music.effects = 3;
+    music.groupId = 0;  // not preloaded
+    g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0), music};
+    g.sounds.push_back(Legacy("snd_gone", 0, "gone.wav", 0));
+    g.sounds.back().empty = true;
+    g.audioData = {audio_test::WavTone(1, 441), {}};
+    LoadLegacyGame(g);
+    const CSoundResource* m = Sound_Get(1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind, 1);
+    EXPECT_STREQ(m->extension, ".mp3");
+    EXPECT_STREQ(m->fileName, "theme.mp3");
+    EXPECT_DOUBLE_EQ(m->volume, 0.5);
+    EXPECT_DOUBLE_EQ(m->pan, -0.25);
+    EXPECT_EQ(m->effects, 3);
+    EXPECT_FALSE(m->preload);
+    EXPECT_EQ(m->sampleId, -1) << "loaded on first use";
+    EXPECT_GE(Sound_Get(0)->sampleId, 0) << "preloaded";
+    EXPECT_FALSE(Sound_Exists(2));
+    EXPECT_STREQ(Sound_GetName(2), "<undefined>");
+    EXPECT_EQ(Sound_FindByName("mus_theme"), 1);
+    EXPECT_EQ(Sound_FindByName("snd_gone"), -1);
+
+    // Files: a missing one keeps its slot and name but answers -1.
+    WriteBundleFile("added.wav", audio_test::WavTone(1, 441));
+    EXPECT_EQ(Sound_Add("missing.wav", 0, true), -1);
+    EXPECT_EQ(Sound_Count(), 4);
+    const int32_t added = Sound_Add("added.wav", 0, true);
+    EXPECT_EQ(added, 4);
+    EXPECT_STREQ(Sound_Get(added)->extension, ".wav");
+    const int32_t sample = Sound_Get(added)->sampleId;
+    ASSERT_GE(sample, 0);
+    EXPECT_NE(SoundHardware_Slots()[static_cast<size_t>(sample)].sample, nullptr) << "made from the file's bytes";
+    EXPECT_FALSE(Sound_Replace(9, "added.wav", 0, false));
+    EXPECT_TRUE(Sound_Replace(0, "added.wav", 0, false));
+    EXPECT_EQ(Sound_Get(0)->sampleId, -1);
+    EXPECT_TRUE(Sound_Delete(added));
+    EXPECT_FALSE(Sound_Delete(added));
+    EXPECT_FALSE(Sound_Delete(-1));
+}
+
 }  // namespace
