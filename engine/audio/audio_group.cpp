@@ -17,6 +17,8 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg_channel.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/foundation/console.h"
@@ -233,6 +235,18 @@ bool Audio_GroupIsIdle(int32_t group) {
         if (!v->active || v->asset < 0 || v->asset >= kAudioBufferSoundBase) continue;
         const AudioAsset* a = Audio_GetAsset(v->asset);
         if (a != nullptr && a->groupId == group) return false;
+    }
+    // Sounds of sync groups play without a voice; their worker decodes the
+    // group's data until the channel ends.
+    for (int32_t i = 0; i < g_OggAudio.SyncGroupSlots(); ++i) {
+        COggSyncGroup* sg = g_OggAudio.SyncGroup(i);
+        if (sg == nullptr || sg->channels == nullptr) continue;
+        MutexGuard lock(sg->lock);
+        for (int32_t c = 0; c < sg->capacity; ++c) {
+            const SOggChannel& channel = sg->channels[c];
+            if (channel.active && channel.pendingAsset != nullptr && channel.pendingAsset->groupId == group)
+                return false;
+        }
     }
     return true;
 }

@@ -3,6 +3,8 @@
 // group's sounds are silent, and shut-down while a load runs.
 #include "engine/audio/audio_group.h"
 
+#include "engine/audio/audio_stream.h"
+
 #include "tests/audio/audio_events.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/gamepack/sound_writer.h"
@@ -162,6 +164,31 @@ TEST_F(AudioGroups, ProgressRisesToAHundredInWholeSteps) {
         if (i > 0) EXPECT_GT(seen[i], seen[i - 1]);
     }
     EXPECT_EQ(seen.back(), 100);
+}
+
+TEST_F(AudioGroups, UnloadWaitsForASyncGroupThatHoldsTheGroupsSound) {
+    gamepack::GameDescription g;
+    g.audioGroups = {{"audiogroup_default"}, {"music"}};
+    g.sounds.push_back(Sound("snd_click", 0, 0));
+    g.audioData.push_back(audio_test::WavTone(2, 441));
+    g.sounds.push_back(Sound("mus_layer", 0, 1, 102));  // Ogg data decoded while it plays
+    WriteBundleFile("audiogroup1.dat", gamepack::WriteAudioGroupFile({audio_test::OggTone(2, 44100)}));
+    LoadGame(g);
+    ASSERT_TRUE(AudioGroup_StartLoad(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const AudioAsset* layer = Audio_GetAsset(1);
+    ASSERT_NE(layer->compressedData, nullptr);
+    const int32_t sync = Audio_CreateSyncGroup(true);
+    ASSERT_GE(Audio_PlayInSyncGroup(sync, 1), 0);
+
+    ASSERT_TRUE(AudioGroup_Unload(1));
+    for (int i = 0; i < 4; ++i) Audio_Tick();
+    EXPECT_FALSE(log.Has("Audio group 1 -> Unloaded\n")) << "the sync group still reads the group's data";
+    EXPECT_NE(layer->compressedData, nullptr);
+    g_OggAudio.DestroySyncGroup(sync);
+    Audio_Tick();
+    EXPECT_TRUE(log.Has("Audio group 1 -> Unloaded\n"));
+    EXPECT_EQ(layer->compressedData, nullptr);
 }
 
 TEST_F(AudioGroups, ShutDownDuringALoadWaitsForTheThreadAndKeepsNoPointerIntoTheFile) {
