@@ -4,7 +4,6 @@
 #include "engine/audio/audio_group.h"
 
 #include "engine/audio/audio_stream.h"
-
 #include "tests/audio/audio_events.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/gamepack/sound_writer.h"
