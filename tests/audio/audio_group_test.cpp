@@ -194,6 +194,7 @@ TEST_F(AudioGroups, ShutDownDuringALoadWaitsForTheThreadAndKeepsNoPointerIntoThe
     // Enough sounds that the load is still running when the engine ends.
     LoadGroupedGame(64);
     ASSERT_TRUE(AudioGroup_StartLoad(1));
+    EXPECT_FALSE(AudioGroup_Unload(1)) << "a group that is still loading does not unload";
     std::vector<const AudioAsset*> grouped(Audio_Assets().sounds.begin() + 1, Audio_Assets().sounds.end());
     AudioGroup_DestroyAll();
     for (const AudioAsset* a : grouped) {
