@@ -160,7 +160,9 @@ TEST_F(AudioGroups, ProgressRisesToAHundredInWholeSteps) {
     ASSERT_TRUE(AudioGroup_IsLoaded(1));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i] % 25, 0) << "a quarter per sound";
-        if (i > 0) EXPECT_GT(seen[i], seen[i - 1]);
+        if (i > 0) {
+            EXPECT_GT(seen[i], seen[i - 1]);
+        }
     }
     EXPECT_EQ(seen.back(), 100);
 }

@@ -53,9 +53,12 @@ protected:
             uint32_t length = 0;
             const uint8_t* chunk = Chunk(id, &length);
             if (chunk == nullptr) continue;
-            if (std::string(id) == "SOND") ASSERT_TRUE(Audio_Load(chunk, length, file_.data()));
-            if (std::string(id) == "AGRP") ASSERT_TRUE(AudioGroup_Load(chunk, length, file_.data()));
-            if (std::string(id) == "AUDO") ASSERT_TRUE(Audio_WAVs(chunk, length, file_.data()));
+            const std::string name(id);
+            bool read = true;
+            if (name == "SOND") read = Audio_Load(chunk, length, file_.data());
+            if (name == "AGRP") read = AudioGroup_Load(chunk, length, file_.data());
+            if (name == "AUDO") read = Audio_WAVs(chunk, length, file_.data());
+            ASSERT_TRUE(read) << name;
         }
         Audio_Prepare();
     }
