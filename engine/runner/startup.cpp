@@ -240,7 +240,8 @@ void Runner_InstallProviders() {
             return Overlay_TextOutlined(outline, colour, x, y, "%s", text);
         },
         Overlay_FillRect, Overlay_LineHeight,
-        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
+        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); },
+        [](uint32_t flags) { Overlay_Options() = flags; }};
     Audio_SetOverlay(&kAudioOverlay);
     DsMapSecure_SetMachineIdSource(Platform_GetMachineId);
     FileSystem_SetParameterSource(ParameterSource{CommandLine_ParameterCount, CommandLine_Parameter});
