@@ -2,13 +2,8 @@
 
 #define STAND_IN
 
-STAND_IN void InitDrawStateFunctions() {}
-STAND_IN void InitPrimitive2DFunctions() {}
-STAND_IN void InitResourceTextureFunctions() {}
 STAND_IN void InitTextFunctions() {}
-STAND_IN void InitSpriteDrawFunctions() {}
 STAND_IN void InitTileFunctions() {}
-STAND_IN void InitCornerIdFunctions() {}
 STAND_IN void InitSkeletonDrawFunctions() {}
 STAND_IN void InitD3DFunctions() {}
 STAND_IN void InitMatrixFunctions() {}

@@ -17,12 +17,15 @@
 #include <ctime>
 
 #include "engine/assets/resources.h"
+#include "engine/draw/sprite_instance_reader.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_overlay.h"
 #include "engine/data/buffer.h"
 #include "engine/data/file_builtins.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_map_secure.h"
+#include "engine/data/file_system_builtins.h"
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/foundation/console.h"
@@ -45,6 +48,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
+#include "engine/runner/game_functions.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
@@ -60,6 +64,7 @@
 #include "engine/runner/os_builtins.h"
 #include "engine/runner/gesture.h"
 #include "engine/platform/orientation.h"
+#include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
 #include "engine/room/draw_room.h"
@@ -225,6 +230,8 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
+    Draw_InstallSpriteInstanceReader();
+    Runner_InstallInstanceRoomHooks();
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
@@ -233,8 +240,11 @@ void Runner_InstallProviders() {
             return Overlay_TextOutlined(outline, colour, x, y, "%s", text);
         },
         Overlay_FillRect, Overlay_LineHeight,
-        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
+        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); },
+        [](uint32_t flags) { Overlay_Options() = flags; }};
     Audio_SetOverlay(&kAudioOverlay);
+    DsMapSecure_SetMachineIdSource(Platform_GetMachineId);
+    FileSystem_SetParameterSource(ParameterSource{CommandLine_ParameterCount, CommandLine_Parameter});
 }
 
 bool Runner_Init() {
@@ -365,7 +375,6 @@ void Builtins_RegisterAll() {
     HighScore_Load();
     DebugConsole->Output("Game..");
     InitGameFunctions();
-    SaveState_RegisterBuiltins();
     VariableBuiltins_Register();
     DebugConsole->Output("Math..");
     InitMathFunctions();
@@ -388,7 +397,6 @@ void Builtins_RegisterAll() {
     InitMiscFunctions();
     DesktopBuiltins_Register();
     DebugOutput_RegisterBuiltins();
-    Run_RegisterGameBuiltins();
     Function_RegisterReleaseMode();
     Debug_RegisterCallstackBuiltin();
     Date_RegisterBuiltins();

@@ -3,8 +3,14 @@
 #include "tests/fixture_game/fixture_game.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 #include "engine/audio/audio_voice.h"
+#include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_map.h"
+#include "engine/net/async_request.h"
+#include "engine/script/argument_getters.h"
 #include "engine/foundation/timing.h"
 #include "engine/script/compiled_code.h"
 #include "tests/fixture_game/identity/identity.h"
@@ -49,6 +55,25 @@ void Call(DVObjectBase* self, DVObjectBase* other, int32_t builtin, ScriptValue*
     ScriptValue* arguments[1] = {argument};
     Function_CallByIndex(self, other, &result, 1, g_BuiltinNames[builtin].id, arguments);
     ScriptValue_Free(&result);
+}
+
+// Calls builtin `builtin` with real arguments; its result as a real.
+double CallReals(DVObjectBase* self, DVObjectBase* other, int32_t builtin, std::initializer_list<double> values) {
+    ScriptValue args[4];
+    ScriptValue* arguments[4];
+    int32_t n = 0;
+    for (double v : values) {
+        args[n].setReal(v);
+        arguments[n] = &args[n];
+        ++n;
+    }
+    ScriptValue result;
+    result.setUndefined();
+    Function_CallByIndex(self, other, &result, n, g_BuiltinNames[builtin].id, arguments);
+    // Builtins without a result leave it undefined.
+    const double answer = result.is(ValueKind::Real) ? result.real : -9999.0;
+    ScriptValue_Free(&result);
+    return answer;
 }
 
 }  // namespace
@@ -112,4 +137,34 @@ void krl_TestFixture_WaitSound(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(0);
     Call(self, other, fixture_builtin::game_end, &code);
+}
+
+void krl_TestFixture_GroupLoad(DVObjectBase* self, DVObjectBase* other) {
+    const double loaded = CallReals(self, other, fixture_builtin::audio_group_load, {1});
+    Say(self, other, ("audio_group_load " + std::to_string(static_cast<int>(loaded))).c_str());
+}
+
+void krl_TestFixture_GroupLoaded(DVObjectBase* self, DVObjectBase* other) {
+    std::string line = "async";
+    if (CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad)) {
+        for (const char* key : {"type", "group_id"}) {
+            ScriptValue k;
+            k.setUndefined();
+            ScriptValue_MakeString(&k, key);
+            const MapEntry* e = map->Find(&k);
+            ScriptValue_Free(&k);
+            if (e == nullptr) continue;
+            line += " ";
+            line += e->value.is(ValueKind::String) ? ScriptValue_Text(&e->value)
+                                                   : std::to_string(static_cast<int>(ScriptValue_ToReal(&e->value)));
+        }
+    }
+    Say(self, other, line.c_str());
+    const double voice = CallReals(self, other, fixture_builtin::audio_play_sound, {1, 1, 0});
+    Say(self, other, ("play " + std::to_string(static_cast<int>(voice))).c_str());
+    const double unloaded = CallReals(self, other, fixture_builtin::audio_group_unload, {1});
+    Say(self, other, ("audio_group_unload " + std::to_string(static_cast<int>(unloaded))).c_str());
+    const double again = CallReals(self, other, fixture_builtin::audio_play_sound, {1, 1, 0});
+    Say(self, other, ("play after unload " + std::to_string(static_cast<int>(again))).c_str());
+    CallReals(self, other, fixture_builtin::game_end, {0});
 }
