@@ -33,6 +33,10 @@ void InitLightFunctions();        // draw_light_* and draw_set_lighting, draw_ge
 // Slot 0 of the matrix stack becomes the identity.
 void MatrixStack_ResetTop();
 
+// The background resource builtins (background_exists ... background_save),
+// in the signatures of the game's header version.
+void InitBackgroundResourceFunctions();
+
 // Direct entry of compiled game code: surface_set_target without the value
 // wrapping.
 bool Surface_SetTarget(int32_t id);

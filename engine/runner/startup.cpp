@@ -387,6 +387,7 @@ void Builtins_RegisterAll() {
     InitFileFunctions();
     DebugConsole->Output("Resource..");
     InitResourceFunctions();
+    InitBackgroundResourceFunctions();
     DebugConsole->Output("Interaction..");
     InitInteractionFunctions();
     DebugConsole->Output("3D..");
