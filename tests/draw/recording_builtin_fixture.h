@@ -37,6 +37,8 @@ inline void EnsureDrawFamilies() {
     EnsureFamily("surface_create", InitSurfaceFunctions);
     EnsureFamily("texture_global_scale", InitTextureScaleFunctions);
     EnsureFamily("gpu_get_state", InitGpuStateFunctions);
+    EnsureFamily("sprite_get_uvs", InitResourceTextureFunctions);
+    EnsureFamily("background_create_gradient", InitBackgroundResourceFunctions);
 }
 
 inline ScriptValue R(double d) { return ScriptValue::Real(d); }
