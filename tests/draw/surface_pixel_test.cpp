@@ -3,15 +3,14 @@
 // the surface builtins. Skipped when Xvfb is missing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/draw/draw_builtins.h"
+#include "engine/assets/background.h"
+#include "engine/assets/resources.h"
 #include "engine/draw/primitive_builder.h"
+#include "engine/draw/sprite_draw_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
@@ -23,6 +22,7 @@
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"
 #include "tests/draw/recording_builtin_fixture.h"
+#include "tests/draw/save_area.h"
 #include "tests/capture_console.h"
 #include "tests/platform/xvfb_server.h"
 
@@ -58,6 +58,7 @@ protected:
         ASSERT_TRUE(GL_HasFunctions());
         ASSERT_TRUE(GR_D3D_Init(Window_Handle(), 64, 48, 0));
         drawtest::EnsureDrawFamilies();
+        drawtest::EnsureFamily("draw_background", InitSpriteDrawFunctions);
     }
     void TearDown() override {
         if (!server_->Running()) return;
@@ -117,40 +118,20 @@ TEST_F(SurfacePixelTest, CopiesReplaceTheDestinationRectangle) {
 }
 
 TEST_F(SurfacePixelTest, SavedSurfacesAreWholeOrPartPngFilesInTheSaveArea) {
-    const char* base = std::getenv("RUNNER_TEST_TMP");
-    std::string pattern = std::string(base ? base : "/tmp") + "/surface_XXXXXX";
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const std::string home = folder.data();
-    const char* old = std::getenv("HOME");
-    const std::string oldHome = old ? old : "";
-    setenv("HOME", home.c_str(), 1);
-    LoadSave_SetProjectName("surfacetest");
-    LoadSave_ResetSaveDirectory();
-
+    drawtest::TemporarySaveArea area("surfacetest");
     const int32_t id = Cleared(6, 4, 0x40302010u);
     const int32_t small = Cleared(2, 2, 0xFF0000FFu);
     CallBuiltin("surface_copy", {R(id), R(4), R(2), R(small)});
     CallBuiltin("surface_save", {R(id), test_support::Str("whole.png")});
     CallBuiltin("surface_save_part", {R(id), test_support::Str("part.png"), R(3), R(1), R(3), R(3)});
 
-    auto read = [&](const char* name, int* w, int* h) {
-        std::ifstream file(home + "/.config/surfacetest//" + name, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::vector<uint32_t> out;
-        const uint32_t* pixels = bytes.empty() ? nullptr : PNG_Decode(bytes.data(), static_cast<int>(bytes.size()), w, h, false);
-        if (pixels != nullptr) out.assign(pixels, pixels + static_cast<size_t>(*w) * static_cast<size_t>(*h));
-        PNG_FreeDecoded();
-        return out;
-    };
     int w = 0, h = 0;
-    std::vector<uint32_t> whole = read("whole.png", &w, &h);
+    const std::vector<uint32_t> whole = area.ReadPng("whole.png", &w, &h);
     ASSERT_EQ(whole.size(), 24u);
     EXPECT_EQ(w, 6);
     EXPECT_EQ(whole[0], 0x40302010u) << "alpha is saved as read";
     EXPECT_EQ(whole[2 * 6 + 4], 0xFF0000FFu) << "rows top first";
-    std::vector<uint32_t> part = read("part.png", &w, &h);
+    const std::vector<uint32_t> part = area.ReadPng("part.png", &w, &h);
     ASSERT_EQ(part.size(), 9u);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(part[0], 0x40302010u);
@@ -158,10 +139,6 @@ TEST_F(SurfacePixelTest, SavedSurfacesAreWholeOrPartPngFilesInTheSaveArea) {
     // A part outside the surface writes nothing.
     CallBuiltin("surface_save_part", {R(id), test_support::Str("outside.png"), R(5), R(0), R(4), R(4)});
     EXPECT_FALSE(LoadSave_SaveFileExists("outside.png"));
-
-    if (old) setenv("HOME", oldHome.c_str(), 1);
-    LoadSave_ResetSaveDirectory();
-    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
 TEST_F(SurfacePixelTest, ATexturedPrimitiveSamplesOnlyItsEntrysImage) {
@@ -194,6 +171,30 @@ TEST_F(SurfacePixelTest, ATexturedPrimitiveSamplesOnlyItsEntrysImage) {
         for (int x : {0, 3, 4, 7}) EXPECT_EQ(PixelExt(id, x, y), 0xFF00FF00u) << x << ", " << y;
     TexturePageEntry_Unregister(&entry);
     TexturePage_Free(page);
+}
+
+TEST_F(SurfacePixelTest, ABackgroundLoadedFromAPngInTheSaveAreaDraws) {
+    drawtest::TemporarySaveArea area("surfacepixels");
+    // 2 x 2: red, green on top; blue, white below.
+    const uint32_t pixels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+    ASSERT_TRUE(write_png_file("art/quad.png", pixels, 2, 2));
+    const int32_t background =
+        static_cast<int32_t>(CallReal("background_add", {test_support::Str("art/quad.png"), R(0), R(0)}));
+    ASSERT_TRUE(Background_Exists(background));
+
+    const int32_t id = Cleared(8, 8, 0xFF000000u);
+    Graphics_SetTextureInterpolation(false);
+    Draw_SetAlpha(1.0f);
+    ASSERT_EQ(CallReal("surface_set_target", {R(id)}), 1.0);
+    CallBuiltin("draw_background", {R(background), R(3), R(4)});
+    ASSERT_EQ(CallReal("surface_reset_target"), 1.0);
+    EXPECT_EQ(PixelExt(id, 3, 4), pixels[0]);
+    EXPECT_EQ(PixelExt(id, 4, 4), pixels[1]);
+    EXPECT_EQ(PixelExt(id, 3, 5), pixels[2]);
+    EXPECT_EQ(PixelExt(id, 4, 5), pixels[3]);
+    EXPECT_EQ(PixelExt(id, 2, 4), 0xFF000000u);
+    EXPECT_EQ(PixelExt(id, 5, 5), 0xFF000000u);
+    Background_Free();
 }
 
 }  // namespace
