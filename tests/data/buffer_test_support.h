@@ -22,6 +22,7 @@
 struct Owned {
     Owned() { v.setUndefined(); }
     explicit Owned(const ScriptValue& x) : v(x) {}
+    Owned(Owned&& o) noexcept : v(o.v) { o.v.setUndefined(); }
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
     ~Owned() { ScriptValue_Free(&v); }
