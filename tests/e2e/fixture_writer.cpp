@@ -7,6 +7,8 @@
 //   sound  the options turn the audio engine on; SOND and AUDO hold a
 //          one-second tone; the first room's creation code plays it and an
 //          object's step ends the game once it has stopped
+//   buffer_async  the first room saves a buffer asynchronously; an object's
+//          save/load event loads it back and ends the game
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,7 +75,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|buffer_async|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -96,6 +98,16 @@ int main(int argc, char** argv) {
         waiter.name = "obj_wait";
         waiter.events = {{3, 0, fixture_code_index::krl_TestFixture_WaitSound}};  // step
         game.objects = {waiter};
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        game.rooms[0].instances = {at};
+    } else if (fixture == "buffer_async") {
+        game = OneRoom(fixture_code_index::krl_TestFixture_BufferAsyncStart);
+        gamepack::ObjectDesc listener;
+        listener.name = "obj_async";
+        listener.events = {{7, 72, fixture_code_index::krl_TestFixture_BufferAsyncEvent}};  // save/load event
+        game.objects = {listener};
         gamepack::RoomInstanceDesc at;
         at.object = 0;
         at.id = 100001;
