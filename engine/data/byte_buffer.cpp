@@ -172,10 +172,12 @@ void SetText(ScriptValue* out, const uint8_t* bytes, int64_t length) {
 }
 
 // A block of size + alignment zeroed bytes and the aligned data pointer inside it.
-bool AllocateAligned(int64_t size, int32_t alignment, uint8_t** raw, uint8_t** data) {
+// With clear false the caller sets every byte itself.
+bool AllocateAligned(int64_t size, int32_t alignment, uint8_t** raw, uint8_t** data, bool clear = true) {
     const int64_t total = size + alignment;
     if (size < 0 || total > kBufferMaxSize + 1024) return false;
-    *raw = static_cast<uint8_t*>(MM_ALLOC_CLEAR(static_cast<uint64_t>(total)));
+    *raw = static_cast<uint8_t*>(clear ? MM_ALLOC_CLEAR(static_cast<uint64_t>(total))
+                                       : MM_ALLOC(static_cast<uint64_t>(total)));
     if (*raw == nullptr) return false;
     const uintptr_t address = reinterpret_cast<uintptr_t>(*raw);
     const uintptr_t misalignment = address % static_cast<uintptr_t>(alignment);
@@ -291,7 +293,9 @@ Buffer_Standard::~Buffer_Standard() {
 // Helpers
 
 void Buffer_Standard::AlignPosition() {
-    int64_t p = RoundUp(static_cast<int64_t>(position) + wrapOffset, alignment) - wrapOffset;
+    // Alignments are powers of two and position and wrap offset never negative.
+    const int64_t mask = alignment - 1;
+    int64_t p = ((static_cast<int64_t>(position) + wrapOffset + mask) & ~mask) - wrapOffset;
     if (kind == BufferKind::Wrap && size > 0 && p >= size) {
         // Each pass over the end moves the wrap offset by the size.
         const int64_t passes = p / size;
@@ -567,9 +571,10 @@ void Buffer_Standard::Resize(int32_t newSize) {
     if (newSize < 0) return;
     uint8_t* newRaw = nullptr;
     uint8_t* newData = nullptr;
-    if (!AllocateAligned(newSize, alignment, &newRaw, &newData)) return;
-    const int64_t keep = Min(newSize, size);
-    if (keep > 0 && data != nullptr) std::memcpy(newData, data, static_cast<size_t>(keep));
+    if (!AllocateAligned(newSize, alignment, &newRaw, &newData, false)) return;
+    const int64_t keep = data != nullptr ? Min(newSize, size) : 0;
+    if (keep > 0) std::memcpy(newData, data, static_cast<size_t>(keep));
+    if (newSize > keep) std::memset(newData + keep, 0, static_cast<size_t>(newSize - keep));
     if (ownsMemory && raw != nullptr) MM_FREE(raw);
     raw = newRaw;
     data = newData;
