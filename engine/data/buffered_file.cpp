@@ -1,5 +1,6 @@
 #include "engine/data/buffered_file.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -145,4 +146,25 @@ int32_t BufferedFile_WriteText(BufferedFile* file, const char* text) {
     const int32_t written = file->buffer->WriteRaw(copy, 1, static_cast<int32_t>(o));
     MM_FREE(copy);
     return written;
+}
+
+bool File_WriteWhole(const char* path, const void* bytes, int32_t length) {
+    FILE* f = path != nullptr ? std::fopen(path, "wb") : nullptr;
+    if (f == nullptr) {
+        std::perror("_WriteFile");
+        return false;
+    }
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    size_t remaining = bytes != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
+    bool ok = true;
+    while (remaining > 0) {
+        const size_t n = std::fwrite(at, 1, remaining, f);
+        if (n == 0) {
+            ok = false;
+            break;
+        }
+        at += n;
+        remaining -= n;
+    }
+    return std::fclose(f) == 0 && ok;
 }

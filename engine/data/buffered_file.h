@@ -44,3 +44,6 @@ int32_t BufferedFile_Write(const void* source, int32_t elementSize, int32_t coun
 // Writes text with every LF that does not follow a CR turned into CR LF;
 // answers the bytes written.
 int32_t BufferedFile_WriteText(BufferedFile* file, const char* text);
+// Writes a whole file directly ("wb"), retrying short writes; a failed open
+// prints the system error prefixed "_WriteFile" and answers false.
+bool File_WriteWhole(const char* path, const void* bytes, int32_t length);

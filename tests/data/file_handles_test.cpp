@@ -174,6 +174,23 @@ TEST_F(FileHandlesTest, HandleTablesHoldThirtyOneFilesAndReuseTheLowest) {
     }
 }
 
+// Names whose paths do not fit the path areas are refused, never overflowed.
+TEST_F(FileHandlesTest, OverlongNamesAreRefused) {
+    const std::string name(3000, 'n');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CallNum("file_bin_open", {Text(name.c_str()), Num(1)}), -1);
+    EXPECT_EQ(CallNum("file_text_open_write", {Text(name.c_str())}), -1);
+    EXPECT_EQ(CallNum("file_text_open_append", {Text(name.c_str())}), -1);
+    EXPECT_EQ(CallNum("file_text_open_read", {Text(name.c_str())}), -1);
+    testing::internal::GetCapturedStdout();
+    const std::string path = root_ + "/whole.bin";
+    EXPECT_TRUE(File_WriteWhole(path.c_str(), "abc", 3));
+    EXPECT_EQ(ReadAll(path), "abc");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(File_WriteWhole((root_ + "/no/such/folder/x").c_str(), "abc", 3));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("_WriteFile"), std::string::npos);
+}
+
 TEST_F(FileHandlesTest, BinaryFilesByteByByte) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(CallNum("file_bin_open", {Text("absent.bin"), Num(0)}), -1);
