@@ -1,6 +1,8 @@
 #include "engine/data/buffer.h"
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/mutex.h"
@@ -11,8 +13,21 @@ namespace {
 // Marks a slot taken before its buffer is stored.
 Buffer_Standard* const kReserved = reinterpret_cast<Buffer_Standard*>(static_cast<uintptr_t>(1));
 
-Buffer_Standard** g_Buffers = nullptr;
-int32_t g_BufferSlots = 0;
+// The array is published before its slot count, and a grown table keeps the
+// arrays it replaced until Buffer_FreeAll, so a thread that reads a handle
+// while another grows the table never reads freed memory.
+std::atomic<Buffer_Standard**> g_BufferArray{nullptr};
+std::atomic<int32_t> g_BufferCount{0};
+std::vector<Buffer_Standard**> g_RetiredArrays;
+
+struct TableView {
+    Buffer_Standard** slots;
+    int32_t count;
+};
+TableView View() {
+    const int32_t count = g_BufferCount.load(std::memory_order_acquire);
+    return {g_BufferArray.load(std::memory_order_acquire), count};
+}
 
 Mutex& AllocMutex() {
     static Mutex mutex("Buffer_Alloc");
@@ -25,43 +40,48 @@ bool Live(Buffer_Standard* b) { return b != nullptr && b != kReserved; }
 
 int32_t Buffer_AllocIndex() {
     MutexGuard guard(AllocMutex());
-    for (int32_t i = 0; i < g_BufferSlots; ++i) {
-        if (g_Buffers[i] == nullptr) {
-            g_Buffers[i] = kReserved;
+    const TableView t = View();
+    for (int32_t i = 0; i < t.count; ++i) {
+        if (t.slots[i] == nullptr) {
+            t.slots[i] = kReserved;
             return i;
         }
     }
-    const int32_t old = g_BufferSlots;
+    const int32_t old = t.count;
     const int32_t grown = old == 0 ? 32 : old * 2;
     auto** table = static_cast<Buffer_Standard**>(MM_ALLOC_CLEAR(sizeof(Buffer_Standard*) * grown));
-    if (old > 0) std::memcpy(table, g_Buffers, sizeof(Buffer_Standard*) * old);
-    MM_FREE(g_Buffers);
-    g_Buffers = table;
-    g_BufferSlots = grown;
-    g_Buffers[old] = kReserved;
+    if (old > 0) std::memcpy(table, t.slots, sizeof(Buffer_Standard*) * old);
+    table[old] = kReserved;
+    if (t.slots != nullptr) g_RetiredArrays.push_back(t.slots);
+    g_BufferArray.store(table, std::memory_order_release);
+    g_BufferCount.store(grown, std::memory_order_release);
     return old;
 }
 
 void Buffer_Store(int32_t handle, Buffer_Standard* buffer) {
     MutexGuard guard(AllocMutex());
-    if (handle >= 0 && handle < g_BufferSlots) g_Buffers[handle] = buffer;
+    const TableView t = View();
+    if (handle >= 0 && handle < t.count) t.slots[handle] = buffer;
 }
 
 void Buffer_ReleaseIndex(int32_t handle) {
     MutexGuard guard(AllocMutex());
-    if (handle >= 0 && handle < g_BufferSlots && g_Buffers[handle] == kReserved) g_Buffers[handle] = nullptr;
+    const TableView t = View();
+    if (handle >= 0 && handle < t.count && t.slots[handle] == kReserved) t.slots[handle] = nullptr;
 }
 
 Buffer_Standard* Buffer_Get(int32_t handle) {
-    if (handle < 0 || handle >= g_BufferSlots) return nullptr;
-    Buffer_Standard* b = g_Buffers[handle];
+    const TableView t = View();
+    if (handle < 0 || handle >= t.count) return nullptr;
+    Buffer_Standard* b = t.slots[handle];
     return Live(b) ? b : nullptr;
 }
 
 Buffer_Standard* Buffer_FindByAddress(const void* data) {
     if (data == nullptr) return nullptr;
-    for (int32_t i = 0; i < g_BufferSlots; ++i) {
-        if (Live(g_Buffers[i]) && g_Buffers[i]->data == data) return g_Buffers[i];
+    const TableView t = View();
+    for (int32_t i = 0; i < t.count; ++i) {
+        if (Live(t.slots[i]) && t.slots[i]->data == data) return t.slots[i];
     }
     return nullptr;
 }
@@ -103,26 +123,31 @@ void Buffer_Free(int32_t handle) {
     if (b == nullptr) return;
     {
         MutexGuard guard(AllocMutex());
-        g_Buffers[handle] = nullptr;
+        View().slots[handle] = nullptr;
     }
     delete b;
 }
 
 void Buffer_FreeAll() {
-    for (int32_t i = 0; i < g_BufferSlots; ++i) {
-        Buffer_Standard* b = g_Buffers[i];
-        g_Buffers[i] = nullptr;
+    MutexGuard guard(AllocMutex());
+    const TableView t = View();
+    for (int32_t i = 0; i < t.count; ++i) {
+        Buffer_Standard* b = t.slots[i];
+        t.slots[i] = nullptr;
         if (Live(b)) delete b;
     }
+    for (Buffer_Standard** old : g_RetiredArrays) MM_FREE(old);
+    g_RetiredArrays.clear();
 }
 
 int32_t Buffer_CountUsed() {
+    const TableView t = View();
     int32_t n = 0;
-    for (int32_t i = 0; i < g_BufferSlots; ++i) n += g_Buffers[i] != nullptr ? 1 : 0;
+    for (int32_t i = 0; i < t.count; ++i) n += t.slots[i] != nullptr ? 1 : 0;
     return n;
 }
 
-int32_t Buffer_TableSize() { return g_BufferSlots; }
+int32_t Buffer_TableSize() { return View().count; }
 
 int32_t Buffer_WriteAt(int32_t handle, int32_t type, const ScriptValue* value) {
     Buffer_Standard* b = Buffer_Get(handle);

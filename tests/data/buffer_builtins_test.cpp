@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,29 @@ TEST_F(BufferBuiltinsTest, HandlesAreCheckedAndReusedLowestFirst) {
     EXPECT_TRUE(s_errors.empty());
     EXPECT_EQ(CallNum("buffer_write", {Num(77), Num(BufferType::U8), Num(1)}), -1);
     EXPECT_TRUE(Raised("Illegal Buffer Index 77"));
+}
+
+// Engine threads make buffers while the main thread does: no slot is taken
+// twice, and the table grows under both.
+TEST_F(BufferBuiltinsTest, ThreadsCreatingBuffersTakeDistinctSlots) {
+    constexpr int kEach = 300;
+    std::vector<int32_t> mine, theirs;
+    std::thread other([&] {
+        for (int i = 0; i < kEach; ++i) theirs.push_back(Buffer_New(8, BufferKind::Fixed, 1));
+    });
+    for (int i = 0; i < kEach; ++i) {
+        mine.push_back(Buffer_New(8, BufferKind::Grow, 1));
+        ASSERT_NE(Buffer_Get(mine.back()), nullptr);
+    }
+    other.join();
+    std::set<int32_t> all(mine.begin(), mine.end());
+    all.insert(theirs.begin(), theirs.end());
+    EXPECT_EQ(all.size(), 2u * kEach);
+    for (int32_t h : mine) EXPECT_EQ(Buffer_Get(h)->kind, BufferKind::Grow);
+    for (int32_t h : theirs) EXPECT_EQ(Buffer_Get(h)->kind, BufferKind::Fixed);
+    EXPECT_EQ(Buffer_CountUsed(), 2 * kEach);
+    Buffer_FreeAll();
+    EXPECT_EQ(Buffer_CountUsed(), 0);
 }
 
 TEST_F(BufferBuiltinsTest, WriteReadPeekPokeSeekThroughHandles) {
