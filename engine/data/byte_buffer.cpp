@@ -353,7 +353,9 @@ int32_t Buffer_Standard::WriteTyped(int32_t type, const ScriptValue* value) {
     }
     const int64_t end = static_cast<int64_t>(position) + length;
     if (kind == BufferKind::Wrap) {
-        if (end > size || length != 1) {
+        // Only single bytes may leave the position at the size; everything
+        // else wraps at once when it ends there.
+        if (end > size || (type != BufferType::U8 && type != BufferType::S8)) {
             WriteWrapping(bytes, length);
         } else {
             data[position] = bytes[0];

@@ -133,6 +133,15 @@ TEST(ByteBufferTest, WrapBufferWrapsValuesAcrossTheEndAndKeepsStreamAlignment) {
     EXPECT_EQ(b.position, 0);
     // Bytes written past the end before wrapping count as used.
     EXPECT_EQ(b.usedSize, 10);
+
+    // A single byte may stop at the end; a bool there wraps at once.
+    Buffer_Standard c(2, BufferKind::Wrap, 1);
+    c.Seek(BufferSeek::Start, 1);
+    ASSERT_EQ(c.WriteTyped(BufferType::U8, &byte), 0);
+    EXPECT_EQ(c.position, 2);
+    c.Seek(BufferSeek::Start, 1);
+    ASSERT_EQ(c.WriteTyped(BufferType::Bool, &byte), 0);
+    EXPECT_EQ(c.position, 0);
 }
 
 TEST(ByteBufferTest, GrowBuffersDoubleAndAnEmptyOneGrowsToTheNeed) {
