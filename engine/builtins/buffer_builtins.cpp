@@ -16,7 +16,7 @@
 
 namespace {
 
-BufferVertexLookup g_VertexLookup = nullptr;
+BufferVertexLookup g_VertexLookup = VertexBuffer_Describe;
 
 #define BUFFER_BUILTIN(name)                                                                        \
     void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,               \
@@ -323,9 +323,9 @@ BUFFER_BUILTIN(F_BufferSetSurface) {
 
 // The checks shared by the two builtins that make a buffer from a vertex
 // buffer; false after the message with the builtin's prefix.
-bool VertexSource(const char* prefix, int32_t vertexBuffer, int32_t alignment, BufferVertexSource* out) {
+bool VertexSource(const char* prefix, int32_t vertexBuffer, int32_t alignment, VertexBufferView* out) {
     char message[256];
-    if (g_VertexLookup == nullptr || !g_VertexLookup(vertexBuffer, out)) {
+    if (!g_VertexLookup(vertexBuffer, out)) {
         std::snprintf(message, sizeof message, "%s: Specified vertex buffer doesn't exist.", prefix);
     } else if (out->frozen) {
         std::snprintf(message, sizeof message, "%s: Can't create buffer from frozen vertex buffer.", prefix);
@@ -341,7 +341,7 @@ bool VertexSource(const char* prefix, int32_t vertexBuffer, int32_t alignment, B
 }
 
 // A new buffer of count vertices from the first one on; -1 after the message.
-int32_t BufferFromVertices(const BufferVertexSource& v, int32_t first, int32_t count, int32_t kind,
+int32_t BufferFromVertices(const VertexBufferView& v, int32_t first, int32_t count, int32_t kind,
                            int32_t alignment) {
     const int64_t bytes = int64_t{count} * v.vertexSize;
     if (bytes <= 0 || bytes > kBufferMaxSize) return -1;
@@ -358,7 +358,7 @@ int32_t BufferFromVertices(const BufferVertexSource& v, int32_t first, int32_t c
 
 BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer) {
     SetReal(result, -1);
-    BufferVertexSource v{};
+    VertexBufferView v{};
     const int32_t alignment = DVGI32(args, 2);
     if (!VertexSource("buffer_create_from_vertex_buffer", DVGI32(args, 0), alignment, &v)) return;
     if (v.vertexSize <= 0) return;
@@ -367,7 +367,7 @@ BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer) {
 
 BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt) {
     SetReal(result, -1);
-    BufferVertexSource v{};
+    VertexBufferView v{};
     const int32_t alignment = DVGI32(args, 2);
     if (!VertexSource("buffer_create_from_vertex_buffer_ext", DVGI32(args, 0), alignment, &v)) return;
     const int32_t first = DVGI32(args, 3);
@@ -389,11 +389,11 @@ BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt) {
 }
 
 BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
-    BufferVertexSource v{};
+    VertexBufferView v{};
     const char* failure = nullptr;
     const int32_t first = DVGI32(args, 1);
     int32_t count = DVGI32(args, 2);
-    if (g_VertexLookup == nullptr || !g_VertexLookup(DVGI32(args, 0), &v)) {
+    if (!g_VertexLookup(DVGI32(args, 0), &v)) {
         failure = "buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index";
     } else if (v.frozen) {
         failure = "buffer_copy_from_vertex_buffer: Can't copy from frozen vertex buffer.";
@@ -436,7 +436,9 @@ BUFFER_BUILTIN(F_BufferAsyncGroupEnd) { SetReal(result, BufferAsync_GroupEnd());
 
 }  // namespace
 
-void BufferBuiltins_SetVertexLookup(BufferVertexLookup lookup) { g_VertexLookup = lookup; }
+void BufferBuiltins_SetVertexLookup(BufferVertexLookup lookup) {
+    g_VertexLookup = lookup != nullptr ? lookup : VertexBuffer_Describe;
+}
 
 void InitBufferFunctions() {
     Buffer_SetSurfaceAccess(&kSurfaceAccess);

@@ -5,15 +5,11 @@
 
 #include <cstdint>
 
-// What the buffer builtins need of a vertex buffer. The vertex-buffer
-// subsystem installs the lookup; until it does, no vertex buffer exists.
-struct BufferVertexSource {
-    bool frozen;
-    const uint8_t* bytes;  // vertex data
-    int32_t vertexCount;
-    int32_t vertexSize;  // 0 when the buffer has no (or no longer a) format
-};
-using BufferVertexLookup = bool (*)(int32_t vertexBuffer, BufferVertexSource* out);
+#include "engine/gfx/vertex_buffer.h"
+
+// Where the buffer builtins look vertex buffers up: the graphics device's
+// VertexBuffer_Describe unless a lookup is installed (null restores it).
+using BufferVertexLookup = bool (*)(int32_t vertexBuffer, VertexBufferView* out);
 void BufferBuiltins_SetVertexLookup(BufferVertexLookup lookup);
 
 // Creates the table lock, installs the surface transfers and the buffer

@@ -299,9 +299,9 @@ TEST_F(BufferBuiltinsTest, VertexBufferBuiltinsReportAMissingVertexBuffer) {
               std::string::npos);
     // Vertex buffer 3: three vertices of four bytes.
     static const uint8_t vertices[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    BufferBuiltins_SetVertexLookup([](int32_t id, BufferVertexSource* out) {
+    BufferBuiltins_SetVertexLookup([](int32_t id, VertexBufferView* out) {
         if (id != 3) return false;
-        *out = BufferVertexSource{false, vertices, 3, 4};
+        *out = VertexBufferView{false, vertices, 3, 4};
         return true;
     });
     const double h = CallNum("buffer_create_from_vertex_buffer_ext", {Num(3), Num(BufferKind::Grow), Num(1), Num(1), Num(9)});
