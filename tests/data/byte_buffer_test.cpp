@@ -384,4 +384,34 @@ TEST(ByteBufferTest, RawCopiesAndBlockWritesUseNoAlignment) {
     EXPECT_EQ(wrap.position, 2);
 }
 
+// The engine's serialisers write and read value records through a real
+// buffer, as game_save_buffer and game_load_buffer do.
+TEST(ByteBufferTest, ValueRecordsRoundTripThroughTheEngineInterface) {
+    Buffer_Standard b(1, BufferKind::Grow, 1);
+    ScriptValue in[4];
+    in[0].setReal(2.5);
+    in[1].setInt32(-7);
+    in[2].setInt64(-5000000000LL);
+    in[3].setUndefined();
+    ScriptValue_MakeString(&in[3], "record");
+    for (const ScriptValue& v : in) ScriptValue_Serialise(&v, &b);
+    b.Seek(BufferSeek::Start, 0);
+    EXPECT_EQ(b.BytesLeft(), b.usedSize);
+    for (const ScriptValue& expected : in) {
+        ScriptValue out = ScriptValue::Undefined();
+        ScriptValue_Deserialise(&out, &b);
+        ASSERT_EQ(out.kind(), expected.kind());
+        if (expected.is(ValueKind::String)) {
+            EXPECT_STREQ(ScriptValue_Text(&out), "record");
+        } else if (expected.is(ValueKind::Int32)) {
+            EXPECT_EQ(out.i32, expected.i32);
+        } else {
+            EXPECT_EQ(out.i64, expected.i64);
+        }
+        ScriptValue_Free(&out);
+    }
+    EXPECT_EQ(b.BytesLeft(), 0);
+    ScriptValue_Free(&in[3]);
+}
+
 }  // namespace
