@@ -1,7 +1,7 @@
 // Throughput of byte buffers: ten million buffer_u32 writes through the
-// builtin into a grow buffer (from 1 KiB, so growth is part of the figure)
-// and into a fixed buffer of the final size, and compressing and inflating
-// 16 MiB of mixed bytes.
+// builtin into a grow buffer (from 1 KiB, so growth is part of the figure),
+// into a new fixed buffer of the final size and into one already written
+// (the writes alone), and compressing and inflating 16 MiB of mixed bytes.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -47,6 +47,25 @@ BENCHMARK(BM_BufferWriteU32Grow)->Unit(benchmark::kMillisecond);
 
 void BM_BufferWriteU32Fixed(benchmark::State& state) { WriteU32s(state, BufferKind::Fixed, kWrites * 4); }
 BENCHMARK(BM_BufferWriteU32Fixed)->Unit(benchmark::kMillisecond);
+
+// The writes alone: one buffer, already touched, written again from the start.
+void BM_BufferWriteU32Reused(benchmark::State& state) {
+    BuiltinFunction write = Builtin("buffer_write");
+    const int32_t handle = Buffer_New(kWrites * 4, BufferKind::Fixed, 4);
+    ScriptValue args[3] = {ScriptValue::Real(handle), ScriptValue::Real(BufferType::U32), ScriptValue::Real(0)};
+    ScriptValue result = ScriptValue::Undefined();
+    for (auto _ : state) {
+        Buffer_Get(handle)->Seek(BufferSeek::Start, 0);
+        for (int i = 0; i < kWrites; ++i) {
+            args[2].real = i;
+            write(result, nullptr, nullptr, 3, args);
+        }
+        benchmark::DoNotOptimize(Buffer_Get(handle)->usedSize);
+    }
+    Buffer_Free(handle);
+    state.SetItemsProcessed(state.iterations() * kWrites);
+}
+BENCHMARK(BM_BufferWriteU32Reused)->Unit(benchmark::kMillisecond);
 
 // 16 MiB of text-like bytes with some repetition, as saved games are.
 Buffer_Standard* MixedBytes() {
