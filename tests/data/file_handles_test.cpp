@@ -119,6 +119,14 @@ TEST_F(FileHandlesTest, TextFilesReadLinesStringsAndReals) {
     EXPECT_EQ(CallNum("file_text_open_read", {Text("nothing.txt")}), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: Failed to open file: nothing.txt\n");
 
+    // A 0xFF byte reads like the end marker: it is dropped, the line goes on.
+    WriteFile(SaveFile("ff.txt"), "a\xFF" "b\nc");
+    const double ff = CallNum("file_text_open_read", {Text("ff.txt")});
+    EXPECT_EQ(CallText("file_text_read_string", {Num(ff)}), "ab");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CallNum("file_text_open_from_string", {Num(5)}), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: wrong type for filename\n");
     const double s = CallNum("file_text_open_from_string", {Text("a\nb")});
     EXPECT_EQ(CallText("file_text_read_string", {Num(s)}), "a");
     EXPECT_EQ(CallText("file_text_readln", {Num(s)}), "\n");
