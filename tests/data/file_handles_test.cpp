@@ -230,6 +230,14 @@ TEST_F(FileHandlesTest, BinaryFilesByteByByte) {
     EXPECT_EQ(ReadAll(SaveFile("data/new.bin")), "A");
     CallNum("file_bin_close", {Num(again)});
     EXPECT_NE(LastReport().find("Trying to close unopened file."), std::string::npos);
+
+    // A bundle file opened to read and write is written back to the save area only.
+    WriteFile("assets/bund.bin", "xyz");
+    const double both = CallNum("file_bin_open", {Text("bund.bin"), Num(2)});
+    CallNum("file_bin_write_byte", {Num(both), Num('X')});
+    CallNum("file_bin_close", {Num(both)});
+    EXPECT_EQ(ReadAll(SaveFile("bund.bin")), "Xyz");
+    EXPECT_EQ(ReadAll("assets/bund.bin"), "xyz");
 }
 
 TEST_F(FileHandlesTest, FilesStillOpenAtShutDownReachTheDisk) {
