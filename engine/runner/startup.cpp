@@ -32,6 +32,7 @@
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/date_builtins.h"
 #include "engine/runner/debug_output_builtins.h"
+#include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/builtins/math_registrar.h"

@@ -11,6 +11,8 @@
 //          sound 1 in "audiogroup1.dat" written beside the game file; the
 //          first room's creation code loads group 1 and an object's Async
 //          Save/Load event plays, unloads and plays again
+//   buffer_async  the first room saves a buffer asynchronously; an object's
+//          save/load event loads it back and ends the game
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,7 +80,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -133,6 +135,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", group.c_str());
             return 1;
         }
+    } else if (fixture == "buffer_async") {
+        game = OneRoom(fixture_code_index::krl_TestFixture_BufferAsyncStart);
+        gamepack::ObjectDesc listener;
+        listener.name = "obj_async";
+        listener.events = {{7, 72, fixture_code_index::krl_TestFixture_BufferAsyncEvent}};  // save/load event
+        game.objects = {listener};
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        game.rooms[0].instances = {at};
     } else if (fixture == "unknown_chunk") {
         game = OneRoom(-1);
         game.extra.push_back({"ABCD", {1, 2, 3, 4}});
