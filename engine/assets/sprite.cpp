@@ -14,6 +14,7 @@ const CSprite* Sprite_Data(int32_t index) {
     return &g_Sprites[index];
 }
 bool Sprite_Exists(int32_t index) { return Sprite_Data(index) != nullptr; }
+CSprite* Sprite_Get(int32_t index) { return const_cast<CSprite*>(Sprite_Data(index)); }
 
 const CBackground* Background_Get(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(g_Backgrounds.size())) return nullptr;

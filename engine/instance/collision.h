@@ -24,3 +24,7 @@ void HandleCollision();
 
 // The spatial index replaced by an empty one (room end, game end).
 void Collision_ResetTree();
+
+// A new index with every instance of the current room entered again; with
+// clearObjectMarks the queried flag of every object is cleared.
+void Collision_RebuildTree(bool clearObjectMarks);
