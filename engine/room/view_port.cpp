@@ -227,15 +227,13 @@ void View_WindowToRoom(int32_t wx, int32_t wy, float* roomX, float* roomY) {
         if (SlotHit(slot, f, wx, wy, &rx, &ry)) break;
     }
     if (!any) {
-        // No view: the room fills the drawing rectangle. A window of the
-        // margins' size has no area to map; the point stays at the origin.
+        // No view: the room fills the drawing rectangle. Without a window
+        // area (no window yet) the point is taken one to one.
         const float aw = f.w - 2.0f * f.lx, ah = f.h - 2.0f * f.ly;
-        rx = aw != 0.0f ? static_cast<float>(static_cast<int32_t>((static_cast<float>(wx) - f.lx) *
-                                                                  static_cast<float>(Room_Current->width) / aw))
-                        : 0.0f;
-        ry = ah != 0.0f ? static_cast<float>(static_cast<int32_t>((static_cast<float>(wy) - f.ly) *
-                                                                  static_cast<float>(Room_Current->height) / ah))
-                        : 0.0f;
+        const float kx = aw > 0.0f ? static_cast<float>(Room_Current->width) / aw : 1.0f;
+        const float ky = ah > 0.0f ? static_cast<float>(Room_Current->height) / ah : 1.0f;
+        rx = static_cast<float>(static_cast<int32_t>((static_cast<float>(wx) - f.lx) * kx));
+        ry = static_cast<float>(static_cast<int32_t>((static_cast<float>(wy) - f.ly) * ky));
     }
     if (roomX) *roomX = rx;
     if (roomY) *roomY = ry;
