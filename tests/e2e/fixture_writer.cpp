@@ -7,6 +7,10 @@
 //   sound  the options turn the audio engine on; SOND and AUDO hold a
 //          one-second tone; the first room's creation code plays it and an
 //          object's step ends the game once it has stopped
+//   layered a 400 x 200 room of the layer format whose application surface
+//          (320 x 240) is letterboxed into the window: a background layer
+//          filled blue, an instance drawing a red square at (100, 50) and
+//          a yellow square at the GUI's top-left; see frame_drawing_e2e.sh
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,7 +77,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|layered|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -100,6 +104,38 @@ int main(int argc, char** argv) {
         at.object = 0;
         at.id = 100001;
         game.rooms[0].instances = {at};
+    } else if (fixture == "layered") {
+        game = OneRoom(-1);
+        game.header.infoFlags = 0x10;  // keep the aspect ratio
+        gamepack::ObjectDesc box;
+        box.name = "obj_box";
+        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
+                      {8, 64, fixture_code_index::krl_TestFixture_DrawGuiBox},
+                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        game.objects = {box};
+        gamepack::RoomDesc& room = game.rooms[0];
+        room.width = 400;
+        room.height = 200;
+        room.colour = 0x00FF00;
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        at.x = 100;
+        at.y = 50;
+        room.instances = {at};
+        gamepack::RoomLayerDesc instances;
+        instances.name = "Instances";
+        instances.id = 1;
+        instances.type = 2;
+        instances.depth = 0;
+        instances.instances = {100001};
+        gamepack::RoomLayerDesc background;
+        background.name = "Background";
+        background.id = 2;
+        background.type = 1;
+        background.depth = 100;
+        background.bgColour = 0xFFFF0000u;  // opaque blue, no sprite: fills the view
+        room.layers = {instances, background};
     } else if (fixture == "unknown_chunk") {
         game = OneRoom(-1);
         game.extra.push_back({"ABCD", {1, 2, 3, 4}});
