@@ -7,6 +7,9 @@
 //   sound  the options turn the audio engine on; SOND and AUDO hold a
 //          one-second tone; the first room's creation code plays it and an
 //          object's step ends the game once it has stopped
+//   bounce:N:S  the frame benchmark's scene: N instances of one object at
+//          image scale S, moving and turning back at the edges of a 640 x 480
+//          room in their Step event, drawn by the default draw
 //   layered a 400 x 200 room of the layer format whose application surface
 //          (320 x 240) is letterboxed into the window: a background layer
 //          filled blue, an instance drawing a red square at (100, 50) and
@@ -104,6 +107,37 @@ int main(int argc, char** argv) {
         at.object = 0;
         at.id = 100001;
         game.rooms[0].instances = {at};
+    } else if (fixture.rfind("bounce:", 0) == 0) {
+        int count = 0;
+        float scale = 1.0f;
+        if (std::sscanf(fixture.c_str(), "bounce:%d:%f", &count, &scale) != 2 || count < 0) {
+            std::fprintf(stderr, "bad scene %s\n", argv[1]);
+            return 2;
+        }
+        game = OneRoom(-1);
+        game.header.windowWidth = 640;
+        game.header.windowHeight = 480;
+        game.header.lastInstanceId = 100000 + count;
+        gamepack::ObjectDesc ball;
+        ball.name = "obj_ball";
+        ball.sprite = 0;
+        ball.events = {{0, 0, fixture_code_index::krl_TestFixture_BallCreate},
+                       {3, 0, fixture_code_index::krl_TestFixture_BallStep}};
+        game.objects = {ball};
+        gamepack::RoomDesc& room = game.rooms[0];
+        room.width = 640;
+        room.height = 480;
+        room.speed = 60;
+        for (int i = 0; i < count; ++i) {
+            gamepack::RoomInstanceDesc at;
+            at.object = 0;
+            at.id = 100001 + i;
+            at.x = (i * 37) % 640;
+            at.y = (i * 53) % 480;
+            at.xscale = scale;
+            at.yscale = scale;
+            room.instances.push_back(at);
+        }
     } else if (fixture == "layered") {
         game = OneRoom(-1);
         game.header.infoFlags = 0x10;  // keep the aspect ratio

@@ -12,6 +12,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/instance/instance.h"
+#include "engine/room/room.h"
 #include "engine/script/compiled_code.h"
 #include "tests/fixture_game/identity/identity.h"
 
@@ -153,4 +154,20 @@ void krl_TestFixture_WaitShot(DVObjectBase* self, DVObjectBase* other) {
         code.setReal(0);
         Call(self, other, fixture_builtin::game_end, &code);
     }
+}
+
+void krl_TestFixture_BallCreate(DVObjectBase* self, DVObjectBase*) {
+    CInstance* inst = Instance_FromObject(self);
+    if (!inst) return;
+    const int32_t k = inst->id % 97;
+    inst->SetHSpeed(static_cast<float>(k % 7) - 3.0f + 0.5f);
+    inst->SetVSpeed(static_cast<float>(k % 5) - 2.0f + 0.5f);
+}
+
+void krl_TestFixture_BallStep(DVObjectBase* self, DVObjectBase*) {
+    CInstance* inst = Instance_FromObject(self);
+    if (!inst || !Room_Current) return;
+    const float w = static_cast<float>(Room_Current->width), h = static_cast<float>(Room_Current->height);
+    if ((inst->x < 0.0f && inst->hspeed < 0.0f) || (inst->x > w && inst->hspeed > 0.0f)) inst->SetHSpeed(-inst->hspeed);
+    if ((inst->y < 0.0f && inst->vspeed < 0.0f) || (inst->y > h && inst->vspeed > 0.0f)) inst->SetVSpeed(-inst->vspeed);
 }
