@@ -248,6 +248,9 @@ bool ApplyState(IBuffer* buffer) {
     Room_CurrentIndex = savedCurrent;
     Room_SetCurrent(savedCurrent >= 0 && savedCurrent < rooms ? live[static_cast<size_t>(savedCurrent)] : nullptr);
     if (!complete) return false;
+    // The restored cameras replace the manager's: its recent entries follow
+    // the restored room's views.
+    if (g_HeaderState.format2) g_CameraManager.RoomStart();
     Room_FitWindowToViews();
 
     if (CRoom* room = Room_Current) {
