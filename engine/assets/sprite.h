@@ -42,18 +42,18 @@ struct CSprite {
     // The default drawing of an instance: its image, position, scales,
     // angle, blend and alpha (culled against the view for plain 2D
     // cameras); the simple form unscaled, unrotated and untinted.
-    void DrawInstance(CInstance* instance);
-    void DrawInstanceSimple(CInstance* instance);
+    void DrawInstance(CInstance* instance) const;
+    void DrawInstanceSimple(CInstance* instance) const;
     // A rectangle of a frame with its top-left at (x, y), scaled.
     void DrawPart(int32_t frame, uint32_t colour, float left, float top, float width, float height, float x,
-                  float y, float xscale, float yscale, float alpha);
+                  float y, float xscale, float yscale, float alpha) const;
     // Copies of a frame repeated over an area so that one lies at (x, y).
     void DrawTiled(int32_t frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale,
-                   float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+                   float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) const;
 };
 
 // The general draw of one frame of a sprite.
-void SpriteDraw(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xscale, float yscale,
+void SpriteDraw(const CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xscale, float yscale,
                 float angle, float alpha);
 // The sprite, or null when the index names none.
 CSprite* Sprite_Get(int32_t index);
@@ -66,7 +66,7 @@ struct CBackground {
     // The texture page the background owns (-1 none) and the entry it is
     // drawn through (null none).
     int32_t textureId = -1;
-    const TexturePageEntry* entry = nullptr;
+    TexturePageEntry* entry = nullptr;
     // As a tileset: cells of tileWidth x tileHeight with a border around
     // each, tileColumns per image row; the frame table holds tileCount x
     // framesPerTile cell numbers. Animation frames and the length of one

@@ -2,6 +2,7 @@
 // clear, Draw Begin, the layers from the back or the older background,
 // instance and tile pass, and Draw End; and the element drawers.
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets/sprite.h"
 #include "engine/foundation/game_header.h"
@@ -340,7 +341,10 @@ void Room_DrawTilemap(CLayer* layer, CLayerTilemapElement* map, float x, float y
         if (t == 0 || t >= tileset->tileCount) return 0;
         const int64_t slot = frame + t * framesPerTile;
         if (slot < 0 || slot >= tableSize) return 0;
-        return static_cast<int32_t>(tileset->tileIds[slot]);
+        // The table lies in the game file image, not always on a 4-byte boundary.
+        uint32_t shownTile = 0;
+        std::memcpy(&shownTile, reinterpret_cast<const uint8_t*>(tileset->tileIds) + slot * 4, 4);
+        return static_cast<int32_t>(shownTile);
     };
     if (tex.direct) {
         GLTexture* texture = TexturePage_GetTexture(tex.texturePage);
