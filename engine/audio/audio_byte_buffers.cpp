@@ -1,33 +1,39 @@
 #include "engine/audio/audio_byte_buffers.h"
 
+#include <algorithm>
+
 #include "engine/data/buffer.h"
 
 namespace {
 
 bool View(int32_t handle, const uint8_t** data, int32_t* usedSize) {
-    IBuffer* b = Buffer_Get(handle);
+    Buffer_Standard* b = Buffer_Get(handle);
     if (b == nullptr) return false;
-    *data = Buffer_GetData(b);
-    *usedSize = Buffer_GetUsedSize(b);
+    *data = b->data;
+    *usedSize = b->usedSize;
     return true;
 }
 
+// A sound playing from a buffer counts as one of its users: buffer_delete
+// refuses a buffer that still has users.
 int32_t AddUse(int32_t handle, int32_t delta) {
-    IBuffer* b = Buffer_Get(handle);
-    return b != nullptr ? Buffer_AddUse(b, delta) : -1;
+    Buffer_Standard* b = Buffer_Get(handle);
+    if (b == nullptr) return -1;
+    const int32_t before = b->referenceCount;
+    b->referenceCount = std::max(0, before + delta);
+    return before;
 }
 
 int32_t Create(int32_t size, uint8_t** data) {
-    constexpr int32_t kFastBuffer = 3;
-    const int32_t handle = Buffer_New(size, kFastBuffer, 0);
-    IBuffer* b = Buffer_Get(handle);
+    const int32_t handle = Buffer_New(size, BufferKind::Fast, 0);
+    Buffer_Standard* b = Buffer_Get(handle);
     if (b == nullptr) return -1;
-    *data = Buffer_GetData(b);
+    *data = b->data;
     return handle;
 }
 
 void SetUsedSize(int32_t handle, int32_t usedSize) {
-    if (IBuffer* b = Buffer_Get(handle)) Buffer_SetUsedSize(b, usedSize);
+    if (Buffer_Standard* b = Buffer_Get(handle)) b->usedSize = std::clamp(usedSize, 0, b->size);
 }
 
 constexpr AudioByteBuffers kDataAreaBuffers = {View, AddUse, Create, SetUsedSize};
