@@ -1,3 +1,6 @@
+#include "engine/assets/sprite.h"
+#include "engine/platform/touch.h"
+#include "engine/room/draw_room.h"
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/lifecycle.h"
@@ -32,6 +35,7 @@
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/date_builtins.h"
 #include "engine/runner/debug_output_builtins.h"
+#include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/builtins/math_registrar.h"
@@ -232,6 +236,13 @@ void Runner_InstallProviders() {
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
     Runner_InstallInstanceRoomHooks();
+    Room_InstallCameraHooks();
+    Room_SetCursorDraw([] {
+        CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
+        if (!sprite) return;
+        SpriteDraw(sprite, 0xFFFFFF, static_cast<float>(g_RunState.cursorFrame), static_cast<float>(Device_MouseRawX(0)),
+                   static_cast<float>(Device_MouseRawY(0)), 1.0f, 1.0f, 0.0f, 1.0f);
+    });
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
@@ -240,7 +251,8 @@ void Runner_InstallProviders() {
             return Overlay_TextOutlined(outline, colour, x, y, "%s", text);
         },
         Overlay_FillRect, Overlay_LineHeight,
-        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
+        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); },
+        [](uint32_t flags) { Overlay_Options() = flags; }};
     Audio_SetOverlay(&kAudioOverlay);
     DsMapSecure_SetMachineIdSource(Platform_GetMachineId);
     FileSystem_SetParameterSource(ParameterSource{CommandLine_ParameterCount, CommandLine_Parameter});

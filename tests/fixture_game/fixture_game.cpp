@@ -3,9 +3,23 @@
 #include "tests/fixture_game/fixture_game.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/audio/audio_voice.h"
+#include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_map.h"
+#include "engine/net/async_request.h"
+#include "engine/script/argument_getters.h"
 #include "engine/foundation/timing.h"
+#include "engine/gfx/graphics_core.h"
+#include "engine/gfx/texture_page.h"
+#include "engine/gfx/texture_page_draw.h"
+#include "engine/instance/instance.h"
+#include "engine/room/room.h"
 #include "engine/script/compiled_code.h"
 #include "tests/fixture_game/identity/identity.h"
 
@@ -49,6 +63,25 @@ void Call(DVObjectBase* self, DVObjectBase* other, int32_t builtin, ScriptValue*
     ScriptValue* arguments[1] = {argument};
     Function_CallByIndex(self, other, &result, 1, g_BuiltinNames[builtin].id, arguments);
     ScriptValue_Free(&result);
+}
+
+// Calls builtin `builtin` with real arguments; its result as a real.
+double CallReals(DVObjectBase* self, DVObjectBase* other, int32_t builtin, std::initializer_list<double> values) {
+    ScriptValue args[4];
+    ScriptValue* arguments[4];
+    int32_t n = 0;
+    for (double v : values) {
+        args[n].setReal(v);
+        arguments[n] = &args[n];
+        ++n;
+    }
+    ScriptValue result;
+    result.setUndefined();
+    Function_CallByIndex(self, other, &result, n, g_BuiltinNames[builtin].id, arguments);
+    // Builtins without a result leave it undefined.
+    const double answer = result.is(ValueKind::Real) ? result.real : -9999.0;
+    ScriptValue_Free(&result);
+    return answer;
 }
 
 }  // namespace
@@ -112,4 +145,168 @@ void krl_TestFixture_WaitSound(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(0);
     Call(self, other, fixture_builtin::game_end, &code);
+}
+
+void krl_TestFixture_GroupLoad(DVObjectBase* self, DVObjectBase* other) {
+    const double loaded = CallReals(self, other, fixture_builtin::audio_group_load, {1});
+    Say(self, other, ("audio_group_load " + std::to_string(static_cast<int>(loaded))).c_str());
+}
+
+void krl_TestFixture_GroupLoaded(DVObjectBase* self, DVObjectBase* other) {
+    std::string line = "async";
+    if (CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad)) {
+        for (const char* key : {"type", "group_id"}) {
+            ScriptValue k;
+            k.setUndefined();
+            ScriptValue_MakeString(&k, key);
+            const MapEntry* e = map->Find(&k);
+            ScriptValue_Free(&k);
+            if (e == nullptr) continue;
+            line += " ";
+            line += e->value.is(ValueKind::String) ? ScriptValue_Text(&e->value)
+                                                   : std::to_string(static_cast<int>(ScriptValue_ToReal(&e->value)));
+        }
+    }
+    Say(self, other, line.c_str());
+    const double voice = CallReals(self, other, fixture_builtin::audio_play_sound, {1, 1, 0});
+    Say(self, other, ("play " + std::to_string(static_cast<int>(voice))).c_str());
+    const double unloaded = CallReals(self, other, fixture_builtin::audio_group_unload, {1});
+    Say(self, other, ("audio_group_unload " + std::to_string(static_cast<int>(unloaded))).c_str());
+    const double again = CallReals(self, other, fixture_builtin::audio_play_sound, {1, 1, 0});
+    Say(self, other, ("play after unload " + std::to_string(static_cast<int>(again))).c_str());
+    CallReals(self, other, fixture_builtin::game_end, {0});
+}
+
+namespace {
+
+// Calls a fixture builtin with the arguments (released afterwards); the result is the caller's.
+ScriptValue CallWith(DVObjectBase* self, DVObjectBase* other, int32_t builtin, std::initializer_list<ScriptValue> list) {
+    std::vector<ScriptValue> values(list);
+    std::vector<ScriptValue*> arguments;
+    for (ScriptValue& v : values) arguments.push_back(&v);
+    ScriptValue result;
+    result.setUndefined();
+    Function_CallByIndex(self, other, &result, static_cast<int32_t>(arguments.size()), g_BuiltinNames[builtin].id,
+                         arguments.data());
+    for (ScriptValue& v : values) ScriptValue_Free(&v);
+    return result;
+}
+
+ScriptValue TextValue(const char* text) {
+    ScriptValue v;
+    v.setUndefined();
+    ScriptValue_MakeString(&v, text);
+    return v;
+}
+
+double Number(const ScriptValue& v) {
+    if (v.is(ValueKind::Int32)) return v.i32;
+    if (v.is(ValueKind::Int64)) return static_cast<double>(v.i64);
+    return v.real;
+}
+
+double g_SaveRequest = -1;
+double g_LoadRequest = -1;
+double g_LoadBuffer = -1;
+
+}  // namespace
+
+void krl_TestFixture_BufferAsyncStart(DVObjectBase* self, DVObjectBase* other) {
+    using fixture_builtin::buffer_create;
+    const double buffer = Number(CallWith(self, other, buffer_create, {ScriptValue::Real(64), ScriptValue::Real(1),
+                                                                      ScriptValue::Real(1)}));
+    ScriptValue written = CallWith(self, other, fixture_builtin::buffer_write,
+                                   {ScriptValue::Real(buffer), ScriptValue::Real(11), TextValue("async payload")});
+    ScriptValue_Free(&written);
+    g_SaveRequest = Number(CallWith(self, other, fixture_builtin::buffer_save_async,
+                                    {ScriptValue::Real(buffer), TextValue("e2e.sav"), ScriptValue::Real(0),
+                                     ScriptValue::Real(14)}));
+    char text[64];
+    std::snprintf(text, sizeof text, "save %.0f", g_SaveRequest);
+    Say(self, other, text);
+}
+
+void krl_TestFixture_BufferAsyncEvent(DVObjectBase* self, DVObjectBase* other) {
+    auto field = [&](const char* key) {
+        ScriptValue v = CallWith(self, other, fixture_builtin::ds_map_find_value,
+                                 {ScriptValue::Real(g_AsyncLoad), TextValue(key)});
+        const double d = Number(v);
+        ScriptValue_Free(&v);
+        return d;
+    };
+    const double id = field("id");
+    char text[128];
+    std::snprintf(text, sizeof text, "async %.0f status %.0f", id, field("status"));
+    Say(self, other, text);
+    if (id == g_SaveRequest) {
+        g_LoadBuffer = Number(CallWith(self, other, fixture_builtin::buffer_create,
+                                       {ScriptValue::Real(0), ScriptValue::Real(1), ScriptValue::Real(1)}));
+        g_LoadRequest = Number(CallWith(self, other, fixture_builtin::buffer_load_async,
+                                        {ScriptValue::Real(g_LoadBuffer), TextValue("e2e.sav"), ScriptValue::Real(0),
+                                         ScriptValue::Real(-1)}));
+        std::snprintf(text, sizeof text, "load %.0f", g_LoadRequest);
+        Say(self, other, text);
+        return;
+    }
+    if (id != g_LoadRequest) return;
+    ScriptValue sought = CallWith(self, other, fixture_builtin::buffer_seek,
+                                  {ScriptValue::Real(g_LoadBuffer), ScriptValue::Real(0), ScriptValue::Real(0)});
+    ScriptValue_Free(&sought);
+    ScriptValue loaded = CallWith(self, other, fixture_builtin::buffer_read,
+                                  {ScriptValue::Real(g_LoadBuffer), ScriptValue::Real(11)});
+    std::snprintf(text, sizeof text, "loaded %s", loaded.is(ValueKind::String) ? ScriptValue_Text(&loaded) : "?");
+    ScriptValue_Free(&loaded);
+    Say(self, other, text);
+    ScriptValue code;
+    code.setReal(0);
+    Call(self, other, fixture_builtin::game_end, &code);
+namespace {
+
+// A filled rectangle through the device's white page.
+void FillRect(float x1, float y1, float x2, float y2, uint32_t colour) {
+    GLTexture* white = TexturePage_GetTexture(Graphics_WhitePage());
+    if (!white) return;
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    const float corners[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    TexturePage_DrawQuad(white, colours, corners, uv);
+}
+
+int g_ShotFrames = 0;
+
+}  // namespace
+
+void krl_TestFixture_DrawBox(DVObjectBase* self, DVObjectBase*) {
+    const CInstance* inst = Instance_FromObject(self);
+    if (!inst) return;
+    FillRect(inst->x, inst->y, inst->x + 40.0f, inst->y + 40.0f, 0xFF0000FFu);  // red
+}
+
+void krl_TestFixture_DrawGuiBox(DVObjectBase*, DVObjectBase*) { FillRect(0.0f, 0.0f, 20.0f, 20.0f, 0xFF00FFFFu); }
+
+void krl_TestFixture_WaitShot(DVObjectBase* self, DVObjectBase* other) {
+    if (++g_ShotFrames == 10) {
+        if (FILE* f = std::fopen("ready", "w")) std::fclose(f);
+    }
+    if (g_ShotFrames > 10 && access("done", F_OK) == 0) {
+        ScriptValue code;
+        code.setReal(0);
+        Call(self, other, fixture_builtin::game_end, &code);
+    }
+}
+
+void krl_TestFixture_BallCreate(DVObjectBase* self, DVObjectBase*) {
+    CInstance* inst = Instance_FromObject(self);
+    if (!inst) return;
+    const int32_t k = inst->id % 97;
+    inst->SetHSpeed(static_cast<float>(k % 7) - 3.0f + 0.5f);
+    inst->SetVSpeed(static_cast<float>(k % 5) - 2.0f + 0.5f);
+}
+
+void krl_TestFixture_BallStep(DVObjectBase* self, DVObjectBase*) {
+    CInstance* inst = Instance_FromObject(self);
+    if (!inst || !Room_Current) return;
+    const float w = static_cast<float>(Room_Current->width), h = static_cast<float>(Room_Current->height);
+    if ((inst->x < 0.0f && inst->hspeed < 0.0f) || (inst->x > w && inst->hspeed > 0.0f)) inst->SetHSpeed(-inst->hspeed);
+    if ((inst->y < 0.0f && inst->vspeed < 0.0f) || (inst->y > h && inst->vspeed > 0.0f)) inst->SetVSpeed(-inst->vspeed);
 }
