@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/console.h"
+#include "engine/js/js_object_access.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/code.h"
@@ -323,12 +324,47 @@ void CallScript(VMRun& run, int32_t index, int32_t argc) {
     PushFrame(run, code, argc);
 }
 
+// callv: the function value on top, the this value below it, then the
+// arguments; the object runtime makes the call.
+void CallFunctionValue(VMRun& run, int32_t argc) {
+    if (argc + 2 > VM_Available(run)) {
+        VM_Error(&run, "Call with %d arguments, but the stack holds %d", argc + 2, VM_Available(run));
+        return;
+    }
+    for (int32_t i = 0; i < argc + 2; ++i)
+        if (!VM_CheckEntry(run, i, VMType::V)) return;
+    const ScriptValue& function = run.values[run.sp];
+    const ScriptValue& thisValue = run.values[run.sp + 1];
+    if (function.is(ValueKind::Unset)) {
+        VM_Error(&run, "Invalid callv target");
+        return;
+    }
+    if (!function.is(ValueKind::Object) || !function.obj || !JS_IsFunctionObject(function.obj)) {
+        VM_Error(&run, "Invalid callv target #2");
+        return;
+    }
+    DVObjectBase* self = thisValue.is(ValueKind::Object) && thisValue.obj ? thisValue.obj : run.self;
+    ScriptValue result;
+    result.setUndefined();
+    JS_Call(self, &result, &function, argc, argc > 0 ? &run.values[run.sp + 2] : nullptr);
+    g_VMCurrentRun = &run;
+    if (run.ended) {
+        ScriptValue_Free(&result);
+        return;
+    }
+    VM_Drop(run, argc + 2);
+    VM_PushValue(run, result);  // two entries were freed: there is room
+}
+
 void DoCall(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSize) {
     const uint8_t type = (word >> 16) & 0xF;
     int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+    if (type == VMType::V) {
+        CallFunctionValue(run, argc);
+        return;
+    }
     if (type != VMType::I) {
-        // Function values need the object runtime's function objects.
-        VM_Error(&run, "call of a function value is not supported here (%s)", VM_CodeName(run));
+        VM_Error(&run, "call with an operand of type %d in %s", type, VM_CodeName(run));
         return;
     }
     if (operandSize < 4) {
