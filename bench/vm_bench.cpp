@@ -2,7 +2,8 @@
 // 10,000,000) run as bytecode through the interpreter, and the same loop as
 // compiled game code writes it (script values and their operators). The
 // interpreter's counter "instructions_per_second" is the rate of bytecode
-// instructions executed.
+// instructions executed. The sums are read after each run (benchmark's
+// DoNotOptimize of a double loses the value with the packaged library).
 #include <benchmark/benchmark.h>
 
 #include "engine/script/code.h"
@@ -67,7 +68,7 @@ void BM_LoopBytecode(benchmark::State& state) {
         result.setUndefined();
         VM_Run(&code, nullptr, self, self, &result, nullptr, 0, nullptr);
         sum = result.real;
-        benchmark::DoNotOptimize(sum);
+        benchmark::ClobberMemory();
     }
     if (sum != 2.0 * (static_cast<double>(kIterations) * (kIterations - 1) / 2)) state.SkipWithError("wrong sum");
     const double instructions =
@@ -101,7 +102,7 @@ void BM_LoopCompiled(benchmark::State& state) {
         ScriptValue result;
         CompiledLoop(&result);
         sum = result.real;
-        benchmark::DoNotOptimize(sum);
+        benchmark::ClobberMemory();
     }
     if (sum != 2.0 * (static_cast<double>(kIterations) * (kIterations - 1) / 2)) state.SkipWithError("wrong sum");
 }
