@@ -6,6 +6,7 @@
 #include "engine/instance/variable_access.h"
 #include "engine/script/argument_getters.h"
 #include "engine/runner/builtin_variable_table.h"
+#include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "tests/vm/vm_fixture.h"
 
@@ -194,6 +195,106 @@ TEST_F(VMTest, ScriptCallsPassArgumentsInOrderAndRecurse) {
     EXPECT_DOUBLE_EQ(r.real, 123 + 3628800);
     r = Run(4);
     EXPECT_DOUBLE_EQ(r.real, 7);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
+TEST_F(VMTest, DeepRecursionGrowsTheStackAndKeepsEveryFrame) {
+    // sumto(n) = n <= 0 ? 0 : n + sumto(n - 1); 3000 frames outgrow the
+    // first stack block several times over.
+    std::vector<Program> programs;
+    Program p{"sumto", Assembler()};
+    Assembler& a = p.code;
+    Label recurse = a.NewLabel();
+    a.PushVar(kArgument, 0);
+    a.PushE(0);
+    a.Set(LE, I, V);
+    a.BranchFalse(recurse);
+    a.PushD(0);
+    a.Conv(D, V);
+    a.Ret(V);
+    a.Bind(recurse);
+    a.PushVar(kArgument, 0);
+    a.PushVar(kArgument, 0);
+    a.PushE(1);
+    a.Binary(kSub, I, V);
+    a.Call(kFunctionIdScriptBase, 1);
+    a.Binary(kAdd, V, V);
+    a.Ret(V);
+    programs.push_back(std::move(p));
+    Load(programs);
+    EXPECT_DOUBLE_EQ(RunScript(0, {3000}).real, 3000.0 * 3001 / 2);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    EXPECT_EQ(VM_UsedStackBlocks(), 0);
+}
+
+// A builtin that runs script `argument 0` with `argument 1`: a run inside a run.
+void RunScriptBuiltin(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (argc < 2) return;
+    ScriptValue arg;
+    ScriptValue_Copy(&arg, &args[1]);
+    ScriptArguments list{1, &arg};
+    DVObjectBase* global = GC_GetGlobalObject();
+    Script_Execute(static_cast<int32_t>(args[0].real), global, global, 1, &result, &list);
+}
+
+TEST_F(VMTest, ARunInsideABuiltinLeavesTheOuterRunIntact) {
+    Function_Register("vm_test_run_script", RunScriptBuiltin, 2);
+    std::vector<Program> programs;
+    // 0: inner(a) = a * 3, with entries of its own on the stack
+    {
+        Program p{"inner", Assembler()};
+        p.code.PushD(100);
+        p.code.Popz(D);
+        p.code.PushVar(kArgument, 0);
+        p.code.PushE(3);
+        p.code.Binary(kMul, I, V);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    // 1: 1000 + vm_test_run_script(0, 5) + 7, with 1000 waiting on the stack
+    {
+        Program p{"outer", Assembler()};
+        p.code.PushD(1000);
+        p.code.Conv(D, V);
+        p.code.PushD(5);
+        p.code.Conv(D, V);
+        p.code.PushD(0);
+        p.code.Conv(D, V);
+        p.code.CallBuiltin("vm_test_run_script", 2);
+        p.code.Binary(kAdd, V, V);
+        p.code.PushD(7);
+        p.code.Binary(kAdd, D, V);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    EXPECT_DOUBLE_EQ(Run(1).real, 1022);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
+TEST_F(VMTest, ScriptExecuteByIdTakesTheScriptFromTheFirstArgument) {
+    std::vector<Program> programs;
+    {
+        Program p{"twice", Assembler()};
+        p.code.PushVar(kArgument, 0);
+        p.code.PushE(2);
+        p.code.Binary(kMul, I, V);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    {
+        // script_execute(0, 21)
+        Program p{"caller", Assembler()};
+        p.code.PushD(21);
+        p.code.Conv(D, V);
+        p.code.PushD(0);
+        p.code.Conv(D, V);
+        p.code.Call(kFunctionIdScriptExecute, 2);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    EXPECT_DOUBLE_EQ(Run(1).real, 42);
     EXPECT_TRUE(Errors().empty()) << Errors();
 }
 
