@@ -392,6 +392,22 @@ void DoCall(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSi
         CallScript(run, index, argc - 1);
     } else if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase) {
         CallScript(run, id - kFunctionIdScriptBase, argc);
+    } else if (id >= kFunctionIdExtensionBase && g_Host.callExtension) {
+        for (int32_t i = 0; i < argc; ++i)
+            if (!VM_CheckEntry(run, i, VMType::V)) return;
+        ScriptValue result = ScriptValue::Real(0);
+        g_Host.callExtension(id - kFunctionIdExtensionBase, argc, argc > 0 ? &run.values[run.sp] : nullptr, &result);
+        g_VMCurrentRun = &run;
+        if (run.ended) {
+            ScriptValue_Free(&result);
+            return;
+        }
+        VM_Drop(run, argc);
+        if (!VM_Room(run, 1)) {
+            ScriptValue_Free(&result);
+            return;
+        }
+        VM_PushValue(run, result);
     } else {
         VM_Error(&run, "call to unknown function id %d", id);
     }

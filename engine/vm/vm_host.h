@@ -32,6 +32,8 @@ struct VMHost {
     int32_t (*withBegin)(WithIterator* iterator, DVObjectBase** self, DVObjectBase** other, int32_t target) = nullptr;
     bool (*withNext)(WithIterator* iterator, DVObjectBase** self) = nullptr;
     void (*withEnd)(WithIterator* iterator, DVObjectBase** self, DVObjectBase** other) = nullptr;
+    // Extension function `index` with the arguments; false when it has none.
+    bool (*callExtension)(int32_t index, int32_t argc, ScriptValue* args, ScriptValue* result) = nullptr;
     // Text `index` of the game file's string table, or null.
     const char* (*stringAt)(uint32_t index) = nullptr;
 };

@@ -335,8 +335,29 @@ void DeleteTarget(VMRun& run, const Reference& r) {
             ScriptValue_Free(&key);
             return;
         }
+        // The member goes unless it is not configurable; a missing one counts as deleted.
+        ScriptValue* cell = nullptr;
+        if (r.target == kMember) {
+            if (r.id >= kUserVariableBase) cell = object->FindSlot(r.id - kUserVariableBase);
+        } else {
+            ScriptValue name;
+            name.setUndefined();
+            if (F_JS_ToString(&name, &key) == kJSDone && ScriptValue_Text(&name))
+                cell = object->FindProperty(ScriptValue_Text(&name));
+            ScriptValue_Free(&name);
+        }
         ScriptValue_Free(&key);
         answer = true;
+        if (cell && !cell->is(ValueKind::Unset)) {
+            if (cell->flags & ValueFlag::Configurable) {
+                ScriptValue_Free(cell);
+                cell->i64 = 0;
+                cell->flags = 0;
+                cell->kindWord = static_cast<uint32_t>(ValueKind::Unset);
+            } else {
+                answer = false;
+            }
+        }
     }
     if (!VM_Room(run, 1)) return;
     ScriptValue b;

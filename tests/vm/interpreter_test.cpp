@@ -402,6 +402,50 @@ TEST_F(VMTest, WritesToAllOrNooneAreRefused) {
     }
 }
 
+TEST_F(VMTest, LocalsAreSlotsOfTheRunsOwnLocalsObject) {
+    std::vector<Program> programs;
+    // 0: local0 = 5; local1 = local0 * 4; return local1 (push.l and push.v local)
+    {
+        Program p{"locals", Assembler()};
+        p.code.PushD(5);
+        p.code.PopVar(kLocal, kVar0, D);
+        p.code.PushLocal(kVar0);
+        p.code.PushE(4);
+        p.code.Binary(kMul, I, V);
+        p.code.PopVar(kLocal, kVar1);
+        p.code.PushVar(kLocal, kVar1);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    // 1: push.l of a local never set
+    {
+        Program p{"unset_local", Assembler()};
+        p.code.PushLocal(kVar2);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    // 2: a local past the code's local count
+    {
+        Program p{"beyond", Assembler()};
+        p.code.PushD(1);
+        p.code.PopVar(kLocal, kVar0 + 9, D);
+        p.code.PushLocal(kVar0 + 9);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    EXPECT_DOUBLE_EQ(Run(0).real, 20);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    // Every run has Locals of its own: slot 2 was never set in this one.
+    Run(1);
+    EXPECT_NE(Errors().find("local variable"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("not set before reading it."), std::string::npos) << Errors();
+    ClearErrors();
+    Run(2);
+    EXPECT_EQ(g_ExitStatus, -1);
+    EXPECT_NE(Errors().find("not set before reading it."), std::string::npos) << Errors();
+}
+
 TEST_F(VMTest, ReadingAVariableThatWasNeverSetIsTheInterpretersError) {
     std::vector<Program> programs;
     Program p{"unset", Assembler()};
