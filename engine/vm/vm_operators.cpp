@@ -248,7 +248,25 @@ bool Throwing(VMRun& run, int32_t status, const char* message) {
 // ECMAScript modes of the two-operand instructions.
 bool Ecma(VMRun& run, uint32_t index, uint32_t mode, const ScriptValue& a, const ScriptValue& b, ScriptValue* res) {
     if (a.is(K::Unset) || b.is(K::Unset)) {
-        VM_Error(&run, "could not find variable %s operator", a.is(K::Unset) ? "before" : "after");
+        // Each handler words a missing operand its own way.
+        const bool left = a.is(K::Unset);
+        const char* symbol = nullptr;
+        switch (index) {
+            case 12: symbol = mode == 1 ? "'+' operator" : "'+'"; break;
+            case 13: symbol = "'-'"; break;
+            case 14: symbol = "'&'"; break;
+            case 15: symbol = "'|'"; break;
+            case 16: symbol = "'^'"; break;
+            case 19: symbol = "'<<'"; break;
+            case 20: symbol = "'>>'"; break;
+            default: break;
+        }
+        if (symbol) {
+            VM_Error(&run, "could not find variable %s %s", left ? "before" : "after", symbol);
+        } else {
+            VM_Error(&run, "could not find lhs variable on %s",
+                     index == 8 ? "multiply" : index == 9 ? "div" : "mod");
+        }
         return false;
     }
     ScriptValue x, y;
@@ -306,8 +324,14 @@ bool Ecma(VMRun& run, uint32_t index, uint32_t mode, const ScriptValue& a, const
         res->setReal(v);
         return true;
     }
-    if (Throwing(run, F_JS_ToNumber(&x, &a), "Could not convert left-hand-side of operator to a number")) return false;
-    if (Throwing(run, F_JS_ToNumber(&y, &b), "Could not convert right-hand-side of operator to a number")) return false;
+    const char* what = index == 12 ? "add operator" : index == 13 ? "subtraction operator"
+                       : index == 8  ? "'*' operator" : index == 9 ? "'/' operator" : "'%' operator";
+    const char* suffix = index == 12 ? " # 2" : "";
+    char message[128];
+    std::snprintf(message, sizeof message, "Could not convert left-hand-side of %s to a number%s", what, suffix);
+    if (Throwing(run, F_JS_ToNumber(&x, &a), message)) return false;
+    std::snprintf(message, sizeof message, "Could not convert right-hand-side of %s to a number%s", what, suffix);
+    if (Throwing(run, F_JS_ToNumber(&y, &b), message)) return false;
     const double l = ScriptValue_ToReal(&x), r = ScriptValue_ToReal(&y);
     switch (index) {
         case 12: res->setReal(l + r); return true;

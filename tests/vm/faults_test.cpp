@@ -172,6 +172,35 @@ std::vector<std::vector<uint32_t>> Seeds() {
         a.Ret(V);
         seeds.push_back(a.Finish());
     }
+    {
+        // with (self) and with (other) blocks, one left early, then calls.
+        Assembler a;
+        Label body = a.NewLabel(), end = a.NewLabel(), body2 = a.NewLabel(), end2 = a.NewLabel(),
+              out = a.NewLabel();
+        a.PushE(kSelf);
+        a.PushEnv(end);
+        a.Bind(body);
+        a.PushD(1);
+        a.Popz(D);
+        a.Bind(end);
+        a.PopEnv(body);
+        a.PushE(kOther);
+        a.PushEnv(end2);
+        a.Bind(body2);
+        a.PopEnvBreak();
+        a.Branch(out);
+        a.Bind(end2);
+        a.PopEnv(body2);
+        a.Bind(out);
+        a.PushI(32000 - 1);
+        a.Break(0xFFFF);
+        a.Popz(I);
+        a.PushD(2);
+        a.Conv(D, V);
+        a.Call(kFunctionIdScriptBase, 1);
+        a.Ret(V);
+        seeds.push_back(a.Finish());
+    }
     return seeds;
 }
 
