@@ -560,7 +560,8 @@ void Loop(VMRun& run) {
             break;
         }
         const uint32_t word = ReadWord(run.bytes + pc);
-        const int32_t operandSize = (word & 0x40000000u) ? VM_OperandSize((word >> 16) & 0xF) : 0;
+        static constexpr int32_t kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+        const int32_t operandSize = (word & 0x40000000u) ? kOperandSize[(word >> 16) & 0xF] : 0;
         if (operandSize > run.codeSize - pc - 4) {
             VM_Error(&run, "Instruction at %d runs past the end of %s", pc, VM_CodeName(run));
             break;
