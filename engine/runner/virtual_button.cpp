@@ -1,6 +1,7 @@
 #include "engine/runner/virtual_button.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +60,13 @@ int32_t ReadNumber(IBuffer* buffer, int32_t type) {
 
 }  // namespace
 
+int32_t VirtualButton_EdgeSum(int32_t position, int32_t size) {
+    int64_t sum = static_cast<int64_t>(position) + size;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(sum);
+}
+
 void VirtualButton_InitTable() {
     if (g_VirtualButtons.slots != nullptr) MM_FREE(g_VirtualButtons.slots);
     g_VirtualButtons.count = VIRTUAL_BUTTON_SLOTS;
@@ -101,10 +109,13 @@ void VirtualButton_ClearAll() {
 
 void VirtualButton_ReadOptions(IniFile* options) {
     if (options == nullptr || UsableCount() <= 0) return;
+    // The count comes from a file the user can edit: never read more
+    // sections than the table has slots, and stop once it is full.
     int32_t sections = options->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
+    if (sections > UsableCount()) sections = UsableCount();
     for (int32_t i = 0; i < sections; ++i) {
         VirtualButton* slot = VirtualButton_FindFree();
-        if (slot == nullptr) continue;
+        if (slot == nullptr) break;
         char section[32];
         std::snprintf(section, sizeof section, "IO_BUTTON_%d", i);
         slot->x = options->ReadInt(section, "X", 0);
@@ -113,8 +124,8 @@ void VirtualButton_ReadOptions(IniFile* options) {
         slot->height = options->ReadInt(section, "H", 0);
         slot->u = options->ReadInt(section, "U", 0);
         slot->v = options->ReadInt(section, "V", 0);
-        slot->right = slot->x + slot->width;
-        slot->bottom = slot->y + slot->height;
+        slot->right = VirtualButton_EdgeSum(slot->x, slot->width);
+        slot->bottom = VirtualButton_EdgeSum(slot->y, slot->height);
         slot->key = KeyFromText(options->ReadString(section, "KEY", nullptr));
         slot->button = ButtonFromText(options->ReadString(section, "BUTTON", nullptr));
         slot->flags = VIRTUAL_BUTTON_IN_USE;

@@ -40,6 +40,9 @@ void VirtualButton_InitTable();
 void VirtualButton_FreeTable();
 
 VirtualButton* VirtualButton_FindFree();
+// A button's far edge (position + size), clamped to the int range instead of
+// wrapping: options files and scripts can give any numbers.
+int32_t VirtualButton_EdgeSum(int32_t position, int32_t size);
 void VirtualButton_Delete(int32_t slot);
 void VirtualButton_ClearAll();
 void VirtualButton_ReadOptions(IniFile* options);

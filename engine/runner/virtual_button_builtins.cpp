@@ -33,8 +33,8 @@ void F_VirtualKeyAdd(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
     slot->width = v[2];
     slot->height = v[3];
     slot->key = v[4];
-    slot->right = slot->x + slot->width;
-    slot->bottom = slot->y + slot->height;
+    slot->right = VirtualButton_EdgeSum(slot->x, slot->width);
+    slot->bottom = VirtualButton_EdgeSum(slot->y, slot->height);
     slot->u = 0;
     slot->v = 0;
     slot->button = 0;

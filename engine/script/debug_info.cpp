@@ -1,6 +1,8 @@
 #include "engine/script/debug_info.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +31,9 @@ bool ParseLineDirective(const char* p, const char** nameStart, size_t* nameLengt
     while (*n == ' ' || *n == '\t') ++n;
     *nameStart = name;
     *nameLength = static_cast<size_t>(end - name);
-    *number = static_cast<int32_t>(std::strtol(n, nullptr, 10));
+    // The side file is outside input: a number past the int range clamps.
+    const long long parsed = std::strtoll(n, nullptr, 10);
+    *number = static_cast<int32_t>(std::clamp<long long>(parsed, INT32_MIN, INT32_MAX));
     return true;
 }
 
@@ -165,7 +169,8 @@ int32_t DebugInfo_GetSourceLine(const DebugRecord* record, const char* text, cha
         }
         *directiveName = copy;
     }
-    return directiveLine + newlines - 1;
+    const int64_t line = static_cast<int64_t>(directiveLine) + newlines - 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX));
 }
 
 const char* DebugInfo_GetLineText(const DebugRecord* record, const char* text) {

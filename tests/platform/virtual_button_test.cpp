@@ -204,6 +204,44 @@ TEST_F(VirtualButtonTest, OptionsWithoutATableOrRoomAddNothing) {
     EXPECT_EQ(VirtualButton_FindFree(), nullptr);
 }
 
+TEST_F(VirtualButtonTest, HugeButtonCountFromTheOptionsFileStopsAtTheTable) {
+    IniFile ini;
+    ini.OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=\"2147483647\"\n[IO_BUTTON_0]\nKEY=A\n");
+    VirtualButton_ClearAll();
+    VirtualButton_ReadOptions(&ini);  // ends at once: no pass per count
+    EXPECT_EQ(VirtualButton_FindFree(), nullptr);
+    EXPECT_EQ(g_VirtualButtons.slots[0].key, 'A');
+}
+
+TEST_F(VirtualButtonTest, EdgesNearTheIntegerLimitsClampInsteadOfWrapping) {
+    const struct {
+        int32_t position, size, edge;
+    } cases[] = {
+        {10, 30, 40},
+        {1, INT32_MAX, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {-1, INT32_MIN, INT32_MIN},
+        {INT32_MIN, -5, INT32_MIN},
+        {INT32_MAX, INT32_MIN, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VirtualButton_EdgeSum(c.position, c.size), c.edge) << c.position << " + " << c.size;
+        const std::string text = "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=1\n[IO_BUTTON_0]\nX=" + std::to_string(c.position) +
+                                 "\nW=" + std::to_string(c.size) + "\nY=" + std::to_string(c.position) +
+                                 "\nH=" + std::to_string(c.size) + "\n";
+        IniFile ini;
+        ini.OpenFromString(text.c_str());
+        VirtualButton_ClearAll();
+        VirtualButton_ReadOptions(&ini);
+        EXPECT_EQ(g_VirtualButtons.slots[0].right, c.edge) << text;
+        EXPECT_EQ(g_VirtualButtons.slots[0].bottom, c.edge) << text;
+        VirtualButton_ClearAll();
+        ASSERT_EQ(Call("virtual_key_add", {double(c.position), double(c.position), double(c.size), double(c.size), 65}), 1);
+        EXPECT_EQ(g_VirtualButtons.slots[0].right, c.edge) << "virtual_key_add";
+        EXPECT_EQ(g_VirtualButtons.slots[0].bottom, c.edge) << "virtual_key_add";
+    }
+}
+
 TEST_F(VirtualButtonTest, AddFillsSlotsInOrderUntilFull) {
     for (int i = 1; i <= 128; ++i) ASSERT_EQ(Call("virtual_key_add", {0, 0, 1, 1, 65}), i);
     EXPECT_EQ(Call("virtual_key_add", {0, 0, 1, 1, 65}), -1.0);

@@ -364,6 +364,10 @@ TEST(DebugInfo, SourceLineAndLineText) {
         {"x\n#line scr 1\nfirst\nsecond", 20, 2, "second", "scr"},
         {"#line top 50\nfirst", 14, 2, "first", nullptr},  // a directive counts only at a line start after a line end
         {"x\n#line scr 1\nfirst\nsecond", 1, 1, "x", nullptr},
+        // Directive numbers at or past the int range clamp instead of wrapping.
+        {"x\n#line scr 2147483647\nfirst\nsecond", 31, 2147483647, "second", "scr"},
+        {"x\n#line scr 99999999999\nfirst\nsecond", 32, 2147483647, "second", "scr"},
+        {"x\n#line scr -99999999999\nfirst", 27, -2147483647 - 1, "first", "scr"},
     };
     for (const Case& c : cases) {
         const DebugRecord record{0, c.position};

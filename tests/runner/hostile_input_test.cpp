@@ -1,0 +1,176 @@
+// Files the runner reads beside the game can be edited by anyone: mutated
+// options files and debug side files must be read without a hang, a crash
+// or undefined behaviour (run under the sanitizers by scripts/sanitize.sh,
+// which raises the iteration count through HOSTILE_INPUT_FUZZ_ITERATIONS).
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/data/ini_file.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/runner/debug_side_file.h"
+#include "engine/runner/options.h"
+#include "engine/runner/virtual_button.h"
+#include "engine/script/debug_info.h"
+#include "tests/capture_console.h"
+#include "tests/runner/loader_fixture.h"
+
+using namespace loader_test;
+
+namespace {
+
+int Iterations() {
+    int iterations = 500;
+    if (const char* n = std::getenv("HOSTILE_INPUT_FUZZ_ITERATIONS")) iterations = std::atoi(n);
+    return iterations;
+}
+
+const char kOptions[] =
+    "[Linux]\nDisplayName=\"Game\"\nOrientLandscape=True\nOrientPortrait=False\nDebug=0\nTrace=0\n"
+    "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=\"3\"\n"
+    "[IO_BUTTON_0]\nX=10\nY=20\nW=30\nH=40\nU=5\nV=6\nKEY=VK_SPACE\n"
+    "[IO_BUTTON_1]\nX=100\nY=0\nW=64\nH=64\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+    "[IO_BUTTON_2]\nX=-5\nW=2\nKEY=Q\n";
+
+// Text edits a user could make: numbers swapped for boundary values, bytes
+// changed, lines cut, sections repeated.
+void MutateText(std::string& text, std::mt19937& rng) {
+    static const char* const kNumbers[] = {"2147483647", "-2147483648", "4294967296", "99999999999999999999",
+                                           "-1", "0", "\"2147483647\"", "1e40", "nan"};
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 5) {
+            case 0: {  // the number after the next '=' becomes a boundary value
+                size_t eq = text.find('=', at);
+                if (eq == std::string::npos) eq = text.find('=');
+                size_t end = text.find('\n', eq);
+                if (end == std::string::npos) end = text.size();
+                text.replace(eq + 1, end - eq - 1, kNumbers[rng() % 9]);
+                break;
+            }
+            case 1:
+                text[at] = static_cast<char>(rng() % 256);
+                break;
+            case 2:
+                text.resize(at);
+                break;
+            case 3:
+                text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 40));
+                break;
+            default:
+                text.insert(at, "\n[IO_BUTTON_" + std::to_string(rng() % 200) + "]\nW=2147483647\nX=1\n");
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(HostileInput, MutatedOptionsFilesAreReadWithoutFaults) {
+    // The options keep pointers into the file they read: put them back after.
+    const auto savedOptions = g_OptionsFile;
+    const auto savedStartup = g_StartupOptions;
+    test_support::CaptureConsole quiet;
+    tagIConsole* const console = MainConsole;
+    MainConsole = &quiet;
+    VirtualButton_InitTable();
+    std::mt19937 rng(31);
+    const int iterations = Iterations();
+    for (int i = 0; i < iterations; ++i) {
+        std::string text = kOptions;
+        MutateText(text, rng);
+        IniFile ini;
+        ini.OpenFromString(text.c_str());
+        Options_ReadLinux(&ini);
+        g_OptionsFile = savedOptions;
+        VirtualButton_ClearAll();
+        VirtualButton_ReadOptions(&ini);
+        for (int k = 0; k < VIRTUAL_BUTTON_SLOTS; ++k) {
+            const VirtualButton& b = g_VirtualButtons.slots[k];
+            if (b.flags == 0) continue;
+            // Far edges never wrap below their start.
+            ASSERT_GE(static_cast<int64_t>(b.right), std::min<int64_t>(b.x, b.x + int64_t{b.width})) << text;
+            ASSERT_GE(static_cast<int64_t>(b.bottom), std::min<int64_t>(b.y, b.y + int64_t{b.height})) << text;
+        }
+    }
+    VirtualButton_FreeTable();
+    g_VirtualButtons.count = 0;
+    g_StartupOptions = savedStartup;
+    MainConsole = console;
+}
+
+TEST_F(LoaderTest, MutatedDebugSideFilesAreReadWithoutFaults) {
+    g_UseCompiledCode = false;
+    gamepack::GameDescription g = SmallGame();
+    g.code[1].bytecode = {0x84000007u, 0x9C000000u};
+    g.code[2].bytecode = {0x84000007u, 0x9C000000u};
+    std::vector<uint8_t> file = gamepack::WriteGame(g);
+    ASSERT_TRUE(Load(file));
+    const CodeSource loaded = Code_GetSource();
+
+    // DBGI: a table of three entries, two source texts with line
+    // directives near the integer limits, and record blocks pointing into them.
+    Bytes dbgi;
+    dbgi.u32(0).u32(3);
+    dbgi.u32(0).u32(0);
+    dbgi.u32(48).u32(0);  // code 1: text, records patched below
+    dbgi.u32(0).u32(0);   // code 2: text and records patched below
+    dbgi.text("a\n#line scr 2147483647\nb\nc\n");
+    const uint32_t second = static_cast<uint32_t>(dbgi.size() + 16);
+    dbgi.text("x\n#line other -2147483648\ny\n#line third 2147483646\nz\nw");
+    while (dbgi.size() % 4) dbgi.u8(0);
+    const uint32_t records = static_cast<uint32_t>(dbgi.size() + 16);
+    dbgi.u32(8).u32(0).u32(3).u32(4).u32(27).u32(8).u32(30).u32(12).u32(9999);
+    std::memcpy(&dbgi.b[8 + 8 + 4], &records, 4);
+    std::memcpy(&dbgi.b[8 + 16], &second, 4);
+    std::memcpy(&dbgi.b[8 + 16 + 4], &records, 4);
+    const std::vector<uint8_t> side = Form({{"DBGI", dbgi.b}, {"INST", {2, 0, 0, 0, 1, 2, 3, 4}}});
+
+    std::mt19937 rng(1231);
+    const int iterations = Iterations();
+    for (int i = 0; i < iterations; ++i) {
+        std::vector<uint8_t> bytes = side;
+        if (i > 0) {
+            const int edits = 1 + static_cast<int>(rng() % 4);
+            for (int e = 0; e < edits; ++e) {
+                const size_t at = rng() % bytes.size();
+                if (rng() % 2) bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
+                else if (at + 4 <= bytes.size()) {
+                    const uint32_t special[] = {0u, 0x7FFFFFFFu, 0xFFFFFFFFu, static_cast<uint32_t>(bytes.size())};
+                    std::memcpy(&bytes[at & ~size_t{3}], &special[rng() % 4], 4);
+                }
+            }
+        }
+        auto* image = static_cast<uint8_t*>(MM_ALLOC(bytes.size()));
+        std::memcpy(image, bytes.data(), bytes.size());
+        DebugSideFile_Read(image, static_cast<uint32_t>(bytes.size()));
+        CodeSource s = loaded;
+        s.debugImage = g_DebugSideFile.image;
+        s.debugImageSize = g_DebugSideFile.size;
+        s.debugInfo = g_DebugSideFile.debugInfo;
+        s.debugInfoLength = g_DebugSideFile.debugInfoLength;
+        Code_SetSource(s);
+        for (int32_t index = 0; index < 3; ++index) {
+            CCode code(index, 0);
+            if (code.text == nullptr || code.debugRecords == nullptr) continue;
+            for (int32_t offset = 0; offset < 16; offset += 4) {
+                const DebugRecord* r = DebugInfo_FindEntry(code.debugRecords, offset);
+                char* name = nullptr;
+                DebugInfo_GetSourceLine(r, code.text, &name);
+                DebugInfo_GetLineText(r, code.text);
+                MM_FREE(name);
+            }
+        }
+        if (i == 0) {
+            // The unmutated file resolves through the directives, clamped.
+            CCode first(1, 0);
+            ASSERT_NE(first.debugRecords, nullptr);
+            EXPECT_EQ(DebugInfo_GetSourceLine(DebugInfo_FindEntry(first.debugRecords, 8), first.text, nullptr),
+                      2147483647);
+        }
+        Code_SetSource(loaded);
+        DebugSideFile_Release();
+    }
+}
