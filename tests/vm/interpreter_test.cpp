@@ -381,6 +381,66 @@ TEST_F(VMTest, GlobalAndInstanceVariablesAreReadAndWritten) {
     }
 }
 
+TEST_F(VMTest, EveryReadTargetFindsItsVariable) {
+    Variable_Init();
+    BuiltinVariables_RegisterAll();
+    const int32_t x = Variable_FindBuiltin("x");
+    ASSERT_GE(x, 0);
+    // Set-up program 0, run on 100001: x of 100001, 100002 and 100003 become
+    // 1, 2 and 3; local0 = 50; global var0 = 60.
+    std::vector<Program> programs;
+    {
+        Program p{"setup", Assembler()};
+        for (int32_t i = 1; i <= 3; ++i) {
+            p.code.PushD(i);
+            p.code.Conv(D, V);
+            p.code.PushI(100000 + i);
+            p.code.PopVarTargetOnStack(x);
+        }
+        p.code.PushD(60);
+        p.code.PopVar(kGlobal, kVar0, D);
+        programs.push_back(std::move(p));
+    }
+    const struct {
+        const char* what;
+        int16_t target;
+        bool local;  // the program first stores 50 into local0
+        int32_t id;  // x, or a user id
+        double expected;
+    } cases[] = {
+        {"self", kSelf, false, 0, 1},
+        {"other (the caller passes self)", kOther, false, 0, 1},
+        {"all reads the first active instance", kAll, false, 0, 1},
+        {"object index reads its first instance", 1, false, 0, 3},
+        {"unqualified, not a declared global: self", kLookup, false, 0, 1},
+        {"local", kLocal, true, kVar0, 50},
+        {"local or self finds the local", -8, true, kVar0, 50},
+        {"local or self falls back to self", -8, false, 0, 1},
+        {"global", kGlobal, false, kVar0, 60},
+    };
+    for (const auto& c : cases) {
+        Program p{c.what, Assembler()};
+        if (c.local) {
+            p.code.PushD(50);
+            p.code.PopVar(kLocal, kVar0, D);
+        }
+        p.code.PushVar(c.target, c.id == 0 ? x : c.id);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    DVObjectBase* self = InstanceObject(100001);
+    ASSERT_NE(self, nullptr);
+    Run(0, self);
+    ASSERT_TRUE(Errors().empty()) << Errors();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ScriptValue r = Run(static_cast<int32_t>(i + 1), self);
+        EXPECT_TRUE(Errors().empty()) << Errors();
+        EXPECT_DOUBLE_EQ(ScriptValue_ToReal(&r), cases[i].expected);
+    }
+}
+
 TEST_F(VMTest, WritesToAllOrNooneAreRefused) {
     std::vector<Program> programs;
     for (int16_t target : {kAll, kNoone}) {
