@@ -28,6 +28,8 @@ function(test_area name)
   if("engine" IN_LIST A_LIBS)
     list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/engine_test_environment.cpp)
   endif()
+  # Every test executable can mark a process whose exit is not a leak.
+  list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/leak_check.cpp)
   add_executable(test_${name} ${srcs})
   set_property(GLOBAL APPEND PROPERTY RUNNER_UNIT_TESTS test_${name})
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)

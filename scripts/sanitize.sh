@@ -63,8 +63,9 @@ cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=address,u
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
 # Allocation failures return null as they do without the sanitizer (the
-# memory manager's failure path is under test).
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
+# memory manager's failure path is under test). Leak checking is on: a test
+# executable that ends holding memory nothing points to fails.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export RUNNER_TEST_TMP=$ROOT/build-asan/test_tmp LOADER_FUZZ_ITERATIONS=20000 GFX_DECODER_FUZZ_ITERATIONS=2000 \
   HOSTILE_INPUT_FUZZ_ITERATIONS=5000 VM_BYTECODE_FUZZ_ITERATIONS=50000

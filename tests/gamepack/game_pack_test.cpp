@@ -4,6 +4,7 @@
 
 #include "engine/runner/code_load.h"
 #include "engine/runner/game_file.h"
+#include "engine/runner/lifecycle.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -99,9 +100,5 @@ TEST(GamePack, PackedGameLoadsWithTheGamesOwnDescriptor) {
         ASSERT_TRUE(Function_Find((*r)->name, &id));
         EXPECT_EQ((*r)->id, id);
     }
-    GameData_Release();
-    GlobalObject_Release();
-    Code_Variable_Reset();
-    Variable_Free();
-    Function_FreeAll();
+    Lifecycle_ResetAll();  // everything the load made, as the runner's shut-down frees it
 }

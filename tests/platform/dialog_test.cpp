@@ -384,9 +384,10 @@ TEST_F(DialogTest, DisabledDialogsShowNothingAndKeepTheirAnswers) {
     setenv("RUNNER_TEST_DIALOG_ANSWER", "1", 1);
     EXPECT_EQ(Dialog_Question("Q", "?"), 1);
     unsetenv("RUNNER_TEST_DIALOG_ANSWER");
-    // As after a failed font load.
-    g_DialogBox.display = nullptr;
+    // As after a failed font load: no dialog resources, dialogs disabled.
+    DialogBox_Destroy();
     Dialog_SetDisabled(true);
+    ShowMessage_SetDialog(Dialog_ShowMessageModal);
     EXPECT_EQ(Dialog_Question("Q", "?"), 1) << "the previous answer";
     char* out = nullptr;
     Dialog_GetString("S", "p", "default", &out);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/runner/debug_output_builtins.h"
+#include "tests/leak_check.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -385,6 +386,11 @@ TEST_F(StepTest, HeadlessRunEndsAfterTheFirstRoomCreationCodeWithTheExitCode) {
         Game_End(1, &four);
     };
     Error_GetEnvironment().headless = true;
-    EXPECT_EXIT(Start(g), ::testing::ExitedWithCode(4), "");
+    EXPECT_EXIT(
+        {
+            test_support::SkipLeakCheckAtExit();
+            Start(g);
+        },
+        ::testing::ExitedWithCode(4), "");
     Error_GetEnvironment().headless = false;
 }

@@ -432,7 +432,9 @@ TEST_F(BuiltinGlobalsTest, DirectoryValuesEndWithASeparator) {
     const std::string program = GetText("program_directory");
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.back(), '/');
-    EXPECT_TRUE(Get("temp_directory").is(ValueKind::String));
+    ScriptValue temp = Get("temp_directory");
+    EXPECT_TRUE(temp.is(ValueKind::String));
+    ScriptValue_Clear(&temp);
     ScriptValue guid = Get("game_guid");
     EXPECT_TRUE(guid.is(ValueKind::String));
     EXPECT_EQ(ScriptValue_Text(&guid), nullptr);
