@@ -176,15 +176,25 @@ TEST_F(VMTest, ScriptCallsPassArgumentsInOrderAndRecurse) {
         p.code.Popz(D);
         programs.push_back(std::move(p));
     }
-    // 4: calls it and adds 7.
+    // 4: calls it and script 5 and adds 7.
     {
         Program p{"caller2", Assembler()};
         p.code.PushD(9);
         p.code.Conv(D, V);
         p.code.Call(kFunctionIdScriptBase + 3, 1);
+        p.code.Call(kFunctionIdScriptBase + 5, 0);
+        p.code.Binary(kAdd, V, V);
         p.code.PushD(7);
         p.code.Binary(kAdd, D, V);
         p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    // 5: ends with exit above a value it pushed: 0.
+    {
+        Program p{"exits", Assembler()};
+        p.code.PushD(4);
+        p.code.Conv(D, V);
+        p.code.Exit();
         programs.push_back(std::move(p));
     }
     Load(programs);
@@ -195,6 +205,8 @@ TEST_F(VMTest, ScriptCallsPassArgumentsInOrderAndRecurse) {
     EXPECT_DOUBLE_EQ(r.real, 123 + 3628800);
     r = Run(4);
     EXPECT_DOUBLE_EQ(r.real, 7);
+    // A run that ends with an empty stack leaves the caller's result alone.
+    EXPECT_DOUBLE_EQ(RunScript(3, {}).real, -1);
     EXPECT_TRUE(Errors().empty()) << Errors();
 }
 
