@@ -577,63 +577,25 @@ void Loop(VMRun& run) {
 // ---------------------------------------------------------------------------
 // Stack helpers
 
-bool VM_Need(VMRun& run, int32_t entries) {
-    if (run.base - run.sp >= entries) return true;
+bool VM_Underflow(VMRun& run) {
     VM_Error(&run, "Stack underflow in %s at %d", VM_CodeName(run), run.currentInstruction);
     return false;
 }
 
-bool VM_Room(VMRun& run, int32_t entries) {
-    if (run.sp >= entries) return true;
+bool VM_Overflow(VMRun& run) {
     VM_Error(&run, "Stack overflow in %s at %d", VM_CodeName(run), run.currentInstruction);
     return false;
 }
 
-void VM_PushReal(VMRun& run, double d) {
-    --run.sp;
-    run.values[run.sp].real = d;
-    run.tags[run.sp] = VMType::D;
-}
-void VM_PushInt(VMRun& run, int32_t i) {
-    --run.sp;
-    run.values[run.sp].i64 = 0;
-    run.values[run.sp].i32 = i;
-    run.tags[run.sp] = VMType::I;
-}
-void VM_PushLong(VMRun& run, int64_t l) {
-    --run.sp;
-    run.values[run.sp].i64 = l;
-    run.tags[run.sp] = VMType::L;
-}
-void VM_PushBool(VMRun& run, bool b) {
-    --run.sp;
-    run.values[run.sp].i64 = 0;
-    run.values[run.sp].i32 = b ? 1 : 0;
-    run.tags[run.sp] = VMType::B;
-}
 void VM_PushFloat(VMRun& run, float f) {
     --run.sp;
     run.values[run.sp].i64 = 0;
     std::memcpy(&run.values[run.sp], &f, sizeof f);
     run.tags[run.sp] = VMType::F;
 }
-void VM_PushValue(VMRun& run, const ScriptValue& v) {
-    --run.sp;
-    run.values[run.sp] = v;
-    run.tags[run.sp] = VMType::V;
-}
-void VM_PushStringRef(VMRun& run, const ScriptValue& s) {
-    --run.sp;
-    run.values[run.sp] = s;
-    run.tags[run.sp] = VMType::S;
-}
 
-bool VM_CheckEntry(VMRun& run, int32_t depth, uint8_t type) {
+bool VM_EntryMismatch(VMRun& run, int32_t depth, uint8_t type) {
     const uint8_t tag = run.tags[run.sp + depth];
-    const bool reference = tag == VMType::V || tag == VMType::S;
-    const bool wantReference = type == VMType::V || type == VMType::S || type == VMType::DS;
-    const bool match = wantReference ? (tag == (type == VMType::DS ? VMType::S : type)) : !reference;
-    if (match) return true;
     static const char* const kNames[16] = {"d", "f", "i", "l", "b", "v", "s", "ds", "~", "u",
                                            "?", "?", "?", "?", "?", "e"};
     VM_Error(&run, "Stack entry of type %s read as %s in %s at %d", kNames[tag & 0xF], kNames[type & 0xF],

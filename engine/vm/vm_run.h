@@ -86,21 +86,63 @@ extern VMRun* g_VMCurrentRun;
 // Handlers: one per handler index of the instruction word.
 using VMHandler = void (*)(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSize);
 
-// Entry helpers shared by the handler files.
+// Entry helpers shared by the handler files. The checks answer false after
+// raising the interpreter's error (their slow paths are out of line).
 inline int32_t VM_Available(const VMRun& run) { return run.base - run.sp; }
-bool VM_Need(VMRun& run, int32_t entries);
-bool VM_Room(VMRun& run, int32_t entries);
-// Pushes an entry of a scalar type / a value (the value is moved in).
-void VM_PushReal(VMRun& run, double d);
-void VM_PushInt(VMRun& run, int32_t i);
-void VM_PushLong(VMRun& run, int64_t l);
-void VM_PushBool(VMRun& run, bool b);
+bool VM_Underflow(VMRun& run);
+bool VM_Overflow(VMRun& run);
+bool VM_EntryMismatch(VMRun& run, int32_t depth, uint8_t type);
+inline bool VM_Need(VMRun& run, int32_t entries) { return run.base - run.sp >= entries || VM_Underflow(run); }
+inline bool VM_Room(VMRun& run, int32_t entries) { return run.sp >= entries || VM_Overflow(run); }
+// Pushes an entry of a scalar type / a value (the value is moved in); the
+// caller has made room.
+inline void VM_PushReal(VMRun& run, double d) {
+    --run.sp;
+    run.values[run.sp].real = d;
+    run.tags[run.sp] = VMType::D;
+}
+inline void VM_PushInt(VMRun& run, int32_t i) {
+    --run.sp;
+    run.values[run.sp].i64 = 0;
+    run.values[run.sp].i32 = i;
+    run.tags[run.sp] = VMType::I;
+}
+inline void VM_PushLong(VMRun& run, int64_t l) {
+    --run.sp;
+    run.values[run.sp].i64 = l;
+    run.tags[run.sp] = VMType::L;
+}
+inline void VM_PushBool(VMRun& run, bool b) {
+    --run.sp;
+    run.values[run.sp].i64 = 0;
+    run.values[run.sp].i32 = b ? 1 : 0;
+    run.tags[run.sp] = VMType::B;
+}
 void VM_PushFloat(VMRun& run, float f);
-void VM_PushValue(VMRun& run, const ScriptValue& v);
-void VM_PushStringRef(VMRun& run, const ScriptValue& s);  // a String value whose block moves in
+inline void VM_PushValue(VMRun& run, const ScriptValue& v) {
+    --run.sp;
+    run.values[run.sp] = v;
+    run.tags[run.sp] = VMType::V;
+}
+inline void VM_PushStringRef(VMRun& run, const ScriptValue& s) {
+    --run.sp;
+    run.values[run.sp] = s;
+    run.tags[run.sp] = VMType::S;
+}
 // Checks that the entry `depth` below the top (0 = top) can be read as
 // `type`: v and s entries hold references and are read only as themselves.
-bool VM_CheckEntry(VMRun& run, int32_t depth, uint8_t type);
+inline bool VM_CheckEntry(VMRun& run, int32_t depth, uint8_t type) {
+    const uint8_t tag = run.tags[run.sp + depth];
+    const bool reference = tag == VMType::V || tag == VMType::S;
+    if (type == VMType::V || type == VMType::S) {
+        if (tag == type) return true;
+    } else if (type == VMType::DS) {
+        if (tag == VMType::S) return true;
+    } else if (!reference) {
+        return true;
+    }
+    return VM_EntryMismatch(run, depth, type);
+}
 // Pops the top entry and gives it as a value by its declared type (d, f,
 // i, l, b become reals, bools as bool values; v as itself; s as a string
 // value; u reads undefined and pops nothing). False after an error.
