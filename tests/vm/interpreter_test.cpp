@@ -453,6 +453,38 @@ TEST_F(VMTest, EveryReadTargetFindsItsVariable) {
     }
 }
 
+TEST_F(VMTest, CheckedTargetReadsOfCompiledCode) {
+    Variable_Init();
+    BuiltinVariables_RegisterAll();
+    const int32_t x = Variable_FindBuiltin("x");
+    std::vector<Program> programs;
+    Program p{"nothing", Assembler()};
+    p.code.Exit();
+    programs.push_back(std::move(p));
+    Load(programs);
+    const ScriptValue twelve = ScriptValue::Real(12);
+    ASSERT_TRUE(Variable_SetValue(InstanceObject(100003), x, kNoArrayIndex, &twelve));
+    ScriptValue v;
+    v.setUndefined();
+    Variable_GetOnTargetChecked(1, x, kNoArrayIndex, &v);  // obj_b's first instance
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    EXPECT_DOUBLE_EQ(ScriptValue_ToReal(&v), 12);
+    // The checked read serves objects and instances only: self is not found.
+    const struct {
+        int32_t target;
+        const char* message;
+    } failures[] = {
+        {kSelf, "Unable to find any instance for object index '-1' name '<undefined>'"},
+        {7, "Unable to find any instance for object index '7'"},
+        {100009, "Unable to find any instance for object index '100009'"},
+    };
+    for (const auto& f : failures) {
+        ClearErrors();
+        Variable_GetOnTargetChecked(f.target, x, kNoArrayIndex, &v);
+        EXPECT_NE(Errors().find(f.message), std::string::npos) << f.target << ": " << Errors();
+    }
+}
+
 TEST_F(VMTest, WritesToAllOrNooneAreRefused) {
     std::vector<Program> programs;
     for (int16_t target : {kAll, kNoone}) {
