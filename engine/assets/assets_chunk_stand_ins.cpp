@@ -1,7 +1,4 @@
-// Stand-ins for the sprite, background and font chunk readers: they accept
-// their chunk until the resources are built.
+// Stand-in for the font chunk reader: it accepts its chunk until fonts are built.
 #include "engine/assets/resources.h"
 
-bool Background_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
-bool Sprite_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
 bool Font_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }

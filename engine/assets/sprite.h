@@ -1,8 +1,18 @@
-// Sprite and background records: sizes, origins and frame counts, held in
-// their tables by index.
+// Sprites: the sprite table (filled from the "SPRT" chunk and by run-time
+// additions), the sprite record with its frames on texture pages, its
+// collision masks and per-pixel tests, and the sprite draw family.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class CInstance;
+class CBitmap32;
+class TBitmap;
+struct TexturePageEntry;
+
+enum class SpriteKind : int32_t { Bitmap = 0, Vector = 1, Skeleton = 2 };
 
 // Where one instance's mask stands for a per-pixel test: the frame, the
 // instance's bounding box, its position as integers, its scales and angle.
@@ -12,6 +22,22 @@ struct SpriteMaskPose {
     int32_t x = 0, y = 0;
     float xscale = 1.0f, yscale = 1.0f;
     float angle = 0.0f;
+};
+
+// What a sprite made at run time owns besides its record: one bitmap per
+// frame, the texture pages made from them and the texture-page entries that
+// cover those pages. Moving hands them over; destroying frees them.
+struct SpriteOwnedImages {
+    std::vector<std::unique_ptr<CBitmap32>> bitmaps;
+    std::vector<int32_t> textureIds;  // -1 = none
+    std::vector<std::unique_ptr<TexturePageEntry>> entries;
+
+    SpriteOwnedImages();
+    SpriteOwnedImages(SpriteOwnedImages&&) noexcept;
+    SpriteOwnedImages& operator=(SpriteOwnedImages&&) noexcept;
+    ~SpriteOwnedImages();
+    void FreeTextures();
+    void Clear();
 };
 
 struct CSprite {
@@ -25,6 +51,76 @@ struct CSprite {
     // rectangle rather than by its axis-aligned box.
     bool precise = false;
     bool rotatedRect = false;
+    bool vector = false;  // a vector sprite: frames are shapes
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    int32_t bboxMode = 0;  // 0 automatic, 1 full image, 2 manual
+    // Distance from the origin to the farthest corner, rounded up.
+    int32_t cullRadius = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    const char* name = nullptr;  // the table's copy; not owned
+
+    // One texture-page entry per frame (vector sprites: the bitmap fills),
+    // null for none. Entries of the game file point into the loaded image.
+    std::vector<TexturePageEntry*> frames{};
+    SpriteOwnedImages owned{};
+
+    // Packed masks inside the game file and their count.
+    const uint8_t* fileMasks = nullptr;
+    int32_t fileMaskCount = 0;
+    // Unpacked masks, width x height bytes each (1 solid); built lazily.
+    mutable std::vector<std::vector<uint8_t>> masks{};
+    mutable bool masksBuilt = false;
+
+    SpriteKind Kind() const {
+        return skeleton ? SpriteKind::Skeleton : (vector ? SpriteKind::Vector : SpriteKind::Bitmap);
+    }
+    // Frees what the sprite owns and returns it to the defaults of a new one.
+    void Clear();
+    // The frames are texture-page entries of the game file, not its own.
+    bool FramesFromFileOnly() const { return !frames.empty() && owned.entries.empty(); }
+    // Fills the sprite from one "SPRT" entry; the entry, its frame list and
+    // its masks must end by `chunkEnd`, the texture-page entries it names
+    // must lie in the game image. False when any of them does not.
+    bool LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd);
+    // Makes a texture page per bitmap and entries covering those pages
+    // (sprites that own their frames; game-file frames stay as they are).
+    void CreateTextures();
+    void CreateTexturePageEntries();
+    // Recomputes the cull radius from the origin and the size.
+    void ComputeCullRadius();
+    // The frame's texture-page entry or null: `frame` is wrapped into range.
+    TexturePageEntry* FrameEntry(int32_t frame) const;
+    // The texture value of a frame: its entry (as an integer) when the
+    // sprite has entries, else its own texture page id; -1 for none.
+    int64_t GetTexture(int32_t frame) const;
+
+    // Rebuilds one bitmap per frame from the texture pages (bitmap sprites
+    // only); false as soon as a frame cannot be read.
+    bool BitmapsFromTextures();
+    // {left, top, right, bottom} of a frame: the entry's placement (right and
+    // bottom exclusive), or the opaque bounds of its bitmap; all 0 outside
+    // the frames.
+    void GetFrameBounds(int32_t frame, int32_t out[4]) const;
+    // A new 32-bit copy of a frame's bitmap, or null (no bitmaps, not a
+    // bitmap sprite, or a frame outside 0 .. frameCount - 1).
+    TBitmap* GetBitmapCopy(int32_t frame) const;
+
+    // Bounding box and masks.
+    void SetBoundingBoxMode(int32_t mode);
+    void SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void ComputeBoundingBox();
+    void SetPrecise(bool on);
+    // Unpacks the game file's masks once; every test runs it first.
+    void UnpackFileMasks() const;
+    // Builds masks from the frames' bitmaps (run-time sprites).
+    void CreateMasks();
+    // The shape of sprite_collision_mask: kind 0 precise, 1 rectangle,
+    // 2 ellipse, 3 diamond; tolerance is the alpha threshold in the top byte.
+    void CreateCollisionMask(bool separate, int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                             int32_t kind, uint32_t tolerance);
 
     // Per-pixel tests of one instance's mask: true when a set mask pixel is
     // hit by the point, the rectangle {left, top, right, bottom}, the
@@ -35,25 +131,93 @@ struct CSprite {
     bool CollisionEllipse(const SpriteMaskPose& pose, int32_t left, int32_t top, int32_t right,
                           int32_t bottom) const;
     bool CollisionLine(const SpriteMaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+
+    // Drawing. Angles in degrees, colours 24-bit script colours, alpha 0..1.
+    // The instance's sprite with its image index, position, scales, angle,
+    // blend and alpha, culled against the view.
+    void DrawInstance(CInstance* instance) const;
+    // The instance's sprite unscaled, unrotated and untinted.
+    void DrawInstanceSimple(CInstance* instance) const;
+    // The frame as a quad with its corners at the four points (top-left,
+    // top-right, bottom-right, bottom-left); frames on pages only.
+    void DrawPos(int32_t frame, uint32_t colour, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                 float y4, float alpha) const;
+    // The frame's top-left at (x, y), stretched to width x height.
+    void DrawStretched(int32_t frame, uint32_t colour, float x, float y, float width, float height,
+                       float alpha) const;
+    // A rectangle of the frame (frame pixels) with its top-left at (x, y).
+    void DrawPart(int32_t frame, uint32_t colour, float left, float top, float width, float height, float x, float y,
+                  float xscale, float yscale, float alpha) const;
+    // A rectangle of the frame scaled and rotated about (x, y), with four
+    // corner colours (top-left, top-right, bottom-right, bottom-left).
+    void DrawGeneral(int32_t frame, uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
+                     float left, float top, float width, float height, float x, float y, float xscale, float yscale,
+                     float angle, float alpha) const;
+    // Copies of the frame across the area so that one lies at (x, y).
+    void DrawTiled(int32_t frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale,
+                   float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) const;
 };
 
 // Per-pixel test of two instances' masks: true when set pixels overlap.
 bool PreciseCollision(const CSprite* a, const SpriteMaskPose& poseA, const CSprite* b, const SpriteMaskPose& poseB);
 
-struct CBackground {
-    int32_t width = 0, height = 0;
-    // As a tileset: animation frames and the length of one in microseconds.
-    int32_t frameCount = 1;
-    int64_t frameLength = 0;
+// Integer frame f of n frames taken into 0 .. n - 1 (n > 0).
+inline int32_t Sprite_WrapIndex(int32_t f, int32_t n) {
+    int32_t r = f % n;
+    return r < 0 ? r + n : r;
+}
+// An animation position wrapped into 0 .. n as a float; unchanged for n <= 0.
+float Sprite_WrapFrame(float value, int32_t n);
+
+// The general draw of one frame: the image index is floored, truncated and
+// wrapped; culled against the visible rectangle.
+void SpriteDraw(const CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xscale,
+                float yscale, float angle, float alpha);
+// Unscaled, unrotated, untinted draw of an integer frame.
+void SpriteDrawSimple(const CSprite* sprite, int32_t frame, float x, float y);
+
+// Culling off (the cursor sprite, orthographic projections set by scripts).
+extern bool g_bSkipSpriteCulling;
+// The instance whose sprite is being drawn (skeleton poses read it).
+extern CInstance* Draw_CurrentInstance;
+
+// What the draw family reads of an instance; the area that knows instances
+// installs the reader.
+struct SpriteInstanceState {
+    float imageIndex = 0.0f;
+    float x = 0.0f, y = 0.0f;
+    float xscale = 1.0f, yscale = 1.0f;
+    float angle = 0.0f;
+    uint32_t blend = 0xFFFFFF;
+    float alpha = 1.0f;
 };
+using SpriteInstanceReader = void (*)(CInstance* instance, SpriteInstanceState* out);
+void Sprite_SetInstanceReader(SpriteInstanceReader reader);
+// Skeleton sprites are drawn by the skeleton area once it installs its
+// drawer; until then they draw nothing. `instance` may be null.
+using SpriteSkeletonDrawer = void (*)(const CSprite* sprite, CInstance* instance, uint32_t colour, float imageIndex,
+                                      float x, float y, float xscale, float yscale, float angle, float alpha);
+void Sprite_SetSkeletonDrawer(SpriteSkeletonDrawer drawer);
 
+// The sprite table. Indices never move; a deleted sprite leaves an empty slot.
 bool Sprite_Exists(int32_t index);
-
 // The sprite, or null when the index names none.
+CSprite* Sprite_Get(int32_t index);
 const CSprite* Sprite_Data(int32_t index);
-bool Background_Exists(int32_t index);
-const CBackground* Background_Get(int32_t index);
+// The slot's name, or "<undefined>".
+const char* Sprite_GetName(int32_t index);
+// The index of the sprite with exactly that name, or -1.
+int32_t Sprite_Find(const char* name);
+// Slots, empty ones included.
+int32_t Sprite_Count();
+int32_t Sprite_CountLoaded();
+// Empties the table.
+void Sprite_Init();
 
-// Adds a record at the end of its table; answers its index.
-int32_t Sprite_Add(const CSprite& sprite);
-int32_t Background_Add(const CBackground& background);
+// Appends a sprite under a name ("__newsprite<index>" when null); answers its index.
+int32_t Sprite_Add(CSprite&& sprite, const char* name = nullptr);
+// An addition that did not work out: the last slot, made by Sprite_Add, goes
+// with its sprite and its name, as if it had never been added.
+bool Sprite_DiscardNew(int32_t index);
+// Deletes the sprite and its name; the slot stays, empty.
+bool Sprite_Delete(int32_t index);

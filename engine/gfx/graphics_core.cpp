@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -480,7 +481,23 @@ void Draw_GetCornerColours(uint32_t colour, float alpha, uint32_t out[4]) {
     }
 }
 
-void Draw_Clear(uint32_t colour) { Graphics_Clear(colour, 0, 1, 1.0f); }
+void Draw_Clear(uint32_t colour) {
+    Batch_Flush();
+    // A surface whose texture is larger than itself is cleared only over
+    // itself and one pixel beyond, when the port covers exactly the surface.
+    const Surface* s = Surface_Get(Surface_GetTarget());
+    const GLTexture* t = s != nullptr ? TexturePage_GetTexture(s->texturePage) : nullptr;
+    int px = 0, py = 0, pw = 0, ph = 0;
+    Graphics_GetViewPort(&px, &py, &pw, &ph);
+    if (t != nullptr && px == 0 && py == 0 && pw == s->width && ph == s->height &&
+        (t->width != s->width || t->height != s->height)) {
+        Graphics_SetViewPort(0, 0, std::min(s->width + 1, t->width), std::min(s->height + 1, t->height));
+        Graphics_Clear(colour, 0, 7, 1.0f);
+        Graphics_SetViewPort(px, py, pw, ph);
+        return;
+    }
+    Graphics_Clear(colour, 0, 7, 1.0f);
+}
 
 uint8_t* Graphics_ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height) {
     if (!Graphics_IsReady() || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > screenWidth ||

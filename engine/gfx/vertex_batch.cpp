@@ -136,8 +136,11 @@ void* Batch_AllocVertices(int kind, GLTexture* texture, int stride, int count) {
     if (count < 0) count = 0;
     const int before = b.count;
     bool flushed = false;
+    // A list left with a partial primitive starts afresh, so the vertices
+    // that follow form their own primitives rather than shifting into it.
+    const bool partial = (kind == BATCH_LINE_LIST && b.count % 2 != 0) || (kind == BATCH_TRIANGLE_LIST && b.count % 3 != 0);
     if (kind != b.kind || texture != b.texture || stride != b.strideArg || kind == BATCH_LINE_STRIP ||
-        kind == BATCH_TRIANGLE_FAN || count + b.count > b.capacity - kJoinHeadroom ||
+        kind == BATCH_TRIANGLE_FAN || partial || count + b.count > b.capacity - kJoinHeadroom ||
         RenderStateCache::AnyDirty() != 0 || GLShader_ChangePending()) {
         Batch_Flush();
         flushed = true;

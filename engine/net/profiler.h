@@ -24,6 +24,7 @@ namespace ProfileMarker {
 constexpr uint32_t HandleCollision = 0;
 constexpr uint32_t Collision_Instance = 1;
 constexpr uint32_t Compute_BoundingBox = 2;
+constexpr uint32_t PreciseCollision = 3;
 constexpr uint32_t HandleStep = 4;
 constexpr uint32_t HandleInstanceMovement = 5;
 constexpr uint32_t UpdateActiveLists = 7;
@@ -32,6 +33,8 @@ constexpr uint32_t HandleMouse = 9;
 constexpr uint32_t HandleOther = 10;
 constexpr uint32_t ParticleSystemUpdateAll = 11;
 constexpr uint32_t DrawRoom = 12;
+constexpr uint32_t SpriteDraw = 15;
+constexpr uint32_t SpriteDrawSimple = 16;
 constexpr uint32_t RoomSpeedSync = 20;
 constexpr uint32_t DoAStep = 21;
 constexpr uint32_t StartFrame = 25;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
@@ -435,7 +436,7 @@ void CRoom::UpdateLayers() {
                 if (tileset->frameLength > 0 && f != 0.0f) {
                     t->frame += (1000000.0f / static_cast<float>(tileset->frameLength)) / f;
                 }
-                if (tileset->frameCount > 0) t->frame = std::fmod(t->frame, static_cast<float>(tileset->frameCount));
+                if (tileset->framesPerTile > 0) t->frame = std::fmod(t->frame, static_cast<float>(tileset->framesPerTile));
             } else if (e->kind == LayerElementKind::Instance) {
                 const CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance;
                 // Deactivated instances' elements stand at the end of the list.

@@ -3,6 +3,7 @@
 // the file image is only read, so reading it again gives the same rooms.
 #include <cstring>
 
+#include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"

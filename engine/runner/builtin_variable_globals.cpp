@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets/resources.h"
+#include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/console.h"
 #include "engine/builtins/date_builtins.h"

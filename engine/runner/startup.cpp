@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "engine/assets/resources.h"
+#include "engine/draw/sprite_instance_reader.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_overlay.h"
 #include "engine/data/buffer.h"
@@ -249,6 +250,7 @@ void Runner_InstallProviders() {
         Shader_FindByName};
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
+    Draw_InstallSpriteInstanceReader();
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });

@@ -95,7 +95,7 @@ TEST_F(BoxMotionTest, ImageSettersMarkOnlyChanges) {
 
 TEST_F(BoxMotionTest, SkeletonAnimationRescalesTheImageIndex) {
     CSprite skeletal{8, 8, 0, 0, 1, true};
-    const int32_t s = Sprite_Add(skeletal);
+    const int32_t s = Sprite_Add(std::move(skeletal));
     AddObject(0);
     CInstance* i = Make(0);
     i->SetSpriteIndex(s);

@@ -123,7 +123,7 @@ protected:
         s.bboxBottom = h - 1;
         s.precise = precise;
         s.rotatedRect = rotated;
-        return Sprite_Add(s);
+        return Sprite_Add(std::move(s));
     }
 
     CRoomInstances room_;

@@ -18,6 +18,7 @@
 
 #include "engine/platform/io_input.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/leak_check.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TEST(WindowDeathTest, NoDisplayEndsWithCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            test_support::SkipLeakCheckAtExit();
             unsetenv("DISPLAY");
             CreateDesktopWindow(320, 240);
         },

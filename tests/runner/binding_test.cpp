@@ -13,6 +13,7 @@
 #include "engine/instance/variable_access.h"
 #include "tests/byte_vector_buffer.h"
 #include "tests/runner/loader_fixture.h"
+#include "tests/leak_check.h"
 
 using namespace loader_test;
 
@@ -87,6 +88,7 @@ TEST_F(LoaderTest, UnresolvedFunctionEndsTheProcessNonZero) {
     std::vector<uint8_t> file = gamepack::WriteGame(g);
     EXPECT_EXIT(
         {
+            test_support::SkipLeakCheckAtExit();
             dup2(2, 1);
             Load(file);
         },

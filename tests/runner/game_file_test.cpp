@@ -12,6 +12,7 @@
 #include "engine/runner/debug_side_file.h"
 #include "engine/foundation/game_header.h"
 #include "tests/runner/loader_fixture.h"
+#include "tests/leak_check.h"
 
 using namespace loader_test;
 
@@ -215,6 +216,7 @@ TEST(GameFileDeathTest, FileThatIsNotAGameEndsTheProcessWithCodeOne) {
                           Case{"empty file", {}}}) {
         EXPECT_EXIT(
             {
+                test_support::SkipLeakCheckAtExit();
                 dup2(2, 1);  // the message goes to standard output
                 BundleFolder bundle;
                 bundle.Add("not_a_game.unx", c.bytes);
@@ -325,6 +327,7 @@ TEST(GameFileDeathTest, MissingGameFileEndsTheProcessWithCodeOne) {
     const std::string name = "does_not_exist_" + std::to_string(getpid()) + ".unx";
     EXPECT_EXIT(
         {
+            test_support::SkipLeakCheckAtExit();
             dup2(2, 1);  // the message goes to standard output
             RunnerLoadGame(name.c_str());
         },

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/runtime_error.h"
+#include "tests/leak_check.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TEST(ProcessEntryDeathTest, FailedAllocationEndsTheProcessWithItsMessage) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
+                test_support::SkipLeakCheckAtExit();
                 dup2(STDERR_FILENO, STDOUT_FILENO);  // the report goes to standard output
                 MemoryManager::Init();
                 MemoryManager::FatalErrorHook = Error_AllocationFailed;

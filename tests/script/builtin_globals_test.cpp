@@ -8,6 +8,7 @@
 
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/assets/resources.h"
+#include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"

@@ -13,6 +13,7 @@
 #include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"
 #include "tests/capture_console.h"
+#include "tests/leak_check.h"
 
 namespace {
 
@@ -282,6 +283,7 @@ TEST_F(ErrorDeathTest, FatalReportEndsTheProcessWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            test_support::SkipLeakCheckAtExit();
             struct StderrConsole : tagIConsole {
                 int Output(const char* format, ...) override {
                     va_list ap;
@@ -305,6 +307,7 @@ TEST_F(ErrorDeathTest, InterpreterErrorEndsTheProcessWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            test_support::SkipLeakCheckAtExit();
             Error_SetExitHook(nullptr);
             Error_SetEnvironment(ErrorEnvironment{});
             Error_RaiseFatal("stack underflow", -1);
@@ -316,6 +319,7 @@ TEST_F(ErrorDeathTest, AllocationFailureHookEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            test_support::SkipLeakCheckAtExit();
             Error_SetExitHook(nullptr);
             Error_AllocationFailed("Memory allocation failed: Attempting to allocate 99 bytes\n", 1);
         },

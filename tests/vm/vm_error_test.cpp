@@ -4,6 +4,7 @@
 
 #include "engine/script/runtime_error.h"
 #include "engine/vm/vm_frame.h"
+#include "tests/leak_check.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ TEST_F(VMErrorTest, ReportedErrorEndsWithStatusMinusOne) {
 TEST(VMErrorDeathTest, ProcessExitsWith255) {
     EXPECT_EXIT(
         {
+            test_support::SkipLeakCheckAtExit();
             Error_SetEnvironment(ErrorEnvironment{});
             Error_GetEnvironment().dialogsEnabled = false;
             VMFrame frame;

@@ -10,6 +10,7 @@
 #include "tools/gamepack/identity.h"
 #include "tools/gamepack/json_value.h"
 #include "tools/gamepack/room_json.h"
+#include "tools/gamepack/texture_packer.h"
 
 namespace gamepack {
 
@@ -178,6 +179,138 @@ bool AddTextures(const std::filesystem::path& dir, GameDescription* game, std::s
 }
 
 
+// Opaque bounds (alpha not 0) of a frame: left, top, right, bottom; false
+// when no pixel is opaque.
+bool OpaqueBounds(const RgbaImage& img, int32_t b[4]) {
+    b[0] = img.width;
+    b[1] = img.height;
+    b[2] = b[3] = -1;
+    for (int32_t y = 0; y < img.height; ++y)
+        for (int32_t x = 0; x < img.width; ++x)
+            if ((img.Pixel(x, y) >> 24) != 0) {
+                b[0] = std::min(b[0], x);
+                b[1] = std::min(b[1], y);
+                b[2] = std::max(b[2], x);
+                b[3] = std::max(b[3], y);
+            }
+    return b[2] >= 0;
+}
+
+RgbaImage SubImage(const RgbaImage& img, int32_t x0, int32_t width) {
+    RgbaImage out;
+    out.width = width;
+    out.height = img.height;
+    out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(img.height) * 4);
+    for (int32_t y = 0; y < img.height; ++y)
+        std::copy_n(img.pixels.begin() + (static_cast<ptrdiff_t>(y) * img.width + x0) * 4, width * 4,
+                    out.pixels.begin() + static_cast<ptrdiff_t>(y) * width * 4);
+    return out;
+}
+
+constexpr int32_t kPageSize = 1024;
+
+// game.json "sprites" (in sprite index order): {"name", "file" (a PNG of
+// "frames" frames side by side), "origin": [x, y], "collision": "precise",
+// "rectangle" or "rotated", "bbox": "automatic" or "full"}; "backgrounds":
+// {"name", "file", and for tilesets "tile": [width, height], "border": [x,
+// y], "columns", "tiles"}. Their images are packed onto pages of their own.
+bool AddSpritesAndBackgrounds(const std::string& dir, const JsonValue& json, GameDescription* game,
+                              std::string* error) {
+    std::vector<RgbaImage> images;
+    std::vector<std::pair<size_t, size_t>> spriteImages;  // first image, count
+    const JsonValue* sprites = json.Get("sprites");
+    if (sprites != nullptr && sprites->kind == JsonValue::Kind::Array) {
+        for (const JsonValue& entry : sprites->items) {
+            RgbaImage strip;
+            const std::string file = dir + "/" + entry.TextOr("file", "");
+            if (!ReadPng(file, &strip, error)) return false;
+            const auto frames = static_cast<int32_t>(entry.NumberOr("frames", 1));
+            if (frames < 1 || strip.width % frames != 0) {
+                *error = file + ": the width is not a whole number of frames";
+                return false;
+            }
+            SpriteDesc s;
+            s.name = entry.TextOr("name", "");
+            s.width = strip.width / frames;
+            s.height = strip.height;
+            if (const JsonValue* o = entry.Get("origin"); o != nullptr && o->items.size() == 2) {
+                s.xOrigin = static_cast<int32_t>(o->items[0].number);
+                s.yOrigin = static_cast<int32_t>(o->items[1].number);
+            }
+            const std::string collision = entry.TextOr("collision", "rectangle");
+            s.collisionKind = collision == "precise" ? 1 : (collision == "rotated" ? 2 : 0);
+            s.bboxMode = entry.TextOr("bbox", "automatic") == "full" ? 1 : 0;
+            s.bboxLeft = s.bboxTop = 0;
+            s.bboxRight = s.width - 1;
+            s.bboxBottom = s.height - 1;
+            int32_t box[4] = {s.width, s.height, -1, -1};
+            spriteImages.emplace_back(images.size(), static_cast<size_t>(frames));
+            for (int32_t f = 0; f < frames; ++f) {
+                RgbaImage frame = SubImage(strip, f * s.width, s.width);
+                int32_t b[4];
+                if (OpaqueBounds(frame, b)) {
+                    box[0] = std::min(box[0], b[0]);
+                    box[1] = std::min(box[1], b[1]);
+                    box[2] = std::max(box[2], b[2]);
+                    box[3] = std::max(box[3], b[3]);
+                }
+                if (s.collisionKind == 1) {
+                    std::vector<uint8_t> mask(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+                    for (int32_t y = 0; y < s.height; ++y)
+                        for (int32_t x = 0; x < s.width; ++x)
+                            mask[static_cast<size_t>(y * s.width + x)] = (frame.Pixel(x, y) >> 24) != 0;
+                    s.masks.push_back(std::move(mask));
+                }
+                images.push_back(std::move(frame));
+            }
+            if (s.bboxMode == 0 && box[2] >= 0) {
+                s.bboxLeft = box[0];
+                s.bboxTop = box[1];
+                s.bboxRight = box[2];
+                s.bboxBottom = box[3];
+            }
+            game->sprites.push_back(std::move(s));
+        }
+    }
+    std::vector<size_t> backgroundImages;
+    const JsonValue* backgrounds = json.Get("backgrounds");
+    if (backgrounds != nullptr && backgrounds->kind == JsonValue::Kind::Array) {
+        for (const JsonValue& entry : backgrounds->items) {
+            RgbaImage img;
+            if (!ReadPng(dir + "/" + entry.TextOr("file", ""), &img, error)) return false;
+            BackgroundDesc b;
+            b.name = entry.TextOr("name", "");
+            if (const JsonValue* t = entry.Get("tile"); t != nullptr && t->items.size() == 2) {
+                b.tileWidth = static_cast<int32_t>(t->items[0].number);
+                b.tileHeight = static_cast<int32_t>(t->items[1].number);
+                if (const JsonValue* br = entry.Get("border"); br != nullptr && br->items.size() == 2) {
+                    b.tileBorderX = static_cast<int32_t>(br->items[0].number);
+                    b.tileBorderY = static_cast<int32_t>(br->items[1].number);
+                }
+                b.tileColumns = static_cast<int32_t>(entry.NumberOr("columns", 1));
+                b.tileCount = static_cast<int32_t>(entry.NumberOr("tiles", 1));
+                b.framesPerTile = 1;
+                for (int32_t i = 0; i < b.tileCount; ++i) b.tileIds.push_back(static_cast<uint32_t>(i));
+            }
+            backgroundImages.push_back(images.size());
+            images.push_back(std::move(img));
+            game->backgrounds.push_back(std::move(b));
+        }
+    }
+    if (images.empty()) return true;
+    const std::vector<int32_t> entries = PackImages(images, kPageSize, &game->textures);
+    if (entries.empty()) {
+        *error = "an image is larger than a texture page";
+        return false;
+    }
+    for (size_t i = 0; i < spriteImages.size(); ++i)
+        for (size_t f = 0; f < spriteImages[i].second; ++f)
+            game->sprites[i].frames.push_back(entries[spriteImages[i].first + f]);
+    for (size_t i = 0; i < backgroundImages.size(); ++i) game->backgrounds[i].entry = entries[backgroundImages[i]];
+    return true;
+}
+
+
 }  // namespace
 
 bool AddSounds(const JsonValue& json, const std::string& dir, GameDescription* game, std::vector<BundleFile>* files,
@@ -259,7 +392,8 @@ bool BuildGameFromSources(const std::string& dir, GameDescription* game, std::st
     AddIdentity(game);
     return AddRooms(dir, json, game, error) && AddSounds(json, dir, game, files, error) &&
            AddShaders(std::filesystem::path(dir) / "shaders", game, error) &&
-           AddTextures(std::filesystem::path(dir) / "textures", game, error);
+           AddTextures(std::filesystem::path(dir) / "textures", game, error) &&
+           AddSpritesAndBackgrounds(dir, json, game, error);
 }
 
 }  // namespace gamepack

@@ -18,6 +18,9 @@ std::vector<uint8_t> WriteGame(const GameDescription& description) {
         w.BeginChunk(c.id.c_str());
         w.Bytes(c.data.data(), c.data.size());
     }
+    const bool format2 = game.header.majorVersion > 1;
+    if (!game.sprites.empty()) WriteSPRT(w, game.sprites, game.textures.entries, format2);
+    if (!game.backgrounds.empty()) WriteBGND(w, game.backgrounds, game.textures.entries, format2);
     if (!game.textures.empty()) WriteTextureSet(w, game.textures, game.header.majorVersion);
     if (!game.shaders.empty()) WriteSHDR(w, game.shaders);
     if (!game.objects.empty()) WriteOBJT(w, game.objects, version);

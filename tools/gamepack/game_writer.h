@@ -11,6 +11,7 @@
 #include "tools/gamepack/objt_writer.h"
 #include "tools/gamepack/room_writer.h"
 #include "tools/gamepack/sound_writer.h"
+#include "tools/gamepack/sprite_writer.h"
 #include "tools/gamepack/shader_writer.h"
 #include "tools/gamepack/texture_writers.h"
 
@@ -41,13 +42,15 @@ struct GameDescription {
     // Chunks of later subsystems, written as given, after the header and the
     // options and before the code chunks.
     std::vector<RawChunk> extra;
+    std::vector<SpriteDesc> sprites;          // SPRT, written when not empty
+    std::vector<BackgroundDesc> backgrounds;  // BGND, written when not empty
     TextureSetDesc textures;          // TPAG, TGIN, TXTR, EMBI, written when not empty
     std::vector<ShaderDesc> shaders;  // SHDR, written when not empty
     std::vector<ObjectDesc> objects;  // OBJT, written when not empty
     std::vector<RoomDesc> rooms;      // ROOM, written when not empty
 };
 
-// Order: GEN8, OPTN, LANG, SOND, AGRP, AUDO, extra chunks, TPAG, TGIN, TXTR, EMBI, SHDR, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
+// Order: GEN8, OPTN, LANG, SOND, AGRP, AUDO, extra chunks, SPRT, BGND, TPAG, TGIN, TXTR, EMBI, SHDR, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
 // KREN, STRG.
 std::vector<uint8_t> WriteGame(const GameDescription& game);
 

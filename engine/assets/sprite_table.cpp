@@ -1,0 +1,164 @@
+// The sprite table: slots by index with their names, the name lookup, the
+// "SPRT" chunk reader, texture preparation at graphics start and release.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/sprite.h"
+#include "engine/foundation/game_image.h"
+
+namespace {
+
+struct SpriteTable {
+    std::vector<std::unique_ptr<CSprite>> sprites;
+    std::vector<std::unique_ptr<char[]>> names;
+    // Whole names to indices; the keys view the names above. Two sprites of
+    // one name: the lower index answers.
+    std::unordered_map<std::string_view, int32_t> byName;
+};
+
+SpriteTable s_Table;
+
+std::unique_ptr<char[]> CopyName(const char* text) {
+    const size_t n = std::strlen(text);
+    auto copy = std::make_unique<char[]>(n + 1);
+    std::memcpy(copy.get(), text, n + 1);
+    return copy;
+}
+
+void ForgetName(int32_t index) {
+    char* name = s_Table.names[static_cast<size_t>(index)].get();
+    if (name == nullptr) return;
+    auto it = s_Table.byName.find(name);
+    if (it != s_Table.byName.end() && it->second == index) {
+        s_Table.byName.erase(it);
+        // Another slot of the same name now answers for it.
+        for (size_t i = 0; i < s_Table.names.size(); ++i) {
+            if (static_cast<int32_t>(i) != index && s_Table.names[i] && std::strcmp(s_Table.names[i].get(), name) == 0) {
+                s_Table.byName.emplace(s_Table.names[i].get(), static_cast<int32_t>(i));
+                break;
+            }
+        }
+    }
+    s_Table.names[static_cast<size_t>(index)].reset();
+}
+
+// Puts a sprite and its name in slot `index`.
+void Fill(int32_t index, std::unique_ptr<CSprite> sprite, const char* name) {
+    ForgetName(index);
+    s_Table.names[static_cast<size_t>(index)] = CopyName(name);
+    const char* kept = s_Table.names[static_cast<size_t>(index)].get();
+    sprite->name = kept;
+    s_Table.sprites[static_cast<size_t>(index)] = std::move(sprite);
+    s_Table.byName.emplace(kept, index);
+}
+
+}  // namespace
+
+void Sprite_Init() {
+    s_Table.byName.clear();
+    s_Table.sprites.clear();
+    s_Table.names.clear();
+}
+
+bool Sprite_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
+    Sprite_Init();
+    uint32_t count = 0;
+    if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) return false;
+    const uint8_t* image = GameFile_Image();
+    if (image == nullptr || chunk < image) return false;
+    const uint64_t chunkStart = static_cast<uint64_t>(chunk - image);
+    const uint64_t chunkEnd = chunkStart + length;
+    s_Table.sprites.resize(count);
+    s_Table.names.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = 0;
+        GameFile_ChunkU32(chunk, length, 1 + i, &offset);
+        if (offset == 0) continue;
+        // Every entry lies inside the chunk.
+        if (offset < chunkStart + 4 + 4ull * count || offset >= chunkEnd) return false;
+        auto sprite = std::make_unique<CSprite>();
+        if (!sprite->LoadFromChunk(image + offset, image + chunkEnd)) return false;
+        const uint32_t nameOffset = GameFile_U32(image + offset);
+        const char* name = nameOffset == 0 ? "" : GameFile_String(nameOffset);
+        if (name == nullptr) return false;
+        Fill(static_cast<int32_t>(i), std::move(sprite), name);
+    }
+    return true;
+}
+
+CSprite* Sprite_Get(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(s_Table.sprites.size())) return nullptr;
+    return s_Table.sprites[static_cast<size_t>(index)].get();
+}
+const CSprite* Sprite_Data(int32_t index) { return Sprite_Get(index); }
+bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
+
+const char* Sprite_GetName(int32_t index) {
+    return Sprite_Exists(index) ? s_Table.names[static_cast<size_t>(index)].get() : "<undefined>";
+}
+
+int32_t Sprite_Find(const char* name) {
+    if (name == nullptr) return -1;
+    auto it = s_Table.byName.find(name);
+    return it != s_Table.byName.end() ? it->second : -1;
+}
+int32_t Sprite_FindByName(const char* name) { return Sprite_Find(name); }
+
+int32_t Sprite_Count() { return static_cast<int32_t>(s_Table.sprites.size()); }
+int32_t Sprite_CountLoaded() {
+    int32_t n = 0;
+    for (const auto& s : s_Table.sprites) n += s != nullptr;
+    return n;
+}
+int32_t Sprite_CountUsed() { return Sprite_CountLoaded(); }
+
+int32_t Sprite_Add(CSprite&& sprite, const char* name) {
+    const auto index = static_cast<int32_t>(s_Table.sprites.size());
+    char made[64];
+    if (name == nullptr) {
+        std::snprintf(made, sizeof made, "__newsprite%d", index);
+        name = made;
+    }
+    s_Table.sprites.emplace_back();
+    s_Table.names.emplace_back();
+    Fill(index, std::make_unique<CSprite>(std::move(sprite)), name);
+    return index;
+}
+
+bool Sprite_DiscardNew(int32_t index) {
+    if (index < 0 || index + 1 != static_cast<int32_t>(s_Table.sprites.size())) return false;
+    ForgetName(index);
+    s_Table.sprites.pop_back();
+    s_Table.names.pop_back();
+    return true;
+}
+
+bool Sprite_Delete(int32_t index) {
+    if (!Sprite_Exists(index)) return false;
+    ForgetName(index);
+    s_Table.sprites[static_cast<size_t>(index)].reset();
+    return true;
+}
+
+void Sprite_InitTextures() {
+    for (const auto& s : s_Table.sprites) {
+        if (!s) continue;
+        s->CreateTextures();
+        s->CreateTexturePageEntries();
+    }
+}
+
+void Sprite_FreeAll() {
+    s_Table.byName.clear();
+    s_Table.names.clear();
+    for (const auto& s : s_Table.sprites)
+        if (s) s->owned.FreeTextures();
+    s_Table.sprites.clear();
+    s_Table.sprites.shrink_to_fit();
+    s_Table.names.shrink_to_fit();
+}

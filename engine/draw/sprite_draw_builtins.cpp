@@ -1,0 +1,385 @@
+#include "engine/draw/sprite_draw_builtins.h"
+
+#include <cmath>
+
+#include "engine/assets/background.h"
+#include "engine/assets/sprite.h"
+#include "engine/foundation/game_header.h"
+#include "engine/gfx/graphics_core.h"
+#include "engine/instance/instance.h"
+#include "engine/room/room.h"
+#include "engine/script/argument_getters.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/runtime_error.h"
+#include "engine/script/script_value.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+#define DRAW_BUILTIN(name)                                                                            \
+    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+
+float F(ScriptValue* a, int i) { return DVGF(a, i); }
+uint32_t C(ScriptValue* a, int i) { return static_cast<uint32_t>(DVGI32(a, i)); }
+
+void Missing(const char* what) { Error_Report(what, false); }
+
+// The frame of a builtin: a negative subimg is the instance's image index
+// rounded down.
+int32_t BuiltinFrame(CInstance* self, int32_t subimg) {
+    if (subimg >= 0 || self == nullptr) return subimg;
+    return static_cast<int32_t>(std::floor(self->GetImageIndex()));
+}
+
+// Sprite preamble of the draw_sprite family: the frame, then the sprite;
+// null (reported) when there is none.
+const CSprite* BuiltinSprite(CInstance* self, ScriptValue* args, int32_t* frame) {
+    *frame = BuiltinFrame(self, DVGI32(args, 1));
+    const int32_t index = DVGI32(args, 0);
+    if (!Sprite_Exists(index)) {
+        Missing("Trying to draw non-existing sprite.");
+        return nullptr;
+    }
+    return Sprite_Get(index);
+}
+
+// Refuses skeleton and vector sprites with the builtin's own messages.
+bool KindSupported(const CSprite* s, const char* builtin) {
+    char message[128];
+    if (s->Kind() == SpriteKind::Skeleton) {
+        std::snprintf(message, sizeof message, "%s: not supported for skeleton based sprites", builtin);
+    } else if (s->Kind() == SpriteKind::Vector) {
+        std::snprintf(message, sizeof message, "%s: not supported for vector sprites", builtin);
+    } else {
+        return true;
+    }
+    Missing(message);
+    return false;
+}
+
+// The room rectangle the tiled draws cover.
+void RoomArea(float* w, float* h) {
+    *w = Room_Current != nullptr ? static_cast<float>(Room_Current->width) : 0.0f;
+    *h = Room_Current != nullptr ? static_cast<float>(Room_Current->height) : 0.0f;
+}
+
+DRAW_BUILTIN(F_DrawSelf) {
+    if (self == nullptr) return;
+    Draw_Self(self);
+}
+
+DRAW_BUILTIN(F_DrawSprite) {
+    int32_t frame;
+    if (const CSprite* s = BuiltinSprite(self, args, &frame)) SpriteDrawSimple(s, frame, F(args, 2), F(args, 3));
+}
+
+DRAW_BUILTIN(F_DrawSpriteExt) {
+    int32_t frame;
+    if (const CSprite* s = BuiltinSprite(self, args, &frame))
+        SpriteDraw(s, C(args, 7), static_cast<float>(frame), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
+                   F(args, 6), F(args, 8));
+}
+
+DRAW_BUILTIN(F_DrawSpriteStretched) {
+    int32_t frame;
+    if (const CSprite* s = BuiltinSprite(self, args, &frame))
+        s->DrawStretched(frame, kWhite, F(args, 2), F(args, 3), F(args, 4), F(args, 5), Draw_GetAlpha());
+}
+
+DRAW_BUILTIN(F_DrawSpriteStretchedExt) {
+    int32_t frame;
+    if (const CSprite* s = BuiltinSprite(self, args, &frame))
+        s->DrawStretched(frame, C(args, 6), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 7));
+}
+
+DRAW_BUILTIN(F_DrawSpritePart) {
+    int32_t frame;
+    const CSprite* s = BuiltinSprite(self, args, &frame);
+    if (s == nullptr || !KindSupported(s, "draw_sprite_part")) return;
+    s->DrawPart(frame, kWhite, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), 1.0f, 1.0f,
+                Draw_GetAlpha());
+}
+
+DRAW_BUILTIN(F_DrawSpritePartExt) {
+    int32_t frame;
+    const CSprite* s = BuiltinSprite(self, args, &frame);
+    if (s == nullptr || !KindSupported(s, "draw_sprite_part_ext")) return;
+    s->DrawPart(frame, C(args, 10), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
+                F(args, 8), F(args, 9), F(args, 11));
+}
+
+DRAW_BUILTIN(F_DrawSpriteGeneral) {
+    int32_t frame;
+    const CSprite* s = BuiltinSprite(self, args, &frame);
+    if (s == nullptr || !KindSupported(s, "draw_sprite_general")) return;
+    s->DrawGeneral(frame, C(args, 11), C(args, 12), C(args, 13), C(args, 14), F(args, 2), F(args, 3), F(args, 4),
+                   F(args, 5), F(args, 6), F(args, 7), F(args, 8), F(args, 9), F(args, 10), F(args, 15));
+}
+
+DRAW_BUILTIN(F_DrawSpriteTiled) {
+    int32_t frame;
+    float w, h;
+    if (const CSprite* s = BuiltinSprite(self, args, &frame)) {
+        RoomArea(&w, &h);
+        s->DrawTiled(frame, true, true, kWhite, F(args, 2), F(args, 3), 1.0f, 1.0f, 0.0f, 0.0f, w, h,
+                     Draw_GetAlpha());
+    }
+}
+
+DRAW_BUILTIN(F_DrawSpriteTiledExt) {
+    int32_t frame;
+    float w, h;
+    if (const CSprite* s = BuiltinSprite(self, args, &frame)) {
+        RoomArea(&w, &h);
+        s->DrawTiled(frame, true, true, C(args, 6), F(args, 2), F(args, 3), F(args, 4), F(args, 5), 0.0f, 0.0f, w, h,
+                     F(args, 7));
+    }
+}
+
+DRAW_BUILTIN(F_DrawSpritePos) {
+    const int32_t index = DVGI32(args, 0);
+    if (!Sprite_Exists(index)) {
+        Missing("Trying to draw non-existing sprite.");
+        return;
+    }
+    const CSprite* s = Sprite_Get(index);
+    if (!KindSupported(s, "draw_sprite_pos")) return;
+    // The frame is used as given: the draw wraps it, so -1 is the last frame.
+    s->DrawPos(DVGI32(args, 1), 0xFFFFFFFFu, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
+               F(args, 8), F(args, 9), F(args, 10));
+}
+
+// The vector shapes have no renderer yet: the builtins check the sprite and
+// their arguments and answer as for a shape that holds no point.
+bool ShapeSprite(ScriptValue* args) {
+    if (Sprite_Exists(DVGI32(args, 0))) return true;
+    Missing("Trying to draw non-existing sprite.");
+    return false;
+}
+
+DRAW_BUILTIN(F_CollisionShape) {
+    result.setBool(false);
+    if (!ShapeSprite(args)) return;
+    DVGI32(args, 1);
+    for (int i = 2; i < 9; ++i) DVGF(args, i);
+}
+
+DRAW_BUILTIN(F_DrawShape) {
+    if (!ShapeSprite(args)) return;
+    // Registered for eleven arguments: nothing past those passed is read.
+    for (int i = 1; i < argc && i < 12; ++i) {
+        if (i <= 3 || i == 9 || i == 10) {
+            DVGI32(args, i);
+        } else {
+            DVGF(args, i);
+        }
+    }
+}
+
+DRAW_BUILTIN(F_DrawShapeString) {
+    if (!ShapeSprite(args)) return;
+    if (argc > 1) DVGI32(args, 1);
+    if (argc > 2) DVGS(args, 2);
+    for (int i = 3; i < argc && i < 11; ++i) {
+        if (i == 8 || i == 9) {
+            DVGI32(args, i);
+        } else {
+            DVGF(args, i);
+        }
+    }
+}
+
+// ---- Backgrounds: sprites of that index in games of the second format ----
+
+struct BackgroundTarget {
+    const CSprite* sprite = nullptr;
+    const CBackground* background = nullptr;
+};
+
+bool BackgroundOf(ScriptValue* args, BackgroundTarget* t) {
+    const int32_t index = DVGI32(args, 0);
+    if (g_HeaderState.format2) {
+        t->sprite = Sprite_Get(index);
+    } else {
+        t->background = Background_Get(index);
+    }
+    if (t->sprite == nullptr && t->background == nullptr) {
+        Missing("Trying to draw non-existing background.");
+        return false;
+    }
+    return true;
+}
+
+DRAW_BUILTIN(F_DrawBackground) {
+    BackgroundTarget t;
+    if (!BackgroundOf(args, &t)) return;
+    const float x = F(args, 1), y = F(args, 2);
+    if (t.sprite) {
+        SpriteDrawSimple(t.sprite, 0, x, y);
+    } else {
+        t.background->Draw(x, y);
+    }
+}
+
+DRAW_BUILTIN(F_DrawBackgroundExt) {
+    BackgroundTarget t;
+    if (!BackgroundOf(args, &t)) return;
+    const float x = F(args, 1), y = F(args, 2), xs = F(args, 3), ys = F(args, 4), rot = F(args, 5);
+    const uint32_t c = C(args, 6);
+    const float a = F(args, 7);
+    if (t.sprite) {
+        SpriteDraw(t.sprite, c, 0.0f, x, y, xs, ys, rot, a);
+    } else {
+        t.background->DrawExt(c, x, y, xs, ys, rot, a);
+    }
+}
+
+void Stretched(const BackgroundTarget& t, uint32_t c, float x, float y, float w, float h, float a) {
+    if (t.sprite) {
+        t.sprite->DrawStretched(0, c, x, y, w, h, a);
+    } else {
+        t.background->DrawStretched(c, x, y, w, h, a);
+    }
+}
+
+DRAW_BUILTIN(F_DrawBackgroundStretched) {
+    BackgroundTarget t;
+    if (BackgroundOf(args, &t)) Stretched(t, kWhite, F(args, 1), F(args, 2), F(args, 3), F(args, 4), Draw_GetAlpha());
+}
+
+DRAW_BUILTIN(F_DrawBackgroundStretchedExt) {
+    BackgroundTarget t;
+    if (BackgroundOf(args, &t)) Stretched(t, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 6));
+}
+
+void Part(const BackgroundTarget& t, uint32_t c, float l, float top, float w, float h, float x, float y, float xs,
+          float ys, float a) {
+    if (t.sprite) {
+        t.sprite->DrawPart(0, c, l, top, w, h, x, y, xs, ys, a);
+    } else {
+        t.background->DrawPart(c, l, top, w, h, x, y, xs, ys, a);
+    }
+}
+
+DRAW_BUILTIN(F_DrawBackgroundPart) {
+    BackgroundTarget t;
+    if (BackgroundOf(args, &t))
+        Part(t, kWhite, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), 1.0f, 1.0f,
+             Draw_GetAlpha());
+}
+
+DRAW_BUILTIN(F_DrawBackgroundPartExt) {
+    BackgroundTarget t;
+    if (BackgroundOf(args, &t))
+        Part(t, C(args, 9), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
+             F(args, 8), F(args, 10));
+}
+
+DRAW_BUILTIN(F_DrawBackgroundGeneral) {
+    BackgroundTarget t;
+    if (!BackgroundOf(args, &t)) return;
+    const float l = F(args, 1), top = F(args, 2), w = F(args, 3), h = F(args, 4), x = F(args, 5), y = F(args, 6);
+    const float xs = F(args, 7), ys = F(args, 8), rot = F(args, 9);
+    const uint32_t c1 = C(args, 10), c2 = C(args, 11), c3 = C(args, 12), c4 = C(args, 13);
+    const float a = F(args, 14);
+    if (t.sprite) {
+        t.sprite->DrawGeneral(0, c1, c2, c3, c4, l, top, w, h, x, y, xs, ys, rot, a);
+    } else {
+        t.background->DrawGeneral(c1, c2, c3, c4, l, top, w, h, x, y, xs, ys, rot, a);
+    }
+}
+
+void Tiled(const BackgroundTarget& t, uint32_t c, float x, float y, float xs, float ys, float a) {
+    float w, h;
+    RoomArea(&w, &h);
+    if (t.sprite) {
+        t.sprite->DrawTiled(0, true, true, c, x, y, xs, ys, 0.0f, 0.0f, w, h, a);
+    } else {
+        t.background->DrawTiled(true, true, c, x, y, xs, ys, 0.0f, 0.0f, w, h, a);
+    }
+}
+
+DRAW_BUILTIN(F_DrawBackgroundTiled) {
+    BackgroundTarget t;
+    if (BackgroundOf(args, &t)) Tiled(t, kWhite, F(args, 1), F(args, 2), 1.0f, 1.0f, Draw_GetAlpha());
+}
+
+DRAW_BUILTIN(F_DrawBackgroundTiledExt) {
+    BackgroundTarget t;
+    if (BackgroundOf(args, &t)) Tiled(t, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 6));
+}
+
+// The sprite of a direct entry; a missing one ends the game.
+const CSprite* EntrySprite(int32_t index) {
+    const CSprite* s = Sprite_Get(index);
+    if (s == nullptr) Error_Runtime("Unable to render sprite %d\n", index);
+    return s;
+}
+
+// The frame of a direct entry: a negative subimg is the instance's image
+// index without its fraction.
+int32_t EntryFrame(CInstance* self, float subimg) {
+    const float f = subimg < 0.0f && self != nullptr ? self->GetImageIndex() : subimg;
+    return static_cast<int32_t>(f);
+}
+
+}  // namespace
+
+void Draw_Self(CInstance* self) {
+    const CSprite* s = Sprite_Get(self->spriteIndex);
+    if (s == nullptr) {
+        Missing("Trying to draw non-existing sprite.");
+        return;
+    }
+    Draw_CurrentInstance = self;
+    SpriteDraw(s, self->imageBlend, self->GetImageIndex(), self->x, self->y, self->imageXScale, self->imageYScale,
+               self->imageAngle, self->imageAlpha);
+    Draw_CurrentInstance = nullptr;
+}
+
+void Draw_Sprite(CInstance* self, int32_t sprite, float subimg, float x, float y) {
+    const int32_t frame = EntryFrame(self, subimg);
+    if (const CSprite* s = EntrySprite(sprite)) SpriteDrawSimple(s, frame, x, y);
+}
+
+void Draw_SpriteExt(CInstance* self, int32_t sprite, float subimg, float x, float y, float xscale, float yscale,
+                    float angle, uint32_t colour, float alpha) {
+    const int32_t frame = EntryFrame(self, subimg);
+    if (const CSprite* s = EntrySprite(sprite))
+        SpriteDraw(s, colour, static_cast<float>(frame), x, y, xscale, yscale, angle, alpha);
+}
+
+void Draw_SpritePart(CInstance* self, int32_t sprite, float subimg, float left, float top, float width, float height,
+                     float x, float y) {
+    const int32_t frame = EntryFrame(self, subimg);
+    if (const CSprite* s = EntrySprite(sprite))
+        s->DrawPart(frame, kWhite, left, top, width, height, x, y, 1.0f, 1.0f, Draw_GetAlpha());
+}
+
+void InitSpriteDrawFunctions() {
+    Function_Register("draw_self", F_DrawSelf, 0);
+    Function_Register("draw_sprite", F_DrawSprite, 4);
+    Function_Register("draw_sprite_ext", F_DrawSpriteExt, 9);
+    Function_Register("draw_sprite_stretched", F_DrawSpriteStretched, 6);
+    Function_Register("draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8);
+    Function_Register("draw_sprite_part", F_DrawSpritePart, 8);
+    Function_Register("draw_sprite_part_ext", F_DrawSpritePartExt, 12);
+    Function_Register("draw_sprite_general", F_DrawSpriteGeneral, 16);
+    Function_Register("draw_sprite_tiled", F_DrawSpriteTiled, 4);
+    Function_Register("draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8);
+    Function_Register("draw_sprite_pos", F_DrawSpritePos, 11);
+    Function_Register("collision_shape", F_CollisionShape, 9);
+    Function_Register("draw_shape", F_DrawShape, 11);
+    Function_Register("draw_shape_string", F_DrawShapeString, 10);
+    Function_Register("draw_background", F_DrawBackground, 3);
+    Function_Register("draw_background_ext", F_DrawBackgroundExt, 8);
+    Function_Register("draw_background_stretched", F_DrawBackgroundStretched, 5);
+    Function_Register("draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7);
+    Function_Register("draw_background_part", F_DrawBackgroundPart, 7);
+    Function_Register("draw_background_part_ext", F_DrawBackgroundPartExt, 11);
+    Function_Register("draw_background_general", F_DrawBackgroundGeneral, 15);
+    Function_Register("draw_background_tiled", F_DrawBackgroundTiled, 3);
+    Function_Register("draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7);
+}

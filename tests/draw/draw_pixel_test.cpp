@@ -1,0 +1,143 @@
+// A fixture game file drawn by the real device under a private Xvfb with
+// Mesa's software renderer: its sprite (from SPRT, TPAG and a PNG page in
+// TXTR) and a filled rectangle go through the drawing builtins, and the
+// pixels read back are checked. Skipped when Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/sprite.h"
+#include "engine/foundation/game_header.h"
+#include "engine/foundation/game_image.h"
+#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/texture_chunk.h"
+#include "engine/gfx/texture_page.h"
+#include "engine/platform/window.h"
+#include "tests/builtin_by_name.h"
+#include "tests/draw/draw_fixture.h"
+#include "tests/platform/xvfb_server.h"
+#include "tools/gamepack/game_writer.h"
+#include "tools/gamepack/texture_packer.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr uint32_t kBlack = 0xFF000000u, kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u;
+
+using V = ScriptValue;
+using test_support::CallBuiltin;
+
+// One sprite of two 8 x 8 frames: red with a green top-left pixel, then
+// all green.
+std::vector<uint8_t> FixtureGame() {
+    gamepack::GameDescription game;
+    game.header.majorVersion = 2;
+    std::vector<gamepack::RgbaImage> frames(2);
+    for (int f = 0; f < 2; ++f) {
+        frames[f].width = frames[f].height = 8;
+        for (int i = 0; i < 64; ++i) {
+            const bool green = f == 1 || i == 0;
+            const uint32_t c = green ? kGreen : kRed;
+            for (int b = 0; b < 4; ++b) frames[f].pixels.push_back(static_cast<uint8_t>(c >> (8 * b)));
+        }
+    }
+    const std::vector<int32_t> entries = gamepack::PackImages(frames, 64, &game.textures);
+    gamepack::SpriteDesc s;
+    s.name = "spr_block";
+    s.width = s.height = 8;
+    s.bboxRight = s.bboxBottom = 7;
+    s.frames = entries;
+    game.sprites.push_back(s);
+    return gamepack::WriteGame(game);
+}
+
+class DrawPixelTest : public draw_test::DrawTest {
+protected:
+    static void SetUpTestSuite() {
+        DrawTest::SetUpTestSuite();
+        server_ = std::make_unique<XvfbServer>();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        saved_ = MainConsole;
+        MainConsole = &console_;
+        g_WindowConfig = WindowConfig{0, "Pixels", nullptr, true, false, nullptr};
+        CreateDesktopWindow(kWidth, kHeight);
+        ASSERT_TRUE(Window_Exists());
+        ASSERT_TRUE(GL_HasFunctions());
+        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), kWidth, kHeight, 0));
+        Graphics_SetViewArea(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        Graphics_SetVisibleBounds(0, 0, kWidth, kHeight, 0);
+        Graphics_SetTextureInterpolation(false);
+        Draw_SetAlpha(1.0f);
+
+        file_ = FixtureGame();
+        GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
+        g_HeaderState.header.majorVersion = 2;
+        g_HeaderState.format2 = true;
+        ASSERT_TRUE(Read("TPAG", TPAG_Load));
+        ASSERT_TRUE(Read("TXTR", TXTR_Load));
+        ASSERT_TRUE(Read("SPRT", Sprite_Load));
+    }
+    void TearDown() override {
+        if (!server_->Running()) return;
+        Sprite_FreeAll();
+        TextureChunk_Release();
+        Batch_Reset();
+        Graphics_Shutdown();
+        Window_Destroy();
+        GameFile_ReleaseImage();
+        g_HeaderState.format2 = false;
+        g_HeaderState.header.majorVersion = 0;
+        MainConsole = saved_;
+    }
+    bool Read(const char* id, ChunkReader reader) {
+        for (size_t at = 8; at + 8 <= file_.size();) {
+            const uint32_t n = GameFile_U32(file_.data() + at + 4);
+            if (std::string(reinterpret_cast<const char*>(file_.data() + at), 4) == id)
+                return reader(file_.data() + at + 8, n, file_.data());
+            at += 8 + n;
+        }
+        return false;
+    }
+
+    static std::unique_ptr<XvfbServer> server_;
+    std::vector<uint8_t> file_;
+};
+
+std::unique_ptr<XvfbServer> DrawPixelTest::server_;
+
+TEST_F(DrawPixelTest, ASpriteAndAFilledRectangleReadBack) {
+    CallBuiltin("draw_clear", {V::Real(0)});
+    const double sprite = Sprite_Find("spr_block");
+    ASSERT_GE(sprite, 0);
+    CallBuiltin("draw_sprite", {V::Real(sprite), V::Real(0), V::Real(4), V::Real(6)});
+    CallBuiltin("draw_sprite", {V::Real(sprite), V::Real(3), V::Real(4), V::Real(20)});  // frame 1
+    CallBuiltin("draw_set_colour", {V::Real(0xFF0000)});                                 // blue
+    CallBuiltin("draw_rectangle", {V::Real(30), V::Real(5), V::Real(39), V::Real(14), V::Real(0)});
+    Batch_Flush();
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    };
+    const Probe probes[] = {
+        {4, 6, kGreen},    // the frame's top-left pixel
+        {5, 6, kRed},      {11, 13, kRed},  // its last pixel
+        {12, 13, kBlack},  {3, 6, kBlack},  {4, 5, kBlack},
+        {8, 24, kGreen},   // the second frame
+        {30, 5, kBlue},    {39, 14, kBlue},  // the rectangle covers its last pixel
+        {40, 14, kBlack},  {39, 15, kBlack}, {29, 5, kBlack},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(Graphics_GetPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    const ScriptValue read = CallBuiltin("draw_getpixel", {V::Real(35), V::Real(10)});
+    EXPECT_EQ(read.real, 0xFF0000) << "draw_getpixel answers the colour without its alpha";
+}
+
+}  // namespace
