@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth
   libopenal1 libvorbis-dev libogg-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
+  libzip-dev libjson-c-dev
 )
 # Machine-wide, so set-ups from different checkouts wait for each other.
 LOCK_DIR=/run/lock

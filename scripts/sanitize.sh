@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 # Threaded tests for ThreadSanitizer, one "<test executable> <gtest filter>"
 # each.
 TSAN_TESTS=(
+  "test_data DsServices.CreationAndCheckedAddsRaceWithDestruction"  # event maps filled off the main thread
   "test_script GCTest.*"  # the collector handing dead objects to the "GC Thread"
   "test_audio *"          # the mixer's playback and capture threads, context teardown
   "test_foundation MemoryManager*:HeapBlockRegistry*"  # per-class locks and thread caches

@@ -5,7 +5,6 @@
 
 STAND_IN void File_CloseAll() {}
 STAND_IN void Buffer_FreeAll() {}
-STAND_IN void InitFileFunctions() {}
 STAND_IN void InitBufferFunctions() {}
 STAND_IN IBuffer* Buffer_Get(int32_t) { return nullptr; }
 

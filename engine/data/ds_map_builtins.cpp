@@ -3,6 +3,7 @@
 #include "engine/data/ds_builtins.h"
 #include "engine/data/ds_list.h"
 #include "engine/data/ds_map.h"
+#include "engine/data/ds_map_secure.h"
 #include "engine/script/runtime_error.h"
 
 // Every map builtin holds DsMutex for its whole run: maps are filled from
@@ -238,4 +239,5 @@ void DsMap_RegisterBuiltins() {
     Function_Register("ds_map_find_previous", ds_map_find_previous, 2);
     Function_Register("ds_map_write", ds_map_write, 1);
     Function_Register("ds_map_read", ds_map_read, 2);
+    DsMapSecure_RegisterBuiltins();
 }

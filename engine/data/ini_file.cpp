@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/data/file_parent_directory.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 
@@ -29,6 +33,82 @@ void FreeKeys(IniKey* key) {
         MM_FREE(key);
         key = next;
     }
+}
+
+// How a value is written. Plain values go in double quotes as they are; a
+// value holding a double quote goes in single quotes; one that holds a line
+// break, or both kinds of quote, is written as \"...\" with the escapes
+// \\, \" \r and \n, which only the reader's escaped form decodes.
+enum class ValueForm { Double, Single, Escaped };
+
+ValueForm FormOf(const char* value) {
+    bool dq = false, sq = false;
+    for (const char* p = value; *p; ++p) {
+        if (*p == '\r' || *p == '\n') return ValueForm::Escaped;
+        if (*p == '"') dq = true;
+        if (*p == '\'') sq = true;
+    }
+    if (dq && sq) return ValueForm::Escaped;
+    return dq ? ValueForm::Single : ValueForm::Double;
+}
+
+// Bytes the written form of a value takes, quotes included.
+int64_t EncodedLength(const char* value) {
+    int64_t n = static_cast<int64_t>(std::strlen(value));
+    if (FormOf(value) != ValueForm::Escaped) return n + 2;
+    for (const char* p = value; *p; ++p)
+        if (*p == '\\' || *p == '"' || *p == '\r' || *p == '\n') ++n;
+    return n + 3;
+}
+
+char* PutEncoded(char* out, const char* value) {
+    ValueForm form = FormOf(value);
+    if (form != ValueForm::Escaped) {
+        char quote = form == ValueForm::Single ? '\'' : '"';
+        size_t n = std::strlen(value);
+        *out++ = quote;
+        std::memcpy(out, value, n);
+        out += n;
+        *out++ = quote;
+        return out;
+    }
+    *out++ = '\\';
+    *out++ = '"';
+    for (const char* p = value; *p; ++p) {
+        switch (*p) {
+            case '\\': *out++ = '\\'; *out++ = '\\'; break;
+            case '"': *out++ = '\\'; *out++ = '"'; break;
+            case '\r': *out++ = '\\'; *out++ = 'r'; break;
+            case '\n': *out++ = '\\'; *out++ = 'n'; break;
+            default: *out++ = *p; break;
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+// Writing order of a list of records that may share names: the list order,
+// except that records of one name swap places among themselves (the first
+// of a name takes the slot of the last). The text then holds the record
+// that lookups find as the last of its name, which is the one that wins
+// when the text is read again.
+template <typename T>
+std::vector<T*> WritingOrder(T* first) {
+    std::vector<T*> order;
+    for (T* r = first; r; r = r->next) order.push_back(r);
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    bool duplicates = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        auto& slots = byName[order[i]->name];
+        slots.push_back(i);
+        duplicates |= slots.size() > 1;
+    }
+    if (!duplicates) return order;
+    std::vector<T*> out(order);
+    for (auto& [name, slots] : byName) {
+        for (size_t i = 0; i < slots.size(); ++i) out[slots[i]] = order[slots[slots.size() - 1 - i]];
+    }
+    return out;
 }
 
 }  // namespace
@@ -153,6 +233,41 @@ IniSection* IniFile::ReadSection() {
     return section;
 }
 
+// A value in the escaped form \"...\": from the position (at the backslash)
+// to the first unescaped double quote or the end of the line; the rest of
+// the line after the closing quote is ignored. A new text.
+char* IniFile::ReadEscapedValue() {
+    int32_t p = m_position + 2;
+    size_t capacity = static_cast<size_t>(m_textLength - p) + 1;
+    char* value = static_cast<char*>(MM_ALLOC(capacity));
+    size_t n = 0;
+    bool closed = false;
+    while (p < m_textLength && !IsLineEnd(m_text[p])) {
+        char c = m_text[p];
+        if (c == '"') {
+            closed = true;
+            ++p;
+            break;
+        }
+        if (c == '\\' && p + 1 < m_textLength) {
+            char e = m_text[p + 1];
+            char decoded = e == 'r' ? '\r' : e == 'n' ? '\n' : (e == '\\' || e == '"') ? e : 0;
+            if (decoded) {
+                value[n++] = decoded;
+                p += 2;
+                continue;
+            }
+        }
+        value[n++] = c;
+        ++p;
+    }
+    value[n] = '\0';
+    if (closed)
+        while (p < m_textLength && !IsLineEnd(m_text[p])) ++p;
+    m_position = p;
+    return value;
+}
+
 IniFile::KeyResult IniFile::ReadKey(IniSection* section) {
     Skip();
     if (AtEnd()) return KeyResult::End;
@@ -179,7 +294,10 @@ IniFile::KeyResult IniFile::ReadKey(IniSection* section) {
 
     int32_t valueStart = m_position;
     int32_t valueEnd = m_position;
-    if (!AtEnd() && (m_text[m_position] == '"' || m_text[m_position] == '\'')) {
+    char* escaped = nullptr;
+    if (m_position + 1 < m_textLength && m_text[m_position] == '\\' && m_text[m_position + 1] == '"') {
+        escaped = ReadEscapedValue();
+    } else if (!AtEnd() && (m_text[m_position] == '"' || m_text[m_position] == '\'')) {
         char quote = m_text[m_position];
         valueStart = m_position + 1;
         valueEnd = valueStart;
@@ -200,7 +318,7 @@ IniFile::KeyResult IniFile::ReadKey(IniSection* section) {
 
     IniKey* key = static_cast<IniKey*>(MM_ALLOC_CLEAR(sizeof(IniKey)));
     key->name = CopyRange(m_text + nameStart, static_cast<size_t>(nameEnd - nameStart));
-    key->value = CopyRange(m_text + valueStart, static_cast<size_t>(valueEnd - valueStart));
+    key->value = escaped ? escaped : CopyRange(m_text + valueStart, static_cast<size_t>(valueEnd - valueStart));
     key->next = section->keys;
     section->keys = key;
     return KeyResult::Stored;
@@ -334,7 +452,7 @@ int32_t IniFile::SerialisedLength() const {
     for (IniSection* s = m_sections; s; s = s->next) {
         length += static_cast<int64_t>(std::strlen(s->name)) + 4;
         for (IniKey* k = s->keys; k; k = k->next)
-            length += static_cast<int64_t>(std::strlen(k->name) + std::strlen(k->value)) + 5;
+            length += static_cast<int64_t>(std::strlen(k->name)) + EncodedLength(k->value) + 3;
     }
     return static_cast<int32_t>(length);
 }
@@ -348,21 +466,23 @@ char* IniFile::Serialise(int32_t* lengthOut) {
         std::memcpy(p, s, n);
         p += n;
     };
-    for (IniSection* s = m_sections; s; s = s->next) {
+    for (IniSection* s : WritingOrder(m_sections)) {
         put("[");
         put(s->name);
         put("]\r\n");
-        for (IniKey* k = s->keys; k; k = k->next) {
+        for (IniKey* k : WritingOrder(s->keys)) {
             put(k->name);
-            put("=\"");
-            put(k->value);
-            put("\"\r\n");
+            put("=");
+            p = PutEncoded(p, k->value);
+            put("\r\n");
         }
     }
     *p = '\0';
     if (lengthOut) *lengthOut = length;
 
     if (m_dirty && m_fileName) {
+        char path[2048];
+        if (LoadSave_SaveAreaPath(path, sizeof path, m_fileName) == 0) File_EnsureParentDirectory(path);
         LoadSave_WriteSaveFile(m_fileName, text, length);
         m_dirty = false;
     }

@@ -77,6 +77,7 @@ private:
     void Skip();
     IniSection* ReadSection();
     KeyResult ReadKey(IniSection* section);
+    char* ReadEscapedValue();
     bool AtEnd() const { return m_position >= m_textLength; }
 
     char* m_fileName;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,18 +216,28 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t length) 
     char path[4096];
     if (LoadSave_SaveAreaPath(path, sizeof path, name) != 0) return false;
     EnsureParentDirectory(path);
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
+    // The bytes go to a temporary file beside the target, which then replaces
+    // the target in one step: a failed or interrupted write never leaves a
+    // cut-short file where the old one was.
+    static std::atomic<uint32_t> s_counter{0};
+    char temp[4096 + 48];
+    std::snprintf(temp, sizeof temp, "%s.%ld.%u.tmp", path, static_cast<long>(getpid()), s_counter.fetch_add(1));
+    int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
     const char* at = static_cast<const char*>(data);
     size_t remaining = (data != nullptr && length > 0) ? static_cast<size_t>(length) : 0;
     while (remaining > 0) {
-        size_t n = std::fwrite(at, 1, remaining, f);
-        if (n == 0) break;
+        ssize_t n = write(fd, at, remaining);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         at += n;
-        remaining -= n;
+        remaining -= static_cast<size_t>(n);
     }
-    bool closed = std::fclose(f) == 0;
-    return remaining == 0 && closed;
+    bool ok = remaining == 0 && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = std::rename(temp, path) == 0;
+    if (!ok) unlink(temp);
+    return ok;
 }
 
 bool LoadSave_SaveFileExists(const char* name) {

@@ -26,7 +26,9 @@ char* LoadSave_ReadSaveFile(const char* name, int32_t* size);
 char* LoadSave_ReadBundleFile(const char* name, int32_t* size);
 // The save-area copy of name when the save area holds one, else the bundle's.
 char* LoadSave_ReadAnyFile(const char* name, int32_t* size);
-// Writes length bytes as the whole save-area file of name, creating the
+// Writes length bytes as the whole save-area file of name (through a
+// temporary file renamed over it, so the old file stays whole until the new
+// one is complete), creating the
 // folders on the way. False when the file cannot be created or not every
 // byte reached it.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t length);

@@ -5,6 +5,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/instance_physics.h"
 #include "engine/instance/object.h"
@@ -143,7 +144,10 @@ uint32_t CInstance::SetDeactivated(bool on) {
     } else {
         flags &= ~InstanceFlag::Deactivated;
     }
-    if (flags != old) ++g_ActiveListVersion;
+    if (flags != old) {
+        ++g_ActiveListVersion;
+        Activation_MarkStale();
+    }
     return old;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/script/object.h"
 
@@ -160,6 +161,28 @@ public:
     bool CollisionRectangle(bool precise, float x1, float y1, float x2, float y2);
     bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
     bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
+
+    // --- This instance tried at another place (collision_query.cpp). The
+    // instance is back at its own position afterwards.
+    // The first instance of `target` it would meet at (px, py), or, with a
+    // list, every one (answer null).
+    CInstance* InstancePlace(int32_t target, std::vector<CInstance*>* list, float px, float py);
+    bool PlaceMeeting(int32_t target, float px, float py) { return InstancePlace(target, nullptr, px, py) != nullptr; }
+    // No instance of `target` met at (px, py).
+    bool PlaceEmpty(int32_t target, float px, float py);
+    // No solid instance met at (px, py).
+    bool PlaceFree(float px, float py);
+
+    // --- Motion commands (motion_commands.cpp).
+    // hspeed and vspeed negated or the direction turned off what blocks the
+    // way: solids, or (`all`) every instance.
+    void Bounce(bool advanced, bool all);
+    void MoveContact(float dir, float maxDistance, bool all);
+    void MoveOutside(float dir, float maxDistance, bool all);
+    // To a random free place of the room, snapped to the grid.
+    void MoveRandom(int32_t hsnap, int32_t vsnap);
+    // Around the room's edges by the direction of motion.
+    void WrapByMotion(bool horizontal, bool vertical);
 
     int32_t GetAlarm(int32_t i) const { return i >= 0 && i < 12 ? alarms[i] : -1; }
     void SetAlarm(int32_t i, int32_t value) {

@@ -449,6 +449,14 @@ void Object_BuildCollisionPairs() {
         std::sort(others.begin(), others.end());
         for (int32_t b : others) {
             CObject* ob = Object_Lookup(b);
+            // In indexed mode the pass finds its pairs through the event
+            // list, so the flags are set even where a pair list is built
+            // (physics objects, the header's request, old headers):
+            // otherwise no instance would ever search for partners.
+            if (g_CollisionIndexOption) {
+                oa->flags |= ObjectFlag::InCollisionPair;
+                if (ob) ob->flags |= ObjectFlag::InCollisionPair;
+            }
             if (withPairs) {
                 const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
                 bool listed = false;
@@ -460,9 +468,6 @@ void Object_BuildCollisionPairs() {
                     }
                 }
                 if (!listed) g_CollisionPairs.push_back({a, b, oa, ob, true});
-            } else {
-                oa->flags |= ObjectFlag::InCollisionPair;
-                if (ob) ob->flags |= ObjectFlag::InCollisionPair;
             }
         }
     }

@@ -23,7 +23,6 @@
 #include "engine/script/current_event.h"
 #include "engine/script/robin_hood_map.h"
 
-int32_t g_InstancesMarkedForDeath = 0;
 RoomPhysicsHooks g_RoomPhysicsHooks;
 
 namespace {

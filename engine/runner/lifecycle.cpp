@@ -11,8 +11,10 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/graphics.h"
+#include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
@@ -23,6 +25,7 @@
 #include "engine/platform/dialog_box.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/data/ds_handle_table.h"
+#include "engine/data/file_functions.h"
 #include "engine/platform/window.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
@@ -127,6 +130,8 @@ const LifecycleEntry kTable[] = {
     {"script: scripts", nullptr, Script_FreeAll, nullptr},
     {"instance: timelines", nullptr, TimeLine_FreeAll, nullptr},
     {"instance: objects", nullptr, Object_FreeAll, nullptr},
+    {"instance: collision index, collision lists and pair array", nullptr, Collision_Finalise, nullptr},
+    {"instance: activation caches", nullptr, Activation_Finalise, nullptr},
     // Set from the options when the game starts.
     {"instance: collision options", nullptr,
      [] {
@@ -168,6 +173,8 @@ const LifecycleEntry kTable[] = {
          Steam_Shutdown();
          PlatformServices_Shutdown();
      }},
+    // An INI document still open at the end is dropped unwritten.
+    {"data: the current INI document and the file search", nullptr, FileFunctions_Reset, nullptr},
     {"data: ds containers", nullptr, FreeAllDataStructures, nullptr},
     // With the object model the collector's clean-up releases every object,
     // instances among them: the rooms and instances below are taken out of

@@ -165,6 +165,8 @@ void Room_Start(int32_t index, bool starting) {
     Room_SetCurrent(room);
 
     PlaceCarried(room);
+    // The collision index holds this room's instances from now on.
+    Collision_RebuildTree(true);
 
     if (firstVisit) {
         std::vector<int32_t> ids = std::move(room->createdIds);

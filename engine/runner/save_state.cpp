@@ -254,8 +254,9 @@ bool ApplyState(IBuffer* buffer) {
             Instance_AddToIdMap(inst);
             Layer_AssignInstance(room, inst);
         }
-        Collision_ResetTree();
-        for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) Collision_MarkDirty(inst);
+        // The index starts again from the restored instances; no object
+        // stays marked by queries of the game that was left.
+        Collision_RebuildTree(true);
     }
     return VirtualButton_Load(buffer);
 }

@@ -24,6 +24,8 @@
 #include "engine/data/file_builtins.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_map_secure.h"
+#include "engine/data/file_system_builtins.h"
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/foundation/console.h"
@@ -47,6 +49,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
+#include "engine/runner/game_functions.h"
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
@@ -62,6 +65,7 @@
 #include "engine/runner/os_builtins.h"
 #include "engine/runner/gesture.h"
 #include "engine/platform/orientation.h"
+#include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
 #include "engine/room/draw_room.h"
@@ -251,6 +255,7 @@ void Runner_InstallProviders() {
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
+    Runner_InstallInstanceRoomHooks();
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
@@ -261,6 +266,8 @@ void Runner_InstallProviders() {
         Overlay_FillRect, Overlay_LineHeight,
         [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
     Audio_SetOverlay(&kAudioOverlay);
+    DsMapSecure_SetMachineIdSource(Platform_GetMachineId);
+    FileSystem_SetParameterSource(ParameterSource{CommandLine_ParameterCount, CommandLine_Parameter});
 }
 
 bool Runner_Init() {
@@ -393,7 +400,6 @@ void Builtins_RegisterAll() {
     HighScore_Load();
     DebugConsole->Output("Game..");
     InitGameFunctions();
-    SaveState_RegisterBuiltins();
     VariableBuiltins_Register();
     DebugConsole->Output("Math..");
     InitMathFunctions();
@@ -416,7 +422,6 @@ void Builtins_RegisterAll() {
     InitMiscFunctions();
     DesktopBuiltins_Register();
     DebugOutput_RegisterBuiltins();
-    Run_RegisterGameBuiltins();
     Function_RegisterReleaseMode();
     Debug_RegisterCallstackBuiltin();
     Date_RegisterBuiltins();

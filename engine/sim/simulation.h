@@ -14,6 +14,9 @@ void Path_FreeAll();
 void ParticleShapes_CreateBuiltin();
 void InitParticleFunctions();
 void InitPhysicsFunctions();
+// The motion-planning builtins (mp_linear_step .. mp_grid_to_ds_grid), a
+// stretch of the game-function family.
+void MotionPlanning_RegisterBuiltins();
 
 // Index of the first path with exactly that name; -1 when none (there are
 // none yet).

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <cstring>
 #include <string>
 
 #include "engine/foundation/file_locations.h"
@@ -141,19 +142,81 @@ TEST(IniFileWrite, SerialisesNewestFirstWithQuotesAndCrLf) {
     EXPECT_EQ(ini.SerialisedLength(), static_cast<int32_t>(Serialised(ini).size()));
 }
 
-TEST(IniFileWrite, RoundTripReversesOrderButKeepsLookups) {
+TEST(IniFileWrite, RoundTripReversesOrderAndKeepsTheWinnerOfDuplicates) {
     IniFile ini;
     ini.OpenFromString("[s]\nk=1\nk=2\nother=o\n[t]\na=b\n");
     ASSERT_TRUE(ini.WriteString("s", "k", "3"));
-    // The later line's key was replaced; the earlier one is written too.
-    EXPECT_EQ(Serialised(ini), "[t]\r\na=\"b\"\r\n[s]\r\nother=\"o\"\r\nk=\"3\"\r\nk=\"1\"\r\n");
+    // The later line's key was replaced; the earlier one is written too, and
+    // of the two the one that lookups find is written last, where a reader
+    // takes it from.
+    EXPECT_EQ(Serialised(ini), "[t]\r\na=\"b\"\r\n[s]\r\nother=\"o\"\r\nk=\"1\"\r\nk=\"3\"\r\n");
 
-    IniFile again;
-    again.OpenFromString(Serialised(ini).c_str());
-    // Read back, the first-written key now comes last and wins.
-    EXPECT_EQ(Value(again, "s", "k"), "1");
-    EXPECT_EQ(Value(again, "s", "other"), "o");
-    EXPECT_EQ(Value(again, "t", "a"), "b");
+    std::string text = Serialised(ini);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        IniFile again;
+        again.OpenFromString(text.c_str());
+        EXPECT_EQ(Value(again, "s", "k"), "3") << cycle;
+        EXPECT_EQ(Value(again, "s", "other"), "o") << cycle;
+        EXPECT_EQ(Value(again, "t", "a"), "b") << cycle;
+        text = Serialised(again);
+    }
+}
+
+TEST(IniFileWrite, DuplicateSectionsKeepTheirWinnerAcrossCycles) {
+    std::string text = "[a]\nk=1\nonly=x\n[b]\nj=2\n[a]\nk=2\n";
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        IniFile ini;
+        ini.OpenFromString(text.c_str());
+        EXPECT_EQ(Value(ini, "a", "k"), "2") << cycle;
+        EXPECT_EQ(Value(ini, "a", "only"), std::nullopt) << cycle;
+        EXPECT_EQ(Value(ini, "b", "j"), "2") << cycle;
+        text = Serialised(ini);
+    }
+}
+
+// Values that the plain double-quoted form cannot hold come back unchanged,
+// and the keys written after them are not disturbed.
+TEST(IniFileWrite, ValuesWithQuotesAndLineBreaksRoundTrip) {
+    const char* values[] = {
+        "say \"hi\"", "it's", "both ' and \"", "line1\nline2", "cr\rlf\r\n", "\\\"", "back\\slash\\",
+        "\\n is not a break", "\"", "\n", "  padded  ", "; not a comment", "ends with \\", "",
+    };
+    IniFile ini;
+    int i = 0;
+    for (const char* v : values) ini.WriteString("s", ("k" + std::to_string(i++)).c_str(), v);
+    ini.WriteString("s", "after", "tail");
+    ini.WriteString("t", "x", "y");
+    int32_t length = 0;
+    char* raw = ini.Serialise(&length);
+    EXPECT_EQ(length, ini.SerialisedLength());
+    EXPECT_EQ(std::strlen(raw), static_cast<size_t>(length));
+    std::string text(raw);
+    MemoryManager::Free(raw);
+
+    IniFile back;
+    back.OpenFromString(text.c_str());
+    i = 0;
+    for (const char* v : values) EXPECT_EQ(Value(back, "s", ("k" + std::to_string(i++)).c_str()), v) << text;
+    EXPECT_EQ(Value(back, "s", "after"), "tail");
+    EXPECT_EQ(Value(back, "t", "x"), "y");
+}
+
+TEST(IniFileWrite, QuotedFormsOnTheWire) {
+    const struct {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"plain", "k=\"plain\"\r\n"},
+        {"a\"b", "k='a\"b'\r\n"},
+        {"a'b", "k=\"a'b\"\r\n"},
+        {"a\nb", "k=\\\"a\\nb\"\r\n"},
+        {"'\"\\", "k=\\\"'\\\"\\\\\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        IniFile ini;
+        ini.WriteString("s", "k", c.value);
+        EXPECT_EQ(Serialised(ini), std::string("[s]\r\n") + c.line) << c.value;
+    }
 }
 
 TEST(IniFileWrite, EmptyAndNullValuesWriteTwoQuotesAndReadBackEmpty) {

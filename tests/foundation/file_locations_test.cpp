@@ -163,6 +163,28 @@ TEST_F(FileLocationsTest, WritesCreateFoldersAndStayInsideTheSaveArea) {
     EXPECT_FALSE(LoadSave_WriteSaveFile("taken", "x", 1));
 }
 
+// A write replaces the file in one step: the old file's bytes are never cut
+// short in place (a hard link to it keeps them), and no temporary file is
+// left behind, also when the write fails.
+TEST_F(FileLocationsTest, WritesReplaceTheFileWholeThroughATemporaryOne) {
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "old contents", 12));
+    ASSERT_EQ(link((prefix_ + "slot.ini").c_str(), (prefix_ + "before.lnk").c_str()), 0);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "new", 3));
+    EXPECT_EQ(Take(LoadSave_ReadWholeFile((prefix_ + "slot.ini").c_str(), nullptr)), "new");
+    EXPECT_EQ(Take(LoadSave_ReadWholeFile((prefix_ + "before.lnk").c_str(), nullptr)), "old contents");
+
+    mkdir((prefix_ + "taken").c_str(), 0775);
+    mkdir((prefix_ + "taken/inside").c_str(), 0775);
+    EXPECT_FALSE(LoadSave_WriteSaveFile("taken", "x", 1));
+    std::string listing;
+    FILE* ls = popen(("ls -A '" + prefix_ + "'").c_str(), "r");
+    ASSERT_NE(ls, nullptr);
+    char line[256];
+    while (std::fgets(line, sizeof line, ls)) listing += line;
+    pclose(ls);
+    EXPECT_EQ(listing, "before.lnk\nslot.ini\ntaken\n");
+}
+
 TEST_F(FileLocationsTest, WholeFileReads) {
     WriteFile("empty", "");
     int32_t size = -1;

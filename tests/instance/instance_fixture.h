@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -14,9 +15,11 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/game_header.h"
+#include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/event.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/instance/room_instances.h"
@@ -55,22 +58,70 @@ struct Handler {
     int32_t code = kLogCode;
 };
 
+// The room hooks of the instance code, filing new instances in the test's
+// room the way the running room does.
+inline CRoomInstances* g_HookRoom = nullptr;
+inline int32_t g_HookNextId = 100001;
+inline int32_t g_HookRoomWidth = 640;
+inline int32_t g_HookRoomHeight = 480;
+inline void HookFile(CInstance* i) {
+    g_HookRoom->InsertByDepth(i);
+    Instance_AddToIdMap(i);
+    Collision_AddInstance(i);
+}
+inline CInstance* HookAddAtDepth(float depth, int32_t object, float x, float y) {
+    auto* i = new CInstance(g_HookNextId++, object, true, x, y);
+    if (depth == depth) i->depth = depth;
+    HookFile(i);
+    return i;
+}
+inline void InstallRoomHooks() {
+    InstanceRoomHooks hooks;
+    hooks.add = [](int32_t object, float x, float y) {
+        return HookAddAtDepth(static_cast<float>(Object_Lookup(object)->depth), object, x, y);
+    };
+    hooks.addAtDepth = HookAddAtDepth;
+    // Layer 7 (by id) and "Instances" (by name) exist.
+    hooks.addOnLayer = [](int32_t layer, int32_t object, float x, float y, bool* found) -> CInstance* {
+        *found = layer == 7;
+        return *found ? HookAddAtDepth(0.0f, object, x, y) : nullptr;
+    };
+    hooks.addOnLayerNamed = [](const char* name, int32_t object, float x, float y, bool* found) -> CInstance* {
+        *found = std::string(name) == "Instances";
+        return *found ? HookAddAtDepth(0.0f, object, x, y) : nullptr;
+    };
+    hooks.nextId = [] { return g_HookNextId++; };
+    hooks.insert = HookFile;
+    hooks.width = [] { return g_HookRoomWidth; };
+    hooks.height = [] { return g_HookRoomHeight; };
+    Instance_SetRoomHooks(hooks);
+}
+
 class InstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
         UseCompiledFunctions(kFunctions);
         Room_CurrentInstances = &room_;
+        g_HookRoom = &room_;
+        InstallRoomHooks();
     }
     void TearDown() override {
         Reset();
         Room_CurrentInstances = nullptr;
+        Instance_SetRoomHooks(InstanceRoomHooks{});
     }
 
     void Reset() {
         while (room_.activeFirst) delete room_.activeFirst;
         while (room_.deactivatedFirst) delete room_.deactivatedFirst;
         Instance_FreeAll();
+        Collision_Finalise();
+        Activation_Finalise();
+        g_InstancesMarkedForDeath = 0;
+        g_HookNextId = 100001;
+        g_HookRoomWidth = 640;
+        g_HookRoomHeight = 480;
         Object_FreeAll();
         Sprite_FreeAll();
         g_ObjectChangedList.Clear();
@@ -79,6 +130,7 @@ protected:
         InstanceCreationStamp = 0;
         CurrentEvent = {};
         g_HeaderState.format2 = false;
+        g_HeaderState.header.featureBits = ~0ull;
         g_CollisionIndexOption = false;
         g_CollisionRoundingOption = false;
         Error_ResetState();
@@ -109,7 +161,9 @@ protected:
 
     // An instance in the room's active list and the id map.
     CInstance* Make(int32_t object, float x = 0.0f, float y = 0.0f) {
-        auto* i = new CInstance(nextId_++, object, true, x, y);
+        if (g_HookNextId < nextId_) g_HookNextId = nextId_;
+        auto* i = new CInstance(g_HookNextId++, object, true, x, y);
+        nextId_ = g_HookNextId;
         room_.InsertByDepth(i);
         Instance_AddToIdMap(i);
         return i;

@@ -3,6 +3,7 @@
 #include "engine/runner/startup.h"
 #include "engine/instance/timeline.h"
 #include "engine/assets/sprite.h"
+#include "engine/instance/collision_options.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -467,4 +468,28 @@ TEST_F(StepTest, RuntimeErrorInAGameLaunchedByAnotherGameEndsItThroughItsGameEnd
     EXPECT_EQ(g_RunState.newRoom, ROOM_GAME_END);
     // The step ended after the Step sweep: no End Step, no frame counted.
     EXPECT_EQ(g_RunState.frameCounter, 0);
+}
+
+// The collision sweep runs after Step and before End Step, on the instances
+// that overlap, in whichever mode the game started in.
+TEST_F(StepTest, CollisionSweepRunsBetweenStepAndEndStep) {
+    Start(OneObjectOneRoom({Ev(EventType::Step, 0), Ev(EventType::Collision, kObjA), Ev(EventType::Step, 2)}));
+    CSprite s{8, 8, 0, 0, 1, false};
+    s.bboxRight = 7;
+    s.bboxBottom = 7;
+    const int32_t sprite = Sprite_Add(s);
+    First()->SetSpriteIndex(sprite);
+    CInstance* second = Spawn(kObjA, 4, 4);
+    second->SetSpriteIndex(sprite);
+    g_Log.clear();
+    DoAStep();
+    std::vector<int32_t> types;
+    for (const std::string& e : g_Log) types.push_back(std::stoi(e));
+    // Table mode meets the self-paired object's pair from both instances'
+    // sides; indexed mode finds it once.
+    const size_t collisions = g_CollisionIndexOption ? 2 : 4;
+    std::vector<int32_t> want = {EventType::Step, EventType::Step};
+    want.insert(want.end(), collisions, EventType::Collision);
+    want.insert(want.end(), {EventType::Step, EventType::Step});
+    EXPECT_EQ(types, want);
 }

@@ -1,0 +1,355 @@
+// Collision bookkeeping (the spatial index, the dirty and event lists) and
+// the collision pass of the game step.
+#include "engine/instance/collision.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/assets/sprite.h"
+#include "engine/instance/bounding_box.h"
+#include "engine/instance/collision_options.h"
+#include "engine/instance/event_dispatch.h"
+#include "engine/instance/instance.h"
+#include "engine/instance/instance_collision.h"
+#include "engine/instance/object.h"
+#include "engine/instance/room_instances.h"
+#include "engine/net/profiler.h"
+#include "engine/spine/skeleton_instance.h"
+
+bool Collision_AllIndexed = false;
+
+namespace {
+
+// An intrusive list threaded through one InstanceLink member of every
+// instance; insertion at the front, constant-time removal.
+struct LinkedInstances {
+    InstanceLink CInstance::*link;
+    CInstance* first = nullptr;
+    CInstance* last = nullptr;
+
+    bool Holds(const CInstance* i) const { return (i->*link).list == this; }
+    void Unlink(CInstance* i) {
+        InstanceLink& l = i->*link;
+        if (l.list != this) return;
+        if (l.previous) {
+            (l.previous->*link).next = l.next;
+        } else {
+            first = l.next;
+        }
+        if (l.next) {
+            (l.next->*link).previous = l.previous;
+        } else {
+            last = l.previous;
+        }
+        l = InstanceLink{};
+    }
+    void PushFront(CInstance* i) {
+        Unlink(i);
+        InstanceLink& l = i->*link;
+        l.list = this;
+        l.previous = nullptr;
+        l.next = first;
+        if (first) {
+            (first->*link).previous = i;
+        } else {
+            last = i;
+        }
+        first = i;
+    }
+    void Clear() {
+        while (first) Unlink(first);
+    }
+};
+
+LinkedInstances g_Dirty{&CInstance::dirtyLink};
+LinkedInstances g_EventList{&CInstance::collisionEventLink};
+CInstanceRTree* g_Tree = nullptr;
+int32_t g_PassNumber = 0;
+
+struct InstancePair {
+    CInstance* first;
+    CInstance* second;
+};
+// Reused from pass to pass; grows to twice the larger of its capacity and 32.
+InstancePair* g_Pairs = nullptr;
+int32_t g_PairCount = 0;
+int32_t g_PairCapacity = 0;
+
+void AppendPair(CInstance* a, CInstance* b) {
+    if (g_PairCount >= g_PairCapacity) {
+        const int32_t capacity = 2 * std::max(g_PairCapacity, 32);
+        auto* grown = static_cast<InstancePair*>(MM_REALLOC(g_Pairs, sizeof(InstancePair) * capacity));
+        if (grown == nullptr) return;
+        g_Pairs = grown;
+        g_PairCapacity = capacity;
+    }
+    g_Pairs[g_PairCount++] = {a, b};
+}
+
+bool Relevant(const CObject* o) { return (o->flags & (ObjectFlag::InCollisionPair | ObjectFlag::Queried)) != 0; }
+
+bool Indexed() { return g_CollisionIndexOption; }
+
+void NewTree() {
+    delete g_Tree;
+    g_Tree = new CInstanceRTree(1024);
+}
+
+// Enters an instance that is not yet in the index with its current box.
+void EnterInstance(CInstance* i) {
+    if (i->flags & InstanceFlag::BBoxDirty) Compute_BoundingBox(i, false);
+    Collision_Tree()->Insert(Collision_NormalisedBox(i), i);
+    i->flags |= InstanceFlag::InCollisionIndex;
+}
+
+void SetBack(CInstance* i) {
+    i->SetPosition(i->xprevious, i->yprevious);
+    if (i->pathTimeline && i->pathTimeline->pathIndex >= 0) {
+        i->SetPathPosition(i->pathTimeline->pathPositionPrevious);
+    }
+}
+
+bool FoundPartner(CInstance* found, void* context) {
+    auto* searching = static_cast<CInstance*>(context);
+    if (found == searching) return true;
+    if (found->collisionPass == g_PassNumber) return true;
+    const CObject* so = searching->object;
+    const CObject* fo = found->object;
+    const bool handled = (so && so->HasEvent(EventType::Collision, found->objectIndex)) ||
+                         (fo && fo->HasEvent(EventType::Collision, searching->objectIndex));
+    if (handled) AppendPair(searching, found);
+    return true;
+}
+
+// The solid put-back, both Collision events and the move that follows them.
+void RunPairEvents(CInstance* first, CInstance* second) {
+    const bool solid = ((first->flags | second->flags) & InstanceFlag::Solid) != 0;
+    if (solid) {
+        SetBack(first);
+        SetBack(second);
+    }
+    PerformEvent(first, second, first->objectIndex, EventType::Collision, second->objectIndex);
+    PerformEvent(second, first, second->objectIndex, EventType::Collision, first->objectIndex);
+    if (((first->flags | second->flags) & InstanceFlag::Solid) == 0) return;
+    for (CInstance* i : {first, second}) {
+        i->UpdatePath();
+        i->SetPosition(i->x + i->hspeed, i->y + i->vspeed);
+    }
+    if (Collision_Instance(first, second, true)) {
+        SetBack(first);
+        SetBack(second);
+    }
+}
+
+bool MultiFrameMask(const CInstance* i) {
+    const CSprite* s = Sprite_Data(i->MaskSprite());
+    return s != nullptr && s->frameCount > 1;
+}
+
+void HandleIndexed() {
+    g_PairCount = 0;
+    std::vector<CInstance*> keep;
+    if (g_Tree) {
+        Collision_ApplyDirty();
+        while (CInstance* i = g_EventList.first) {
+            if (!i->IsActive()) {
+                g_EventList.Unlink(i);
+                continue;
+            }
+            g_Tree->Search(Collision_NormalisedBox(i), FoundPartner, i);
+            g_EventList.Unlink(i);
+            if ((i->flags & InstanceFlag::PreciseMask) && MultiFrameMask(i)) keep.push_back(i);
+            i->collisionPass = g_PassNumber;
+        }
+        ++g_PassNumber;
+        g_EventList.Clear();
+        for (auto it = keep.rbegin(); it != keep.rend(); ++it) g_EventList.PushFront(*it);
+    }
+    for (int32_t p = 0; p < g_PairCount; ++p) {
+        CInstance* first = g_Pairs[p].first;
+        CInstance* second = g_Pairs[p].second;
+        if (!Collision_Instance(first, second, true)) continue;
+        if ((first->flags | second->flags) & InstanceFlag::Deactivated) continue;
+        if (second->object && (second->object->flags & ObjectFlag::InCollisionPair)) g_EventList.PushFront(second);
+        RunPairEvents(first, second);
+    }
+}
+
+bool Admitted(const CInstance* i, int64_t stamp) { return i->IsActive() && i->creationStamp <= stamp; }
+
+void HandleTable() {
+    for (const CollisionPair& pair : Object_CollisionPairs()) {
+        if (!pair.active || !pair.a || !pair.b) continue;
+        if (pair.a->firstInstance == nullptr) continue;
+        const int64_t stamp = InstanceCreationStamp++;
+        for (CInstance* a = pair.a->firstInstance; a != nullptr; a = a->objectNext) {
+            if (!Admitted(a, stamp)) continue;
+            for (CInstance* b = pair.b->firstInstance; b != nullptr; b = b->objectNext) {
+                if (!Admitted(b, stamp)) continue;
+                if (Collision_Instance(a, b, true)) RunPairEvents(a, b);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+CInstanceRTree* Collision_Tree() {
+    if (!g_Tree) g_Tree = new CInstanceRTree(1024);
+    return g_Tree;
+}
+
+CInstanceRTree* Collision_TreeIfAny() { return g_Tree; }
+
+RTreeRect Collision_NormalisedBox(const CInstance* i) {
+    return {std::min(i->bboxLeft, i->bboxRight), std::min(i->bboxTop, i->bboxBottom),
+            std::max(i->bboxLeft, i->bboxRight), std::max(i->bboxTop, i->bboxBottom)};
+}
+
+int32_t Collision_PassNumber() { return g_PassNumber; }
+bool Collision_OnEventList(const CInstance* i) { return g_EventList.Holds(i); }
+bool Collision_OnDirtyList(const CInstance* i) { return g_Dirty.Holds(i); }
+
+void Collision_MarkDirty(CInstance* i) {
+    if (!Indexed()) return;
+    const CObject* o = i->object;
+    if ((o && Relevant(o)) || (i->flags & InstanceFlag::Solid)) g_Dirty.PushFront(i);
+    if (o && (o->flags & ObjectFlag::InCollisionPair)) g_EventList.PushFront(i);
+}
+
+void Collision_AddInstance(CInstance* i) {
+    if (!Indexed()) return;
+    Collision_Tree();
+    Compute_BoundingBox(i, true);
+    if (i->object && (i->object->flags & ObjectFlag::InCollisionPair)) g_EventList.PushFront(i);
+}
+
+void Collision_RemoveInstance(CInstance* i) {
+    if (Indexed() && g_Tree && (i->flags & InstanceFlag::InCollisionIndex)) {
+        g_Tree->Remove(Collision_NormalisedBox(i), i, true);
+    }
+    i->flags &= ~InstanceFlag::InCollisionIndex;
+    g_Dirty.Unlink(i);
+    g_EventList.Unlink(i);
+}
+
+void Collision_UpdateTreeEntry(CInstance* i, const int32_t previous[4]) {
+    if (!Indexed()) return;
+    const bool inIndex = (i->flags & InstanceFlag::InCollisionIndex) != 0;
+    if (!inIndex && !i->IsActive()) return;
+    const CObject* o = i->object;
+    if (!o || !(o->flags & ObjectFlag::CollisionsEnabled)) return;
+    if (!((i->flags & InstanceFlag::Solid) || Relevant(o) || Collision_AllIndexed)) return;
+    CInstanceRTree* tree = Collision_Tree();
+    const RTreeRect before{std::min(previous[0], previous[2]), std::min(previous[1], previous[3]),
+                           std::max(previous[0], previous[2]), std::max(previous[1], previous[3])};
+    const RTreeRect now = Collision_NormalisedBox(i);
+    if (inIndex) {
+        if (before.left == now.left && before.top == now.top && before.right == now.right &&
+            before.bottom == now.bottom) {
+            return;
+        }
+        tree->Remove(before, i, true);
+    }
+    tree->Insert(now, i);
+    i->flags |= InstanceFlag::InCollisionIndex;
+}
+
+void Collision_ApplyDirty() {
+    while (CInstance* i = g_Dirty.first) {
+        g_Dirty.Unlink(i);
+        if (!i->IsActive()) continue;
+        if (CSkeletonInstance* skeleton = i->GetSkeleton()) {
+            const int32_t previous[4] = {i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
+            int32_t box[4];
+            if (Skeleton_GetBoundingBox(skeleton,
+                                        {i->imageIndex, i->x, i->y, i->imageXScale, i->imageYScale, i->imageAngle},
+                                        box)) {
+                i->bboxLeft = box[0];
+                i->bboxTop = box[1];
+                i->bboxRight = box[2];
+                i->bboxBottom = box[3];
+                i->flags &= ~InstanceFlag::BBoxDirty;
+            }
+            Collision_UpdateTreeEntry(i, previous);
+        } else {
+            Compute_BoundingBox(i, true);
+        }
+    }
+}
+
+void Collision_ResetTree() {
+    NewTree();
+    g_Dirty.Clear();
+    g_EventList.Clear();
+}
+
+void Collision_RebuildTree(bool clearMarks) {
+    NewTree();
+    CRoomInstances* room = Room_CurrentInstances;
+    if (!room) return;
+    if (clearMarks) Object_ForEach([](CObject* o) { o->flags &= ~ObjectFlag::Queried; });
+    for (CInstance* i = room->activeFirst; i != nullptr; i = i->next) {
+        i->flags &= ~InstanceFlag::InCollisionIndex;
+        i->flags |= InstanceFlag::BBoxDirty;
+        Collision_MarkDirty(i);
+        if (i->IsActive() && i->object && (i->object->flags & ObjectFlag::CollisionsEnabled)) {
+            Compute_BoundingBox(i, true);
+        }
+    }
+    for (CInstance* i = room->deactivatedFirst; i != nullptr; i = i->next) i->flags &= ~InstanceFlag::InCollisionIndex;
+}
+
+int32_t Collision_PrepareQuery(int32_t target, CObject** object) {
+    if (object) *object = nullptr;
+    if (target >= kObjectIndexLimit || !Indexed()) return 2;
+    if (target == -3) {
+        if (Collision_AllIndexed) return 1;
+        Collision_AllIndexed = true;
+        Collision_Tree();
+        Object_ForEach([](CObject* o) {
+            if (Relevant(o)) return;
+            o->flags |= ObjectFlag::Queried;
+            for (CInstance* i = o->firstInstance; i != nullptr; i = i->objectNext) {
+                if ((i->flags & InstanceFlag::InCollisionIndex) || !i->IsActive()) continue;
+                if (!Sprite_Exists(i->MaskSprite())) continue;
+                EnterInstance(i);
+            }
+        });
+        return 1;
+    }
+    CObject* o = Object_Lookup(target);
+    if (object) *object = o;
+    if (!o || o->withChildren.count == 0) return -1;
+    CInstanceRTree* tree = Collision_Tree();
+    if (o->withChildren.count < tree->RootLevel()) return 2;
+    if (Relevant(o) || Collision_AllIndexed) return 1;
+    o->MarkQueried();
+    for (InstanceListNode* n = o->withChildren.first; n != nullptr; n = n->next) {
+        CInstance* i = n->instance;
+        if (!i || (i->flags & InstanceFlag::InCollisionIndex) || !i->IsActive()) continue;
+        EnterInstance(i);
+    }
+    return 1;
+}
+
+void HandleCollision() {
+    ProfileSection section(ProfileMarker::HandleCollision);
+    if (Indexed()) {
+        HandleIndexed();
+    } else {
+        HandleTable();
+    }
+}
+
+void Collision_Finalise() {
+    delete g_Tree;
+    g_Tree = nullptr;
+    g_Dirty.Clear();
+    g_EventList.Clear();
+    MM_FREE(g_Pairs);
+    g_Pairs = nullptr;
+    g_PairCount = g_PairCapacity = 0;
+    g_PassNumber = 0;
+    Collision_AllIndexed = false;
+}
