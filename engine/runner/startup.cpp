@@ -242,6 +242,9 @@ void Runner_InstallProviders() {
         if (index >= g_StringCount || !g_StringOffsets) return nullptr;
         return GameFile_String(GameFile_U32(g_StringOffsets + 4ull * index) + 4);
     };
+    host.withBegin = WithIterator_Begin;
+    host.withNext = WithIterator_Next;
+    host.withEnd = WithIterator_End;
     host.callExtension = External_Call;
     VM_SetHost(host);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
