@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/resources.h"
@@ -50,7 +51,7 @@ struct Scene {
         CSprite s{16, 16, 8, 8, 1, false};
         s.bboxRight = 15;
         s.bboxBottom = 15;
-        const int32_t sprite = Sprite_Add(s);
+        const int32_t sprite = Sprite_Add(std::move(s));
         Object_SetCount(2);
         for (int32_t o = 0; o < 2; ++o) {
             auto* obj = new CObject();

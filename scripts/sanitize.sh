@@ -15,6 +15,7 @@ TSAN_TESTS=(
   "test_script GCTest.*"  # the collector handing dead objects to the "GC Thread"
   "test_audio *"          # the mixer's playback and capture threads, context teardown
   "test_foundation MemoryManager*:HeapBlockRegistry*"  # per-class locks and thread caches
+  "test_data BufferBuiltinsTest.Threads*"  # buffers made on two threads ("Buffer_Alloc")
 )
 
 JOBS=${SANITIZE_JOBS:-$(nproc)}

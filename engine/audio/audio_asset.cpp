@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_group.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/mixer/al_functions.h"
@@ -123,6 +124,9 @@ float Audio_SoundLength(int32_t number) {
     AudioAsset* a = Audio_GetAsset(number);
     if (a == nullptr) return -1.0f;
     if (a->length > 0.0f) return a->length;
+    // The data of a group that is not loaded is being made by its load
+    // thread, or is gone with its file: only the cached value answers.
+    if (number < kAudioBufferSoundBase && !AudioGroup_IsLoaded(a->groupId)) return a->length;
     if (AudioAsset_IsOgg(a)) {
         g_OggAudio.ReadInfo(a);
         return a->length;

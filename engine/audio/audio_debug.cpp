@@ -30,6 +30,10 @@ bool VoiceActive(uint32_t sourceIndex) {
 
 void Audio_SetOverlay(const AudioOverlay* overlay) { g_Overlay = overlay; }
 
+void Audio_SetOverlayFlags(uint32_t flags) {
+    if (g_Overlay != nullptr && g_Overlay->setFlags != nullptr) g_Overlay->setFlags(flags);
+}
+
 void Audio_DrawDebug() {
     if (g_Overlay == nullptr) return;
     zezurava::ContextScope context;

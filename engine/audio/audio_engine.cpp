@@ -10,6 +10,7 @@
 #include "engine/audio/audio_group.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_queue.h"
+#include "engine/audio/audio_recorder.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/mixer/al_functions.h"
 #include "engine/audio/mixer/mixer_clock.h"
@@ -71,9 +72,9 @@ void Audio_Init(float* masterVolumeOwner) {
     AudioListener_Create();
     Audio_CreateSources(g_Audio.voiceLimit + 1);
     alDistanceModel(AL_INVERSE_DISTANCE);
-    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
-    const float orientation[6] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-    alListenerfv(AL_ORIENTATION, orientation);
+    Audio_ListenerSetPosition(0, 0.0f, 0.0f, 0.0f);
+    Audio_ListenerSetOrientation(0, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+    AudioListener_Apply();
     g_Audio.started = true;
     Audio_CheckError("Audio_Init");
 }
@@ -136,7 +137,7 @@ void Audio_Tick() {
     const int64_t now = zezurava::Mixer_Now();
     zezurava::Mixer_SetAudioTimeStamp(now);
     AudioGroup_Tick();
-    AudioListener_Push();
+    AudioListener_Apply();
     Audio_CheckError("Audio_Tick Start");
     g_OggAudio.Tick(g_Audio.voices);
 
@@ -185,6 +186,8 @@ void Audio_Tick() {
 }
 
 void Audio_ResetEngineState() {
+    AudioEmitter_FreeAll();
+    AudioRecorder_StopAll();
     FreeSources();
     FreeVoices();
     const AudioEngineFlagSource keep = g_FlagSource;

@@ -32,6 +32,7 @@ struct HardwareState {
 };
 
 HardwareState g_Hardware;
+const char* g_SampleName = nullptr;
 std::vector<SoundSampleSlot> g_Slots;
 
 void LogAlError(const char* format) {
@@ -75,6 +76,17 @@ bool SetMusicName(const char* name) {
 
 std::vector<SoundSampleSlot>& SoundHardware_Slots() { return g_Slots; }
 
+void SoundHardware_FreeSlots() {
+    for (SoundSampleSlot& slot : g_Slots) {
+        if (slot.sample != nullptr) {
+            alDeleteSources(4, slot.sample->sources);
+            alDeleteBuffers(1, &slot.sample->buffer);
+        }
+        delete slot.sample;
+    }
+    g_Slots.clear();
+}
+
 namespace SoundHardware {
 
 bool Init() {
@@ -91,14 +103,7 @@ void Quit() {
     if (Audio_Off || !g_Hardware.initialised) return;
     Music_Quit();
     Audio_Shutdown();
-    for (SoundSampleSlot& slot : g_Slots) {
-        if (slot.sample != nullptr) {
-            alDeleteSources(4, slot.sample->sources);
-            alDeleteBuffers(1, &slot.sample->buffer);
-        }
-        delete slot.sample;
-    }
-    g_Slots.clear();
+    SoundHardware_FreeSlots();
     if (g_Hardware.deviceOpen && alcMakeContextCurrent(nullptr) == ALC_TRUE) {
         ALCdevice* device = alcGetContextsDevice(g_Hardware.context);
         alcDestroyContext(g_Hardware.context);
@@ -140,6 +145,8 @@ void SetMasterVolume(float volume) {
 
 float MasterVolume() { return Master(); }
 
+void SetSampleName(const char* name) { g_SampleName = name; }
+
 SoundHardwareSample* Load(const uint8_t* bytes, uint32_t length, int32_t) {
     if (Audio_Off) return nullptr;
     const uint32_t buffer = Audio_ReadWav(bytes, length);
@@ -160,6 +167,9 @@ SoundHardwareSample* Load(const uint8_t* bytes, uint32_t length, int32_t) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         LogAlError("AL Error : %08x(%d)\n");
     }
+    alBufferName(buffer, g_SampleName);
+    g_SampleName = nullptr;
+    LogAlError("AL Error : %08x(%d)\n");
     return s;
 }
 
@@ -211,6 +221,25 @@ void StopMusic() {
 }
 
 bool PlayingMP3() { return !Audio_Off && Music_IsPlaying(); }
+
+void PauseAll() {
+    if (Audio_Off) return;
+    for (SoundSampleSlot& slot : g_Slots) {
+        if (!slot.used || !Playing(slot.sample)) continue;
+        for (uint32_t source : slot.sample->sources) alSourcePause(source);
+        slot.paused = true;
+    }
+}
+
+void ResumeAll() {
+    if (Audio_Off) return;
+    for (SoundSampleSlot& slot : g_Slots) {
+        if (!slot.used || !slot.paused) continue;
+        if (slot.sample != nullptr)
+            for (uint32_t source : slot.sample->sources) alSourcePlay(source);
+        slot.paused = false;
+    }
+}
 
 void PauseMusic() {
     if (!Audio_Off) Music_Pause();
@@ -272,6 +301,7 @@ bool Sound_Prepare() {
 
 void Audio_Finalise() {
     SoundSystem_End();
+    SoundHardware_FreeSlots();
     if (g_Audio.started) Audio_Shutdown();
     g_OggAudio.Shutdown();
     AudioGroup_DestroyAll();

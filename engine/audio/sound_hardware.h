@@ -30,6 +30,8 @@ void Quit();
 void Tick();
 void SetMasterVolume(float volume);
 float MasterVolume();
+// The name the next loaded sample's mixer buffer gets (copied when used).
+void SetSampleName(const char* name);
 // A sample of the WAV bytes on four sources, or null ("error on loading sfx").
 SoundHardwareSample* Load(const uint8_t* bytes, uint32_t length, int32_t slot);
 void Play(SoundHardwareSample* sample, bool loop);
@@ -40,6 +42,10 @@ void PlayMIDI(const char* name, bool loop);
 void StopMusic();
 bool PlayingMP3();
 void PauseMusic();
+// Pauses every playing sample (all four sources) and marks its slot;
+// ResumeAll plays the marked slots again.
+void PauseAll();
+void ResumeAll();
 void ResumeMusic();
 // The current music name (empty when none).
 const char* MusicName();
@@ -54,6 +60,8 @@ bool DeviceOpen();
 
 // The hardware sample slots, addressed by slot number.
 std::vector<SoundSampleSlot>& SoundHardware_Slots();
+// Frees every slot's sample (its sources and buffer) and the slots.
+void SoundHardware_FreeSlots();
 
 // The sound system's start and end (both sound systems): the output device,
 // the master volume and the audio engine.

@@ -33,3 +33,11 @@ bool FileWhitelist_Match(const FileWhitelistEntry* head, const char* name) {
     }
     return false;
 }
+
+bool FileWhitelist_MatchPrefix(const FileWhitelistEntry* head, const char* name) {
+    if (name == nullptr) return false;
+    for (const FileWhitelistEntry* e = head; e != nullptr; e = e->next) {
+        if (e->prefix && std::strncmp(name, e->path, std::strlen(e->path)) == 0) return true;
+    }
+    return false;
+}

@@ -16,3 +16,5 @@ void FileWhitelist_Add(const char* path, bool prefix);
 void FileWhitelist_Clear();
 // True when name equals an entry, or begins with a prefix entry.
 bool FileWhitelist_Match(const FileWhitelistEntry* head, const char* name);
+// True when name begins with a prefix entry (exact entries are not looked at).
+bool FileWhitelist_MatchPrefix(const FileWhitelistEntry* head, const char* name);

@@ -2,9 +2,11 @@
 
 #include "engine/assets/resources.h"
 #include "engine/audio/audio.h"
+#include "engine/builtins/buffer_async.h"
 #include "engine/data/buffer.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/file_builtins.h"
+#include "engine/data/file_handles.h"
 #include "engine/draw/circle_table.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/game_header.h"
@@ -151,9 +153,14 @@ const LifecycleEntry kTable[] = {
     {"data: open files and buffers", nullptr,
      [] {
          File_CloseAll();
+         BufferAsync_Reset();
          Buffer_FreeAll();
      },
-     nullptr},
+     [] {
+         FileHandles_Reset();
+         BufferAsync_Reset();
+         Buffer_FreeAll();
+     }},
     {"net: sockets, HTTP, async requests, debug output, profiler", nullptr,
      [] {
          Network_Shutdown();

@@ -32,6 +32,7 @@
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/date_builtins.h"
 #include "engine/runner/debug_output_builtins.h"
+#include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/builtins/math_registrar.h"
@@ -267,7 +268,8 @@ void Runner_InstallProviders() {
             return Overlay_TextOutlined(outline, colour, x, y, "%s", text);
         },
         Overlay_FillRect, Overlay_LineHeight,
-        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); }};
+        [](const char* text) { return Overlay_TextWidth(text, static_cast<int>(std::strlen(text))); },
+        [](uint32_t flags) { Overlay_Options() = flags; }};
     Audio_SetOverlay(&kAudioOverlay);
     DsMapSecure_SetMachineIdSource(Platform_GetMachineId);
     FileSystem_SetParameterSource(ParameterSource{CommandLine_ParameterCount, CommandLine_Parameter});

@@ -27,7 +27,7 @@ const AudioOverlay kRecorder = {
         return 8 * static_cast<int>(std::strlen(text));
     },
     [](uint32_t, float, float, float, float) { ++g_Drawn.rects; }, [] { return 12; },
-    [](const char* text) { return 8 * static_cast<int>(std::strlen(text)); }};
+    [](const char* text) { return 8 * static_cast<int>(std::strlen(text)); }, nullptr};
 
 class AudioDebug : public audio_test::AudioEngineTest {
 protected:

@@ -7,6 +7,12 @@
 //   sound  the options turn the audio engine on; SOND and AUDO hold a
 //          one-second tone; the first room's creation code plays it and an
 //          object's step ends the game once it has stopped
+//   audio_group  the audio engine with groups: sound 0 in the game file,
+//          sound 1 in "audiogroup1.dat" written beside the game file; the
+//          first room's creation code loads group 1 and an object's Async
+//          Save/Load event plays, unloads and plays again
+//   buffer_async  the first room saves a buffer asynchronously; an object's
+//          save/load event loads it back and ends the game
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +20,7 @@
 
 #include "tests/fixture_game/identity/identity.h"
 #include "tools/gamepack/game_writer.h"
+#include "tools/gamepack/sound_writer.h"
 
 namespace {
 
@@ -73,7 +80,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -96,6 +103,44 @@ int main(int argc, char** argv) {
         waiter.name = "obj_wait";
         waiter.events = {{3, 0, fixture_code_index::krl_TestFixture_WaitSound}};  // step
         game.objects = {waiter};
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        game.rooms[0].instances = {at};
+    } else if (fixture == "audio_group") {
+        game = OneRoom(fixture_code_index::krl_TestFixture_GroupLoad);
+        game.options = gamepack::OptionsDesc{};
+        game.options->flags = 1ull << 2;  // the audio engine
+        game.audioGroups = {{"audiogroup_default"}, {"audiogroup_music"}};
+        gamepack::SoundDesc click, music;
+        click.name = "snd_click";
+        click.fileName = "click.wav";
+        music.name = "snd_music";
+        music.fileName = "music.wav";
+        music.groupId = 1;
+        game.sounds = {click, music};
+        game.audioData = {ToneWav(4410)};
+        gamepack::ObjectDesc listener;
+        listener.name = "obj_loaded";
+        listener.events = {{7, 72, fixture_code_index::krl_TestFixture_GroupLoaded}};  // Async Save/Load
+        game.objects = {listener};
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        game.rooms[0].instances = {at};
+        std::string group = argv[2];
+        const size_t slash = group.rfind('/');
+        group = (slash == std::string::npos ? std::string() : group.substr(0, slash + 1)) + "audiogroup1.dat";
+        if (!Write(gamepack::WriteAudioGroupFile({ToneWav(44100)}), group.c_str())) {
+            std::fprintf(stderr, "cannot write %s\n", group.c_str());
+            return 1;
+        }
+    } else if (fixture == "buffer_async") {
+        game = OneRoom(fixture_code_index::krl_TestFixture_BufferAsyncStart);
+        gamepack::ObjectDesc listener;
+        listener.name = "obj_async";
+        listener.events = {{7, 72, fixture_code_index::krl_TestFixture_BufferAsyncEvent}};  // save/load event
+        game.objects = {listener};
         gamepack::RoomInstanceDesc at;
         at.object = 0;
         at.id = 100001;

@@ -106,6 +106,20 @@ case $case in
     seconds=${seconds% s}
     awk -v s="$seconds" 'BEGIN { exit !(s >= 0.95 && s <= 2.0) }' || fail "stopped after $seconds s"
     ;;
+  audio_group)
+    # "audiogroup1.dat" beside the game: the load answers 1, the next
+    # asynchronous sweep runs the group's event, and after the unload the
+    # group's sound refuses to play.
+    fixture audio_group
+    rc=$(run_x RUNNER_TEST_MAX_FRAMES=600 --)
+    [ "$rc" = 0 ] || fail "exit code $rc"
+    grep -qx 'audio_group_load 1' "$dir/out" || fail "the load did not start"
+    grep -qx 'async audiogroup_load 1' "$dir/out" || fail "no audio group event"
+    grep -qx 'play 400001' "$dir/out" || fail "the loaded group's sound did not play"
+    grep -qx 'audio_group_unload 1' "$dir/out" || fail "the unload was refused"
+    grep -qx 'play after unload -1' "$dir/out" || fail "the unloaded group's sound played"
+    grep -q 'snd_music: Audio Group 1 is not loaded' "$dir/out" || fail "no refusal line"
+    ;;
   *)
     fail "unknown case $case"
     ;;

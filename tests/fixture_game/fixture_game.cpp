@@ -3,8 +3,15 @@
 #include "tests/fixture_game/fixture_game.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "engine/audio/audio_voice.h"
+#include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_map.h"
+#include "engine/net/async_request.h"
+#include "engine/script/argument_getters.h"
 #include "engine/foundation/timing.h"
 #include "engine/script/compiled_code.h"
 #include "tests/fixture_game/identity/identity.h"
@@ -49,6 +56,25 @@ void Call(DVObjectBase* self, DVObjectBase* other, int32_t builtin, ScriptValue*
     ScriptValue* arguments[1] = {argument};
     Function_CallByIndex(self, other, &result, 1, g_BuiltinNames[builtin].id, arguments);
     ScriptValue_Free(&result);
+}
+
+// Calls builtin `builtin` with real arguments; its result as a real.
+double CallReals(DVObjectBase* self, DVObjectBase* other, int32_t builtin, std::initializer_list<double> values) {
+    ScriptValue args[4];
+    ScriptValue* arguments[4];
+    int32_t n = 0;
+    for (double v : values) {
+        args[n].setReal(v);
+        arguments[n] = &args[n];
+        ++n;
+    }
+    ScriptValue result;
+    result.setUndefined();
+    Function_CallByIndex(self, other, &result, n, g_BuiltinNames[builtin].id, arguments);
+    // Builtins without a result leave it undefined.
+    const double answer = result.is(ValueKind::Real) ? result.real : -9999.0;
+    ScriptValue_Free(&result);
+    return answer;
 }
 
 }  // namespace
@@ -109,6 +135,119 @@ void krl_TestFixture_WaitSound(DVObjectBase* self, DVObjectBase* other) {
                   static_cast<double>(Timing_Time() - g_FixtureSoundStart) / 1e6);
     Say(self, other, text);
     g_FixtureVoice = -1;
+    ScriptValue code;
+    code.setReal(0);
+    Call(self, other, fixture_builtin::game_end, &code);
+}
+
+void krl_TestFixture_GroupLoad(DVObjectBase* self, DVObjectBase* other) {
+    const double loaded = CallReals(self, other, fixture_builtin::audio_group_load, {1});
+    Say(self, other, ("audio_group_load " + std::to_string(static_cast<int>(loaded))).c_str());
+}
+
+void krl_TestFixture_GroupLoaded(DVObjectBase* self, DVObjectBase* other) {
+    std::string line = "async";
+    if (CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad)) {
+        for (const char* key : {"type", "group_id"}) {
+            ScriptValue k;
+            k.setUndefined();
+            ScriptValue_MakeString(&k, key);
+            const MapEntry* e = map->Find(&k);
+            ScriptValue_Free(&k);
+            if (e == nullptr) continue;
+            line += " ";
+            line += e->value.is(ValueKind::String) ? ScriptValue_Text(&e->value)
+                                                   : std::to_string(static_cast<int>(ScriptValue_ToReal(&e->value)));
+        }
+    }
+    Say(self, other, line.c_str());
+    const double voice = CallReals(self, other, fixture_builtin::audio_play_sound, {1, 1, 0});
+    Say(self, other, ("play " + std::to_string(static_cast<int>(voice))).c_str());
+    const double unloaded = CallReals(self, other, fixture_builtin::audio_group_unload, {1});
+    Say(self, other, ("audio_group_unload " + std::to_string(static_cast<int>(unloaded))).c_str());
+    const double again = CallReals(self, other, fixture_builtin::audio_play_sound, {1, 1, 0});
+    Say(self, other, ("play after unload " + std::to_string(static_cast<int>(again))).c_str());
+    CallReals(self, other, fixture_builtin::game_end, {0});
+namespace {
+
+// Calls a fixture builtin with the arguments (released afterwards); the result is the caller's.
+ScriptValue CallWith(DVObjectBase* self, DVObjectBase* other, int32_t builtin, std::initializer_list<ScriptValue> list) {
+    std::vector<ScriptValue> values(list);
+    std::vector<ScriptValue*> arguments;
+    for (ScriptValue& v : values) arguments.push_back(&v);
+    ScriptValue result;
+    result.setUndefined();
+    Function_CallByIndex(self, other, &result, static_cast<int32_t>(arguments.size()), g_BuiltinNames[builtin].id,
+                         arguments.data());
+    for (ScriptValue& v : values) ScriptValue_Free(&v);
+    return result;
+}
+
+ScriptValue TextValue(const char* text) {
+    ScriptValue v;
+    v.setUndefined();
+    ScriptValue_MakeString(&v, text);
+    return v;
+}
+
+double Number(const ScriptValue& v) {
+    if (v.is(ValueKind::Int32)) return v.i32;
+    if (v.is(ValueKind::Int64)) return static_cast<double>(v.i64);
+    return v.real;
+}
+
+double g_SaveRequest = -1;
+double g_LoadRequest = -1;
+double g_LoadBuffer = -1;
+
+}  // namespace
+
+void krl_TestFixture_BufferAsyncStart(DVObjectBase* self, DVObjectBase* other) {
+    using fixture_builtin::buffer_create;
+    const double buffer = Number(CallWith(self, other, buffer_create, {ScriptValue::Real(64), ScriptValue::Real(1),
+                                                                      ScriptValue::Real(1)}));
+    ScriptValue written = CallWith(self, other, fixture_builtin::buffer_write,
+                                   {ScriptValue::Real(buffer), ScriptValue::Real(11), TextValue("async payload")});
+    ScriptValue_Free(&written);
+    g_SaveRequest = Number(CallWith(self, other, fixture_builtin::buffer_save_async,
+                                    {ScriptValue::Real(buffer), TextValue("e2e.sav"), ScriptValue::Real(0),
+                                     ScriptValue::Real(14)}));
+    char text[64];
+    std::snprintf(text, sizeof text, "save %.0f", g_SaveRequest);
+    Say(self, other, text);
+}
+
+void krl_TestFixture_BufferAsyncEvent(DVObjectBase* self, DVObjectBase* other) {
+    auto field = [&](const char* key) {
+        ScriptValue v = CallWith(self, other, fixture_builtin::ds_map_find_value,
+                                 {ScriptValue::Real(g_AsyncLoad), TextValue(key)});
+        const double d = Number(v);
+        ScriptValue_Free(&v);
+        return d;
+    };
+    const double id = field("id");
+    char text[128];
+    std::snprintf(text, sizeof text, "async %.0f status %.0f", id, field("status"));
+    Say(self, other, text);
+    if (id == g_SaveRequest) {
+        g_LoadBuffer = Number(CallWith(self, other, fixture_builtin::buffer_create,
+                                       {ScriptValue::Real(0), ScriptValue::Real(1), ScriptValue::Real(1)}));
+        g_LoadRequest = Number(CallWith(self, other, fixture_builtin::buffer_load_async,
+                                        {ScriptValue::Real(g_LoadBuffer), TextValue("e2e.sav"), ScriptValue::Real(0),
+                                         ScriptValue::Real(-1)}));
+        std::snprintf(text, sizeof text, "load %.0f", g_LoadRequest);
+        Say(self, other, text);
+        return;
+    }
+    if (id != g_LoadRequest) return;
+    ScriptValue sought = CallWith(self, other, fixture_builtin::buffer_seek,
+                                  {ScriptValue::Real(g_LoadBuffer), ScriptValue::Real(0), ScriptValue::Real(0)});
+    ScriptValue_Free(&sought);
+    ScriptValue loaded = CallWith(self, other, fixture_builtin::buffer_read,
+                                  {ScriptValue::Real(g_LoadBuffer), ScriptValue::Real(11)});
+    std::snprintf(text, sizeof text, "loaded %s", loaded.is(ValueKind::String) ? ScriptValue_Text(&loaded) : "?");
+    ScriptValue_Free(&loaded);
+    Say(self, other, text);
     ScriptValue code;
     code.setReal(0);
     Call(self, other, fixture_builtin::game_end, &code);

@@ -477,7 +477,7 @@ TEST_F(StepTest, CollisionSweepRunsBetweenStepAndEndStep) {
     CSprite s{8, 8, 0, 0, 1, false};
     s.bboxRight = 7;
     s.bboxBottom = 7;
-    const int32_t sprite = Sprite_Add(s);
+    const int32_t sprite = Sprite_Add(std::move(s));
     First()->SetSpriteIndex(sprite);
     CInstance* second = Spawn(kObjA, 4, 4);
     second->SetSpriteIndex(sprite);
