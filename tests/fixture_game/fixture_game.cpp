@@ -168,6 +168,8 @@ void krl_TestFixture_GroupLoaded(DVObjectBase* self, DVObjectBase* other) {
     const double again = CallReals(self, other, fixture_builtin::audio_play_sound, {1, 1, 0});
     Say(self, other, ("play after unload " + std::to_string(static_cast<int>(again))).c_str());
     CallReals(self, other, fixture_builtin::game_end, {0});
+}
+
 namespace {
 
 // Calls a fixture builtin with the arguments (released afterwards); the result is the caller's.
