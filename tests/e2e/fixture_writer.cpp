@@ -16,6 +16,8 @@
 //   bounce:N:S  the frame benchmark's scene: N instances of one object at
 //          image scale S, moving and turning back at the edges of a 640 x 480
 //          room in their Step event, drawn by the default draw
+//   plain   a 320 x 240 room the size of the window, cleared in its colour
+//          (a dark red); the instance of "layered" draws its red square
 //   layered a 400 x 200 room of the layer format whose application surface
 //          (320 x 240) is letterboxed into the window: a background layer
 //          filled blue, an instance drawing a red square at (100, 50) and
@@ -87,7 +89,8 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|unknown_chunk <output file>
+", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -215,6 +218,20 @@ int main(int argc, char** argv) {
         background.depth = 100;
         background.bgColour = 0xFFFF0000u;  // opaque blue, no sprite: fills the view
         room.layers = {instances, background};
+    } else if (fixture == "plain") {
+        game = OneRoom(-1);
+        gamepack::ObjectDesc box;
+        box.name = "obj_box";
+        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
+                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        game.objects = {box};
+        game.rooms[0].colour = 0x000080;  // dark red
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        at.x = 10;
+        at.y = 10;
+        game.rooms[0].instances = {at};
     } else if (fixture == "unknown_chunk") {
         game = OneRoom(-1);
         game.extra.push_back({"ABCD", {1, 2, 3, 4}});
