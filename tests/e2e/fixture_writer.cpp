@@ -89,8 +89,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|unknown_chunk <output file>
-", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
