@@ -30,6 +30,7 @@
 #include "tests/fixture_game/identity/identity.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/sound_writer.h"
+#include "tools/gamepack/texture_packer.h"
 
 namespace {
 
@@ -165,6 +166,24 @@ int main(int argc, char** argv) {
         game.header.windowWidth = 640;
         game.header.windowHeight = 480;
         game.header.lastInstanceId = 100000 + count;
+        // One 32 x 32 sprite: a filled disc, its origin at the centre.
+        std::vector<gamepack::RgbaImage> frames(1);
+        frames[0].width = frames[0].height = 32;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool inside = (x - 15.5f) * (x - 15.5f) + (y - 15.5f) * (y - 15.5f) <= 16.0f * 16.0f;
+                const uint8_t rgba[4] = {255, static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
+                                         static_cast<uint8_t>(inside ? 255 : 0)};
+                frames[0].pixels.insert(frames[0].pixels.end(), rgba, rgba + 4);
+            }
+        }
+        gamepack::SpriteDesc disc;
+        disc.name = "spr_ball";
+        disc.width = disc.height = 32;
+        disc.xOrigin = disc.yOrigin = 16;
+        disc.bboxRight = disc.bboxBottom = 31;
+        disc.frames = gamepack::PackImages(frames, 64, &game.textures);
+        game.sprites = {disc};
         gamepack::ObjectDesc ball;
         ball.name = "obj_ball";
         ball.sprite = 0;
