@@ -412,6 +412,8 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Buffers..");
     InitBufferFunctions();
     InitVertexFormatFunctions();
+    InitVertexBufferFunctions();
+    InitGifFunctions();
     DebugConsole->Output("Networking..");
     Network_RegisterBuiltins();
     DebugConsole->Output("Shaders..");
