@@ -8,13 +8,16 @@
 #include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
 #include "engine/assets/text.h"
+#include "engine/audio/audio_voice.h"
 #include "engine/data/ds_value.h"
 #include "engine/draw/primitive_2d.h"
+#include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/random.h"
 #include "engine/foundation/timing.h"
 #include "engine/foundation/value_helpers.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/instance/bounding_box.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_commands.h"
@@ -177,8 +180,44 @@ ACTION(F_ActionMoveTo) {
 ACTION(F_ActionMoveStart) {
     if (self != nullptr) self->SetPosition(self->xstart, self->ystart);
 }
+// A draw in [0, range); a range of 0 or less (a box as wide as the room)
+// leaves only the start.
+int32_t Draw(int32_t range) { return range > 0 ? Random_Int(range) : 0; }
+
 ACTION(F_ActionMoveRandom) {
-    if (self != nullptr) self->MoveRandom(DVGI32(args, 0), DVGI32(args, 1));
+    if (self == nullptr) return;
+    const int32_t hsnap = DVGI32(args, 0), vsnap = DVGI32(args, 1);
+    const int32_t width = Instance_RoomWidth(), height = Instance_RoomHeight();
+    int32_t left = 0, top = 0, hrange = width, vrange = height;
+    if (Sprite_Exists(self->spriteIndex) || Sprite_Exists(self->maskIndex)) {
+        Compute_BoundingBox(self, true);
+        left = static_cast<int32_t>(std::lrint(self->x - static_cast<float>(self->bboxLeft)));
+        const int32_t right =
+            static_cast<int32_t>(std::lrint(static_cast<float>(width) + self->x - static_cast<float>(self->bboxRight)));
+        top = static_cast<int32_t>(std::lrint(self->y - static_cast<float>(self->bboxTop)));
+        const int32_t bottom = static_cast<int32_t>(
+            std::lrint(static_cast<float>(height) + self->y - static_cast<float>(self->bboxBottom)));
+        hrange = right - left;
+        vrange = bottom - top;
+    }
+    for (int attempt = 0; attempt < 99; ++attempt) {
+        int32_t nx, ny;
+        if (hsnap >= 1) {
+            nx = hsnap * static_cast<int32_t>(std::floor(static_cast<float>(left + Draw(hrange)) / hsnap));
+            ny = top + Draw(vrange);
+            if (vsnap > 0) ny = vsnap * static_cast<int32_t>(std::floor(static_cast<float>(ny) / vsnap));
+        } else if (vsnap < 1) {
+            nx = left + Draw(hrange);
+            ny = top + Draw(vrange);
+        } else {
+            nx = left + Draw(hrange);
+            ny = vsnap * static_cast<int32_t>(std::floor(static_cast<float>(top + Draw(vrange)) / vsnap));
+        }
+        if (self->PlaceFree(static_cast<float>(nx), static_cast<float>(ny))) {
+            self->SetPosition(static_cast<float>(nx), static_cast<float>(ny));
+            return;
+        }
+    }
 }
 ACTION(F_ActionSnap) { CallNamed("move_snap", self, other, {Real(DVGF(args, 0)), Real(DVGF(args, 1))}); }
 ACTION(F_ActionWrap) {
@@ -326,13 +365,9 @@ ACTION(F_ActionSpriteColor) {
 
 // ---- Sound, rooms, timing and timelines ----
 
-ACTION(F_ActionSound) {
-    CallNamed("audio_play_sound", self, other, {Real(DVGI32(args, 0)), Real(1.0), Real(DVGB(args, 1) ? 1 : 0)});
-}
-ACTION(F_ActionEndSound) { CallNamed("audio_stop_sound", self, other, {Real(DVGI32(args, 0))}); }
-ACTION(F_ActionIfSound) {
-    result.setReal(CallNamedReal("audio_is_playing", self, {Real(DVGI32(args, 0))}, 0.0) != 0.0 ? 1.0 : 0.0);
-}
+ACTION(F_ActionSound) { Audio_PlaySimpleSound(DVGI32(args, 0), DVGB(args, 1) ? 1 : 0, 1.0f); }
+ACTION(F_ActionEndSound) { Audio_StopSound(DVGI32(args, 0)); }
+ACTION(F_ActionIfSound) { result.setReal(Audio_IsPlaying(DVGI32(args, 0)) ? 1.0 : 0.0); }
 ACTION(F_ActionAnotherRoom) { CallNamed("room_goto", self, other, {Real(DVGI32(args, 0))}); }
 ACTION(F_ActionCurrentRoom) { CallNamed("room_restart", self, other, {}); }
 ACTION(F_ActionPreviousRoom) { CallNamed("room_goto_previous", self, other, {}); }
@@ -425,21 +460,29 @@ ACTION(F_ActionEndGame) { CallNamed("game_end", self, other, {}); }
 ACTION(F_ActionRestartGame) { CallNamed("game_restart", self, other, {}); }
 ACTION(F_ActionSaveGame) { CallNamed("game_save", self, other, {args[0]}); }
 ACTION(F_ActionLoadGame) { CallNamed("game_load", self, other, {args[0]}); }
-ACTION(F_ActionReplaceSprite) {
-    if (!Sprite_Exists(DVGI32(args, 0))) {
+// The two refusals every replace action shares.
+bool CanReplace(bool exists, ScriptValue* args) {
+    if (!exists) {
         Report("Trying to replace non-existing resource.");
-        return;
+        return false;
     }
+    if (!File_Exists(DVGS(args, 1))) {
+        Report("File does not exist.");
+        return false;
+    }
+    return true;
+}
+
+ACTION(F_ActionReplaceSprite) {
+    if (!CanReplace(Sprite_Exists(DVGI32(args, 0)), args)) return;
     CallNamed("sprite_replace", self, other, {Real(DVGI32(args, 0)), args[1], Real(DVGI32(args, 2))});
 }
 ACTION(F_ActionReplaceSound) {
+    if (!CanReplace(Audio_Exists(DVGI32(args, 0)), args)) return;
     CallNamed("sound_replace", self, other, {Real(DVGI32(args, 0)), args[1]});
 }
 ACTION(F_ActionReplaceBackground) {
-    if (!Background_Exists(DVGI32(args, 0))) {
-        Report("Trying to replace non-existing resource.");
-        return;
-    }
+    if (!CanReplace(Background_Exists(DVGI32(args, 0)), args)) return;
     CallNamed("background_replace", self, other, {Real(DVGI32(args, 0)), args[1]});
 }
 

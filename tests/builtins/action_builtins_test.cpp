@@ -347,3 +347,33 @@ TEST_F(ActionTest, KillObjectRunsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActionTest, MoveRandomSnapsInsideTheRoom) {
+    const int snaps[][2] = {{32, 16}, {0, 0}, {0, 20}, {7, 0}};
+    for (const auto& s : snaps) {
+        SCOPED_TRACE(testing::Message() << s[0] << "," << s[1]);
+        Random_Seed(1234);
+        for (int i = 0; i < 20; ++i) {
+            CallReal("action_move_random", {R(s[0]), R(s[1])});
+            const int32_t x = static_cast<int32_t>(self_->x), y = static_cast<int32_t>(self_->y);
+            EXPECT_EQ(self_->x, static_cast<float>(x));
+            EXPECT_TRUE(x >= 0 && x < Instance_RoomWidth()) << x;
+            EXPECT_TRUE(y >= 0 && y < Instance_RoomHeight()) << y;
+            if (s[0] >= 1) EXPECT_EQ(x % s[0], 0);
+            if (s[1] >= 1) EXPECT_EQ(y % s[1], 0);
+        }
+    }
+}
+
+TEST_F(ActionTest, ReplacingNeedsTheResource) {
+    const char* const actions[] = {"action_replace_sprite", "action_replace_sound", "action_replace_background"};
+    for (const char* a : actions) {
+        Error_ResetState();
+        CallReal(a, {R(9999), test_support::Str("missing.png"), R(1)});
+        EXPECT_NE(calltest::LastReport().find("Trying to replace non-existing resource."), std::string::npos) << a;
+    }
+}
+
+}  // namespace
