@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -374,6 +375,63 @@ TEST_F(ActionTest, ReplacingNeedsTheResource) {
         CallReal(a, {R(9999), test_support::Str("missing.png"), R(1)});
         EXPECT_NE(calltest::LastReport().find("Trying to replace non-existing resource."), std::string::npos) << a;
     }
+}
+
+}  // namespace
+
+#include "engine/draw/circle_table.h"
+#include "engine/gfx/vertex_batch.h"
+#include "tests/gfx_support/recording_device.h"
+
+namespace {
+
+// The bounds of the coloured vertices pending in the batch.
+struct Bounds {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+Bounds PendingBounds(int stride) {
+    Bounds b;
+    for (int i = 0; i < Batch_VertexCount(); ++i) {
+        float x, y;
+        if (stride == 16) {
+            const auto* v = reinterpret_cast<const ColourVertex*>(Batch_Memory()) + i;
+            x = v->x;
+            y = v->y;
+        } else {
+            const auto* v = reinterpret_cast<const BatchVertex*>(Batch_Memory()) + i;
+            x = v->x;
+            y = v->y;
+        }
+        b.left = std::min(b.left, x);
+        b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+    }
+    return b;
+}
+
+TEST_F(ActionTest, DrawingActionsOffsetBothCornersWhenRelative) {
+    RecordingDevice_Start(320, 240);
+    Draw_InitCircleTables();
+    const std::pair<const char*, int> actions[] = {
+        {"action_draw_rectangle", 24}, {"action_draw_ellipse", 16}, {"action_draw_gradient_hor", 24}};
+    for (const auto& [a, stride] : actions) {
+        for (bool rel : {false, true}) {
+            SCOPED_TRACE(testing::Message() << a << (rel ? " relative" : ""));
+            Batch_Flush();
+            CurrentEvent.relative = rel ? 1 : 0;
+            CallReal(a, {R(10), R(20), R(30), R(40), R(0), R(0)});
+            ASSERT_GT(Batch_VertexCount(), 0);
+            const Bounds b = PendingBounds(stride);
+            const float dx = rel ? 100.0f : 0.0f, dy = rel ? 50.0f : 0.0f;
+            EXPECT_NEAR(b.left, 10 + dx, 1.02f);  // filled shapes reach a pixel further
+            EXPECT_NEAR(b.top, 20 + dy, 1.02f);  // filled shapes reach a pixel further
+            EXPECT_NEAR(b.right, 30 + dx, 1.02f);  // filled shapes reach a pixel further
+            EXPECT_NEAR(b.bottom, 40 + dy, 1.02f);  // filled shapes reach a pixel further
+        }
+    }
+    Batch_Reset();
+    RecordingDevice_Stop();
 }
 
 }  // namespace
