@@ -423,11 +423,12 @@ TEST_F(ActionTest, DrawingActionsOffsetBothCornersWhenRelative) {
             CallReal(a, {R(10), R(20), R(30), R(40), R(0), R(0)});
             ASSERT_GT(Batch_VertexCount(), 0);
             const Bounds b = PendingBounds(stride);
+            // Within a pixel: filled shapes reach one pixel further.
             const float dx = rel ? 100.0f : 0.0f, dy = rel ? 50.0f : 0.0f;
-            EXPECT_NEAR(b.left, 10 + dx, 1.02f);  // filled shapes reach a pixel further
-            EXPECT_NEAR(b.top, 20 + dy, 1.02f);  // filled shapes reach a pixel further
-            EXPECT_NEAR(b.right, 30 + dx, 1.02f);  // filled shapes reach a pixel further
-            EXPECT_NEAR(b.bottom, 40 + dy, 1.02f);  // filled shapes reach a pixel further
+            EXPECT_NEAR(b.left, 10 + dx, 1.02f);
+            EXPECT_NEAR(b.top, 20 + dy, 1.02f);
+            EXPECT_NEAR(b.right, 30 + dx, 1.02f);
+            EXPECT_NEAR(b.bottom, 40 + dy, 1.02f);
         }
     }
     Batch_Reset();
