@@ -20,6 +20,8 @@ namespace {
 
 // The largest side a GIF's screen can describe.
 constexpr int32_t kLargestSide = 65535;
+// Frames are held whole in memory (and a copy of them while quantising).
+constexpr int64_t kLargestArea = int64_t{1} << 26;
 // Frames of this many pixels or fewer are too small to learn a palette from.
 constexpr int32_t kSmallestQuantised = 502;
 
@@ -86,7 +88,10 @@ bool AddFrameBlocks(GifFileType* file, SavedImage* image, int32_t delay) {
 int32_t Gif_Capacity() { return g_capacity; }
 
 int32_t Gif_Open(int32_t width, int32_t height, int64_t background) {
-    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return -1;
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide ||
+        static_cast<int64_t>(width) * height > kLargestArea) {
+        return -1;
+    }
     int32_t slot = -1;
     for (int32_t i = 0; i < g_capacity; ++i) {
         if (g_slots[i] == nullptr) {

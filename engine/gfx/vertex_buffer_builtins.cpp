@@ -192,8 +192,9 @@ VB_BUILTIN(F_VertexCreateBuffer) {
 }
 
 VB_BUILTIN(F_VertexCreateBufferExt) {
-    const double size = DVGR(args, 0);
-    const double bytes = std::clamp(size, static_cast<double>(kVertexBufferMinimumSize), 2147483647.0);
+    double bytes = DVGR(args, 0);
+    if (!(bytes >= kVertexBufferMinimumSize)) bytes = kVertexBufferMinimumSize;  // NaN too
+    if (bytes > 2147483647.0) bytes = 2147483647.0;
     result.setReal(VertexBuffer_Create(static_cast<uint32_t>(bytes)));
 }
 

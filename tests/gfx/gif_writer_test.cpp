@@ -117,6 +117,7 @@ TEST_F(GifWriterTest, OpeningNeedsDimensionsAndReusesSlots) {
     EXPECT_EQ(Call("gif_add_surface", {R(0), R(12345), R(5)}), -1.0);
     EXPECT_EQ(Call("gif_open", {R(0), R(8)}), -1.0);
     EXPECT_EQ(Call("gif_open", {R(8), R(70000)}), -1.0);
+    EXPECT_EQ(Call("gif_open", {R(65535), R(65535)}), -1.0);  // too large to hold in memory
 }
 
 TEST_F(GifWriterTest, FixedPaletteIndicesAndTheBackground) {

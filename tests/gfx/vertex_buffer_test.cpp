@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -206,6 +207,7 @@ TEST_F(VertexBufferTest, MisuseEndsTheRunWithItsMessage) {
 TEST_F(VertexBufferTest, SizesAndGrowthKeepTheContents) {
     EXPECT_EQ(Call("vertex_get_buffer_size", {R(Call("vertex_create_buffer_ext", {R(100)}))}), 256.0);
     EXPECT_EQ(Call("vertex_get_buffer_size", {R(Call("vertex_create_buffer"))}), 32768.0);
+    EXPECT_EQ(Call("vertex_get_buffer_size", {R(Call("vertex_create_buffer_ext", {R(std::nan(""))}))}), 256.0);
     // 256 bytes hold 21 vertices of 12 bytes; the 22nd grows the buffer to
     // 256 + 128 + 12.
     const int32_t format = Format2D();
