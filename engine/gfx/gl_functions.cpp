@@ -14,6 +14,7 @@ namespace {
     X(GetError) X(PixelStorei) X(ReadPixels) X(Finish) X(GenTextures) X(DeleteTextures) X(BindTexture)       \
     X(ActiveTexture) X(TexParameteri) X(TexParameterf) X(TexImage2D) X(TexSubImage2D) X(GenFramebuffers)    \
     X(DeleteFramebuffers) X(BindFramebuffer) X(FramebufferTexture2D) X(CheckFramebufferStatus) X(BindBuffer) \
+    X(GenBuffers) X(DeleteBuffers) X(BufferData)                                                            \
     X(GenRenderbuffers) X(DeleteRenderbuffers) X(BindRenderbuffer) X(RenderbufferStorage)                  \
     X(FramebufferRenderbuffer) X(DrawBuffer) X(DrawBuffers) X(Flush)                                         \
     X(EnableVertexAttribArray) X(DisableVertexAttribArray) X(VertexAttribPointer) X(DrawArrays)             \

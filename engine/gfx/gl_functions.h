@@ -68,6 +68,9 @@ struct GLFunctions {
 
     // Drawing.
     void (*BindBuffer)(unsigned target, unsigned name);
+    void (*GenBuffers)(int count, unsigned* out);
+    void (*DeleteBuffers)(int count, const unsigned* names);
+    void (*BufferData)(unsigned target, ptrdiff_t size, const void* data, unsigned usage);
     void (*EnableVertexAttribArray)(unsigned index);
     void (*DisableVertexAttribArray)(unsigned index);
     void (*VertexAttribPointer)(unsigned index, int size, unsigned type, unsigned char normalised, int stride,

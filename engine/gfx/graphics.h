@@ -25,3 +25,5 @@
 // display: display.h).
 void InitGraphicsStateFunctions();
 void InitVertexFormatFunctions();
+void InitVertexBufferFunctions();
+void InitGifFunctions();

@@ -22,6 +22,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/t_bitmap.h"
 #include "engine/gfx/vertex_batch.h"
+#include "engine/gfx/vertex_buffer.h"
 #include "engine/net/profiler.h"
 
 bool g_bCornerId = false;
@@ -214,6 +215,7 @@ void Graphics_Shutdown() {
     c.whitePage = -1;
     Surface_FreeAll();
     Surface_ResetStack();
+    VertexBuffer_ReleaseGLObjects();
     GL_DeviceShutdown();
     c.deviceWidth = c.deviceHeight = 0;
 }

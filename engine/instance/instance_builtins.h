@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-void InitActionFunctions();
 void InitMiscFunctions();
 
 // The game-function family in its fixed order is registered by the runner

@@ -9,7 +9,6 @@
 #define STAND_IN
 
 
-STAND_IN void InitActionFunctions() {}
 STAND_IN void InitMiscFunctions() {
     Function_Register("event_inherited", F_EventInherited, 0);
     Function_Register("event_perform", F_EventPerform, 2);

@@ -14,6 +14,9 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/gif_writer.h"
+#include "engine/gfx/vertex_buffer.h"
+#include "engine/gfx/vertex_format.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance.h"
@@ -73,6 +76,13 @@ const LifecycleEntry kTable[] = {
          AppSurface_Free();
          TextureGroup_FreeAll();
          EmbeddedImage_FreeAll();
+     },
+     nullptr},
+    {"gfx: vertex buffers, vertex formats and open GIFs", nullptr,
+     [] {
+         Gif_FreeAll();
+         VertexBuffer_FreeAll();
+         VertexFormat_FreeAll();
      },
      nullptr},
     {"foundation: microsecond clock", Timing_Init, nullptr, nullptr},

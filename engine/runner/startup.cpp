@@ -33,6 +33,7 @@
 #include "engine/draw/draw_builtins.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
+#include "engine/builtins/action_builtins.h"
 #include "engine/builtins/date_builtins.h"
 #include "engine/runner/debug_output_builtins.h"
 #include "engine/builtins/buffer_builtins.h"
@@ -452,6 +453,8 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Buffers..");
     InitBufferFunctions();
     InitVertexFormatFunctions();
+    InitVertexBufferFunctions();
+    InitGifFunctions();
     DebugConsole->Output("Networking..");
     Network_RegisterBuiltins();
     DebugConsole->Output("Shaders..");

@@ -18,6 +18,12 @@
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
+#include "engine/gfx/graphics.h"
+#include "engine/gfx/vertex_buffer.h"
+#include "engine/gfx/vertex_format.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/runtime_error.h"
+#include "tests/builtin_by_name.h"
 #include "tests/gfx/gfx_chunks.h"
 #include "tools/gamepack/shader_writer.h"
 #include "engine/platform/window.h"
@@ -255,3 +261,58 @@ TEST_F(DevicePixelTest, APendingSizeWithOnlyTheWidthIsNotApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+double CallVertexBuiltin(const char* name, std::vector<ScriptValue> args) {
+    int32_t id = -1;
+    if (!Function_Find("vertex_format_begin", &id)) InitVertexFormatFunctions();
+    if (!Function_Find("vertex_begin", &id)) InitVertexBufferFunctions();
+    ScriptValue r = test_support::CallBuiltinBorrowed(name, std::move(args));
+    const double d = r.is(ValueKind::Real) ? r.real : -1.0;
+    ScriptValue_Clear(&r);
+    return d;
+}
+
+// A rectangle from (x0, y0) to (x1, y1) as a 2D triangle strip.
+double RectangleBuffer(double format, float x0, float y0, float x1, float y1, uint32_t colour) {
+    const auto R = [](double d) { return ScriptValue::Real(d); };
+    const double b = CallVertexBuiltin("vertex_create_buffer", {});
+    CallVertexBuiltin("vertex_begin", {R(b), R(format)});
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (const auto& c : corners) {
+        CallVertexBuiltin("vertex_position", {R(b), R(c[0]), R(c[1])});
+        CallVertexBuiltin("vertex_colour", {R(b), R(colour), R(1.0)});
+    }
+    CallVertexBuiltin("vertex_end", {R(b)});
+    return b;
+}
+
+}  // namespace
+
+TEST_F(DevicePixelTest, VertexBuffersDrawFrozenAndFromMemory) {
+    const auto R = [](double d) { return ScriptValue::Real(d); };
+    Graphics_Clear(0xFF000000u, 0, 3, 1.0f);
+    RenderStateCache::SetState(RS_ALPHABLEND, 0);
+    CallVertexBuiltin("vertex_format_begin", {});
+    CallVertexBuiltin("vertex_format_add_position", {});
+    CallVertexBuiltin("vertex_format_add_colour", {});
+    const double format = CallVertexBuiltin("vertex_format_end", {});
+
+    const double frozen = RectangleBuffer(format, 8, 4, 24, 20, 0x00FF00);
+    CallVertexBuiltin("vertex_freeze", {R(frozen)});
+    ASSERT_TRUE(VertexBuffer_Get(static_cast<int32_t>(frozen))->frozen);
+    const double loose = RectangleBuffer(format, 32, 4, 48, 20, 0x0000FF);
+    CallVertexBuiltin("vertex_submit", {R(frozen), R(BATCH_TRIANGLE_STRIP), R(-1)});
+    CallVertexBuiltin("vertex_submit", {R(loose), R(BATCH_TRIANGLE_STRIP), R(-1)});
+    Batch_Flush();
+    EXPECT_FALSE(g_ErrorState.aborting);
+    EXPECT_EQ(Pixel(8, 4), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(23, 19), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(24, 12), 0xFF000000u);
+    EXPECT_EQ(Pixel(33, 10), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(47, 19), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(50, 10), 0xFF000000u);
+    VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
+}

@@ -190,7 +190,32 @@ void DrawBuffers(int n, const unsigned* buffers) {
     for (int i = 0; i < n; ++i) args.push_back(double(buffers[i]));
     if (g_Recorder.recordCalls) g_Recorder.calls.push_back(RecordedCall{"DrawBuffers", args});
 }
-void BindBuffer(unsigned target, unsigned name) { R("BindBuffer", double(target), double(name)); }
+void BindBuffer(unsigned target, unsigned name) {
+    if (target == GL_ARRAY_BUFFER) g_Recorder.boundArrayBuffer = name;
+    R("BindBuffer", double(target), double(name));
+}
+void GenBuffers(int n, unsigned* out) {
+    for (int i = 0; i < n; ++i) {
+        out[i] = g_Recorder.nextName++;
+        g_Recorder.arrayBuffers[out[i]];
+    }
+    R("GenBuffers", double(n));
+}
+void DeleteBuffers(int n, const unsigned* names) {
+    for (int i = 0; i < n; ++i) {
+        g_Recorder.arrayBuffers.erase(names[i]);
+        if (g_Recorder.boundArrayBuffer == names[i]) g_Recorder.boundArrayBuffer = 0;
+        R("DeleteBuffers", double(names[i]));
+    }
+}
+void BufferData(unsigned target, ptrdiff_t size, const void* data, unsigned usage) {
+    if (target == GL_ARRAY_BUFFER && g_Recorder.boundArrayBuffer != 0) {
+        auto& bytes = g_Recorder.arrayBuffers[g_Recorder.boundArrayBuffer];
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.assign(p, p + size);
+    }
+    R("BufferData", double(target), double(size), double(usage));
+}
 void EnableVertexAttribArray(unsigned i) { R("EnableVertexAttribArray", double(i)); }
 void DisableVertexAttribArray(unsigned i) { R("DisableVertexAttribArray", double(i)); }
 void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char normalised, int stride,
@@ -198,15 +223,23 @@ void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char norm
     if (i == 0) {
         g_Recorder.positionPointer = pointer;
         g_Recorder.positionStride = stride;
+        g_Recorder.positionBuffer = g_Recorder.boundArrayBuffer;
     }
     R("VertexAttribPointer", double(i), double(size), double(type), double(normalised), double(stride));
 }
 void DrawArrays(unsigned mode, int first, int count) {
     ++g_Recorder.drawCalls;
     g_Recorder.drawnVertices += static_cast<uint64_t>(count);
-    if (g_Recorder.recordCalls && g_Recorder.positionPointer != nullptr) {
+    const uint8_t* base = static_cast<const uint8_t*>(g_Recorder.positionPointer);
+    if (g_Recorder.positionBuffer != 0) {
+        // Drawing from an array buffer: the pointer is an offset into it.
+        auto it = g_Recorder.arrayBuffers.find(g_Recorder.positionBuffer);
+        base = it == g_Recorder.arrayBuffers.end() || it->second.empty()
+                   ? nullptr
+                   : it->second.data() + reinterpret_cast<uintptr_t>(g_Recorder.positionPointer);
+    }
+    if (g_Recorder.recordCalls && base != nullptr) {
         g_Recorder.lastPositions.clear();
-        const auto* base = static_cast<const uint8_t*>(g_Recorder.positionPointer);
         for (int i = first; i < first + count; ++i) {
             float xy[2];
             std::memcpy(xy, base + static_cast<size_t>(i) * g_Recorder.positionStride, sizeof xy);
@@ -482,6 +515,9 @@ GLFunctions MakeTable() {
     t.DrawBuffers = DrawBuffers;
     t.Flush = Flush;
     t.BindBuffer = BindBuffer;
+    t.GenBuffers = GenBuffers;
+    t.DeleteBuffers = DeleteBuffers;
+    t.BufferData = BufferData;
     t.EnableVertexAttribArray = EnableVertexAttribArray;
     t.DisableVertexAttribArray = DisableVertexAttribArray;
     t.VertexAttribPointer = VertexAttribPointer;

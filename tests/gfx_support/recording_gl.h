@@ -49,6 +49,10 @@ struct RecordingGL {
     std::vector<std::pair<float, float>> lastPositions;
     const void* positionPointer = nullptr;
     int positionStride = 0;
+    unsigned positionBuffer = 0;  // the array buffer the position pointer was set with (0 none)
+    // Array buffers by name with their contents, and the one bound.
+    std::map<unsigned, std::vector<uint8_t>> arrayBuffers;
+    unsigned boundArrayBuffer = 0;
 
     std::map<unsigned, RecordedTexture> textures;
     std::map<unsigned, unsigned> framebuffers;  // name -> attached texture
