@@ -10,9 +10,3 @@
 
 
 STAND_IN void InitActionFunctions() {}
-STAND_IN void InitMiscFunctions() {
-    Function_Register("event_inherited", F_EventInherited, 0);
-    Function_Register("event_perform", F_EventPerform, 2);
-    Function_Register("event_user", F_EventUser, 1);
-    Function_Register("event_perform_object", F_EventPerformObject, 3);
-}
