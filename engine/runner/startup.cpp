@@ -1,3 +1,6 @@
+#include "engine/assets/sprite.h"
+#include "engine/platform/touch.h"
+#include "engine/room/draw_room.h"
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/misc_functions.h"
@@ -234,6 +237,13 @@ void Runner_InstallProviders() {
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
     Runner_InstallInstanceRoomHooks();
+    Room_InstallCameraHooks();
+    Room_SetCursorDraw([] {
+        CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
+        if (!sprite) return;
+        SpriteDraw(sprite, 0xFFFFFF, static_cast<float>(g_RunState.cursorFrame), static_cast<float>(Device_MouseRawX(0)),
+                   static_cast<float>(Device_MouseRawY(0)), 1.0f, 1.0f, 0.0f, 1.0f);
+    });
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });

@@ -13,6 +13,13 @@
 //          Save/Load event plays, unloads and plays again
 //   buffer_async  the first room saves a buffer asynchronously; an object's
 //          save/load event loads it back and ends the game
+//   bounce:N:S  the frame benchmark's scene: N instances of one object at
+//          image scale S, moving and turning back at the edges of a 640 x 480
+//          room in their Step event, drawn by the default draw
+//   layered a 400 x 200 room of the layer format whose application surface
+//          (320 x 240) is letterboxed into the window: a background layer
+//          filled blue, an instance drawing a red square at (100, 50) and
+//          a yellow square at the GUI's top-left; see frame_drawing_e2e.sh
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,7 +87,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -145,6 +152,69 @@ int main(int argc, char** argv) {
         at.object = 0;
         at.id = 100001;
         game.rooms[0].instances = {at};
+    } else if (fixture.rfind("bounce:", 0) == 0) {
+        int count = 0;
+        float scale = 1.0f;
+        if (std::sscanf(fixture.c_str(), "bounce:%d:%f", &count, &scale) != 2 || count < 0) {
+            std::fprintf(stderr, "bad scene %s\n", argv[1]);
+            return 2;
+        }
+        game = OneRoom(-1);
+        game.header.windowWidth = 640;
+        game.header.windowHeight = 480;
+        game.header.lastInstanceId = 100000 + count;
+        gamepack::ObjectDesc ball;
+        ball.name = "obj_ball";
+        ball.sprite = 0;
+        ball.events = {{0, 0, fixture_code_index::krl_TestFixture_BallCreate},
+                       {3, 0, fixture_code_index::krl_TestFixture_BallStep}};
+        game.objects = {ball};
+        gamepack::RoomDesc& room = game.rooms[0];
+        room.width = 640;
+        room.height = 480;
+        room.speed = 60;
+        for (int i = 0; i < count; ++i) {
+            gamepack::RoomInstanceDesc at;
+            at.object = 0;
+            at.id = 100001 + i;
+            at.x = (i * 37) % 640;
+            at.y = (i * 53) % 480;
+            at.xscale = scale;
+            at.yscale = scale;
+            room.instances.push_back(at);
+        }
+    } else if (fixture == "layered") {
+        game = OneRoom(-1);
+        game.header.infoFlags = 0x10;  // keep the aspect ratio
+        gamepack::ObjectDesc box;
+        box.name = "obj_box";
+        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
+                      {8, 64, fixture_code_index::krl_TestFixture_DrawGuiBox},
+                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        game.objects = {box};
+        gamepack::RoomDesc& room = game.rooms[0];
+        room.width = 400;
+        room.height = 200;
+        room.colour = 0x00FF00;
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        at.x = 100;
+        at.y = 50;
+        room.instances = {at};
+        gamepack::RoomLayerDesc instances;
+        instances.name = "Instances";
+        instances.id = 1;
+        instances.type = 2;
+        instances.depth = 0;
+        instances.instances = {100001};
+        gamepack::RoomLayerDesc background;
+        background.name = "Background";
+        background.id = 2;
+        background.type = 1;
+        background.depth = 100;
+        background.bgColour = 0xFFFF0000u;  // opaque blue, no sprite: fills the view
+        room.layers = {instances, background};
     } else if (fixture == "unknown_chunk") {
         game = OneRoom(-1);
         game.extra.push_back({"ABCD", {1, 2, 3, 4}});
