@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/matrix4.h"

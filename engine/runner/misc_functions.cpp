@@ -88,7 +88,7 @@ void InitMiscFunctions() {
     if (g_HeaderState.format2) Gif_RegisterBuiltins();
     Function_Register("alarm_set", F_AlarmSet, 2);
     Function_Register("alarm_get", F_AlarmGet, 1);
-    VariableBuiltins_Register();
+    VariableBuiltins_RegisterInMiscOrder();
     DesktopBuiltins_RegisterClipboard();
     Date_RegisterBuiltins();
     Function_Register("game_set_speed", F_GameSetSpeed, 2);

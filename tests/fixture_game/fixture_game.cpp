@@ -260,6 +260,8 @@ void krl_TestFixture_BufferAsyncEvent(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(0);
     Call(self, other, fixture_builtin::game_end, &code);
+}
+
 namespace {
 
 // A filled rectangle through the device's white page.

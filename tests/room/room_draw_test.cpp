@@ -3,8 +3,10 @@
 // and the Draw-event shortcut for an instance whose layer is gone.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "engine/assets/background.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/gfx/texture_page.h"
@@ -34,7 +36,7 @@ protected:
         b.tileCount = 16;
         for (uint32_t i = 0; i < 16; ++i) ids_[i] = i;
         b.tileIds = ids_;
-        tileset_ = Background_Add(b);
+        tileset_ = Background_Add(std::move(b));
         cells_.assign(100, 1);
         map_.tilesetIndex = tileset_;
         map_.width = map_.height = 10;
