@@ -4,5 +4,4 @@
 
 #define STAND_IN
 
-STAND_IN void InitCameraFunctions() {}
 STAND_IN bool Room_Prepare() { return true; }
