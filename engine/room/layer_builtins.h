@@ -19,6 +19,10 @@ struct ScriptValue;
 bool Layer_IsDrawDepthForced();
 float Layer_GetForcedDrawDepth();
 void Layer_SetForcedDrawDepth(bool forced, float depth);
+// The older tile builtins (tile_get_x .. tile_layer_depth), for the
+// drawing registrar.
+void LegacyTileBuiltins_Register();
+
 // Back to the start-up values (target room none, depth not forced).
 void LayerBuiltins_Reset();
 
