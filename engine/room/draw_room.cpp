@@ -136,8 +136,8 @@ bool PerformDraw(const int32_t rect[4], int32_t type, int32_t number, bool clear
     return clear && !pendingClear;
 }
 
-int32_t WindowWidth() { return g_DeviceWidth; }
-int32_t WindowHeight() { return g_DeviceHeight; }
+int32_t WindowWidth() { return Frame_WindowWidth(); }
+int32_t WindowHeight() { return Frame_WindowHeight(); }
 
 void WindowRect(int32_t rect[4]) {
     rect[0] = 0;
@@ -228,6 +228,18 @@ bool HookActiveIs3D() {
 bool HookGuiPassRunning() { return g_DrawingGui; }
 
 }  // namespace
+
+int32_t Frame_WindowWidth() {
+    int32_t w = 0, h = 0;
+    if (Graphics_IsReady()) Graphics_GetDeviceSize(&w, &h);
+    return w > 0 ? w : g_DeviceWidth;
+}
+
+int32_t Frame_WindowHeight() {
+    int32_t w = 0, h = 0;
+    if (Graphics_IsReady()) Graphics_GetDeviceSize(&w, &h);
+    return h > 0 ? h : g_DeviceHeight;
+}
 
 // ---- The application surface ----
 
@@ -389,9 +401,12 @@ void Room_FitWindowToViews() {
     const int32_t dw = Display_GetWidth(), dh = Display_GetHeight();
     if (dw > 0 && w > dw) w = dw;
     if (dh > 0 && h > dh) h = dh;
-    // The window follows through the display reset, which resizes the
-    // back buffer with it.
-    if (w != g_LastSetWindowWidth || h != g_LastSetWindowHeight) Window_SetSize(w, h);
+    // The device takes the size at once; the window follows through the
+    // display reset.
+    if (w != g_LastSetWindowWidth || h != g_LastSetWindowHeight) {
+        Graphics_SetDeviceSize(w, h);
+        Window_SetSize(w, h);
+    }
 }
 
 // ---- Draw-type events ----

@@ -60,6 +60,11 @@ struct TilemapTexture {
 };
 bool Tilemap_SetUpTexture(const CBackground* tileset, TilemapTexture* out);
 
+// The window's size as the frame draws it: the graphics device's size once
+// it runs, else the window metrics.
+int32_t Frame_WindowWidth();
+int32_t Frame_WindowHeight();
+
 // ---- The application surface ----
 
 // Wanted, in use and drawn to the window; its size and remembered size.

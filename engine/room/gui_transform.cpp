@@ -20,7 +20,7 @@ float Offset(float value) { return value == GUI_OFFSET_UNSET ? 0.0f : value; }
 
 // The GUI area of the window for the transform's scales and offsets.
 void GuiArea(const float t[4], int32_t out[4]) {
-    const float ww = static_cast<float>(g_DeviceWidth), wh = static_cast<float>(g_DeviceHeight);
+    const float ww = static_cast<float>(Frame_WindowWidth()), wh = static_cast<float>(Frame_WindowHeight());
     const float sx = t[0], sy = t[1], ox = t[2], oy = t[3];
     out[0] = static_cast<int32_t>(std::floor((-ww / 2.0f - ox) / sx));
     out[2] = static_cast<int32_t>(std::ceil((ww / 2.0f - ox) / sx));
@@ -34,10 +34,10 @@ void GUI_BuildTransform(Matrix4* view, Matrix4* inverse, float out[4]) {
     Matrix4 v, inv;
     Matrix_SetIdentity(v);
     Matrix_SetIdentity(inv);
-    const float ww = static_cast<float>(g_DeviceWidth), wh = static_cast<float>(g_DeviceHeight);
+    const float ww = static_cast<float>(Frame_WindowWidth()), wh = static_cast<float>(Frame_WindowHeight());
     int32_t gw = g_GuiWidth, gh = g_GuiHeight;
-    if (gw <= 0) gw = AppSurface_InUse() && AppSurface_Width() > 0 ? AppSurface_Width() : g_DeviceWidth;
-    if (gh <= 0) gh = AppSurface_InUse() && AppSurface_Height() > 0 ? AppSurface_Height() : g_DeviceHeight;
+    if (gw <= 0) gw = AppSurface_InUse() && AppSurface_Width() > 0 ? AppSurface_Width() : Frame_WindowWidth();
+    if (gh <= 0) gh = AppSurface_InUse() && AppSurface_Height() > 0 ? AppSurface_Height() : Frame_WindowHeight();
     float sx = 1.0f, sy = 1.0f, ox = 0.0f, oy = 0.0f;
     if (g_GuiMaximise) {
         ox = Offset(g_GuiXOffset) - std::floor(ww / 2.0f);
@@ -76,7 +76,7 @@ void GUI_BuildTransform(Matrix4* view, Matrix4* inverse, float out[4]) {
 }
 
 void GUI_SetUp() {
-    const int32_t ww = g_DeviceWidth, wh = g_DeviceHeight;
+    const int32_t ww = Frame_WindowWidth(), wh = Frame_WindowHeight();
     Graphics_SetViewPort(0, 0, ww, wh);
     Matrix4 projection, view, inverse;
     Matrix_BuildOrtho(projection, static_cast<float>(ww),

@@ -275,8 +275,10 @@ bool Tilemap_SetUpTexture(const CBackground* tileset, TilemapTexture* out) {
     if (!tileset) return false;
     if (tileset->entry) {
         const TexturePageEntry* e = tileset->entry;
-        const float pw = TexturePage_GetWidth(e->texturePage), ph = TexturePage_GetHeight(e->texturePage);
-        if (pw <= 0.0f || ph <= 0.0f || !TexturePage_Exists(e->texturePage)) return false;
+        // The page's size in pixels: the entry's place on it is in pixels.
+        const TexturePage* page = TexturePage_Get(e->texturePage);
+        if (page == nullptr || page->width <= 0 || page->height <= 0) return false;
+        const float pw = static_cast<float>(page->width), ph = static_cast<float>(page->height);
         out->texturePage = e->texturePage;
         const bool uncropped = e->xOffset == 0 && e->yOffset == 0 && e->cropWidth == e->fullWidth &&
                                e->cropHeight == e->fullHeight && e->cropWidth > 0 && e->cropHeight > 0;

@@ -34,8 +34,8 @@ float Ratio(float surface, float window, float margin) {
 
 Frame CurrentFrame() {
     Frame f;
-    f.w = static_cast<float>(g_DeviceWidth);
-    f.h = static_cast<float>(g_DeviceHeight);
+    f.w = static_cast<float>(Frame_WindowWidth());
+    f.h = static_cast<float>(Frame_WindowHeight());
     f.sw = static_cast<float>(AppSurface_Width());
     f.sh = static_cast<float>(AppSurface_Height());
     int32_t l = 0, t = 0, r = 0, b = 0;
@@ -110,7 +110,7 @@ void ViewPort_Clear(int32_t slot) {
 }
 
 void Window_GetDrawRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
-    const int32_t w = g_DeviceWidth, h = g_DeviceHeight;
+    const int32_t w = Frame_WindowWidth(), h = Frame_WindowHeight();
     int32_t l = 0, t = 0, r = w, b = h;
     const int32_t sw = AppSurface_Width(), sh = AppSurface_Height();
     if (AppSurface_KeepAspect() && AppSurface_InUse() && sw > 0 && sh > 0) {

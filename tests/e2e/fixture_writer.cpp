@@ -16,6 +16,8 @@
 //   bounce:N:S  the frame benchmark's scene: N instances of one object at
 //          image scale S, moving and turning back at the edges of a 640 x 480
 //          room in their Step event, drawn by the default draw
+//   plain   a 320 x 240 room the size of the window, cleared in its colour
+//          (a dark red); the instance of "layered" draws its red square
 //   layered a 400 x 200 room of the layer format whose application surface
 //          (320 x 240) is letterboxed into the window: a background layer
 //          filled blue, an instance drawing a red square at (100, 50) and
@@ -28,6 +30,7 @@
 #include "tests/fixture_game/identity/identity.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/sound_writer.h"
+#include "tools/gamepack/texture_packer.h"
 
 namespace {
 
@@ -87,7 +90,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -163,6 +166,24 @@ int main(int argc, char** argv) {
         game.header.windowWidth = 640;
         game.header.windowHeight = 480;
         game.header.lastInstanceId = 100000 + count;
+        // One 32 x 32 sprite: a filled disc, its origin at the centre.
+        std::vector<gamepack::RgbaImage> frames(1);
+        frames[0].width = frames[0].height = 32;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool inside = (x - 15.5f) * (x - 15.5f) + (y - 15.5f) * (y - 15.5f) <= 16.0f * 16.0f;
+                const uint8_t rgba[4] = {255, static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
+                                         static_cast<uint8_t>(inside ? 255 : 0)};
+                frames[0].pixels.insert(frames[0].pixels.end(), rgba, rgba + 4);
+            }
+        }
+        gamepack::SpriteDesc disc;
+        disc.name = "spr_ball";
+        disc.width = disc.height = 32;
+        disc.xOrigin = disc.yOrigin = 16;
+        disc.bboxRight = disc.bboxBottom = 31;
+        disc.frames = gamepack::PackImages(frames, 64, &game.textures);
+        game.sprites = {disc};
         gamepack::ObjectDesc ball;
         ball.name = "obj_ball";
         ball.sprite = 0;
@@ -215,6 +236,20 @@ int main(int argc, char** argv) {
         background.depth = 100;
         background.bgColour = 0xFFFF0000u;  // opaque blue, no sprite: fills the view
         room.layers = {instances, background};
+    } else if (fixture == "plain") {
+        game = OneRoom(-1);
+        gamepack::ObjectDesc box;
+        box.name = "obj_box";
+        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
+                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        game.objects = {box};
+        game.rooms[0].colour = 0x000080;  // dark red
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        at.x = 10;
+        at.y = 10;
+        game.rooms[0].instances = {at};
     } else if (fixture == "unknown_chunk") {
         game = OneRoom(-1);
         game.extra.push_back({"ABCD", {1, 2, 3, 4}});

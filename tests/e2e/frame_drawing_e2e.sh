@@ -2,7 +2,8 @@
 # Runs the layered fixture under a virtual X server, takes a screenshot of
 # the runner's window once it has drawn a few frames, and checks chosen
 # pixels: the letterbox bars in the window colour, the background layer, the
-# instance's Draw event and the Draw GUI square.
+# instance's Draw event and the Draw GUI square; then a room of the window's
+# own size (no resize at room start), cleared in its colour.
 # usage: frame_drawing_e2e.sh <runner> <fixture writer> <temp base> [keep-png-path]
 set -uo pipefail
 with_xvfb=$(cd "$(dirname "$0")" && pwd)/with_xvfb.sh
@@ -15,13 +16,13 @@ dir=$(mktemp -d "$base/e2e_frame.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/home" "$dir/assets"
 ln "$runner" "$dir/runner" 2>/dev/null || cp "$runner" "$dir/runner"
-"$writer" layered "$dir/assets/game.unx" || { echo "FAIL: fixture writer"; exit 1; }
 
 # Inside the X server: start the runner, wait (bounded) for the game's
 # "ready" file, shoot the window, let the game end.
 cat >"$dir/shoot.sh" <<'INNER'
 set -u
 cd "$1"
+rm -f ready done shot.png root.png geometry
 HOME="$1/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_MAX_FRAMES=3000 ./runner >out 2>err &
 pid=$!
 for _ in $(seq 1 300); do
@@ -46,8 +47,14 @@ convert root.png -crop "${w}x${h}+${x}+${y}" +repage shot.png
 touch done
 wait "$pid"
 INNER
-(cd "$dir" && "$with_xvfb" bash "$dir/shoot.sh" "$dir") || {
-  echo "FAIL: run"; cat "$dir/out" "$dir/err" 2>/dev/null | tail -20; exit 1; }
+
+shoot() {  # fixture name
+  "$writer" "$1" "$dir/assets/game.unx" || { echo "FAIL: fixture writer ($1)"; exit 1; }
+  (cd "$dir" && "$with_xvfb" bash "$dir/shoot.sh" "$dir") || {
+    echo "FAIL: run ($1)"; cat "$dir/out" "$dir/err" 2>/dev/null | tail -20; exit 1; }
+}
+
+shoot layered
 [ -n "$keep" ] && cp "$dir/shot.png" "$keep"
 
 width=$(awk '/Width:/ {print $2}' "$dir/geometry")
@@ -73,5 +80,9 @@ check 170 70 "beside the square: background" "srgb(0,0,255)"
 check 62 100 "just left of the surface: bar" "srgb(0,0,0)"
 check 70 100 "just inside the surface" "srgb(0,0,255)"
 check 75 8 "the Draw GUI square" "srgb(255,255,0)"
+
+shoot plain
+check 200 200 "the room colour" "srgb(128,0,0)"
+check 20 20 "the instance's Draw event" "srgb(255,0,0)"
 [ $fail = 0 ] || exit 1
 echo "frame drawn as expected"

@@ -10,6 +10,7 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/gfx/texture_page.h"
+#include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
@@ -111,6 +112,26 @@ TEST_F(TilemapDrawTest, MirrorIsAppliedBeforeTheQuarterTurn) {
     EXPECT_FLOAT_EQ(v[1].v, 0.25f);
     EXPECT_FLOAT_EQ(v[2].u, 0.25f);
     EXPECT_FLOAT_EQ(v[2].v, 0.5f);
+}
+
+// A tileset that lies on a shared page as an entry: its tiles' coordinates
+// are measured on the page, in the page's pixels.
+TEST_F(TilemapDrawTest, ATilesetOnASharedPageMapsItsTilesOntoThePage) {
+    std::vector<uint8_t> pixels(256 * 128 * 4, 0xFF);
+    const int32_t page = TexturePage_Create(256, 128, pixels.data(), static_cast<int32_t>(pixels.size()));
+    TexturePageEntry entry{128, 64, 64, 64, 0, 0, 64, 64, 64, 64, static_cast<int16_t>(page)};
+    CBackground* tileset = Background_Get(tileset_);
+    tileset->entry = &entry;
+    cells_.assign(100, 0);
+    cells_[0] = 5;  // column 1, row 1 of the tileset image
+    ASSERT_EQ(Draw(0, 0, 16, 16), 6);
+    const BatchVertex* v = Vertices();
+    // The image starts at (128, 64) of the 256 x 128 page; tile 5 at (16, 16) in it.
+    EXPECT_FLOAT_EQ(v[0].u, (128.0f + 16.0f) / 256.0f);
+    EXPECT_FLOAT_EQ(v[0].v, (64.0f + 16.0f) / 128.0f);
+    EXPECT_FLOAT_EQ(v[5].u, (128.0f + 32.0f) / 256.0f);
+    EXPECT_FLOAT_EQ(v[5].v, (64.0f + 32.0f) / 128.0f);
+    tileset->entry = nullptr;
 }
 
 // Layers and the draw events on a real game of the layer format.
