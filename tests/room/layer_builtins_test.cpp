@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/assets/background.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/instance/instance.h"
@@ -440,6 +442,29 @@ TEST_F(LayerBuiltinsTest, TileDataWords) {
         if (two) args.push_back(R(c.extra));
         EXPECT_EQ(Num(c.name, args), c.want) << c.name << " " << c.data << " " << c.extra;
     }
+}
+
+// draw_tile checks the tileset and the unmasked tile index before drawing.
+TEST_F(LayerBuiltinsTest, DrawTileRefusesUnknownTilesetsAndIndices) {
+    CBackground tileset;
+    tileset.tileCount = 4;
+    tileset.framesPerTile = 1;
+    const int32_t index = Background_Add(std::move(tileset));
+    g_TilemapGlobalMask = 0x3;  // would hide the index bits: the test is made before any mask
+    Num("draw_tile", {R(index), R(5), R(0), R(0), R(0)});
+    Num("draw_tile", {R(index + 50), R(1), R(0), R(0), R(0)});
+    Num("draw_tile", {R(index), R(0), R(0), R(0), R(0)});  // the empty tile: nothing
+    EXPECT_EQ(console_.text,
+              "draw_tile() - tile index outside tile set count\n"
+              "draw_tile() - couldn't find specified tilemap\n");
+    const double layer = Num("layer_create", {R(0), Str("m")});
+    const double empty = Num("layer_tilemap_create", {R(layer), R(0), R(0), R(index), R(0), R(3)});
+    console_.text.clear();
+    Num("draw_tilemap", {R(empty), R(0), R(0)});
+    Num("draw_tilemap", {R(999999), R(0), R(0)});
+    EXPECT_EQ(console_.text,
+              "ERROR!!! :: draw_tilemap() - tilemap element corrupted\n"
+              "draw_tilemap() - couldn't find specified tilemap\n");
 }
 
 }  // namespace
