@@ -40,6 +40,7 @@ protected:
         MainConsole = &console_;
     }
     void TearDown() override {
+        g_TilemapGlobalMask = 0x7FFFFFFF;
         MainConsole = saved_;
         Room_Current = nullptr;
         delete room_;
