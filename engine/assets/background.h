@@ -92,6 +92,14 @@ public:
     const uint32_t* tileIds = nullptr;  // little-endian words, maybe unaligned
 };
 
+// The background builtins the tileset getters share: background_get_texture,
+// background_get_uvs, background_get_name.
+class CInstance;
+struct ScriptValue;
+void F_BackgroundGetTexture(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_BackgroundGetUVs(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_BackgroundGetName(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+
 bool Background_Exists(int32_t index);
 // The background, or null when the index names none.
 CBackground* Background_Get(int32_t index);

@@ -216,3 +216,14 @@ void VariableBuiltins_Register() {
     Function_Register("variable_instance_names_count", F_VariableInstanceNamesCount, 1);
     Function_Register("variable_instance_get_names", F_VariableInstanceGetNames, 1);
 }
+
+void VariableBuiltins_RegisterInMiscOrder() {
+    Function_Register("variable_global_exists", F_VariableGlobalExists, 1);
+    Function_Register("variable_global_get", F_VariableGlobalGet, 1);
+    Function_Register("variable_global_set", F_VariableGlobalSet, 2);
+    Function_Register("variable_instance_exists", F_VariableInstanceExists, 2);
+    Function_Register("variable_instance_get", F_VariableInstanceGet, 2);
+    Function_Register("variable_instance_set", F_VariableInstanceSet, 3);
+    Function_Register("variable_instance_get_names", F_VariableInstanceGetNames, 1);
+    Function_Register("variable_instance_names_count", F_VariableInstanceNamesCount, 1);
+}

@@ -31,3 +31,6 @@ void F_VariableInstanceGetNames(ScriptValue& result, CInstance* self, CInstance*
 
 // Registers the eight builtins above.
 void VariableBuiltins_Register();
+// The same family in the miscellaneous registrar's order (the names list
+// before the names count).
+void VariableBuiltins_RegisterInMiscOrder();

@@ -244,12 +244,24 @@ void WindowBuiltins_Register() {
     Function_Register("window_views_mouse_set", F_WindowViewsMouseSet, 2);
 }
 
-void DesktopBuiltins_Register() {
+void DesktopBuiltins_RegisterWindow() {
     Function_Register("window_handle", F_WindowHandle, 0);
     Function_Register("window_device", F_WindowDevice, 0);
+}
+
+void DesktopBuiltins_RegisterProgram() {
     Function_Register("set_program_priority", F_SetProgramPriority, 1);
     Function_Register("set_application_title", F_SetApplicationTitle, 1);
+}
+
+void DesktopBuiltins_RegisterClipboard() {
     Function_Register("clipboard_has_text", F_ClipboardHasText, 0);
-    Function_Register("clipboard_get_text", F_ClipboardGetText, 0);
     Function_Register("clipboard_set_text", F_ClipboardSetText, 1);
+    Function_Register("clipboard_get_text", F_ClipboardGetText, 0);
+}
+
+void DesktopBuiltins_Register() {
+    DesktopBuiltins_RegisterWindow();
+    DesktopBuiltins_RegisterProgram();
+    DesktopBuiltins_RegisterClipboard();
 }

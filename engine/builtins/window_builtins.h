@@ -78,3 +78,9 @@ int32_t WindowBuiltins_MaxHeight();
 // (miscellaneous registrar).
 void WindowBuiltins_Register();
 void DesktopBuiltins_Register();
+// Its stretches, for registrars that interleave them with other families:
+// window_handle, window_device; set_program_priority, set_application_title;
+// clipboard_has_text, clipboard_set_text, clipboard_get_text.
+void DesktopBuiltins_RegisterWindow();
+void DesktopBuiltins_RegisterProgram();
+void DesktopBuiltins_RegisterClipboard();

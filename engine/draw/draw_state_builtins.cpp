@@ -11,6 +11,7 @@
 #include "engine/platform/window.h"
 #include "engine/room/view.h"
 #include "engine/script/argument_getters.h"
+#include "engine/script/runtime_error.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 
@@ -92,9 +93,14 @@ uint32_t PixelAt(ScriptValue* args) {
 DRAW_BUILTIN(F_DrawGetPixel) { result.setReal(PixelAt(args) & 0xFFFFFFu); }
 DRAW_BUILTIN(F_DrawGetPixelExt) { result.setReal(PixelAt(args)); }
 DRAW_BUILTIN(F_ScreenSave) {
+    const char* name = DVGS(args, 0);
+    if (name == nullptr || name[0] == '\0') {
+        Error_Show("Trying to save screen to empty image file name.", false);
+        return;
+    }
     int32_t l = 0, t = 0, r = 0, b = 0;
     Window_GetDrawRect(&l, &t, &r, &b);
-    SavePixels(DVGS(args, 0), l, t, r - l, b - t);
+    SavePixels(name, l, t, r - l, b - t);
 }
 DRAW_BUILTIN(F_ScreenSavePart) {
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2), w = DVGI32(args, 3), h = DVGI32(args, 4);

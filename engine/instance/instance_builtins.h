@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-void InitMiscFunctions();
 
 // The game-function family in its fixed order is registered by the runner
 // (InitGameFunctions); these register this area's stretches of it.

@@ -4,6 +4,4 @@
 
 #define STAND_IN
 
-STAND_IN void InitCameraFunctions() {}
-STAND_IN void InitLayerFunctions() {}
 STAND_IN bool Room_Prepare() { return true; }

@@ -35,6 +35,7 @@
 #include "engine/platform/window.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
+#include "engine/room/layer_builtins.h"
 #include "engine/room/room.h"
 #include "engine/room/view.h"
 #include "engine/runner/builtin_variable_table.h"
@@ -215,6 +216,7 @@ const LifecycleEntry kTable[] = {
     // Layer and element ids are never reused while the process runs; only
     // the tests' reset starts them again.
     {"room: layer and element id counters", nullptr, nullptr, Layer_ResetIdCounters},
+    {"room: layer target room and forced draw depth", nullptr, LayerBuiltins_Reset, LayerBuiltins_Reset},
     {"runner: queued save state", nullptr, GameLoad_Reset, nullptr},
     {"runner: gesture trackers", nullptr, Gesture_Finalise, nullptr},
     {"runner: error form", nullptr, Runner_ReleaseErrorForm, nullptr},

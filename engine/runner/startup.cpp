@@ -3,6 +3,7 @@
 #include "engine/room/draw_room.h"
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/startup.h"
+#include "engine/runner/misc_functions.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/debug_overlay.h"
 
@@ -416,7 +417,6 @@ void Builtins_RegisterAll() {
     HighScore_Load();
     DebugConsole->Output("Game..");
     InitGameFunctions();
-    VariableBuiltins_Register();
     DebugConsole->Output("Math..");
     InitMathFunctions();
     DebugConsole->Output("Graphic..");
@@ -437,11 +437,7 @@ void Builtins_RegisterAll() {
     InitParticleFunctions();
     DebugConsole->Output("Misc..");
     InitMiscFunctions();
-    DesktopBuiltins_Register();
-    DebugOutput_RegisterBuiltins();
     Function_RegisterReleaseMode();
-    Debug_RegisterCallstackBuiltin();
-    Date_RegisterBuiltins();
     DebugConsole->Output("DS..");
     DataStructures_RegisterBuiltins();
     DebugConsole->Output("Sound..");

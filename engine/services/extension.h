@@ -28,3 +28,7 @@ bool Extension_RunFinalisers();
 
 // Reads the "EXTN" chunk; false when it is malformed.
 bool Extension_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+
+// external_define .. external_call8, in their fixed order (the miscellaneous
+// registrar calls it when the runner is not started for the store client).
+void External_RegisterBuiltins();

@@ -16,3 +16,4 @@ STAND_IN void PlatformServices_Tick() {}
 STAND_IN bool Extension_RunInitialisers() { return true; }
 STAND_IN bool Extension_RunFinalisers() { return true; }
 STAND_IN void SocialQueue_Dispatch() {}
+STAND_IN void External_RegisterBuiltins() {}

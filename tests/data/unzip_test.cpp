@@ -115,4 +115,17 @@ TEST_F(Unzip, DamagedEntryIsNotWrittenAndNamesAreListed) {
     EXPECT_EQ(std::string(names[1]), folder + "/bad.txt");
 }
 
+// A name that does not fit the path limit is refused whole, never written
+// under a shortened name.
+TEST_F(Unzip, OverlongNamesAreRefusedNotCut) {
+    const std::string longName = std::string(600, 'a') + "/" + std::string(600, 'b') + ".txt";
+    MakeArchive(SavePath("long.zip"), {{longName, "x"}, {"short.txt", "y"}});
+    {
+        ConsoleCapture out;
+        EXPECT_EQ(UnzipCall("long.zip", "lz"), 2);
+    }
+    EXPECT_EQ(ReadFile(SavePath("lz/short.txt")), "y");
+    EXPECT_FALSE(Exists(SavePath("lz/" + std::string(600, 'a'))));
+}
+
 }  // namespace

@@ -254,15 +254,18 @@ TEST_F(SaveStateTest, DamagedCountsAreBoundedByTheData) {
             EXPECT_FALSE(room.Deserialise(&b, false)) << at;
         }
     }
-    // A camera block claiming a slot far past its own count.
+    // A camera block claiming a slot far past its own count, or below the
+    // "first free slot" id.
     SaveStateBuffer cams;
     g_CameraManager.Serialise(&cams);
-    std::vector<uint8_t> c = Written(cams);
-    const int32_t farId = 0x40000000;
-    std::memcpy(&c[8], &farId, 4);  // the id of the camera in slot 0
-    SaveStateBuffer damagedCams(c.data(), c.size());
-    EXPECT_FALSE(g_CameraManager.Deserialise(&damagedCams));
-    EXPECT_LT(g_CameraManager.Capacity(), 1024);
+    const std::vector<uint8_t> written = Written(cams);
+    for (const int32_t badId : {0x40000000, -7}) {
+        std::vector<uint8_t> c = written;
+        std::memcpy(&c[8], &badId, 4);  // the id of the camera in slot 0
+        SaveStateBuffer damagedCams(c.data(), c.size());
+        EXPECT_FALSE(g_CameraManager.Deserialise(&damagedCams)) << badId;
+        EXPECT_LT(g_CameraManager.Capacity(), 1024);
+    }
 }
 
 TEST_F(SaveStateTest, WrongVersionLoadsNothing) {
