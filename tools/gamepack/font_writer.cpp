@@ -16,7 +16,8 @@ void WriteFONT(FormWriter& w, const std::vector<FontDesc>& fonts, std::vector<Te
     std::vector<Label> labels;
     for (const FontDesc& f : fonts) {
         labels.push_back(f.empty ? Label{} : w.NewLabel());
-        w.LabelRef(labels.back());
+        if (f.empty) w.U32(0);
+        else w.LabelRef(labels.back());
     }
     for (size_t i = 0; i < fonts.size(); ++i) {
         const FontDesc& f = fonts[i];
