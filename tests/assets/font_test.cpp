@@ -9,6 +9,7 @@
 
 #include "engine/assets/font.h"
 #include "engine/assets/font_description.h"
+#include "engine/assets/sprite.h"
 #include "engine/foundation/colour.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture_page.h"
@@ -371,6 +372,78 @@ TEST_F(FontTest, AdditionsAppendAndGrowByFive) {
     EXPECT_EQ(Font_AddFont(new CFontKR()), 6);
     EXPECT_FALSE(Font_Exists(0));
     EXPECT_FALSE(Font_ReplaceSpriteExt(40, 0, "a", false, 0));
+}
+
+}  // namespace
+}  // namespace font_test
+
+namespace font_test {
+namespace {
+
+// Sprite fonts: one glyph per frame, a space appended when the map has none.
+class SpriteFontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sprite_FreeAll();
+        Font_Init();
+        for (int16_t i = 0; i < 5; ++i)
+            entries_[i] = TexturePageEntry{static_cast<int16_t>(16 * i), 0, 10, 16, 3, 0, 10, 16, 16, 16, 0};
+        entries_[1].xOffset = 1;
+        entries_[1].cropWidth = 12;
+        four_ = Add(4, "spr_four");
+        two_ = Add(2, "spr_two");
+        five_ = Add(5, "spr_five");
+    }
+    void TearDown() override {
+        Font_Init();
+        Sprite_FreeAll();
+    }
+    int32_t Add(int32_t frames, const char* name) {
+        CSprite s{16, 16, 0, 0, frames};
+        for (int32_t i = 0; i < frames; ++i) s.frames.push_back(&entries_[i]);
+        return Sprite_Add(std::move(s), name);
+    }
+    TexturePageEntry entries_[5];
+    int32_t four_ = -1, two_ = -1, five_ = -1;
+};
+
+TEST_F(SpriteFontTest, GlyphsFromFramesAndTheAppendedSpace) {
+    const int32_t digits = Font_AddSprite(four_, 48, false, 2);
+    const CFontKR* f = Font_Get(digits);
+    ASSERT_EQ(f->GlyphCount(), 5);
+    EXPECT_EQ(f->sprite, four_);
+    EXPECT_EQ(f->GetFirst(), 32);
+    EXPECT_EQ(f->GetLast(), 37);
+    for (uint32_t c = '0'; c <= '3'; ++c) {
+        EXPECT_EQ(f->FindGlyph(c)->w, static_cast<int16_t>(c - '0'));  // the frame
+        EXPECT_EQ(f->FindGlyph(c)->shift, 18);
+    }
+    EXPECT_EQ(f->FindGlyph(' ')->shift, 18);
+    EXPECT_EQ(f->lineHeight, 16);
+
+    // Proportional: the advance follows the frame's trimmed extent.
+    const CFontKR* p = Font_Get(Font_AddSprite(four_, 48, true, 2));
+    EXPECT_EQ(p->FindGlyph('0')->shift, 10 + 2);
+    EXPECT_EQ(p->FindGlyph('0')->offset, -3);
+    EXPECT_EQ(p->FindGlyph('1')->shift, 12 + 2);
+    EXPECT_EQ(p->FindGlyph('1')->offset, -1);
+    EXPECT_EQ(p->FindGlyph(' ')->shift, 14);  // the widest
+
+    // A map with a space beyond the frames makes no space glyph at all.
+    const CFontKR* m = Font_Get(Font_AddSpriteExt(two_, "ab c", false, 0));
+    ASSERT_EQ(m->GlyphCount(), 2);
+    EXPECT_EQ(m->FindGlyph(' '), nullptr);
+    const CFontKR* own = Font_Get(Font_AddSpriteExt(five_, "ab c", false, 0));
+    ASSERT_EQ(own->GlyphCount(), 4);
+    EXPECT_EQ(own->FindGlyph(' ')->w, 2);
+    EXPECT_EQ(own->FindGlyph(' ')->shift, 16);
+
+    // A sprite that does not exist gives an empty font.
+    const CFontKR* none = Font_Get(Font_AddSprite(77, 48, false, 0));
+    EXPECT_EQ(none->GlyphCount(), 0);
+    EXPECT_EQ(none->StringWidth(std::vector<uint32_t>{'0', 0}.data()), 0);
+    EXPECT_TRUE(Font_ReplaceSprite(0, five_, 65, false, 0));
+    EXPECT_EQ(Font_Get(0)->FindGlyph('E')->w, 4);
 }
 
 }  // namespace
