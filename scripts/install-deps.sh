@@ -14,6 +14,7 @@ PACKAGES=(
   libopenal1 libvorbis-dev libogg-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libzip-dev libjson-c-dev
+  libfreetype-dev fonts-dejavu-core
 )
 # Machine-wide, so set-ups from different checkouts wait for each other.
 LOCK_DIR=/run/lock

@@ -1,6 +1,7 @@
 #include "engine/runner/lifecycle.h"
 
 #include "engine/assets/resources.h"
+#include "engine/assets/text.h"
 #include "engine/audio/audio.h"
 #include "engine/builtins/buffer_async.h"
 #include "engine/data/buffer.h"
@@ -158,6 +159,7 @@ const LifecycleEntry kTable[] = {
      [] {
          Sprite_FreeAll();
          Background_Free();
+         Text_Shutdown();
          Font_Shutdown();
      },
      nullptr},

@@ -13,6 +13,8 @@
 //          Save/Load event plays, unloads and plays again
 //   buffer_async  the first room saves a buffer asynchronously; an object's
 //          save/load event loads it back and ends the game
+//   text   font 0 is DejaVu Sans rasterised at 16 pixels; an object's step
+//          draws a text in it, reads the frame back and ends the game
 //   bounce:N:S  the frame benchmark's scene: N instances of one object at
 //          image scale S, moving and turning back at the edges of a 640 x 480
 //          room in their Step event, drawn by the default draw
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "tests/fixture_game/identity/identity.h"
+#include "tools/gamepack/font_writer.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/sound_writer.h"
 #include "tools/gamepack/texture_packer.h"
@@ -90,7 +93,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|text|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -151,6 +154,30 @@ int main(int argc, char** argv) {
         listener.name = "obj_async";
         listener.events = {{7, 72, fixture_code_index::krl_TestFixture_BufferAsyncEvent}};  // save/load event
         game.objects = {listener};
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        game.rooms[0].instances = {at};
+    } else if (fixture == "text") {
+        game = OneRoom(-1);
+        game.header.majorVersion = 2;
+        gamepack::FontDesc font;
+        font.name = "fnt_text";
+        font.face = "DejaVuSans";
+        font.size = 16;
+        gamepack::RgbaImage sheet;
+        std::string error;
+        if (!gamepack::RasteriseFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16, 32, 127, &sheet,
+                                     &font.glyphs, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        font.entry = gamepack::PackImages({sheet}, 512, &game.textures).at(0);
+        game.fonts = {font};
+        gamepack::ObjectDesc writer;
+        writer.name = "obj_text";
+        writer.events = {{3, 0, fixture_code_index::krl_TestFixture_DrawText}};  // step
+        game.objects = {writer};
         gamepack::RoomInstanceDesc at;
         at.object = 0;
         at.id = 100001;

@@ -38,6 +38,18 @@ run_x() {
 }
 
 case $case in
+  text_pixels)
+    # Text drawn in a packed DejaVu font lands on the screen inside its box only.
+    [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || { echo "SKIP: no DejaVu font"; exit 0; }
+    fixture text
+    rc=$(run_x RUNNER_TEST_MAX_FRAMES=100 RUNNER_TEST_NO_PACING=1 --)
+    [ "$rc" = 0 ] || fail "exit code $rc, expected 0"
+    line=$(grep '^text inside' "$dir/out") || fail "no text line"
+    inside=$(echo "$line" | awk '{print $3}')
+    outside=$(echo "$line" | awk '{print $5}')
+    [ "$inside" -gt 40 ] || fail "only $inside lit pixels in the text's box"
+    [ "$outside" = 0 ] || fail "$outside lit pixels outside the text's box"
+    ;;
   hello_headless)
     fixture hello
     rc=$(run_x -- -headless)

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/font.h"
+#include "engine/assets/font_table.h"
 #include <unistd.h>
 
 #include "engine/audio/audio_voice.h"
+#include "engine/draw/text_builtins.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/gfx/graphics_core.h"
+#include "engine/gfx/vertex_batch.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/net/async_request.h"
@@ -260,6 +266,45 @@ void krl_TestFixture_BufferAsyncEvent(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(0);
     Call(self, other, fixture_builtin::game_end, &code);
+}
+
+void krl_TestFixture_DrawText(DVObjectBase* self, DVObjectBase* other) {
+    static int steps = 0;
+    if (++steps < 3) return;
+    const CFontKR* font = Font_Get(0);
+    if (font == nullptr) {
+        Say(self, other, "text no font");
+        CallReals(self, other, fixture_builtin::game_end, {1});
+        return;
+    }
+    // The rooms do not set up their views yet: the fixture's whole 320 x 240
+    // window is the view.
+    const int w = 320, h = 240;
+    Graphics_SetViewArea(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), 0.0f);
+    Draw_Clear(0xFF000000u);
+    Draw_SetFont(0);
+    Draw_SetColour(0xFFFFFFu);
+    Draw_Text("Hi, W!", 10, 12);
+    Batch_Flush();
+    uint8_t* pixels = Graphics_ReadScreenPixels(w, h, 0, 0, w, h);
+    // The pen runs from x 10; the glyph cells lie between y 12 and a line below.
+    int width = 0;
+    for (const char* p = "Hi, W!"; *p != '\0'; ++p) width += font->GetCharShift(static_cast<uint8_t>(*p));
+    const int x0 = 10 - 2, x1 = 10 + width + 2, y0 = 12, y1 = 12 + font->LineHeight();
+    int inside = 0, outside = 0;
+    for (int y = 0; pixels != nullptr && y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* c = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            if (c[0] == 0 && c[1] == 0 && c[2] == 0) continue;
+            if (x >= x0 && x < x1 && y >= y0 && y < y1) ++inside;
+            else ++outside;
+        }
+    char text[96];
+    if (pixels == nullptr) std::snprintf(text, sizeof text, "text not read back from %d x %d", w, h);
+    else std::snprintf(text, sizeof text, "text inside %d outside %d", inside, outside);
+    if (pixels != nullptr) MemoryManager::Free(pixels);
+    Say(self, other, text);
+    CallReals(self, other, fixture_builtin::game_end, {0});
 }
 
 namespace {

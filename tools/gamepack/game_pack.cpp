@@ -209,6 +209,38 @@ RgbaImage SubImage(const RgbaImage& img, int32_t x0, int32_t width) {
 
 constexpr int32_t kPageSize = 1024;
 
+// game.json "fonts" (in font index order): {"name", "file" (a TrueType file:
+// an absolute path, or one under the data folder), "size" (pixels), "first",
+// "last", "bold", "italic"}. Each is rasterised into a glyph sheet that is
+// packed with the other images.
+bool AddFonts(const JsonValue& json, GameDescription* game, std::vector<RgbaImage>* images,
+              std::vector<size_t>* fontImages, std::string* error, const std::string& dir = "") {
+    const JsonValue* fonts = json.Get("fonts");
+    if (fonts == nullptr || fonts->kind != JsonValue::Kind::Array) return true;
+    for (const JsonValue& entry : fonts->items) {
+        FontDesc f;
+        f.name = entry.TextOr("name", "");
+        std::string file = entry.TextOr("file", "");
+        if (!file.empty() && file[0] != '/') file = dir + "/" + file;
+        f.size = static_cast<float>(entry.NumberOr("size", 12));
+        f.first = static_cast<int32_t>(entry.NumberOr("first", 32));
+        f.last = static_cast<int32_t>(entry.NumberOr("last", 127));
+        if (const JsonValue* b = entry.Get("bold"); b != nullptr && b->kind == JsonValue::Kind::Bool) f.bold = b->boolean;
+        if (const JsonValue* i = entry.Get("italic"); i != nullptr && i->kind == JsonValue::Kind::Bool)
+            f.italic = i->boolean;
+        const size_t slash = file.find_last_of('/');
+        f.face = file.substr(slash == std::string::npos ? 0 : slash + 1);
+        const size_t dot = f.face.find_last_of('.');
+        if (dot != std::string::npos) f.face.resize(dot);
+        RgbaImage sheet;
+        if (!RasteriseFont(file, static_cast<int32_t>(f.size), f.first, f.last, &sheet, &f.glyphs, error)) return false;
+        fontImages->push_back(images->size());
+        images->push_back(std::move(sheet));
+        game->fonts.push_back(std::move(f));
+    }
+    return true;
+}
+
 // game.json "sprites" (in sprite index order): {"name", "file" (a PNG of
 // "frames" frames side by side), "origin": [x, y], "collision": "precise",
 // "rectangle" or "rotated", "bbox": "automatic" or "full"}; "backgrounds":
@@ -297,6 +329,8 @@ bool AddSpritesAndBackgrounds(const std::string& dir, const JsonValue& json, Gam
             game->backgrounds.push_back(std::move(b));
         }
     }
+    std::vector<size_t> fontImages;
+    if (!AddFonts(json, game, &images, &fontImages, error, dir)) return false;
     if (images.empty()) return true;
     const std::vector<int32_t> entries = PackImages(images, kPageSize, &game->textures);
     if (entries.empty()) {
@@ -307,6 +341,7 @@ bool AddSpritesAndBackgrounds(const std::string& dir, const JsonValue& json, Gam
         for (size_t f = 0; f < spriteImages[i].second; ++f)
             game->sprites[i].frames.push_back(entries[spriteImages[i].first + f]);
     for (size_t i = 0; i < backgroundImages.size(); ++i) game->backgrounds[i].entry = entries[backgroundImages[i]];
+    for (size_t i = 0; i < fontImages.size(); ++i) game->fonts[i].entry = entries[fontImages[i]];
     return true;
 }
 

@@ -21,6 +21,7 @@ std::vector<uint8_t> WriteGame(const GameDescription& description) {
     const bool format2 = game.header.majorVersion > 1;
     if (!game.sprites.empty()) WriteSPRT(w, game.sprites, game.textures.entries, format2);
     if (!game.backgrounds.empty()) WriteBGND(w, game.backgrounds, game.textures.entries, format2);
+    if (!game.fonts.empty()) WriteFONT(w, game.fonts, game.textures.entries, version > 16);
     if (!game.textures.empty()) WriteTextureSet(w, game.textures, game.header.majorVersion);
     if (!game.shaders.empty()) WriteSHDR(w, game.shaders);
     if (!game.objects.empty()) WriteOBJT(w, game.objects, version);
