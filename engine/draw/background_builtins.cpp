@@ -35,8 +35,6 @@ bool Flag(ScriptValue* args, int i) { return DVGI32(args, i) > 0; }
 
 BACKGROUND_BUILTIN(F_BackgroundExists) { result.setReal(Background_Exists(DVGI32(args, 0)) ? 1 : 0); }
 
-BACKGROUND_BUILTIN(F_BackgroundGetName) { ScriptValue_MakeString(&result, Background_GetName(DVGI32(args, 0))); }
-
 template <typename F>
 void Query(ScriptValue& result, ScriptValue* args, F&& read) {
     const CBackground* background = Background_Get(DVGI32(args, 0));

@@ -2,8 +2,6 @@
 
 #define STAND_IN
 
-STAND_IN void InitTextFunctions() {}
-STAND_IN void InitTileFunctions() {}
 STAND_IN void InitSkeletonDrawFunctions() {}
 STAND_IN void InitD3DFunctions() {}
 STAND_IN void InitMatrixFunctions() {}

@@ -3,6 +3,10 @@
 #include "engine/draw/draw_builtins.h"
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/room/layer_builtins.h"
+
+// The older tile builtins work on the room's tile store.
+void InitTileFunctions() { LegacyTileBuiltins_Register(); }
 
 void InitGraphicsFunctions() {
     InitDrawStateFunctions();

@@ -69,24 +69,6 @@ RESOURCE_TEXTURE_BUILTIN(F_SpriteGetUVs) {
     TextureUVs_MakeArray(&result, sprite->FrameEntry(frame), kTextureUVCount);
 }
 
-RESOURCE_TEXTURE_BUILTIN(F_BackgroundGetTexture) {
-    const CBackground* background = Background_Get(DVGI32(args, 0));
-    if (background == nullptr) {
-        Error_Report("Trying to get texture from non-existing background.", false);
-        return;
-    }
-    SetTextureValue(result, background->GetTexture());
-}
-
-RESOURCE_TEXTURE_BUILTIN(F_BackgroundGetUVs) {
-    const CBackground* background = Background_Get(DVGI32(args, 0));
-    if (background == nullptr) {
-        Error_Report("Trying to get texture from non-existing background.", false);
-        return;
-    }
-    TextureUVs_MakeArray(&result, background->entry, kTextureUVCount);
-}
-
 }  // namespace
 
 void InitResourceTextureFunctions() {
