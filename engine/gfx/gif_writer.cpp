@@ -7,6 +7,7 @@
 
 #include "engine/data/buffer.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/gfx/gif_builtins.h"
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/neu_quant.h"
 #include "engine/gfx/surface.h"
@@ -270,6 +271,8 @@ GIF_BUILTIN(F_GifSave) {
 GIF_BUILTIN(F_GifSaveBuffer) { result.setReal(Gif_Finish(DVGI32(args, 0))); }
 
 }  // namespace
+
+void Gif_RegisterBuiltins() { InitGifFunctions(); }
 
 void InitGifFunctions() {
     Function_Register("gif_open", F_GifOpen, -1);

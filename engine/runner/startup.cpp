@@ -450,7 +450,6 @@ void Builtins_RegisterAll() {
     InitBufferFunctions();
     InitVertexFormatFunctions();
     InitVertexBufferFunctions();
-    InitGifFunctions();
     DebugConsole->Output("Networking..");
     Network_RegisterBuiltins();
     DebugConsole->Output("Shaders..");
