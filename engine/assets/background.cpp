@@ -151,11 +151,11 @@ bool CBackground::LoadFromFile(const char* path, bool removeBack, bool smooth_, 
         data = LoadSave_ReadBundleFile(path, &size);
     }
     FreeTexture();
-    if (data != nullptr) {
+    if (data == nullptr) return false;
+    const bool decoded =
         LoadFromData(path, reinterpret_cast<const uint8_t*>(data), size, removeBack, smooth_, preload_, keepAlpha);
-        MemoryManager::Free(data);
-    }
-    return true;
+    MemoryManager::Free(data);
+    return decoded;
 }
 
 bool CBackground::LoadFromData(const char* path, const uint8_t* data, int32_t length, bool removeBack, bool smooth_,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/background.h"
@@ -131,9 +132,10 @@ int32_t Background_AddNew() { return Background_Add(CBackground()); }
 // have yet: such requests are refused rather than left pending for ever.
 int32_t Background_Add(const char* fileOrUrl, bool removeBack, bool smooth, bool preload) {
     if (fileOrUrl == nullptr || IsUrl(fileOrUrl) || !FileExists(fileOrUrl)) return -1;
-    const int32_t index = Background_AddNew();
-    Background_Get(index)->LoadFromFile(fileOrUrl, removeBack, smooth, preload, !removeBack);
-    return index;
+    // Only an image that decodes joins the table.
+    CBackground loaded;
+    if (!loaded.LoadFromFile(fileOrUrl, removeBack, smooth, preload, !removeBack)) return -1;
+    return Background_Add(std::move(loaded));
 }
 
 bool Background_Replace(int32_t index, const char* fileOrUrl, bool removeBack, bool smooth, bool preload) {
@@ -143,9 +145,9 @@ bool Background_Replace(int32_t index, const char* fileOrUrl, bool removeBack, b
 
 int32_t Background_AddAlpha(const char* file, bool preload) {
     if (file == nullptr || !FileExists(file)) return -1;
-    const int32_t index = Background_AddNew();
-    Background_Get(index)->LoadFromFile(file, true, false, preload, true);
-    return index;
+    CBackground loaded;
+    if (!loaded.LoadFromFile(file, true, false, preload, true)) return -1;
+    return Background_Add(std::move(loaded));
 }
 
 bool Background_ReplaceAlpha(int32_t index, const char* file, bool preload) {

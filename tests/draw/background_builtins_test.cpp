@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/background.h"
+#include "engine/foundation/file_locations.h"
 #include "engine/assets/resources.h"
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/image_codecs.h"
@@ -144,6 +145,12 @@ TEST_F(BackgroundBuiltinTest, FilesLoadFromTheSaveAreaAndSaveAsPng) {
     const uint32_t pixels[6] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
     ASSERT_TRUE(write_png_file("art/bg.png", pixels, 3, 2));
     EXPECT_EQ(CallReal("background_add", {Str("art/missing.png"), R(0), R(0)}), -1.0);
+    // A file that is no image is refused and leaves the table as it was.
+    const char junk[] = "\x89PNG but not really";
+    ASSERT_TRUE(LoadSave_WriteSaveFile("art/junk.png", junk, sizeof junk));
+    const int32_t before = Background_Count();
+    EXPECT_EQ(CallReal("background_add", {Str("art/junk.png"), R(0), R(0)}), -1.0);
+    EXPECT_EQ(Background_Count(), before);
     const int32_t index = static_cast<int32_t>(CallReal("background_add", {Str("art/bg.png"), R(0), R(0)}));
     ASSERT_TRUE(Background_Exists(index));
     EXPECT_EQ(CallReal("background_get_width", {R(index)}), 3.0);
