@@ -3,4 +3,3 @@
 #define STAND_IN
 
 STAND_IN void InitGraphicsFunctions() {}
-STAND_IN void Init3DFunctions() {}

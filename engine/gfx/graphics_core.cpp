@@ -349,7 +349,13 @@ void Graphics_SetProjectionSettings(bool orthographic, float nearPlane, float fa
     c.farPlane = farPlane;
 }
 
-void Graphics_Set3DMode(bool on) { c.mode3d = on; }
+void Graphics_Set3DMode(bool on) {
+    if (c.mode3d == on) return;
+    Batch_Flush();
+    c.mode3d = on;
+    Graphics_SetPerspective(on);
+    Graphics_SetHidden(on);
+}
 bool Graphics_Get3DMode() { return c.mode3d; }
 
 void Graphics_SetPerspective(bool on) { c.perspective = on; }

@@ -8,6 +8,9 @@
 #include "engine/data/file_builtins.h"
 #include "engine/data/file_handles.h"
 #include "engine/draw/circle_table.h"
+#include "engine/draw/d3d_model.h"
+#include "engine/draw/d3d_setup.h"
+#include "engine/draw/matrix_builtins.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
@@ -148,6 +151,14 @@ const LifecycleEntry kTable[] = {
          Font_Shutdown();
      },
      nullptr},
+    // Lights, the frustum and the matrix stacks live for the whole run; only
+    // the tests' reset starts them again.
+    {"draw: 3D models", nullptr, D3DModel_FreeAll,
+     [] {
+         D3DModel_FreeAll();
+         MatrixBuiltins_Reset();
+         Lights_Reset();
+     }},
     {"audio: sounds", nullptr, Sound_FreeAll, nullptr},
     {"audio: sound system, voices, audio assets and the Ogg layer", nullptr, Audio_Finalise, nullptr},
     {"data: open files and buffers", nullptr,
