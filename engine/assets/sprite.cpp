@@ -1,6 +1,7 @@
 // The sprite record: defaults, what it owns, reading one "SPRT" entry, the
 // texture of a frame and the frame arithmetic.
 #include "engine/assets/sprite.h"
+#include "engine/assets/vector_sprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,7 @@ void SpriteOwnedImages::Clear() {
 // ---- The record ----
 
 void CSprite::Clear() {
+    vectorData.reset();
     frames.clear();
     owned.Clear();
     masks.clear();
@@ -197,10 +199,8 @@ bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
                 if (!PageEntryAt(offset, &frames[i])) return false;
             }
         }
-        // The shapes themselves are the vector renderer's; until it reads
-        // them the sprite has no frames to draw.
-        ComputeCullRadius();
-        return true;
+        return Sprite_ReadVectorData(this, in.at, in.Has(0) ? static_cast<uint64_t>(in.end - in.at) : 0, xOrigin,
+                                     yOrigin);
     }
 
     // Bitmap frames.

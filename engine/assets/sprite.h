@@ -11,6 +11,7 @@ class CInstance;
 class CBitmap32;
 class TBitmap;
 struct TexturePageEntry;
+struct VectorData;
 
 enum class SpriteKind : int32_t { Bitmap = 0, Vector = 1, Skeleton = 2 };
 
@@ -73,6 +74,8 @@ struct CSprite {
     // Unpacked masks, width x height bytes each (1 solid); built lazily.
     mutable std::vector<std::vector<uint8_t>> masks{};
     mutable bool masksBuilt = false;
+    // The shapes of a vector sprite (vector_sprite.h); null for others.
+    std::shared_ptr<VectorData> vectorData{};
 
     SpriteKind Kind() const {
         return skeleton ? SpriteKind::Skeleton : (vector ? SpriteKind::Vector : SpriteKind::Bitmap);
