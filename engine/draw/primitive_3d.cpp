@@ -56,8 +56,9 @@ bool SetTexture(int64_t texture) {
         if (TexturePage_Exists(e->texturePage)) {
             b.page = e->texturePage;
             b.entry = e;
-            b.pageWidth = TexturePage_GetWidth(b.page);
-            b.pageHeight = TexturePage_GetHeight(b.page);
+            const TexturePage* tp = TexturePage_Get(b.page);
+            b.pageWidth = static_cast<float>(tp->width);
+            b.pageHeight = static_cast<float>(tp->height);
             if (b.pageWidth <= 0.0f) b.pageWidth = 1.0f;
             if (b.pageHeight <= 0.0f) b.pageHeight = 1.0f;
             return true;
