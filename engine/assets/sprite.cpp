@@ -101,6 +101,7 @@ void SpriteOwnedImages::Clear() {
 
 void CSprite::Clear() {
     vectorData.reset();
+    skeletonData.reset();
     frames.clear();
     owned.Clear();
     masks.clear();
@@ -134,6 +135,13 @@ void CSprite::ComputeCullRadius() {
     r = std::max(r, CornerDistance(w - xo, h - yo));
     cullRadius = r;
 }
+
+namespace {
+SpriteSkeletonLoaders s_SkeletonLoaders;
+}  // namespace
+
+void Sprite_SetSkeletonLoaders(const SpriteSkeletonLoaders& loaders) { s_SkeletonLoaders = loaders; }
+const SpriteSkeletonLoaders& Sprite_SkeletonLoaders() { return s_SkeletonLoaders; }
 
 bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
     Clear();
@@ -183,6 +191,8 @@ bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
         skeleton = true;
         frameCount = kSkeletonFrames;
         ComputeCullRadius();
+        if (Sprite_SkeletonLoaders().loadBlock != nullptr)
+            Sprite_SkeletonLoaders().loadBlock(this, in.at, in.Has(0) ? static_cast<uint64_t>(in.end - in.at) : 0);
         return true;
     }
     if (kind == SpriteKind::Vector) {

@@ -39,6 +39,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/show_message.h"
+#include "engine/spine/skeleton_sprite.h"
 #include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/display.h"
@@ -232,6 +233,7 @@ void Runner_InstallProviders() {
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
+    SkeletonSprite_Install();
     Runner_InstallInstanceRoomHooks();
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
