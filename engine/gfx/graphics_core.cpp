@@ -358,6 +358,10 @@ void Graphics_Set3DMode(bool on) {
 }
 bool Graphics_Get3DMode() { return c.mode3d; }
 
+void Graphics_ClearDepth() {
+    if (c.mode3d) Graphics_Clear(0, 0, 2, 1.0f);
+}
+
 void Graphics_SetPerspective(bool on) { c.perspective = on; }
 
 void Graphics_SetBlendMode(int mode) {

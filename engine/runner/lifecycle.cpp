@@ -7,6 +7,7 @@
 #include "engine/data/ds_builtins.h"
 #include "engine/data/file_builtins.h"
 #include "engine/data/file_handles.h"
+#include "engine/assets/vector_sprite_draw.h"
 #include "engine/draw/circle_table.h"
 #include "engine/draw/d3d_model.h"
 #include "engine/draw/d3d_setup.h"
@@ -153,6 +154,7 @@ const LifecycleEntry kTable[] = {
      nullptr},
     // Lights, the frustum and the matrix stacks live for the whole run; only
     // the tests' reset starts them again.
+    {"assets: pending draw_shape clips and the anti-aliasing settings", nullptr, VectorDraw_Reset, VectorDraw_Reset},
     {"draw: 3D models", nullptr, D3DModel_FreeAll,
      [] {
          D3DModel_FreeAll();
