@@ -60,7 +60,7 @@ run_all() {
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: every unit test. The
 # loader and image-decoder fuzz tests run many more mutated inputs than in
-# the plain build.
+# the plain build, and so does the mutated-bytecode test of the interpreter.
 cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
@@ -69,9 +69,10 @@ mapfile -t unit_tests <build-asan/unit_tests.txt
 # executable that ends holding memory nothing points to fails.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export RUNNER_TEST_TMP=$ROOT/build-asan/test_tmp LOADER_FUZZ_ITERATIONS=20000 GFX_DECODER_FUZZ_ITERATIONS=2000 HOSTILE_INPUT_FUZZ_ITERATIONS=5000 VECTOR_FUZZ_ITERATIONS=5000
+export RUNNER_TEST_TMP=$ROOT/build-asan/test_tmp LOADER_FUZZ_ITERATIONS=20000 GFX_DECODER_FUZZ_ITERATIONS=2000 \
+  HOSTILE_INPUT_FUZZ_ITERATIONS=5000 VM_BYTECODE_FUZZ_ITERATIONS=50000 VECTOR_FUZZ_ITERATIONS=5000
 run_all build-asan/sanitize_logs "${unit_tests[@]}"
-unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITERATIONS VECTOR_FUZZ_ITERATIONS
+unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITERATIONS VM_BYTECODE_FUZZ_ITERATIONS VECTOR_FUZZ_ITERATIONS
 
 # ThreadSanitizer: the threaded tests only.
 cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=thread >/dev/null

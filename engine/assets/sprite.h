@@ -232,6 +232,9 @@ void Sprite_Init();
 
 // Appends a sprite under a name ("__newsprite<index>" when null); answers its index.
 int32_t Sprite_Add(CSprite&& sprite, const char* name = nullptr);
+// Appends a copy of a record: its sizes, flags, box, masks and the frames it
+// does not own; bitmaps, pages and entries it owns are not copied.
+int32_t Sprite_Add(const CSprite& record, const char* name = nullptr);
 // An addition that did not work out: the last slot, made by Sprite_Add, goes
 // with its sprite and its name, as if it had never been added.
 bool Sprite_DiscardNew(int32_t index);

@@ -9,6 +9,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/c_bitmap32.h"
+#include "engine/gfx/texture_page_entry.h"
 #include "engine/net/profiler.h"
 
 namespace {
@@ -229,6 +230,33 @@ void CSprite::CreateCollisionMask(bool separate, int32_t mode, int32_t left, int
         bboxTop = t;
         bboxRight = r;
         bboxBottom = b;
+    }
+    // Entries the sprite made for its own pages shrink to each frame's
+    // visible pixels when the box is automatic.
+    if (mode == 0 && !owned.entries.empty()) {
+        for (int32_t f = 0; f < frames && f < static_cast<int32_t>(owned.entries.size()); ++f) {
+            TexturePageEntry* e = owned.entries[static_cast<size_t>(f)].get();
+            int32_t l = w, t = h, r = -1, b = -1;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    if ((pixelAt(f, x, y) & 0xFF000000u) != 0) {
+                        l = std::min(l, x);
+                        t = std::min(t, y);
+                        r = std::max(r, x);
+                        b = std::max(b, y);
+                    }
+            if (r < 0) {
+                e->xOffset = e->yOffset = 0;
+                e->cropWidth = e->cropHeight = 1;
+                continue;
+            }
+            e->xOffset = static_cast<int16_t>(l);
+            e->yOffset = static_cast<int16_t>(t);
+            e->x = static_cast<int16_t>(e->x + l);
+            e->y = static_cast<int16_t>(e->y + t);
+            e->width = e->cropWidth = static_cast<int16_t>(r - l + 1);
+            e->height = e->cropHeight = static_cast<int16_t>(b - t + 1);
+        }
     }
     // The shapes.
     for (int32_t f = 0; f < frames; ++f) {

@@ -130,6 +130,36 @@ int32_t Sprite_Add(CSprite&& sprite, const char* name) {
     return index;
 }
 
+int32_t Sprite_Add(const CSprite& r, const char* name) {
+    CSprite c;
+    c.width = r.width;
+    c.height = r.height;
+    c.xOrigin = r.xOrigin;
+    c.yOrigin = r.yOrigin;
+    c.frameCount = r.frameCount;
+    c.skeleton = r.skeleton;
+    c.bboxLeft = r.bboxLeft;
+    c.bboxTop = r.bboxTop;
+    c.bboxRight = r.bboxRight;
+    c.bboxBottom = r.bboxBottom;
+    c.precise = r.precise;
+    c.rotatedRect = r.rotatedRect;
+    c.vector = r.vector;
+    c.transparent = r.transparent;
+    c.smooth = r.smooth;
+    c.preload = r.preload;
+    c.bboxMode = r.bboxMode;
+    c.cullRadius = r.cullRadius;
+    c.playbackSpeed = r.playbackSpeed;
+    c.playbackSpeedType = r.playbackSpeedType;
+    if (r.owned.entries.empty()) c.frames = r.frames;
+    c.fileMasks = r.fileMasks;
+    c.fileMaskCount = r.fileMaskCount;
+    c.masks = r.masks;
+    c.masksBuilt = r.masksBuilt;
+    return Sprite_Add(std::move(c), name);
+}
+
 bool Sprite_DiscardNew(int32_t index) {
     if (index < 0 || index + 1 != static_cast<int32_t>(s_Table.sprites.size())) return false;
     ForgetName(index);

@@ -251,49 +251,49 @@ void Lights_SetLighting(bool on) {
     Graphics_SetLighting(on ? 1 : 0);
 }
 
-void Init3DFunctions() {
-    const bool version2 = g_HeaderState.format2;
-    if (!version2) {
-        Function_Register("d3d_start", F_D3DStart, 0);
-        Function_Register("d3d_end", F_D3DEnd, 0);
-        Function_Register("d3d_set_perspective", F_SetPerspective, 1);
-        Function_Register("d3d_set_hidden", F_SetHidden, 1);
-        Function_Register("d3d_set_depth", F_SetDepth, 1);
-        Function_Register("d3d_set_shading", F_SetShading, 1);
-        Function_Register("d3d_set_fog", F_SetFog, 4);
-        Function_Register("d3d_set_culling", F_SetCulling, 1);
-        Function_Register("d3d_set_zwriteenable", F_SetZWriteEnable, 1);
-        Primitive3DBuiltins_Register();
-        Function_Register("d3d_set_projection", F_SetProjection, 9);
-        Function_Register("d3d_set_projection_ext", F_SetProjectionExt, 13);
-        Function_Register("d3d_set_projection_ortho", F_SetProjectionOrtho, 5);
-        Function_Register("d3d_set_projection_perspective", F_SetProjectionPerspective, 5);
-        TransformBuiltins_Register();
-        ModelBuiltins_Register();
-        Function_Register("d3d_light_define_ambient", F_LightDefineAmbient, 1);
-        Function_Register("d3d_light_define_direction", F_LightDefineDirection, 5);
-        Function_Register("d3d_light_define_point", F_LightDefinePoint, 6);
-        Function_Register("d3d_light_enable", F_LightEnable, 2);
-        Function_Register("d3d_set_lighting", F_SetLighting, 1);
-        Function_Register("Drovan_EnableAlphaBlend", F_EnableAlphaBlend, 1);
-        Function_Register("draw_enable_alphablend", F_EnableAlphaBlend, 1);
-    }
+void InitD3DFunctions() {
+    Function_Register("d3d_start", F_D3DStart, 0);
+    Function_Register("d3d_end", F_D3DEnd, 0);
+    Function_Register("d3d_set_perspective", F_SetPerspective, 1);
+    Function_Register("d3d_set_hidden", F_SetHidden, 1);
+    Function_Register("d3d_set_depth", F_SetDepth, 1);
+    Function_Register("d3d_set_shading", F_SetShading, 1);
+    Function_Register("d3d_set_fog", F_SetFog, 4);
+    Function_Register("d3d_set_culling", F_SetCulling, 1);
+    Function_Register("d3d_set_zwriteenable", F_SetZWriteEnable, 1);
+    Primitive3DBuiltins_Register();
+    Function_Register("d3d_set_projection", F_SetProjection, 9);
+    Function_Register("d3d_set_projection_ext", F_SetProjectionExt, 13);
+    Function_Register("d3d_set_projection_ortho", F_SetProjectionOrtho, 5);
+    Function_Register("d3d_set_projection_perspective", F_SetProjectionPerspective, 5);
+    TransformBuiltins_Register();
+    ModelBuiltins_Register();
+    Function_Register("d3d_light_define_ambient", F_LightDefineAmbient, 1);
+    Function_Register("d3d_light_define_direction", F_LightDefineDirection, 5);
+    Function_Register("d3d_light_define_point", F_LightDefinePoint, 6);
+    Function_Register("d3d_light_enable", F_LightEnable, 2);
+    Function_Register("d3d_set_lighting", F_SetLighting, 1);
+    Function_Register("Drovan_EnableAlphaBlend", F_EnableAlphaBlend, 1);
+    Function_Register("draw_enable_alphablend", F_EnableAlphaBlend, 1);
+}
+
+void InitMatrixFunctions() {
     MatrixBuiltins_Register();
     Function_Register("draw_texture_flush", F_TextureFlush, 0);
     Function_Register("draw_flush", F_Flush, 0);
-    if (version2) {
-        Draw_SetColour(0xFFFFFFFFu);
-        MatrixStackBuiltins_Register();
-        // The gpu_* state builtins belong here; they register with the
-        // graphics-state family when it is built.
-        Function_Register("draw_light_define_ambient", F_LightDefineAmbient, 1);
-        Function_Register("draw_light_define_direction", F_LightDefineDirection, 5);
-        Function_Register("draw_light_define_point", F_LightDefinePoint, 6);
-        Function_Register("draw_light_enable", F_LightEnable, 2);
-        Function_Register("draw_set_lighting", F_SetLighting, 1);
-        Function_Register("draw_light_get_ambient", F_LightGetAmbient, 0);
-        Function_Register("draw_light_get", F_LightGet, 1);
-        Function_Register("draw_get_lighting", F_GetLighting, 0);
-        MatrixStack_Reset();
-    }
 }
+
+void InitMatrixStackFunctions() { MatrixStackBuiltins_Register(); }
+
+void InitLightFunctions() {
+    Function_Register("draw_light_define_ambient", F_LightDefineAmbient, 1);
+    Function_Register("draw_light_define_direction", F_LightDefineDirection, 5);
+    Function_Register("draw_light_define_point", F_LightDefinePoint, 6);
+    Function_Register("draw_light_enable", F_LightEnable, 2);
+    Function_Register("draw_set_lighting", F_SetLighting, 1);
+    Function_Register("draw_light_get_ambient", F_LightGetAmbient, 0);
+    Function_Register("draw_light_get", F_LightGet, 1);
+    Function_Register("draw_get_lighting", F_GetLighting, 0);
+}
+
+void MatrixStack_ResetTop() { MatrixStack_Reset(); }

@@ -1,6 +1,6 @@
 // The 3D set-up of the older interface: camera set-ups, the light table read
-// back by draw_light_get, the lighting flag, and the registrar of the whole
-// 3D, matrix and light family.
+// back by draw_light_get, the lighting flag; the families the 3D registrar
+// (Init3DFunctions) calls are declared in draw_builtins.h.
 #pragma once
 
 #include <cstdint>

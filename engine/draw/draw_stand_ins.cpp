@@ -2,4 +2,6 @@
 
 #define STAND_IN
 
-STAND_IN void InitGraphicsFunctions() {}
+STAND_IN void InitTextFunctions() {}
+STAND_IN void InitTileFunctions() {}
+STAND_IN void InitSkeletonDrawFunctions() {}

@@ -313,6 +313,11 @@ void Graphics_SetVisibleBounds(float x, float y, float w, float h, float angle) 
 
 void Graphics_InvalidateVisibleBounds() { c.visibleDirty = true; }
 
+void Graphics_SetVisibleRect(const int32_t rect[4]) {
+    for (int i = 0; i < 4; ++i) c.visible[i] = rect[i];
+    c.visibleDirty = true;
+}
+
 void Graphics_UpdateVisibleBounds() {
     if (!c.visibleDirty) return;
     Matrix4 world, inverse;

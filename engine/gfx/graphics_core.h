@@ -49,6 +49,9 @@ void Graphics_InvalidateVisibleBounds();
 void Graphics_UpdateVisibleBounds();
 // left, top, right, bottom.
 void Graphics_GetVisibleBounds(int32_t out[4]);
+// Sets the visible rectangle as it is (left, top, right, bottom) and marks
+// it for recomputation.
+void Graphics_SetVisibleRect(const int32_t rect[4]);
 // The kind of projection the overlay and cameras record.
 void Graphics_SetProjectionSettings(bool orthographic, float nearPlane, float farPlane);
 // 3D mode (d3d_start / d3d_end): a change flushes the batch and turns

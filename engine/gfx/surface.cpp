@@ -52,6 +52,8 @@ struct SurfaceState {
     int32_t bound[4] = {-1, -1, -1, -1};
     TargetLevel stack[kSurfaceStackStorage] = {};
     int depth = 0;
+    bool resizePending = false;
+    int32_t resizeWidth = 0, resizeHeight = 0;
 };
 
 SurfaceState s;
@@ -443,4 +445,19 @@ void AppSurface_Free() {
     if (Surface_Exists(g_ApplicationSurface)) Surface_Free(g_ApplicationSurface, true);
     g_ApplicationSurface = kNoApplicationSurface;
     g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = -1;
+    s.resizePending = false;
+}
+
+void AppSurface_RequestResize(int32_t width, int32_t height) {
+    s.resizePending = true;
+    s.resizeWidth = width;
+    s.resizeHeight = height;
+}
+
+bool AppSurface_TakePendingResize(int32_t* width, int32_t* height) {
+    if (!s.resizePending) return false;
+    s.resizePending = false;
+    *width = s.resizeWidth;
+    *height = s.resizeHeight;
+    return true;
 }

@@ -84,3 +84,8 @@ uint32_t Surface_GetPixel(int32_t id, int32_t x, int32_t y);
 
 // The application surface's record and page go (shut-down).
 void AppSurface_Free();
+// A new size for the application surface, applied when the frame drawing
+// next prepares it: RequestResize keeps it, TakePendingResize hands it over
+// once (false when none is waiting).
+void AppSurface_RequestResize(int32_t width, int32_t height);
+bool AppSurface_TakePendingResize(int32_t* width, int32_t* height);

@@ -255,6 +255,7 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
 }
 
 int Batch_Kind() { return b.kind; }
+GLTexture* Batch_Texture() { return b.texture; }
 int Batch_VertexCount() { return b.count; }
 int32_t Batch_ByteCapacity() { return b.byteCapacity; }
 uint32_t Batch_FlushCount() { return b.flushes; }

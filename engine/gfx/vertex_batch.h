@@ -66,6 +66,8 @@ inline int Batch_GetMaxVertices() { return kBatchMaxVertices; }
 
 // What the batch holds (tests and the debug overlay).
 int Batch_Kind();
+// The texture the pending vertices draw with (null: none given).
+GLTexture* Batch_Texture();
 int Batch_VertexCount();
 int32_t Batch_ByteCapacity();
 uint32_t Batch_FlushCount();

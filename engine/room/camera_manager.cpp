@@ -5,6 +5,10 @@
 #include <initializer_list>
 
 #include "engine/foundation/memory_manager.h"
+#include "engine/gfx/graphics_core.h"
+#include "engine/instance/instance.h"
+#include "engine/room/room.h"
+#include "engine/script/script_value.h"
 #include "engine/instance/save_stream.h"
 #include "engine/script/ibuffer.h"
 
@@ -233,6 +237,8 @@ void CCameraManager::Clear() {
     }
     for (CCamera*& c : recent_) c = nullptr;
     active_ = nullptr;
+    delete scriptInstance_;
+    scriptInstance_ = nullptr;
     lastFound_ = -1;
 }
 
@@ -243,6 +249,7 @@ void CCameraManager::Reset() {
     capacity_ = 0;
     firstSearch_ = 0;
     g_DefaultCameraId = -1;
+    Camera_ClearViewCache();
 }
 
 int32_t CCameraManager::CameraCount() const {
@@ -277,4 +284,111 @@ bool CCameraManager::Deserialise(IBuffer* buffer) {
         Insert(camera, camera->id);
     }
     return true;
+}
+
+void CCameraManager::RoomStart() {
+    if (!scriptInstance_) scriptInstance_ = new CInstance(0, -1, false, 0.0f, 0.0f);
+    auto lookup = [this](int32_t id) -> CCamera* {
+        if (id < 0) return nullptr;
+        for (int32_t i = 0; i < capacity_; ++i) {
+            if (slots_[i] && slots_[i]->id == id) {
+                lastFound_ = i;
+                return slots_[i];
+            }
+        }
+        return nullptr;
+    };
+    recent_[0] = lookup(g_DefaultCameraId);
+    for (int v = 0; v < 8; ++v) recent_[v + 1] = Room_Current ? lookup(Room_Current->views[v].camera) : nullptr;
+}
+
+void CCameraManager::RoomEnd() {
+    delete scriptInstance_;
+    scriptInstance_ = nullptr;
+    const int32_t start = firstSearch_ < 0 ? 0 : firstSearch_;
+    for (int32_t i = start; i < capacity_; ++i) {
+        CCamera* camera = slots_[i];
+        if (!camera || !camera->roomMade || camera->kept) continue;
+        if (camera == active_) active_ = nullptr;
+        for (CCamera*& c : recent_) {
+            if (c == camera) c = nullptr;
+        }
+        if (lastFound_ == i) lastFound_ = -1;
+        slots_[i] = nullptr;
+        delete camera;
+    }
+    for (CCamera*& c : recent_) c = nullptr;
+}
+
+namespace {
+
+struct CachedView {
+    CCamera camera;
+    int32_t stamp = -1;
+};
+CachedView s_ViewCache[16];
+
+bool Near(float a, float b) { return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= g_MathEpsilon; }
+
+}  // namespace
+
+int32_t g_CameraCacheFrame = 0;
+
+void Camera_ClearViewCache() {
+    for (CachedView& v : s_ViewCache) v.stamp = -1;
+}
+
+void Camera_SetViewArea(CCamera* camera, float x, float y, float width, float height, float angle) {
+    if (!camera) return;
+    if (camera->Is2D()) {
+        for (CachedView& slot : s_ViewCache) {
+            const CCamera& c = slot.camera;
+            if (slot.stamp < 0 || !Near(c.viewX, x) || !Near(c.viewY, y) || !Near(c.viewWidth, width) ||
+                !Near(c.viewHeight, height) || !Near(c.angle, angle)) {
+                continue;
+            }
+            slot.stamp = g_CameraCacheFrame;
+            const int32_t id = camera->id;
+            const bool roomMade = camera->roomMade, kept = camera->kept;
+            *camera = c;
+            camera->id = id;
+            camera->roomMade = roomMade;
+            camera->kept = kept;
+            camera->Apply();
+            return;
+        }
+        camera->viewX = x;
+        camera->viewY = y;
+        camera->viewWidth = width;
+        camera->viewHeight = height;
+        camera->angle = angle;
+        camera->BuildOrthoView(x + width / 2.0f, y + height / 2.0f);
+        camera->Apply();
+        CachedView* target = nullptr;
+        for (CachedView& slot : s_ViewCache) {
+            if (slot.stamp < 0) {
+                target = &slot;
+                break;
+            }
+            if (!target || slot.stamp < target->stamp) target = &slot;
+        }
+        target->camera = *camera;
+        target->stamp = g_CameraCacheFrame;
+        return;
+    }
+    const float a = -angle * 0.017453292f;
+    const float up[3] = {std::sin(a), std::cos(a), 0.0f};
+    const float eye[3] = {x + width / 2.0f, y + height / 2.0f, -width};
+    const float at[3] = {x + width / 2.0f, y + height / 2.0f, 0.0f};
+    Matrix_BuildLookAt(camera->view, eye, at, up);
+    Matrix_BuildPerspective(camera->projection, 1.0f, -height / width, 1.0f, 32000.0f);
+    camera->ComputeDerived();
+    camera->Apply();
+    Graphics_SetVisibleBounds(x, y, width, height, angle);
+}
+
+void Camera_SetDefaultView(float x, float y, float width, float height, float angle) {
+    CCamera* camera = g_CameraManager.GetCamera(g_DefaultCameraId);
+    Camera_SetViewArea(camera, x, y, width, height, angle);
+    g_CameraManager.SetActiveCamera(g_DefaultCameraId);
 }

@@ -11,6 +11,7 @@
 #include "engine/foundation/matrix4.h"
 
 class IBuffer;
+class CInstance;
 
 class CCamera {
 public:
@@ -25,6 +26,22 @@ public:
     // Inverses, product and is2D from the view and the projection.
     void ComputeDerived();
     bool Is2D() const { return is2D; }
+    // Replaces one matrix (rebuilding a dirty view first) and recomputes
+    // the derived ones.
+    void SetView(const Matrix4& m);
+    void SetProjection(const Matrix4& m);
+    // Once per frame for a visible view: the update script, else following
+    // the target inside the borders at the limited speed.
+    void Update();
+    // Hands the view to the graphics core: visible bounds and matrices.
+    void Apply();
+    void RunBeginScript();
+    void RunEndScript();
+    void RunUpdateScript();
+    // Rebuilds when dirty.
+    void Refresh() {
+        if (dirty) RebuildView();
+    }
 
     void Serialise(IBuffer* buffer) const;
     void Deserialise(IBuffer* buffer);
@@ -67,6 +84,13 @@ public:
     void Clear();
     // Clear, and capacity and search indices back to their start values.
     void Reset();
+    // Room start: the script instance, and the recent entries from the
+    // default camera and the current room's views.
+    void RoomStart();
+    // Room end: the script instance goes; unkept room-made cameras are
+    // destroyed; the recent entries empty.
+    void RoomEnd();
+    CInstance* ScriptInstance() const { return scriptInstance_; }
     // After the rooms of the game file: later searches start at the slot of
     // the last camera made.
     void FinishRoomLoad() { firstSearch_ = lastFound_; }
@@ -83,6 +107,7 @@ private:
     void Grow(int32_t capacity);
 
     CCamera* active_ = nullptr;
+    CInstance* scriptInstance_ = nullptr;
     CCamera** slots_ = nullptr;
     CCamera* recent_[9] = {};
     int32_t capacity_ = 0;
@@ -93,3 +118,13 @@ private:
 extern CCameraManager g_CameraManager;
 // The default camera's id; -1 when none.
 extern int32_t g_DefaultCameraId;
+
+// The 16-slot cache of camera views: a plain 2D camera pointed at a
+// rectangle seen before takes the cached matrices instead of rebuilding.
+void Camera_SetViewArea(CCamera* camera, float x, float y, float width, float height, float angle);
+// The default camera pointed at a rectangle and made active.
+void Camera_SetDefaultView(float x, float y, float width, float height, float angle);
+// Empties the view cache.
+void Camera_ClearViewCache();
+// The frame counter the view cache stamps its slots with.
+extern int32_t g_CameraCacheFrame;

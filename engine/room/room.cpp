@@ -17,6 +17,7 @@
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
+#include "engine/instance/collision_options.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
 #include "engine/script/code.h"
@@ -348,6 +349,10 @@ void CRoom::ApplyActivation() {
 }
 
 void CRoom::RemoveDeadInstances() {
+    // Many destroyed at once: dropping the index and building it again from
+    // the instances left is cheaper than removing each entry.
+    const bool rebuild = g_InstancesMarkedForDeath > 250 && g_CollisionIndexOption;
+    if (rebuild) Collision_ResetTree();
     CInstance* next = nullptr;
     for (CInstance* inst = activeFirst; inst != nullptr; inst = next) {
         next = inst->next;
@@ -355,6 +360,7 @@ void CRoom::RemoveDeadInstances() {
         g_DepthChangedList.Remove(inst);
         DeleteInstance(inst);
     }
+    if (rebuild) Collision_RebuildTree(false);
     g_InstancesMarkedForDeath = 0;
 }
 

@@ -1,14 +1,9 @@
-#include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
 #include "engine/room/room_setup.h"
 #include "engine/room/view.h"
 
-#include "engine/room/room.h"
-
 #define STAND_IN
 
-STAND_IN void ViewPort_Init() {}
 STAND_IN void InitCameraFunctions() {}
 STAND_IN void InitLayerFunctions() {}
 STAND_IN bool Room_Prepare() { return true; }
-STAND_IN void DrawRoom() {}

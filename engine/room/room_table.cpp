@@ -9,6 +9,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/instance.h"
 #include "engine/room/camera_manager.h"
+#include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
 #include "engine/room/room.h"
 #include "engine/room/room_setup.h"
@@ -117,6 +118,7 @@ void Room_HeaderLoaded(const GameHeader& header) {
     Room_LoadOrder(header);
     g_LastInstanceId = header.lastInstanceId;
     g_LastTileId = header.lastTileId;
+    AppSurface_SetInitialSize(header.windowWidth, header.windowHeight);
     if (header.majorVersion > 1) {
         // The layer format: the default camera (id 0) comes before the
         // cameras of the room views.

@@ -12,6 +12,7 @@
 #include "engine/draw/d3d_model.h"
 #include "engine/draw/d3d_setup.h"
 #include "engine/draw/matrix_builtins.h"
+#include "engine/draw/primitive_builder.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
@@ -88,6 +89,7 @@ const LifecycleEntry kTable[] = {
      },
      nullptr},
     {"draw: sine and cosine tables", Draw_InitCircleTables, nullptr, nullptr},
+    {"draw: 2D primitive builder", nullptr, DrawPrim_Reset, nullptr},
     {"script: named constants",
      [] {
          Code_Constant_RegisterBuiltins(g_HeaderState.format2, g_StartupOptions.steam);

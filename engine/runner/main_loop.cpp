@@ -2,6 +2,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/virtual_button.h"
+#include "engine/foundation/console.h"
 #include "engine/foundation/timing.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
@@ -172,9 +173,16 @@ void MainLoop_Run() {
     TestHooks_Load();
     int64_t maxFrames = TestHooks_MaxFrames();
     int64_t firstFrame = g_FramesRun;
+    const int64_t start = Timing_Time();
     while (g_RunState.running) {
         MainLoop_Pass();
         if (maxFrames > 0 && g_FramesRun - firstFrame >= maxFrames) g_RunState.running = false;
+    }
+    if (TestHooks_ReportFps()) {
+        const double seconds = static_cast<double>(Timing_Time() - start) / 1e6;
+        const int64_t frames = g_FramesRun - firstFrame;
+        MainConsole->Output("frames: %lld in %.3f s, %.1f fps\n", static_cast<long long>(frames), seconds,
+                            seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/runner/room_switch.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
@@ -24,6 +25,7 @@
 #include "engine/net/debug_output.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
+#include "engine/room/camera_manager.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
 #include "engine/room/room_setup.h"
@@ -40,6 +42,8 @@ namespace {
 
 std::vector<CRoom*>& g_LiveRooms = Room_LiveRooms();
 std::vector<CInstance*> g_Carried;
+// The name of the layer each carried instance was on (empty: none).
+std::vector<std::string> g_CarriedLayerNames;
 
 void RemoveDead() {
     if (Room_Current) Room_Current->RemoveDeadInstances();
@@ -48,6 +52,7 @@ void RemoveDead() {
 void DeleteCarried() {
     for (CInstance* c : g_Carried) delete c;
     g_Carried.clear();
+    g_CarriedLayerNames.clear();
 }
 
 void RunCode(DVObjectBase* self, CCode* code) {
@@ -74,24 +79,46 @@ void RunRoomCreationCode(CCode* code) {
     CurrentEvent = saved;
 }
 
-// Puts the carried persistent instances into the room.
+// Puts the carried persistent instances into the room, each on the layer of
+// the name it was on (made at its depth when the room has none).
 void PlaceCarried(CRoom* room) {
-    for (CInstance* carried : g_Carried) {
+    for (size_t i = 0; i < g_Carried.size(); ++i) {
+        CInstance* carried = g_Carried[i];
+        const std::string& layerName = i < g_CarriedLayerNames.size() ? g_CarriedLayerNames[i] : std::string();
+        CLayer* layer = nullptr;
+        if (g_HeaderState.format2 && !layerName.empty()) {
+            layer = Layer_FindByName(room, layerName.c_str());
+            if (!layer) layer = Layer_Create(room, static_cast<int32_t>(carried->depth), layerName.c_str());
+        }
         CInstance* existing = Instance_FindById(carried->id);
+        CInstance* inst = nullptr;
         if (existing && existing->ownerRoom == room) {
+            const float depth = existing->depth;
+            if (g_HeaderState.format2) Layer_RemoveInstance(room, existing);
             existing->CopyFrom(carried, true);
-            existing->flags = (existing->flags & ~InstanceFlag::OnLayer) | InstanceFlag::CarriedOver;
+            if (g_HeaderState.format2) existing->depth = depth;
+            inst = existing;
         } else {
-            CInstance* inst = new CInstance(carried->id, carried->objectIndex, false, carried->x, carried->y);
+            inst = new CInstance(carried->id, carried->objectIndex, false, carried->x, carried->y);
             inst->CopyFrom(carried, true);
-            inst->flags = (inst->flags & ~InstanceFlag::OnLayer) | InstanceFlag::CarriedOver;
             room->InsertByDepth(inst);
             Instance_AddToIdMap(inst);
         }
-        if (g_HeaderState.format2) Layer_AssignInstance(room, Instance_FindById(carried->id));
+        inst->flags = (inst->flags & ~InstanceFlag::OnLayer) | InstanceFlag::CarriedOver;
+        // The layer id names a layer of the room it came from.
+        inst->layerId = -1;
+        if (g_HeaderState.format2) {
+            if (layer) {
+                inst->depth = static_cast<float>(layer->depth);
+                Layer_AddInstance(room, layer, inst);
+            } else {
+                Layer_AssignInstance(room, inst);
+            }
+        }
         delete carried;
     }
     g_Carried.clear();
+    g_CarriedLayerNames.clear();
 }
 
 }  // namespace
@@ -163,6 +190,12 @@ void Room_Start(int32_t index, bool starting) {
         }
     }
     Room_SetCurrent(room);
+    if (g_HeaderState.format2) {
+        g_CameraManager.RoomStart();
+        // A revisited room's elements were made not ready when it ended.
+        if (!firstVisit) Layer_PrepareRoom(room);
+    }
+    Room_FitWindowToViews();
 
     PlaceCarried(room);
     // The collision index holds this room's instances from now on.
@@ -201,6 +234,10 @@ void Room_Start(int32_t index, bool starting) {
 void Room_End(bool ending) {
     CRoom* room = Room_Current;
     if (!room) return;
+    for (const RoomView& view : room->views) {
+        if (CCamera* camera = g_CameraManager.GetCamera(view.camera)) camera->kept = room->persistent;
+    }
+    if (g_HeaderState.format2) g_CameraManager.RoomEnd();
     RemoveDead();
     const int32_t saved = g_RunState.newRoom;
     g_RunState.newRoom = ROOM_NONE;
@@ -221,6 +258,8 @@ void Room_End(bool ending) {
         CInstance* copy = new CInstance(inst->id, inst->objectIndex, false, inst->x, inst->y);
         copy->CopyFrom(inst, false);
         g_Carried.push_back(copy);
+        const CLayer* layer = Layer_Find(room, inst->layerId);
+        g_CarriedLayerNames.emplace_back(layer && !layer->dynamic && layer->name ? layer->name : "");
         inst->flags |= InstanceFlag::Deleted;
     }
     RemoveDead();
@@ -231,12 +270,15 @@ void Room_End(bool ending) {
             if (inst->inObjectList) inst->inObjectList->RemoveInstance(inst);
             Instance_RemoveFromIdMap(inst);
         }
+        Layer_ClearRoomRuntime(room);
         Collision_ResetTree();
     } else {
         if (Room_CurrentIndex >= 0 && static_cast<size_t>(Room_CurrentIndex) < g_LiveRooms.size() &&
             g_LiveRooms[static_cast<size_t>(Room_CurrentIndex)] == room) {
             g_LiveRooms[static_cast<size_t>(Room_CurrentIndex)] = nullptr;
         }
+        Layer_ClearRoomRuntime(room);
+        room->Clear();
         Room_SetCurrent(nullptr);
         delete room;
     }

@@ -21,6 +21,7 @@ struct RunState {
     int64_t frameCounter;
     int32_t transitionKind = 0;
     int32_t cursorSprite = -1;
+    int32_t cursorFrame = 0;  // the frame of the cursor sprite drawn each frame
     // Score, lives and health with their show flags and captions (captions
     // are shared string blocks, or null for no text; Score_InitCaptions and
     // Score_ReleaseCaptions in score.h manage them).

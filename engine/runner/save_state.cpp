@@ -18,6 +18,7 @@
 #include "engine/net/debug_output.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
+#include "engine/room/draw_room.h"
 #include "engine/room/room.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/save_state_buffer.h"
@@ -247,6 +248,10 @@ bool ApplyState(IBuffer* buffer) {
     Room_CurrentIndex = savedCurrent;
     Room_SetCurrent(savedCurrent >= 0 && savedCurrent < rooms ? live[static_cast<size_t>(savedCurrent)] : nullptr);
     if (!complete) return false;
+    // The restored cameras replace the manager's: its recent entries follow
+    // the restored room's views.
+    if (g_HeaderState.format2) g_CameraManager.RoomStart();
+    Room_FitWindowToViews();
 
     if (CRoom* room = Room_Current) {
         for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) {

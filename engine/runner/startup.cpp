@@ -1,3 +1,6 @@
+#include "engine/assets/sprite.h"
+#include "engine/platform/touch.h"
+#include "engine/room/draw_room.h"
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/lifecycle.h"
@@ -47,6 +50,7 @@
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/instance/event_description.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/variable_access.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
@@ -110,6 +114,7 @@
 #include "engine/services/extension.h"
 #include "engine/services/store_services.h"
 #include "engine/vm/vm.h"
+#include "engine/vm/vm_host.h"
 
 ErrorForm* g_ErrorForm = nullptr;
 bool g_ErrorFormReady = false;
@@ -222,6 +227,31 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 
 void Runner_InstallProviders() {
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
+    VMHost host;
+    host.getValue = Variable_GetValue;
+    host.setValue = Variable_SetValue;
+    host.getOnTarget = Variable_GetOnTarget;
+    host.setOnTarget = Variable_SetOnTarget;
+    host.getGlobal = Variable_GetGlobal;
+    host.setGlobal = Variable_SetGlobal;
+    host.getScoped = Variable_GetScoped;
+    host.setScoped = Variable_SetScoped;
+    host.deleteScoped = Variable_DeleteScoped;
+    host.targetName = Variable_GetTargetName;
+    host.asInstance = [](DVObjectBase* object) { return Instance_FromObject(object); };
+    host.instanceId = [](DVObjectBase* object) {
+        const CInstance* instance = Instance_FromObject(object);
+        return instance ? instance->id : -1;
+    };
+    host.stringAt = [](uint32_t index) -> const char* {
+        if (index >= g_StringCount || !g_StringOffsets) return nullptr;
+        return GameFile_String(GameFile_U32(g_StringOffsets + 4ull * index) + 4);
+    };
+    host.withBegin = WithIterator_Begin;
+    host.withNext = WithIterator_Next;
+    host.withEnd = WithIterator_End;
+    host.callExtension = External_Call;
+    VM_SetHost(host);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
     DialogBox_SetModalLoop(Window_PumpModal);
@@ -235,6 +265,13 @@ void Runner_InstallProviders() {
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
     Runner_InstallInstanceRoomHooks();
+    Room_InstallCameraHooks();
+    Room_SetCursorDraw([] {
+        CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
+        if (!sprite) return;
+        SpriteDraw(sprite, 0xFFFFFF, static_cast<float>(g_RunState.cursorFrame), static_cast<float>(Device_MouseRawX(0)),
+                   static_cast<float>(Device_MouseRawY(0)), 1.0f, 1.0f, 0.0f, 1.0f);
+    });
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
@@ -269,6 +306,8 @@ void Runner_Start() {
 
     if (!RunnerLoadGame(g_StartupPaths.gameFile)) return;
     g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
+    // "-trace" (or the options file's trace setting) names the code the interpreter runs.
+    g_VMTrace = g_StartupOptions.trace;
 
     DebugConsole->Output("Get Resolution\n");
     if (!Code_Load(GameFile_Image(), GameFile_Size())) {
@@ -390,6 +429,7 @@ void Builtins_RegisterAll() {
     InitFileFunctions();
     DebugConsole->Output("Resource..");
     InitResourceFunctions();
+    InitBackgroundResourceFunctions();
     DebugConsole->Output("Interaction..");
     InitInteractionFunctions();
     DebugConsole->Output("3D..");

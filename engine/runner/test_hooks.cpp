@@ -7,6 +7,7 @@ namespace {
 
 bool g_Loaded = false;
 bool g_NoPacing = false;
+bool g_ReportFps = false;
 int64_t g_MaxFrames = 0;
 bool g_HasSeed = false;
 int64_t g_Seed = 0;
@@ -31,6 +32,7 @@ void EnsureLoaded() {
 void TestHooks_Load() {
     g_Loaded = true;
     g_NoPacing = std::getenv("RUNNER_TEST_NO_PACING") != nullptr;
+    g_ReportFps = std::getenv("RUNNER_TEST_REPORT_FPS") != nullptr;
     int64_t frames = 0;
     g_MaxFrames = ParseInteger(std::getenv("RUNNER_TEST_MAX_FRAMES"), &frames) && frames > 0 ? frames : 0;
     g_HasSeed = ParseInteger(std::getenv("RUNNER_TEST_SEED"), &g_Seed);
@@ -40,6 +42,11 @@ void TestHooks_Load() {
 bool TestHooks_NoPacing() {
     EnsureLoaded();
     return g_NoPacing;
+}
+
+bool TestHooks_ReportFps() {
+    EnsureLoaded();
+    return g_ReportFps;
 }
 
 int64_t TestHooks_MaxFrames() {

@@ -6,6 +6,8 @@
 //   RUNNER_TEST_MAX_FRAMES  N > 0: the main loop stops after N frames and
 //                           the pass ends normally (exit code 0)
 //   RUNNER_TEST_SEED        integer: the random seed is fixed to it
+//   RUNNER_TEST_REPORT_FPS  any value: when the main loop ends, a line
+//                           "frames: N in S s, F fps" on the main console
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 void TestHooks_Load();
 
 bool TestHooks_NoPacing();
+bool TestHooks_ReportFps();
 // 0 when unset.
 int64_t TestHooks_MaxFrames();
 // True and the seed in *seed when a seed is fixed.

@@ -16,3 +16,22 @@ class VMBuffer;
 bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result,
                 int32_t argument);
 void* VM_HandlerForOpcode(uint32_t opcode);
+
+// One run of a code object's bytecode (`buffer`, or the code's own when
+// null) for self and other, with `argc` arguments (copied; the caller keeps
+// its values) and the given Locals object (borrowed) or a new one. The value
+// left on the stack goes to result when one is given. False when the code
+// has no bytecode.
+bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, ScriptValue* result,
+            DVObjectBase* locals, int32_t argc, const ScriptValue* args);
+
+// When not 0, a run that executes more instructions than this ends with the
+// interpreter's error (tests that run arbitrary bytecode set it).
+extern uint64_t g_VMStepLimit;
+
+// "-trace": the main console names every code object and script call run.
+extern bool g_VMTrace;
+
+// The stack-block pool: blocks waiting for a run, blocks in use.
+int32_t VM_FreeStackBlocks();
+int32_t VM_UsedStackBlocks();

@@ -8,10 +8,12 @@
 
 void VM_Error(VMFrame* frame, const char* format, ...) {
     g_ErrorState.happened = true;
-    if (g_ErrorState.suppressed) {
-        if (frame != nullptr) frame->pc = frame->codeSize;
-        return;
+    // Whatever happens to the report, nothing more of this run executes.
+    if (frame != nullptr) {
+        frame->pc = frame->codeSize;
+        frame->ended = true;
     }
+    if (g_ErrorState.suppressed) return;
     char message[1024];
     va_list ap;
     va_start(ap, format);

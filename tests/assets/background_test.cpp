@@ -19,6 +19,7 @@
 #include "tests/assets/byte_image.h"
 #include "tests/capture_console.h"
 #include "tests/gfx_support/recording_device.h"
+#include "tools/gamepack/texture_packer.h"
 
 namespace {
 
@@ -299,6 +300,29 @@ TEST_F(BackgroundTest, DuplicatingAFileBackgroundReadsItsImageBack) {
     EXPECT_TRUE(d->ownsEntry);
     EXPECT_EQ(d->bitmap->Pixels()[0], 0xFF3366CCu);
     EXPECT_EQ(d->tileCount, 0) << "the tile layout is not copied";
+}
+
+TEST_F(BackgroundTest, PngBytesBecomeARunTimeImage) {
+    gamepack::RgbaImage img;
+    img.width = 3;
+    img.height = 2;
+    for (int i = 0; i < 6; ++i)
+        for (uint8_t b : {uint8_t(10 * i), uint8_t(20), uint8_t(30), uint8_t(i == 5 ? 0 : 255)}) img.pixels.push_back(b);
+    const std::vector<uint8_t> png = gamepack::EncodePng(img);
+    ASSERT_FALSE(png.empty());
+    CBackground bg;
+    ASSERT_TRUE(bg.LoadFromData("strip.png", png.data(), static_cast<int32_t>(png.size()), false, false, true, true));
+    EXPECT_EQ(bg.GetWidth(), 3);
+    EXPECT_EQ(bg.GetHeight(), 2);
+    ASSERT_NE(bg.bitmap, nullptr);
+    EXPECT_EQ(bg.bitmap->Pixels()[1], 0xFF1E140Au) << "red lowest, alpha kept";
+    EXPECT_EQ(bg.bitmap->Pixels()[5] >> 24, 0u) << "a clear pixel stays clear";
+    EXPECT_TRUE(bg.ownsEntry);
+    EXPECT_TRUE(TexturePage_Exists(bg.textureId));
+    // A JPEG signature over PNG-less bytes: every decoder is tried and fails.
+    const uint8_t fake[] = {0xFF, 0xD8, 0xFF, 0, 1, 2, 3, 4};
+    EXPECT_FALSE(bg.LoadFromData("fake.jpg", fake, sizeof fake, false, false, true, true));
+    EXPECT_EQ(bg.GetWidth(), 3) << "a failed decode keeps the image";
 }
 
 }  // namespace

@@ -271,6 +271,27 @@ TEST(SpriteTableTest, DeletedAndDiscardedSpritesLeaveNoName) {
     EXPECT_EQ(Sprite_Find("spr_shared"), -1);
 }
 
+TEST(SpriteTableTest, ACopiedRecordKeepsWhatItDoesNotOwn) {
+    Sprite_FreeAll();
+    TexturePageEntry fileFrame{};
+    CSprite record{16, 8, 3, 4, 1};
+    record.frames.push_back(&fileFrame);
+    record.bboxRight = 15;
+    record.precise = true;
+    record.masks = {std::vector<uint8_t>(128, 1)};
+    record.masksBuilt = true;
+    const int32_t i = Sprite_Add(record, "spr_copy");
+    const CSprite* copy = Sprite_Get(i);
+    EXPECT_EQ(copy->width, 16);
+    EXPECT_EQ(copy->yOrigin, 4);
+    EXPECT_EQ(copy->bboxRight, 15);
+    ASSERT_EQ(copy->frames.size(), 1u);
+    EXPECT_EQ(copy->frames[0], &fileFrame);
+    EXPECT_TRUE(copy->masksBuilt);
+    EXPECT_EQ(record.frames.size(), 1u) << "the record itself is untouched";
+    Sprite_FreeAll();
+}
+
 TEST(SpriteFrameTest, FramesWrapAsIntegersAndAsPositions) {
     struct Case {
         int32_t f, n, wrapped;

@@ -8,6 +8,7 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/gfx/c_bitmap32.h"
+#include "engine/gfx/texture_page_entry.h"
 
 namespace {
 
@@ -219,6 +220,29 @@ TEST(CollisionMaskTest, BoxModeAndManualBoxSetters) {
     s.SetBoundingBoxMode(2);
     s.SetBoundingBox(1, 1, 2, 2);
     EXPECT_EQ(s.bboxRight, 2);
+}
+
+TEST(CollisionMaskTest, AnAutomaticBoxTrimsTheEntriesARunTimeSpriteOwns) {
+    // Two 8 x 8 frames: one opaque pixel block (2..4, 1..5), one clear.
+    CSprite s = FromBitmap(8, 8, true);
+    for (int32_t y = 1; y <= 5; ++y)
+        for (int32_t x = 2; x <= 4; ++x) s.owned.bitmaps[0]->GetData()->words[y * 8 + x] = 0xFF000000u;
+    auto clear = std::make_unique<CBitmap32>();
+    clear->InitBlank(8, 8, 0);
+    for (int32_t i = 0; i < 64; ++i) clear->GetData()->words[i] = 0;
+    s.owned.bitmaps.push_back(std::move(clear));
+    s.frameCount = 2;
+    s.CreateTexturePageEntries();
+    ASSERT_EQ(s.owned.entries.size(), 2u);
+    s.CreateCollisionMask(true, 0, 0, 0, 0, 0, 0, 0);
+    const TexturePageEntry& a = *s.owned.entries[0];
+    EXPECT_EQ((std::vector<int32_t>{a.x, a.y, a.xOffset, a.yOffset, a.width, a.height, a.cropWidth, a.cropHeight,
+                                    a.fullWidth, a.fullHeight}),
+              (std::vector<int32_t>{2, 1, 2, 1, 3, 5, 3, 5, 8, 8}));
+    const TexturePageEntry& b = *s.owned.entries[1];
+    EXPECT_EQ((std::vector<int32_t>{b.xOffset, b.yOffset, b.cropWidth, b.cropHeight, b.width}),
+              (std::vector<int32_t>{0, 0, 1, 1, 8}))
+        << "a clear frame keeps one pixel";
 }
 
 }  // namespace

@@ -387,7 +387,8 @@ std::vector<std::string> Registered(bool version2) {
         BuiltinFunction fn = nullptr;
         int32_t argc = 0;
         Function_GetEntry(i, &e, &fn, &argc);
-        names.emplace_back(e->name);
+        // The gpu_* family registers in between; it is not this test's.
+        if (std::string(e->name).rfind("gpu_", 0) != 0) names.emplace_back(e->name);
     }
     g_HeaderState.format2 = false;
     return names;

@@ -13,6 +13,15 @@
 //          Save/Load event plays, unloads and plays again
 //   buffer_async  the first room saves a buffer asynchronously; an object's
 //          save/load event loads it back and ends the game
+//   bounce:N:S  the frame benchmark's scene: N instances of one object at
+//          image scale S, moving and turning back at the edges of a 640 x 480
+//          room in their Step event, drawn by the default draw
+//   plain   a 320 x 240 room the size of the window, cleared in its colour
+//          (a dark red); the instance of "layered" draws its red square
+//   layered a 400 x 200 room of the layer format whose application surface
+//          (320 x 240) is letterboxed into the window: a background layer
+//          filled blue, an instance drawing a red square at (100, 50) and
+//          a yellow square at the GUI's top-left; see frame_drawing_e2e.sh
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +30,7 @@
 #include "tests/fixture_game/identity/identity.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/sound_writer.h"
+#include "tools/gamepack/texture_packer.h"
 
 namespace {
 
@@ -80,7 +90,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -144,6 +154,101 @@ int main(int argc, char** argv) {
         gamepack::RoomInstanceDesc at;
         at.object = 0;
         at.id = 100001;
+        game.rooms[0].instances = {at};
+    } else if (fixture.rfind("bounce:", 0) == 0) {
+        int count = 0;
+        float scale = 1.0f;
+        if (std::sscanf(fixture.c_str(), "bounce:%d:%f", &count, &scale) != 2 || count < 0) {
+            std::fprintf(stderr, "bad scene %s\n", argv[1]);
+            return 2;
+        }
+        game = OneRoom(-1);
+        game.header.windowWidth = 640;
+        game.header.windowHeight = 480;
+        game.header.lastInstanceId = 100000 + count;
+        // One 32 x 32 sprite: a filled disc, its origin at the centre.
+        std::vector<gamepack::RgbaImage> frames(1);
+        frames[0].width = frames[0].height = 32;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool inside = (x - 15.5f) * (x - 15.5f) + (y - 15.5f) * (y - 15.5f) <= 16.0f * 16.0f;
+                const uint8_t rgba[4] = {255, static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
+                                         static_cast<uint8_t>(inside ? 255 : 0)};
+                frames[0].pixels.insert(frames[0].pixels.end(), rgba, rgba + 4);
+            }
+        }
+        gamepack::SpriteDesc disc;
+        disc.name = "spr_ball";
+        disc.width = disc.height = 32;
+        disc.xOrigin = disc.yOrigin = 16;
+        disc.bboxRight = disc.bboxBottom = 31;
+        disc.frames = gamepack::PackImages(frames, 64, &game.textures);
+        game.sprites = {disc};
+        gamepack::ObjectDesc ball;
+        ball.name = "obj_ball";
+        ball.sprite = 0;
+        ball.events = {{0, 0, fixture_code_index::krl_TestFixture_BallCreate},
+                       {3, 0, fixture_code_index::krl_TestFixture_BallStep}};
+        game.objects = {ball};
+        gamepack::RoomDesc& room = game.rooms[0];
+        room.width = 640;
+        room.height = 480;
+        room.speed = 60;
+        for (int i = 0; i < count; ++i) {
+            gamepack::RoomInstanceDesc at;
+            at.object = 0;
+            at.id = 100001 + i;
+            at.x = (i * 37) % 640;
+            at.y = (i * 53) % 480;
+            at.xscale = scale;
+            at.yscale = scale;
+            room.instances.push_back(at);
+        }
+    } else if (fixture == "layered") {
+        game = OneRoom(-1);
+        game.header.infoFlags = 0x10;  // keep the aspect ratio
+        gamepack::ObjectDesc box;
+        box.name = "obj_box";
+        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
+                      {8, 64, fixture_code_index::krl_TestFixture_DrawGuiBox},
+                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        game.objects = {box};
+        gamepack::RoomDesc& room = game.rooms[0];
+        room.width = 400;
+        room.height = 200;
+        room.colour = 0x00FF00;
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        at.x = 100;
+        at.y = 50;
+        room.instances = {at};
+        gamepack::RoomLayerDesc instances;
+        instances.name = "Instances";
+        instances.id = 1;
+        instances.type = 2;
+        instances.depth = 0;
+        instances.instances = {100001};
+        gamepack::RoomLayerDesc background;
+        background.name = "Background";
+        background.id = 2;
+        background.type = 1;
+        background.depth = 100;
+        background.bgColour = 0xFFFF0000u;  // opaque blue, no sprite: fills the view
+        room.layers = {instances, background};
+    } else if (fixture == "plain") {
+        game = OneRoom(-1);
+        gamepack::ObjectDesc box;
+        box.name = "obj_box";
+        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
+                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        game.objects = {box};
+        game.rooms[0].colour = 0x000080;  // dark red
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        at.x = 10;
+        at.y = 10;
         game.rooms[0].instances = {at};
     } else if (fixture == "unknown_chunk") {
         game = OneRoom(-1);

@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/audio/audio_voice.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/net/async_request.h"
 #include "engine/script/argument_getters.h"
 #include "engine/foundation/timing.h"
+#include "engine/gfx/graphics_core.h"
+#include "engine/gfx/texture_page.h"
+#include "engine/gfx/texture_page_draw.h"
+#include "engine/instance/instance.h"
+#include "engine/room/room.h"
 #include "engine/script/compiled_code.h"
 #include "tests/fixture_game/identity/identity.h"
 
@@ -253,4 +260,55 @@ void krl_TestFixture_BufferAsyncEvent(DVObjectBase* self, DVObjectBase* other) {
     ScriptValue code;
     code.setReal(0);
     Call(self, other, fixture_builtin::game_end, &code);
+}
+
+namespace {
+
+// A filled rectangle through the device's white page.
+void FillRect(float x1, float y1, float x2, float y2, uint32_t colour) {
+    GLTexture* white = TexturePage_GetTexture(Graphics_WhitePage());
+    if (!white) return;
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    const float corners[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    TexturePage_DrawQuad(white, colours, corners, uv);
+}
+
+int g_ShotFrames = 0;
+
+}  // namespace
+
+void krl_TestFixture_DrawBox(DVObjectBase* self, DVObjectBase*) {
+    const CInstance* inst = Instance_FromObject(self);
+    if (!inst) return;
+    FillRect(inst->x, inst->y, inst->x + 40.0f, inst->y + 40.0f, 0xFF0000FFu);  // red
+}
+
+void krl_TestFixture_DrawGuiBox(DVObjectBase*, DVObjectBase*) { FillRect(0.0f, 0.0f, 20.0f, 20.0f, 0xFF00FFFFu); }
+
+void krl_TestFixture_WaitShot(DVObjectBase* self, DVObjectBase* other) {
+    if (++g_ShotFrames == 10) {
+        if (FILE* f = std::fopen("ready", "w")) std::fclose(f);
+    }
+    if (g_ShotFrames > 10 && access("done", F_OK) == 0) {
+        ScriptValue code;
+        code.setReal(0);
+        Call(self, other, fixture_builtin::game_end, &code);
+    }
+}
+
+void krl_TestFixture_BallCreate(DVObjectBase* self, DVObjectBase*) {
+    CInstance* inst = Instance_FromObject(self);
+    if (!inst) return;
+    const int32_t k = inst->id % 97;
+    inst->SetHSpeed(static_cast<float>(k % 7) - 3.0f + 0.5f);
+    inst->SetVSpeed(static_cast<float>(k % 5) - 2.0f + 0.5f);
+}
+
+void krl_TestFixture_BallStep(DVObjectBase* self, DVObjectBase*) {
+    CInstance* inst = Instance_FromObject(self);
+    if (!inst || !Room_Current) return;
+    const float w = static_cast<float>(Room_Current->width), h = static_cast<float>(Room_Current->height);
+    if ((inst->x < 0.0f && inst->hspeed < 0.0f) || (inst->x > w && inst->hspeed > 0.0f)) inst->SetHSpeed(-inst->hspeed);
+    if ((inst->y < 0.0f && inst->vspeed < 0.0f) || (inst->y > h && inst->vspeed > 0.0f)) inst->SetVSpeed(-inst->vspeed);
 }

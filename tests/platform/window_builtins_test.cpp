@@ -18,6 +18,7 @@
 #include "engine/platform/io_input.h"
 #include "engine/builtins/touch_builtins.h"
 #include "engine/platform/window.h"
+#include "engine/room/view.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
 #include "tests/builtin_call_support.h"
@@ -158,6 +159,8 @@ TEST_F(WindowBuiltinsTest, MousePositionsComeFromDeviceZero) {
     g_InputStep.mouseX = 123;
     g_InputStep.mouseY = 45;
     g_InputStep.deviceX[1] = 999;
+    // Views 0 and 1 show the room one to one.
+    for (int32_t slot : {0, 1}) ViewPort_Set(slot, -1, -1, 0, 0, 640, 480, 0, 0, 640, 480, 0);
     struct Case {
         const char* name;
         ScriptValue r;
@@ -176,6 +179,7 @@ TEST_F(WindowBuiltinsTest, MousePositionsComeFromDeviceZero) {
     }
     // Without the view argument nothing is read and nothing answered.
     EXPECT_TRUE(CallReal(F_WindowViewMouseGetX).is(ValueKind::Undefined));
+    ViewPort_Init();
 }
 
 TEST_F(WindowBuiltinsTest, ClipboardWithoutADisplayStaysInTheProcess) {

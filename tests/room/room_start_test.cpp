@@ -135,3 +135,91 @@ TEST_F(RoomStartTest, LayerFormatPutsPlacedInstancesOnTheirLayersAndOthersOnDyna
 }
 
 }  // namespace
+
+namespace {
+
+// Two rooms of the layer format; a persistent instance starts in room0 on
+// the layer "Actors" (id 7).
+gamepack::GameDescription CarryGame(bool targetHasActors) {
+    gamepack::GameDescription g = BaseGame();
+    g.header.majorVersion = 2;
+    g.header.roomOrder = {0, 1};
+    gamepack::ObjectDesc o = Obj("obj_keep", 0);
+    o.persistent = true;
+    g.objects = {o};
+    gamepack::RoomDesc r0;
+    r0.name = "room0";
+    r0.instances = {Place(0, 100001)};
+    gamepack::RoomLayerDesc actors;
+    actors.name = "Actors";
+    actors.id = 7;
+    actors.type = 2;
+    actors.depth = 50;
+    actors.instances = {100001};
+    r0.layers = {actors};
+    gamepack::RoomDesc r1;
+    r1.name = "room1";
+    // Room1's layer with the id the instance's old layer had is another layer.
+    gamepack::RoomLayerDesc other;
+    other.name = "Other";
+    other.id = 7;
+    other.type = 2;
+    other.depth = 300;
+    r1.layers = {other};
+    if (targetHasActors) {
+        gamepack::RoomLayerDesc there;
+        there.name = "actors";  // names match whatever their case
+        there.id = 8;
+        there.type = 2;
+        there.depth = -20;
+        r1.layers.push_back(there);
+    }
+    g.rooms = {r0, r1};
+    return g;
+}
+
+}  // namespace
+
+TEST_F(RoomStartTest, ACarriedInstanceGoesOnTheLayerOfItsName) {
+    struct Case {
+        bool targetHasActors;
+        int32_t depth;
+    } cases[] = {{true, -20}, {false, 50}};
+    for (const Case& c : cases) {
+        Start(CarryGame(c.targetHasActors));
+        ASSERT_EQ(Room_CurrentIndex, 0);
+        Room_Switch(1);
+        ASSERT_EQ(Room_CurrentIndex, 1);
+        CInstance* inst = Instance_FindById(100001);
+        ASSERT_NE(inst, nullptr);
+        CLayer* layer = Layer_Find(Room_Current, inst->layerId);
+        ASSERT_NE(layer, nullptr) << "target has Actors: " << c.targetHasActors;
+        EXPECT_STRCASEEQ(layer->name, "Actors");
+        EXPECT_EQ(layer->depth, c.depth);
+        EXPECT_EQ(inst->depth, static_cast<float>(c.depth));
+        EXPECT_TRUE(inst->flags & InstanceFlag::OnLayer);
+        ResetRunner();
+    }
+}
+
+TEST_F(RoomStartTest, RoomEndMakesTheLayerElementsNotReadyAndRevisitsBindThemAgain) {
+    gamepack::GameDescription g = CarryGame(true);
+    g.objects[0].persistent = false;
+    g.rooms[0].persistent = true;
+    Start(g);
+    CRoom* first = Room_Current;
+    Room_Switch(1);
+    // The persistent room is kept; its instance's element lost its binding.
+    CLayer* actors = Layer_FindByName(first, "Actors");
+    ASSERT_NE(actors, nullptr);
+    ASSERT_NE(actors->first, nullptr);
+    EXPECT_FALSE(actors->first->ready);
+    EXPECT_EQ(static_cast<CLayerInstanceElement*>(actors->first)->instance, nullptr);
+    Room_Switch(0);
+    ASSERT_EQ(Room_Current, first);
+    EXPECT_TRUE(actors->first->ready);
+    CInstance* inst = Instance_FindById(100001);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(static_cast<CLayerInstanceElement*>(actors->first)->instance, inst);
+    EXPECT_EQ(inst->layerId, 7);
+}
