@@ -137,7 +137,7 @@ D3D_BUILTIN(F_LightGet) {
         colour |= (static_cast<uint32_t>(static_cast<int32_t>(g_Lights.colour[index][k] * 255.0f)) & 0xFFu) << (8 * k);
     const double out[7] = {g_Lights.enabled[index], static_cast<double>(g_Lights.kind[index]), v[0], v[1], v[2], v[3],
                            static_cast<double>(colour)};
-    ScriptValue_MakeRealArray(result, out, 7);
+    RealArray_Make(result, out, 7);
 }
 D3D_BUILTIN(F_GetLighting) { result.setReal(g_Lighting ? 1.0 : 0.0); }
 D3D_BUILTIN(F_EnableAlphaBlend) { RenderStateCache::SetState(RS_ALPHABLEND, DVGI32(args, 0)); }

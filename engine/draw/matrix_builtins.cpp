@@ -80,7 +80,7 @@ MATRIX_BUILTIN(F_TransformVertex) {
     float x = DVGF(args, 0), y = DVGF(args, 1), z = DVGF(args, 2);
     Transform_Vertex(x, y, z);
     const double v[3] = {x, y, z};
-    ScriptValue_MakeRealArray(result, v, 3);
+    RealArray_Make(result, v, 3);
 }
 
 // --- matrix_* ---
@@ -217,7 +217,7 @@ MATRIX_BUILTIN(F_MatrixTransformVertex) {
     const float x = DVGF(args, 1), y = DVGF(args, 2), z = DVGF(args, 3);
     const double v[3] = {m.m[0] * x + m.m[4] * y + m.m[8] * z + m.m[12], m.m[1] * x + m.m[5] * y + m.m[9] * z + m.m[13],
                          m.m[2] * x + m.m[6] * y + m.m[10] * z + m.m[14]};
-    ScriptValue_MakeRealArray(result, v, 3);
+    RealArray_Make(result, v, 3);
 }
 
 MATRIX_BUILTIN(F_FrustumBuild) {
@@ -296,7 +296,7 @@ bool ScriptMatrix_Read(const ScriptValue* value, Matrix4& out, bool exact) {
     return true;
 }
 
-void ScriptValue_MakeRealArray(ScriptValue& result, const double* values, int32_t count) {
+void RealArray_Make(ScriptValue& result, const double* values, int32_t count) {
     ScriptValue_Clear(&result);
     RefArray* block = RefArray_Create(&result);
     block->rows = static_cast<RefArrayRow*>(MM_ALLOC_CLEAR(sizeof(RefArrayRow)));
@@ -314,7 +314,7 @@ void ScriptValue_MakeRealArray(ScriptValue& result, const double* values, int32_
 void ScriptMatrix_Make(ScriptValue& result, const Matrix4& m) {
     double v[16];
     for (int i = 0; i < 16; ++i) v[i] = m.m[i];
-    ScriptValue_MakeRealArray(result, v, 16);
+    RealArray_Make(result, v, 16);
 }
 
 void Frustum_Build() {

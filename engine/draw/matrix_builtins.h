@@ -15,7 +15,7 @@ bool ScriptMatrix_Read(const ScriptValue* value, Matrix4& out, bool exact);
 // A new array of 16 reals into result (the old value is released).
 void ScriptMatrix_Make(ScriptValue& result, const Matrix4& m);
 // A new one-row array of count reals.
-void ScriptValue_MakeRealArray(ScriptValue& result, const double* values, int32_t count);
+void RealArray_Make(ScriptValue& result, const double* values, int32_t count);
 
 // Frustum planes in the order left, right, top, bottom, near, far.
 void Frustum_Build();

@@ -39,7 +39,7 @@ std::vector<double> Reals(const ScriptValue& v) {
 
 ScriptValue MatrixValue(const std::vector<double>& m) {
     ScriptValue v = ScriptValue::Undefined();
-    ScriptValue_MakeRealArray(v, m.data(), static_cast<int32_t>(m.size()));
+    RealArray_Make(v, m.data(), static_cast<int32_t>(m.size()));
     return v;
 }
 
