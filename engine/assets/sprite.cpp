@@ -1,6 +1,7 @@
 // The sprite record: defaults, what it owns, reading one "SPRT" entry, the
 // texture of a frame and the frame arithmetic.
 #include "engine/assets/sprite.h"
+#include "engine/assets/vector_sprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,8 @@ void SpriteOwnedImages::Clear() {
 // ---- The record ----
 
 void CSprite::Clear() {
+    vectorData.reset();
+    skeletonData.reset();
     frames.clear();
     owned.Clear();
     masks.clear();
@@ -132,6 +135,13 @@ void CSprite::ComputeCullRadius() {
     r = std::max(r, CornerDistance(w - xo, h - yo));
     cullRadius = r;
 }
+
+namespace {
+SpriteSkeletonLoaders s_SkeletonLoaders;
+}  // namespace
+
+void Sprite_SetSkeletonLoaders(const SpriteSkeletonLoaders& loaders) { s_SkeletonLoaders = loaders; }
+const SpriteSkeletonLoaders& Sprite_SkeletonLoaders() { return s_SkeletonLoaders; }
 
 bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
     Clear();
@@ -181,6 +191,8 @@ bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
         skeleton = true;
         frameCount = kSkeletonFrames;
         ComputeCullRadius();
+        if (Sprite_SkeletonLoaders().loadBlock != nullptr)
+            Sprite_SkeletonLoaders().loadBlock(this, in.at, in.Has(0) ? static_cast<uint64_t>(in.end - in.at) : 0);
         return true;
     }
     if (kind == SpriteKind::Vector) {
@@ -197,10 +209,8 @@ bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
                 if (!PageEntryAt(offset, &frames[i])) return false;
             }
         }
-        // The shapes themselves are the vector renderer's; until it reads
-        // them the sprite has no frames to draw.
-        ComputeCullRadius();
-        return true;
+        return Sprite_ReadVectorData(this, in.at, in.Has(0) ? static_cast<uint64_t>(in.end - in.at) : 0, xOrigin,
+                                     yOrigin);
     }
 
     // Bitmap frames.

@@ -11,6 +11,8 @@ class CInstance;
 class CBitmap32;
 class TBitmap;
 struct TexturePageEntry;
+struct VectorData;
+struct CSkeletonSprite;
 
 enum class SpriteKind : int32_t { Bitmap = 0, Vector = 1, Skeleton = 2 };
 
@@ -73,6 +75,11 @@ struct CSprite {
     // Unpacked masks, width x height bytes each (1 solid); built lazily.
     mutable std::vector<std::vector<uint8_t>> masks{};
     mutable bool masksBuilt = false;
+    // The shapes of a vector sprite (vector_sprite.h); null for others.
+    std::shared_ptr<VectorData> vectorData{};
+    // The skeleton data of a skeleton sprite (made and released by the
+    // skeleton area); null for others and for blocks that did not load.
+    std::shared_ptr<CSkeletonSprite> skeletonData{};
 
     SpriteKind Kind() const {
         return skeleton ? SpriteKind::Skeleton : (vector ? SpriteKind::Vector : SpriteKind::Bitmap);
@@ -198,6 +205,15 @@ void Sprite_SetInstanceReader(SpriteInstanceReader reader);
 using SpriteSkeletonDrawer = void (*)(const CSprite* sprite, CInstance* instance, uint32_t colour, float imageIndex,
                                       float x, float y, float xscale, float yscale, float angle, float alpha);
 void Sprite_SetSkeletonDrawer(SpriteSkeletonDrawer drawer);
+// The skeleton area reads skeleton blocks of SPRT entries and ".json"
+// sprite files once it installs its loaders; until then a skeleton sprite
+// has no skeleton data and ".json" files are tried as images.
+struct SpriteSkeletonLoaders {
+    void (*loadBlock)(CSprite* sprite, const uint8_t* block, uint64_t length) = nullptr;
+    bool (*loadFile)(CSprite* sprite, const char* path) = nullptr;
+};
+void Sprite_SetSkeletonLoaders(const SpriteSkeletonLoaders& loaders);
+const SpriteSkeletonLoaders& Sprite_SkeletonLoaders();
 
 // The sprite table. Indices never move; a deleted sprite leaves an empty slot.
 bool Sprite_Exists(int32_t index);

@@ -1,11 +1,12 @@
 // The sprite draw family: it picks the frame, culls against the visible
 // rectangle and hands the frame to the texture-page draws of the device
 // layer. Skeleton sprites go to the skeleton area's drawer; vector sprites
-// have no renderer yet and draw nothing.
+// to the vector renderer (vector_sprite_draw.h).
 #include <algorithm>
 #include <cmath>
 
 #include "engine/assets/sprite.h"
+#include "engine/assets/vector_sprite_draw.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/graphics_core.h"
@@ -114,6 +115,8 @@ void SpriteDraw(const CSprite* s, uint32_t colour, float imageIndex, float x, fl
             DrawSkeleton(s, Draw_CurrentInstance, colour, imageIndex, x, y, xscale, yscale, angle, alpha);
             return;
         case SpriteKind::Vector:
+            Sprite_DrawVector(s, frame, colour, static_cast<float>(s->xOrigin), static_cast<float>(s->yOrigin), x, y,
+                              xscale, yscale, angle, alpha);
             return;
         case SpriteKind::Bitmap:
             DrawFrameExt(s, frame, colour, static_cast<float>(s->xOrigin), static_cast<float>(s->yOrigin), x, y,
@@ -147,6 +150,8 @@ void CSprite::DrawInstance(CInstance* instance) const {
             Draw_CurrentInstance = nullptr;
             return;
         case SpriteKind::Vector:
+            Sprite_DrawVector(this, frame, st.blend, static_cast<float>(xOrigin), static_cast<float>(yOrigin), st.x,
+                              st.y, st.xscale, st.yscale, st.angle, st.alpha);
             return;
         case SpriteKind::Bitmap:
             DrawFrameExt(this, frame, st.blend, static_cast<float>(xOrigin), static_cast<float>(yOrigin), st.x, st.y,

@@ -356,8 +356,18 @@ void Graphics_SetProjectionSettings(bool orthographic, float nearPlane, float fa
     c.farPlane = farPlane;
 }
 
-void Graphics_Set3DMode(bool on) { c.mode3d = on; }
+void Graphics_Set3DMode(bool on) {
+    if (c.mode3d == on) return;
+    Batch_Flush();
+    c.mode3d = on;
+    Graphics_SetPerspective(on);
+    Graphics_SetHidden(on);
+}
 bool Graphics_Get3DMode() { return c.mode3d; }
+
+void Graphics_ClearDepth() {
+    if (c.mode3d) Graphics_Clear(0, 0, 2, 1.0f);
+}
 
 void Graphics_SetPerspective(bool on) { c.perspective = on; }
 

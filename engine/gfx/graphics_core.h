@@ -54,9 +54,12 @@ void Graphics_GetVisibleBounds(int32_t out[4]);
 void Graphics_SetVisibleRect(const int32_t rect[4]);
 // The kind of projection the overlay and cameras record.
 void Graphics_SetProjectionSettings(bool orthographic, float nearPlane, float farPlane);
-// 3D mode (d3d_start / d3d_end).
+// 3D mode (d3d_start / d3d_end): a change flushes the batch and turns
+// perspective and hidden-surface removal on or off with it.
 void Graphics_Set3DMode(bool on);
 bool Graphics_Get3DMode();
+// Clears depth and stencil (depth 1, stencil 0) while 3D mode is on.
+void Graphics_ClearDepth();
 
 // Fixed-function setters: each requests render states from the cache.
 void Graphics_SetPerspective(bool on);

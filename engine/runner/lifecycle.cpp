@@ -8,7 +8,11 @@
 #include "engine/data/ds_builtins.h"
 #include "engine/data/file_builtins.h"
 #include "engine/data/file_handles.h"
+#include "engine/assets/vector_sprite_draw.h"
 #include "engine/draw/circle_table.h"
+#include "engine/draw/d3d_model.h"
+#include "engine/draw/d3d_setup.h"
+#include "engine/draw/matrix_builtins.h"
 #include "engine/draw/primitive_builder.h"
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/game_header.h"
@@ -163,6 +167,15 @@ const LifecycleEntry kTable[] = {
          Font_Shutdown();
      },
      nullptr},
+    // Lights, the frustum and the matrix stacks live for the whole run; only
+    // the tests' reset starts them again.
+    {"assets: pending draw_shape clips and the anti-aliasing settings", nullptr, VectorDraw_Reset, VectorDraw_Reset},
+    {"draw: 3D models", nullptr, D3DModel_FreeAll,
+     [] {
+         D3DModel_FreeAll();
+         MatrixBuiltins_Reset();
+         Lights_Reset();
+     }},
     {"audio: sounds", nullptr, Sound_FreeAll, nullptr},
     {"audio: sound system, voices, audio assets and the Ogg layer", nullptr, Audio_Finalise, nullptr},
     {"data: open files and buffers", nullptr,

@@ -44,6 +44,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/show_message.h"
+#include "engine/spine/skeleton_sprite.h"
 #include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
 #include "engine/gfx/display.h"
@@ -264,6 +265,7 @@ void Runner_InstallProviders() {
     Code_Constant_SetResourceFinders(kResourceFinders, sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
+    SkeletonSprite_Install();
     Runner_InstallInstanceRoomHooks();
     Room_InstallCameraHooks();
     Room_SetCursorDraw([] {

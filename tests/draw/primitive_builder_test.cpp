@@ -118,9 +118,10 @@ TEST_F(PrimitiveBuilderTest, VerticesCarryTheDrawColourOrTheirOwnAndTheDrawingDe
     Call("draw_vertex_texture", {R(7), R(8), R(0.5), R(0.75)});
     Call("draw_vertex_texture_colour", {R(9), R(10), R(0.25), R(1), R(0x00FF00), R(2.0)});
     Call("draw_primitive_end");
+    // Leaving 3D mode flushes the batch: the pending vertices are read first.
+    const std::vector<BatchVertex> v = Pending();
     Graphics_SetDepth(0.0f);
     Graphics_Set3DMode(false);
-    const std::vector<BatchVertex> v = Pending();
     ASSERT_EQ(v.size(), 5u);
     const uint32_t colours[] = {0x7F102030u, 0xFFBBCCDDu, 0x3F0000FFu, 0x7F102030u, 0xFF00FF00u};
     const float us[] = {0, 0, 0, 0.5f, 0.25f}, vs[] = {0, 0, 0, 0.75f, 1.0f};
