@@ -57,10 +57,34 @@ void FixedPalette(GifColorType out[256]) {
 
 OpenGif* Find(int32_t id) { return id >= 0 && id < g_capacity ? g_slots[id] : nullptr; }
 
+// Writes the file (spew) or drops it, then frees the frames: closing the
+// encoder frees the file record but leaves the saved images to their maker.
+void FinishEncoder(GifFileType* file, bool spew) {
+    if (file == nullptr) return;
+    GifFileType frames{};
+    frames.SavedImages = file->SavedImages;
+    frames.ImageCount = file->ImageCount;
+    file->SavedImages = nullptr;
+    file->ImageCount = 0;
+    if (spew) {
+        // The spew writes what the record holds: hand the frames back for it.
+        file->SavedImages = frames.SavedImages;
+        file->ImageCount = frames.ImageCount;
+        // Writing the screen description puts a copy of the palette in the
+        // record (freed with it) and drops the pointer to ours.
+        ColorMapObject* palette = file->SColorMap;
+        EGifSpew(file);
+        if (palette != nullptr) GifFreeMapObject(palette);
+    } else {
+        EGifCloseFile(file, nullptr);
+    }
+    GifFreeSavedImages(&frames);
+}
+
 void Close(int32_t id, bool freeBuffer) {
     OpenGif* g = Find(id);
     if (g == nullptr) return;
-    if (g->file != nullptr) EGifCloseFile(g->file, nullptr);
+    FinishEncoder(g->file, false);
     if (freeBuffer && Buffer_Get(g->buffer) != nullptr) Buffer_Free(g->buffer);
     delete g;
     g_slots[id] = nullptr;
@@ -219,8 +243,7 @@ int32_t Gif_Finish(int32_t id) {
     OpenGif* g = Find(id);
     if (g == nullptr) return -1;
     const int32_t buffer = g->buffer;
-    // The spew writes everything and closes the encoder.
-    EGifSpew(g->file);
+    FinishEncoder(g->file, true);
     g->file = nullptr;
     delete g;
     g_slots[id] = nullptr;
