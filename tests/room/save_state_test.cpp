@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/data/buffer.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/instance/variable_access.h"
 #include "engine/room/camera_manager.h"
@@ -280,6 +281,45 @@ TEST_F(SaveStateTest, WrongVersionLoadsNothing) {
 }
 
 // Save files go to a save area inside a temporary HOME.
+// The buffer forms: game_save_buffer writes the state into a byte buffer,
+// game_load_buffer queues it for the next step.
+TEST_F(SaveStateTest, GameSaveBufferThenGameLoadBufferRestoresPositionsAndVariables) {
+    gamepack::GameDescription g = LayeredGame();
+    g.objects[0].events = {Ev(EventType::Step, StepEvent::Normal, kHook)};
+    const int32_t handle = Buffer_New(16, BufferKind::Grow, 1);
+    ASSERT_GE(handle, 0);
+    int32_t step = 0;
+    g_Hook = [&](CInstance* self) {
+        if (self->id != 100002) return;
+        ++step;
+        if (step == 1) {
+            self->SetPosition(77.0f, 31.0f);
+            *self->GetOrAddSlot(0) = ScriptValue::Real(5);
+            ScriptValue r = test_support::CallBuiltin("game_save_buffer", {ScriptValue::Real(handle)});
+            ScriptValue_Free(&r);
+        } else if (step == 2) {
+            self->SetPosition(0.0f, 0.0f);
+            *self->GetOrAddSlot(0) = ScriptValue::Real(-1);
+            Buffer_Get(handle)->Seek(BufferSeek::Start, 0);
+            ScriptValue r = test_support::CallBuiltin("game_load_buffer", {ScriptValue::Real(handle)});
+            ScriptValue_Free(&r);
+        }
+    };
+    StartWithVariables(g);
+    DoAStep();
+    EXPECT_GT(Buffer_Get(handle)->usedSize, 0) << "the state was written into the buffer";
+    DoAStep();
+    ASSERT_TRUE(GameLoad_Pending());
+    DoAStep();
+    CInstance* restored = Instance_FindById(100002);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->x, 77.0f);
+    EXPECT_EQ(restored->y, 31.0f);
+    ASSERT_NE(restored->FindSlot(0), nullptr);
+    EXPECT_EQ(restored->FindSlot(0)->real, 5.0);
+    Buffer_Free(handle);
+}
+
 class SaveFileTest : public SaveStateTest {
 protected:
     void SetUp() override {
