@@ -97,8 +97,7 @@ void SecureSaveBuffer(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
     SetReal(result, 0.0);
     int32_t map = DVGI32(args, 0);
     int32_t handle = DVGI32(args, 1);
-    IBuffer* buffer = Buffer_Get(handle);
-    if (buffer == nullptr) {
+    if (Buffer_Get(handle) == nullptr) {
         Error_Runtime("Illegal Buffer Index %d", handle);
         SetReal(result, -1.0);
         return;
@@ -106,7 +105,8 @@ void SecureSaveBuffer(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
     std::string text = DsMapSecure_Encode(map);
     ScriptValue value = ScriptValue::Undefined();
     ScriptValue_MakeString(&value, text.c_str());
-    buffer->Write(kBufferText, &value);
+    // The write's own answer: -2 when a fixed buffer has no room for it.
+    SetReal(result, Buffer_WriteAt(handle, BufferType::Text, &value));
     ScriptValue_Free(&value);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/data/ds_map_secure.h"
 
+#include "engine/data/buffer.h"
+
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/os_platform.h"
 #include "tests/data/file_test_support.h"
@@ -123,6 +125,24 @@ TEST_F(SecureMap, BufferFormsRefuseAHandleThatNamesNoBuffer) {
     s_fatal.clear();
     EXPECT_EQ(Num("ds_map_secure_load_buffer", {R(9999)}), -1.0);
     EXPECT_TRUE(s_fatal.empty());
+}
+
+TEST_F(SecureMap, BufferFormsRoundTripAndAFullFixedBufferAnswersMinusTwo) {
+    int32_t m = NewMap();
+    const int32_t grow = Buffer_New(16, BufferKind::Grow, 1);
+    ASSERT_GE(grow, 0);
+    EXPECT_EQ(Num("ds_map_secure_save_buffer", {R(m), R(grow)}), 0.0);
+    Buffer_Get(grow)->Resize(Buffer_Get(grow)->usedSize);
+    Buffer_Get(grow)->Seek(BufferSeek::Start, 0);
+    const int32_t back = static_cast<int32_t>(Num("ds_map_secure_load_buffer", {R(grow)}));
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(Text("ds_map_find_value", {R(back), S("name")}), "ann");
+    // The text does not fit a 16-byte fixed buffer.
+    const int32_t fixed = Buffer_New(16, BufferKind::Fixed, 1);
+    ASSERT_GE(fixed, 0);
+    EXPECT_EQ(Num("ds_map_secure_save_buffer", {R(m), R(fixed)}), -2.0);
+    Buffer_Free(grow);
+    Buffer_Free(fixed);
 }
 
 }  // namespace
