@@ -48,6 +48,18 @@ run_all() {
   for i in $(seq 1 "$n"); do
     cmd=$(cat "$logs/$i.cmd")
     rc=$(cat "$logs/$i.rc" 2>/dev/null || echo none)
+    # The leak checker itself can crash while it stops the process's
+    # threads (a tool fault, not a test result): such a run is repeated once.
+    if [ "$rc" != 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$logs/$i.log"; then
+      echo "leak checker crashed in: $cmd; running it again"
+      (
+        set +e -f
+        # shellcheck disable=SC2086
+        $cmd >"$logs/$i.log" 2>&1
+        echo $? >"$logs/$i.rc"
+      )
+      rc=$(cat "$logs/$i.rc")
+    fi
     if [ "$rc" = 0 ]; then
       echo "ok: $cmd"
     else
