@@ -68,22 +68,17 @@ void Sprite_Init() {
 bool Sprite_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     Sprite_Init();
     uint32_t count = 0;
-    if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) return false;
-    const uint8_t* image = GameFile_Image();
-    if (image == nullptr || chunk < image) return false;
-    const uint64_t chunkStart = static_cast<uint64_t>(chunk - image);
-    const uint64_t chunkEnd = chunkStart + length;
+    if (!GameFile_ChunkListCount(chunk, length, &count)) return false;
     s_Table.sprites.resize(count);
     s_Table.names.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset = 0;
-        GameFile_ChunkU32(chunk, length, 1 + i, &offset);
-        if (offset == 0) continue;
         // Every entry lies inside the chunk.
-        if (offset < chunkStart + 4 + 4ull * count || offset >= chunkEnd) return false;
+        const uint8_t* entry = nullptr;
+        if (!GameFile_ChunkListEntry(chunk, length, count, i, &entry)) return false;
+        if (entry == nullptr) continue;
         auto sprite = std::make_unique<CSprite>();
-        if (!sprite->LoadFromChunk(image + offset, image + chunkEnd)) return false;
-        const uint32_t nameOffset = GameFile_U32(image + offset);
+        if (!sprite->LoadFromChunk(entry, chunk + length)) return false;
+        const uint32_t nameOffset = GameFile_U32(entry);
         const char* name = nameOffset == 0 ? "" : GameFile_String(nameOffset);
         if (name == nullptr) return false;
         Fill(static_cast<int32_t>(i), std::move(sprite), name);

@@ -54,3 +54,22 @@ bool GameFile_ChunkU32(const uint8_t* chunk, uint32_t length, uint32_t index, ui
     *out = GameFile_U32(chunk + at);
     return true;
 }
+
+bool GameFile_ChunkListCount(const uint8_t* chunk, uint32_t length, uint32_t* count) {
+    if (!GameFile_ChunkU32(chunk, length, 0, count) || *count > (length - 4) / 4) return false;
+    const uint8_t* image = GameFile_Image();
+    return image != nullptr && chunk >= image;
+}
+
+bool GameFile_ChunkListEntry(const uint8_t* chunk, uint32_t length, uint32_t count, uint32_t index,
+                             const uint8_t** entry) {
+    *entry = nullptr;
+    uint32_t offset = 0;
+    GameFile_ChunkU32(chunk, length, 1 + index, &offset);
+    if (offset == 0) return true;
+    const uint8_t* image = GameFile_Image();
+    const uint64_t chunkStart = static_cast<uint64_t>(chunk - image);
+    if (offset < chunkStart + 4 + 4ull * count || offset >= chunkStart + length) return false;
+    *entry = image + offset;
+    return true;
+}

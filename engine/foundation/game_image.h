@@ -52,3 +52,12 @@ inline uint64_t GameFile_U64(const uint8_t* p) {
 // Reads the u32 at byte `index`*4 past `chunk`, refusing to read beyond
 // `length` bytes of it. Answers false when out of range.
 bool GameFile_ChunkU32(const uint8_t* chunk, uint32_t length, uint32_t index, uint32_t* out);
+
+// Chunks that list their entries: a u32 count, then that many u32 offsets
+// into the image (0 for an empty slot). The count, when the list fits the
+// chunk and the chunk lies in the image.
+bool GameFile_ChunkListCount(const uint8_t* chunk, uint32_t length, uint32_t* count);
+// Entry `index` of such a list: null for an empty slot. False when the
+// entry does not start after the list and inside the chunk.
+bool GameFile_ChunkListEntry(const uint8_t* chunk, uint32_t length, uint32_t count, uint32_t index,
+                             const uint8_t** entry);
