@@ -10,9 +10,6 @@ void Sprite_FreeAll();
 void Background_Free();
 void Font_Shutdown();
 
-// The resource builtin family.
-void InitResourceFunctions();
-
 // Index of the sprite, background or font with exactly that name; -1 when
 // none (there are none yet).
 int32_t Sprite_FindByName(const char* name);

@@ -21,6 +21,7 @@
 #include <ctime>
 
 #include "engine/assets/resources.h"
+#include "engine/builtins/resource_registrar.h"
 #include "engine/draw/sprite_instance_reader.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_overlay.h"
@@ -430,7 +431,6 @@ void Builtins_RegisterAll() {
     InitFileFunctions();
     DebugConsole->Output("Resource..");
     InitResourceFunctions();
-    InitBackgroundResourceFunctions();
     DebugConsole->Output("Interaction..");
     InitInteractionFunctions();
     DebugConsole->Output("3D..");
