@@ -16,6 +16,7 @@
 #include "engine/data/ds_nested.h"
 #include "engine/data/ds_value.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/js/js_runtime.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 
@@ -120,6 +121,14 @@ json_object* FromValue(const ScriptValue* v, EncodePath& path) {
         // Whole: a 64-bit integer keeps every bit in the text.
         case ValueKind::Int64: return json_object_new_int64(v->i64);
         case ValueKind::Bool: return json_object_new_boolean(v->real != 0.0);
+        case ValueKind::Object: {
+            // The object runtime walks the properties; the path guard keeps an
+            // object that leads back to itself from recursing for ever.
+            if (v->obj == nullptr || !path.Enter(v->obj)) return nullptr;
+            json_object* object = Json_FromScriptObject(v->obj);
+            path.Leave();
+            return object;
+        }
         default: return nullptr;
     }
 }

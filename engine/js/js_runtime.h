@@ -5,9 +5,7 @@
 
 struct DVObjectBase;
 struct ScriptValue;
-
-struct DVObjectBase;
-struct ScriptValue;
+struct json_object;
 
 // Initialises the object runtime; the header reader calls it when the
 // header's object-model flag is set.
@@ -23,3 +21,8 @@ void JS_CallGetter(DVObjectBase* object, ScriptValue* slot, const ScriptValue* a
 
 // Runs the setter with `object` as self and the value as its one argument.
 void JS_CallSetter(DVObjectBase* object, const ScriptValue* value, const ScriptValue* accessor);
+
+// JSON of a script object: a new JSON object with one member per enumerable
+// property, in the object's enumeration order, each value converted by
+// Json_FromValue; null (written as null) when the object gives none.
+json_object* Json_FromScriptObject(DVObjectBase* object);

@@ -4,3 +4,4 @@
 
 STAND_IN void JS_Runtime_Init() {}
 STAND_IN void JS_Runtime_PostLoad() {}
+STAND_IN json_object* Json_FromScriptObject(DVObjectBase*) { return nullptr; }
