@@ -138,24 +138,22 @@ TEST(ResourceRegistrationTest, NamesAndArgumentCountsFollowTheFormat) {
         {"timeline_moment_add", 3},   {"timeline_size", 1},
         {"timeline_max_moment", 1}};
     auto objects = [](bool version2) {
-        std::vector<NameCount> v = {{"object_exists", 1}, {"object_name", 1}, {"object_get_name", 1},
-                                    {"object_get_sprite", 1}};
+        std::vector<NameCount> v = {{"object_exists", 1},     {"object_name", 1},     {"object_get_name", 1},
+                                    {"object_get_sprite", 1}, {"object_get_mask", 1}, {"object_get_parent", 1}};
         if (!version2) v.push_back({"object_get_depth", 1});
         for (NameCount n : std::vector<NameCount>{{"object_get_solid", 1},
                                                   {"object_get_visible", 1},
                                                   {"object_get_persistent", 1},
-                                                  {"object_get_mask", 1},
-                                                  {"object_get_parent", 1},
                                                   {"object_get_physics", 1},
                                                   {"object_is_ancestor", 2},
                                                   {"object_set_sprite", 2},
-                                                  {"object_set_solid", 2},
-                                                  {"object_set_visible", 2}})
+                                                  {"object_set_mask", 2}})
             v.push_back(n);
         if (!version2) v.push_back({"object_set_depth", 2});
-        for (NameCount n : std::vector<NameCount>{{"object_set_persistent", 2},
+        for (NameCount n : std::vector<NameCount>{{"object_set_solid", 2},
+                                                  {"object_set_visible", 2},
+                                                  {"object_set_persistent", 2},
                                                   {"object_set_collisions", 2},
-                                                  {"object_set_mask", 2},
                                                   {"object_set_parent", 2},
                                                   {"object_add", 0},
                                                   {"object_delete", 1},

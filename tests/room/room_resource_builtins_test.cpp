@@ -9,6 +9,7 @@
 #include "engine/assets/background.h"
 #include "engine/builtins/resource_registrar.h"
 #include "engine/room/camera_manager.h"
+#include "engine/room/layer.h"
 #include "tests/builtin_by_name.h"
 #include "tests/runner/step_fixture.h"
 
@@ -170,39 +171,51 @@ TEST_F(RoomResourceTest, EachResourceBuiltinIsRegisteredOnce) {
 }
 
 TEST_F(RoomResourceTest, ARoomMadeAtRunTimeIsGoneToWithItsInstances) {
-    Start(Game());
-    const double room = Num("room_add", {});
-    ASSERT_EQ(room, 1.0);
-    EXPECT_EQ(Text("room_get_name", {R(room)}), "__newroom1");
-    CallBuiltin("room_set_width", {R(room), R(320)});
-    CallBuiltin("room_set_height", {R(room), R(200)});
-    CallBuiltin("room_set_caption", {R(room), Str("made")});
-    const double first = Num("room_instance_add", {R(room), R(10.7), R(20.2), R(kObjA)});
-    const double second = Num("room_instance_add", {R(room), R(-3.9), R(4), R(kObjA)});
-    EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(Num("room_instance_add", {R(7), R(0), R(0), R(kObjA)}), -1.0);
-    CallBuiltin("room_instance_clear", {R(room)});
-    ASSERT_NE(Room_Get(1)->InstanceRecords(), nullptr);
-    EXPECT_EQ(Room_Get(1)->InstanceRecords()->size(), 2u) << "room_instance_clear keeps the placed instances";
+    for (int32_t major : {1, 2}) {
+        SCOPED_TRACE(major);
+        Start(Game(major));
+        const double room = Num("room_add", {});
+        ASSERT_EQ(room, 1.0);
+        EXPECT_EQ(Text("room_get_name", {R(room)}), "__newroom1");
+        CallBuiltin("room_set_width", {R(room), R(320)});
+        CallBuiltin("room_set_height", {R(room), R(200)});
+        CallBuiltin("room_set_caption", {R(room), Str("made")});
+        const double first = Num("room_instance_add", {R(room), R(10.7), R(20.2), R(kObjA)});
+        const double second = Num("room_instance_add", {R(room), R(-3.9), R(4), R(kObjA)});
+        EXPECT_EQ(second, first + 1);
+        EXPECT_EQ(Num("room_instance_add", {R(7), R(0), R(0), R(kObjA)}), -1.0);
+        CallBuiltin("room_instance_clear", {R(room)});
+        ASSERT_NE(Room_Get(1)->InstanceRecords(), nullptr);
+        EXPECT_EQ(Room_Get(1)->InstanceRecords()->size(), 2u) << "room_instance_clear keeps the placed instances";
 
-    g_Log.clear();
-    GoTo(static_cast<int32_t>(room));
-    const std::string a = "obj_a#" + std::to_string(int(first));
-    const std::string b = "obj_a#" + std::to_string(int(second));
-    EXPECT_EQ(ActiveList(), (std::vector<std::string>{a, b}));
-    EXPECT_EQ(Matching("0.0:"), (std::vector<std::string>{"0.0:" + a, "0.0:" + b}));
-    const CInstance* placed = Instance_FindById(static_cast<int32_t>(first));
-    ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->x, 10.0f);
-    EXPECT_EQ(placed->y, 20.0f);
-    EXPECT_EQ(Instance_FindById(static_cast<int32_t>(second))->x, -3.0f);
-    EXPECT_EQ(Room_Current->width, 320);
-    EXPECT_EQ(Room_Current->height, 200);
-    EXPECT_STREQ(Room_Current->caption, "made");
+        g_Log.clear();
+        GoTo(static_cast<int32_t>(room));
+        const std::string a = "obj_a#" + std::to_string(int(first));
+        const std::string b = "obj_a#" + std::to_string(int(second));
+        EXPECT_EQ(ActiveList(), (std::vector<std::string>{a, b}));
+        EXPECT_EQ(Matching("0.0:"), (std::vector<std::string>{"0.0:" + a, "0.0:" + b}));
+        const CInstance* placed = Instance_FindById(static_cast<int32_t>(first));
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->x, 10.0f);
+        EXPECT_EQ(placed->y, 20.0f);
+        EXPECT_EQ(Instance_FindById(static_cast<int32_t>(second))->x, -3.0f);
+        EXPECT_EQ(Room_Current->width, 320);
+        EXPECT_EQ(Room_Current->height, 200);
+        EXPECT_STREQ(Room_Current->caption, "made");
+        if (major == 2) {
+            EXPECT_TRUE(placed->flags & InstanceFlag::OnLayer) << "drawn through a layer at its depth";
+            EXPECT_NE(Layer_Find(Room_Current, placed->layerId), nullptr);
+        }
+        // A frame of the new room runs.
+        DoAStep();
+        EXPECT_EQ(Room_CurrentIndex, 1);
 
-    // Back to the first room, which the game file made.
-    GoTo(0);
-    EXPECT_EQ(ActiveList(), std::vector<std::string>{"obj_a#100001"});
+        // Back to the first room, which the game file made.
+        GoTo(0);
+        EXPECT_EQ(ActiveList(), std::vector<std::string>{"obj_a#100001"});
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(RoomResourceTest, DuplicatedAndAssignedRoomsCarryTheirSourcesRecords) {
