@@ -377,6 +377,56 @@ void Object_BuildHierarchy() {
     MainConsole->Output("Collision Event time(microsecs)=%ld\n", static_cast<long>(Timing_Time() - start));
 }
 
+ObjectParentChange Object_SetParent(int32_t index, int32_t parentIndex) {
+    CObject* o = Object_Lookup(index);
+    if (o == nullptr || index == parentIndex) return ObjectParentChange::Ignored;
+    CObject* parent = nullptr;
+    if (parentIndex >= 0) {
+        parent = Object_Lookup(parentIndex);
+        if (parent == nullptr) return ObjectParentChange::MissingParent;
+        if (parent->HasAncestor(index)) return ObjectParentChange::Cycle;
+    }
+
+    // The object first, then its descendants by the stored parent indices.
+    std::vector<CObject*> subtree{o};
+    Object_ForEach([&](CObject* other) {
+        if (other != o && other->HasAncestor(index)) subtree.push_back(other);
+    });
+    auto inSubtree = [&](const CObject* owner) {
+        return std::find(subtree.begin(), subtree.end(), owner) != subtree.end();
+    };
+
+    // Instances leave the lists of the ancestors above the object; the lists
+    // inside the subtree keep their order.
+    for (CObject* s : subtree) {
+        for (CInstance* inst = s->firstInstance; inst != nullptr; inst = inst->objectNext) {
+            InstanceListNode* node = inst->withChildrenNodes;
+            while (node != nullptr) {
+                InstanceListNode* next = node->nextOfInstance;
+                if (!inSubtree(node->owner)) UnlinkNode(node);
+                node = next;
+            }
+        }
+    }
+
+    if (o->parent != nullptr) o->parent->children.Remove(index);
+    o->parentIndex = parent != nullptr ? parentIndex : -1;
+    o->parent = parentIndex < kObjectIndexLimit ? parent : nullptr;
+    if (o->parent != nullptr) o->parent->children.Insert(index, o);
+
+    for (CObject* s : subtree) s->RemoveInheritedEvents();
+    for (CObject* s : subtree) s->InheritEvents();
+
+    for (CObject* s : subtree) {
+        for (CInstance* inst = s->firstInstance; inst != nullptr; inst = inst->objectNext) {
+            int32_t steps = 0;
+            for (CObject* a = o->parent; a != nullptr && ++steps <= g_Count; a = a->parent) AppendNode(a, inst);
+        }
+    }
+    Object_BuildEventLists();
+    return ObjectParentChange::Done;
+}
+
 bool Object_Prepare() {
     DebugConsole->Output("Preparing %d objects:\n", g_Count);
     return true;

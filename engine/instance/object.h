@@ -220,6 +220,19 @@ bool Object_Delete(int32_t index);
 // Links parents and children, then inherits and widens every object's
 // handlers; logs the time taken.
 void Object_BuildHierarchy();
+
+// What Object_SetParent did.
+enum class ObjectParentChange {
+    Done,           // the parent changed (or was set again)
+    Ignored,        // no object has the index, or the object was to be its own parent
+    MissingParent,  // the parent index names no object: nothing changed
+    Cycle,          // the parent has the object among its ancestors: nothing changed
+};
+// Makes `parent` (below 0: none) the object's parent while the game runs.
+// The object and its descendants take their inherited handlers from the new
+// chain, their instances leave the with-children lists of the old ancestors
+// and join those of the new ones, and the per-event lists are rebuilt.
+ObjectParentChange Object_SetParent(int32_t index, int32_t parent);
 // Reports the object count on the debug console.
 bool Object_Prepare();
 // Frees every object, the event lists and the collision pairs; count 0.

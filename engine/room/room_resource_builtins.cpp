@@ -1,0 +1,281 @@
+// The room resource builtins: the stored rooms of the room table read and
+// changed by scripts (size, caption, persistence, creation-code text, colour,
+// background slots, views and their cameras), rooms made, copied and
+// assigned at run time, and the placed instances and legacy tiles of a
+// room's stored form. A room started later is made from what they leave.
+#include "engine/room/room_resource_builtins.h"
+
+#include "engine/assets/background.h"
+#include "engine/foundation/game_header.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/gfx/result_array.h"
+#include "engine/room/camera_manager.h"
+#include "engine/room/room.h"
+#include "engine/script/argument_getters.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/runtime_error.h"
+#include "engine/script/script_value.h"
+
+namespace {
+
+#define ROOM_BUILTIN(name)                                                                            \
+    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+
+constexpr uint32_t kRoomSlots = 8;
+
+CRoom* RoomArg(ScriptValue* args) { return Room_Get(DVGI32(args, 0)); }
+
+// The slot of argument i when it names one of the eight (a negative number
+// read as unsigned names none).
+bool SlotArg(ScriptValue* args, int i, uint32_t* slot) {
+    *slot = static_cast<uint32_t>(DVGI32(args, i));
+    return *slot < kRoomSlots;
+}
+
+void ReplaceText(char** field, const char* text) {
+    if (*field != nullptr) MM_FREE(*field);
+    *field = String_Duplicate(text);
+}
+
+ROOM_BUILTIN(F_RoomExists) { result.setReal(Room_Exists(DVGI32(args, 0)) ? 1.0 : 0.0); }
+
+ROOM_BUILTIN(F_RoomGetName) { ScriptValue_MakeString(&result, Room_GetName(DVGI32(args, 0))); }
+
+ROOM_BUILTIN(F_RoomSetWidth) {
+    CRoom* room = RoomArg(args);
+    const int32_t value = DVGI32(args, 1);
+    if (room != nullptr) room->width = value;
+}
+
+ROOM_BUILTIN(F_RoomSetHeight) {
+    CRoom* room = RoomArg(args);
+    const int32_t value = DVGI32(args, 1);
+    if (room != nullptr) room->height = value;
+}
+
+ROOM_BUILTIN(F_RoomSetCaption) {
+    CRoom* room = RoomArg(args);
+    const char* text = DVGS(args, 1);
+    if (room != nullptr) ReplaceText(&room->caption, text);
+}
+
+ROOM_BUILTIN(F_RoomSetPersistent) {
+    CRoom* room = RoomArg(args);
+    const bool value = DVGB(args, 1);
+    if (room != nullptr) room->persistent = value;
+}
+
+ROOM_BUILTIN(F_RoomSetCode) {
+    CRoom* room = RoomArg(args);
+    const char* text = DVGS(args, 1);
+    if (room != nullptr) ReplaceText(&room->creationCodeText, text);
+}
+
+ROOM_BUILTIN(F_RoomSetBackgroundColour) {
+    CRoom* room = RoomArg(args);
+    const int32_t colour = DVGI32(args, 1);
+    const bool show = DVGB(args, 2);
+    if (room == nullptr) return;
+    room->colour = static_cast<uint32_t>(colour);
+    room->showColour = show;
+}
+
+// The slot's scales go back to 1; its blend colour stays.
+ROOM_BUILTIN(F_RoomSetBackground) {
+    CRoom* room = RoomArg(args);
+    uint32_t slot = 0;
+    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
+    RoomBackground& b = room->backgrounds[slot];
+    b.visible = DVGB(args, 2);
+    b.foreground = DVGB(args, 3);
+    b.index = DVGI32(args, 4);
+    b.x = DVGF(args, 5);
+    b.y = DVGF(args, 6);
+    b.tileX = DVGB(args, 7);
+    b.tileY = DVGB(args, 8);
+    b.xscale = 1.0f;
+    b.yscale = 1.0f;
+    b.hspeed = DVGF(args, 9);
+    b.vspeed = DVGF(args, 10);
+    b.alpha = DVGF(args, 11);
+}
+
+ROOM_BUILTIN(F_RoomSetView) {
+    CRoom* room = RoomArg(args);
+    uint32_t slot = 0;
+    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
+    RoomView& v = room->views[slot];
+    v.visible = DVGB(args, 2);
+    v.xview = DVGF(args, 3);
+    v.yview = DVGF(args, 4);
+    v.wview = DVGF(args, 5);
+    v.hview = DVGF(args, 6);
+    v.xport = DVGI32(args, 7);
+    v.yport = DVGI32(args, 8);
+    v.wport = DVGI32(args, 9);
+    v.hport = DVGI32(args, 10);
+    v.hborder = DVGI32(args, 11);
+    v.vborder = DVGI32(args, 12);
+    v.hspeed = DVGI32(args, 13);
+    v.vspeed = DVGI32(args, 14);
+    v.object = DVGI32(args, 15);
+}
+
+ROOM_BUILTIN(F_RoomSetViewport) {
+    CRoom* room = RoomArg(args);
+    uint32_t slot = 0;
+    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
+    RoomView& v = room->views[slot];
+    v.visible = DVGB(args, 2);
+    v.xport = DVGI32(args, 3);
+    v.yport = DVGI32(args, 4);
+    v.wport = DVGI32(args, 5);
+    v.hport = DVGI32(args, 6);
+}
+
+ROOM_BUILTIN(F_RoomGetViewport) {
+    const CRoom* room = RoomArg(args);
+    uint32_t slot = 0;
+    if (room == nullptr || !SlotArg(args, 1, &slot)) {
+        ScriptValue_MakeRealArray(&result, 5, 0.0, 0.0, 0.0, 0.0, 0.0);
+        return;
+    }
+    const RoomView& v = room->views[slot];
+    ScriptValue_MakeRealArray(&result, 5, v.visible ? 1.0 : 0.0, double(v.xport), double(v.yport), double(v.wport),
+                              double(v.hport));
+}
+
+ROOM_BUILTIN(F_RoomSetViewEnabled) {
+    CRoom* room = RoomArg(args);
+    const bool value = DVGB(args, 1);
+    if (room != nullptr) room->viewsEnabled = value;
+}
+
+ROOM_BUILTIN(F_RoomGetCamera) {
+    const CRoom* room = RoomArg(args);
+    uint32_t slot = 0;
+    if (room == nullptr || !SlotArg(args, 1, &slot)) {
+        result.setReal(-1.0);
+        return;
+    }
+    result.setReal(room->views[slot].camera);
+}
+
+ROOM_BUILTIN(F_RoomSetCamera) {
+    CRoom* room = RoomArg(args);
+    uint32_t slot = 0;
+    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
+    room->views[slot].camera = DVGI32(args, 2);
+}
+
+ROOM_BUILTIN(F_RoomAdd) { result.setReal(Room_Add()); }
+
+// The copy's cameras belong to the stored copy: no room end may destroy them.
+ROOM_BUILTIN(F_RoomDuplicate) {
+    const int32_t index = DVGI32(args, 0);
+    if (!Room_Exists(index)) {
+        result.setReal(-1.0);
+        return;
+    }
+    const int32_t copy = Room_Duplicate(index);
+    if (const CRoom* room = Room_Get(copy)) {
+        for (const RoomView& v : room->views) {
+            if (v.camera == -1) continue;
+            if (CCamera* camera = g_CameraManager.GetCamera(v.camera)) camera->roomMade = false;
+        }
+    }
+    result.setReal(copy);
+}
+
+ROOM_BUILTIN(F_RoomAssign) {
+    const int32_t destination = DVGI32(args, 0);
+    const int32_t source = DVGI32(args, 1);
+    if (!Room_Assign(destination, source)) Error_Report("Error assigning a room.", false);
+}
+
+ROOM_BUILTIN(F_RoomInstanceAdd) {
+    CRoom* room = RoomArg(args);
+    const float x = DVGF(args, 1);
+    const float y = DVGF(args, 2);
+    const int32_t object = DVGI32(args, 3);
+    result.setReal(room != nullptr ? room->AddInstanceRecord(object, x, y) : -1);
+}
+
+// The placed instances stay: a room's records are only ever added to.
+ROOM_BUILTIN(F_RoomInstanceClear) { RoomArg(args); }
+
+// The tile's colour word: the alpha byte over white.
+uint32_t TileBlend(float alpha) {
+    if (!(alpha > 0.0f)) alpha = 0.0f;
+    if (alpha > 1.0f) alpha = 1.0f;
+    return (static_cast<uint32_t>(alpha * 255.0f) << 24) | 0xFFFFFFu;
+}
+
+ROOM_BUILTIN(F_RoomTileAdd) {
+    const int32_t background = DVGI32(args, 1);
+    result.setReal(-1.0);
+    if (!Background_Exists(background)) {
+        Error_Report("Background does not exist.", false);
+        return;
+    }
+    CRoom* room = RoomArg(args);
+    if (room == nullptr) return;
+    result.setReal(room->AddTile(background, DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), DVGI32(args, 5),
+                                 1.0f, 1.0f, static_cast<float>(DVGI32(args, 6)), static_cast<float>(DVGI32(args, 7)),
+                                 DVGI32(args, 8), 0xFFFFFFFFu));
+}
+
+ROOM_BUILTIN(F_RoomTileAddExt) {
+    const int32_t background = DVGI32(args, 1);
+    result.setReal(-1.0);
+    if (!Background_Exists(background)) {
+        Error_Report("Background does not exist.", false);
+        return;
+    }
+    CRoom* room = RoomArg(args);
+    if (room == nullptr) return;
+    result.setReal(room->AddTile(background, DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), DVGI32(args, 5),
+                                 DVGF(args, 9), DVGF(args, 10), static_cast<float>(DVGI32(args, 6)),
+                                 static_cast<float>(DVGI32(args, 7)), DVGI32(args, 8), TileBlend(DVGF(args, 11))));
+}
+
+ROOM_BUILTIN(F_RoomTileClear) {
+    if (CRoom* room = RoomArg(args)) room->ClearTileRecords();
+}
+
+}  // namespace
+
+void InitRoomResourceFunctions() {
+    const bool version2 = g_HeaderState.format2;
+    Function_Register("room_exists", F_RoomExists, 1);
+    Function_Register("room_name", F_RoomGetName, 1);
+    Function_Register("room_get_name", F_RoomGetName, 1);
+    Function_Register("room_set_width", F_RoomSetWidth, 2);
+    Function_Register("room_set_height", F_RoomSetHeight, 2);
+    Function_Register("room_set_caption", F_RoomSetCaption, 2);
+    Function_Register("room_set_persistent", F_RoomSetPersistent, 2);
+    Function_Register("room_set_code", F_RoomSetCode, 2);
+    Function_Register("room_set_background_color", F_RoomSetBackgroundColour, 3);
+    Function_Register("room_set_background_colour", F_RoomSetBackgroundColour, 3);
+    Function_Register("room_set_background", F_RoomSetBackground, 12);
+    if (version2) {
+        Function_Register("room_set_viewport", F_RoomSetViewport, 7);
+        Function_Register("room_get_viewport", F_RoomGetViewport, 2);
+    } else {
+        Function_Register("room_set_view", F_RoomSetView, 16);
+    }
+    Function_Register("room_set_view_enabled", F_RoomSetViewEnabled, 2);
+    if (version2) {
+        Function_Register("room_get_camera", F_RoomGetCamera, 2);
+        Function_Register("room_set_camera", F_RoomSetCamera, 3);
+    }
+    Function_Register("room_add", F_RoomAdd, 0);
+    Function_Register("room_duplicate", F_RoomDuplicate, 1);
+    Function_Register("room_assign", F_RoomAssign, 2);
+    Function_Register("room_instance_add", F_RoomInstanceAdd, 4);
+    Function_Register("room_instance_clear", F_RoomInstanceClear, 1);
+    Function_Register("room_tile_add", F_RoomTileAdd, 9);
+    Function_Register("room_tile_add_ext", F_RoomTileAddExt, 12);
+    Function_Register("room_tile_clear", F_RoomTileClear, 1);
+}
