@@ -139,7 +139,7 @@ void CFontKR::AssignFrom(const CFontKR& source) {
     antialias = source.antialias;
     std::vector<FontGlyph> records;
     records.reserve(source.glyphs.size());
-    for (const FontGlyph* g : source.glyphs) records.push_back(*g);
+    for (int32_t i = 0; i < source.GlyphCount(); ++i) records.push_back(*source.Glyph(i));
     SetOwnedGlyphs(std::move(records));
     lineHeight = source.lineHeight;
     if (source.sprite < 0) {
@@ -370,6 +370,19 @@ const FontGlyph* CFontKR::Search(uint32_t code) const {
 const FontGlyph* CFontKR::LookupGlyph(uint32_t c) const {
     const FontGlyph* g = Search(c);
     if (g == nullptr && c != kMissingGlyphCharacter) g = Search(kMissingGlyphCharacter);
+    if (g != nullptr && trueType_ != nullptr) {
+        const int32_t index = trueType_->IndexOf(g);
+        if (index >= 0) trueType_->Measure(index);
+    }
+    return g;
+}
+
+const FontGlyph* CFontKR::Glyph(int32_t i) const {
+    const FontGlyph* g = glyphs[static_cast<size_t>(i)];
+    if (trueType_ != nullptr) {
+        const int32_t index = trueType_->IndexOf(g);
+        if (index >= 0) trueType_->Measure(index);
+    }
     return g;
 }
 

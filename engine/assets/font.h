@@ -129,7 +129,8 @@ public:
     int32_t GetFirst() const { return first; }
     int32_t GetLast() const { return last; }
     int32_t GlyphCount() const { return static_cast<int32_t>(glyphs.size()); }
-    const FontGlyph* Glyph(int32_t i) const { return glyphs[static_cast<size_t>(i)]; }
+    // Glyph record i in character order (a TrueType glyph measured on the way).
+    const FontGlyph* Glyph(int32_t i) const;
 
     std::string name;
     float size = 12.0f;
@@ -143,7 +144,7 @@ public:
     int32_t lineHeight = 0;
     int32_t texture = -1;                  // a page this font made, -1 none
     const TexturePageEntry* entry = nullptr;
-    std::vector<const FontGlyph*> glyphs;  // sorted by character
+    std::vector<const FontGlyph*> glyphs;  // sorted by character (read TrueType glyphs through Glyph)
     float scaleX = 1.0f, scaleY = 1.0f;
     float pad = 0.0f;
     std::vector<uint8_t> alphaMap;         // 8-bit coverage, texture width x height (stream fonts)

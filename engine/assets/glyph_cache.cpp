@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/assets/font.h"
+#include "engine/gfx/gl_state.h"
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
@@ -65,10 +66,9 @@ void GlyphCache::Init(int32_t width, int32_t height, FT_FaceRec_* f, int32_t wan
     page = TexturePage_CreateBlank(width, height, false, 0, 0, &record);
     texture = record != nullptr ? record->texture : nullptr;
     if (texture != nullptr && texture->pixels != nullptr) {
-        std::vector<uint32_t> blank(static_cast<size_t>(width) * static_cast<size_t>(height), kClear);
-        texture->SetPixels(width, height, reinterpret_cast<const uint8_t*>(blank.data()));
-        // The rounded-up rest of the texture is never sampled; keep it clear too.
+        // White at alpha 0 everywhere, the rounded-up rest of the texture too.
         ClearRect(texture, 0, 0, texture->width, texture->height);
+        if (!texture->OnGPU() && GL_IsReady()) texture->Upload(true, -1);
     }
 
     cells.assign(static_cast<size_t>(count), GlyphCacheCell{});

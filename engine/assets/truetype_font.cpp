@@ -1,7 +1,8 @@
 // Fonts read from TrueType files: every character of the file's Unicode map
-// is measured when the font is made, its image is rasterised into the
-// font's glyph cache when text first needs it, and its kerning is read
-// against the other glyphs in use then (never for every pair of the map).
+// gets a glyph record when the font is made; its metrics are read from the
+// face when it is first looked up, its image is rasterised into the font's
+// glyph cache when text first draws it, and its kerning is read against the
+// other glyphs in use then (never for every pair of the map).
 #include "engine/assets/truetype_font.h"
 
 #include <ft2build.h>
@@ -44,11 +45,25 @@ void Font_InitFreeType() {
 TrueTypeFont::~TrueTypeFont() {
     cache.Release();
     if (face != nullptr) FT_Done_Face(face);
+    MemoryManager::Free(file);
 }
 
 int32_t TrueTypeFont::IndexOf(const FontGlyph* glyph) const {
     if (records.empty() || glyph < records.data() || glyph >= records.data() + records.size()) return -1;
     return static_cast<int32_t>(glyph - records.data());
+}
+
+void TrueTypeFont::Measure(int32_t index) {
+    const auto i = static_cast<size_t>(index);
+    if (measured[i] != 0) return;
+    measured[i] = 1;
+    FontGlyph& g = records[i];
+    if (FT_Load_Glyph(face, static_cast<FT_UInt>(glyphIndex[i]), FT_LOAD_DEFAULT) != 0) return;
+    const FT_Glyph_Metrics& m = face->glyph->metrics;
+    g.w = Clamp16(Pixels(m.width));
+    g.h = Clamp16(static_cast<int32_t>((m.height + cache.ascender + 63 - m.horiBearingY) >> 6));
+    g.shift = Clamp16(Pixels(m.horiAdvance));
+    g.offset = Clamp16(Pixels(m.horiBearingX));
 }
 
 void TrueTypeFont::MakeResident(int32_t index, bool grey) {
@@ -109,13 +124,13 @@ void CFontKR::LoadTrueType() {
         MainConsole->Output("FreeType :: unable to find font file %s\n", name.c_str());
         return;
     }
-    tt.file.assign(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
-    MemoryManager::Free(bytes);
+    tt.file = reinterpret_cast<uint8_t*>(bytes);
+    tt.fileSize = length;
 
     if (s_FreeType == nullptr) Font_InitFreeType();
     FT_Face face = nullptr;
     FT_Error error = s_FreeType != nullptr
-                         ? FT_New_Memory_Face(s_FreeType, tt.file.data(), static_cast<FT_Long>(tt.file.size()), 0, &face)
+                         ? FT_New_Memory_Face(s_FreeType, tt.file, static_cast<FT_Long>(tt.fileSize), 0, &face)
                          : FT_Err_Invalid_Library_Handle;
     if (error != 0) {
         MainConsole->Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error, name.c_str());
@@ -153,18 +168,7 @@ void CFontKR::LoadTrueType() {
     records.push_back({32, 0, 0, 0, 0, spaceShift, 0});
     indices.push_back(static_cast<int32_t>(spaceIndex));
     for (const auto& [code, index] : map) {
-        FontGlyph g{static_cast<uint16_t>(code), -1, -1, 0, 0, 0, 0};
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
-            const FT_Glyph_Metrics& m = face->glyph->metrics;
-            g.w = Clamp16(Pixels(m.width));
-            g.h = Clamp16(static_cast<int32_t>((m.height + ascender + 63 - m.horiBearingY) >> 6));
-            g.shift = Clamp16(Pixels(m.horiAdvance));
-            g.offset = Clamp16(Pixels(m.horiBearingX));
-        }
-        if (code == 33)
-            MainConsole->Output("Font character (%04x) glyph=%d width=%d, shift=%d, offset=%d\n", code, index, g.w,
-                                g.shift, g.offset);
-        records.push_back(g);
+        records.push_back({static_cast<uint16_t>(code), -1, -1, 0, 0, 0, 0});
         indices.push_back(static_cast<int32_t>(index));
     }
     // Sorted by character; the made-up space stays ahead of the face's own.
@@ -178,6 +182,9 @@ void CFontKR::LoadTrueType() {
         tt.records[i] = records[order[i]];
         tt.glyphIndex[i] = indices[order[i]];
     }
+    tt.measured.assign(n, 0);
+    tt.measured[0] = 1;  // the made-up space, which sorts first among the spaces
+    tt.cache.ascender = static_cast<int32_t>(ascender);
     tt.slots.assign(n, -1);
     tt.kerning.assign(n, {});
     tt.kerningRead.assign(n, 0);
@@ -187,6 +194,15 @@ void CFontKR::LoadTrueType() {
     for (const FontGlyph& g : tt.records) glyphs.push_back(&g);
     const FT_Size_Metrics& m = face->size->metrics;
     lineHeight = Pixels(m.height);
+    // The '!' of the face, as a sample of the metrics read.
+    for (size_t i = 0; i < n; ++i)
+        if (tt.records[i].character == 33) {
+            tt.Measure(static_cast<int32_t>(i));
+            const FontGlyph& g = tt.records[i];
+            MainConsole->Output("Font character (%04x) glyph=%d width=%d, shift=%d, offset=%d\n", 33u,
+                                tt.glyphIndex[i], g.w, g.shift, g.offset);
+            break;
+        }
 
     // The cache page: halve the starting side while it would hold more than
     // four times the cells wanted.
@@ -197,7 +213,6 @@ void CFontKR::LoadTrueType() {
     if (cellArea > 0)
         while (side > 1 && side * side / cellArea > 4 * wanted) side /= 2;
     side = std::clamp<int64_t>(side, 1, 8192);
-    tt.cache.ascender = static_cast<int32_t>(ascender);
     tt.cache.Init(static_cast<int32_t>(side), static_cast<int32_t>(side), face, static_cast<int32_t>(wanted));
     texture = tt.cache.page;
     textureWidth = textureHeight = static_cast<int32_t>(side);
