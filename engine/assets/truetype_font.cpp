@@ -49,8 +49,10 @@ TrueTypeFont::~TrueTypeFont() {
 }
 
 int32_t TrueTypeFont::IndexOf(const FontGlyph* glyph) const {
-    if (records.empty() || glyph < records.data() || glyph >= records.data() + records.size()) return -1;
-    return static_cast<int32_t>(glyph - records.data());
+    const auto at = reinterpret_cast<uintptr_t>(glyph), begin = reinterpret_cast<uintptr_t>(records.data());
+    if (records.empty() || at < begin || at >= begin + records.size() * sizeof(FontGlyph)) return -1;
+    if ((at - begin) % sizeof(FontGlyph) != 0) return -1;
+    return static_cast<int32_t>((at - begin) / sizeof(FontGlyph));
 }
 
 void TrueTypeFont::Measure(int32_t index) {
@@ -94,8 +96,9 @@ void TrueTypeFont::MakeResident(int32_t index, bool grey) {
             inUse.push_back(index);
         }
     }
+    // A released cache (its page freed) has no cells, whatever the slots say.
     const int32_t cell = slots[i];
-    if (cell >= 0 && cache.cells[static_cast<size_t>(cell)].glyph == &g)
+    if (cell >= 0 && static_cast<size_t>(cell) < cache.cells.size() && cache.cells[static_cast<size_t>(cell)].glyph == &g)
         cache.cells[static_cast<size_t>(cell)].stamp = GlyphCache_FrameCounter();
 }
 
@@ -137,7 +140,11 @@ void CFontKR::LoadTrueType() {
         return;
     }
     tt.face = face;
-    error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0f), 96, 96);
+    // 26.6 units, truncated; a size out of the 32-bit range (or not a
+    // number) is handed over as 0, which FreeType takes as its smallest.
+    const float units = size * 64.0f;
+    const FT_F26Dot6 charSize = units > -2147483648.0f && units < 2147483648.0f ? static_cast<FT_F26Dot6>(units) : 0;
+    error = FT_Set_Char_Size(face, 0, charSize, 96, 96);
     if (error != 0) {
         MainConsole->Output("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n", error, error);
         return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -445,6 +446,46 @@ TEST(WideTextTest, LengthCountsUpToTheTerminator) {
     const uint32_t empty[] = {0};
     EXPECT_EQ(WideText_Length(empty), 0);
     EXPECT_EQ(WideText_Length(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrueTypeFontTest, ReleasedTexturesAndOddSettingsLeaveTheFontSafe) {
+    // Sizes no face can be set to, and cache sides out of any sensible range.
+    struct Case {
+        float size;
+        int32_t pageSize;
+    } cases[] = {{12, 0}, {12, -64}, {12, 1 << 30}, {1e30f, 1024}, {NAN, 1024}, {-5, 1024}, {400, 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.pageSize));
+        g_FontTexturePageSize = c.pageSize;
+        const int32_t font = Font_AddTrueType(kFileName, false, false, 32, 127, c.size);
+        Text_SetFont(font);
+        Text_Draw("Wig", -1, -1, 5, 5);
+        Batch_Flush();
+        EXPECT_GE(Text_Width("Wig", -1, -1), 0);
+        if (const TrueTypeFont* tt = Font_Get(font)->TrueType(); tt != nullptr && tt->cache.texture != nullptr) {
+            EXPECT_LE(tt->cache.pageWidth, 8192);
+            EXPECT_GE(tt->cache.cells.size(), 1u);
+        }
+    }
+    // The page freed under a font (graphics shut-down): its glyphs are no
+    // longer resident and drawing or looking them up touches nothing freed.
+    g_FontTexturePageSize = 1024;
+    const int32_t font = Font_AddTrueType(kFileName, false, false, 32, 127, 12);
+    Text_SetFont(font);
+    Text_Draw("ab", -1, -1, 0, 0);
+    Batch_Flush();
+    Font_ReleaseTextures();
+    const CFontKR* f = Font_Get(font);
+    EXPECT_EQ(f->texture, -1);
+    EXPECT_EQ(f->LookupGlyph('a')->x, -1);
+    EXPECT_NE(f->FindGlyph('a'), nullptr);
+    Text_Draw("ab", -1, -1, 0, 0);
+    EXPECT_EQ(Batch_VertexCount(), 0);
+    EXPECT_GT(Text_Width("ab", -1, -1), 0) << "its metrics stay";
 }
 
 }  // namespace
