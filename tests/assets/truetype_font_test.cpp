@@ -90,6 +90,7 @@ protected:
         RecordingDevice_Start(640, 480);
         font_test::GrowBatch();
         Font_Init();
+        Recorder().ClearCalls();
         ASSERT_TRUE(LoadSave_WriteSaveFile(kFileName, bytes_.data(), static_cast<int32_t>(bytes_.size())));
         Draw_SetColour(0xFFFFFFFFu);
         Draw_SetAlpha(1.0f);
@@ -221,6 +222,19 @@ TEST_F(TrueTypeFontTest, GlyphQuadsShowTheCellsTheGlyphsWereRasterisedInto) {
         }
     EXPECT_GT(lit, 20);
     EXPECT_EQ(stray, 0);
+
+    // Each cell went to the GL texture once, and the two lines are one run.
+    int uploads = 0;
+    for (const RecordedCall& c : Recorder().Named("TexSubImage2D"))
+        if (c.args == std::vector<double>{0, double(a->x), double(a->y), double(tt.cache.cellWidth),
+                                          double(tt.cache.cellHeight)})
+            ++uploads;
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(Recorder().Count("TexSubImage2D"), 2);
+    Recorder().ClearCalls();
+    Batch_Flush();
+    EXPECT_EQ(Recorder().drawCalls, 1u);
+    EXPECT_EQ(Recorder().drawnVertices, 24u);
 }
 
 TEST_F(TrueTypeFontTest, MonochromeGlyphsWithoutAntialiasing) {
