@@ -503,3 +503,40 @@ TEST_F(TrueTypeFontTest, ReleasedTexturesAndOddSettingsLeaveTheFontSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FONT entry whose page entry no table issued: scripts get the page id,
+// never an address the texture builtins would refuse.
+TEST_F(FontRecordTest, OnlyIssuedEntriesAreHandedOutAsTextureValues) {
+    const int32_t page = TexturePage_CreateBlank(256, 128, false, 0, 0);
+    font_test::FontSpec spec;
+    spec.glyphs = font_test::TenWideGlyphs();
+    font_test::FontFile file = font_test::BuildFonts({spec}, static_cast<int16_t>(page), 15);
+    ASSERT_TRUE(file.Load());
+    const CFontKR* f = Font_Get(0);
+    ASSERT_NE(f->entry, nullptr);
+    EXPECT_EQ(f->IssuedEntry(), nullptr);
+    EXPECT_EQ(f->GetTexture(), page);
+    TexturePageEntry_Register(f->entry);
+    EXPECT_EQ(f->IssuedEntry(), f->entry);
+    EXPECT_EQ(f->GetTexture(), static_cast<int64_t>(reinterpret_cast<uintptr_t>(f->entry)));
+    TexturePageEntry_Unregister(f->entry);
+
+    // The built-in font's own entry is issued while the font lives.
+    const TexturePageEntry* own = nullptr;
+    {
+        CFontKR builtin;
+        builtin.InitFromBuiltin();
+        own = builtin.entry;
+        EXPECT_TRUE(TexturePageEntry_IsIssued(own));
+        EXPECT_EQ(Texture_ResolveArgument(builtin.GetTexture()), builtin.texture);
+    }
+    EXPECT_FALSE(TexturePageEntry_IsIssued(own));
+    Font_Shutdown();
+    TexturePage_Free(page);
+    GameFile_ReleaseImage();
+    g_HeaderState.header.version = 0;
+}
+
+}  // namespace
