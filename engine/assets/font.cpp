@@ -6,8 +6,11 @@
 
 #include "engine/assets/font_description.h"
 #include "engine/assets/sprite.h"
+#include "engine/assets/truetype_font.h"
 #include "engine/foundation/colour.h"
 #include "engine/foundation/game_image.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/foundation/stream.h"
 #include "engine/foundation/utf8.h"
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/graphics_core.h"
@@ -75,15 +78,125 @@ void CFontKR::Reset() {
     glyphs.clear();
     ownedGlyphs_.clear();
     FreeTexture();
+    trueType_.reset();
+    if (ownedEntry_ != nullptr) TexturePageEntry_Unregister(ownedEntry_.get());
     ownedEntry_.reset();
     entry = nullptr;
+    alphaMap.clear();
     textureWidth = textureHeight = 0;
     lineHeight = 0;
 }
 
 void CFontKR::FreeTexture() {
+    // The glyph cache lives on the font's page: its images go with it.
+    if (trueType_ != nullptr) trueType_->cache.Release();
     if (texture >= 0) TexturePage_Free(texture);
     texture = -1;
+}
+
+void CFontKR::RecreateTexture() {
+    FreeTexture();
+    if (sprite >= 0 || name.empty()) return;
+    const uint64_t area = textureWidth > 0 && textureHeight > 0
+                              ? static_cast<uint64_t>(textureWidth) * static_cast<uint64_t>(textureHeight)
+                              : 0;
+    if (area == 0 || alphaMap.size() != area) return;
+    texture = TexturePage_CreateFromAlphaMap(textureWidth, textureHeight, alphaMap.data());
+}
+
+int64_t CFontKR::GetTexture() const {
+    if (const TexturePageEntry* e = IssuedEntry()) return static_cast<int64_t>(reinterpret_cast<uintptr_t>(e));
+    if (entry != nullptr && texture < 0) return entry->texturePage;
+    return texture;
+}
+
+const TexturePageEntry* CFontKR::IssuedEntry() const {
+    return entry != nullptr && TexturePageEntry_IsIssued(entry) ? entry : nullptr;
+}
+
+void CFontKR::SetOwnedEntry(int32_t page, int16_t width, int16_t height) {
+    if (ownedEntry_ != nullptr) TexturePageEntry_Unregister(ownedEntry_.get());
+    ownedEntry_ = std::make_unique<TexturePageEntry>(
+        TexturePageEntry{0, 0, width, height, 0, 0, width, height, width, height, static_cast<int16_t>(page)});
+    TexturePageEntry_Register(ownedEntry_.get());
+    entry = ownedEntry_.get();
+    textureWidth = width;
+    textureHeight = height;
+}
+
+void CFontKR::AssignFrom(const CFontKR& source) {
+    if (&source == this) return;
+    Reset();
+    name = source.name;
+    size = source.size;
+    ascenderOffset = source.ascenderOffset;
+    bold = source.bold;
+    italic = source.italic;
+    first = source.first;
+    last = source.last;
+    sprite = source.sprite;
+    charset = source.charset;
+    antialias = source.antialias;
+    std::vector<FontGlyph> records;
+    records.reserve(source.glyphs.size());
+    for (int32_t i = 0; i < source.GlyphCount(); ++i) records.push_back(*source.Glyph(i));
+    SetOwnedGlyphs(std::move(records));
+    lineHeight = source.lineHeight;
+    if (source.sprite < 0) {
+        textureWidth = source.textureWidth;
+        textureHeight = source.textureHeight;
+        alphaMap = source.alphaMap;
+    }
+    RecreateTexture();
+}
+
+bool CFontKR::LoadFromStream(CStream* stream) {
+    if (stream == nullptr) return false;
+    const int32_t version = stream->ReadInt32();
+    if (version != 540 && version != 800) return false;
+    Reset();
+    char* fontName = stream->ReadNewString();
+    name = fontName != nullptr ? fontName : "";
+    MemoryManager::Free(fontName);
+    constexpr int64_t kFixed = 4 * 5 + 256 * 6 * 4 + 4 * 2;  // size .. last, the glyphs, the texture size
+    if (stream->GetLength() - stream->GetPosition() < kFixed) return false;
+    size = static_cast<float>(stream->ReadInt32());
+    bold = stream->ReadBoolean();
+    italic = stream->ReadBoolean();
+    const auto range = static_cast<uint32_t>(stream->ReadInt32());
+    first = static_cast<int32_t>(range & 0xFFFFu);
+    if (((range >> 16) & 0xFFu) != 0) charset = static_cast<int32_t>((range >> 16) & 0xFFu);
+    if ((range >> 24) != 0) antialias = static_cast<int32_t>(range >> 24) - 1;
+    last = stream->ReadInt32();
+    std::vector<FontGlyph> records(256);
+    for (int c = 0; c < 256; ++c) {
+        int32_t f[6];
+        for (int32_t& v : f) v = stream->ReadInt32();
+        auto s16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
+        records[static_cast<size_t>(c)] = {static_cast<uint16_t>(c), s16(f[0]), s16(f[1]), s16(f[2]),
+                                           s16(f[3]),                s16(f[4]), s16(f[5])};
+    }
+    SetOwnedGlyphs(std::move(records));
+    const int32_t w = stream->ReadInt32(), h = stream->ReadInt32();
+    CStream* block = version == 540 ? ZDecompressStream(stream) : stream->ReadSubStream();
+    if (block == nullptr) return false;
+    // The map's size comes from the stream: take it only when the block holds it.
+    const uint64_t area = w > 0 && h > 0 ? static_cast<uint64_t>(w) * static_cast<uint64_t>(h) : 0;
+    const bool whole = area > 0 && static_cast<uint64_t>(block->GetLength()) >= area;
+    if (whole) {
+        textureWidth = w;
+        textureHeight = h;
+        alphaMap.assign(block->GetData(), block->GetData() + area);
+    }
+    delete block;
+    return whole || area == 0;
+}
+
+int32_t WideText_Length(const uint32_t* text) {
+    if (text == nullptr) return 0;
+    int32_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
 }
 
 bool CFontKR::LoadFromChunk(const uint8_t* e, bool newLayout) {
@@ -173,11 +286,7 @@ void CFontKR::InitFromBuiltin() {
     }
     SetOwnedGlyphs(std::move(records));
     texture = TexturePage_Register(Texture_CreateBuiltin(kBuiltinFontEntry), 256, 128);
-    ownedEntry_ = std::make_unique<TexturePageEntry>(
-        TexturePageEntry{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, static_cast<int16_t>(texture)});
-    entry = ownedEntry_.get();
-    textureWidth = 256;
-    textureHeight = 128;
+    SetOwnedEntry(texture, 256, 128);
 }
 
 void CFontKR::InitFromTable(int32_t page) {
@@ -195,11 +304,7 @@ void CFontKR::InitFromTable(int32_t page) {
     }
     SetOwnedGlyphs(std::move(records));
     texture = page;
-    ownedEntry_ = std::make_unique<TexturePageEntry>(
-        TexturePageEntry{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, static_cast<int16_t>(page)});
-    entry = ownedEntry_.get();
-    textureWidth = 256;
-    textureHeight = 128;
+    SetOwnedEntry(page, 256, 128);
 }
 
 void CFontKR::InitFromSprite(int32_t spriteIndex, const char* map, bool proportional, int32_t separation) {
@@ -245,30 +350,62 @@ void CFontKR::InitFromSprite(int32_t spriteIndex, const char* map, bool proporti
     last = first + static_cast<int32_t>(glyphs.size());
 }
 
-const FontGlyph* CFontKR::FindGlyph(uint32_t c) const {
-    auto search = [this](uint32_t code) -> const FontGlyph* {
-        if (glyphs.empty()) return nullptr;
-        int32_t lo = 0, hi = static_cast<int32_t>(glyphs.size()) - 1;
-        for (;;) {
-            const int32_t mid = lo + (hi - lo) / 2;
-            const uint32_t ch = glyphs[static_cast<size_t>(mid)]->character;
-            if (ch == code) return glyphs[static_cast<size_t>(mid)];
-            if (ch > code) {
-                if (hi - lo < 2) return nullptr;
-                hi = mid - 1;
-            } else {
-                if (mid >= hi) return nullptr;
-                lo = mid + 1;
-            }
+const FontGlyph* CFontKR::Search(uint32_t code) const {
+    if (glyphs.empty()) return nullptr;
+    int32_t lo = 0, hi = static_cast<int32_t>(glyphs.size()) - 1;
+    for (;;) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        const uint32_t ch = glyphs[static_cast<size_t>(mid)]->character;
+        if (ch == code) return glyphs[static_cast<size_t>(mid)];
+        if (ch > code) {
+            if (hi - lo < 2) return nullptr;
+            hi = mid - 1;
+        } else {
+            if (mid >= hi) return nullptr;
+            lo = mid + 1;
         }
-    };
-    const FontGlyph* g = search(c);
-    if (g == nullptr && c != kMissingGlyphCharacter) g = search(kMissingGlyphCharacter);
+    }
+}
+
+const FontGlyph* CFontKR::LookupGlyph(uint32_t c) const {
+    const FontGlyph* g = Search(c);
+    if (g == nullptr && c != kMissingGlyphCharacter) g = Search(kMissingGlyphCharacter);
+    if (g != nullptr && trueType_ != nullptr) {
+        const int32_t index = trueType_->IndexOf(g);
+        if (index >= 0) trueType_->Measure(index);
+    }
     return g;
 }
 
+const FontGlyph* CFontKR::Glyph(int32_t i) const {
+    const FontGlyph* g = glyphs[static_cast<size_t>(i)];
+    if (trueType_ != nullptr) {
+        const int32_t index = trueType_->IndexOf(g);
+        if (index >= 0) trueType_->Measure(index);
+    }
+    return g;
+}
+
+const FontGlyph* CFontKR::FindGlyph(uint32_t c) const {
+    const FontGlyph* g = LookupGlyph(c);
+    if (g != nullptr && trueType_ != nullptr) {
+        const int32_t index = trueType_->IndexOf(g);
+        if (index >= 0) trueType_->MakeResident(index, antialias != 0);
+    }
+    return g;
+}
+
+int32_t CFontKR::GetKerning(const FontGlyph* glyph, const FontKerningPair** pairs) const {
+    *pairs = nullptr;
+    const int32_t index = trueType_ != nullptr ? trueType_->IndexOf(glyph) : -1;
+    if (index < 0) return 0;
+    const std::vector<FontKerningPair>& k = trueType_->kerning[static_cast<size_t>(index)];
+    *pairs = k.data();
+    return static_cast<int32_t>(k.size());
+}
+
 int32_t CFontKR::GetCharShift(uint32_t c) const {
-    const FontGlyph* g = FindGlyph(c);
+    const FontGlyph* g = LookupGlyph(c);
     return g != nullptr ? g->shift : 0;
 }
 
@@ -276,7 +413,7 @@ int32_t CFontKR::StringWidth(const uint32_t* line) const {
     int32_t w = 0;
     if (line == nullptr) return 0;
     for (; *line != 0; ++line) {
-        const FontGlyph* g = FindGlyph(*line);
+        const FontGlyph* g = LookupGlyph(*line);
         if (g == nullptr) continue;
         w = static_cast<int32_t>(static_cast<float>(w) + static_cast<float>(g->shift) * scaleX);
     }

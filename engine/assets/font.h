@@ -12,6 +12,8 @@
 #include "engine/gfx/texture_page_entry.h"
 
 class TFont;
+class CStream;
+struct TrueTypeFont;
 
 // A glyph as stored in the game file: seven 16-bit fields.
 struct FontGlyph {
@@ -23,8 +25,26 @@ struct FontGlyph {
 };
 static_assert(sizeof(FontGlyph) == 14);
 
+// A kerning pair of a glyph made at run time: the adjustment in pixels when
+// `preceding` comes right before the glyph. Kept with the glyph, not applied
+// by drawing or measuring.
+struct FontKerningPair {
+    uint16_t preceding;
+    int16_t amount;
+};
+
+// The most kerning pairs one glyph keeps; further pairs are dropped.
+constexpr int32_t kMaxKerningPairs = 128;
+
 // The code point drawn for a character a font lacks, when it has it.
 constexpr uint32_t kMissingGlyphCharacter = 9647;
+
+// Number of code points before the terminating 0.
+int32_t WideText_Length(const uint32_t* text);
+
+// The settings that fonts added from TrueType files start from.
+extern bool g_FontAddAntialias;
+extern int32_t g_FontTexturePageSize;
 
 class CFontKR {
 public:
@@ -48,9 +68,29 @@ public:
     // A font whose glyphs are the frames of a sprite; `map` is the UTF-8
     // character map (one character per frame).
     void InitFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation);
+    // A font read from a TrueType file of the save area or the bundle; its
+    // glyphs are measured now and rasterised when text first needs them.
+    // A file that cannot be read leaves the font without glyphs.
+    void InitFromTrueType(const char* fileName, bool bold, bool italic, int32_t first, int32_t last, float size);
+    // The legacy font stream (versions 540 and 800); false for another
+    // version or a stream that ends early.
+    bool LoadFromStream(CStream* stream);
+    // Resets, then copies another font's description, metrics and glyph
+    // records (copies of its own, so that deleting the source leaves this
+    // font whole) and makes its own texture as RecreateTexture.
+    void AssignFrom(const CFontKR& source);
+    // Frees the texture page and, for a font with a name that is no sprite
+    // font, makes a page from its alpha map (none for an empty map).
+    void RecreateTexture();
 
-    // The glyph of code point c, else the U+25AF glyph, else null.
+    // The glyph of code point c, else the U+25AF glyph, else null. A
+    // TrueType glyph is brought into the font's glyph cache on the way.
     const FontGlyph* FindGlyph(uint32_t c) const;
+    // The same lookup without touching the glyph cache (metrics).
+    const FontGlyph* LookupGlyph(uint32_t c) const;
+    // The kerning pairs kept with a glyph of this font (none for glyphs of
+    // the game file); *pairs points at them until the font changes.
+    int32_t GetKerning(const FontGlyph* glyph, const FontKerningPair** pairs) const;
 
     // Metrics of a zero-terminated code-point line.
     int32_t StringWidth(const uint32_t* line) const;
@@ -73,6 +113,14 @@ public:
 
     // Frees the font's own texture page (the glyphs stay).
     void FreeTexture();
+    // The texture value scripts get: the page entry's address when the
+    // graphics layer issued it, else the font's page id (-1 none).
+    int64_t GetTexture() const;
+    // The page entry scripts may address, or null.
+    const TexturePageEntry* IssuedEntry() const;
+    bool IsTrueType() const { return trueType_ != nullptr; }
+    // The TrueType state (null for other fonts): glyph cache and counters.
+    const TrueTypeFont* TrueType() const { return trueType_.get(); }
 
     const char* GetName() const { return name.c_str(); }
     float GetSize() const { return size; }
@@ -81,7 +129,8 @@ public:
     int32_t GetFirst() const { return first; }
     int32_t GetLast() const { return last; }
     int32_t GlyphCount() const { return static_cast<int32_t>(glyphs.size()); }
-    const FontGlyph* Glyph(int32_t i) const { return glyphs[static_cast<size_t>(i)]; }
+    // Glyph record i in character order (a TrueType glyph measured on the way).
+    const FontGlyph* Glyph(int32_t i) const;
 
     std::string name;
     float size = 12.0f;
@@ -95,15 +144,24 @@ public:
     int32_t lineHeight = 0;
     int32_t texture = -1;                  // a page this font made, -1 none
     const TexturePageEntry* entry = nullptr;
-    std::vector<const FontGlyph*> glyphs;  // sorted by character
+    std::vector<const FontGlyph*> glyphs;  // sorted by character (read TrueType glyphs through Glyph)
     float scaleX = 1.0f, scaleY = 1.0f;
     float pad = 0.0f;
+    std::vector<uint8_t> alphaMap;         // 8-bit coverage, texture width x height (stream fonts)
 
 private:
     // The page the glyph images lie on: the entry's page, else the font's own.
     int32_t PageId() const;
     void SetOwnedGlyphs(std::vector<FontGlyph> records);
 
+    // The glyph search alone (binary search, then U+25AF).
+    const FontGlyph* Search(uint32_t c) const;
+    void SetOwnedEntry(int32_t page, int16_t width, int16_t height);
+    // Reads the file named by the font name and builds the glyph records
+    // and the glyph cache (TrueType fonts).
+    void LoadTrueType();
+
     std::vector<FontGlyph> ownedGlyphs_;
-    std::unique_ptr<TexturePageEntry> ownedEntry_;
+    std::unique_ptr<TexturePageEntry> ownedEntry_;  // issued to scripts while it lives
+    std::unique_ptr<TrueTypeFont> trueType_;
 };

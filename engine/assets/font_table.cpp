@@ -8,6 +8,7 @@
 #include "engine/assets/font.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
+#include "engine/assets/truetype_font.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/utf8.h"
@@ -60,6 +61,7 @@ bool InRange(int32_t index) { return index >= 0 && index < Font_Count(); }
 }  // namespace
 
 void Font_Init() {
+    Font_InitFreeType();
     s_Fonts.slots.clear();
     s_Fonts.slots.shrink_to_fit();
     s_Fonts.capacity = 0;
@@ -121,6 +123,21 @@ int32_t Font_CountUsed() {
 }
 
 int32_t Font_AddFont(CFontKR* font) { return Append(std::unique_ptr<CFontKR>(font)); }
+
+int32_t Font_AddTrueType(const char* file, bool bold, bool italic, int32_t first, int32_t last, float size) {
+    auto font = std::make_unique<CFontKR>();
+    font->InitFromTrueType(file, bold, italic, first, last, size);
+    return Append(std::move(font));
+}
+
+bool Font_ReplaceTrueType(int32_t index, const char* file, int32_t size, bool bold, bool italic, int32_t first,
+                          int32_t last) {
+    if (!InRange(index)) return false;
+    auto font = std::make_unique<CFontKR>();
+    font->InitFromTrueType(file, bold, italic, first, last, static_cast<float>(size));
+    s_Fonts.slots[static_cast<size_t>(index)].font = std::move(font);
+    return true;
+}
 
 int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation) {
     return Append(SpriteFont(sprite, ConsecutiveMap(sprite, first).c_str(), proportional, separation));

@@ -132,6 +132,16 @@ int32_t CSoundResource::GetSampleId() {
     return sampleId;
 }
 
+void CSoundResource::Discard() {
+    if (sampleId < 0) return;
+    SoundHardware_FreeSlot(sampleId);
+    sampleId = -1;
+}
+
+void CSoundResource::Restore() {
+    if (sampleId < 0) LoadSample();
+}
+
 bool Sound_Init(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     MainConsole->Output("Sound_Init()\n");
     uint32_t count = 0;

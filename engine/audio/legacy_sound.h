@@ -30,6 +30,10 @@ struct CSoundResource {
     void LoadSample();
     // The sample slot, loading it on first use.
     int32_t GetSampleId();
+    // Releases the hardware sample (the resource keeps its data).
+    void Discard();
+    // Makes the hardware sample again after Discard.
+    void Restore();
 };
 
 bool Sound_Exists(int32_t index);

@@ -76,6 +76,18 @@ bool SetMusicName(const char* name) {
 
 std::vector<SoundSampleSlot>& SoundHardware_Slots() { return g_Slots; }
 
+void SoundHardware_FreeSlot(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(g_Slots.size())) return;
+    SoundSampleSlot& slot = g_Slots[static_cast<size_t>(index)];
+    if (slot.sample != nullptr) {
+        SoundHardware::Stop(slot.sample);
+        alDeleteSources(4, slot.sample->sources);
+        alDeleteBuffers(1, &slot.sample->buffer);
+    }
+    delete slot.sample;
+    slot = SoundSampleSlot{};
+}
+
 void SoundHardware_FreeSlots() {
     for (SoundSampleSlot& slot : g_Slots) {
         if (slot.sample != nullptr) {

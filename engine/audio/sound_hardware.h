@@ -60,6 +60,8 @@ bool DeviceOpen();
 
 // The hardware sample slots, addressed by slot number.
 std::vector<SoundSampleSlot>& SoundHardware_Slots();
+// Stops and frees one slot's sample and marks the slot unused.
+void SoundHardware_FreeSlot(int32_t slot);
 // Frees every slot's sample (its sources and buffer) and the slots.
 void SoundHardware_FreeSlots();
 

@@ -1,10 +1,12 @@
-// The textures behind sprites and backgrounds as scripts see them: the
-// texture value of a frame or a background, and where its image lies on its
-// texture page.
+// The textures behind sprites, backgrounds and fonts as scripts see them:
+// the texture value of a frame, a background or a font, and where its image
+// lies on its texture page.
 #include <cmath>
 #include <cstdint>
 
 #include "engine/assets/background.h"
+#include "engine/assets/font.h"
+#include "engine/assets/font_table.h"
 #include "engine/assets/sprite.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/gfx/texture_uvs.h"
@@ -69,6 +71,28 @@ RESOURCE_TEXTURE_BUILTIN(F_SpriteGetUVs) {
     TextureUVs_MakeArray(&result, sprite->FrameEntry(frame), kTextureUVCount);
 }
 
+// A font's texture value: its glyph image's page entry when scripts may
+// address it, else its own page id (TrueType fonts: the glyph cache page).
+RESOURCE_TEXTURE_BUILTIN(F_FontGetTexture) {
+    const CFontKR* font = Font_Get(DVGI32(args, 0));
+    if (font == nullptr) {
+        Error_Report("trying to get texture from non-existing font", false);
+        return;
+    }
+    SetTextureValue(result, font->GetTexture());
+}
+
+// Where a font's glyph image lies on its page: left, top, right, bottom;
+// 0, 0, 1, 1 for a font with a page of its own.
+RESOURCE_TEXTURE_BUILTIN(F_FontGetUVs) {
+    const CFontKR* font = Font_Get(DVGI32(args, 0));
+    if (font == nullptr) {
+        Error_Report("trying to get texture from non-existing font", false);
+        return;
+    }
+    TextureUVs_MakeArray(&result, font->entry, 4);
+}
+
 }  // namespace
 
 void InitResourceTextureFunctions() {
@@ -76,4 +100,6 @@ void InitResourceTextureFunctions() {
     Function_Register("sprite_get_uvs", F_SpriteGetUVs, 2);
     Function_Register("background_get_texture", F_BackgroundGetTexture, 1);
     Function_Register("background_get_uvs", F_BackgroundGetUVs, 2);
+    Function_Register("font_get_texture", F_FontGetTexture, 1);
+    Function_Register("font_get_uvs", F_FontGetUVs, 2);
 }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/assets/glyph_cache.h"
 #include "engine/assets/resources.h"
 #include "engine/builtins/resource_registrar.h"
 #include "engine/draw/sprite_instance_reader.h"
@@ -277,6 +278,7 @@ void Runner_InstallProviders() {
     });
     Graphics_SetHooks(GraphicsHooks{Overlay_Init, Overlay_CountTextureBind, Overlay_CountBatchFlush,
                                     TimingBar_Begin, TimingBar_End});
+    GlyphCache_SetFrameCounter(Overlay_FrameCounter);
     Audio_SetEngineFlagSource([] { return g_Options.newAudio; });
     static const AudioOverlay kAudioOverlay = {
         [](uint32_t outline, uint32_t colour, int x, int y, const char* text) {

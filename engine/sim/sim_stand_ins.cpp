@@ -4,18 +4,15 @@
 
 STAND_IN void ParticleType_FreeAll() {}
 STAND_IN void ParticleSystem_FreeAll() {}
-STAND_IN void Path_FreeAll() {}
 STAND_IN void ParticleShapes_CreateBuiltin() {}
 STAND_IN void InitParticleFunctions() {}
 STAND_IN void InitPhysicsFunctions() {}
-STAND_IN int32_t PathResource_FindByName(const char*) { return -1; }
 STAND_IN void ParticleSystem_UpdateAll() {}
 STAND_IN void ParticleSystem_ApplyDepth(int32_t) {}
 STAND_IN void ParticleSystem_ClearBuiltin() {}
 STAND_IN void ParticleSystem_RoomEnd() {}
 
 int32_t MPGrid_CountUsed() { return 0; }
-int32_t Path_CountUsed() { return 0; }
 int32_t ParticleSystem_CountUsed() { return 0; }
 int32_t ParticleType_CountUsed() { return 0; }
 int32_t ParticleEmitter_CountUsed() { return 0; }

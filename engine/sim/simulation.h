@@ -18,8 +18,7 @@ void InitPhysicsFunctions();
 // stretch of the game-function family.
 void MotionPlanning_RegisterBuiltins();
 
-// Index of the first path with exactly that name; -1 when none (there are
-// none yet).
+// Index of the first path with exactly that name; -1 when none.
 int32_t PathResource_FindByName(const char* name);
 
 // Advances every particle system with automatic update (once per step).

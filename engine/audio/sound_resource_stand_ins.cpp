@@ -1,5 +1,0 @@
-#include "engine/audio/sound_resource_builtins.h"
-
-#define STAND_IN
-
-STAND_IN void InitSoundResourceFunctions() {}
