@@ -13,6 +13,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_list.h"
 #include "engine/script/variable_names.h"
+#include "engine/vm/vm_debug.h"
 #include "engine/vm/vm_error.h"
 #include "engine/vm/vm_host.h"
 #include "engine/vm/vm_run.h"
@@ -72,6 +73,27 @@ ScriptValue* LocalSlot(DVObjectBase* locals, int32_t id) {
 
 bool ReadCell(const ScriptValue* cell, int32_t index, ScriptValue* out) {
     return ScriptValue_GetElement(out, cell, index);
+}
+
+// The cell of slot `slot` of an object (flat slot or map cell, made when
+// `create`), or null.
+ScriptValue* SlotCell(DVObjectBase* object, int32_t slot, bool create) {
+    if (!object || slot < 0) return nullptr;
+    if (object->slots) return static_cast<uint32_t>(slot) < object->slotCount ? &object->slots[slot] : nullptr;
+    return create ? object->GetOrAddSlot(slot) : object->FindSlot(slot);
+}
+
+// The arguments object of the function `depth` links up the Locals chain:
+// that Locals object's slot 0 holds the function object, whose slot 1 holds
+// the arguments object of its running call. Null when a link is missing.
+DVObjectBase* EnclosingArguments(const VMRun& run, int32_t depth) {
+    DVObjectBase* locals = run.locals;
+    for (int32_t i = 0; i < depth && locals; ++i) locals = locals->prototype;
+    const ScriptValue* function = SlotCell(locals, 0, false);
+    if (!function || !function->is(ValueKind::Object) || !function->obj) return nullptr;
+    const ScriptValue* arguments = SlotCell(function->obj, 1, false);
+    if (!arguments || !arguments->is(ValueKind::Object) || !arguments->obj) return nullptr;
+    return arguments->obj;
 }
 
 // The object a member access works on: an object value, popped. Other kinds
@@ -137,8 +159,12 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
         case kArgument: {
             const int32_t argument = r.id & 0xFF;
             const int32_t depth = (r.id >> 8) & 0xFF;
-            if (depth != 0 || argument >= run.argCount) return false;
-            return ReadCell(&run.values[run.base + argument], r.index, out);
+            if (depth == 0) {
+                if (argument >= run.argCount) return false;
+                return ReadCell(&run.values[run.base + argument], r.index, out);
+            }
+            const ScriptValue* cell = SlotCell(EnclosingArguments(run, depth), argument, false);
+            return cell && ReadCell(cell, r.index, out);
         }
         case kUnsetTarget: return true;
         case kMember: {
@@ -227,11 +253,21 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
         case kArgument: {
             const int32_t argument = r.id & 0xFF;
             const int32_t depth = (r.id >> 8) & 0xFF;
-            if (depth != 0 || argument >= run.argCount) {
+            ScriptValue* cell = nullptr;
+            DVObjectBase* arguments = nullptr;
+            if (depth == 0) {
+                if (argument < run.argCount) cell = &run.values[run.base + argument];
+            } else {
+                arguments = EnclosingArguments(run, depth);
+                cell = SlotCell(arguments, argument, true);
+            }
+            if (!cell) {
                 VM_Error(&run, "Unable to find any instance for argument scope '%d / %d'", argument, depth);
                 return true;
             }
-            ScriptValue_SetElement(&run.values[run.base + argument], value, r.index);
+            if (arguments && GC_IsEnabled()) GC_PushContext(arguments);
+            ScriptValue_SetElement(cell, value, r.index);
+            if (arguments && GC_IsEnabled()) GC_PopContext();
             return true;
         }
         case kMember:
@@ -461,8 +497,9 @@ void VM_DoPush(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operan
             uint32_t index = 0;
             if (operandSize >= 4) std::memcpy(&index, operand, 4);
             const VMHost& host = VM_GetHost();
-            // The debugger's string table is empty without a debugger.
-            const char* text = type == VMType::S && host.stringAt ? host.stringAt(index) : nullptr;
+            const VMDebugger& debugger = VM_GetDebugger();
+            const char* text = type == VMType::S ? (host.stringAt ? host.stringAt(index) : nullptr)
+                                                 : (debugger.stringAt ? debugger.stringAt(index) : nullptr);
             ScriptValue s;
             s.setUndefined();
             ScriptValue_MakeString(&s, text ? text : "");
