@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_exception.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -13,6 +14,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_list.h"
 #include "engine/script/variable_names.h"
+#include "engine/vm/vm.h"
 #include "engine/vm/vm_debug.h"
 #include "engine/vm/vm_error.h"
 #include "engine/vm/vm_host.h"
@@ -96,19 +98,41 @@ DVObjectBase* EnclosingArguments(const VMRun& run, int32_t depth) {
     return arguments->obj;
 }
 
-// The object a member access works on: an object value, popped. Other kinds
-// are refused with the interpreter's error.
-bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object) {
+// The object a member access works on, popped: an object value as it is,
+// any other kind through the object conversion. An unset value is a
+// ReferenceError and an undefined one a TypeError (unless bad references
+// are ignored: `*ignored` is then set and no object given).
+bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object, bool* ignored = nullptr) {
     ScriptValue v;
     if (!VM_PopAsValue(run, VMType::V, &v)) return false;
-    const bool ok = v.is(ValueKind::Object) && v.obj;
-    *object = ok ? v.obj : nullptr;
-    if (!ok) {
-        VM_Error(&run, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
-                 VariableName(run, r.target, r.id), r.id, r.index);
+    *object = nullptr;
+    if (v.is(ValueKind::Object) && v.obj) {
+        *object = v.obj;
+        return true;
+    }
+    const bool unset = v.is(ValueKind::Unset);
+    if (unset || v.is(ValueKind::Undefined)) {
+        if (g_VMIgnoreBadRefs && ignored) {
+            *ignored = true;
+            return false;
+        }
+        char message[512];
+        std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
+                      VariableName(run, r.target, r.id), r.id, r.index);
+        if (unset) JS_ThrowReferenceError(message);
+        else JS_ThrowTypeError(message);
+        return false;
+    }
+    ScriptValue converted;
+    converted.setUndefined();
+    if (F_JS_ToObject(&converted, &v) == kJSDone && converted.is(ValueKind::Object) && converted.obj) {
+        *object = converted.obj;
+        ScriptValue_Free(&v);
+        return true;
     }
     ScriptValue_Free(&v);
-    return ok;
+    JS_ThrowTypeError("unable to convert to object");
+    return false;
 }
 
 // Key of a keyed access: an integer for arrays, a name otherwise.
@@ -169,7 +193,12 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
         case kUnsetTarget: return true;
         case kMember: {
             DVObjectBase* object;
-            if (!PopObject(run, r, &object)) return false;
+            bool ignored = false;
+            if (!PopObject(run, r, &object, &ignored)) {
+                // Ignored bad references read as undefined.
+                if (ignored) out->setUndefined();
+                return ignored;
+            }
             const bool read = host.getValue && host.getValue(object, r.id, r.index, out);
             if (out->is(ValueKind::Unset)) out->setUndefined();
             return read || out->is(ValueKind::Undefined);
@@ -194,9 +223,18 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
                     ScriptValue_Free(&name);
                 }
                 ok = true;
+            } else if (container.is(ValueKind::Unset) || container.is(ValueKind::Undefined)) {
+                if (g_VMIgnoreBadRefs) {
+                    ok = true;
+                } else {
+                    char message[512];
+                    std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.",
+                                  TargetName(r.target), VariableName(run, r.target, r.id), r.id, r.index);
+                    if (container.is(ValueKind::Unset)) JS_ThrowReferenceError(message);
+                    else JS_ThrowTypeError(message);
+                }
             } else {
-                VM_Error(&run, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
-                         VariableName(run, r.target, r.id), r.id, r.index);
+                JS_ThrowTypeError("unable to convert to object");
             }
             if (out->is(ValueKind::Unset)) out->setUndefined();
             ScriptValue_Free(&key);
@@ -367,6 +405,12 @@ void DeleteTarget(VMRun& run, const Reference& r) {
         ScriptValue key;
         key.setUndefined();
         if (r.target == kKeyed && !PopKey(run, &key)) return;
+        if (VM_Need(run, 1) && VM_CheckEntry(run, 0, VMType::V) && run.values[run.sp].is(ValueKind::Unset)) {
+            VM_Drop(run, 1);
+            ScriptValue_Free(&key);
+            JS_ThrowReferenceError("Cannot find variable to delete");
+            return;
+        }
         if (!PopObject(run, r, &object)) {
             ScriptValue_Free(&key);
             return;
@@ -435,7 +479,7 @@ void VM_DoPush(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operan
         if (!VM_Room(run, 1)) return;
         ScriptValue value;
         const bool read = ReadTarget(run, r, &value);
-        if (run.ended) {
+        if (run.ended || g_JSException.unwinding) {
             ScriptValue_Free(&value);
             return;
         }
@@ -619,13 +663,16 @@ void VM_DoPop(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operand
         return;
     }
     if (GC_IsEnabled() && value.is(ValueKind::Unset)) {
-        VM_Error(&run, "Attempting to set variable %s to an invalid value", VariableName(run, r.target, r.id));
+        char message[512];
+        std::snprintf(message, sizeof message, "Attempting to set variable %s to an invalid value",
+                      VariableName(run, r.target, r.id));
+        JS_ThrowReferenceError(message);
         ScriptValue_Free(&key);
         return;
     }
     g_ArrayIndexError.failed = false;
     const bool written = WriteTarget(run, r, &value, object, &key);
-    if (!written && !run.ended) ReportFailedWrite(run, r);
+    if (!written && !run.ended && !g_JSException.unwinding) ReportFailedWrite(run, r);
     ScriptValue_Free(&value);
     ScriptValue_Free(&key);
 }
@@ -635,7 +682,8 @@ void VM_DoPopNull(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     if (type >= 8) return;  // nothing to drop
     if (!VM_Need(run, 1) || !VM_CheckEntry(run, 0, type)) return;
     if (type == VMType::V && run.values[run.sp].is(ValueKind::Unset)) {
-        VM_Error(&run, "DoPopNull : Could not find variable");
+        VM_Drop(run, 1);
+        JS_ThrowReferenceError("DoPopNull : Could not find variable");
         return;
     }
     VM_Drop(run, 1);

@@ -5,6 +5,7 @@
 // handler is a fatal error.
 #include <gtest/gtest.h>
 
+#include "engine/instance/variable_access.h"
 #include "engine/js/js_exception.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/object.h"
@@ -49,7 +50,26 @@ void RunScriptBuiltin(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
     ScriptValue_Free(&arg);
 }
 
-enum Index { kCatches, kThrower, kUnwindsCall, kFinallyOnly, kOuterCatch, kNoHandler, kTypeError, kAcrossRuns };
+enum Index {
+    kCatches, kThrower, kUnwindsCall, kFinallyOnly, kOuterCatch, kNoHandler, kTypeError, kAcrossRuns, kMemberOfUndefined,
+    kInNumber
+};
+
+constexpr int32_t kVar0 = 100000, kVar1 = 100001;
+
+// try { body } catch (e) { return e }
+Program CatchesWhatBodyThrows(const char* name, void (*body)(Assembler&)) {
+    Program p{name, Assembler()};
+    Assembler& a = p.code;
+    Label c = a.NewLabel();
+    TryHook(a, &c, nullptr);
+    body(a);
+    a.Ret(V);
+    a.Bind(c);
+    CallNoArguments(a, "@@finish_catch@@");
+    a.Ret(V);
+    return p;
+}
 
 std::vector<Program> Programs() {
     std::vector<Program> programs;
@@ -144,21 +164,12 @@ std::vector<Program> Programs() {
         p.code.Ret(V);
         programs.push_back(std::move(p));
     }
-    {
-        // try { (3)() } catch (e) { return e }: calling a number is a TypeError.
-        Program p{"type_error", Assembler()};
-        Assembler& a = p.code;
-        Label c = a.NewLabel();
-        TryHook(a, &c, nullptr);
+    // Calling a number.
+    programs.push_back(CatchesWhatBodyThrows("type_error", [](Assembler& a) {
         PushReal(a, 0);  // this
         PushReal(a, 3);  // the "function"
         a.CallValue(0);
-        a.Ret(V);
-        a.Bind(c);
-        CallNoArguments(a, "@@finish_catch@@");
-        a.Ret(V);
-        programs.push_back(std::move(p));
-    }
+    }));
     {
         // try { vm_test_run_script(thrower, 9) } catch (e) { return e }
         Program p{"across_runs", Assembler()};
@@ -174,6 +185,18 @@ std::vector<Program> Programs() {
         a.Ret(V);
         programs.push_back(std::move(p));
     }
+    // A member of global var0, which holds undefined.
+    programs.push_back(CatchesWhatBodyThrows("member_of_undefined", [](Assembler& a) {
+        a.PushGlobal(kVar0);
+        a.PushVar(-9, kVar1);
+    }));
+    // 1 in 2
+    programs.push_back(CatchesWhatBodyThrows("in_number", [](Assembler& a) {
+        PushReal(a, 1);
+        PushReal(a, 2);
+        a.SetKind(11, V, V);
+        a.Conv(B, V);
+    }));
     return programs;
 }
 
@@ -233,14 +256,29 @@ TEST_F(VMExceptionTest, ACatchBlockGetsTheThrownValue) {
 }
 
 TEST_F(VMExceptionTest, TheInterpretersOwnErrorsAreCatchableErrorObjects) {
-    ScriptValue r = RunScript(kTypeError, {});
-    EXPECT_TRUE(Errors().empty()) << Errors();
-    ASSERT_TRUE(r.is(ValueKind::Object));
-    const ScriptValue* name = r.obj->FindProperty("name");
-    const ScriptValue* message = r.obj->FindProperty("message");
-    ASSERT_TRUE(name && message);
-    EXPECT_STREQ(ScriptValue_Text(name), "TypeError");
-    EXPECT_STREQ(ScriptValue_Text(message), "Invalid callv target #2");
+    const ScriptValue undefined = ScriptValue::Undefined();
+    Variable_SetGlobal(kVar0, kNoArrayIndex, &undefined);
+    const struct {
+        int32_t script;
+        const char* name;
+        const char* message;  // its start
+    } cases[] = {
+        {kTypeError, "TypeError", "Invalid callv target #2"},
+        {kMemberOfUndefined, "TypeError", "Variable <unknown_object>."},
+        {kInNumber, "TypeError", "right-hand side of in operator must be an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScriptValue r = RunScript(c.script, {});
+        EXPECT_TRUE(Errors().empty()) << Errors();
+        ASSERT_TRUE(r.is(ValueKind::Object));
+        const ScriptValue* name = r.obj->FindProperty("name");
+        const ScriptValue* message = r.obj->FindProperty("message");
+        ASSERT_TRUE(name && message);
+        EXPECT_STREQ(ScriptValue_Text(name), c.name);
+        EXPECT_EQ(std::string(ScriptValue_Text(message)).rfind(c.message, 0), 0u) << ScriptValue_Text(message);
+        EXPECT_EQ(VM_UsedStackBlocks(), 0);
+    }
 }
 
 TEST_F(VMExceptionTest, AnExceptionWithoutAHandlerIsFatal) {
