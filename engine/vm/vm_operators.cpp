@@ -379,6 +379,13 @@ void PushResult(VMRun& run, int32_t consumed, bool asValue, ScriptValue res) {
     }
 }
 
+// Drops the converted entry (none for a .u operand) and makes room for the
+// result.
+bool DropForResult(VMRun& run, int32_t width) {
+    VM_Drop(run, width);
+    return VM_Room(run, 1);
+}
+
 char* FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 char* FormatText(const char* format, ...) {
     char buffer[64];
@@ -647,7 +654,8 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     const uint8_t from = (word >> 16) & 0xF;
     const uint8_t to = (word >> 20) & 0xF;
     const uint32_t mode = (word >> 8) & 0xF;
-    if (!VM_Need(run, EntryWidth(from))) return;
+    const int32_t width = EntryWidth(from);  // 0 for a .u operand
+    if (!VM_Need(run, width)) return;
     ScriptValue v;
     if (!PeekValue(run, 0, from, &v)) return;
     if (mode & 1) {
@@ -693,7 +701,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             else if (text) d = StringConv_ToReal(text, true, &failed);
             else d = ScriptValue_ToReal(&v);
             if (failed || run.ended) break;
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) return;
             if (to == VMType::D) VM_PushReal(run, d);
             else VM_PushFloat(run, static_cast<float>(d));
             return;
@@ -706,7 +714,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             else if (v.is(K::Bool)) n = v.real != 0;
             else n = ScriptValue_ToInt64(&v);
             if (failed || run.ended) break;
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) return;
             if (to == VMType::I) VM_PushInt(run, static_cast<int32_t>(n));
             else VM_PushLong(run, n);
             return;
@@ -730,7 +738,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
                 b = ScriptValue_ToBool(&v);
             }
             if (failed || run.ended) break;
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) return;
             VM_PushBool(run, b);
             return;
         }
@@ -738,7 +746,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             if (v.is(K::Int32)) res.setReal(v.i32);
             else if (from == VMType::V || from == VMType::S) ScriptValue_Copy(&res, &v);
             else res = v;
-            PushResult(run, 1, true, res);
+            PushResult(run, width, true, res);
             return;
         case VMType::S: {
             switch (from) {
@@ -749,7 +757,10 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
                 case VMType::B: ScriptValue_MakeString(&res, v.real != 0 ? "true" : "false"); break;
                 default: ToText(v, &res); break;
             }
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) {
+                ScriptValue_Free(&res);
+                return;
+            }
             VM_PushStringRef(run, res);
             return;
         }

@@ -124,6 +124,31 @@ constexpr int32_t kTryHook = 0;
 constexpr int32_t kThrow = 2;
 constexpr int32_t kFinishCatch = 3;
 
+TEST_F(VMTest, ConversionsOfAnUndefinedOperandTakeNothingFromTheStack) {
+    // conv from .u reads undefined without an entry: on an empty stack the
+    // result is the only entry (it once dropped an entry past the stack's end).
+    const struct {
+        Type to;
+        ValueKind kind;
+    } cases[] = {{B, ValueKind::Bool}, {S, ValueKind::String}, {V, ValueKind::Undefined}};
+    std::vector<Program> programs;
+    for (const auto& c : cases) {
+        Program p{"conv_u", Assembler()};
+        p.code.Conv(U, c.to);
+        if (c.to != V) p.code.Conv(c.to, V);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ScriptValue r = Run(static_cast<int32_t>(i));
+        EXPECT_TRUE(Errors().empty()) << Errors();
+        EXPECT_TRUE(r.is(cases[i].kind)) << i << ": kind " << static_cast<int>(r.kind());
+        ScriptValue_Free(&r);
+    }
+    EXPECT_EQ(VM_UsedStackBlocks(), 0);
+}
+
 // Seeds for the mutations: working programs over every part of the
 // interpreter that needs no game (operators, locals, branches, dup, conv).
 std::vector<std::vector<uint32_t>> Seeds() {
