@@ -5,6 +5,7 @@
 
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
+#include "engine/js/js_runtime.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -83,6 +84,21 @@ ScriptValue* SlotCell(DVObjectBase* object, int32_t slot, bool create) {
     if (!object || slot < 0) return nullptr;
     if (object->slots) return static_cast<uint32_t>(slot) < object->slotCount ? &object->slots[slot] : nullptr;
     return create ? object->GetOrAddSlot(slot) : object->FindSlot(slot);
+}
+
+bool IsAccessorPair(const ScriptValue& v) {
+    return v.is(ValueKind::Object) && v.obj && v.obj->objectKind == ObjectKind::Accessor;
+}
+
+// The first set cell of user variable `id` on the object and up its
+// prototype chain (a chain that loops ends the walk), or null.
+const ScriptValue* MemberCell(DVObjectBase* object, int32_t id) {
+    int32_t budget = 4096;
+    for (DVObjectBase* o = object; o && budget-- > 0; o = o->prototype) {
+        const ScriptValue* cell = SlotCell(o, id - kUserVariableBase, false);
+        if (cell && !cell->is(ValueKind::Unset)) return cell;
+    }
+    return nullptr;
 }
 
 // The arguments object of the function `depth` links up the Locals chain:
@@ -199,9 +215,24 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
                 if (ignored) out->setUndefined();
                 return ignored;
             }
-            const bool read = host.getValue && host.getValue(object, r.id, r.index, out);
+            if (r.id < kUserVariableBase) {
+                // A built-in variable of an instance.
+                const bool read = host.getValue && host.getValue(object, r.id, r.index, out);
+                if (out->is(ValueKind::Unset)) out->setUndefined();
+                return read || out->is(ValueKind::Undefined);
+            }
+            // The member by id, up the prototype chain while unset; an
+            // accessor pair runs its getter on the object.
+            const ScriptValue* cell = MemberCell(object, r.id);
+            if (cell && IsAccessorPair(*cell)) {
+                const ScriptValue accessor = *cell;
+                JS_CallGetter(object, out, &accessor);
+                if (out->is(ValueKind::Unset)) out->setUndefined();
+                return true;
+            }
+            const bool read = !cell || ReadCell(cell, r.index, out);
             if (out->is(ValueKind::Unset)) out->setUndefined();
-            return read || out->is(ValueKind::Undefined);
+            return read;
         }
         case kKeyed: {
             ScriptValue key;
@@ -308,13 +339,21 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
             if (arguments && GC_IsEnabled()) GC_PopContext();
             return true;
         }
-        case kMember:
-            if (GC_IsEnabled()) GC_PushContext(object);
-            {
-                const bool ok = host.setValue && host.setValue(object, r.id, r.index, value);
-                if (GC_IsEnabled()) GC_PopContext();
-                return ok;
+        case kMember: {
+            if (r.id >= kUserVariableBase) {
+                // An own accessor pair runs its setter.
+                const ScriptValue* own = SlotCell(object, r.id - kUserVariableBase, false);
+                if (own && IsAccessorPair(*own)) {
+                    const ScriptValue accessor = *own;
+                    JS_CallSetter(object, value, &accessor);
+                    return true;
+                }
             }
+            if (GC_IsEnabled()) GC_PushContext(object);
+            const bool ok = host.setValue && host.setValue(object, r.id, r.index, value);
+            if (GC_IsEnabled()) GC_PopContext();
+            return ok;
+        }
         case kKeyed:
             if (object) {
                 ScriptValue name;

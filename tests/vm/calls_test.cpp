@@ -212,6 +212,57 @@ TEST_F(VMCallTest, ArgumentsOfTheEnclosingFunctionAreReadAndWrittenAtDepthOne) {
     EXPECT_NE(Errors().find("Push :: Execution Error - Variable Get"), std::string::npos) << Errors();
 }
 
+// An accessor pair's getter answers 99; its setter remembers its argument.
+double g_SetterArgument = 0;
+void Getter(ScriptValue& result, DVObjectBase*, DVObjectBase*, int, ScriptValue*) { result.setReal(99); }
+void Setter(ScriptValue&, DVObjectBase*, DVObjectBase*, int argc, ScriptValue* args) {
+    g_SetterArgument = argc > 0 ? ScriptValue_ToReal(&args[0]) : -1;
+}
+
+TEST_F(VMCallTest, MembersAreFoundUpThePrototypeChainAndThroughAccessors) {
+    constexpr int16_t kMemberTarget = -9;
+    std::vector<Program> programs;
+    {
+        // o.var2 = 5; return o.var1 + o.var2, with o in global var0
+        Program p{"members", Assembler()};
+        Assembler& a = p.code;
+        a.PushGlobal(kVar0);
+        PushReal(a, 5);
+        a.PopVar(kMemberTarget, kVar2);
+        a.PushGlobal(kVar0);
+        a.PushVar(kMemberTarget, kVar1);
+        a.PushGlobal(kVar0);
+        a.PushVar(kMemberTarget, kVar2);
+        a.Binary(kAdd, V, V);
+        a.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    // var1 lives on the prototype; var2 is an accessor pair on the object.
+    DVObjectBase* prototype = NewObject(4);
+    prototype->slots[1] = ScriptValue::Real(11);
+    DVObjectBase* object = NewObject(4);
+    object->prototype = prototype;
+    DVObjectBase* pair = NewObject(2);
+    pair->objectKind = ObjectKind::Accessor;
+    auto* getter = Keep(new CScriptRef());
+    getter->native = Getter;
+    auto* setter = Keep(new CScriptRef());
+    setter->native = Setter;
+    pair->slots[0] = ObjectValue(getter);
+    pair->slots[1] = ObjectValue(setter);
+    object->slots[2] = ObjectValue(pair);
+    SetGlobal(kVar0, ObjectValue(object));
+    g_SetterArgument = 0;
+    ScriptValue r = Run(0);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    EXPECT_DOUBLE_EQ(ScriptValue_ToReal(&r), 11 + 99);
+    EXPECT_DOUBLE_EQ(g_SetterArgument, 5);
+    // The pair stays in place: the store went to the setter.
+    EXPECT_EQ(object->slots[2].obj, pair);
+    pair->objectKind = ObjectKind::Plain;
+}
+
 TEST_F(VMCallTest, InstanceUserVariablesAreStoredAndReadBack) {
     std::vector<Program> programs;
     {
