@@ -827,6 +827,10 @@ bool ResumeAtHandler(VMRun& run) {
     const int32_t floor = run.frameCount > 0 ? run.frames[run.frameCount - 1].savedWithCount : 0;
     UnwindWiths(run, withCount > floor ? withCount : floor);
     VM_Drop(run, run.base - run.sp);
+    // The walk may have left calls of this run while a run inside it was
+    // current: the argument variables see this frame's arguments again.
+    PublishArguments(run);
+    Code_Variable_SetCurrentCodeName(run.code ? run.code->name : nullptr);
     ScriptValue value;
     ScriptValue_Copy(&value, &g_JSException.value);
     VM_PushValue(run, value);  // the frame's own entries are gone: there is room
