@@ -313,7 +313,9 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
             for (DVObjectBase* o = run.locals; o && budget-- > 0; o = o->prototype) {
                 ScriptValue* cell = LocalSlot(o, r.id);
                 if (cell && !cell->is(ValueKind::Unset)) {
+                    if (GC_IsEnabled()) GC_PushContext(o);
                     ScriptValue_SetElement(cell, value, r.index);
+                    if (GC_IsEnabled()) GC_PopContext();
                     return true;
                 }
             }
