@@ -10,6 +10,7 @@
 #include "engine/instance/instance_physics.h"
 #include "engine/instance/object.h"
 #include "engine/instance/room_instances.h"
+#include "engine/instance/variable_access.h"
 #include "engine/script/robin_hood_map.h"
 #include "engine/spine/skeleton_instance.h"
 
@@ -47,8 +48,11 @@ void TakeObjectFlags(CInstance* inst, const CObject* o) {
 
 }  // namespace
 
+// An instance keeps its user variables in the property map of its base,
+// made when the first one is written; the slot count (the game's number of
+// instance variables) says that it has them at all.
 CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float x_, float y_)
-    : DVObjectBase(0, ValueKind::Unset) {
+    : DVObjectBase(static_cast<uint32_t>(g_InstanceVariableCount > 0 ? g_InstanceVariableCount : 0), ValueKind::Unset) {
     objectKind = ObjectKind::Instance;
     creationStamp = InstanceCreationStamp;
     SetObject(objectIndex_, addToObject);

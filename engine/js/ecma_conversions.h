@@ -23,6 +23,9 @@ int32_t F_JS_ToString(ScriptValue* result, const ScriptValue* v);
 int32_t F_JS_ToPrimitive(ScriptValue* result, const ScriptValue* v, ValueKind hint);
 int32_t JS_Object_DefaultValue(DVObjectBase* object, ScriptValue* result, ValueKind hint);
 int32_t F_JS_ToInt32(ScriptValue* result, const ScriptValue* v);
+// An object for the value (objects as they are, primitives wrapped); 1 when
+// the value has none (undefined, null).
+int32_t F_JS_ToObject(ScriptValue* result, const ScriptValue* v);
 int32_t F_JS_ToUint32(ScriptValue* result, const ScriptValue* v);
 double F_JS_ToInteger(const ScriptValue* v);
 bool JS_IsCallable(const ScriptValue* v);

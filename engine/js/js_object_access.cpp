@@ -1,6 +1,7 @@
 #include "engine/js/js_object_access.h"
 
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_exception.h"
 #include "engine/js/js_runtime.h"
 #include "engine/script/object.h"
 #include "engine/script/object_runtime.h"
@@ -45,7 +46,7 @@ void JS_CallSetter(DVObjectBase* object, const ScriptValue* value, const ScriptV
 
 // Until the object runtime's own property and call machinery lands, members,
 // function objects and calls are the plain object model's (no accessors, no
-// per-class hooks), and no exception is ever in flight.
+// per-class hooks).
 bool JS_GetProperty(DVObjectBase* object, ScriptValue* out, const char* name) {
     return ObjectRuntime_PlainGetProperty(object, out, name);
 }
@@ -57,7 +58,7 @@ int32_t JS_Call(DVObjectBase* self, ScriptValue* result, const ScriptValue* func
     return ObjectRuntime_PlainCall(self, result, function, argc, args);
 }
 
-bool JS_IsUnwinding() { return false; }
+bool JS_IsUnwinding() { return g_JSException.unwinding; }
 
 const char* JS_ClassName(DVObjectBase* object) { return ObjectRuntime_PlainClassName(object); }
 

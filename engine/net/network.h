@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/vm/vm_debug.h"
+
 // Destroys every socket and server of the 64 slots.
 void Network_Shutdown();
 void Http_Shutdown();
@@ -20,3 +22,15 @@ bool Debugger_IsPaused();
 
 // Serves the remote debugger once per frame.
 void Debug_Tick();
+
+// The remote debugger as the interpreter meets it: whether one is connected,
+// a stop at a breakpoint or a step, the loop that serves it while the game
+// is held, breakpoint conditions, the step it asked for, whether it
+// suspended breakpoints, and its string table.
+bool Debug_IsConnected();
+void Debug_NotifyBreak();
+void Debug_PauseLoop();
+double Debug_EvalCondition(const uint8_t* condition, int32_t length);
+VMStepRequest* Debugger_StepRequest();
+bool Debugger_BreakpointsSuspended();
+const char* Debugger_String(uint32_t index);

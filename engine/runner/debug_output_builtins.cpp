@@ -21,7 +21,7 @@
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
 
-bool g_VMIgnoreBadRefs = false;
+// g_VMIgnoreBadRefs is the interpreter's (engine/vm/vm_execute.cpp).
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
+#include "engine/js/js_exception.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
 #include "engine/net/network.h"
@@ -54,6 +55,7 @@
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/save_state.h"
 #include "engine/runner/startup.h"
+#include "engine/vm/vm_debug.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -141,6 +143,13 @@ const LifecycleEntry kTable[] = {
     // Made by the load and the game.
     {"script: builtin registry", nullptr, Function_FreeAll, nullptr},
     {"script: code table", nullptr, Code_TableFree, nullptr},
+    // Breakpoints are patched into the code: they go before it.
+    {"vm: breakpoints and the script exception in flight", nullptr,
+     [] {
+         VM_ClearBreakpoints();
+         JS_Exception_Reset();
+     },
+     nullptr},
     {"runner: game data and languages", nullptr,
      [] {
          GameData_Release();

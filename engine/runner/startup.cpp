@@ -7,6 +7,7 @@
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/debug_overlay.h"
 
+#include "engine/js/js_exception.h"
 #include "engine/js/js_object_access.h"
 
 #include "engine/audio/audio.h"
@@ -256,6 +257,18 @@ void Runner_InstallProviders() {
     host.withEnd = WithIterator_End;
     host.callExtension = External_Call;
     VM_SetHost(host);
+    VMDebugger debugger;
+    debugger.isAttached = Debug_IsConnected;
+    debugger.notifyBreak = Debug_NotifyBreak;
+    debugger.pauseLoop = Debug_PauseLoop;
+    debugger.evalCondition = Debug_EvalCondition;
+    debugger.breakpointsSuspended = Debugger_BreakpointsSuspended;
+    debugger.stepRequest = Debugger_StepRequest;
+    debugger.stringAt = Debugger_String;
+    debugger.profilerEnabled = &CProfiler::enabled;
+    debugger.profilerPush = [](uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); };
+    debugger.profilerPop = [] { g_Profiler.Pop(); };
+    VM_SetDebugger(debugger);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
     DialogBox_SetModalLoop(Window_PumpModal);
@@ -470,6 +483,7 @@ void Builtins_RegisterAll() {
     Digest_RegisterBuiltins();
     InitWin8Functions();
     InitLayerFunctions();
+    JS_RegisterExceptionBuiltins();
     DebugConsole->Output("Fini\n");
 }
 

@@ -20,10 +20,16 @@ void* VM_HandlerForOpcode(uint32_t opcode);
 // One run of a code object's bytecode (`buffer`, or the code's own when
 // null) for self and other, with `argc` arguments (copied; the caller keeps
 // its values) and the given Locals object (borrowed) or a new one. The value
-// left on the stack goes to result when one is given. False when the code
-// has no bytecode.
+// left on the stack goes to result when one is given. `function` is the
+// function object the code is the body of (or null): with the collector on,
+// a new Locals object keeps it in slot 0. False when the code has no
+// bytecode.
 bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, ScriptValue* result,
-            DVObjectBase* locals, int32_t argc, const ScriptValue* args);
+            DVObjectBase* locals, int32_t argc, const ScriptValue* args, DVObjectBase* function = nullptr);
+
+// Code flags of a code object (bits 29-31 of its CODE entry's count word).
+constexpr int32_t kCodeFlagNoLocals = 1;      // runs with its caller's Locals
+constexpr int32_t kCodeFlagUsesArguments = 2; // a function body that reads its arguments object
 
 // When not 0, a run that executes more instructions than this ends with the
 // interpreter's error (tests that run arbitrary bytecode set it).
@@ -31,6 +37,10 @@ extern uint64_t g_VMStepLimit;
 
 // "-trace": the main console names every code object and script call run.
 extern bool g_VMTrace;
+
+// Bad references are ignored instead of raised (debug_event "VMBadRefsIgnore"
+// sets it, "VMBadRefsCrash" clears it).
+extern bool g_VMIgnoreBadRefs;
 
 // The stack-block pool: blocks waiting for a run, blocks in use.
 int32_t VM_FreeStackBlocks();

@@ -4,12 +4,18 @@
 #include <cstring>
 
 #include "engine/foundation/console.h"
+#include "engine/foundation/game_header.h"
+#include "engine/js/ecma_conversions.h"
+#include "engine/js/js_arguments.h"
+#include "engine/js/js_exception.h"
 #include "engine/js/js_object_access.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/code.h"
+#include "engine/script/debug_info.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
+#include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
 #include "engine/script/stack_trace.h"
@@ -17,17 +23,34 @@
 #include "engine/script/variable_names.h"
 #include "engine/script/argument_getters.h"
 #include "engine/vm/vm.h"
+#include "engine/vm/vm_debug.h"
 #include "engine/vm/vm_error.h"
 #include "engine/vm/vm_host.h"
 #include "engine/vm/vm_run.h"
 
 VMRun* g_VMCurrentRun = nullptr;
 bool g_VMTrace = false;
+bool g_VMIgnoreBadRefs = false;
 uint64_t g_VMStepLimit = 0;
 
 namespace {
 
 VMHost g_Host;
+VMDebugger g_Debugger;
+bool g_InterpreterHooksInstalled = false;
+
+bool ProfilerOn() { return g_Debugger.profilerEnabled && *g_Debugger.profilerEnabled && g_Debugger.profilerPush; }
+void ProfilerPop() {
+    if (g_Debugger.profilerPop) g_Debugger.profilerPop();
+}
+
+void FreeTryHandlers(VMTryHandler*& list) {
+    while (list) {
+        VMTryHandler* next = list->next;
+        MM_FREE(list);
+        list = next;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Stack blocks: runs take a block of kVMStackStart entries from a pool that
@@ -124,6 +147,7 @@ void FreeLocals(DVObjectBase* locals) {
 void EnterCode(VMRun& run, CCode* code) {
     VMBuffer* buffer = code->bytecode;
     run.code = code;
+    run.buffer = buffer;
     run.bytes = buffer ? buffer->bytes : nullptr;
     run.codeSize = buffer && buffer->bytes ? buffer->size & ~3 : 0;
     if (buffer && !buffer->handlers) buffer->PreDecode();
@@ -145,6 +169,9 @@ void UnwindWiths(VMRun& run, int32_t keep) {
 void PopFrame(VMRun& run, const ScriptValue& result) {
     VMCallFrame& f = run.frames[--run.frameCount];
     UnwindWiths(run, f.savedWithCount);
+    FreeTryHandlers(run.tryHandlers);
+    run.tryHandlers = f.savedTryHandlers;
+    if (f.profiled) ProfilerPop();
     for (int32_t i = run.sp; i < run.base + run.argCount; ++i) ReleaseEntry(run, i);
     const int32_t slot = run.base + run.argCount - 1;
     if (!f.localsBorrowed) FreeLocals(f.locals);
@@ -164,7 +191,31 @@ void PopFrame(VMRun& run, const ScriptValue& result) {
     run.tags[slot] = VMType::V;
 }
 
-void PushFrame(VMRun& run, CCode* code, int32_t argc) {
+// The cell of slot `slot` of an object: a flat slot, or its map's cell
+// (made when `create`). Null when it has none.
+ScriptValue* ObjectCell(DVObjectBase* object, int32_t slot, bool create) {
+    if (!object || slot < 0) return nullptr;
+    if (object->slots) return static_cast<uint32_t>(slot) < object->slotCount ? &object->slots[slot] : nullptr;
+    return create ? object->GetOrAddSlot(slot) : object->FindSlot(slot);
+}
+
+// A function body's Locals keep the function object in slot 0 (with the
+// collector on, as the object model lays them out).
+void KeepFunction(DVObjectBase* locals, DVObjectBase* function) {
+    if (!locals || !function || !GC_IsEnabled()) return;
+    ScriptValue* cell = ObjectCell(locals, 0, true);
+    if (!cell) return;
+    GC_PushContext(locals);
+    ScriptValue value;
+    value.obj = function;
+    value.flags = 0;
+    value.setKind(ValueKind::Object);
+    ScriptValue_SetElement(cell, &value, kNoArrayIndex);
+    GC_PopContext();
+}
+
+// `function`: the function object whose body the code is (callv), or null.
+void PushFrame(VMRun& run, CCode* code, int32_t argc, CScriptRef* function = nullptr) {
     if (run.callDepth >= kVMCallDepthLimit) {
         VM_Error(&run, "Stack overflow: the call stack of %s is too deep", VM_CodeName(run));
         return;
@@ -186,22 +237,55 @@ void PushFrame(VMRun& run, CCode* code, int32_t argc) {
     f.savedCode = run.code;
     f.savedLocals = run.locals;
     f.savedLocalsBorrowed = run.localsBorrowed;
+    f.savedTryHandlers = run.tryHandlers;
+    run.tryHandlers = nullptr;
     run.base = run.sp;
     run.argCount = argc;
     PublishArguments(run);
     EnterCode(run, code);
     Code_Variable_SetCurrentCodeName(code->name);
-    if (code->codeFlags & 1) {
+    if (code->codeFlags & kCodeFlagNoLocals) {
         // Code without locals of its own uses the caller's.
         f.locals = run.locals;
         f.localsBorrowed = true;
     } else {
         f.locals = MakeLocals(code);
         f.localsBorrowed = false;
+        if (function) {
+            // A function body sees its scope through its Locals' prototype.
+            if (function->scope.is(ValueKind::Object)) f.locals->prototype = function->scope.obj;
+            KeepFunction(f.locals, function);
+        }
         run.locals = f.locals;
         run.localsBorrowed = false;
     }
     ++run.callDepth;
+    f.profiled = ProfilerOn();
+    if (f.profiled) g_Debugger.profilerPush(1, static_cast<uint32_t>(code->index));
+}
+
+// Leaves the current script frame without a result (an exception unwinds
+// it, or the run ends inside it): its entries and arguments are released.
+void DropFrame(VMRun& run) {
+    VMCallFrame& f = run.frames[--run.frameCount];
+    UnwindWiths(run, f.savedWithCount);
+    FreeTryHandlers(run.tryHandlers);
+    run.tryHandlers = f.savedTryHandlers;
+    if (f.profiled) ProfilerPop();
+    for (int32_t i = run.sp; i < run.base + run.argCount; ++i) ReleaseEntry(run, i);
+    run.sp = run.base + run.argCount;
+    if (!f.localsBorrowed) FreeLocals(f.locals);
+    --run.callDepth;
+    run.self = f.savedSelf;
+    run.other = f.savedOther;
+    run.locals = f.savedLocals;
+    run.localsBorrowed = f.savedLocalsBorrowed;
+    EnterCode(run, f.savedCode);
+    run.pc = f.savedPc;
+    run.base = f.savedBase;
+    run.argCount = f.savedArgCount;
+    PublishArguments(run);
+    Code_Variable_SetCurrentCodeName(run.code ? run.code->name : nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -277,6 +361,8 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     for (int32_t i = 0; i < argc; ++i)
         if (!VM_CheckEntry(run, i, VMType::V)) return;
     ScriptValue result = ScriptValue::Real(0);
+    const bool profiled = ProfilerOn();
+    if (profiled) g_Debugger.profilerPush(0, static_cast<uint32_t>(id));
     StackTraceRecord record;
     StackTrace_Push(&record, entry->name, -1);
     const char* savedName = g_CurrentBuiltinName;
@@ -291,8 +377,11 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     g_VMCurrentRun = &run;
     g_CurrentBuiltinName = savedName;
     TempString_Reset();
+    if (profiled) ProfilerPop();
     StackTrace_Pop(&record);
-    if (run.ended) {
+    if (run.ended || g_JSException.unwinding) {
+        // A thrown exception leaves the stack as it is: the loop resumes at
+        // the handler or ends.
         ScriptValue_Free(&result);
         return;
     }
@@ -324,8 +413,40 @@ void CallScript(VMRun& run, int32_t index, int32_t argc) {
     PushFrame(run, code, argc);
 }
 
+// The elements of a bound function's "[[BoundArgs]]": an array value or an
+// object whose flat slots are the elements. Count 0 when it has none.
+int32_t BoundArguments(CScriptRef* function, const ScriptValue** cells, ScriptValue* array) {
+    array->setUndefined();
+    if (!function->boundThis.is(ValueKind::Object) && !function->boundThis.is(ValueKind::Pointer)) return 0;
+    const ScriptValue* bound = function->FindProperty("[[BoundArgs]]");
+    if (!bound) return 0;
+    if (bound->is(ValueKind::Array) && bound->arr && bound->arr->rowCount > 0 && bound->arr->rows) {
+        *array = *bound;
+        return bound->arr->rows[0].length;
+    }
+    if (bound->is(ValueKind::Object) && bound->obj && bound->obj->slots) {
+        *cells = bound->obj->slots;
+        return static_cast<int32_t>(bound->obj->slotCount);
+    }
+    return 0;
+}
+
+// Moves the top `argc` entries `extra` places up (toward the top) and fills
+// the places they leave at the end with undefined values: missing arguments
+// of a script function. The caller has made room.
+void AppendUndefinedArguments(VMRun& run, int32_t argc, int32_t extra) {
+    std::memmove(&run.values[run.sp - extra], &run.values[run.sp], sizeof(ScriptValue) * static_cast<size_t>(argc));
+    std::memmove(&run.tags[run.sp - extra], &run.tags[run.sp], static_cast<size_t>(argc));
+    run.sp -= extra;
+    for (int32_t i = 0; i < extra; ++i) {
+        run.values[run.sp + argc + i] = ScriptValue::Undefined();
+        run.tags[run.sp + argc + i] = VMType::V;
+    }
+}
+
 // callv: the function value on top, the this value below it, then the
-// arguments; the object runtime makes the call.
+// arguments. Native functions are called here, script functions run as a
+// frame of this run.
 void CallFunctionValue(VMRun& run, int32_t argc) {
     if (argc + 2 > VM_Available(run)) {
         VM_Error(&run, "Call with %d arguments, but the stack holds %d", argc + 2, VM_Available(run));
@@ -333,27 +454,109 @@ void CallFunctionValue(VMRun& run, int32_t argc) {
     }
     for (int32_t i = 0; i < argc + 2; ++i)
         if (!VM_CheckEntry(run, i, VMType::V)) return;
-    const ScriptValue& function = run.values[run.sp];
-    const ScriptValue& thisValue = run.values[run.sp + 1];
+    const ScriptValue function = run.values[run.sp];
     if (function.is(ValueKind::Unset)) {
-        VM_Error(&run, "Invalid callv target");
+        JS_ThrowReferenceError("Invalid callv target");
         return;
     }
     if (!function.is(ValueKind::Object) || !function.obj || !JS_IsFunctionObject(function.obj)) {
-        VM_Error(&run, "Invalid callv target #2");
+        if (g_VMIgnoreBadRefs) {
+            VM_Drop(run, 1);  // the function value goes; nothing is called
+            return;
+        }
+        JS_ThrowTypeError("Invalid callv target #2");
         return;
     }
-    DVObjectBase* self = thisValue.is(ValueKind::Object) && thisValue.obj ? thisValue.obj : run.self;
-    ScriptValue result;
-    result.setUndefined();
-    JS_Call(self, &result, &function, argc, argc > 0 ? &run.values[run.sp + 2] : nullptr);
-    g_VMCurrentRun = &run;
-    if (run.ended) {
-        ScriptValue_Free(&result);
+    auto* ref = static_cast<CScriptRef*>(function.obj);
+    auto* code = static_cast<CCode*>(ref->code);
+    if (!ref->native && !code) {
+        JS_ThrowTypeError("Invalid callv target #1");
         return;
     }
-    VM_Drop(run, argc + 2);
-    VM_PushValue(run, result);  // two entries were freed: there is room
+    // The this value: a bound function's own, else the one on the stack (an
+    // object or a pointer as it is, anything else made an object).
+    ScriptValue thisValue;
+    const bool bound = ref->boundThis.is(ValueKind::Object) || ref->boundThis.is(ValueKind::Pointer);
+    if (bound) {
+        thisValue = ref->boundThis;
+    } else {
+        const ScriptValue& given = run.values[run.sp + 1];
+        if (given.is(ValueKind::Object) || given.is(ValueKind::Pointer)) {
+            thisValue = given;
+        } else if (F_JS_ToObject(&thisValue, &given) != kJSDone) {
+            VM_Error(&run, "could not convert rvalue of kind=%d to object", static_cast<int32_t>(given.kind()));
+            return;
+        }
+    }
+    DVObjectBase* self = thisValue.is(ValueKind::Object) ? thisValue.obj : run.self;
+    // The function value and the this value leave the stack (objects are the
+    // collector's: nothing to release); the arguments stay on top.
+    run.sp += 2;
+    const ScriptValue* boundCells = nullptr;
+    ScriptValue boundArray;
+    const int32_t boundCount = bound ? BoundArguments(ref, &boundCells, &boundArray) : 0;
+    if (boundCount > 0) {
+        if (!VM_Room(run, boundCount)) return;
+        for (int32_t i = boundCount - 1; i >= 0; --i) {
+            ScriptValue element;
+            element.setUndefined();
+            if (boundCells) ScriptValue_Copy(&element, &boundCells[i]);
+            else ScriptValue_GetElement(&element, &boundArray, i);
+            VM_PushValue(run, element);
+        }
+        argc += boundCount;
+    }
+    if (ref->native) {
+        ScriptValue result;
+        result.setUndefined();
+        ref->native(result, self, run.self, argc, argc > 0 ? &run.values[run.sp] : nullptr);
+        g_VMCurrentRun = &run;
+        if (run.ended || g_JSException.unwinding) {
+            ScriptValue_Free(&result);
+            return;
+        }
+        VM_Drop(run, argc);
+        VM_PushValue(run, result);  // the function and this values made room
+        return;
+    }
+    if (!code->bytecode || !code->bytecode->bytes || code->bytecode->size < 4) {
+        VM_Drop(run, argc);
+        VM_PushValue(run, ScriptValue::Real(0));
+        return;
+    }
+    // Missing arguments up to the function's length are undefined.
+    int32_t length = argc;
+    ScriptValue lengthValue;
+    lengthValue.setUndefined();
+    if (JS_GetProperty(ref, &lengthValue, "length") && !lengthValue.is(ValueKind::Unset)) {
+        const double wanted = ScriptValue_ToReal(&lengthValue);
+        if (wanted > argc && wanted <= 65535) length = static_cast<int32_t>(wanted);
+    }
+    ScriptValue_Free(&lengthValue);
+    if (length > argc) {
+        if (!VM_Room(run, length - argc)) return;
+        AppendUndefinedArguments(run, argc, length - argc);
+        argc = length;
+    }
+    if (code->codeFlags & kCodeFlagUsesArguments) {
+        // The arguments object is kept in the function object's slot 1,
+        // where enclosing-argument reads find it.
+        ScriptValue arguments;
+        arguments.setUndefined();
+        JS_MakeArgumentsObject(&arguments, ref, argc, argc > 0 ? &run.values[run.sp] : nullptr, 0);
+        if (ScriptValue* cell = ObjectCell(ref, 1, true)) {
+            if (GC_IsEnabled()) GC_PushContext(ref);
+            ScriptValue_SetElement(cell, &arguments, kNoArrayIndex);
+            if (GC_IsEnabled()) GC_PopContext();
+        }
+        ScriptValue_Free(&arguments);
+    }
+    if (g_VMTrace) MainConsole->Output("script call = %s\n", code->name ? code->name : "<unknown>");
+    PushFrame(run, code, argc, ref);
+    if (!run.ended) {
+        run.self = self;
+        run.other = run.frames[run.frameCount - 1].savedSelf;
+    }
 }
 
 void DoCall(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSize) {
@@ -398,7 +601,7 @@ void DoCall(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSi
         ScriptValue result = ScriptValue::Real(0);
         g_Host.callExtension(id - kFunctionIdExtensionBase, argc, argc > 0 ? &run.values[run.sp] : nullptr, &result);
         g_VMCurrentRun = &run;
-        if (run.ended) {
+        if (run.ended || g_JSException.unwinding) {
             ScriptValue_Free(&result);
             return;
         }
@@ -513,8 +716,82 @@ void DoPopEnv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
 
 // ---------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------
+// Breakpoints
+
+struct BreakpointSlot {
+    VMBuffer* code;  // null: free
+    int32_t offset;
+    uint32_t savedWord;
+    int32_t conditionLength;
+    uint8_t* condition;
+};
+BreakpointSlot g_Breakpoints[kVMBreakpointSlots];
+
+bool BreakpointsSuspended() { return g_Debugger.breakpointsSuspended && g_Debugger.breakpointsSuspended(); }
+
+void WriteWord(VMBuffer* code, int32_t offset, uint32_t word) { std::memcpy(code->bytes + offset, &word, 4); }
+
+uint32_t ReadWord(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+constexpr int32_t kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+int32_t OperandSize(uint32_t word) { return (word & 0x40000000u) ? kOperandSize[(word >> 16) & 0xF] : 0; }
+
+bool IsBreakpointWord(uint32_t word) { return ((word >> 24) & 0x1F) == 31 && (word & 0xFFFF) == 0; }
+
+// True when an instruction starts at `offset` of the code (operands skipped
+// from the start).
+bool IsInstructionStart(const VMBuffer* code, int32_t offset) {
+    const int32_t size = code->size & ~3;
+    for (int32_t pc = 0; pc < size;) {
+        if (pc == offset) return true;
+        if (pc > offset) return false;
+        pc += 4 + OperandSize(ReadWord(code->bytes + pc));
+    }
+    return false;
+}
+
+const VMHandler* HandlerTable();
+
+// A breakpoint word, or the step word dispatched in place of the next
+// instruction: the debugger learns of the stop (unless the slot's condition
+// says no), then the instruction that lies there runs in place.
+void Breakpoint(VMRun& run) {
+    const int32_t at = run.currentInstruction;
+    bool stop = true;
+    if (g_HeaderState.format2) {
+        const int32_t slot = VM_FindBreakpoint(run.buffer, at);
+        if (slot >= 0 && g_Breakpoints[slot].condition && g_Debugger.evalCondition)
+            stop = g_Debugger.evalCondition(g_Breakpoints[slot].condition, g_Breakpoints[slot].conditionLength) > 0.5;
+    }
+    if (stop && g_Debugger.notifyBreak) g_Debugger.notifyBreak();
+    VM_RemoveBreakpoints();
+    if (stop && g_Debugger.isAttached && g_Debugger.isAttached() && g_Debugger.pauseLoop) g_Debugger.pauseLoop();
+    // The code's own instruction; a break word of the code itself stops and
+    // runs nothing more.
+    const uint32_t word = ReadWord(run.bytes + at);
+    if (!IsBreakpointWord(word)) {
+        const int32_t operandSize = OperandSize(word);
+        if (operandSize > run.codeSize - at - 4) {
+            VM_Error(&run, "Instruction at %d runs past the end of %s", at, VM_CodeName(run));
+        } else {
+            run.pc = at + 4 + operandSize;
+            HandlerTable()[(word >> 24) & 0x1F](run, word, run.bytes + at + 4, operandSize);
+        }
+    }
+    VM_InsertBreakpoints();
+}
+
 void DoBreak(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
-    if ((word & 0xFFFF) != 0xFFFF) return;  // breakpoints need a debugger; other values do nothing
+    if ((word & 0xFFFF) == 0) {
+        Breakpoint(run);
+        return;
+    }
+    if ((word & 0xFFFF) != 0xFFFF) return;  // other values do nothing
     if (!VM_Need(run, 1) || !VM_CheckEntry(run, 0, VMType::I)) return;
     const int32_t index = run.values[run.sp].i32;
     if (index < 0) VM_Error(&run, "Array index must be positive");
@@ -534,12 +811,106 @@ const VMHandler kHandlers[32] = {
     DoRet,         DoExit,         DoPopzOrBreak,   DoPopzOrBreak,
 };
 
-uint32_t ReadWord(const uint8_t* p) {
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
+const VMHandler* HandlerTable() { return kHandlers; }
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+// After an instruction that threw: the run that owns the handler cuts its
+// stack back to the handler's call, ends the with-blocks opened inside the
+// try block and resumes with the exception value on top; every other run
+// stops. False when this run stops.
+bool ResumeAtHandler(VMRun& run) {
+    if (g_JSException.catchRun != &run) return false;
+    g_JSException.unwinding = false;
+    const int32_t withCount = run.tryHandlers ? run.tryHandlers->withCount : run.withCount;
+    const int32_t floor = run.frameCount > 0 ? run.frames[run.frameCount - 1].savedWithCount : 0;
+    UnwindWiths(run, withCount > floor ? withCount : floor);
+    VM_Drop(run, run.base - run.sp);
+    // The walk may have left calls of this run while a run inside it was
+    // current: the argument variables see this frame's arguments again.
+    PublishArguments(run);
+    Code_Variable_SetCurrentCodeName(run.code ? run.code->name : nullptr);
+    ScriptValue value;
+    ScriptValue_Copy(&value, &g_JSException.value);
+    VM_PushValue(run, value);  // the frame's own entries are gone: there is room
+    return true;
 }
 
+// The search for a handler (the exception machinery calls it): from the
+// current run outward, bytecode calls without a handler are left; the first
+// handler with a resume offset takes the exception.
+bool FindHandler() {
+    for (VMRun* r = g_VMCurrentRun; r; r = r->outer) {
+        for (;;) {
+            const VMTryHandler* h = r->tryHandlers;
+            const int32_t offset = !h ? -1 : h->catchOffset != -1 ? h->catchOffset : h->finallyOffset;
+            if (offset != -1) {
+                r->pc = offset;
+                g_JSException.catchRun = r;
+                return true;
+            }
+            if (r->callDepth == 0) break;
+            DropFrame(*r);
+        }
+    }
+    // No handler anywhere: nothing of the runs executes any more.
+    for (VMRun* r = g_VMCurrentRun; r; r = r->outer) {
+        r->pc = r->codeSize;
+        r->ended = true;
+    }
+    return false;
+}
+
+bool PushTryHandler(int32_t catchOffset, int32_t finallyOffset) {
+    VMRun* run = g_VMCurrentRun;
+    if (!run) return false;
+    auto* h = static_cast<VMTryHandler*>(MM_ALLOC(sizeof(VMTryHandler)));
+    h->next = run->tryHandlers;
+    h->catchOffset = catchOffset;
+    h->finallyOffset = finallyOffset;
+    h->withCount = run->withCount;
+    run->tryHandlers = h;
+    return true;
+}
+
+void PopTryHandler() {
+    VMRun* run = g_VMCurrentRun;
+    if (!run || !run->tryHandlers) return;
+    VMTryHandler* h = run->tryHandlers;
+    run->tryHandlers = h->next;
+    MM_FREE(h);
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+// Debugging: depth of every running bytecode call over the chain of runs.
+int32_t CallDepthOverRuns() {
+    int32_t depth = 0;
+    for (const VMRun* r = g_VMCurrentRun; r; r = r->outer) depth += r->callDepth + 1;
+    return depth;
+}
+
+// Debugging: true when a requested step ends before the instruction at pc
+// (the request is then cleared).
+bool StepEndsHere(VMRun& run, VMStepRequest& step) {
+    const VMBuffer* records = run.code ? run.code->debugRecords : nullptr;
+    const char* text = run.code ? run.code->debugText : nullptr;
+    const int32_t line = DebugInfo_GetSourceLine(DebugInfo_FindEntry(records, run.pc), text ? text : "", nullptr);
+    const bool otherText = text != step.sourceText;
+    if (line == step.line && !otherText) return false;
+    const int32_t depth = CallDepthOverRuns();
+    bool ends;
+    if (step.mode == 0) ends = true;
+    else if (step.mode == 2) ends = otherText && depth <= step.depth;
+    else ends = depth <= step.depth;
+    if (ends) step.mode = -1;
+    return ends;
+}
+
+// The plain loop, or (kDebugging) the loop that serves a requested step.
+template <bool kDebugging>
 void Loop(VMRun& run) {
     uint64_t steps = 0;
     while (!run.ended) {
@@ -559,16 +930,20 @@ void Loop(VMRun& run) {
             VM_Error(&run, "Program counter %d out of range in %s", pc, VM_CodeName(run));
             break;
         }
-        const uint32_t word = ReadWord(run.bytes + pc);
-        static constexpr int32_t kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-        const int32_t operandSize = (word & 0x40000000u) ? kOperandSize[(word >> 16) & 0xF] : 0;
+        uint32_t word = ReadWord(run.bytes + pc);
+        const int32_t operandSize = OperandSize(word);
         if (operandSize > run.codeSize - pc - 4) {
             VM_Error(&run, "Instruction at %d runs past the end of %s", pc, VM_CodeName(run));
             break;
         }
         run.currentInstruction = pc;
+        if constexpr (kDebugging) {
+            VMStepRequest* step = g_Debugger.stepRequest ? g_Debugger.stepRequest() : nullptr;
+            if (step && step->mode != -1 && g_Debugger.isAttached() && StepEndsHere(run, *step)) word = kVMStepWord;
+        }
         run.pc = pc + 4 + operandSize;
         kHandlers[(word >> 24) & 0x1F](run, word, run.bytes + pc + 4, operandSize);
+        if (g_JSException.unwinding && !ResumeAtHandler(run)) break;
     }
 }
 
@@ -651,7 +1026,11 @@ const char* VM_CodeName(const VMRun& run) {
 void VM_SetHost(const VMHost& host) { g_Host = host; }
 const VMHost& VM_GetHost() { return g_Host; }
 
-void VM_Init() {}
+void VM_Init() {
+    VM_ClearBreakpoints();
+    JS_SetInterpreterHooks(JSInterpreterHooks{FindHandler, PushTryHandler, PopTryHandler});
+    g_InterpreterHooksInstalled = true;
+}
 
 int32_t VM_FreeStackBlocks() { return g_FreeBlockCount; }
 int32_t VM_UsedStackBlocks() { return g_UsedBlockCount; }
@@ -665,8 +1044,12 @@ bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode
 }
 
 bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, ScriptValue* result,
-            DVObjectBase* locals, int32_t argc, const ScriptValue* args) {
+            DVObjectBase* locals, int32_t argc, const ScriptValue* args, DVObjectBase* function) {
     if (!code) return false;
+    if (!g_InterpreterHooksInstalled) {
+        JS_SetInterpreterHooks(JSInterpreterHooks{FindHandler, PushTryHandler, PopTryHandler});
+        g_InterpreterHooksInstalled = true;
+    }
     if (!buffer) buffer = code->bytecode;
     if (!buffer || !buffer->bytes || buffer->size < 4) return false;
     if (g_VMTrace) MainConsole->Output("script = %s\n", code->name ? code->name : "<unknown>");
@@ -698,6 +1081,7 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
     run.self = self;
     run.other = other;
     run.code = code;
+    run.buffer = buffer;
     run.bytes = buffer->bytes;
     run.codeSize = buffer->size & ~3;
     if (!buffer->handlers) buffer->PreDecode();
@@ -716,29 +1100,18 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
     } else {
         run.locals = MakeLocals(code);
         run.localsBorrowed = false;
+        KeepFunction(run.locals, function);
     }
 
-    Loop(run);
+    if (g_Debugger.isAttached && g_Debugger.isAttached()) Loop<true>(run);
+    else Loop<false>(run);
 
-    // Frames an error left behind are unwound.
-    while (run.frameCount > 0) {
-        VMCallFrame& f = run.frames[run.frameCount - 1];
-        UnwindWiths(run, f.savedWithCount);
-        for (int32_t i = run.sp; i < run.base + run.argCount; ++i) ReleaseEntry(run, i);
-        run.sp = run.base + run.argCount;
-        if (!f.localsBorrowed) FreeLocals(f.locals);
-        run.base = f.savedBase;
-        run.argCount = f.savedArgCount;
-        run.self = f.savedSelf;
-        run.other = f.savedOther;
-        run.locals = f.savedLocals;
-        run.localsBorrowed = f.savedLocalsBorrowed;
-        run.code = f.savedCode;
-        --run.frameCount;
-    }
+    // Frames an error or an exception left behind are unwound.
+    while (run.frameCount > 0) DropFrame(run);
     UnwindWiths(run, 0);
+    FreeTryHandlers(run.tryHandlers);
 
-    if (result && !run.ended && run.sp < run.base) {
+    if (result && !run.ended && !g_JSException.unwinding && run.sp < run.base) {
         ScriptValue value;
         if (VM_PopAsValue(run, run.tags[run.sp], &value)) {
             ScriptValue_Free(result);
@@ -757,4 +1130,64 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
     MM_FREE(run.withs);
     GiveBackStack(run);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The debugger's side
+
+void VM_SetDebugger(const VMDebugger& debugger) { g_Debugger = debugger; }
+const VMDebugger& VM_GetDebugger() { return g_Debugger; }
+
+int32_t VM_FindBreakpoint(const VMBuffer* code, int32_t offset) {
+    if (!code) return -1;
+    for (int32_t i = 0; i < kVMBreakpointSlots; ++i)
+        if (g_Breakpoints[i].code == code && g_Breakpoints[i].offset == offset) return i;
+    return -1;
+}
+
+int32_t VM_SetBreakpoint(VMBuffer* code, int32_t offset, const uint8_t* condition, int32_t conditionLength) {
+    if (!code || !code->bytes || offset < 0 || (offset & 3) || offset > code->size - 4) return -1;
+    if (!IsInstructionStart(code, offset)) return -1;
+    const int32_t existing = VM_FindBreakpoint(code, offset);
+    if (existing >= 0) return existing;
+    for (int32_t i = 0; i < kVMBreakpointSlots; ++i) {
+        BreakpointSlot& b = g_Breakpoints[i];
+        if (b.code) continue;
+        b.code = code;
+        b.offset = offset;
+        b.savedWord = ReadWord(code->bytes + offset);
+        b.condition = nullptr;
+        b.conditionLength = 0;
+        if (condition && conditionLength > 0) {
+            b.condition = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint64_t>(conditionLength)));
+            std::memcpy(b.condition, condition, static_cast<size_t>(conditionLength));
+            b.conditionLength = conditionLength;
+        }
+        if (!BreakpointsSuspended()) WriteWord(code, offset, kVMBreakpointWord);
+        return i;
+    }
+    return -1;
+}
+
+void VM_ClearBreakpoint(int32_t slot) {
+    if (slot < 0 || slot >= kVMBreakpointSlots || !g_Breakpoints[slot].code) return;
+    BreakpointSlot& b = g_Breakpoints[slot];
+    WriteWord(b.code, b.offset, b.savedWord);
+    MM_FREE(b.condition);
+    b = BreakpointSlot{};
+}
+
+void VM_ClearBreakpoints() {
+    for (int32_t i = 0; i < kVMBreakpointSlots; ++i) VM_ClearBreakpoint(i);
+}
+
+void VM_RemoveBreakpoints() {
+    for (const BreakpointSlot& b : g_Breakpoints)
+        if (b.code) WriteWord(b.code, b.offset, b.savedWord);
+}
+
+void VM_InsertBreakpoints() {
+    if (BreakpointsSuspended()) return;
+    for (const BreakpointSlot& b : g_Breakpoints)
+        if (b.code) WriteWord(b.code, b.offset, kVMBreakpointWord);
 }

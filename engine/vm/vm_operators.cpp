@@ -9,6 +9,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_exception.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
@@ -239,9 +240,22 @@ bool Classic(VMRun& run, uint32_t index, const char* name, ScriptValue a, Script
     return false;
 }
 
-bool Throwing(VMRun& run, int32_t status, const char* message) {
+// ECMAScript-mode failures are script exceptions a handler may catch: a
+// missing operand a ReferenceError, a failed conversion a TypeError.
+void ThrowReference(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ThrowReference(const char* format, ...) {
+    char message[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    JS_ThrowReferenceError(message);
+}
+
+bool Throwing(VMRun&, int32_t status, const char* message) {
     if (status == kJSDone) return false;
-    VM_Error(&run, "%s", message);
+    // Status 2: the conversion has thrown already.
+    if (status == kJSNotConvertible) JS_ThrowTypeError(message);
     return true;
 }
 
@@ -262,9 +276,9 @@ bool Ecma(VMRun& run, uint32_t index, uint32_t mode, const ScriptValue& a, const
             default: break;
         }
         if (symbol) {
-            VM_Error(&run, "could not find variable %s %s", left ? "before" : "after", symbol);
+            ThrowReference("could not find variable %s %s", left ? "before" : "after", symbol);
         } else {
-            VM_Error(&run, "could not find lhs variable on %s",
+            ThrowReference("could not find lhs variable on %s",
                      index == 8 ? "multiply" : index == 9 ? "div" : "mod");
         }
         return false;
@@ -297,7 +311,7 @@ bool Ecma(VMRun& run, uint32_t index, uint32_t mode, const ScriptValue& a, const
         ScriptValue_Free(&pa);
         ScriptValue_Free(&pb);
         if (!ok) {
-            VM_Error(&run, "Could not convert left-hand-side of add operator to a number");
+            JS_ThrowTypeError("Could not convert left-hand-side of add operator to a number");
             return false;
         }
         res->setReal(x.real + y.real);
@@ -365,6 +379,13 @@ void PushResult(VMRun& run, int32_t consumed, bool asValue, ScriptValue res) {
     }
 }
 
+// Drops the converted entry (none for a .u operand) and makes room for the
+// result.
+bool DropForResult(VMRun& run, int32_t width) {
+    VM_Drop(run, width);
+    return VM_Room(run, 1);
+}
+
 char* FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 char* FormatText(const char* format, ...) {
     char buffer[64];
@@ -405,7 +426,7 @@ void VM_DoBinary(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     res.setUndefined();
     const bool ok = (mode != 0 && index != 10) ? Ecma(run, index, mode, a, b, &res) : Classic(run, index, name, a, b, &res);
     if (!ok) {
-        if (!run.ended) VM_Error(&run, "%s :: Execution Error", name);
+        if (!run.ended && !g_JSException.unwinding) VM_Error(&run, "%s :: Execution Error", name);
         return;
     }
     PushResult(run, consumed, left == VMType::V || right == VMType::V || mode != 0, res);
@@ -420,10 +441,11 @@ void VM_DoNeg(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     ScriptValue res;
     if (mode != 0) {
         ScriptValue n;
-        if (v.is(K::Unset) || F_JS_ToNumber(&n, &v) != kJSDone) {
-            VM_Error(&run, "Unary - could not convert expr to a number");
+        if (v.is(K::Unset)) {
+            JS_ThrowReferenceError("could not find lhs variable in unary-");
             return;
         }
+        if (Throwing(run, F_JS_ToNumber(&n, &v), "Unary - could not convert expr to a number")) return;
         res.setReal(-ScriptValue_ToReal(&n));
         PushResult(run, EntryWidth(type), true, res);
         return;
@@ -453,7 +475,7 @@ void VM_DoNot(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     ScriptValue res;
     if (mode == 1) {
         if (v.is(K::Unset)) {
-            VM_Error(&run, "could not find lhs variable in logical not");
+            JS_ThrowReferenceError("could not find lhs variable in logical not");
             return;
         }
         const bool b = JS_ToBoolean(&v);
@@ -463,10 +485,11 @@ void VM_DoNot(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     }
     if (mode != 0) {
         ScriptValue n;
-        if (v.is(K::Unset) || F_JS_ToInt32(&n, &v) != kJSDone) {
-            VM_Error(&run, "Unary ~ could not convert expr to a number");
+        if (v.is(K::Unset)) {
+            JS_ThrowReferenceError("could not find lhs variable in binary not");
             return;
         }
+        if (Throwing(run, F_JS_ToInt32(&n, &v), "Unary ~ could not convert expr to a number")) return;
         res.setReal(~ScriptValue_ToInt32(&n));
         PushResult(run, EntryWidth(type), true, res);
         return;
@@ -586,7 +609,7 @@ void VM_DoSet(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
         }
     } else if (kind >= 7 && kind <= 10) {
         if (a.is(K::Unset) || b.is(K::Unset)) {
-            VM_Error(&run, "could not find lhs variable on assignment");
+            JS_ThrowReferenceError("could not find lhs variable on assignment");
             return;
         }
         if (kind == 7) answer = Relational(a, b) == 1;
@@ -594,14 +617,18 @@ void VM_DoSet(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
         else if (kind == 9) answer = Relational(b, a) == 0;
         else answer = Relational(a, b) == 0;
     } else if (kind == 11) {
+        if (a.is(K::Unset) || b.is(K::Unset)) {
+            ThrowReference("could not find variable %s 'in'", a.is(K::Unset) ? "before" : "after");
+            return;
+        }
         if (!b.is(K::Object) || !b.obj) {
-            VM_Error(&run, "right-hand side of in operator must be an object");
+            JS_ThrowTypeError("right-hand side of in operator must be an object");
             return;
         }
         ScriptValue name;
         name.setUndefined();
         if (F_JS_ToString(&name, &a) != kJSDone) {
-            VM_Error(&run, "could not convert left-hand side of in operator to a string");
+            JS_ThrowTypeError("could not convert left-hand side of in operator to a string");
             return;
         }
         const char* text = ScriptValue_Text(&name);
@@ -611,7 +638,7 @@ void VM_DoSet(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
         answer = LooseEqual(a, b) == (kind == 12);
     } else if (kind == 14 || kind == 15) {
         if (a.is(K::Unset) || b.is(K::Unset)) {
-            VM_Error(&run, "could not find variable %s '==='/'!=='", a.is(K::Unset) ? "before" : "after");
+            ThrowReference("could not find variable %s '==='/'!=='", a.is(K::Unset) ? "before" : "after");
             return;
         }
         answer = StrictEqual(a, b) == (kind == 14);
@@ -627,7 +654,8 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     const uint8_t from = (word >> 16) & 0xF;
     const uint8_t to = (word >> 20) & 0xF;
     const uint32_t mode = (word >> 8) & 0xF;
-    if (!VM_Need(run, EntryWidth(from))) return;
+    const int32_t width = EntryWidth(from);  // 0 for a .u operand
+    if (!VM_Need(run, width)) return;
     ScriptValue v;
     if (!PeekValue(run, 0, from, &v)) return;
     if (mode & 1) {
@@ -638,10 +666,11 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     }
     if (mode & 2) {
         ScriptValue n;
-        if (F_JS_ToNumber(&n, &v) != kJSDone) {
-            VM_Error(&run, "DoConv - could not convert expr to a number");
+        if (v.is(K::Unset)) {
+            JS_ThrowReferenceError("could not find lhs variable on conv");
             return;
         }
+        if (Throwing(run, F_JS_ToNumber(&n, &v), "DoConv - could not convert expr to a number")) return;
         ScriptValue res;
         res.setReal(ScriptValue_ToReal(&n));
         PushResult(run, EntryWidth(from), true, res);
@@ -672,7 +701,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             else if (text) d = StringConv_ToReal(text, true, &failed);
             else d = ScriptValue_ToReal(&v);
             if (failed || run.ended) break;
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) return;
             if (to == VMType::D) VM_PushReal(run, d);
             else VM_PushFloat(run, static_cast<float>(d));
             return;
@@ -685,7 +714,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             else if (v.is(K::Bool)) n = v.real != 0;
             else n = ScriptValue_ToInt64(&v);
             if (failed || run.ended) break;
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) return;
             if (to == VMType::I) VM_PushInt(run, static_cast<int32_t>(n));
             else VM_PushLong(run, n);
             return;
@@ -709,7 +738,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
                 b = ScriptValue_ToBool(&v);
             }
             if (failed || run.ended) break;
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) return;
             VM_PushBool(run, b);
             return;
         }
@@ -717,7 +746,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             if (v.is(K::Int32)) res.setReal(v.i32);
             else if (from == VMType::V || from == VMType::S) ScriptValue_Copy(&res, &v);
             else res = v;
-            PushResult(run, 1, true, res);
+            PushResult(run, width, true, res);
             return;
         case VMType::S: {
             switch (from) {
@@ -728,7 +757,10 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
                 case VMType::B: ScriptValue_MakeString(&res, v.real != 0 ? "true" : "false"); break;
                 default: ToText(v, &res); break;
             }
-            VM_Drop(run, 1);
+            if (!DropForResult(run, width)) {
+                ScriptValue_Free(&res);
+                return;
+            }
             VM_PushStringRef(run, res);
             return;
         }

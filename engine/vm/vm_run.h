@@ -21,6 +21,16 @@ namespace VMType {
 constexpr uint8_t D = 0, F = 1, I = 2, L = 3, B = 4, V = 5, S = 6, DS = 7, None = 8, U = 9, E = 15;
 }
 
+// A try handler installed by "@@try_hook@@" on the running bytecode call:
+// where to resume (catch offset, else finally offset; -1 for none) and how
+// many with-blocks were open when it was installed.
+struct VMTryHandler {
+    VMTryHandler* next;
+    int32_t catchOffset;
+    int32_t finallyOffset;
+    int32_t withCount;
+};
+
 struct VMCallFrame {
     int32_t savedPc;
     int32_t savedBase;
@@ -33,6 +43,8 @@ struct VMCallFrame {
     bool savedLocalsBorrowed;
     DVObjectBase* locals;  // the callee's Locals (owned unless borrowed)
     bool localsBorrowed;
+    bool profiled;                    // a profiler sample was opened for the callee
+    VMTryHandler* savedTryHandlers;  // the caller's handlers
 };
 
 struct VMWithFrame {
@@ -54,6 +66,7 @@ struct VMRun : VMFrame {
     int32_t argCount = 0;
 
     CCode* code = nullptr;
+    VMBuffer* buffer = nullptr;  // the bytecode that runs
     const uint8_t* bytes = nullptr;
     DVObjectBase* self = nullptr;
     DVObjectBase* other = nullptr;
@@ -61,6 +74,7 @@ struct VMRun : VMFrame {
     bool localsBorrowed = true;
     int32_t callDepth = 0;
     int32_t currentInstruction = 0;
+    VMTryHandler* tryHandlers = nullptr;  // handlers of the running bytecode call, newest first
 
     VMCallFrame* frames = nullptr;
     int32_t frameCount = 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_exception.h"
+#include "engine/js/js_runtime.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -13,6 +15,8 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_list.h"
 #include "engine/script/variable_names.h"
+#include "engine/vm/vm.h"
+#include "engine/vm/vm_debug.h"
 #include "engine/vm/vm_error.h"
 #include "engine/vm/vm_host.h"
 #include "engine/vm/vm_run.h"
@@ -74,19 +78,77 @@ bool ReadCell(const ScriptValue* cell, int32_t index, ScriptValue* out) {
     return ScriptValue_GetElement(out, cell, index);
 }
 
-// The object a member access works on: an object value, popped. Other kinds
-// are refused with the interpreter's error.
-bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object) {
+// The cell of slot `slot` of an object (flat slot or map cell, made when
+// `create`), or null.
+ScriptValue* SlotCell(DVObjectBase* object, int32_t slot, bool create) {
+    if (!object || slot < 0) return nullptr;
+    if (object->slots) return static_cast<uint32_t>(slot) < object->slotCount ? &object->slots[slot] : nullptr;
+    return create ? object->GetOrAddSlot(slot) : object->FindSlot(slot);
+}
+
+bool IsAccessorPair(const ScriptValue& v) {
+    return v.is(ValueKind::Object) && v.obj && v.obj->objectKind == ObjectKind::Accessor;
+}
+
+// The first set cell of user variable `id` on the object and up its
+// prototype chain (a chain that loops ends the walk), or null.
+const ScriptValue* MemberCell(DVObjectBase* object, int32_t id) {
+    int32_t budget = 4096;
+    for (DVObjectBase* o = object; o && budget-- > 0; o = o->prototype) {
+        const ScriptValue* cell = SlotCell(o, id - kUserVariableBase, false);
+        if (cell && !cell->is(ValueKind::Unset)) return cell;
+    }
+    return nullptr;
+}
+
+// The arguments object of the function `depth` links up the Locals chain:
+// that Locals object's slot 0 holds the function object, whose slot 1 holds
+// the arguments object of its running call. Null when a link is missing.
+DVObjectBase* EnclosingArguments(const VMRun& run, int32_t depth) {
+    DVObjectBase* locals = run.locals;
+    for (int32_t i = 0; i < depth && locals; ++i) locals = locals->prototype;
+    const ScriptValue* function = SlotCell(locals, 0, false);
+    if (!function || !function->is(ValueKind::Object) || !function->obj) return nullptr;
+    const ScriptValue* arguments = SlotCell(function->obj, 1, false);
+    if (!arguments || !arguments->is(ValueKind::Object) || !arguments->obj) return nullptr;
+    return arguments->obj;
+}
+
+// The object a member access works on, popped: an object value as it is,
+// any other kind through the object conversion. An unset value is a
+// ReferenceError and an undefined one a TypeError (unless bad references
+// are ignored: `*ignored` is then set and no object given).
+bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object, bool* ignored = nullptr) {
     ScriptValue v;
     if (!VM_PopAsValue(run, VMType::V, &v)) return false;
-    const bool ok = v.is(ValueKind::Object) && v.obj;
-    *object = ok ? v.obj : nullptr;
-    if (!ok) {
-        VM_Error(&run, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
-                 VariableName(run, r.target, r.id), r.id, r.index);
+    *object = nullptr;
+    if (v.is(ValueKind::Object) && v.obj) {
+        *object = v.obj;
+        return true;
+    }
+    const bool unset = v.is(ValueKind::Unset);
+    if (unset || v.is(ValueKind::Undefined)) {
+        if (g_VMIgnoreBadRefs && ignored) {
+            *ignored = true;
+            return false;
+        }
+        char message[512];
+        std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
+                      VariableName(run, r.target, r.id), r.id, r.index);
+        if (unset) JS_ThrowReferenceError(message);
+        else JS_ThrowTypeError(message);
+        return false;
+    }
+    ScriptValue converted;
+    converted.setUndefined();
+    if (F_JS_ToObject(&converted, &v) == kJSDone && converted.is(ValueKind::Object) && converted.obj) {
+        *object = converted.obj;
+        ScriptValue_Free(&v);
+        return true;
     }
     ScriptValue_Free(&v);
-    return ok;
+    JS_ThrowTypeError("unable to convert to object");
+    return false;
 }
 
 // Key of a keyed access: an integer for arrays, a name otherwise.
@@ -137,16 +199,40 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
         case kArgument: {
             const int32_t argument = r.id & 0xFF;
             const int32_t depth = (r.id >> 8) & 0xFF;
-            if (depth != 0 || argument >= run.argCount) return false;
-            return ReadCell(&run.values[run.base + argument], r.index, out);
+            if (depth == 0) {
+                if (argument >= run.argCount) return false;
+                return ReadCell(&run.values[run.base + argument], r.index, out);
+            }
+            const ScriptValue* cell = SlotCell(EnclosingArguments(run, depth), argument, false);
+            return cell && ReadCell(cell, r.index, out);
         }
         case kUnsetTarget: return true;
         case kMember: {
             DVObjectBase* object;
-            if (!PopObject(run, r, &object)) return false;
-            const bool read = host.getValue && host.getValue(object, r.id, r.index, out);
+            bool ignored = false;
+            if (!PopObject(run, r, &object, &ignored)) {
+                // Ignored bad references read as undefined.
+                if (ignored) out->setUndefined();
+                return ignored;
+            }
+            if (r.id < kUserVariableBase) {
+                // A built-in variable of an instance.
+                const bool read = host.getValue && host.getValue(object, r.id, r.index, out);
+                if (out->is(ValueKind::Unset)) out->setUndefined();
+                return read || out->is(ValueKind::Undefined);
+            }
+            // The member by id, up the prototype chain while unset; an
+            // accessor pair runs its getter on the object.
+            const ScriptValue* cell = MemberCell(object, r.id);
+            if (cell && IsAccessorPair(*cell)) {
+                const ScriptValue accessor = *cell;
+                JS_CallGetter(object, out, &accessor);
+                if (out->is(ValueKind::Unset)) out->setUndefined();
+                return true;
+            }
+            const bool read = !cell || ReadCell(cell, r.index, out);
             if (out->is(ValueKind::Unset)) out->setUndefined();
-            return read || out->is(ValueKind::Undefined);
+            return read;
         }
         case kKeyed: {
             ScriptValue key;
@@ -168,9 +254,18 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
                     ScriptValue_Free(&name);
                 }
                 ok = true;
+            } else if (container.is(ValueKind::Unset) || container.is(ValueKind::Undefined)) {
+                if (g_VMIgnoreBadRefs) {
+                    ok = true;
+                } else {
+                    char message[512];
+                    std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.",
+                                  TargetName(r.target), VariableName(run, r.target, r.id), r.id, r.index);
+                    if (container.is(ValueKind::Unset)) JS_ThrowReferenceError(message);
+                    else JS_ThrowTypeError(message);
+                }
             } else {
-                VM_Error(&run, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
-                         VariableName(run, r.target, r.id), r.id, r.index);
+                JS_ThrowTypeError("unable to convert to object");
             }
             if (out->is(ValueKind::Unset)) out->setUndefined();
             ScriptValue_Free(&key);
@@ -218,7 +313,9 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
             for (DVObjectBase* o = run.locals; o && budget-- > 0; o = o->prototype) {
                 ScriptValue* cell = LocalSlot(o, r.id);
                 if (cell && !cell->is(ValueKind::Unset)) {
+                    if (GC_IsEnabled()) GC_PushContext(o);
                     ScriptValue_SetElement(cell, value, r.index);
+                    if (GC_IsEnabled()) GC_PopContext();
                     return true;
                 }
             }
@@ -227,20 +324,38 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
         case kArgument: {
             const int32_t argument = r.id & 0xFF;
             const int32_t depth = (r.id >> 8) & 0xFF;
-            if (depth != 0 || argument >= run.argCount) {
+            ScriptValue* cell = nullptr;
+            DVObjectBase* arguments = nullptr;
+            if (depth == 0) {
+                if (argument < run.argCount) cell = &run.values[run.base + argument];
+            } else {
+                arguments = EnclosingArguments(run, depth);
+                cell = SlotCell(arguments, argument, true);
+            }
+            if (!cell) {
                 VM_Error(&run, "Unable to find any instance for argument scope '%d / %d'", argument, depth);
                 return true;
             }
-            ScriptValue_SetElement(&run.values[run.base + argument], value, r.index);
+            if (arguments && GC_IsEnabled()) GC_PushContext(arguments);
+            ScriptValue_SetElement(cell, value, r.index);
+            if (arguments && GC_IsEnabled()) GC_PopContext();
             return true;
         }
-        case kMember:
-            if (GC_IsEnabled()) GC_PushContext(object);
-            {
-                const bool ok = host.setValue && host.setValue(object, r.id, r.index, value);
-                if (GC_IsEnabled()) GC_PopContext();
-                return ok;
+        case kMember: {
+            if (r.id >= kUserVariableBase) {
+                // An own accessor pair runs its setter.
+                const ScriptValue* own = SlotCell(object, r.id - kUserVariableBase, false);
+                if (own && IsAccessorPair(*own)) {
+                    const ScriptValue accessor = *own;
+                    JS_CallSetter(object, value, &accessor);
+                    return true;
+                }
             }
+            if (GC_IsEnabled()) GC_PushContext(object);
+            const bool ok = host.setValue && host.setValue(object, r.id, r.index, value);
+            if (GC_IsEnabled()) GC_PopContext();
+            return ok;
+        }
         case kKeyed:
             if (object) {
                 ScriptValue name;
@@ -331,6 +446,12 @@ void DeleteTarget(VMRun& run, const Reference& r) {
         ScriptValue key;
         key.setUndefined();
         if (r.target == kKeyed && !PopKey(run, &key)) return;
+        if (VM_Need(run, 1) && VM_CheckEntry(run, 0, VMType::V) && run.values[run.sp].is(ValueKind::Unset)) {
+            VM_Drop(run, 1);
+            ScriptValue_Free(&key);
+            JS_ThrowReferenceError("Cannot find variable to delete");
+            return;
+        }
         if (!PopObject(run, r, &object)) {
             ScriptValue_Free(&key);
             return;
@@ -399,7 +520,7 @@ void VM_DoPush(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operan
         if (!VM_Room(run, 1)) return;
         ScriptValue value;
         const bool read = ReadTarget(run, r, &value);
-        if (run.ended) {
+        if (run.ended || g_JSException.unwinding) {
             ScriptValue_Free(&value);
             return;
         }
@@ -461,8 +582,9 @@ void VM_DoPush(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operan
             uint32_t index = 0;
             if (operandSize >= 4) std::memcpy(&index, operand, 4);
             const VMHost& host = VM_GetHost();
-            // The debugger's string table is empty without a debugger.
-            const char* text = type == VMType::S && host.stringAt ? host.stringAt(index) : nullptr;
+            const VMDebugger& debugger = VM_GetDebugger();
+            const char* text = type == VMType::S ? (host.stringAt ? host.stringAt(index) : nullptr)
+                                                 : (debugger.stringAt ? debugger.stringAt(index) : nullptr);
             ScriptValue s;
             s.setUndefined();
             ScriptValue_MakeString(&s, text ? text : "");
@@ -582,13 +704,16 @@ void VM_DoPop(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operand
         return;
     }
     if (GC_IsEnabled() && value.is(ValueKind::Unset)) {
-        VM_Error(&run, "Attempting to set variable %s to an invalid value", VariableName(run, r.target, r.id));
+        char message[512];
+        std::snprintf(message, sizeof message, "Attempting to set variable %s to an invalid value",
+                      VariableName(run, r.target, r.id));
+        JS_ThrowReferenceError(message);
         ScriptValue_Free(&key);
         return;
     }
     g_ArrayIndexError.failed = false;
     const bool written = WriteTarget(run, r, &value, object, &key);
-    if (!written && !run.ended) ReportFailedWrite(run, r);
+    if (!written && !run.ended && !g_JSException.unwinding) ReportFailedWrite(run, r);
     ScriptValue_Free(&value);
     ScriptValue_Free(&key);
 }
@@ -598,7 +723,8 @@ void VM_DoPopNull(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     if (type >= 8) return;  // nothing to drop
     if (!VM_Need(run, 1) || !VM_CheckEntry(run, 0, type)) return;
     if (type == VMType::V && run.values[run.sp].is(ValueKind::Unset)) {
-        VM_Error(&run, "DoPopNull : Could not find variable");
+        VM_Drop(run, 1);
+        JS_ThrowReferenceError("DoPopNull : Could not find variable");
         return;
     }
     VM_Drop(run, 1);

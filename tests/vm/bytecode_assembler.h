@@ -102,6 +102,17 @@ public:
     // Branch by a raw word offset (for out-of-range tests).
     void BranchBy(int32_t wordOffset) { words_.push_back(0xB6000000u | (static_cast<uint32_t>(wordOffset) & 0x7FFFFFu)); }
     void Call(int32_t functionId, uint16_t argc) { Operand4(0xD9, I, static_cast<uint32_t>(functionId), argc); }
+    // callv: the function value on top, the this value below, then the arguments.
+    void CallValue(uint16_t argc) { Instr(0x99, V, 0, argc); }
+    // push.i of the byte offset of a label (try handlers name their code so).
+    void PushLabelOffset(Label l) {
+        offsetFixes_.push_back({words_.size() + 1, l.id});
+        Operand4(0xC0, I, 0);
+    }
+    // Byte offset of a bound label.
+    int32_t OffsetOf(Label l) const { return static_cast<int32_t>(labels_.at(static_cast<size_t>(l.id)) * 4); }
+    // Byte offset of the next instruction.
+    int32_t Here() const { return static_cast<int32_t>(words_.size() * 4); }
     // A call of a builtin by name: the loader binds the id through the
     // function chunk's reference chain.
     void CallBuiltin(const std::string& name, uint16_t argc) {
@@ -131,6 +142,11 @@ public:
             if (at < 0) throw std::logic_error("unbound label");
             const int64_t delta = at - static_cast<int64_t>(f.word);
             out[f.word] = (out[f.word] & 0xFF800000u) | (static_cast<uint32_t>(delta) & 0x7FFFFFu);
+        }
+        for (const Fix& f : offsetFixes_) {
+            const int64_t at = labels_.at(static_cast<size_t>(f.label));
+            if (at < 0) throw std::logic_error("unbound label");
+            out[f.word] = static_cast<uint32_t>(at * 4);
         }
         return out;
     }
@@ -175,6 +191,7 @@ private:
     std::vector<uint32_t> words_;
     std::vector<int64_t> labels_;
     std::vector<Fix> fixes_;
+    std::vector<Fix> offsetFixes_;
     std::vector<std::pair<size_t, std::string>> builtinCalls_;
     std::vector<std::pair<size_t, std::string>> texts_;
 };

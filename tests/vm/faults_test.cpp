@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/js/js_arguments.h"
+#include "engine/js/js_exception.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/object.h"
 #include "engine/vm/vm.h"
+#include "engine/vm/vm_debug.h"
 #include "engine/vm/vm_host.h"
 #include "tests/vm/vm_fixture.h"
 
@@ -117,6 +120,35 @@ TEST_F(VMTest, CapturedErrorsEndTheRunQuietly) {
     EXPECT_EQ(v.real, 1);
 }
 
+constexpr int32_t kTryHook = 0;
+constexpr int32_t kThrow = 2;
+constexpr int32_t kFinishCatch = 3;
+
+TEST_F(VMTest, ConversionsOfAnUndefinedOperandTakeNothingFromTheStack) {
+    // conv from .u reads undefined without an entry: on an empty stack the
+    // result is the only entry (it once dropped an entry past the stack's end).
+    const struct {
+        Type to;
+        ValueKind kind;
+    } cases[] = {{B, ValueKind::Bool}, {S, ValueKind::String}, {V, ValueKind::Undefined}};
+    std::vector<Program> programs;
+    for (const auto& c : cases) {
+        Program p{"conv_u", Assembler()};
+        p.code.Conv(U, c.to);
+        if (c.to != V) p.code.Conv(c.to, V);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ScriptValue r = Run(static_cast<int32_t>(i));
+        EXPECT_TRUE(Errors().empty()) << Errors();
+        EXPECT_TRUE(r.is(cases[i].kind)) << i << ": kind " << static_cast<int>(r.kind());
+        ScriptValue_Free(&r);
+    }
+    EXPECT_EQ(VM_UsedStackBlocks(), 0);
+}
+
 // Seeds for the mutations: working programs over every part of the
 // interpreter that needs no game (operators, locals, branches, dup, conv).
 std::vector<std::vector<uint32_t>> Seeds() {
@@ -201,8 +233,54 @@ std::vector<std::vector<uint32_t>> Seeds() {
         a.Ret(V);
         seeds.push_back(a.Finish());
     }
+    {
+        // A try block that catches what it throws (the exception builtins are
+        // ids 0 to 4 here), a function value called with a this value, the
+        // enclosing function's arguments read and written, a break word of
+        // the code, a push from the debugger's string table, exit.
+        Assembler a;
+        Label handler = a.NewLabel();
+        a.PushI(-1);
+        a.Conv(I, V);
+        a.PushLabelOffset(handler);
+        a.Conv(I, V);
+        a.Call(kTryHook, 2);
+        a.Popz(V);
+        a.PushD(3);
+        a.Conv(D, V);
+        a.Call(kThrow, 1);
+        a.Popz(V);
+        a.Bind(handler);
+        a.Call(kFinishCatch, 0);
+        a.Popz(V);
+        a.Popz(V);
+        a.PushD(1);
+        a.Conv(D, V);
+        a.PushVar(kLocal, 100001);
+        a.PushVar(kLocal, 100001);
+        a.CallValue(1);
+        a.Popz(V);
+        a.PushVar(kArgument, (1 << 8) | 1);
+        a.PopVar(kArgument, (1 << 8) | 0);
+        a.Break(0);
+        a.Instr(0xC0, DS, 0, 0);
+        a.Raw(0);
+        a.Popz(S);
+        a.Call(kTryHook + 1, 0);  // @@try_unhook@@ with none left
+        a.Popz(V);
+        a.Exit();
+        seeds.push_back(a.Finish());
+    }
     return seeds;
 }
+
+// The native routine of the function value the fuzzed code calls.
+void CountArguments(ScriptValue& result, DVObjectBase*, DVObjectBase*, int argc, ScriptValue*) { result.setReal(argc); }
+
+// A debugger that is attached, asks for a step on every other run and
+// counts its stops.
+int g_FuzzStops = 0;
+VMStepRequest g_FuzzStep;
 
 uint64_t FuzzIterations() {
     const char* text = std::getenv("VM_BYTECODE_FUZZ_ITERATIONS");
@@ -211,19 +289,43 @@ uint64_t FuzzIterations() {
 }
 
 TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
-    // No builtins and no scripts: mutated calls find nothing to call.
+    // No scripts, and no builtins but the exception builtins (ids 0 to 4).
     Function_FreeAll();
+    JS_RegisterExceptionBuiltins();
     Error_ResetState();
     g_ErrorState.suppressed = true;
     g_VMStepLimit = 100000;  // mutated branches may loop forever
+    const VMDebugger savedDebugger = VM_GetDebugger();
+    VMDebugger debugger;
+    debugger.isAttached = [] { return true; };
+    debugger.notifyBreak = [] { ++g_FuzzStops; };
+    debugger.stepRequest = [] { return &g_FuzzStep; };
+    VM_SetDebugger(debugger);
     DVObjectBase* self = DVObjectBase_Alloc(8, ValueKind::Unset, false);
+    // The Locals the runs get: slot 1 a function value; behind them the
+    // Locals of an enclosing function (slot 0) whose arguments are (1, 2).
+    auto* function = new CScriptRef();
+    function->native = CountArguments;
+    ScriptValue functionValue;
+    functionValue.obj = function;
+    functionValue.flags = 0;
+    functionValue.setKind(ValueKind::Object);
+    const ScriptValue two[2] = {ScriptValue::Real(1), ScriptValue::Real(2)};
+    ScriptValue arguments;
+    JS_MakeArgumentsObject(&arguments, function, 2, two, 0);
+    ScriptValue_Copy(function->GetOrAddSlot(1), &arguments);
+    DVObjectBase* enclosing = Locals_Create(2);
+    ScriptValue_Copy(&enclosing->slots[0], &functionValue);
+    DVObjectBase* locals = Locals_Create(4);
     std::mt19937 random(1234);
     const auto seeds = Seeds();
     const uint64_t iterations = FuzzIterations();
     uint64_t clean = 0;
-    for (uint64_t n = 0; n < iterations; ++n) {
+    // The seeds themselves run first, unmutated.
+    for (uint64_t n = 0; n < iterations + seeds.size(); ++n) {
+        const bool pristine = n < seeds.size();
         std::vector<uint32_t> words = seeds[n % seeds.size()];
-        const int mutations = 1 + static_cast<int>(random() % 4);
+        const int mutations = pristine ? 0 : 1 + static_cast<int>(random() % 4);
         for (int m = 0; m < mutations; ++m) {
             uint32_t& w = words[random() % words.size()];
             switch (random() % 4) {
@@ -233,21 +335,46 @@ TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
                 default: w = (w & 0xFF00FFFFu) | (static_cast<uint32_t>(random() & 0xFF) << 16); break;
             }
         }
-        if (random() % 8 == 0) words.resize(random() % words.size());
+        if (!pristine && random() % 8 == 0) words.resize(random() % words.size());
         CCode code(-1, 0);
         code.locals = 4;
         code.bytecode = new VMBuffer();
         code.bytecode->bytes = reinterpret_cast<uint8_t*>(words.data());
         code.bytecode->size = static_cast<int32_t>(words.size() * 4);
         g_ErrorState.happened = false;
+        // Half the runs step from their first line; a quarter stop at a
+        // breakpoint on one of their instructions.
+        g_FuzzStep = VMStepRequest{n % 2 == 0 ? 0 : -1, nullptr, 12345, 0};
+        const int32_t breakpoint =
+            n % 4 == 1 ? VM_SetBreakpoint(code.bytecode, 4 * static_cast<int32_t>(random() % (words.size() + 1)), nullptr, 0)
+                       : -1;
+        for (int32_t slot = 0; slot < 4; ++slot) {
+            ScriptValue_Free(&locals->slots[slot]);
+            locals->slots[slot].setUndefined();
+        }
+        ScriptValue_Copy(&locals->slots[1], &functionValue);
+        locals->prototype = enclosing;
         ScriptValue result;
         result.setUndefined();
-        VM_Run(&code, nullptr, self, self, &result, nullptr, 0, nullptr);
+        VM_Run(&code, nullptr, self, self, &result, locals, 0, nullptr);
         ScriptValue_Free(&result);
+        VM_ClearBreakpoint(breakpoint);
+        // The first and the last seed run clean as written (the others meet
+        // a script that is not there, or multiply a string by a real).
+        if (pristine && (n == 0 || n == seeds.size() - 1)) {
+            EXPECT_FALSE(g_ErrorState.happened) << "seed " << n;
+        }
         if (!g_ErrorState.happened) ++clean;
     }
     g_ErrorState.suppressed = false;
     g_VMStepLimit = 0;
+    VM_SetDebugger(savedDebugger);
+    JS_Exception_Reset();
+    Function_FreeAll();
+    DVObjectBase_Free(locals, false);
+    DVObjectBase_Free(enclosing, false);
+    DVObjectBase_Free(arguments.obj, false);
+    DVObjectBase_Free(function, false);
     DVObjectBase_Free(self, false);
     EXPECT_EQ(VM_UsedStackBlocks(), 0);
     // Some mutations still run to the end; most are caught.

@@ -1,0 +1,140 @@
+#include "engine/js/js_exception.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/js/ecma_conversions.h"
+#include "engine/script/argument_getters.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/object.h"
+#include "engine/script/runtime_error.h"
+
+JSExceptionState g_JSException;
+
+namespace {
+
+JSInterpreterHooks g_Hooks;
+
+// An error object: class "Error", its type in "name", the text in
+// "message" and an empty "callstack".
+void MakeError(ScriptValue* out, const char* type, const char* message) {
+    DVObjectBase* error = DVObjectBase_Alloc(0, ValueKind::Unset, false);
+    error->className = "Error";
+    constexpr uint32_t kAttributes = ValueFlag::Writable | ValueFlag::Configurable;
+    error->AddStringProperty("name", type, kAttributes);
+    error->AddStringProperty("message", message ? message : "", kAttributes);
+    error->AddStringProperty("callstack", "", kAttributes);
+    out->obj = error;
+    out->flags = 0;
+    out->setKind(ValueKind::Object);
+}
+
+void ThrowError(const char* type, const char* message) {
+    ScriptValue error;
+    error.setUndefined();
+    MakeError(&error, type, message);
+    JS_ThrowValue(&error);
+    ScriptValue_Free(&error);
+}
+
+// The text a report gives the value: "name: message" for an error object,
+// else its string conversion; false when it has none.
+bool ExceptionText(const ScriptValue& value, ScriptValue* text) {
+    text->setUndefined();
+    if (value.is(ValueKind::Object) && value.obj && value.obj->className &&
+        std::string_view(value.obj->className) == "Error") {
+        const ScriptValue* name = value.obj->FindProperty("name");
+        const ScriptValue* message = value.obj->FindProperty("message");
+        const char* n = name ? ScriptValue_Text(name) : nullptr;
+        const char* m = message ? ScriptValue_Text(message) : nullptr;
+        std::string joined = std::string(n ? n : "Error") + ": " + (m ? m : "");
+        ScriptValue_MakeString(text, joined.c_str());
+        return true;
+    }
+    if (F_JS_ToString(text, &value) != kJSDone) return false;
+    return ScriptValue_Text(text) != nullptr;
+}
+
+void F_TryHook(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (argc < 2 || !g_Hooks.pushHandler) return;
+    g_Hooks.pushHandler(DVGI32(args, 0), DVGI32(args, 1));
+}
+
+void F_TryUnhook(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
+    if (g_Hooks.popHandler) g_Hooks.popHandler();
+}
+
+void F_Throw(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    ScriptValue value;
+    value.setUndefined();
+    JS_ThrowValue(argc > 0 ? &args[0] : &value);
+}
+
+void F_FinishCatch(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
+    g_JSException.active = false;
+    g_JSException.catchRun = nullptr;
+}
+
+void F_FinishFinally(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    if (!g_JSException.active) return;
+    JS_FindHandler();
+    ScriptValue_Free(&result);
+    ScriptValue_Copy(&result, &g_JSException.value);
+}
+
+}  // namespace
+
+void JS_SetInterpreterHooks(const JSInterpreterHooks& hooks) { g_Hooks = hooks; }
+
+bool JS_FindHandler() {
+    g_JSException.unwinding = true;
+    g_JSException.catchRun = nullptr;
+    if (g_Hooks.findHandler && g_Hooks.findHandler()) return true;
+    g_JSException.unwinding = false;
+    g_JSException.catchRun = nullptr;
+    ScriptValue text;
+    if (!ExceptionText(g_JSException.value, &text)) {
+        ScriptValue_Free(&text);
+        return false;
+    }
+    const char* callstack = "NO CALLSTACK";
+    const ScriptValue& v = g_JSException.value;
+    if (v.is(ValueKind::Object) && v.obj) {
+        if (const ScriptValue* cell = v.obj->FindProperty("callstack")) {
+            if (const char* t = ScriptValue_Text(cell)) callstack = t;
+        }
+    }
+    Error_Runtime("Unable to find a handler for exception %s\n%s\n", ScriptValue_Text(&text), callstack);
+    ScriptValue_Free(&text);
+    return false;
+}
+
+void JS_ThrowValue(const ScriptValue* value) {
+    ScriptValue copy;
+    ScriptValue_Copy(&copy, value);
+    ScriptValue_Free(&g_JSException.value);
+    g_JSException.value = copy;
+    g_JSException.active = true;
+    JS_FindHandler();
+}
+
+void JS_ThrowTypeError(const char* message) { ThrowError("TypeError", message); }
+void JS_ThrowReferenceError(const char* message) { ThrowError("ReferenceError", message); }
+void JS_ThrowSyntaxError(const char* message) { ThrowError("SyntaxError", message); }
+void JS_ThrowRangeError(const char* message) { ThrowError("RangeError", message); }
+
+void JS_RegisterExceptionBuiltins() {
+    Function_Register("@@try_hook@@", F_TryHook, 2);
+    Function_Register("@@try_unhook@@", F_TryUnhook, 0);
+    Function_Register("@@throw@@", F_Throw, 1);
+    Function_Register("@@finish_catch@@", F_FinishCatch, 0);
+    Function_Register("@@finish_finally@@", F_FinishFinally, 0);
+}
+
+void JS_Exception_Reset() {
+    ScriptValue_Free(&g_JSException.value);
+    g_JSException.value.setUndefined();
+    g_JSException.active = false;
+    g_JSException.unwinding = false;
+    g_JSException.catchRun = nullptr;
+}
