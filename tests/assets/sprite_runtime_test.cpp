@@ -326,6 +326,21 @@ TEST_F(SpriteRuntimeTest, ReplacingReloadsTheSlotAndKeepsItsName) {
     EXPECT_EQ(Sprite_Get(index)->width, 8);
 }
 
+TEST_F(SpriteRuntimeTest, AUrlAdditionExistsAtOnceWithoutFrames) {
+    const int32_t count = Sprite_Count();
+    const int32_t index = Sprite_Add("https://example.invalid/s.png", 3, false, false, false, false, 0, 0);
+    EXPECT_EQ(index, count);
+    EXPECT_EQ(Sprite_Count(), count + 1);
+    EXPECT_EQ(Sprite_Find(NewName(index).c_str()), index);
+    EXPECT_EQ(Sprite_Get(index)->frameCount, 0);
+    EXPECT_EQ(AsyncRequest_Count(), 1);
+    EXPECT_FALSE(Sprite_Replace(index, "http://example.invalid/t.png", 1, false, false, false, false, 0, 0));
+    EXPECT_EQ(AsyncRequest_Count(), 2);
+    // The requests complete (and free their records) in a later sweep.
+    AsyncEvent_Sweep([](int32_t) {});
+    AsyncRequest_FreeAll();
+}
+
 // A finished request as the HTTP layer leaves it.
 struct Answer {
     int32_t status;
