@@ -117,6 +117,33 @@ TEST_F(SpriteRuntimeTest, APngStripIsCutIntoFramesOfEqualWidth) {
     }
 }
 
+TEST_F(SpriteRuntimeTest, AnImagesOwnAlphaIsKeptWhenNoBackgroundIsRemoved) {
+    // Transparent but for an opaque 2 x 2 block at (3, 3); the bottom-left
+    // pixel is opaque white, the colour a background removal would take.
+    std::vector<uint32_t> pixels(64, 0x00000000u);
+    for (int y = 3; y < 5; ++y)
+        for (int x = 3; x < 5; ++x) pixels[static_cast<size_t>(y * 8 + x)] = 0xFF0000FFu;
+    pixels[56] = 0xFFFFFFFFu;
+    ASSERT_TRUE(write_png_file("alpha.png", pixels.data(), 8, 8));
+    const int32_t kept = Sprite_Add("alpha.png", 1, true, false, false, false, 0, 0);
+    const CSprite* s = Sprite_Get(kept);
+    EXPECT_FALSE(s->transparent);
+    EXPECT_EQ(FramePixel(s, 0, 0, 0), 0x00000000u);
+    EXPECT_EQ(FramePixel(s, 0, 0, 7), 0xFFFFFFFFu);
+    EXPECT_EQ(s->bboxLeft, 0);
+    EXPECT_EQ(s->bboxTop, 3);
+    EXPECT_EQ(s->bboxRight, 4);
+    EXPECT_EQ(s->bboxBottom, 7);
+    EXPECT_TRUE(s->masks.empty()) << "the whole frame is solid";
+    // Removing the background clears the bottom-left colour and builds masks.
+    const CSprite* removed = Sprite_Get(Sprite_Add("alpha.png", 1, true, true, false, false, 0, 0));
+    EXPECT_TRUE(removed->transparent);
+    EXPECT_EQ(FramePixel(removed, 0, 0, 7) >> 24, 0u);
+    ASSERT_EQ(removed->masks.size(), 1u);
+    EXPECT_EQ(removed->masks[0][3 * 8 + 3], 1);
+    EXPECT_EQ(removed->masks[0][7 * 8 + 0], 0);
+}
+
 TEST_F(SpriteRuntimeTest, AFailedAdditionLeavesNoSpriteNameOrPage) {
     const char junk[] = "\x89PNG but nothing more";
     const char jpegJunk[] = "\xFF\xD8\xFF and no picture";

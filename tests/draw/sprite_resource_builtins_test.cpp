@@ -316,6 +316,18 @@ TEST_F(SpriteResourceTest, NonBitmapSpritesAreRefusedWithTheirMessages) {
     EXPECT_FALSE(Sprite_Get(skeleton)->precise);
 }
 
+TEST_F(SpriteResourceTest, SetPreciseBuildsAndDropsTheMasksOfABitmapSprite) {
+    const int32_t s = Pixels(4, 4, 2, true);
+    ASSERT_TRUE(Sprite_Get(s)->masks.empty());
+    Call("sprite_set_precise", Reals({double(s), 1}));
+    EXPECT_EQ(CallReal("sprite_get_precise", {R(s)}), 1.0);
+    EXPECT_EQ(Sprite_Get(s)->masks.size(), 2u);
+    Call("sprite_set_precise", Reals({double(s), 0}));
+    EXPECT_EQ(CallReal("sprite_get_precise", {R(s)}), 0.0);
+    EXPECT_TRUE(Sprite_Get(s)->masks.empty());
+    EXPECT_FALSE(AnyReport());
+}
+
 TEST_F(SpriteResourceTest, CollisionMaskComparesTheToleranceWithTheAlphaByte) {
     std::vector<uint32_t> p = {0x80FFFFFFu, 0x81FFFFFFu, 0xFFFFFFFFu, 0x00FFFFFFu};
     CSprite made;
