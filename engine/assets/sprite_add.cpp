@@ -3,6 +3,7 @@
 // URL in the asynchronous sweep.
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "engine/assets/sprite.h"
 #include "engine/data/ds_services.h"

@@ -18,8 +18,6 @@
 #include "engine/gfx/c_bitmap32.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/t_bitmap.h"
-#include "engine/gfx/texture_page.h"
-#include "engine/gfx/texture_page_entry.h"
 #include "engine/script/runtime_error.h"
 
 namespace {

@@ -418,7 +418,9 @@ TEST_F(SpriteResourceTest, SurfacesAndTheScreenMakeAndExtendSprites) {
         EXPECT_EQ(CallReal("sprite_get_width", {R(before)}), c.width);
         EXPECT_EQ(CallReal("sprite_get_precise", {R(before)}), c.precise);
         EXPECT_EQ(CallReal("sprite_get_preload", {R(before)}), c.preload);
-        if (c.width > 0) EXPECT_EQ(CallReal("sprite_get_xoffset", {R(before)}), 1.0);
+        if (c.width > 0) {
+            EXPECT_EQ(CallReal("sprite_get_xoffset", {R(before)}), 1.0);
+        }
     }
     g_HeaderState.formValue = 800;
     // Frames added from a surface or the screen take the sprite's size.
