@@ -10,6 +10,8 @@
 class CInstance;
 class CBitmap32;
 class TBitmap;
+class IBitmapLoader;
+class HTTP_REQ_CONTEXT;
 struct TexturePageEntry;
 struct VectorData;
 struct CSkeletonSprite;
@@ -114,6 +116,46 @@ struct CSprite {
     // A new 32-bit copy of a frame's bitmap, or null (no bitmaps, not a
     // bitmap sprite, or a frame outside 0 .. frameCount - 1).
     TBitmap* GetBitmapCopy(int32_t frame) const;
+
+    // ---- Made at run time ----
+    // Frames backed by bitmaps of the sprite's own (what merging, adding
+    // frames and taking alpha need): not a sprite whose frames are the game
+    // file's entries, and a bitmap for every frame.
+    bool HoldsOwnBitmaps() const;
+    // An image file of the save area or the bundle; a ".json" path is tried
+    // as a skeleton first. True when the sprite was built.
+    bool LoadFromFile(const char* path, int32_t frames, bool precise, bool removeBack, bool smooth, int32_t xOrigin,
+                      int32_t yOrigin, bool keepAlpha);
+    // Image bytes of one kind; false when they do not decode.
+    bool LoadFromJPEG(const uint8_t* data, int32_t length, int32_t frames, bool precise, bool removeBack, bool smooth,
+                      int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    bool LoadFromGIF(const uint8_t* data, int32_t length, int32_t frames, bool precise, bool removeBack, bool smooth,
+                     int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    bool LoadFromPNG(const uint8_t* data, int32_t length, int32_t frames, bool precise, bool removeBack, bool smooth,
+                     int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // Decoded RGBA words cut into `frames` frames side by side, with pages,
+    // entries, box and masks.
+    bool CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, int32_t frames, bool precise, bool removeBack,
+                          bool smooth, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // The frame builders: frame 0 of the loader cut into a strip, or every
+    // frame of a loader with several.
+    void LoadStrip(const IBitmapLoader* loader, bool removeBack, bool smooth, int32_t frames, bool keepAlpha);
+    void LoadFromLoader(const IBitmapLoader* loader, bool removeBack, bool smooth);
+    // The sprite becomes one frame made from the bitmap.
+    void CreateFromBitmap(TBitmap* bitmap, bool precise, bool removeBack, bool smooth, bool preload, int32_t xOrigin,
+                          int32_t yOrigin, bool keepAlpha);
+    // Appends one frame made from the bitmap, scaled to the sprite's size;
+    // nothing for a sprite that does not hold its own bitmaps.
+    void AddFrameFromBitmap(TBitmap* bitmap, bool removeBack, bool smooth, bool keepAlpha);
+    // Appends copies of the other sprite's frames, scaled to this size.
+    void Merge(const CSprite* other);
+    // Each frame's alpha at most the brightness of the other's frame.
+    void AlphaFromSprite(const CSprite* other);
+    // Becomes a copy of a bitmap sprite: the game file's frames are shared,
+    // bitmaps, pages and entries of its own are copied.
+    void Assign(const CSprite* other);
+    // A ".dvs" vector sprite file.
+    bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
 
     // Bounding box and masks.
     void SetBoundingBoxMode(int32_t mode);
@@ -240,3 +282,35 @@ int32_t Sprite_Add(const CSprite& record, const char* name = nullptr);
 bool Sprite_DiscardNew(int32_t index);
 // Deletes the sprite and its name; the slot stays, empty.
 bool Sprite_Delete(int32_t index);
+// The sprite of a slot inside the table; an empty slot first gets a new
+// empty sprite and, without a name, "__newsprite<index>". Null outside.
+CSprite* Sprite_MakeSlot(int32_t index);
+
+// ---- Sprites made at run time ----
+// Appends an empty sprite; its index.
+int32_t Sprite_AddNew();
+// From an image, ".dvs" or ".json" file of the save area or the bundle, or
+// an http:// or https:// URL (the sprite exists at once, without frames,
+// until the answer arrives); the new index, or -1 with the table unchanged.
+int32_t Sprite_Add(const char* path, int32_t frames, bool precise, bool removeBack, bool smooth, bool preload,
+                   int32_t xOrigin, int32_t yOrigin);
+// Reloads a slot; true when a file loaded (a URL answers false at once).
+bool Sprite_Replace(int32_t index, const char* path, int32_t frames, bool precise, bool removeBack, bool smooth,
+                    bool preload, int32_t xOrigin, int32_t yOrigin);
+// File loads keeping the image's alpha.
+int32_t Sprite_AddAlpha(const char* path, int32_t frames, bool precise, int32_t xOrigin, int32_t yOrigin);
+bool Sprite_ReplaceAlpha(int32_t index, const char* path, int32_t frames, bool precise, int32_t xOrigin,
+                         int32_t yOrigin);
+// A new sprite copying the source (game-file frames read back into pages
+// of its own); its index, or -1.
+int32_t Sprite_Duplicate(int32_t index);
+// The destination becomes a copy of the source; false when either index
+// is outside the table or the source slot is empty.
+bool Sprite_Assign(int32_t destination, int32_t source);
+// Completion and clean-up of a load by URL (the request's user record).
+int32_t Sprite_HttpLoaded(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapHandle);
+void Sprite_HttpCleanup(HTTP_REQ_CONTEXT* request);
+// Marks the running room's instances showing the sprite for a bounding-box
+// update, through what the instance side installs (nothing until then).
+void Sprite_RefreshInstances(int32_t index);
+void Sprite_SetInstanceRefresh(void (*refresh)(int32_t index));

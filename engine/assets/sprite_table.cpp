@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +162,22 @@ bool Sprite_DiscardNew(int32_t index) {
     s_Table.sprites.pop_back();
     s_Table.names.pop_back();
     return true;
+}
+
+int32_t Sprite_AddNew() { return Sprite_Add(CSprite{}); }
+
+CSprite* Sprite_MakeSlot(int32_t index) {
+    if (index < 0 || index >= Sprite_Count()) return nullptr;
+    if (CSprite* s = s_Table.sprites[static_cast<size_t>(index)].get()) return s;
+    char made[256];
+    const char* name = s_Table.names[static_cast<size_t>(index)].get();
+    if (name == nullptr) {
+        std::snprintf(made, sizeof made, "__newsprite%d", index);
+        name = made;
+    }
+    const std::string kept(name);
+    Fill(index, std::make_unique<CSprite>(), kept.c_str());
+    return s_Table.sprites[static_cast<size_t>(index)].get();
 }
 
 bool Sprite_Delete(int32_t index) {

@@ -84,10 +84,11 @@ DRAW_BUILTIN(F_DrawSetAlphaTestRef) { Graphics_SetAlphaTestRef(DVGI32(args, 0));
 DRAW_BUILTIN(F_DrawGetAlphaTestRef) { result.setReal(Graphics_GetAlphaTestRef()); }
 DRAW_BUILTIN(F_DrawClear) { Draw_Clear(static_cast<uint32_t>(DVGI32(args, 0)) | 0xFF000000u); }
 DRAW_BUILTIN(F_DrawClearAlpha) { Draw_ClearAlpha(static_cast<uint32_t>(DVGI32(args, 0)), DVGF(args, 1)); }
-// Room points are read as window pixels of the port being drawn.
+// A room point read as the window pixel it lands on through the port of the
+// view being drawn (0 outside view drawing).
 uint32_t PixelAt(ScriptValue* args) {
-    const auto x = static_cast<int32_t>(std::lround(DVGF(args, 0)));
-    const auto y = static_cast<int32_t>(std::lround(DVGF(args, 1)));
+    int32_t x = 0, y = 0;
+    ViewPort_RoomToWindow(g_ViewCurrent, DVGF(args, 0), DVGF(args, 1), &x, &y);
     return Graphics_GetPixel(x, y);
 }
 DRAW_BUILTIN(F_DrawGetPixel) { result.setReal(PixelAt(args) & 0xFFFFFFu); }

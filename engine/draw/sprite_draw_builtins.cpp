@@ -4,6 +4,7 @@
 
 #include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
+#include "engine/assets/vector_sprite_draw.h"
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/instance/instance.h"
@@ -151,35 +152,39 @@ DRAW_BUILTIN(F_DrawSpritePos) {
                F(args, 8), F(args, 9), F(args, 10));
 }
 
-// The vector shapes have no renderer yet: the builtins check the sprite and
-// their arguments and answer as for a shape that holds no point.
-bool ShapeSprite(ScriptValue* args) {
-    if (Sprite_Exists(DVGI32(args, 0))) return true;
-    Missing("Trying to draw non-existing sprite.");
-    return false;
+// The shape builtins take a shape id, not a frame: nothing is substituted.
+const CSprite* ShapeSprite(ScriptValue* args) {
+    const CSprite* s = Sprite_Get(DVGI32(args, 0));
+    if (s == nullptr) Missing("Trying to draw non-existing sprite.");
+    return s;
 }
 
 DRAW_BUILTIN(F_CollisionShape) {
     result.setBool(false);
-    if (!ShapeSprite(args)) return;
-    DVGI32(args, 1);
-    for (int i = 2; i < 9; ++i) DVGF(args, i);
+    const CSprite* s = ShapeSprite(args);
+    if (s == nullptr) return;
+    const int32_t shape = DVGI32(args, 1);
+    const float x = DVGF(args, 2), y = DVGF(args, 3), angle = DVGF(args, 4);
+    const float xscale = DVGF(args, 5), yscale = DVGF(args, 6), px = DVGF(args, 7), py = DVGF(args, 8);
+    result.setBool(Sprite_PointInShape(s, shape, x, y, angle, xscale, yscale, px, py));
 }
 
 DRAW_BUILTIN(F_DrawShape) {
-    if (!ShapeSprite(args)) return;
-    // Registered for eleven arguments: nothing past those passed is read.
-    for (int i = 1; i < argc && i < 12; ++i) {
-        if (i <= 3 || i == 9 || i == 10) {
-            DVGI32(args, i);
-        } else {
-            DVGF(args, i);
-        }
-    }
+    const CSprite* s = ShapeSprite(args);
+    if (s == nullptr) return;
+    // Registered for eleven arguments but twelve are meant: nothing past
+    // those passed is read, and an absent alpha is the draw alpha.
+    auto integer = [&](int i) { return i < argc ? DVGI32(args, i) : 0; };
+    auto real = [&](int i) { return i < argc ? DVGF(args, i) : 0.0f; };
+    const int32_t shape = integer(1), depth = integer(2), clipDepth = integer(3);
+    const float x = real(4), y = real(5), xscale = real(6), yscale = real(7), angle = real(8);
+    const auto colour = static_cast<uint32_t>(integer(9)), colour2 = static_cast<uint32_t>(integer(10));
+    const float alpha = argc > 11 ? DVGF(args, 11) : Draw_GetAlpha();
+    Sprite_DrawShape(s, shape, depth, clipDepth, colour, colour2, x, y, xscale, yscale, angle, alpha);
 }
 
 DRAW_BUILTIN(F_DrawShapeString) {
-    if (!ShapeSprite(args)) return;
+    if (ShapeSprite(args) == nullptr) return;
     if (argc > 1) DVGI32(args, 1);
     if (argc > 2) DVGS(args, 2);
     for (int i = 3; i < argc && i < 11; ++i) {

@@ -1,6 +1,7 @@
 #include "engine/draw/sprite_instance_reader.h"
 
 #include "engine/assets/sprite.h"
+#include "engine/draw/sprite_resource_builtins.h"
 #include "engine/instance/instance.h"
 
 namespace {
@@ -18,4 +19,7 @@ void ReadInstance(CInstance* i, SpriteInstanceState* out) {
 
 }  // namespace
 
-void Draw_InstallSpriteInstanceReader() { Sprite_SetInstanceReader(ReadInstance); }
+void Draw_InstallSpriteInstanceReader() {
+    Sprite_SetInstanceReader(ReadInstance);
+    Draw_InstallSpriteRefresh();
+}

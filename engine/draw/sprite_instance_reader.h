@@ -2,5 +2,6 @@
 // area reads an instance's image values through this reader.
 #pragma once
 
-// Installs the reader (the runner does so with its providers).
+// Installs the reader and the refresh of instances after sprite changes
+// (the runner does so with its providers).
 void Draw_InstallSpriteInstanceReader();

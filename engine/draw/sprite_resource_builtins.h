@@ -7,3 +7,7 @@
 void InitSpriteResourceFunctions();
 // background_prefetch ... background_flush_multi
 void InitBackgroundPrefetchFunctions();
+
+// Gives the sprites the refresh of the running room's instances that show a
+// changed sprite (Sprite_RefreshInstances).
+void Draw_InstallSpriteRefresh();

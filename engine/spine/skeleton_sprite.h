@@ -28,6 +28,9 @@ CSkeletonSprite* SkeletonSprite_CreateFromFile(const char* path);
 bool SkeletonSprite_IsLoaded(const CSkeletonSprite* skeleton);
 // Releases what it made (page textures included) and deletes it.
 void SkeletonSprite_Free(CSkeletonSprite* skeleton);
+// The atlas pages and the texture page id of page n (-1 when it has none).
+int32_t SkeletonSprite_GetPageCount(const CSkeletonSprite* skeleton);
+int32_t SkeletonSprite_GetPageTexture(const CSkeletonSprite* skeleton, int32_t page);
 // Adds to the ds list the names of the slots whose attachments contain (x, y).
 void SkeletonSprite_FindSlots(CSkeletonSprite* skeleton, CSkeletonInstance* instance, int32_t list, int32_t frame,
                               float instanceX, float instanceY, float xscale, float yscale, float angle, float x,
