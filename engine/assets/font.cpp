@@ -285,6 +285,11 @@ int32_t CFontKR::StringWidth(const uint32_t* line) const {
 
 int32_t CFontKR::LineHeight() const { return static_cast<int32_t>(static_cast<float>(lineHeight) * scaleY); }
 
+int64_t CFontKR::GetTexture() const {
+    if (entry != nullptr) return static_cast<int64_t>(reinterpret_cast<uintptr_t>(entry));
+    return texture;
+}
+
 int32_t CFontKR::PageId() const { return entry != nullptr ? entry->texturePage : texture; }
 
 void CFontKR::Draw(const uint32_t* line, uint32_t colour, float x, float y, float alpha) const {

@@ -99,6 +99,10 @@ public:
     float scaleX = 1.0f, scaleY = 1.0f;
     float pad = 0.0f;
 
+    // The texture value scripts get: a reference to the glyph image's entry,
+    // else the page the font made (-1 none).
+    int64_t GetTexture() const;
+
 private:
     // The page the glyph images lie on: the entry's page, else the font's own.
     int32_t PageId() const;

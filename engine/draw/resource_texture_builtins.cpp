@@ -1,10 +1,12 @@
-// The textures behind sprites and backgrounds as scripts see them: the
+// The textures behind sprites, backgrounds and fonts as scripts see them: the
 // texture value of a frame or a background, and where its image lies on its
 // texture page.
 #include <cmath>
 #include <cstdint>
 
 #include "engine/assets/background.h"
+#include "engine/assets/font.h"
+#include "engine/assets/font_table.h"
 #include "engine/assets/sprite.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/gfx/texture_uvs.h"
@@ -69,6 +71,25 @@ RESOURCE_TEXTURE_BUILTIN(F_SpriteGetUVs) {
     TextureUVs_MakeArray(&result, sprite->FrameEntry(frame), kTextureUVCount);
 }
 
+RESOURCE_TEXTURE_BUILTIN(F_FontGetTexture) {
+    const CFontKR* font = Font_Get(DVGI32(args, 0));
+    if (font == nullptr) {
+        Error_Report("trying to get texture from non-existing font", false);
+        return;
+    }
+    SetTextureValue(result, font->GetTexture());
+}
+
+RESOURCE_TEXTURE_BUILTIN(F_FontGetUVs) {
+    const CFontKR* font = Font_Get(DVGI32(args, 0));
+    if (font == nullptr) {
+        Error_Report("trying to get texture from non-existing font", false);
+        return;
+    }
+    // Only where the glyph image lies: left, top, right, bottom.
+    TextureUVs_MakeArray(&result, font->entry, 4);
+}
+
 }  // namespace
 
 void InitResourceTextureFunctions() {
@@ -76,4 +97,6 @@ void InitResourceTextureFunctions() {
     Function_Register("sprite_get_uvs", F_SpriteGetUVs, 2);
     Function_Register("background_get_texture", F_BackgroundGetTexture, 1);
     Function_Register("background_get_uvs", F_BackgroundGetUVs, 2);
+    Function_Register("font_get_texture", F_FontGetTexture, 1);
+    Function_Register("font_get_uvs", F_FontGetUVs, 2);
 }

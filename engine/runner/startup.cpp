@@ -22,6 +22,8 @@
 
 #include "engine/assets/resources.h"
 #include "engine/builtins/resource_registrar.h"
+#include "engine/builtins/display_builtins.h"
+#include "engine/builtins/graphics_registrar.h"
 #include "engine/draw/sprite_instance_reader.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_overlay.h"
@@ -229,6 +231,7 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
+    DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VMHost host;
     host.getValue = Variable_GetValue;
@@ -424,7 +427,6 @@ void Builtins_RegisterAll() {
     InitMathFunctions();
     DebugConsole->Output("Graphic..");
     InitGraphicsFunctions();
-    WindowBuiltins_Register();
     DebugConsole->Output("Action..");
     InitActionFunctions();
     DebugConsole->Output("File..");
@@ -457,7 +459,6 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Shaders..");
     InitShaderFunctions();
     InitGraphicsStateFunctions();
-    InitDisplayFunctions();
     InitSteamFunctions();
     InitPushFunctions();
     DebugConsole->Output("Drovan..");
