@@ -23,6 +23,7 @@
 #include "engine/assets/resources.h"
 #include "engine/builtins/resource_registrar.h"
 #include "engine/builtins/display_builtins.h"
+#include "engine/builtins/file_registrar.h"
 #include "engine/builtins/graphics_registrar.h"
 #include "engine/draw/sprite_instance_reader.h"
 #include "engine/audio/audio.h"
