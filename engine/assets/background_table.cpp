@@ -1,5 +1,7 @@
 // The background table: slots by index with their names, the "BGND" chunk
 // reader, lookups, and the table operations behind the background builtins.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,8 +10,11 @@
 
 #include "engine/assets/background.h"
 #include "engine/assets/resources.h"
+#include "engine/data/ds_services.h"
+#include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/game_image.h"
+#include "engine/net/http_request.h"
 
 namespace {
 
@@ -38,6 +43,73 @@ CBackground* SlotRecord(int32_t index) {
     auto& slot = s_Table.items[static_cast<size_t>(index)];
     if (!slot) slot = std::make_unique<CBackground>();
     return slot.get();
+}
+
+// The user record of a load by URL: the slot it fills and the options,
+// carried in the request's user-data word itself, so that nothing is left
+// to free when the request list is emptied without running its clean-ups.
+struct BackgroundHttpRequest {
+    int32_t index;
+    int32_t options;  // bit 0 removeBack, bit 1 smooth, bit 2 preload
+
+    void* Pack() const {
+        return reinterpret_cast<void*>((static_cast<uintptr_t>(static_cast<uint32_t>(index)) << 3) |
+                                       static_cast<uintptr_t>(options & 7));
+    }
+    static BackgroundHttpRequest Unpack(const void* word) {
+        const auto bits = reinterpret_cast<uintptr_t>(word);
+        return BackgroundHttpRequest{static_cast<int32_t>(static_cast<uint32_t>(bits >> 3)),
+                                     static_cast<int32_t>(bits & 7)};
+    }
+};
+
+constexpr int32_t kImageLoadedEvent = 60;
+
+// Decodes received image bytes into the slot's record, the decoder chosen
+// by the first bytes; a JPEG or GIF that fails leaves the later tests to
+// the same bytes.
+bool DecodeInto(CBackground* b, const uint8_t* data, int32_t length, int32_t options) {
+    const bool removeBack = (options & 1) != 0, smooth = (options & 2) != 0, preload = (options & 4) != 0;
+    if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF &&
+        b->LoadFromJPEG(data, length, removeBack, smooth, preload, !removeBack))
+        return true;
+    if (length >= 4 && std::memcmp(data, "GIF8", 4) == 0 &&
+        b->LoadFromGIF(data, length, removeBack, smooth, preload, !removeBack))
+        return true;
+    if (length >= 4 && data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0 &&
+        b->LoadFromPNG(data, length, removeBack, smooth, preload, !removeBack))
+        return true;
+    return false;
+}
+
+// The request has finished (main thread, asynchronous sweep): the image
+// goes into the slot when it decodes, and the image-loaded event reports
+// how the load went: "status" 0 only when the image is in the slot; an
+// error answer, bytes that do not decode or a slot deleted meanwhile
+// report -1, as a load that received nothing does.
+int32_t Background_HttpLoaded(HTTP_REQ_CONTEXT* record, void* userData, int32_t* mapHandle) {
+    const BackgroundHttpRequest request = BackgroundHttpRequest::Unpack(userData);
+    const char* url = record->url != nullptr ? record->url : "";
+    // Never more than the record holds, whatever the transport counted.
+    const int32_t received =
+        record->data == nullptr ? 0 : std::max(0, std::min(record->bytesReceived, record->bufferSize));
+    bool ok = false;
+    if (received > 0 && record->status == 200 && Background_Exists(request.index)) {
+        ok = DecodeInto(Background_Get(request.index), record->data, received, request.options);
+        if (!ok) MainConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
+    }
+    *mapHandle = DsMap_CreateFromArgs(4, "filename", 0.0, url, "id", static_cast<double>(request.index), nullptr,
+                                      "http_status", static_cast<double>(record->status), nullptr, "status",
+                                      ok ? 0.0 : -1.0, nullptr);
+    return kImageLoadedEvent;
+}
+
+// Starts the load of a URL into a slot; the slot keeps what it holds until
+// the request finishes.
+void StartUrlLoad(int32_t index, const char* url, bool removeBack, bool smooth, bool preload) {
+    const BackgroundHttpRequest request{index, (removeBack ? 1 : 0) | (smooth ? 2 : 0) | (preload ? 4 : 0)};
+    Http_SetLogEnabled(true);
+    LoadSave_HttpGet(url, Background_HttpLoaded, nullptr, request.Pack());
 }
 
 }  // namespace
@@ -123,18 +195,31 @@ int32_t Background_Add(CBackground&& background, const char* name) {
 
 int32_t Background_AddNew() { return Background_Add(CBackground()); }
 
-// Loads by URL need the asynchronous HTTP layer, which the engine does not
-// have yet: such requests are refused rather than left pending for ever.
+// A URL is loaded asynchronously into a new, empty slot whose index is
+// answered at once; image-loaded event 60 reports the outcome.
 int32_t Background_Add(const char* fileOrUrl, bool removeBack, bool smooth, bool preload) {
-    if (fileOrUrl == nullptr || IsUrl(fileOrUrl) || !FileExists(fileOrUrl)) return -1;
+    if (fileOrUrl == nullptr) return -1;
+    if (IsUrl(fileOrUrl)) {
+        const int32_t index = Background_AddNew();
+        StartUrlLoad(index, fileOrUrl, removeBack, smooth, preload);
+        return index;
+    }
+    if (!FileExists(fileOrUrl)) return -1;
     // Only an image that decodes joins the table.
     CBackground loaded;
     if (!loaded.LoadFromFile(fileOrUrl, removeBack, smooth, preload, !removeBack)) return -1;
     return Background_Add(std::move(loaded));
 }
 
+// A URL is loaded into the slot when its request finishes: false at once.
 bool Background_Replace(int32_t index, const char* fileOrUrl, bool removeBack, bool smooth, bool preload) {
-    if (!InTable(index) || fileOrUrl == nullptr || IsUrl(fileOrUrl) || !FileExists(fileOrUrl)) return false;
+    if (!InTable(index) || fileOrUrl == nullptr) return false;
+    if (IsUrl(fileOrUrl)) {
+        SlotRecord(index);
+        StartUrlLoad(index, fileOrUrl, removeBack, smooth, preload);
+        return false;
+    }
+    if (!FileExists(fileOrUrl)) return false;
     return SlotRecord(index)->LoadFromFile(fileOrUrl, removeBack, smooth, preload, !removeBack);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/texture_page_entry.h"
-#include "engine/net/http_get.h"
+#include "engine/net/http_request.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void StartRequest(int32_t index, const char* url, int32_t frames, bool precise, 
     auto* record = new SpriteHttpRequest{index, frames, xOrigin, yOrigin,
                                          (precise ? kPrecise : 0) | (removeBack ? kRemoveBack : 0) |
                                              (smooth ? kSmooth : 0) | (preload ? kPreload : 0)};
-    Http_LogEnabled = true;
-    LoadSave_HttpGet(url, 5, Sprite_HttpLoaded, Sprite_HttpCleanup, record);
+    Http_SetLogEnabled(true);
+    LoadSave_HttpGet(url, Sprite_HttpLoaded, Sprite_HttpCleanup, record);
 }
 
 bool HasSignature(const uint8_t* data, int32_t length, const char* signature, int32_t n) {

@@ -20,6 +20,7 @@ CInstance* Draw_CurrentInstance = nullptr;
 namespace {
 
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+constexpr float kMaxTileCopies = 65536.0f;
 
 SpriteInstanceReader s_InstanceReader = nullptr;
 SpriteSkeletonDrawer s_SkeletonDrawer = nullptr;
@@ -86,6 +87,9 @@ void DrawSimpleFrame(const CSprite* s, int32_t frame, CInstance* instance, float
             DrawSkeleton(s, instance, 0xFFFFFFFFu, index, x, y, 1.0f, 1.0f, 0.0f, 1.0f);
             return;
         case SpriteKind::Vector:
+            // Untinted and unscaled, about the sprite's origin.
+            Sprite_DrawVector(s, frame, 0xFFFFFFu, static_cast<float>(s->xOrigin), static_cast<float>(s->yOrigin), x,
+                              y, 1.0f, 1.0f, 0.0f, 1.0f);
             return;
         case SpriteKind::Bitmap:
             break;
@@ -94,6 +98,52 @@ void DrawSimpleFrame(const CSprite* s, int32_t frame, CInstance* instance, float
     const bool ok = !s->frames.empty() ? TexturePageEntry_Draw(EntryOf(s, frame), px, py)
                                        : TexturePage_Draw(PageOf(s, frame), px, py);
     if (!ok) Failed(s);
+}
+
+// One direction of a vector sprite's tiling: the first copy's position and
+// the number of copies. Not tiled: one copy at the position itself. False
+// when a tiled direction has no cell to repeat.
+bool TileAxis(bool tiled, float position, float origin, float scale, float size, float areaStart, float areaSize,
+              float* first, int32_t* count) {
+    if (!tiled) {
+        *first = position;
+        *count = 1;
+        return true;
+    }
+    const float cell = std::fabs(scale) * size;
+    if (!(cell > 0.0f)) return false;
+    float offset = origin * scale;
+    if (offset < 0.0f) offset += cell;
+    // The copy through the position, moved back to the area's start.
+    const float v = position - areaStart - offset;
+    float f = v - std::floor(v / cell) * cell;
+    if (f > 0.0f) f -= cell;
+    *first = areaStart + offset + f;
+    const float copies = std::ceil(areaSize / cell) + 1.0f;
+    // A cell far smaller than the area is capped rather than looped over for ever.
+    *count = copies > 0.0f ? static_cast<int32_t>(std::min(copies, kMaxTileCopies)) : 0;
+    return true;
+}
+
+// Vector sprites are tiled here, copy by copy through the vector renderer.
+void DrawVectorTiled(const CSprite* s, int32_t frame, bool htiled, bool vtiled, uint32_t colour, float x, float y,
+                     float xscale, float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                     float alpha) {
+    if (xscale == 0.0f || yscale == 0.0f) return;
+    const float xo = static_cast<float>(s->xOrigin), yo = static_cast<float>(s->yOrigin);
+    float firstX = 0.0f, firstY = 0.0f;
+    int32_t across = 0, down = 0;
+    if (!TileAxis(htiled, x, xo, xscale, static_cast<float>(s->width), areaLeft, areaWidth, &firstX, &across) ||
+        !TileAxis(vtiled, y, yo, yscale, static_cast<float>(s->height), areaTop, areaHeight, &firstY, &down))
+        return;
+    const float cw = std::fabs(xscale) * static_cast<float>(s->width);
+    const float ch = std::fabs(yscale) * static_cast<float>(s->height);
+    for (int32_t j = 0; j < down; ++j) {
+        for (int32_t i = 0; i < across; ++i) {
+            Sprite_DrawVector(s, frame, colour, xo, yo, firstX + static_cast<float>(i) * cw,
+                              firstY + static_cast<float>(j) * ch, xscale, yscale, 0.0f, alpha);
+        }
+    }
 }
 
 }  // namespace
@@ -180,10 +230,18 @@ void CSprite::DrawPos(int32_t frame, uint32_t colour, float x1, float y1, float 
 
 void CSprite::DrawStretched(int32_t frame, uint32_t colour, float x, float y, float w, float h, float alpha) const {
     if (!(w > 0.0f) || !(h > 0.0f) || frameCount <= 0 || width <= 0 || height <= 0) return;
-    if (Kind() != SpriteKind::Bitmap) return;
     const int32_t f = Sprite_WrapIndex(frame, frameCount);
-    DrawFrameExt(this, f, colour, 0.0f, 0.0f, x, y, w / static_cast<float>(width), h / static_cast<float>(height),
-                 0.0f, alpha);
+    const float xs = w / static_cast<float>(width), ys = h / static_cast<float>(height);
+    switch (Kind()) {
+        case SpriteKind::Vector:
+            Sprite_DrawVector(this, f, colour, 0.0f, 0.0f, x, y, xs, ys, 0.0f, alpha);
+            return;
+        case SpriteKind::Bitmap:
+            DrawFrameExt(this, f, colour, 0.0f, 0.0f, x, y, xs, ys, 0.0f, alpha);
+            return;
+        case SpriteKind::Skeleton:
+            return;
+    }
 }
 
 void CSprite::DrawPart(int32_t frame, uint32_t colour, float left, float top, float w, float h, float x, float y,
@@ -223,9 +281,15 @@ void CSprite::DrawGeneral(int32_t frame, uint32_t c1, uint32_t c2, uint32_t c3, 
 void CSprite::DrawTiled(int32_t frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale,
                         float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight,
                         float alpha) const {
-    if (frameCount <= 0 || Kind() != SpriteKind::Bitmap) return;
+    if (frameCount <= 0) return;
     const int32_t f = Sprite_WrapIndex(frame, frameCount);
     const float xo = static_cast<float>(xOrigin), yo = static_cast<float>(yOrigin);
+    if (Kind() == SpriteKind::Vector) {
+        DrawVectorTiled(this, f, htiled, vtiled, colour, x, y, xscale, yscale, areaLeft, areaTop, areaWidth, areaHeight,
+                        alpha);
+        return;
+    }
+    if (Kind() != SpriteKind::Bitmap) return;
     const bool ok = !frames.empty()
                         ? TexturePageEntry_DrawTiled(EntryOf(this, f), htiled, vtiled, colour, xo, yo, x, y, xscale,
                                                      yscale, alpha)

@@ -215,9 +215,9 @@ void WindowBuiltins_Register() {
     Function_Register("window_get_caption", F_WindowGetCaption, 0);
     Function_Register("window_set_cursor", F_WindowSetCursor, 1);
     Function_Register("window_get_cursor", F_WindowGetCursor, 0);
-    Function_Register("window_set_color", F_WindowSetColor, 1);
+    Function_Register("window_set_color", F_WindowSetColour, 1);
     Function_Register("window_set_colour", F_WindowSetColour, 1);
-    Function_Register("window_get_color", F_WindowGetColor, 0);
+    Function_Register("window_get_color", F_WindowGetColour, 0);
     Function_Register("window_get_colour", F_WindowGetColour, 0);
     Function_Register("window_set_min_width", F_WindowSetMinWidth, 1);
     Function_Register("window_set_max_width", F_WindowSetMaxWidth, 1);

@@ -11,7 +11,6 @@
 
 // Frees every byte buffer (the table itself stays).
 void Buffer_FreeAll();
-void InitFileFunctions();
 
 // Slots in use (reserved or holding a buffer).
 int32_t Buffer_CountUsed();

@@ -1,5 +1,5 @@
-// The file family's registrar (InitFileFunctions, declared with the buffer
-// services) and the reset of the family's own state.
+// The reset of the file family's own state (its registrar,
+// InitFileFunctions, lives in engine/builtins/file_registrar.h).
 #pragma once
 
 // Frees the current INI document without writing it and ends any file

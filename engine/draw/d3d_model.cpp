@@ -10,9 +10,10 @@
 #include "engine/draw/primitive_3d.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
-#include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/graphics_recorder.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
@@ -20,50 +21,14 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 
-// The finished geometry of one draw with one texture value.
-struct ModelRecording {
-    int64_t texture = -1;
-    int32_t page = -1;
-    GLTexture* glTexture = nullptr;
-    uint32_t colourKey = 0;
-    struct Piece {
-        int32_t type, first, count;
-    };
-    std::vector<Piece> pieces;
-    std::vector<NormalVertex> vertices;
+namespace {
 
-    static void Add(void* context, int32_t type, int32_t count, const NormalVertex* v) {
-        auto* r = static_cast<ModelRecording*>(context);
-        r->pieces.push_back({type, static_cast<int32_t>(r->vertices.size()), count});
-        r->vertices.insert(r->vertices.end(), v, v + count);
-    }
+// The 3D builder hands each finished primitive of a recording draw here.
+void RecordPrimitive(void* context, int32_t type, int32_t count, const NormalVertex* vertices) {
+    static_cast<GraphicsRecorder*>(context)->AddPrimitive(type, count, vertices);
+}
 
-    void Recolour(uint32_t drawColour) {
-        const uint32_t key = drawColour & ~1u;
-        for (NormalVertex& v : vertices)
-            if (v.colour == colourKey) v.colour = key;
-        colourKey = key;
-    }
-
-    // Drawn with translation(x, y, z) acting before the world matrix.
-    void Draw(float x, float y, float z) const {
-        Matrix4 world, t, moved;
-        Graphics_GetMatrix(2, world);
-        Matrix_SetIdentity(t);
-        t.m[12] = x;
-        t.m[13] = y;
-        t.m[14] = z;
-        Matrix_Multiply(moved, t, world);
-        Batch_Flush();
-        Graphics_SetMatrix(2, moved);
-        for (const Piece& p : pieces) {
-            void* dst = Batch_AllocVertices(p.type, glTexture, 36, p.count);
-            std::memcpy(dst, vertices.data() + p.first, sizeof(NormalVertex) * static_cast<size_t>(p.count));
-        }
-        Batch_Flush();
-        Graphics_SetMatrix(2, world);
-    }
-};
+}  // namespace
 
 namespace {
 
@@ -87,6 +52,18 @@ bool ReadLine(const char*& p, const char* end, std::string& line) {
     while (p < end && *p != '\0' && *p != '\n' && *p != '\r') ++p;
     line.assign(start, p);
     return true;
+}
+
+// A recording is still good while the texture value names the texture it
+// was recorded with: a page id or an entry whose page still holds that
+// texture, or, recorded without one, still none. A page freed under an
+// entry reference, or freed and made again, records afresh, so a replay
+// never binds a texture that is gone.
+bool StillGood(const GraphicsRecorder* r, int64_t texture) {
+    const int32_t page = PageOf(texture);
+    const GLTexture* now = page >= 0 ? TexturePage_GetTexture(page) : nullptr;
+    if (now != r->texture) return false;
+    return now == nullptr || now->serial == r->textureSerial;
 }
 
 }  // namespace
@@ -120,7 +97,7 @@ void D3DModel::AddCommand(int32_t kind, const float values[10]) {
 
 void D3DModel::Clear() {
     commands_.clear();
-    for (ModelRecording* r : recordings_) delete r;
+    for (GraphicsRecorder* r : recordings_) delete r;
     recordings_.clear();
 }
 
@@ -226,16 +203,11 @@ bool D3DModel::SaveToBuffer(int32_t buffer) const {
 void D3DModel::Draw(int64_t texture, float x, float y, float z) {
     const uint32_t drawColour = Draw_GetColour();
     for (size_t i = 0; i < recordings_.size(); ++i) {
-        ModelRecording* r = recordings_[i];
-        if (r->texture != texture) continue;
-        // No texture and entry references stay good; a page id only while
-        // that page holds the texture it was recorded with.
-        bool good = true;
-        if (texture >= 0 && texture <= 16384)
-            good = TexturePage_Exists(static_cast<int32_t>(texture)) &&
-                   TexturePage_GetTexture(static_cast<int32_t>(texture)) == r->glTexture;
+        GraphicsRecorder* r = recordings_[i];
+        if (r->textureKey != texture) continue;
+        const bool good = StillGood(r, texture);
         if (good) {
-            if (r->colourKey != (drawColour & ~1u)) r->Recolour(drawColour);
+            if (r->colour != (drawColour & ~1u)) r->Recolour(drawColour);
             r->Draw(x, y, z);
             return;
         }
@@ -243,15 +215,16 @@ void D3DModel::Draw(int64_t texture, float x, float y, float z) {
         recordings_.erase(recordings_.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
-    auto* r = new ModelRecording();
-    r->texture = texture;
-    r->page = PageOf(texture);
-    r->glTexture = r->page >= 0 ? TexturePage_GetTexture(r->page) : nullptr;
-    r->colourKey = drawColour & ~1u;
+    auto* r = new GraphicsRecorder();
+    const int32_t page = PageOf(texture);
+    r->textureKey = texture;
+    r->texture = page >= 0 ? TexturePage_GetTexture(page) : nullptr;
+    r->textureSerial = r->texture != nullptr ? r->texture->serial : 0;
+    r->colour = drawColour & ~1u;
     recordings_.push_back(r);
     // A texture value that names nothing draws untextured.
-    const int64_t t = r->page >= 0 ? texture : -1;
-    D3DPrim_SetRecorder(&ModelRecording::Add, r);
+    const int64_t t = page >= 0 ? texture : -1;
+    D3DPrim_SetRecorder(RecordPrimitive, r);
     for (const ModelCommand& c : commands_) {
         const auto* s = c.slots;
         switch (c.kind) {

@@ -1,7 +1,8 @@
 // 3D models: lists of drawing commands (primitive begin and end, the eight
 // vertex kinds, the six shapes), kept in a table of handles, saved to and
 // read from a small text format, and drawn by replaying the commands through
-// the 3D primitive builder into a recording kept per texture value.
+// the 3D primitive builder, once per texture value, into a recording whose
+// geometry the graphics layer keeps in GL buffers and replays.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ struct ModelCommand {
     } slots[10] = {};
 };
 
-struct ModelRecording;
+class GraphicsRecorder;
 
 class D3DModel {
 public:
@@ -40,10 +41,12 @@ public:
 
     const std::vector<ModelCommand>& Commands() const { return commands_; }
     int32_t RecordingCount() const { return static_cast<int32_t>(recordings_.size()); }
+    // The recordings, one per texture value drawn with, oldest first.
+    const GraphicsRecorder* Recording(int32_t i) const { return recordings_[static_cast<size_t>(i)]; }
 
 private:
     std::vector<ModelCommand> commands_;
-    std::vector<ModelRecording*> recordings_;
+    std::vector<GraphicsRecorder*> recordings_;
 };
 
 // Kinds whose slots hold integers: colour (3, 5, 7, 9), closed and steps

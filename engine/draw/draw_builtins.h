@@ -3,14 +3,11 @@
 
 #include <cstdint>
 
-// The display, window and drawing builtins, family by family in their fixed
-// order (graphics_registrar.cpp).
-void InitGraphicsFunctions();
-
-// The 3D set-up and graphics-state builtins.
+// The 3D set-up and graphics-state builtins (d3d_registrar.cpp).
 void Init3DFunctions();
 
-// Families of the graphics registrar, in the order it calls them.
+// Drawing families of the graphics registrar (engine/builtins), in the
+// order it calls them.
 void InitDrawStateFunctions();         // screen_save, draw state, colour, blend, alpha test, clears
 void InitPrimitive2DFunctions();       // the 2D primitives
 void InitPrimitiveBuilderFunctions();  // draw_primitive_begin ... draw_primitive_end
@@ -18,7 +15,6 @@ void InitResourceTextureFunctions();   // sprite_get_texture, the *_get_texture 
 void InitTextureFunctions();           // texture_exists ... texture_set_priority
 void InitTextFunctions();              // the text builtins
 void InitSpriteDrawFunctions();        // sprite, shape and background drawing, collision_shape
-void InitTileFunctions();              // the tile_* builtins
 void InitSurfaceFunctions();           // the surface builtins
 void InitCornerIdFunctions();          // shader_enable_corner_id
 void InitSkeletonDrawFunctions();      // the skeleton_* builtins and draw_skeleton*

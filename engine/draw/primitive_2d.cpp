@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/draw/circle_table.h"
+#include "engine/draw/path_drawer.h"
 #include "engine/foundation/colour.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture_page.h"
@@ -301,3 +302,53 @@ void Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, uint3
 }
 
 int32_t Draw_GetCirclePrecision() { return g_CirclePrecision; }
+
+namespace {
+
+const PathView* s_PathView = nullptr;
+
+// Vertices of one path drawing at most: a path longer than 4 million
+// pixels is drawn coarser rather than without end.
+constexpr int64_t kPathMaxVertices = 1 << 20;
+
+}  // namespace
+
+void Draw_SetPathView(const PathView* view) { s_PathView = view; }
+
+bool Draw_Path(int32_t path, float x, float y, bool absolute) {
+    const PathView* view = s_PathView;
+    if (view == nullptr || view->exists == nullptr || !view->exists(path)) return false;
+    const float length = view->length(path);
+    const double quarter = std::nearbyint(static_cast<double>(length) * 0.25);
+    if (!(quarter >= 1.0)) return true;
+    // Segments: one for every 4 pixels, one more to close a closed path.
+    int64_t segments = static_cast<int64_t>(std::min(quarter, static_cast<double>(kPathMaxVertices)));
+    if (view->closed(path)) ++segments;
+    const int64_t count = segments + 1;
+    float dx = 0.0f, dy = 0.0f;
+    if (!absolute) {
+        float x0 = 0.0f, y0 = 0.0f;
+        view->position(path, 0.0f, &x0, &y0);
+        dx = x - x0;
+        dy = y - y0;
+    }
+    const uint32_t colour = DrawColour();
+    // The strip goes to the batch in pieces it can hold, each piece starting
+    // at the vertex the one before ended on.
+    const int64_t perPiece = Batch_GetMaxVertices();
+    for (int64_t first = 0; first + 1 < count;) {
+        const int64_t n = std::min(perPiece, count - first);
+        ColourVertex* v = ColourVerts(BATCH_LINE_STRIP, static_cast<int>(n));
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t index = first + k;
+            const float t = index == segments ? 1.0f
+                                              : static_cast<float>(static_cast<double>(index) /
+                                                                   static_cast<double>(segments));
+            float px = 0.0f, py = 0.0f;
+            view->position(path, t, &px, &py);
+            Put(&v[k], px + dx, py + dy, colour);
+        }
+        first += n - 1;
+    }
+    return true;
+}

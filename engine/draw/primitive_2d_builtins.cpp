@@ -10,8 +10,6 @@
 
 namespace {
 
-PathDrawer s_PathDrawer = nullptr;
-
 #define DRAW_BUILTIN(name)                                                                            \
     void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
               [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
@@ -77,7 +75,7 @@ DRAW_BUILTIN(F_DrawPath) {
     const int32_t path = DVGI32(args, 0);
     const float x = F(args, 1), y = F(args, 2);
     const bool absolute = DVGB(args, 3);
-    if (s_PathDrawer == nullptr || !s_PathDrawer(path, x, y, absolute))
+    if (!Draw_Path(path, x, y, absolute))
         Error_Report("Trying to drawn non-existing path.", false);
 }
 DRAW_BUILTIN(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(DVGI32(args, 0)); }
@@ -89,8 +87,6 @@ void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction
 }
 
 }  // namespace
-
-void Draw_SetPathDrawer(PathDrawer drawer) { s_PathDrawer = drawer; }
 
 void InitPrimitive2DFunctions() {
     Function_Register("draw_point", F_DrawPoint, 2);

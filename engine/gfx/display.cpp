@@ -58,6 +58,20 @@ int32_t Mouse_GetWindowY() {
     return y;
 }
 
+int32_t Mouse_GetScreenX() {
+    int32_t x = 0, y = 0;
+    if (s_Host == nullptr || s_Host->screenPointerPosition == nullptr || !s_Host->screenPointerPosition(&x, &y))
+        return 0;
+    return x;
+}
+
+int32_t Mouse_GetScreenY() {
+    int32_t x = 0, y = 0;
+    if (s_Host == nullptr || s_Host->screenPointerPosition == nullptr || !s_Host->screenPointerPosition(&x, &y))
+        return 0;
+    return y;
+}
+
 void Mouse_Warp(int32_t x, int32_t y) {
     if (s_Host != nullptr && s_Host->warpPointer != nullptr) s_Host->warpPointer(x, y);
 }

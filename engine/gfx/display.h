@@ -28,6 +28,9 @@ struct DisplayHost {
     void (*setSwapInterval)(int32_t interval) = nullptr;
     // Asks for a display reset at the next frame.
     void (*requestReset)() = nullptr;
+    // The pointer's position on the screen (root-window coordinates); false
+    // without a window.
+    bool (*screenPointerPosition)(int32_t* x, int32_t* y) = nullptr;
 };
 
 // Installs the host (null: none). The platform calls it when the window exists.
@@ -52,15 +55,14 @@ int32_t Display_TargetHeight();
 int32_t Mouse_GetWindowX();
 int32_t Mouse_GetWindowY();
 void Mouse_Warp(int32_t x, int32_t y);
+// The pointer on the screen (root-window coordinates); 0 without a window.
+int32_t Mouse_GetScreenX();
+int32_t Mouse_GetScreenY();
 // Keeps the vsync setting and hands it to the window's swap interval.
 void Display_SetVsync(int32_t vsync);
 int32_t Display_GetVsync();
 // A display reset at the next frame (display_reset).
 void Display_RequestReset();
-
-// The display_* builtins (the fixed answers of this platform, the pointer
-// and the display reset).
-void InitDisplayFunctions();
 
 // The screen (back-buffer) size: 640 x 480 until the first screen is made.
 int Graphics_ScreenWidth();

@@ -46,12 +46,20 @@ bool PointerPosition(int32_t* x, int32_t* y) {
     return ok;
 }
 
+bool ScreenPointerPosition(int32_t* x, int32_t* y) {
+    int px = 0, py = 0;
+    const bool ok = Window_QueryPointerRoot(&px, &py);
+    *x = px;
+    *y = py;
+    return ok;
+}
+
 void WarpPointer(int32_t x, int32_t y) { Window_WarpPointerRoot(x, y); }
 void SwapInterval(int32_t interval) { Window_SetSwapInterval(interval); }
 void RequestReset() { g_DisplayResetCountdown = 1; }
 
 const DisplayHost kHost{MonitorSize, ClientSize,   Fullscreen,   Window_CreateBlankCursor, ResetWindow,
-                        PointerPosition, WarpPointer, SwapInterval, RequestReset};
+                        PointerPosition, WarpPointer, SwapInterval, RequestReset, ScreenPointerPosition};
 
 }  // namespace
 

@@ -68,7 +68,10 @@ bool RawFits(const uint8_t* data, int32_t length, int32_t* w, int32_t* h, bool* 
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
+uint32_t s_Serial = 0;
+
 void Link(GLTexture* t) {
+    t->serial = ++s_Serial;
     t->next = s.first;
     if (s.first != nullptr) s.first->previous = t;
     s.first = t;

@@ -63,6 +63,9 @@ struct GLTexture {
     int32_t imageLength = 0;
     GLTexture* previous = nullptr;
     GLTexture* next = nullptr;
+    // Given when the texture is made and never given again: tells a texture
+    // apart from a later one that happens to get the same address.
+    uint32_t serial = 0;
 
     bool OnGPU() const { return glName >= 0; }
 

@@ -31,6 +31,7 @@ public:
     uint32_t colour = 0;      // the colour recorded with, lowest bit cleared
     int64_t textureKey = -1;  // the texture argument the model was drawn with
     GLTexture* texture = nullptr;
+    uint32_t textureSerial = 0;  // the texture's serial when recorded
 
     GraphicsRecorderList triangles;
     GraphicsRecorderList lines;

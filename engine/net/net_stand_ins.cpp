@@ -18,16 +18,3 @@ STAND_IN VMStepRequest* Debugger_StepRequest() { return nullptr; }
 STAND_IN bool Debugger_BreakpointsSuspended() { return false; }
 STAND_IN const char* Debugger_String(uint32_t) { return nullptr; }
 
-#include "engine/foundation/console.h"
-#include "engine/net/http_get.h"
-
-STAND_IN bool Http_LogEnabled = false;
-// No transport: the request cannot start and finishes at once with nothing
-// received, so its completion reports the failure in the next sweep.
-STAND_IN void LoadSave_HttpGet(const char* url, int32_t, AsyncResultCallback done, AsyncCleanupCallback cleanup,
-                               void* userData) {
-    if (Http_LogEnabled) MainConsole->Output("Error starting http request\n");
-    auto* request = new HTTP_REQ_CONTEXT(url, 0, done, cleanup, userData, true);
-    request->status = 0;
-    request->state = AsyncState::Finished;
-}

@@ -500,6 +500,18 @@ bool Window_QueryPointer(int* x, int* y) {
     return true;
 }
 
+bool Window_QueryPointerRoot(int* x, int* y) {
+    *x = *y = 0;
+    if (!Ready()) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(g_Display, g_Window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) return false;
+    *x = rootX;
+    *y = rootY;
+    return true;
+}
+
 void Window_WarpPointerRoot(int x, int y) {
     if (!Ready() || !g_WindowHasFocus) return;
     XWarpPointer(g_Display, None, RootWindow(g_Display, DefaultScreen(g_Display)), 0, 0, 0, 0, x, y);

@@ -73,6 +73,9 @@ void Window_SetMousePosition(int x, int y);
 // The pointer's position relative to the main window; false (0, 0) without
 // a display or window.
 bool Window_QueryPointer(int* x, int* y);
+// The pointer's position on the screen (root-window coordinates); false
+// (0, 0) without a display or window.
+bool Window_QueryPointerRoot(int* x, int* y);
 // Moves the pointer to (x, y) of the default screen's root window, only
 // while the window has the input focus.
 void Window_WarpPointerRoot(int x, int y);

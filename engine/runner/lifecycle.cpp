@@ -4,6 +4,7 @@
 #include "engine/assets/text.h"
 #include "engine/audio/audio.h"
 #include "engine/builtins/buffer_async.h"
+#include "engine/builtins/display_builtins.h"
 #include "engine/data/buffer.h"
 #include "engine/data/ds_builtins.h"
 #include "engine/data/file_builtins.h"
@@ -179,6 +180,7 @@ const LifecycleEntry kTable[] = {
     // Lights, the frustum and the matrix stacks live for the whole run; only
     // the tests' reset starts them again.
     {"assets: pending draw_shape clips and the anti-aliasing settings", nullptr, VectorDraw_Reset, VectorDraw_Reset},
+    {"builtins: the display settings", DisplayBuiltins_Reset, nullptr, DisplayBuiltins_Reset},
     {"draw: 3D models", nullptr, D3DModel_FreeAll,
      [] {
          D3DModel_FreeAll();

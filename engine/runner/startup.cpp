@@ -24,6 +24,9 @@
 #include "engine/assets/glyph_cache.h"
 #include "engine/assets/resources.h"
 #include "engine/builtins/resource_registrar.h"
+#include "engine/builtins/display_builtins.h"
+#include "engine/builtins/file_registrar.h"
+#include "engine/builtins/graphics_registrar.h"
 #include "engine/draw/sprite_instance_reader.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_overlay.h"
@@ -231,6 +234,7 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
+    DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VMHost host;
     host.getValue = Variable_GetValue;
@@ -439,7 +443,6 @@ void Builtins_RegisterAll() {
     InitMathFunctions();
     DebugConsole->Output("Graphic..");
     InitGraphicsFunctions();
-    WindowBuiltins_Register();
     DebugConsole->Output("Action..");
     InitActionFunctions();
     DebugConsole->Output("File..");
@@ -472,7 +475,6 @@ void Builtins_RegisterAll() {
     DebugConsole->Output("Shaders..");
     InitShaderFunctions();
     InitGraphicsStateFunctions();
-    InitDisplayFunctions();
     InitSteamFunctions();
     InitPushFunctions();
     DebugConsole->Output("Drovan..");

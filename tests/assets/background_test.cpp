@@ -185,7 +185,6 @@ TEST_F(BackgroundTest, TableOperations) {
     EXPECT_TRUE(Background_Assign(b, a)) << "an empty destination gets a record";
     EXPECT_EQ(Background_Get(b)->GetWidth(), 16);
     EXPECT_EQ(Background_Add("no_such_file.png", false, false, false), -1);
-    EXPECT_EQ(Background_Add("https://example.invalid/a.png", false, false, false), -1);
     EXPECT_FALSE(Background_Replace(a, "no_such_file.png", false, false, false));
     EXPECT_FALSE(Background_Replace(99, "x.png", false, false, false));
     EXPECT_EQ(Background_Count(), 3);

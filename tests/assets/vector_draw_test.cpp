@@ -3,6 +3,7 @@
 // states of clip objects and of draw_shape sequences, and the shape test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -199,6 +200,83 @@ TEST_F(VectorDrawTest, PointInShape) {
     // Doubled scale, and an id that names nothing.
     EXPECT_TRUE(Sprite_PointInShape(&sprite_, 7, 100, 50, 0, 2, 2, 119, 69));
     EXPECT_FALSE(Sprite_PointInShape(&sprite_, 8, 100, 50, 0, 1, 1, 105, 55));
+}
+
+// The simple path draws a vector frame untinted, unscaled and opaque about
+// the sprite's origin, whatever the draw state; the recording table sees
+// the same triangles reach GL.
+TEST_F(VectorDrawTest, TheSimplePathDrawsTheFrameWhiteAtScaleOneAboutTheOrigin) {
+    Load(ShapeSpec{});
+    sprite_.xOrigin = 4;
+    sprite_.yOrigin = 2;
+    SpriteDrawSimple(&sprite_, 5, 100, 50);  // one frame: any index wraps to it
+    std::vector<ColourVertex> simple = Pending();
+    ASSERT_EQ(simple.size(), 9u);
+    EXPECT_FLOAT_EQ(simple[0].x, 96.0f);
+    EXPECT_FLOAT_EQ(simple[0].y, 48.0f);
+    EXPECT_FLOAT_EQ(simple[2].x, 106.0f);
+    EXPECT_EQ(simple[0].colour, 0xFE0000FEu);
+    // The same as the general draw in white at scale 1, angle 0, alpha 1.
+    Batch_Reset();
+    SpriteDraw(&sprite_, 0xFFFFFF, 0, 100, 50, 1, 1, 0, 1.0f);
+    std::vector<ColourVertex> general = Pending();
+    ASSERT_EQ(general.size(), simple.size());
+    for (size_t i = 0; i < simple.size(); ++i) {
+        EXPECT_FLOAT_EQ(general[i].x, simple[i].x) << i;
+        EXPECT_FLOAT_EQ(general[i].y, simple[i].y) << i;
+        EXPECT_EQ(general[i].colour, simple[i].colour) << i;
+    }
+    Batch_Reset();
+    Recorder().ClearCalls();
+    SpriteDrawSimple(&sprite_, 0, 100, 50);
+    Batch_Flush();
+    int drawn = 0;
+    for (const RecordedCall& c : Recorder().calls)
+        if (c.name == "DrawArrays") drawn += static_cast<int>(c.args[2]);
+    EXPECT_EQ(drawn, 9);
+    // Culled by the unscaled radius: not drawn once the radius no longer
+    // reaches the visible rectangle.
+    Batch_Reset();
+    SpriteDrawSimple(&sprite_, 0, -static_cast<float>(sprite_.cullRadius) - 1.0f, 50);
+    EXPECT_EQ(Batch_VertexCount(), 0);
+}
+
+TEST_F(VectorDrawTest, StretchedAndTiledVectorFramesAreDrawnByTheVectorRenderer) {
+    Load(ShapeSpec{});
+    sprite_.width = sprite_.height = 10;
+    sprite_.xOrigin = sprite_.yOrigin = 5;
+    // Stretched: top-left at (x, y) whatever the origin, scales 2 and 0.5.
+    sprite_.DrawStretched(0, 0xFFFFFF, 30, 40, 20, 5, 1.0f);
+    std::vector<ColourVertex> v = Pending();
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_FLOAT_EQ(v[0].x, 30.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 40.0f);
+    EXPECT_FLOAT_EQ(v[2].x, 50.0f);
+    EXPECT_FLOAT_EQ(v[2].y, 45.0f);
+    Batch_Reset();
+    sprite_.DrawStretched(0, 0xFFFFFF, 30, 40, 0, 5, 1.0f);
+    EXPECT_EQ(Batch_VertexCount(), 0);
+
+    // Tiled across only: ceil(100 / 10) + 1 copies in one row at y; the
+    // leftmost copy's left edge at or before the area's and within a cell.
+    sprite_.DrawTiled(0, true, false, 0xFFFFFF, 37, 60, 1, 1, 0, 0, 100, 100, 1.0f);
+    v = Pending();
+    ASSERT_EQ(v.size(), 11u * 9);
+    float left = 1e9f;
+    for (size_t i = 0; i < v.size(); i += 9) {
+        left = std::min(left, v[i].x);
+        EXPECT_FLOAT_EQ(v[i].y, 55.0f) << i;  // the row at y less the origin
+    }
+    EXPECT_LE(left, 0.0f);
+    EXPECT_GT(left, -10.0f);
+    EXPECT_FLOAT_EQ(left, -8.0f);  // one copy's edge at 37 - 5 = 32, on the grid of 10 at -8
+    // Both ways doubles the cells; a scale of 0 draws nothing.
+    Batch_Reset();
+    sprite_.DrawTiled(0, true, true, 0xFFFFFF, 0, 0, 2, 2, 0, 0, 40, 40, 1.0f);
+    EXPECT_EQ(Batch_VertexCount(), 3 * 3 * 9);
+    Batch_Reset();
+    sprite_.DrawTiled(0, true, true, 0xFFFFFF, 0, 0, 0, 1, 0, 0, 40, 40, 1.0f);
+    EXPECT_EQ(Batch_VertexCount(), 0);
 }
 
 }  // namespace

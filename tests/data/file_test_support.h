@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/data/buffer.h"
+#include "engine/builtins/file_registrar.h"
 #include "engine/data/file_functions.h"
 #include "engine/foundation/file_locations.h"
 #include "tests/data/ds_test_support.h"

@@ -1,10 +1,16 @@
 // Vertex goldens of the 2D primitive recipes on the recording device.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "engine/draw/circle_table.h"
+#include "engine/draw/path_drawer.h"
 #include "engine/foundation/colour.h"
 #include "engine/gfx/texture_page.h"
 #include "tests/builtin_by_name.h"
+#include "tests/builtin_call_support.h"
 #include "tests/draw/draw_fixture.h"
 
 namespace draw_test {
@@ -204,6 +210,126 @@ TEST(BatchListTest, APartialTriangleOrLineDoesNotShiftLaterPrimitives) {
     }
     Batch_Reset();
     RecordingDevice_Stop();
+}
+
+// Paths as draw_path sees them: straight runs between their points, t
+// spread along the length. Path 0 is open, path 1 a closed square, path 2
+// shorter than two pixels, path 3 long enough for several batch pieces.
+struct FakePaths {
+    struct Path {
+        std::vector<std::pair<float, float>> points;
+        bool closed;
+    };
+    static inline std::vector<Path> paths;
+    static bool Exists(int32_t path) { return path >= 0 && path < static_cast<int32_t>(paths.size()); }
+    static float Length(int32_t path) {
+        float total = 0.0f;
+        const auto& p = paths[static_cast<size_t>(path)].points;
+        for (size_t i = 1; i < p.size(); ++i) total += std::hypot(p[i].first - p[i - 1].first, p[i].second - p[i - 1].second);
+        return total;
+    }
+    static bool Closed(int32_t path) { return paths[static_cast<size_t>(path)].closed; }
+    static void Position(int32_t path, float t, float* x, float* y) {
+        const auto& p = paths[static_cast<size_t>(path)].points;
+        float want = t * Length(path);
+        for (size_t i = 1; i < p.size(); ++i) {
+            const float seg = std::hypot(p[i].first - p[i - 1].first, p[i].second - p[i - 1].second);
+            if (want <= seg || i + 1 == p.size()) {
+                const float f = seg > 0.0f ? want / seg : 0.0f;
+                *x = p[i - 1].first + (p[i].first - p[i - 1].first) * f;
+                *y = p[i - 1].second + (p[i].second - p[i - 1].second) * f;
+                return;
+            }
+            want -= seg;
+        }
+        *x = p[0].first;
+        *y = p[0].second;
+    }
+};
+const PathView kFakePathView{FakePaths::Exists, FakePaths::Length, FakePaths::Closed, FakePaths::Position};
+
+class DrawPathTest : public Primitive2DTest {
+protected:
+    void SetUp() override {
+        Primitive2DTest::SetUp();
+        FakePaths::paths = {
+            {{{10, 20}, {50, 20}}, false},
+            {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true},
+            {{{0, 0}, {1, 0}}, false},
+            {{{0, 0}, {80000, 0}}, false},
+        };
+        Draw_SetPathView(&kFakePathView);
+        Draw_SetColour(0x123456);
+        Draw_SetAlpha(1.0f);
+    }
+    void TearDown() override {
+        Draw_SetPathView(nullptr);
+        Primitive2DTest::TearDown();
+    }
+};
+
+TEST_F(DrawPathTest, AStripFromStartToEndOneVertexEvery4Pixels) {
+    // Open: 40 pixels, 10 segments, the last vertex on the path's end.
+    ASSERT_TRUE(Draw_Path(0, 0, 0, true));
+    XY p = Positions(16);
+    ASSERT_EQ(p.size(), 11u);
+    EXPECT_EQ(p.front(), std::make_pair(10.0f, 20.0f));
+    EXPECT_EQ(p[1], std::make_pair(14.0f, 20.0f));
+    EXPECT_EQ(p.back(), std::make_pair(50.0f, 20.0f));
+    for (uint32_t c : Colours(16)) EXPECT_EQ(c, 0xFF123456u);
+    Batch_Flush();
+    EXPECT_EQ(Draws(), (std::vector<std::pair<int, int>>{{kGLLineStrip, 11}}));
+
+    // Relative: moved so that it starts at (100, 200).
+    ASSERT_TRUE(Draw_Path(0, 100, 200, false));
+    p = Positions(16);
+    EXPECT_EQ(p.front(), std::make_pair(100.0f, 200.0f));
+    EXPECT_EQ(p.back(), std::make_pair(140.0f, 200.0f));
+    Batch_Flush();
+
+    // Closed: one segment more, and the strip comes back to its start.
+    ASSERT_TRUE(Draw_Path(1, 0, 0, true));
+    p = Positions(16);
+    ASSERT_EQ(p.size(), 12u);
+    EXPECT_EQ(p.front(), std::make_pair(0.0f, 0.0f));
+    EXPECT_EQ(p.back(), std::make_pair(0.0f, 0.0f));
+    Batch_Flush();
+
+    // Shorter than the first 4-pixel step: nothing, and nothing to report.
+    Recorder().ClearCalls();
+    EXPECT_TRUE(Draw_Path(2, 0, 0, true));
+    EXPECT_EQ(Batch_VertexCount(), 0);
+}
+
+TEST_F(DrawPathTest, LongPathsGoToTheBatchInPiecesThatContinueTheStrip) {
+    Recorder().ClearCalls();
+    ASSERT_TRUE(Draw_Path(3, 0, 0, true));
+    Batch_Flush();
+    // 20001 vertices: a full batch, then the rest starting again on the
+    // vertex the first piece ended on.
+    const int max = Batch_GetMaxVertices();
+    EXPECT_EQ(Draws(), (std::vector<std::pair<int, int>>{{kGLLineStrip, max}, {kGLLineStrip, 20001 - max + 1}}));
+}
+
+TEST_F(DrawPathTest, TheBuiltinReportsAMissingPathAndDrawsNothing) {
+    int32_t id = -1;
+    if (!Function_Find("draw_path", &id)) InitPrimitive2DFunctions();
+    Error_ResetState();
+    CallBuiltin("draw_path", {V::Real(0), V::Real(100), V::Real(200), V::Real(0)});
+    EXPECT_EQ(calltest::LastReport(), "");
+    EXPECT_EQ(Positions(16).front(), std::make_pair(100.0f, 200.0f));
+    Batch_Reset();
+    for (double missing : {4.0, -1.0}) {
+        Error_ResetState();
+        CallBuiltin("draw_path", {V::Real(missing), V::Real(0), V::Real(0), V::Real(1)});
+        EXPECT_NE(calltest::LastReport().find("\nTrying to drawn non-existing path.\n"), std::string::npos) << missing;
+        EXPECT_EQ(Batch_VertexCount(), 0);
+    }
+    // No path view installed: every path is missing.
+    Draw_SetPathView(nullptr);
+    Error_ResetState();
+    CallBuiltin("draw_path", {V::Real(0), V::Real(0), V::Real(0), V::Real(1)});
+    EXPECT_NE(calltest::LastReport().find("\nTrying to drawn non-existing path.\n"), std::string::npos);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/gl_state.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/graphics_recorder.h"
 #include "engine/gfx/texture_page.h"
+#include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/draw/draw_fixture.h"
 
@@ -291,7 +293,10 @@ TEST_F(Primitive3DTest, ModelHandlesAreReused) {
     EXPECT_EQ(D3DModel_Get(99), nullptr);
 }
 
-TEST_F(Primitive3DTest, ModelDrawsRecordOncePerTextureAndRecolour) {
+// The first draw with a texture value records the geometry and freezes it
+// in a GL buffer; later draws replay that buffer with one draw call each,
+// under a world matrix moved to the draw position.
+TEST_F(Primitive3DTest, ModelDrawsRecordOncePerTextureIntoABufferAndReplayIt) {
     D3DPrim_SetRecorder(nullptr, nullptr);
     D3DModel* m = D3DModel_Get(D3DModel_Create());
     const float begin[10] = {4};
@@ -306,23 +311,96 @@ TEST_F(Primitive3DTest, ModelDrawsRecordOncePerTextureAndRecolour) {
     Draw_SetColour(0x00FF00);
     Draw_SetAlpha(1.0f);
     Recorder().ClearCalls();
+    Recorder().recordCalls = true;
     m->Draw(-1, 0, 0, 0);
     m->Draw(-1, 5, 0, 0);
+    m->Draw(-1, 0, 7, 0);
     EXPECT_EQ(m->RecordingCount(), 1);
-    EXPECT_EQ(Draws(), (std::vector<std::pair<int, int>>{{4, 3}, {4, 3}}));
-    // A new draw colour recolours the draw-colour vertices only.
+    EXPECT_EQ(Recorder().Count("GenBuffers"), 1);
+    EXPECT_EQ(Recorder().Count("BufferData"), 1);
+    std::vector<int> drawn;
+    for (const RecordedCall& c : Recorder().Named("DrawArrays")) drawn.push_back(static_cast<int>(c.args[2]));
+    EXPECT_EQ(drawn, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(Batch_VertexCount(), 0) << "nothing goes through the vertex batch";
+
+    // A new draw colour recolours the draw-colour vertices only and uploads
+    // the buffer again once.
+    const GraphicsRecorder* r = m->Recording(0);
+    ASSERT_EQ(r->triangles.count, 3);
+    EXPECT_EQ(r->triangles.vertices[0].colour, 0xFF00FF00u & ~1u);
+    EXPECT_EQ(r->triangles.vertices[1].colour, 0xFF0000FFu | 1u);  // its own colour (red), marked
+    Recorder().ClearCalls();
     Draw_SetColour(0xFF0000);
     m->Draw(-1, 0, 0, 0);
+    m->Draw(-1, 0, 0, 0);
     EXPECT_EQ(m->RecordingCount(), 1);
-    const int32_t page = TexturePage_CreateBlank(8, 8, false, 0, 0);
+    EXPECT_EQ(Recorder().Count("GenBuffers"), 1);
+    EXPECT_EQ(Recorder().Count("DrawArrays"), 2);
+    EXPECT_EQ(r->triangles.vertices[0].colour, 0xFFFF0000u);  // blue, lowest bit clear
+    EXPECT_EQ(r->triangles.vertices[2].colour, 0xFFFF0000u);
+    EXPECT_EQ(r->triangles.vertices[1].colour, 0xFF0000FFu | 1u);
+
+    // Another texture value keeps a recording of its own; a page made again
+    // under the same id is recorded afresh.
+    int32_t page = TexturePage_CreateBlank(8, 8, false, 0, 0);
     m->Draw(page, 0, 0, 0);
     EXPECT_EQ(m->RecordingCount(), 2);
+    TexturePage_Free(page);
+    page = TexturePage_CreateBlank(8, 8, false, 0, 0);  // the same id again
+    Recorder().ClearCalls();
+    m->Draw(page, 0, 0, 0);
+    EXPECT_EQ(m->RecordingCount(), 2);
+    EXPECT_EQ(Recorder().Count("GenBuffers"), 1) << "recorded afresh";
+    EXPECT_EQ(m->Recording(1)->texture, TexturePage_GetTexture(page));
+    Recorder().ClearCalls();
+    m->Draw(page, 0, 0, 0);
+    EXPECT_EQ(Recorder().Count("GenBuffers"), 0);
     // The world matrix is back as it was after each draw.
     Matrix4 w;
     Graphics_GetMatrix(2, w);
     EXPECT_EQ(w.m[12], 0.0f);
     m->Clear();
     EXPECT_EQ(m->RecordingCount(), 0);
+    TexturePage_Free(page);
+}
+
+// An entry reference whose page is freed records afresh, untextured,
+// rather than replaying with a texture that is gone.
+TEST_F(Primitive3DTest, AModelDrawnWithAnEntryWhosePageWentNeverBindsTheOldTexture) {
+    D3DPrim_SetRecorder(nullptr, nullptr);
+    D3DModel* m = D3DModel_Get(D3DModel_Create());
+    const float begin[10] = {4};
+    const float vertex[10] = {0, 0, 0};
+    const float end[10] = {};
+    m->AddCommand(0, begin);
+    for (int i = 0; i < 3; ++i) m->AddCommand(2, vertex);
+    m->AddCommand(1, end);
+    const int32_t page = TexturePage_CreateBlank(16, 16, false, 0, 0);
+    TexturePageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(page)};
+    TexturePageEntry_Register(&entry);
+    const auto reference = static_cast<int64_t>(reinterpret_cast<uintptr_t>(&entry));
+    m->Draw(reference, 0, 0, 0);
+    ASSERT_EQ(m->RecordingCount(), 1);
+    EXPECT_EQ(m->Recording(0)->texture, TexturePage_GetTexture(page));
+    TexturePage_Free(page);
+    m->Draw(reference, 0, 0, 0);
+    ASSERT_EQ(m->RecordingCount(), 1);
+    EXPECT_EQ(m->Recording(0)->texture, nullptr);
+    TexturePageEntry_Unregister(&entry);
+}
+
+TEST_F(Primitive3DTest, AModelWithAnEmptyPrimitiveRecordsNothingAndDrawsNothing) {
+    D3DPrim_SetRecorder(nullptr, nullptr);
+    D3DModel* m = D3DModel_Get(D3DModel_Create());
+    const float begin[10] = {4};
+    m->AddCommand(0, begin);
+    Recorder().ClearCalls();
+    Recorder().recordCalls = true;
+    m->Draw(-1, 0, 0, 0);
+    m->Draw(-1, 0, 0, 0);
+    EXPECT_EQ(m->RecordingCount(), 1);
+    EXPECT_EQ(Recorder().Count("GenBuffers"), 0);
+    EXPECT_EQ(Recorder().Count("DrawArrays"), 0);
 }
 
 }  // namespace

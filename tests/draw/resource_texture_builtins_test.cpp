@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/assets/background.h"
+#include "engine/assets/font.h"
+#include "engine/assets/font_table.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/gfx/texture_page.h"
@@ -174,6 +176,39 @@ TEST_F(ResourceTextureTest, BackgroundsGiveTheirEntryOrTheirPage) {
         EXPECT_TRUE(missing.is(ValueKind::Undefined));
         EXPECT_TRUE(Reported("Trying to get texture from non-existing background.")) << name;
     }
+}
+
+TEST_F(ResourceTextureTest, FontsGiveTheirEntryOrTheirPageAndFourUVs) {
+    auto* withEntry = new CFontKR();
+    withEntry->entry = &entries_[2];
+    const int32_t a = Font_AddFont(withEntry);
+    auto* ownPage = new CFontKR();
+    ownPage->texture = page_;
+    const int32_t b = Font_AddFont(ownPage);
+
+    ScriptValue texture = Call("font_get_texture", {R(a)});
+    EXPECT_TRUE(texture.is(ValueKind::Pointer));
+    EXPECT_EQ(reinterpret_cast<const TexturePageEntry*>(texture.i64), &entries_[2]);
+    ScriptValue r = Call("font_get_uvs", {R(a), R(0)});
+    EXPECT_EQ(Reals(r), (std::vector<double>{0.5, 0, 0.75, 0.5}));
+    ScriptValue_Clear(&r);
+
+    ScriptValue page = Call("font_get_texture", {R(b)});
+    EXPECT_TRUE(page.is(ValueKind::Pointer));
+    EXPECT_EQ(page.i64, page_);
+    r = Call("font_get_uvs", {R(b), R(0)});
+    EXPECT_EQ(Reals(r), (std::vector<double>{0, 0, 1, 1}));
+    ScriptValue_Clear(&r);
+    EXPECT_FALSE(AnyReport());
+
+    for (const char* name : {"font_get_texture", "font_get_uvs"}) {
+        Error_ResetState();
+        ScriptValue missing = Call(name, {R(b + 7), R(0)});
+        EXPECT_TRUE(missing.is(ValueKind::Undefined));
+        EXPECT_TRUE(Reported("trying to get texture from non-existing font")) << name;
+    }
+    ownPage->texture = -1;  // the page is the fixture's
+    Font_Shutdown();
 }
 
 }  // namespace

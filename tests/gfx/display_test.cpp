@@ -8,8 +8,6 @@
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/script/builtin_registry.h"
-#include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
 #include "tests/gfx_support/recording_device.h"
 
@@ -126,49 +124,15 @@ TEST_F(DisplayTest, BuiltinTexturesHaveTheirSizes) {
     EXPECT_EQ(BuiltinFont_Glyph(137), nullptr);
 }
 
-TEST_F(DisplayTest, DisplayBuiltinsAnswerForThisPlatform) {
-    using test_support::CallBuiltin;
-    int32_t id = -1;
-    if (!Function_Find("display_get_width", &id)) InitDisplayFunctions();
-    auto real = [](double d) {
-        ScriptValue v;
-        v.setReal(d);
-        return v;
-    };
-    struct Case {
-        const char* builtin;
-        std::vector<ScriptValue> args;
-        double result;
-    };
-    const Case cases[] = {
-        {"display_get_width", {}, 800},
-        {"display_get_height", {}, 600},
-        {"display_get_colordepth", {}, 32},
-        {"display_get_frequency", {}, 60},
-        {"display_set_size", {real(640), real(480)}, 1},
-        {"display_set_colordepth", {real(16)}, 1},
-        {"display_set_frequency", {real(30)}, 1},
-        {"display_set_all", {real(1), real(2), real(3), real(4)}, 1},
-        {"display_test_all", {real(1), real(2), real(3), real(4)}, 1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CallBuiltin(c.builtin, c.args).real, c.result) << c.builtin;
-    EXPECT_EQ(FakeWindow::resets, 0);  // the mode setters change nothing
-    EXPECT_EQ(FakeWindow::resetRequests, 0);
-    CallBuiltin("display_reset", {real(4), real(1)});
-    EXPECT_EQ(FakeWindow::intervals, std::vector<int32_t>{1});
-    EXPECT_EQ(Display_GetVsync(), 1);
-    EXPECT_EQ(FakeWindow::resetRequests, 1);
+TEST_F(DisplayTest, WithoutAWindowThePointerIsAtTheOriginAndStaysThere) {
     FakeWindow::pointerX = 12;
-    FakeWindow::pointerY = -3;
-    EXPECT_EQ(CallBuiltin("display_mouse_get_x", {}).real, 12);
-    EXPECT_EQ(CallBuiltin("display_mouse_get_y", {}).real, -3);
-    CallBuiltin("display_mouse_set", {real(40), real(50)});
-    EXPECT_EQ(FakeWindow::warps, (std::vector<std::pair<int32_t, int32_t>>{{40, 50}}));
-    // Without a window the pointer is at 0 and warping does nothing.
+    EXPECT_EQ(Mouse_GetWindowX(), 12);
     Display_SetHost(nullptr);
     EXPECT_EQ(Mouse_GetWindowX(), 0);
+    EXPECT_EQ(Mouse_GetScreenX(), 0);
+    EXPECT_EQ(Mouse_GetScreenY(), 0);
     Mouse_Warp(1, 1);
-    EXPECT_EQ(FakeWindow::warps.size(), 1u);
+    EXPECT_TRUE(FakeWindow::warps.empty());
 }
 
 }  // namespace
