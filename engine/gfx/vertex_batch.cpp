@@ -295,7 +295,8 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
     GLShader* program = GLShader_SelectForDraw(stride);
     if (program == nullptr) return;
     const auto* base = static_cast<const uint8_t*>(vertices);
-    const bool quads = kind == BATCH_TRIANGLE_LIST && stride == kQuadStride && count % 6 == 0 &&
+    // Null vertices draw from the bound array buffer: nothing to read here.
+    const bool quads = kind == BATCH_TRIANGLE_LIST && stride == kQuadStride && count % 6 == 0 && base != nullptr &&
                        g_GL.DrawRangeElements != nullptr && CompactQuads(base, count / 6);
     Enabled enabled;
     if (quads) {

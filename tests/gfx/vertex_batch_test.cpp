@@ -313,8 +313,17 @@ TEST_F(QuadSubmitTest, OtherListsAndLayoutsAreDrawnAsTheyStand) {
     // Six textured vertices of a strip.
     Batch_AllocVertices(BATCH_TRIANGLE_STRIP, texture_, 24, 6);
     Batch_Flush();
+    // Quads kept in a bound array buffer (null vertices) are drawn from it.
+    std::vector<BatchVertex> quad(6, BatchVertex(1.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f));
+    unsigned buffer = 0;
+    g_GL.GenBuffers(1, &buffer);
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    g_GL.BufferData(GL_ARRAY_BUFFER, 6 * 24, quad.data(), GL_STATIC_DRAW);
+    Batch_Submit(BATCH_TRIANGLE_LIST, 6, nullptr, 24);
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
     EXPECT_EQ(Recorder().Count("DrawRangeElements"), 0);
-    EXPECT_EQ(Recorder().Count("DrawArrays"), 3);
+    EXPECT_EQ(Recorder().Count("DrawArrays"), 4);
+    EXPECT_EQ(Recorder().lastPositions.size(), 6u);
 }
 
 // 16-bit indices reach 16384 quads; a larger batch goes out in runs, each
