@@ -41,6 +41,8 @@ bool GL_LoadFunctions(void* (*getProc)(const char* name)) {
     GL_FUNCTION_LIST(GL_LOAD)
 #undef GL_LOAD
     if (!complete) return false;
+    void* p = getProc("glDrawRangeElements");
+    std::memcpy(static_cast<void*>(&table.DrawRangeElements), static_cast<void*>(&p), sizeof p);
     g_GL = table;
     return true;
 }

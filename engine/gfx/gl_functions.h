@@ -76,6 +76,10 @@ struct GLFunctions {
     void (*VertexAttribPointer)(unsigned index, int size, unsigned type, unsigned char normalised, int stride,
                                 const void* pointer);
     void (*DrawArrays)(unsigned mode, int first, int count);
+    // Optional: null when the context lacks it (the batch then draws every
+    // vertex it holds).
+    void (*DrawRangeElements)(unsigned mode, unsigned start, unsigned end, int count, unsigned type,
+                              const void* indices);
 
     // Programs.
     unsigned (*CreateShader)(unsigned kind);

@@ -130,6 +130,74 @@ void FormatAttributes(Enabled& e, const GLShader* s, const VertexFormat* f, cons
     }
 }
 
+// Quads drawn as indexed triangles. The textured writers put a quad into a
+// triangle list as six vertices of which two repeat: (a, b, c, c, d, a) for
+// sprites and texture pages, (a, b, c, c, b, d) for tilemaps. When every six
+// vertices of a draw are one of these, the draw sends each corner once with
+// an index list that names the same triangles, vertex for vertex, so the
+// device fetches and shades four vertices per quad instead of six and what is
+// drawn does not change.
+struct QuadScratch {
+    uint8_t* vertices = nullptr;  // four per quad
+    uint16_t* indices = nullptr;  // six per quad
+    int quadCapacity = 0;
+};
+QuadScratch q;
+
+// 16-bit indices reach 65536 vertices: 16384 quads per draw call.
+constexpr int kQuadsPerDraw = 16384;
+constexpr int kQuadStride = 24;
+
+bool SameVertex(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, kQuadStride) == 0; }
+
+// Copies the corners of every quad of `vertices` into the scratch with their
+// indices (counted from the start of the quad's run of kQuadsPerDraw); false
+// as soon as six vertices are not a quad.
+bool CompactQuads(const uint8_t* vertices, int quads) {
+    if (quads > q.quadCapacity) {
+        const uint64_t n = NextPowerOfTwo(static_cast<uint64_t>(quads));
+        q.vertices = static_cast<uint8_t*>(MemoryManager::ReAlloc(q.vertices, n * 4 * kQuadStride, kMemorySource, __LINE__));
+        q.indices = static_cast<uint16_t*>(
+            MemoryManager::ReAlloc(q.indices, n * 6 * sizeof(uint16_t), kMemorySource, __LINE__));
+        q.quadCapacity = static_cast<int>(n);
+    }
+    const uint8_t* v = vertices;
+    uint8_t* to = q.vertices;
+    uint16_t* index = q.indices;
+    constexpr int s = kQuadStride;
+    for (int i = 0; i < quads; ++i, v += 6 * s, to += 4 * s, index += 6) {
+        if (!SameVertex(v + 3 * s, v + 2 * s)) return false;
+        const auto b = static_cast<uint16_t>((i % kQuadsPerDraw) * 4);
+        std::memcpy(to, v, 3 * s);
+        if (SameVertex(v + 5 * s, v)) {
+            // (a, b, c, c, d, a)
+            std::memcpy(to + 3 * s, v + 4 * s, s);
+            const uint16_t list[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};
+            std::memcpy(index, list, sizeof list);
+        } else if (SameVertex(v + 4 * s, v + s)) {
+            // (a, b, c, c, b, d)
+            std::memcpy(to + 3 * s, v + 5 * s, s);
+            const uint16_t list[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+            std::memcpy(index, list, sizeof list);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FreeQuadScratch() {
+    if (q.vertices != nullptr) MemoryManager::Free(q.vertices);
+    if (q.indices != nullptr) MemoryManager::Free(q.indices);
+    q = QuadScratch{};
+}
+
+void EnableTexturedAttributes(Enabled& e, const GLShader* program, const uint8_t* base) {
+    EnableAttribute(e, program->texCoordLocation, 2, GL_FLOAT, false, 24, base);
+    EnableAttribute(e, program->colourLocation, 4, GL_UNSIGNED_BYTE, true, 24, base + 8);
+    EnableAttribute(e, program->positionLocation, 3, GL_FLOAT, false, 24, base + 12);
+}
+
 }  // namespace
 
 void* Batch_AllocVertices(int kind, GLTexture* texture, int stride, int count) {
@@ -218,6 +286,7 @@ void Batch_Free() {
     if (b.memory != nullptr) MemoryManager::Free(b.memory);
     b.memory = nullptr;
     b.byteCapacity = 0;
+    FreeQuadScratch();
 }
 
 void Batch_Submit(int kind, int count, const void* vertices, int stride) {
@@ -226,8 +295,13 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
     GLShader* program = GLShader_SelectForDraw(stride);
     if (program == nullptr) return;
     const auto* base = static_cast<const uint8_t*>(vertices);
+    // Null vertices draw from the bound array buffer: nothing to read here.
+    const bool quads = kind == BATCH_TRIANGLE_LIST && stride == kQuadStride && count % 6 == 0 && base != nullptr &&
+                       g_GL.DrawRangeElements != nullptr && CompactQuads(base, count / 6);
     Enabled enabled;
-    if ((stride & kVertexFormatIdBit) != 0) {
+    if (quads) {
+        EnableTexturedAttributes(enabled, program, q.vertices);
+    } else if ((stride & kVertexFormatIdBit) != 0) {
         const VertexFormat* f = VertexFormat_Find(stride);
         if (f == nullptr) return;
         FormatAttributes(enabled, program, f, base);
@@ -235,9 +309,7 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
         EnableAttribute(enabled, program->positionLocation, 3, GL_FLOAT, false, 16, base);
         EnableAttribute(enabled, program->colourLocation, 4, GL_UNSIGNED_BYTE, true, 16, base + 12);
     } else if (stride == 24) {
-        EnableAttribute(enabled, program->texCoordLocation, 2, GL_FLOAT, false, 24, base);
-        EnableAttribute(enabled, program->colourLocation, 4, GL_UNSIGNED_BYTE, true, 24, base + 8);
-        EnableAttribute(enabled, program->positionLocation, 3, GL_FLOAT, false, 24, base + 12);
+        EnableTexturedAttributes(enabled, program, base);
     } else {
         EnableAttribute(enabled, program->positionLocation, 3, GL_FLOAT, false, 36, base);
         EnableAttribute(enabled, program->normalLocation, 3, GL_FLOAT, false, 36, base + 12);
@@ -250,7 +322,22 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
         GLTexture_Bind(stage, GLTexture_BoundAt(stage), true);
         GLTexture_ClearStageDirty(stage);
     }
-    g_GL.DrawArrays(mode, 0, count);
+    if (quads) {
+        // Runs of at most kQuadsPerDraw quads, each from its own first vertex.
+        const int total = count / 6;
+        for (int done = 0; done < total; done += kQuadsPerDraw) {
+            const int n = total - done < kQuadsPerDraw ? total - done : kQuadsPerDraw;
+            if (done > 0) {
+                enabled.count = 0;
+                EnableTexturedAttributes(enabled, program,
+                                         q.vertices + static_cast<size_t>(done) * 4 * kQuadStride);
+            }
+            g_GL.DrawRangeElements(GL_TRIANGLES, 0, static_cast<unsigned>(n * 4 - 1), n * 6, GL_UNSIGNED_SHORT,
+                                   q.indices + static_cast<size_t>(done) * 6);
+        }
+    } else {
+        g_GL.DrawArrays(mode, 0, count);
+    }
     for (int i = 0; i < enabled.count; ++i) g_GL.DisableVertexAttribArray(static_cast<unsigned>(enabled.locations[i]));
 }
 

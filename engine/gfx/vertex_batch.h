@@ -58,7 +58,8 @@ void Batch_ForgetTexture(const GLTexture* texture);
 void Batch_Reset();
 // Forgets them and releases the memory (device shut-down).
 void Batch_Free();
-// Draws count vertices at once, outside the batch.
+// Draws count vertices at once, outside the batch. Null vertices draw from
+// the start of the array buffer the caller has bound.
 void Batch_Submit(int kind, int count, const void* vertices, int stride);
 // The largest count one caller should request at once.
 constexpr int kBatchMaxVertices = 16384;

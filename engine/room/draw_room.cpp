@@ -157,6 +157,19 @@ void UpkeepApplicationSurface() {
             a.width = WindowWidth();
             a.height = WindowHeight();
         }
+        // A size asked for with surface_resize: the surface takes it now (one
+        // that is still to be made is made at it).
+        int32_t rw = 0, rh = 0;
+        if (AppSurface_TakePendingResize(&rw, &rh)) {
+            a.width = rw;
+            a.height = rh;
+            if (g_ApplicationSurface >= 0 && Surface_Exists(g_ApplicationSurface)) {
+                Surface_Resize(g_ApplicationSurface, rw, rh);
+            } else {
+                g_ApplicationSurfaceWidth = rw;
+                g_ApplicationSurfaceHeight = rh;
+            }
+        }
         if (Graphics_IsReady() && (g_ApplicationSurface < 0 || !Surface_Exists(g_ApplicationSurface))) {
             g_ApplicationSurface = kNoApplicationSurface;
             const int32_t id = Surface_Create(a.width, a.height, -1);

@@ -92,6 +92,9 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
 // and application_surface_is_enabled.
 void AppSurface_Enable(bool on);
 void AppSurface_EnableDrawToWindow(bool on);
+// Registers those three and application_get_position (a stretch of the
+// platform-service family, registered beside it at start-up).
+void AppSurface_RegisterBuiltins();
 
 // The frame state: drawing GUI, the current view surface's texture, and
 // whether the last frame stopped at an unbalanced surface stack.

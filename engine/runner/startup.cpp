@@ -287,6 +287,7 @@ void Runner_InstallProviders() {
     SkeletonSprite_Install();
     Runner_InstallInstanceRoomHooks();
     Room_InstallCameraHooks();
+    Particles_InstallRoomHooks();
     Room_SetCursorDraw([] {
         CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
         if (!sprite) return;
@@ -479,6 +480,7 @@ void Builtins_RegisterAll() {
     InitPushFunctions();
     DebugConsole->Output("Drovan..");
     InitDrovanFunctions();
+    AppSurface_RegisterBuiltins();
     TouchBuiltins_Register();
     VirtualButton_RegisterBuiltins();
     InitOsFunctions();

@@ -27,6 +27,18 @@ void ParticleSystem_UpdateAll();
 // Re-sorts a particle system whose depth changed.
 void ParticleSystem_ApplyDepth(int32_t id);
 
+// Drawing the particle systems in a room's frame. MaxDepth: the greatest
+// depth of a system that draws itself, -1e9 when none; NextDepthBelow: the
+// greatest such depth below `depth`, -1e9 when none; DrawAtDepth: every
+// self-drawing system within 0.01 of `depth`; Draw: one system (a layer's
+// particle element).
+float ParticleSystem_MaxDepth();
+float ParticleSystem_NextDepthBelow(float depth);
+void ParticleSystem_DrawAtDepth(float depth);
+void ParticleSystem_Draw(int32_t id);
+// Hands those draws to the room drawer (at start-up).
+void Particles_InstallRoomHooks();
+
 // The built-in particle systems emptied (room start), and the systems told
 // that the room ends.
 void ParticleSystem_ClearBuiltin();

@@ -240,4 +240,114 @@ TEST_F(VertexBatchTest, TexturesAreUploadedAgainAfterTheDeviceRestarts) {
     EXPECT_EQ(Recorder().Count("TexImage2D"), 1);
 }
 
+// Textured triangle lists of quads go out as four corners and an index list
+// when the context offers glDrawRangeElements; the triangles the device sees
+// are the same, vertex for vertex, and anything that is not all quads is
+// drawn as it stands.
+class QuadSubmitTest : public VertexBatchTest {
+protected:
+    void SetUp() override {
+        VertexBatchTest::SetUp();
+        Recorder().OfferIndexedDraws();
+    }
+    enum Shape { kSprite, kTile, kNotAQuad };
+    // Writes quads whose corners a, b, c, d have x = 10 * quad + corner; the
+    // six vertices follow the shape's order. Answers the xs as written.
+    std::vector<float> Quads(const std::vector<Shape>& shapes) {
+        std::vector<float> xs;
+        for (size_t n = 0; n < shapes.size(); ++n) {
+            auto* v = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_LIST, texture_, 24, 6));
+            static const int kOrder[3][6] = {{0, 1, 2, 2, 3, 0}, {0, 1, 2, 2, 1, 3}, {0, 1, 2, 3, 4, 5}};
+            for (int i = 0; i < 6; ++i) {
+                const int corner = kOrder[shapes[n]][i];
+                const float x = static_cast<float>(10 * n + corner);
+                v[i] = BatchVertex(x, 1.0f, 0.0f, 0xFF000000u | static_cast<uint32_t>(corner), 0.25f * corner, 0.5f);
+                xs.push_back(x);
+            }
+        }
+        return xs;
+    }
+};
+
+TEST_F(QuadSubmitTest, QuadsGoOutAsFourCornersWithTheSameTriangles) {
+    struct Case {
+        const char* what;
+        std::vector<Shape> shapes;
+        bool indexed;
+    } cases[] = {
+        {"sprite quads", {kSprite, kSprite, kSprite}, true},
+        {"tilemap quads", {kTile, kTile}, true},
+        {"both kinds in one draw", {kSprite, kTile, kSprite}, true},
+        {"one group of six is no quad", {kSprite, kNotAQuad, kSprite}, false},
+    };
+    for (const Case& c : cases) {
+        Recorder().ClearCalls();
+        const std::vector<float> written = Quads(c.shapes);
+        Batch_Flush();
+        EXPECT_EQ(DrawnX(), written) << c.what;
+        const int count = static_cast<int>(written.size());
+        if (c.indexed) {
+            ASSERT_EQ(Recorder().Count("DrawRangeElements"), 1) << c.what;
+            EXPECT_EQ(Recorder().Count("DrawArrays"), 0) << c.what;
+            const RecordedCall draw = Recorder().Named("DrawRangeElements")[0];
+            const int quads = count / 6;
+            EXPECT_EQ(draw.args, (std::vector<double>{GL_TRIANGLES, 0, 4.0 * quads - 1, double(count), GL_UNSIGNED_SHORT}))
+                << c.what;
+        } else {
+            EXPECT_EQ(Recorder().Count("DrawRangeElements"), 0) << c.what;
+            ASSERT_EQ(Recorder().Count("DrawArrays"), 1) << c.what;
+            EXPECT_EQ(Recorder().Named("DrawArrays")[0].args[2], count) << c.what;
+        }
+        EXPECT_EQ(Recorder().drawnVertices, static_cast<uint64_t>(count)) << c.what;
+    }
+    EXPECT_FALSE(Recorder().indexOutOfRange);
+}
+
+TEST_F(QuadSubmitTest, OtherListsAndLayoutsAreDrawnAsTheyStand) {
+    // Three textured vertices: a triangle, not a quad.
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, texture_, 24, 3);
+    Batch_Flush();
+    // Six coloured vertices of 16 bytes.
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 6);
+    Batch_Flush();
+    // Six textured vertices of a strip.
+    Batch_AllocVertices(BATCH_TRIANGLE_STRIP, texture_, 24, 6);
+    Batch_Flush();
+    // Quads kept in a bound array buffer (null vertices) are drawn from it.
+    std::vector<BatchVertex> quad(6, BatchVertex(1.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f));
+    unsigned buffer = 0;
+    g_GL.GenBuffers(1, &buffer);
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    g_GL.BufferData(GL_ARRAY_BUFFER, 6 * 24, quad.data(), GL_STATIC_DRAW);
+    Batch_Submit(BATCH_TRIANGLE_LIST, 6, nullptr, 24);
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(Recorder().Count("DrawRangeElements"), 0);
+    EXPECT_EQ(Recorder().Count("DrawArrays"), 4);
+    EXPECT_EQ(Recorder().lastPositions.size(), 6u);
+}
+
+// 16-bit indices reach 16384 quads; a larger batch goes out in runs, each
+// with its attributes pointing at its own first corner.
+TEST_F(QuadSubmitTest, LargeBatchesGoOutInRunsOf16384Quads) {
+    const int quads = 16384 + 2;
+    std::vector<BatchVertex> vertices;
+    std::vector<float> written;
+    for (int n = 0; n < quads; ++n) {
+        for (int corner : {0, 1, 2, 2, 3, 0}) {
+            const float x = static_cast<float>(4 * n + corner);
+            vertices.emplace_back(x, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f);
+            written.push_back(x);
+        }
+    }
+    Batch_Submit(BATCH_TRIANGLE_LIST, quads * 6, vertices.data(), 24);
+    const auto draws = Recorder().Named("DrawRangeElements");
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].args[3], 16384 * 6);
+    EXPECT_EQ(draws[1].args, (std::vector<double>{GL_TRIANGLES, 0, 7, 12, GL_UNSIGNED_SHORT}));
+    // The last run's triangles are the last two quads.
+    EXPECT_EQ(DrawnX(), std::vector<float>(written.end() - 12, written.end()));
+    EXPECT_EQ(Recorder().drawnVertices, written.size());
+    EXPECT_FALSE(Recorder().indexOutOfRange);
+}
+
 }  // namespace

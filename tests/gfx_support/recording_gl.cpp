@@ -248,6 +248,24 @@ void DrawArrays(unsigned mode, int first, int count) {
     }
     R("DrawArrays", double(mode), double(first), double(count));
 }
+// Drawn from client-side 16-bit indices only (what the batch sends); the
+// positions are recorded through the indices, as the triangles see them.
+void DrawRangeElements(unsigned mode, unsigned start, unsigned end, int count, unsigned type, const void* indices) {
+    ++g_Recorder.drawCalls;
+    g_Recorder.drawnVertices += static_cast<uint64_t>(count);
+    const auto* base = static_cast<const uint8_t*>(g_Recorder.positionPointer);
+    if (g_Recorder.recordCalls && base != nullptr && g_Recorder.positionBuffer == 0 && type == GL_UNSIGNED_SHORT) {
+        g_Recorder.lastPositions.clear();
+        const auto* index = static_cast<const uint16_t*>(indices);
+        for (int i = 0; i < count; ++i) {
+            float xy[2];
+            std::memcpy(xy, base + static_cast<size_t>(index[i]) * g_Recorder.positionStride, sizeof xy);
+            g_Recorder.lastPositions.emplace_back(xy[0], xy[1]);
+            if (index[i] < start || index[i] > end) g_Recorder.indexOutOfRange = true;
+        }
+    }
+    R("DrawRangeElements", double(mode), double(start), double(end), double(count), double(type));
+}
 unsigned TypeOf(const std::string& word) {
     static const std::map<std::string, unsigned> kTypes = {
         {"float", GL_FLOAT},       {"vec2", GL_FLOAT_VEC2},   {"vec3", GL_FLOAT_VEC3},
@@ -558,9 +576,19 @@ GLFunctions MakeTable() {
 
 const GLFunctions kTable = MakeTable();
 
+GLFunctions MakeIndexedTable() {
+    GLFunctions t = MakeTable();
+    t.DrawRangeElements = DrawRangeElements;
+    return t;
+}
+
+const GLFunctions kIndexedTable = MakeIndexedTable();
+
 }  // namespace
 
 void RecordingGL::Install() { GL_SetFunctions(kTable); }
+
+void RecordingGL::OfferIndexedDraws() { GL_SetFunctions(kIndexedTable); }
 
 void RecordingGL::ClearCalls() {
     calls.clear();

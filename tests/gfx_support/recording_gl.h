@@ -78,7 +78,12 @@ struct RecordingGL {
     std::string extensions;
 
     // Installs this recorder as the device's GL table (one recorder at a time).
+    // The table leaves the optional glDrawRangeElements out, as a context
+    // without it would; OfferIndexedDraws installs it with that entry.
     void Install();
+    void OfferIndexedDraws();
+    // Set when an indexed draw named a vertex outside its declared range.
+    bool indexOutOfRange = false;
     // Forgets the recorded calls and counters; the objects stay.
     void ClearCalls();
     // Everything back to a fresh recorder, still installed.

@@ -202,4 +202,57 @@ TEST_F(RoomDrawTest, AnInstanceWhoseLayerIsGoneStillGetsItsDrawEventOnce) {
     EXPECT_TRUE(g_Log.empty()) << "an invisible instance gets no draw event";
 }
 
+// Rooms without layers merge instances, tiles and the particle systems that
+// draw themselves by depth: on a tie the instance goes first, then the
+// particles, then the tile.
+namespace particles {
+std::vector<float> g_Depths;  // the self-drawing systems' depths, greatest first
+float Max() { return g_Depths.empty() ? -1e9f : g_Depths.front(); }
+float Below(float depth) {
+    for (float d : g_Depths)
+        if (d < depth) return d;
+    return -1e9f;
+}
+void DrawAt(float depth) {
+    g_Log.push_back("particles " + std::to_string(static_cast<int>(depth)) + ", batch " +
+                    std::to_string(Batch_VertexCount()));
+}
+}  // namespace particles
+
+TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
+    RecordingDevice_Start();
+    std::vector<uint8_t> pixels(16 * 16 * 4, 0xFF);
+    CBackground b;
+    b.width = b.height = 16;
+    b.textureId = TexturePage_Create(16, 16, pixels.data(), static_cast<int32_t>(pixels.size()));
+    const int32_t background = Background_Add(std::move(b));
+    gamepack::GameDescription g = OneObjectOneRoom({Ev(8, 0)});
+    g.rooms[0].instances[0].x = 8;
+    g.rooms[0].instances[0].y = 8;
+    Start(g);
+    Instance_FindById(100001)->depth = 5.0f;
+    RoomTile tile;
+    tile.backgroundIndex = background;
+    tile.width = tile.height = 16;
+    tile.depth = 5.0f;
+    Room_Current->AddRuntimeTile(tile);
+    const RoomParticleHooks saved = g_RoomParticleHooks;
+    g_RoomParticleHooks.maxDepth = particles::Max;
+    g_RoomParticleHooks.nextDepthBelow = particles::Below;
+    g_RoomParticleHooks.drawAtDepth = particles::DrawAt;
+    particles::g_Depths = {10.0f, 5.0f, 2.0f};
+    g_Log.clear();
+    Batch_Flush();
+    const int32_t rect[4] = {0, 0, 640, 480};
+    Room_DrawLegacy(rect);
+    // The tile (six vertices in the batch) comes after the particles at its depth.
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"particles 10, batch 0", "8.0:obj_a#100001", "particles 5, batch 0",
+                                               "particles 2, batch 6"}));
+    g_RoomParticleHooks = saved;
+    particles::g_Depths.clear();
+    Batch_Reset();
+    Background_Free();
+    RecordingDevice_Stop();
+}
+
 }  // namespace

@@ -1,0 +1,45 @@
+// The application surface builtins of the platform-service family:
+// application_surface_enable, application_surface_draw_enable,
+// application_surface_is_enabled and application_get_position.
+#include "engine/room/draw_room.h"
+#include "engine/room/view.h"
+#include "engine/script/argument_getters.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/ref_array.h"
+#include "engine/script/script_value.h"
+
+namespace {
+
+#define APP_SURFACE_BUILTIN(name)                                                                      \
+    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+
+APP_SURFACE_BUILTIN(F_ApplicationSurfaceEnable) { AppSurface_Enable(DVGF(args, 0) > 0.5); }
+
+APP_SURFACE_BUILTIN(F_ApplicationSurfaceDrawEnable) { AppSurface_EnableDrawToWindow(DVGF(args, 0) > 0.5); }
+
+APP_SURFACE_BUILTIN(F_ApplicationSurfaceIsEnabled) { result.setReal(g_AppSurface.wanted ? 1.0 : 0.0); }
+
+// Where the application surface lands in the window: left, top, right, bottom.
+APP_SURFACE_BUILTIN(F_ApplicationGetPosition) {
+    int32_t rect[4];
+    Window_GetDrawRect(&rect[0], &rect[1], &rect[2], &rect[3]);
+    ScriptValue_Free(&result);
+    result.i64 = 0;
+    result.arr = RefArray_Create(&result);
+    result.flags = 0;
+    result.kindWord = static_cast<uint32_t>(ValueKind::Array);
+    for (int32_t i = 3; i >= 0; --i) {
+        ScriptValue v = ScriptValue::Real(rect[i]);
+        RefArray_SetElement(&result, &v, i);
+    }
+}
+
+}  // namespace
+
+void AppSurface_RegisterBuiltins() {
+    Function_Register("application_surface_enable", F_ApplicationSurfaceEnable, 1);
+    Function_Register("application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1);
+    Function_Register("application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0);
+    Function_Register("application_get_position", F_ApplicationGetPosition, 0);
+}
