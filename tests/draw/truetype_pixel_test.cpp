@@ -101,8 +101,15 @@ TEST_F(TrueTypePixelTest, CachedGlyphsAreDrawnInTheirBoxes) {
     Batch_Flush();
     uint8_t* pixels = Graphics_ReadScreenPixels(kWidth, kHeight, 0, 0, kWidth, kHeight);
     ASSERT_NE(pixels, nullptr);
-    if (const char* keep = std::getenv("TRUETYPE_PIXEL_PNG"))
-        write_png_file(keep, reinterpret_cast<const uint32_t*>(pixels), kWidth, kHeight);
+    // Kept outside the test's save area, which goes with the test.
+    if (const char* keep = std::getenv("TRUETYPE_PIXEL_PNG")) {
+        int length = 0;
+        uint8_t* png = PNG_Encode(reinterpret_cast<const uint32_t*>(pixels), kWidth, kHeight, &length);
+        if (png != nullptr) {
+            std::ofstream(keep, std::ios::binary).write(reinterpret_cast<const char*>(png), length);
+            MemoryManager::Free(png);
+        }
+    }
 
     // Each glyph's box along the pen: from its offset, w wide, from the top
     // of the line down to the bottom of the glyph.
