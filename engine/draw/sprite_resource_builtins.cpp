@@ -386,22 +386,6 @@ SPRITE_BUILTIN(F_SpriteMerge) {
     destination->Merge(source);
 }
 
-// Writes a 32-bit bitmap's own rows as a PNG file of its own size.
-void WriteBitmap(const char* name, TBitmap* bitmap) {
-    const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
-    uint8_t* row = nullptr;
-    int32_t stride = 0;
-    bitmap->Lock(0, &row, &stride);
-    if (row != nullptr && w > 0 && h > 0) {
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * static_cast<size_t>(w)], row + static_cast<size_t>(y) * stride,
-                        static_cast<size_t>(w) * 4);
-        write_png_file(name, pixels.data(), w, h);
-    }
-    bitmap->Unlock(row);
-}
-
 SPRITE_BUILTIN(F_SpriteSave) {
     const CSprite* s = Sprite_Get(DVGI32(args, 0));
     const int32_t frame = DVGI32(args, 1);
@@ -416,7 +400,7 @@ SPRITE_BUILTIN(F_SpriteSave) {
         MainConsole->Output("sprite_save() failed - no bitmap data available\n");
         return;
     }
-    if (name != nullptr) WriteBitmap(name, copy);
+    if (name != nullptr) copy->WritePng(name);
     delete copy;
 }
 
@@ -453,7 +437,7 @@ SPRITE_BUILTIN(F_SpriteSaveStrip) {
                         static_cast<size_t>(w) * 4);
     }
     TBitmap* bitmap = strip.ToTBitmap();
-    if (bitmap != nullptr) WriteBitmap(name, bitmap);
+    if (bitmap != nullptr) bitmap->WritePng(name);
     delete bitmap;
 }
 
