@@ -528,9 +528,12 @@ const RefArrayRow* ArrayRow(ScriptValue* args, const char* prefix, const char* k
     return &a.arr->rows[0];
 }
 
-void SpriteTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
-    const char* prefix = op == TextureOp::Prefetch ? "sprite_prefetch_multi" : "sprite_flush_multi";
+// Runs `visit` on the index in each entry of the one-row array argument;
+// `visit` returns false to end the call there, the result left at -1.
+template <typename Visit>
+void TexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op, const char* prefix, Visit&& visit) {
     result.setReal(-1);
+    // The background texts say "sprite indices" too.
     const RefArrayRow* row = ArrayRow(args, prefix, "sprite");
     if (row == nullptr) return;
     if (op == TextureOp::Flush) Batch_Flush();
@@ -540,23 +543,30 @@ void SpriteTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
             MainConsole->Output("%s: array entry %d has wrong type\n", prefix, i);
             continue;
         }
-        const auto index = static_cast<int32_t>(v.real);
+        if (!visit(static_cast<int32_t>(v.real))) return;
+    }
+    result.setReal(0);
+}
+
+void SpriteTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
+    const char* prefix = op == TextureOp::Prefetch ? "sprite_prefetch_multi" : "sprite_flush_multi";
+    TexturesMulti(result, args, op, prefix, [op, prefix](int32_t index) {
         const CSprite* s = Sprite_Get(index);
         if (s == nullptr) {
             MainConsole->Output("%s: Sprite id %d not found\n", prefix, index);
-            continue;
+            return true;
         }
         if (s->Kind() == SpriteKind::Vector) {
             MainConsole->Output("%s: not supported for vector sprites (sprite id %d)\n", prefix, index);
-            return;
+            return false;
         }
         if (s->Kind() == SpriteKind::Skeleton) {
             ApplySkeletonPages(op, s, index, prefix);
-            return;
+            return false;
         }
         ApplyFrames(op, s);
-    }
-    result.setReal(0);
+        return true;
+    });
 }
 
 SPRITE_BUILTIN(F_SpritePrefetchMulti) { SpriteTexturesMulti(result, args, TextureOp::Prefetch); }
@@ -582,26 +592,13 @@ SPRITE_BUILTIN(F_BackgroundFlush) { BackgroundTextures(result, args, TextureOp::
 
 void BackgroundTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
     const char* prefix = op == TextureOp::Prefetch ? "background_prefetch_multi" : "background_flush_multi";
-    result.setReal(-1);
-    // The texts say "sprite indices" here too.
-    const RefArrayRow* row = ArrayRow(args, prefix, "sprite");
-    if (row == nullptr) return;
-    if (op == TextureOp::Flush) Batch_Flush();
-    for (int32_t i = 0; i < row->length; ++i) {
-        const ScriptValue& v = row->values[i];
-        if (!v.is(ValueKind::Real)) {
-            MainConsole->Output("%s: array entry %d has wrong type\n", prefix, i);
-            continue;
-        }
-        const auto index = static_cast<int32_t>(v.real);
-        const CBackground* b = Background_Get(index);
-        if (b == nullptr) {
+    TexturesMulti(result, args, op, prefix, [op, prefix](int32_t index) {
+        if (const CBackground* b = Background_Get(index))
+            Apply(op, BackgroundPage(b));
+        else
             MainConsole->Output("%s: Background id %d not found\n", prefix, index);
-            continue;
-        }
-        Apply(op, BackgroundPage(b));
-    }
-    result.setReal(0);
+        return true;
+    });
 }
 
 SPRITE_BUILTIN(F_BackgroundPrefetchMulti) { BackgroundTexturesMulti(result, args, TextureOp::Prefetch); }
