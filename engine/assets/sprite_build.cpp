@@ -31,15 +31,25 @@ bool HasSignature(const uint8_t* data, int32_t length, const char* signature, in
 // Decoded pixels: the JPEG and GIF decoders hand over a block, the PNG
 // decoder keeps its pixels in its shared state until released.
 struct Decoded {
-    uint32_t* pixels = nullptr;
-    int width = 0, height = 0;
-    bool png = false;
+    enum class Format { Jpeg, Gif, Png };
+    Decoded(Format format, const uint8_t* data, int32_t length) : png(format == Format::Png) {
+        switch (format) {
+            case Format::Jpeg: pixels = JPEG_Decode(data, length, &width, &height); break;
+            case Format::Gif: pixels = GIF_Decode(data, length, &width, &height); break;
+            case Format::Png: pixels = PNG_Decode(data, length, &width, &height, false); break;
+        }
+    }
+    Decoded(const Decoded&) = delete;
+    Decoded& operator=(const Decoded&) = delete;
     ~Decoded() {
         if (png)
             PNG_FreeDecoded();
         else if (pixels != nullptr)
             MemoryManager::Free(pixels);
     }
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    bool png = false;
 };
 
 bool EndsWithNoCase(const char* text, const char* tail) {
@@ -102,25 +112,21 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise_, bool
 
 bool CSprite::LoadFromJPEG(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                            bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    Decoded d;
-    d.pixels = JPEG_Decode(data, length, &d.width, &d.height);
+    const Decoded d(Decoded::Format::Jpeg, data, length);
     return d.pixels != nullptr &&
            CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
 }
 
 bool CSprite::LoadFromGIF(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                           bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    Decoded d;
-    d.pixels = GIF_Decode(data, length, &d.width, &d.height);
+    const Decoded d(Decoded::Format::Gif, data, length);
     return d.pixels != nullptr &&
            CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
 }
 
 bool CSprite::LoadFromPNG(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                           bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    Decoded d;
-    d.png = true;
-    d.pixels = PNG_Decode(data, length, &d.width, &d.height, false);
+    const Decoded d(Decoded::Format::Png, data, length);
     return d.pixels != nullptr &&
            CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
 }
