@@ -12,6 +12,7 @@
 #include "engine/script/runtime_error.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tests/builtin_by_name.h"
+#include "tests/registered_builtins.h"
 
 namespace {
 
@@ -78,19 +79,11 @@ protected:
 };
 
 TEST_F(SoundResourceBuiltins, TheFamilyInItsOrder) {
-    const char* names[] = {"sound_exists", "sound_name",    "sound_get_name", "sound_get_kind",
-                           "sound_get_preload", "sound_discard", "sound_restore", "sound_add",
-                           "sound_replace", "sound_delete", "audio_delete"};
-    const int32_t counts[] = {1, 1, 1, 1, 1, 1, 1, 3, 4, 1, 1};
-    ASSERT_EQ(Function_Count(), 11);
-    for (int32_t i = 0; i < 11; ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        EXPECT_STREQ(entry->name, names[i]);
-        EXPECT_EQ(argc, counts[i]) << names[i];
-    }
+    const std::vector<test_support::NameCount> expected = {
+        {"sound_exists", 1},      {"sound_name", 1},    {"sound_get_name", 1}, {"sound_get_kind", 1},
+        {"sound_get_preload", 1}, {"sound_discard", 1}, {"sound_restore", 1},  {"sound_add", 3},
+        {"sound_replace", 4},     {"sound_delete", 1},  {"audio_delete", 1}};
+    EXPECT_EQ(test_support::RegistryEntries(), expected);
 }
 
 TEST_F(SoundResourceBuiltins, QueriesOfTheLegacyTable) {

@@ -16,9 +16,12 @@
 #include "engine/script/script.h"
 #include "tests/builtin_by_name.h"
 #include "tests/instance/instance_fixture.h"
+#include "tests/registered_builtins.h"
 
 using namespace inst_test;
 using test_support::CallBuiltin;
+using test_support::NameCount;
+using test_support::RegisteredAlone;
 using test_support::Str;
 
 namespace {
@@ -74,26 +77,6 @@ std::string Text(const char* name, std::vector<ScriptValue> args) {
     const std::string s = r.is(ValueKind::String) && r.str && r.str->text ? r.str->text : "<not a string>";
     ScriptValue_Free(&r);
     return s;
-}
-
-struct NameCount {
-    std::string name;
-    int32_t count;
-    bool operator==(const NameCount&) const = default;
-};
-
-std::vector<NameCount> Registered(void (*registrar)()) {
-    Function_FreeAll();
-    registrar();
-    std::vector<NameCount> out;
-    for (int32_t i = 0; i < Function_Count(); ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        out.push_back({entry->name, argc});
-    }
-    return out;
 }
 
 class ResourceBuiltinsTest : public InstanceTest {
@@ -164,9 +147,9 @@ TEST(ResourceRegistrationTest, NamesAndArgumentCountsFollowTheFormat) {
     };
     for (bool version2 : {false, true}) {
         g_HeaderState.format2 = version2;
-        EXPECT_EQ(Registered(InitScriptResourceFunctions), scripts) << version2;
-        EXPECT_EQ(Registered(InitTimelineResourceFunctions), timelines) << version2;
-        EXPECT_EQ(Registered(InitObjectResourceFunctions), objects(version2)) << version2;
+        EXPECT_EQ(RegisteredAlone(InitScriptResourceFunctions), scripts) << version2;
+        EXPECT_EQ(RegisteredAlone(InitTimelineResourceFunctions), timelines) << version2;
+        EXPECT_EQ(RegisteredAlone(InitObjectResourceFunctions), objects(version2)) << version2;
     }
     g_HeaderState.format2 = false;
     Function_FreeAll();

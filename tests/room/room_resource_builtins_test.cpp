@@ -11,10 +11,12 @@
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
 #include "tests/builtin_by_name.h"
+#include "tests/registered_builtins.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
 using test_support::CallBuiltin;
+using test_support::NameCount;
 using test_support::Str;
 
 namespace {
@@ -49,23 +51,9 @@ std::string ReportText() {
                                                                                       : "";
 }
 
-struct NameCount {
-    std::string name;
-    int32_t count;
-    bool operator==(const NameCount&) const = default;
-};
-
+// What the registrar makes alone; the registry is emptied again after.
 std::vector<NameCount> Registered(void (*registrar)()) {
-    Function_FreeAll();
-    registrar();
-    std::vector<NameCount> out;
-    for (int32_t i = 0; i < Function_Count(); ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        out.push_back({entry->name, argc});
-    }
+    std::vector<NameCount> out = test_support::RegisteredAlone(registrar);
     Function_FreeAll();
     return out;
 }
@@ -154,13 +142,7 @@ TEST_F(RoomResourceTest, EachResourceBuiltinIsRegisteredOnce) {
         SetUp();
         Start(Game(major));
         std::multiset<std::string> all;
-        for (int32_t i = 0; i < Function_Count(); ++i) {
-            BuiltinEntry* entry = nullptr;
-            BuiltinFunction fn = nullptr;
-            int32_t argc = 0;
-            Function_GetEntry(i, &entry, &fn, &argc);
-            all.insert(entry->name);
-        }
+        for (const NameCount& n : test_support::RegistryEntries()) all.insert(n.name);
         ASSERT_NE(std::find(resourceNames.begin(), resourceNames.end(), "asset_get_type"), resourceNames.end());
         for (const std::string& name : resourceNames) {
             EXPECT_EQ(all.count(name), 1u) << name << " (major version " << major << ")";
