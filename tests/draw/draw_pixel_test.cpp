@@ -20,6 +20,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
 #include "tests/draw/pixel_device.h"
+#include "tests/game_chunk.h"
 #include "tests/platform/xvfb_server.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/texture_packer.h"
@@ -89,7 +90,7 @@ protected:
         g_HeaderState.header.majorVersion = 0;
         MainConsole = saved_;
     }
-    bool Read(const char* id, ChunkReader reader) { return pixel_test::ReadChunk(file_, id, reader); }
+    bool Read(const char* id, ChunkReader reader) { return test_support::ReadChunk(file_, id, reader); }
 
     static std::unique_ptr<XvfbServer> server_;
     std::vector<uint8_t> file_;

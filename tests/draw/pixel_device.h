@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/assets/font.h"
-#include "engine/foundation/game_image.h"
 #include "engine/gfx/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
@@ -38,18 +37,6 @@ inline void StopDevice() {
     Batch_Reset();
     Graphics_Shutdown();
     Window_Destroy();
-}
-
-// Gives the chunk `id` of a game file to `reader`; false when the file has
-// no such chunk or the reader refuses it.
-inline bool ReadChunk(const std::vector<uint8_t>& file, const char* id, ChunkReader reader) {
-    for (size_t at = 8; at + 8 <= file.size();) {
-        const uint32_t n = GameFile_U32(file.data() + at + 4);
-        if (std::string(reinterpret_cast<const char*>(file.data() + at), 4) == id)
-            return reader(file.data() + at + 8, n, file.data());
-        at += 8 + n;
-    }
-    return false;
 }
 
 // A glyph's box in the frame and the lit pixels counted in it.

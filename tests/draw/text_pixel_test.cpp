@@ -26,42 +26,19 @@
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/draw/packed_font_game.h"
 #include "tests/draw/pixel_device.h"
+#include "tests/game_chunk.h"
 #include "tests/platform/xvfb_server.h"
-#include "tools/gamepack/font_writer.h"
-#include "tools/gamepack/game_writer.h"
 
 namespace {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 48;
-constexpr const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 using V = ScriptValue;
 using test_support::CallBuiltin;
 using test_support::Str;
-
-std::vector<uint8_t> FixtureGame() {
-    gamepack::GameDescription game;
-    game.header.majorVersion = 2;
-    gamepack::FontDesc font;
-    font.name = "fnt_text";
-    font.face = "DejaVuSans";
-    font.size = 16;
-    gamepack::RgbaImage sheet;
-    std::string error;
-    EXPECT_TRUE(gamepack::RasteriseFont(kFace, 16, 32, 127, &sheet, &font.glyphs, &error)) << error;
-    // A page with something else on it first, so that the font's entry does
-    // not start at the page's corner.
-    gamepack::RgbaImage block;
-    block.width = block.height = 8;
-    block.pixels.assign(8 * 8 * 4, 0xFF);
-    const std::vector<int32_t> entries = gamepack::PackImages({block, sheet}, 512, &game.textures);
-    EXPECT_EQ(entries.size(), 2u);
-    font.entry = entries.size() == 2 ? entries[1] : -1;
-    game.fonts.push_back(font);
-    return gamepack::WriteGame(game);
-}
 
 class TextPixelTest : public draw_test::DrawTest {
 protected:
@@ -74,12 +51,12 @@ protected:
 
     void SetUp() override {
         if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
-        if (!std::ifstream(kFace).good()) GTEST_SKIP() << "no DejaVu font";
+        if (!std::ifstream(drawtest::kDejaVuFace).good()) GTEST_SKIP() << "no DejaVu font";
         saved_ = MainConsole;
         MainConsole = &console_;
         ASSERT_NO_FATAL_FAILURE(pixel_test::StartDevice("Text", kWidth, kHeight));
 
-        file_ = FixtureGame();
+        file_ = drawtest::PackedFontGame("fnt_text", 16, 127, 512);
         GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
         g_HeaderState.header.majorVersion = 2;
         g_HeaderState.header.version = 15;
@@ -100,7 +77,7 @@ protected:
         g_HeaderState.header.version = 0;
         MainConsole = saved_;
     }
-    bool Read(const char* id, ChunkReader reader) { return pixel_test::ReadChunk(file_, id, reader); }
+    bool Read(const char* id, ChunkReader reader) { return test_support::ReadChunk(file_, id, reader); }
 
     static std::unique_ptr<XvfbServer> server_;
     std::vector<uint8_t> file_;
