@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/assets/background.h"
@@ -290,32 +291,33 @@ void AddGrabbedFrame(CSprite* s, TBitmap* bitmap, int argc, ScriptValue* args, i
     delete bitmap;
 }
 
-SPRITE_BUILTIN(F_SpriteAddFromScreen) {
+// The sprite argument 0 names when frames can be added to it: a bitmap
+// sprite holding its own bitmaps. Null (after reporting) otherwise.
+CSprite* FrameTarget(ScriptValue* args, const char* builtin) {
     CSprite* s = Sprite_Get(DVGI32(args, 0));
-    if (s == nullptr) return;
+    if (s == nullptr) return nullptr;
     if (!IsBitmap(s)) {
-        Error_Report("sprite_add_from_screen: not supported with vector sprites", false);
-        return;
+        Error_Report((std::string(builtin) + ": not supported with vector sprites").c_str(), false);
+        return nullptr;
     }
     if (!s->HoldsOwnBitmaps()) {
-        Error_Report("sprite_add_from_screen() requires the destination sprite to have been duplicated", false);
-        return;
+        Error_Report((std::string(builtin) + "() requires the destination sprite to have been duplicated").c_str(),
+                     false);
+        return nullptr;
     }
+    return s;
+}
+
+SPRITE_BUILTIN(F_SpriteAddFromScreen) {
+    CSprite* s = FrameTarget(args, "sprite_add_from_screen");
+    if (s == nullptr) return;
     AddGrabbedFrame(s, Graphics_GrabScreen(DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4)), argc,
                     args, 5);
 }
 
 SPRITE_BUILTIN(F_SpriteAddFromSurface) {
-    CSprite* s = Sprite_Get(DVGI32(args, 0));
+    CSprite* s = FrameTarget(args, "sprite_add_from_surface");
     if (s == nullptr) return;
-    if (!IsBitmap(s)) {
-        Error_Report("sprite_add_from_surface: not supported with vector sprites", false);
-        return;
-    }
-    if (!s->HoldsOwnBitmaps()) {
-        Error_Report("sprite_add_from_surface() requires the destination sprite to have been duplicated", false);
-        return;
-    }
     AddGrabbedFrame(
         s, Surface_GrabBitmap(DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), DVGI32(args, 5)),
         argc, args, 6);
