@@ -52,6 +52,14 @@ struct Decoded {
     bool png = false;
 };
 
+// Builds the sprite from an image of the format; false when it does not decode.
+bool BuildFromImage(CSprite* s, Decoded::Format format, const uint8_t* data, int32_t length, int32_t frames,
+                    bool precise, bool removeBack, bool smooth, int32_t xo, int32_t yo, bool keepAlpha) {
+    const Decoded d(format, data, length);
+    return d.pixels != nullptr &&
+           s->CreateFromPixels(d.pixels, d.width, d.height, frames, precise, removeBack, smooth, xo, yo, keepAlpha);
+}
+
 bool EndsWithNoCase(const char* text, const char* tail) {
     const size_t n = std::strlen(text), m = std::strlen(tail);
     return n >= m && strcasecmp(text + n - m, tail) == 0;
@@ -112,23 +120,20 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise_, bool
 
 bool CSprite::LoadFromJPEG(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                            bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    const Decoded d(Decoded::Format::Jpeg, data, length);
-    return d.pixels != nullptr &&
-           CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
+    return BuildFromImage(this, Decoded::Format::Jpeg, data, length, frames, precise_, removeBack, smooth_, xo, yo,
+                          keepAlpha);
 }
 
 bool CSprite::LoadFromGIF(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                           bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    const Decoded d(Decoded::Format::Gif, data, length);
-    return d.pixels != nullptr &&
-           CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
+    return BuildFromImage(this, Decoded::Format::Gif, data, length, frames, precise_, removeBack, smooth_, xo, yo,
+                          keepAlpha);
 }
 
 bool CSprite::LoadFromPNG(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                           bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    const Decoded d(Decoded::Format::Png, data, length);
-    return d.pixels != nullptr &&
-           CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
+    return BuildFromImage(this, Decoded::Format::Png, data, length, frames, precise_, removeBack, smooth_, xo, yo,
+                          keepAlpha);
 }
 
 bool CSprite::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, int32_t frames, bool precise_,
