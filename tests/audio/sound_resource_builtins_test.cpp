@@ -52,29 +52,10 @@ protected:
     }
     // A legacy game: snd_beep (a preloaded sound) and mus_theme (music, not preloaded).
     void LoadLegacyGame() {
-        g_Audio.useNewAudio = false;
         gamepack::GameDescription g;
-        g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0, 1), Legacy("mus_theme", 1, "theme.mp3", 1, 0)};
+        g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0, 1), LegacySound("mus_theme", 1, "theme.mp3", 1, 0)};
         g.audioData = {audio_test::WavTone(1, 441), {}};
-        file_ = gamepack::WriteGame(g);
-        GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
-        uint32_t length = 0;
-        const uint8_t* sond = Chunk("SOND", &length);
-        ASSERT_TRUE(Sound_Init(sond, length, file_.data()));
-        const uint8_t* audo = Chunk("AUDO", &length);
-        ASSERT_TRUE(Wave_Init(audo, length, file_.data()));
-        Sound_PreloadAll();
-    }
-    static gamepack::SoundDesc Legacy(const std::string& name, int32_t kind, const std::string& file, int32_t audioId,
-                                      int32_t preload) {
-        gamepack::SoundDesc s;
-        s.name = name;
-        s.flags = kind;
-        s.fileName = file;
-        s.extension = file.substr(file.rfind('.'));
-        s.groupId = preload;
-        s.audioId = audioId;
-        return s;
+        SoundGameTest::LoadLegacyGame(g);
     }
 };
 
