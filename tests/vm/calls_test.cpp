@@ -51,15 +51,11 @@ protected:
     void SetUp() override {
         VMTest::SetUp();
         // Function objects name their members ("length", "[[BoundArgs]]").
-        const FunctionLookups lookups = Function_GetLookups();
-        savedServices_ = Object_GetServices();
-        Runner_InstallServices();
-        Function_SetLookups(lookups);
+        UseRunnerObjectServices();
     }
     void TearDown() override {
         for (DVObjectBase* o : objects_) DVObjectBase_Free(o, false);
         VMTest::TearDown();
-        Object_SetServices(savedServices_);
     }
     template <typename T>
     T* Keep(T* object) {
@@ -78,7 +74,6 @@ protected:
     }
 
     std::vector<DVObjectBase*> objects_;
-    ObjectServices savedServices_;
 };
 
 // f(1, 2) with f in global var0 and this in global var1.

@@ -204,13 +204,8 @@ class VMExceptionTest : public VMTest {
 protected:
     void SetUp() override {
         VMTest::SetUp();
-        // Error objects name their members: the object services of the
-        // runner, without its function lookups (the other tests run
-        // without them).
-        const FunctionLookups lookups = Function_GetLookups();
-        savedServices_ = Object_GetServices();
-        Runner_InstallServices();
-        Function_SetLookups(lookups);
+        // Error objects name their members.
+        UseRunnerObjectServices();
         Function_Register("vm_test_run_script", RunScriptBuiltin, 2);
         programs_ = Programs();
         Load(programs_);
@@ -218,10 +213,8 @@ protected:
     void TearDown() override {
         JS_Exception_Reset();
         VMTest::TearDown();
-        Object_SetServices(savedServices_);
     }
     std::vector<Program> programs_;
-    ObjectServices savedServices_;
 };
 
 TEST_F(VMExceptionTest, HandlersCatchWhatIsThrownWhereverItIsThrown) {
