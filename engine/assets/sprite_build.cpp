@@ -149,10 +149,7 @@ bool CSprite::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, int
     precise = precise_;
     xOrigin = xo;
     yOrigin = yo;
-    CreateTextures();
-    CreateTexturePageEntries();
-    ComputeBoundingBox();
-    CreateMasks();
+    RebuildFromBitmaps();
     return true;
 }
 
@@ -220,10 +217,7 @@ void CSprite::CreateFromBitmap(TBitmap* bitmap, bool precise_, bool removeBack, 
     xOrigin = xo;
     yOrigin = yo;
     owned.bitmaps.push_back(BitmapFrom(bitmap, removeBack, smooth_, keepAlpha));
-    CreateTextures();
-    CreateTexturePageEntries();
-    ComputeBoundingBox();
-    CreateMasks();
+    RebuildFromBitmaps();
 }
 
 void CSprite::AddFrameFromBitmap(TBitmap* bitmap, bool removeBack, bool smooth_, bool keepAlpha) {
@@ -240,6 +234,10 @@ void CSprite::AddFrameFromBitmap(TBitmap* bitmap, bool removeBack, bool smooth_,
     frame->Resize(width, height);
     owned.bitmaps.push_back(std::move(frame));
     ++frameCount;
+    RebuildFromBitmaps();
+}
+
+void CSprite::RebuildFromBitmaps() {
     CreateTextures();
     CreateTexturePageEntries();
     ComputeBoundingBox();
@@ -274,10 +272,7 @@ void CSprite::Merge(const CSprite* other) {
         owned.bitmaps.push_back(std::move(copy));
     }
     frameCount += added;
-    CreateTextures();
-    CreateTexturePageEntries();
-    ComputeBoundingBox();
-    CreateMasks();
+    RebuildFromBitmaps();
 }
 
 void CSprite::AlphaFromSprite(const CSprite* other) {
