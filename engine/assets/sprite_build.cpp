@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -58,6 +59,17 @@ bool BuildFromImage(CSprite* s, Decoded::Format format, const uint8_t* data, int
     const Decoded d(format, data, length);
     return d.pixels != nullptr &&
            s->CreateFromPixels(d.pixels, d.width, d.height, frames, precise, removeBack, smooth, xo, yo, keepAlpha);
+}
+
+// Reports (as `builtin` would) which of the two does not hold bitmaps of
+// its own; true when both do.
+bool BothHoldOwnBitmaps(const CSprite& destination, const CSprite& source, const char* builtin) {
+    const char* which = !destination.HoldsOwnBitmaps() ? "destination"
+                        : !source.HoldsOwnBitmaps()    ? "source"
+                                                       : nullptr;
+    if (which == nullptr) return true;
+    Error_Report((std::string(builtin) + "() requires the " + which + " sprite to have been duplicated").c_str(), false);
+    return false;
 }
 
 bool EndsWithNoCase(const char* text, const char* tail) {
@@ -252,14 +264,7 @@ void CSprite::Merge(const CSprite* other) {
         width = other->width;
         height = other->height;
     }
-    if (!HoldsOwnBitmaps()) {
-        Error_Report("sprite_merge() requires the destination sprite to have been duplicated", false);
-        return;
-    }
-    if (!other->HoldsOwnBitmaps()) {
-        Error_Report("sprite_merge() requires the source sprite to have been duplicated", false);
-        return;
-    }
+    if (!BothHoldOwnBitmaps(*this, *other, "sprite_merge")) return;
     frameCount = std::max(frameCount, 0);
     owned.bitmaps.resize(static_cast<size_t>(frameCount));
     // The other may be this sprite: its frames are those before the merge.
@@ -277,14 +282,7 @@ void CSprite::Merge(const CSprite* other) {
 
 void CSprite::AlphaFromSprite(const CSprite* other) {
     if (other == nullptr || other->frameCount <= 0) return;
-    if (!HoldsOwnBitmaps()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated", false);
-        return;
-    }
-    if (!other->HoldsOwnBitmaps()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated", false);
-        return;
-    }
+    if (!BothHoldOwnBitmaps(*this, *other, "sprite_set_alpha_from_sprite")) return;
     for (int32_t i = 0; i < frameCount; ++i) {
         CBitmap32* b = owned.bitmaps[static_cast<size_t>(i)].get();
         const CBitmap32* from = other->owned.bitmaps[static_cast<size_t>(Sprite_WrapIndex(i, other->frameCount))].get();
