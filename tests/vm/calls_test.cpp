@@ -22,11 +22,6 @@ using namespace vmasm;
 
 constexpr int32_t kVar0 = 100000, kVar1 = 100001, kVar2 = 100002;
 
-void PushReal(Assembler& a, double d) {
-    a.PushD(d);
-    a.Conv(D, V);
-}
-
 ScriptValue ObjectValue(DVObjectBase* object) {
     ScriptValue v;
     v.obj = object;

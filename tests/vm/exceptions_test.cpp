@@ -34,11 +34,6 @@ void CallNoArguments(Assembler& a, const char* name) {
     a.Popz(V);
 }
 
-void PushReal(Assembler& a, double d) {
-    a.PushD(d);
-    a.Conv(D, V);
-}
-
 // A builtin that runs script `argument 0` with `argument 1`: a run inside a run.
 void RunScriptBuiltin(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 2) return;
