@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/script/builtin_registry.h"
@@ -32,6 +34,22 @@ inline ScriptValue CallBuiltin(const char* name, std::vector<ScriptValue> args) 
     ScriptValue result = CallBuiltinBorrowed(name, args);
     for (ScriptValue& a : args) ScriptValue_Free(&a);
     return result;
+}
+
+// The real a builtin answers; -999 for anything else.
+inline double CallNum(const char* name, std::vector<ScriptValue> args) {
+    ScriptValue r = CallBuiltin(name, std::move(args));
+    const double v = r.is(ValueKind::Real) ? r.real : -999.0;
+    ScriptValue_Free(&r);
+    return v;
+}
+
+// The text a builtin answers; "<not a string>" for anything else.
+inline std::string CallText(const char* name, std::vector<ScriptValue> args) {
+    ScriptValue r = CallBuiltin(name, std::move(args));
+    const std::string s = r.is(ValueKind::String) && r.str && r.str->text ? r.str->text : "<not a string>";
+    ScriptValue_Free(&r);
+    return s;
 }
 
 inline ScriptValue Str(const char* s) {

@@ -147,6 +147,8 @@ struct CSprite {
     // Appends one frame made from the bitmap, scaled to the sprite's size;
     // nothing for a sprite that does not hold its own bitmaps.
     void AddFrameFromBitmap(TBitmap* bitmap, bool removeBack, bool smooth, bool keepAlpha);
+    // Pages, entries, box and masks made again from the frames' bitmaps.
+    void RebuildFromBitmaps();
     // Appends copies of the other sprite's frames, scaled to this size.
     void Merge(const CSprite* other);
     // Each frame's alpha at most the brightness of the other's frame.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -31,16 +32,45 @@ bool HasSignature(const uint8_t* data, int32_t length, const char* signature, in
 // Decoded pixels: the JPEG and GIF decoders hand over a block, the PNG
 // decoder keeps its pixels in its shared state until released.
 struct Decoded {
-    uint32_t* pixels = nullptr;
-    int width = 0, height = 0;
-    bool png = false;
+    enum class Format { Jpeg, Gif, Png };
+    Decoded(Format format, const uint8_t* data, int32_t length) : png(format == Format::Png) {
+        switch (format) {
+            case Format::Jpeg: pixels = JPEG_Decode(data, length, &width, &height); break;
+            case Format::Gif: pixels = GIF_Decode(data, length, &width, &height); break;
+            case Format::Png: pixels = PNG_Decode(data, length, &width, &height, false); break;
+        }
+    }
+    Decoded(const Decoded&) = delete;
+    Decoded& operator=(const Decoded&) = delete;
     ~Decoded() {
         if (png)
             PNG_FreeDecoded();
         else if (pixels != nullptr)
             MemoryManager::Free(pixels);
     }
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    bool png = false;
 };
+
+// Builds the sprite from an image of the format; false when it does not decode.
+bool BuildFromImage(CSprite* s, Decoded::Format format, const uint8_t* data, int32_t length, int32_t frames,
+                    bool precise, bool removeBack, bool smooth, int32_t xo, int32_t yo, bool keepAlpha) {
+    const Decoded d(format, data, length);
+    return d.pixels != nullptr &&
+           s->CreateFromPixels(d.pixels, d.width, d.height, frames, precise, removeBack, smooth, xo, yo, keepAlpha);
+}
+
+// Reports (as `builtin` would) which of the two does not hold bitmaps of
+// its own; true when both do.
+bool BothHoldOwnBitmaps(const CSprite& destination, const CSprite& source, const char* builtin) {
+    const char* which = !destination.HoldsOwnBitmaps() ? "destination"
+                        : !source.HoldsOwnBitmaps()    ? "source"
+                                                       : nullptr;
+    if (which == nullptr) return true;
+    Error_Report((std::string(builtin) + "() requires the " + which + " sprite to have been duplicated").c_str(), false);
+    return false;
+}
 
 bool EndsWithNoCase(const char* text, const char* tail) {
     const size_t n = std::strlen(text), m = std::strlen(tail);
@@ -102,27 +132,20 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise_, bool
 
 bool CSprite::LoadFromJPEG(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                            bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    Decoded d;
-    d.pixels = JPEG_Decode(data, length, &d.width, &d.height);
-    return d.pixels != nullptr &&
-           CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
+    return BuildFromImage(this, Decoded::Format::Jpeg, data, length, frames, precise_, removeBack, smooth_, xo, yo,
+                          keepAlpha);
 }
 
 bool CSprite::LoadFromGIF(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                           bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    Decoded d;
-    d.pixels = GIF_Decode(data, length, &d.width, &d.height);
-    return d.pixels != nullptr &&
-           CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
+    return BuildFromImage(this, Decoded::Format::Gif, data, length, frames, precise_, removeBack, smooth_, xo, yo,
+                          keepAlpha);
 }
 
 bool CSprite::LoadFromPNG(const uint8_t* data, int32_t length, int32_t frames, bool precise_, bool removeBack,
                           bool smooth_, int32_t xo, int32_t yo, bool keepAlpha) {
-    Decoded d;
-    d.png = true;
-    d.pixels = PNG_Decode(data, length, &d.width, &d.height, false);
-    return d.pixels != nullptr &&
-           CreateFromPixels(d.pixels, d.width, d.height, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
+    return BuildFromImage(this, Decoded::Format::Png, data, length, frames, precise_, removeBack, smooth_, xo, yo,
+                          keepAlpha);
 }
 
 bool CSprite::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, int32_t frames, bool precise_,
@@ -138,10 +161,7 @@ bool CSprite::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, int
     precise = precise_;
     xOrigin = xo;
     yOrigin = yo;
-    CreateTextures();
-    CreateTexturePageEntries();
-    ComputeBoundingBox();
-    CreateMasks();
+    RebuildFromBitmaps();
     return true;
 }
 
@@ -209,10 +229,7 @@ void CSprite::CreateFromBitmap(TBitmap* bitmap, bool precise_, bool removeBack, 
     xOrigin = xo;
     yOrigin = yo;
     owned.bitmaps.push_back(BitmapFrom(bitmap, removeBack, smooth_, keepAlpha));
-    CreateTextures();
-    CreateTexturePageEntries();
-    ComputeBoundingBox();
-    CreateMasks();
+    RebuildFromBitmaps();
 }
 
 void CSprite::AddFrameFromBitmap(TBitmap* bitmap, bool removeBack, bool smooth_, bool keepAlpha) {
@@ -229,6 +246,10 @@ void CSprite::AddFrameFromBitmap(TBitmap* bitmap, bool removeBack, bool smooth_,
     frame->Resize(width, height);
     owned.bitmaps.push_back(std::move(frame));
     ++frameCount;
+    RebuildFromBitmaps();
+}
+
+void CSprite::RebuildFromBitmaps() {
     CreateTextures();
     CreateTexturePageEntries();
     ComputeBoundingBox();
@@ -243,14 +264,7 @@ void CSprite::Merge(const CSprite* other) {
         width = other->width;
         height = other->height;
     }
-    if (!HoldsOwnBitmaps()) {
-        Error_Report("sprite_merge() requires the destination sprite to have been duplicated", false);
-        return;
-    }
-    if (!other->HoldsOwnBitmaps()) {
-        Error_Report("sprite_merge() requires the source sprite to have been duplicated", false);
-        return;
-    }
+    if (!BothHoldOwnBitmaps(*this, *other, "sprite_merge")) return;
     frameCount = std::max(frameCount, 0);
     owned.bitmaps.resize(static_cast<size_t>(frameCount));
     // The other may be this sprite: its frames are those before the merge.
@@ -263,22 +277,12 @@ void CSprite::Merge(const CSprite* other) {
         owned.bitmaps.push_back(std::move(copy));
     }
     frameCount += added;
-    CreateTextures();
-    CreateTexturePageEntries();
-    ComputeBoundingBox();
-    CreateMasks();
+    RebuildFromBitmaps();
 }
 
 void CSprite::AlphaFromSprite(const CSprite* other) {
     if (other == nullptr || other->frameCount <= 0) return;
-    if (!HoldsOwnBitmaps()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated", false);
-        return;
-    }
-    if (!other->HoldsOwnBitmaps()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated", false);
-        return;
-    }
+    if (!BothHoldOwnBitmaps(*this, *other, "sprite_set_alpha_from_sprite")) return;
     for (int32_t i = 0; i < frameCount; ++i) {
         CBitmap32* b = owned.bitmaps[static_cast<size_t>(i)].get();
         const CBitmap32* from = other->owned.bitmaps[static_cast<size_t>(Sprite_WrapIndex(i, other->frameCount))].get();

@@ -196,18 +196,7 @@ BACKGROUND_BUILTIN(F_BackgroundSave) {
     }
     // The image's own size: a background made smaller than 1 x 1 keeps its
     // recorded size over a 1 x 1 image, and only the image's pixels exist.
-    const int32_t w = copy->GetWidth(), h = copy->GetHeight();
-    uint8_t* row = nullptr;
-    int32_t stride = 0;
-    copy->Lock(0, &row, &stride);
-    if (row != nullptr && w > 0 && h > 0) {
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * static_cast<size_t>(w)], row + static_cast<size_t>(y) * stride,
-                        static_cast<size_t>(w) * 4);
-        write_png_file(name, pixels.data(), w, h);
-    }
-    copy->Unlock(row);
+    copy->WritePng(name);
     delete copy;
 }
 

@@ -63,13 +63,17 @@ FONT_BUILTIN(F_FontAdd) {
     result.setReal(Font_AddTrueType(name, bold, italic, first, last, size));
 }
 
+// The check both sprite fonts make before reading their other arguments.
+bool CanAddFrom(ScriptValue& result, int32_t sprite) {
+    if (Sprite_Exists(sprite)) return true;
+    Error_Report("Trying to create font from non-existing sprite.", false);
+    result.setReal(-1);
+    return false;
+}
+
 FONT_BUILTIN(F_FontAddSprite) {
     const int32_t sprite = DVGI32(args, 0);
-    if (!Sprite_Exists(sprite)) {
-        Error_Report("Trying to create font from non-existing sprite.", false);
-        result.setReal(-1);
-        return;
-    }
+    if (!CanAddFrom(result, sprite)) return;
     const int32_t first = DVGI32(args, 1);
     const bool proportional = DVGB(args, 2);
     const int32_t separation = DVGI32(args, 3);
@@ -78,11 +82,7 @@ FONT_BUILTIN(F_FontAddSprite) {
 
 FONT_BUILTIN(F_FontAddSpriteExt) {
     const int32_t sprite = DVGI32(args, 0);
-    if (!Sprite_Exists(sprite)) {
-        Error_Report("Trying to create font from non-existing sprite.", false);
-        result.setReal(-1);
-        return;
-    }
+    if (!CanAddFrom(result, sprite)) return;
     const char* map = DVGS(args, 1);
     const bool proportional = DVGB(args, 2);
     const int32_t separation = DVGI32(args, 3);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/assets/background.h"
@@ -290,32 +291,33 @@ void AddGrabbedFrame(CSprite* s, TBitmap* bitmap, int argc, ScriptValue* args, i
     delete bitmap;
 }
 
-SPRITE_BUILTIN(F_SpriteAddFromScreen) {
+// The sprite argument 0 names when frames can be added to it: a bitmap
+// sprite holding its own bitmaps. Null (after reporting) otherwise.
+CSprite* FrameTarget(ScriptValue* args, const char* builtin) {
     CSprite* s = Sprite_Get(DVGI32(args, 0));
-    if (s == nullptr) return;
+    if (s == nullptr) return nullptr;
     if (!IsBitmap(s)) {
-        Error_Report("sprite_add_from_screen: not supported with vector sprites", false);
-        return;
+        Error_Report((std::string(builtin) + ": not supported with vector sprites").c_str(), false);
+        return nullptr;
     }
     if (!s->HoldsOwnBitmaps()) {
-        Error_Report("sprite_add_from_screen() requires the destination sprite to have been duplicated", false);
-        return;
+        Error_Report((std::string(builtin) + "() requires the destination sprite to have been duplicated").c_str(),
+                     false);
+        return nullptr;
     }
+    return s;
+}
+
+SPRITE_BUILTIN(F_SpriteAddFromScreen) {
+    CSprite* s = FrameTarget(args, "sprite_add_from_screen");
+    if (s == nullptr) return;
     AddGrabbedFrame(s, Graphics_GrabScreen(DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4)), argc,
                     args, 5);
 }
 
 SPRITE_BUILTIN(F_SpriteAddFromSurface) {
-    CSprite* s = Sprite_Get(DVGI32(args, 0));
+    CSprite* s = FrameTarget(args, "sprite_add_from_surface");
     if (s == nullptr) return;
-    if (!IsBitmap(s)) {
-        Error_Report("sprite_add_from_surface: not supported with vector sprites", false);
-        return;
-    }
-    if (!s->HoldsOwnBitmaps()) {
-        Error_Report("sprite_add_from_surface() requires the destination sprite to have been duplicated", false);
-        return;
-    }
     AddGrabbedFrame(
         s, Surface_GrabBitmap(DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), DVGI32(args, 5)),
         argc, args, 6);
@@ -386,22 +388,6 @@ SPRITE_BUILTIN(F_SpriteMerge) {
     destination->Merge(source);
 }
 
-// Writes a 32-bit bitmap's own rows as a PNG file of its own size.
-void WriteBitmap(const char* name, TBitmap* bitmap) {
-    const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
-    uint8_t* row = nullptr;
-    int32_t stride = 0;
-    bitmap->Lock(0, &row, &stride);
-    if (row != nullptr && w > 0 && h > 0) {
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * static_cast<size_t>(w)], row + static_cast<size_t>(y) * stride,
-                        static_cast<size_t>(w) * 4);
-        write_png_file(name, pixels.data(), w, h);
-    }
-    bitmap->Unlock(row);
-}
-
 SPRITE_BUILTIN(F_SpriteSave) {
     const CSprite* s = Sprite_Get(DVGI32(args, 0));
     const int32_t frame = DVGI32(args, 1);
@@ -416,7 +402,7 @@ SPRITE_BUILTIN(F_SpriteSave) {
         MainConsole->Output("sprite_save() failed - no bitmap data available\n");
         return;
     }
-    if (name != nullptr) WriteBitmap(name, copy);
+    if (name != nullptr) copy->WritePng(name);
     delete copy;
 }
 
@@ -453,7 +439,7 @@ SPRITE_BUILTIN(F_SpriteSaveStrip) {
                         static_cast<size_t>(w) * 4);
     }
     TBitmap* bitmap = strip.ToTBitmap();
-    if (bitmap != nullptr) WriteBitmap(name, bitmap);
+    if (bitmap != nullptr) bitmap->WritePng(name);
     delete bitmap;
 }
 
@@ -544,9 +530,12 @@ const RefArrayRow* ArrayRow(ScriptValue* args, const char* prefix, const char* k
     return &a.arr->rows[0];
 }
 
-void SpriteTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
-    const char* prefix = op == TextureOp::Prefetch ? "sprite_prefetch_multi" : "sprite_flush_multi";
+// Runs `visit` on the index in each entry of the one-row array argument;
+// `visit` returns false to end the call there, the result left at -1.
+template <typename Visit>
+void TexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op, const char* prefix, Visit&& visit) {
     result.setReal(-1);
+    // The background texts say "sprite indices" too.
     const RefArrayRow* row = ArrayRow(args, prefix, "sprite");
     if (row == nullptr) return;
     if (op == TextureOp::Flush) Batch_Flush();
@@ -556,23 +545,30 @@ void SpriteTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
             MainConsole->Output("%s: array entry %d has wrong type\n", prefix, i);
             continue;
         }
-        const auto index = static_cast<int32_t>(v.real);
+        if (!visit(static_cast<int32_t>(v.real))) return;
+    }
+    result.setReal(0);
+}
+
+void SpriteTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
+    const char* prefix = op == TextureOp::Prefetch ? "sprite_prefetch_multi" : "sprite_flush_multi";
+    TexturesMulti(result, args, op, prefix, [op, prefix](int32_t index) {
         const CSprite* s = Sprite_Get(index);
         if (s == nullptr) {
             MainConsole->Output("%s: Sprite id %d not found\n", prefix, index);
-            continue;
+            return true;
         }
         if (s->Kind() == SpriteKind::Vector) {
             MainConsole->Output("%s: not supported for vector sprites (sprite id %d)\n", prefix, index);
-            return;
+            return false;
         }
         if (s->Kind() == SpriteKind::Skeleton) {
             ApplySkeletonPages(op, s, index, prefix);
-            return;
+            return false;
         }
         ApplyFrames(op, s);
-    }
-    result.setReal(0);
+        return true;
+    });
 }
 
 SPRITE_BUILTIN(F_SpritePrefetchMulti) { SpriteTexturesMulti(result, args, TextureOp::Prefetch); }
@@ -598,26 +594,13 @@ SPRITE_BUILTIN(F_BackgroundFlush) { BackgroundTextures(result, args, TextureOp::
 
 void BackgroundTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
     const char* prefix = op == TextureOp::Prefetch ? "background_prefetch_multi" : "background_flush_multi";
-    result.setReal(-1);
-    // The texts say "sprite indices" here too.
-    const RefArrayRow* row = ArrayRow(args, prefix, "sprite");
-    if (row == nullptr) return;
-    if (op == TextureOp::Flush) Batch_Flush();
-    for (int32_t i = 0; i < row->length; ++i) {
-        const ScriptValue& v = row->values[i];
-        if (!v.is(ValueKind::Real)) {
-            MainConsole->Output("%s: array entry %d has wrong type\n", prefix, i);
-            continue;
-        }
-        const auto index = static_cast<int32_t>(v.real);
-        const CBackground* b = Background_Get(index);
-        if (b == nullptr) {
+    TexturesMulti(result, args, op, prefix, [op, prefix](int32_t index) {
+        if (const CBackground* b = Background_Get(index))
+            Apply(op, BackgroundPage(b));
+        else
             MainConsole->Output("%s: Background id %d not found\n", prefix, index);
-            continue;
-        }
-        Apply(op, BackgroundPage(b));
-    }
-    result.setReal(0);
+        return true;
+    });
 }
 
 SPRITE_BUILTIN(F_BackgroundPrefetchMulti) { BackgroundTexturesMulti(result, args, TextureOp::Prefetch); }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/stream.h"
+#include "engine/gfx/image_codecs.h"
 
 namespace {
 
@@ -201,4 +203,19 @@ TBitmap* CStream::ReadBitmap() {
         delete data;
     }
     return bitmap;
+}
+
+void TBitmap::WritePng(const char* name) {
+    const int32_t w = GetWidth(), h = GetHeight();
+    uint8_t* row = nullptr;
+    int32_t stride = 0;
+    Lock(0, &row, &stride);
+    if (row != nullptr && w > 0 && h > 0) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * static_cast<size_t>(w)], row + static_cast<size_t>(y) * stride,
+                        static_cast<size_t>(w) * 4);
+        write_png_file(name, pixels.data(), w, h);
+    }
+    Unlock(row);
 }

@@ -88,6 +88,10 @@ public:
     // rows is freed and leaves the bitmap without pixels.
     void AttachBlock(uint8_t* block, uint32_t length) override;
 
+    // Writes the 32-bit rows as a PNG file of the bitmap's own size into the
+    // save area; nothing for a bitmap without rows.
+    void WritePng(const char* name);
+
     const uint8_t* GetBlock() const { return m_block; }
     uint32_t GetBlockLength() const { return m_blockLength; }
     // The first row (row 0 is the top row); null without a block.

@@ -488,29 +488,28 @@ void Window_SetMousePosition(int x, int y) {
     XWarpPointer(g_Display, None, g_Window, 0, 0, 0, 0, x, y);
 }
 
-bool Window_QueryPointer(int* x, int* y) {
+namespace {
+
+// The pointer in the window's coordinates, or the root window's with `root`;
+// 0, 0 and false when it cannot be asked.
+bool QueryPointer(int* x, int* y, bool root) {
     *x = *y = 0;
     if (!Ready()) return false;
-    Window root = 0, child = 0;
+    Window rootWindow = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned mask = 0;
-    if (!XQueryPointer(g_Display, g_Window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) return false;
-    *x = windowX;
-    *y = windowY;
+    if (!XQueryPointer(g_Display, g_Window, &rootWindow, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+        return false;
+    *x = root ? rootX : windowX;
+    *y = root ? rootY : windowY;
     return true;
 }
 
-bool Window_QueryPointerRoot(int* x, int* y) {
-    *x = *y = 0;
-    if (!Ready()) return false;
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned mask = 0;
-    if (!XQueryPointer(g_Display, g_Window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) return false;
-    *x = rootX;
-    *y = rootY;
-    return true;
-}
+}  // namespace
+
+bool Window_QueryPointer(int* x, int* y) { return QueryPointer(x, y, false); }
+
+bool Window_QueryPointerRoot(int* x, int* y) { return QueryPointer(x, y, true); }
 
 void Window_WarpPointerRoot(int x, int y) {
     if (!Ready() || !g_WindowHasFocus) return;

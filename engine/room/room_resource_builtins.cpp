@@ -33,44 +33,50 @@ bool SlotArg(ScriptValue* args, int i, uint32_t* slot) {
     return *slot < kRoomSlots;
 }
 
-void ReplaceText(char** field, const char* text) {
-    if (*field != nullptr) MM_FREE(*field);
-    *field = String_Duplicate(text);
+// Argument 1 read by `read` into the field of the room argument 0 names
+// (the argument is read even when the room does not exist).
+template <typename Field, typename T>
+void SetField(ScriptValue* args, Field field, T (*read)(ScriptValue*, int)) {
+    CRoom* room = RoomArg(args);
+    const T value = read(args, 1);
+    if (room != nullptr) room->*field = value;
+}
+
+// The room argument 0 names when argument 1 names one of its slots, or
+// null (the slot is read only when the room exists).
+CRoom* RoomAndSlot(ScriptValue* args, uint32_t* slot) {
+    CRoom* room = RoomArg(args);
+    return room != nullptr && SlotArg(args, 1, slot) ? room : nullptr;
+}
+
+RoomView* ViewArg(ScriptValue* args) {
+    uint32_t slot = 0;
+    CRoom* room = RoomAndSlot(args, &slot);
+    return room != nullptr ? &room->views[slot] : nullptr;
+}
+
+// The same for a text field: the room keeps its own copy of argument 1.
+void SetText(ScriptValue* args, char* CRoom::*field) {
+    CRoom* room = RoomArg(args);
+    const char* text = DVGS(args, 1);
+    if (room == nullptr) return;
+    if (room->*field != nullptr) MM_FREE(room->*field);
+    room->*field = String_Duplicate(text);
 }
 
 ROOM_BUILTIN(F_RoomExists) { result.setReal(Room_Exists(DVGI32(args, 0)) ? 1.0 : 0.0); }
 
 ROOM_BUILTIN(F_RoomGetName) { ScriptValue_MakeString(&result, Room_GetName(DVGI32(args, 0))); }
 
-ROOM_BUILTIN(F_RoomSetWidth) {
-    CRoom* room = RoomArg(args);
-    const int32_t value = DVGI32(args, 1);
-    if (room != nullptr) room->width = value;
-}
+ROOM_BUILTIN(F_RoomSetWidth) { SetField(args, &CRoom::width, DVGI32); }
 
-ROOM_BUILTIN(F_RoomSetHeight) {
-    CRoom* room = RoomArg(args);
-    const int32_t value = DVGI32(args, 1);
-    if (room != nullptr) room->height = value;
-}
+ROOM_BUILTIN(F_RoomSetHeight) { SetField(args, &CRoom::height, DVGI32); }
 
-ROOM_BUILTIN(F_RoomSetCaption) {
-    CRoom* room = RoomArg(args);
-    const char* text = DVGS(args, 1);
-    if (room != nullptr) ReplaceText(&room->caption, text);
-}
+ROOM_BUILTIN(F_RoomSetCaption) { SetText(args, &CRoom::caption); }
 
-ROOM_BUILTIN(F_RoomSetPersistent) {
-    CRoom* room = RoomArg(args);
-    const bool value = DVGB(args, 1);
-    if (room != nullptr) room->persistent = value;
-}
+ROOM_BUILTIN(F_RoomSetPersistent) { SetField(args, &CRoom::persistent, DVGB); }
 
-ROOM_BUILTIN(F_RoomSetCode) {
-    CRoom* room = RoomArg(args);
-    const char* text = DVGS(args, 1);
-    if (room != nullptr) ReplaceText(&room->creationCodeText, text);
-}
+ROOM_BUILTIN(F_RoomSetCode) { SetText(args, &CRoom::creationCodeText); }
 
 ROOM_BUILTIN(F_RoomSetBackgroundColour) {
     CRoom* room = RoomArg(args);
@@ -83,9 +89,9 @@ ROOM_BUILTIN(F_RoomSetBackgroundColour) {
 
 // The slot's scales go back to 1; its blend colour stays.
 ROOM_BUILTIN(F_RoomSetBackground) {
-    CRoom* room = RoomArg(args);
     uint32_t slot = 0;
-    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
+    CRoom* room = RoomAndSlot(args, &slot);
+    if (room == nullptr) return;
     RoomBackground& b = room->backgrounds[slot];
     b.visible = DVGB(args, 2);
     b.foreground = DVGB(args, 3);
@@ -102,10 +108,9 @@ ROOM_BUILTIN(F_RoomSetBackground) {
 }
 
 ROOM_BUILTIN(F_RoomSetView) {
-    CRoom* room = RoomArg(args);
-    uint32_t slot = 0;
-    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
-    RoomView& v = room->views[slot];
+    RoomView* view = ViewArg(args);
+    if (view == nullptr) return;
+    RoomView& v = *view;
     v.visible = DVGB(args, 2);
     v.xview = DVGF(args, 3);
     v.yview = DVGF(args, 4);
@@ -123,10 +128,9 @@ ROOM_BUILTIN(F_RoomSetView) {
 }
 
 ROOM_BUILTIN(F_RoomSetViewport) {
-    CRoom* room = RoomArg(args);
-    uint32_t slot = 0;
-    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
-    RoomView& v = room->views[slot];
+    RoomView* view = ViewArg(args);
+    if (view == nullptr) return;
+    RoomView& v = *view;
     v.visible = DVGB(args, 2);
     v.xport = DVGI32(args, 3);
     v.yport = DVGI32(args, 4);
@@ -135,38 +139,25 @@ ROOM_BUILTIN(F_RoomSetViewport) {
 }
 
 ROOM_BUILTIN(F_RoomGetViewport) {
-    const CRoom* room = RoomArg(args);
-    uint32_t slot = 0;
-    if (room == nullptr || !SlotArg(args, 1, &slot)) {
+    const RoomView* view = ViewArg(args);
+    if (view == nullptr) {
         ScriptValue_MakeRealArray(&result, 5, 0.0, 0.0, 0.0, 0.0, 0.0);
         return;
     }
-    const RoomView& v = room->views[slot];
+    const RoomView& v = *view;
     ScriptValue_MakeRealArray(&result, 5, v.visible ? 1.0 : 0.0, double(v.xport), double(v.yport), double(v.wport),
                               double(v.hport));
 }
 
-ROOM_BUILTIN(F_RoomSetViewEnabled) {
-    CRoom* room = RoomArg(args);
-    const bool value = DVGB(args, 1);
-    if (room != nullptr) room->viewsEnabled = value;
-}
+ROOM_BUILTIN(F_RoomSetViewEnabled) { SetField(args, &CRoom::viewsEnabled, DVGB); }
 
 ROOM_BUILTIN(F_RoomGetCamera) {
-    const CRoom* room = RoomArg(args);
-    uint32_t slot = 0;
-    if (room == nullptr || !SlotArg(args, 1, &slot)) {
-        result.setReal(-1.0);
-        return;
-    }
-    result.setReal(room->views[slot].camera);
+    const RoomView* view = ViewArg(args);
+    result.setReal(view != nullptr ? view->camera : -1.0);
 }
 
 ROOM_BUILTIN(F_RoomSetCamera) {
-    CRoom* room = RoomArg(args);
-    uint32_t slot = 0;
-    if (room == nullptr || !SlotArg(args, 1, &slot)) return;
-    room->views[slot].camera = DVGI32(args, 2);
+    if (RoomView* view = ViewArg(args)) view->camera = DVGI32(args, 2);
 }
 
 ROOM_BUILTIN(F_RoomAdd) { result.setReal(Room_Add()); }
@@ -212,7 +203,9 @@ uint32_t TileBlend(float alpha) {
     return (static_cast<uint32_t>(alpha * 255.0f) << 24) | 0xFFFFFFu;
 }
 
-ROOM_BUILTIN(F_RoomTileAdd) {
+// A tile record in the room argument 0 names, of the background argument 1
+// names; `ext` calls pass scales and an alpha after the depth.
+void AddTileRecord(ScriptValue& result, ScriptValue* args, bool ext) {
     const int32_t background = DVGI32(args, 1);
     result.setReal(-1.0);
     if (!Background_Exists(background)) {
@@ -221,24 +214,17 @@ ROOM_BUILTIN(F_RoomTileAdd) {
     }
     CRoom* room = RoomArg(args);
     if (room == nullptr) return;
+    const float xscale = ext ? DVGF(args, 9) : 1.0f;
+    const float yscale = ext ? DVGF(args, 10) : 1.0f;
+    const uint32_t blend = ext ? TileBlend(DVGF(args, 11)) : 0xFFFFFFFFu;
     result.setReal(room->AddTile(background, DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), DVGI32(args, 5),
-                                 1.0f, 1.0f, static_cast<float>(DVGI32(args, 6)), static_cast<float>(DVGI32(args, 7)),
-                                 DVGI32(args, 8), 0xFFFFFFFFu));
+                                 xscale, yscale, static_cast<float>(DVGI32(args, 6)),
+                                 static_cast<float>(DVGI32(args, 7)), DVGI32(args, 8), blend));
 }
 
-ROOM_BUILTIN(F_RoomTileAddExt) {
-    const int32_t background = DVGI32(args, 1);
-    result.setReal(-1.0);
-    if (!Background_Exists(background)) {
-        Error_Report("Background does not exist.", false);
-        return;
-    }
-    CRoom* room = RoomArg(args);
-    if (room == nullptr) return;
-    result.setReal(room->AddTile(background, DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), DVGI32(args, 5),
-                                 DVGF(args, 9), DVGF(args, 10), static_cast<float>(DVGI32(args, 6)),
-                                 static_cast<float>(DVGI32(args, 7)), DVGI32(args, 8), TileBlend(DVGF(args, 11))));
-}
+ROOM_BUILTIN(F_RoomTileAdd) { AddTileRecord(result, args, false); }
+
+ROOM_BUILTIN(F_RoomTileAddExt) { AddTileRecord(result, args, true); }
 
 ROOM_BUILTIN(F_RoomTileClear) {
     if (CRoom* room = RoomArg(args)) room->ClearTileRecords();

@@ -164,16 +164,16 @@ void UnwindWiths(VMRun& run, int32_t keep) {
     }
 }
 
-// Pops the current script frame. The callee's entries and arguments are
-// released; one v entry takes the place of the arguments (`result`, moved in).
-void PopFrame(VMRun& run, const ScriptValue& result) {
+// Leaves the current script frame without a result (an exception unwinds
+// it, or the run ends inside it): its entries and arguments are released.
+void DropFrame(VMRun& run) {
     VMCallFrame& f = run.frames[--run.frameCount];
     UnwindWiths(run, f.savedWithCount);
     FreeTryHandlers(run.tryHandlers);
     run.tryHandlers = f.savedTryHandlers;
     if (f.profiled) ProfilerPop();
     for (int32_t i = run.sp; i < run.base + run.argCount; ++i) ReleaseEntry(run, i);
-    const int32_t slot = run.base + run.argCount - 1;
+    run.sp = run.base + run.argCount;
     if (!f.localsBorrowed) FreeLocals(f.locals);
     --run.callDepth;
     run.self = f.savedSelf;
@@ -186,6 +186,13 @@ void PopFrame(VMRun& run, const ScriptValue& result) {
     run.argCount = f.savedArgCount;
     PublishArguments(run);
     Code_Variable_SetCurrentCodeName(run.code ? run.code->name : nullptr);
+}
+
+// Pops the current script frame. The callee's entries and arguments are
+// released; one v entry takes the place of the arguments (`result`, moved in).
+void PopFrame(VMRun& run, const ScriptValue& result) {
+    const int32_t slot = run.base + run.argCount - 1;
+    DropFrame(run);
     run.sp = slot;
     run.values[slot] = result;
     run.tags[slot] = VMType::V;
@@ -262,30 +269,6 @@ void PushFrame(VMRun& run, CCode* code, int32_t argc, CScriptRef* function = nul
     ++run.callDepth;
     f.profiled = ProfilerOn();
     if (f.profiled) g_Debugger.profilerPush(1, static_cast<uint32_t>(code->index));
-}
-
-// Leaves the current script frame without a result (an exception unwinds
-// it, or the run ends inside it): its entries and arguments are released.
-void DropFrame(VMRun& run) {
-    VMCallFrame& f = run.frames[--run.frameCount];
-    UnwindWiths(run, f.savedWithCount);
-    FreeTryHandlers(run.tryHandlers);
-    run.tryHandlers = f.savedTryHandlers;
-    if (f.profiled) ProfilerPop();
-    for (int32_t i = run.sp; i < run.base + run.argCount; ++i) ReleaseEntry(run, i);
-    run.sp = run.base + run.argCount;
-    if (!f.localsBorrowed) FreeLocals(f.locals);
-    --run.callDepth;
-    run.self = f.savedSelf;
-    run.other = f.savedOther;
-    run.locals = f.savedLocals;
-    run.localsBorrowed = f.savedLocalsBorrowed;
-    EnterCode(run, f.savedCode);
-    run.pc = f.savedPc;
-    run.base = f.savedBase;
-    run.argCount = f.savedArgCount;
-    PublishArguments(run);
-    Code_Variable_SetCurrentCodeName(run.code ? run.code->name : nullptr);
 }
 
 // ---------------------------------------------------------------------------

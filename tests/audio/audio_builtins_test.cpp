@@ -101,31 +101,6 @@ protected:
         g_Audio.useNewAudio = true;
         SoundGameTest::TearDown();
     }
-
-    // The legacy layer reads the sound chunks (the audio-engine flag clear).
-    void LoadLegacyGame(const gamepack::GameDescription& g) {
-        g_Audio.useNewAudio = false;
-        file_ = gamepack::WriteGame(g);
-        GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
-        uint32_t length = 0;
-        const uint8_t* sond = Chunk("SOND", &length);
-        ASSERT_TRUE(Sound_Init(sond, length, file_.data()));
-        const uint8_t* audo = Chunk("AUDO", &length);
-        ASSERT_TRUE(Wave_Init(audo, length, file_.data()));
-        Sound_PreloadAll();
-    }
-
-    static gamepack::SoundDesc Legacy(const std::string& name, int32_t kind, const std::string& file,
-                                      int32_t audioId) {
-        gamepack::SoundDesc s;
-        s.name = name;
-        s.flags = kind;
-        s.fileName = file;
-        s.extension = file.substr(file.rfind('.'));
-        s.groupId = 1;  // the legacy layer's preload flag
-        s.audioId = audioId;
-        return s;
-    }
 };
 
 TEST_F(AudioBuiltins, EveryBuiltinIsRegisteredWithItsCountInOrder) {
@@ -215,7 +190,7 @@ TEST_F(AudioBuiltins, CdAndMciAnswerFixedValues) {
 
 TEST_F(AudioBuiltins, LegacyPlaysCycleFourSourcesAndTheFifthRestartsTheFirst) {
     gamepack::GameDescription g;
-    g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0)};
+    g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0)};
     g.audioData = {audio_test::WavTone(1, 44100)};
     LoadLegacyGame(g);
     EXPECT_EQ(Real("audio_system"), 0.0);
@@ -254,7 +229,7 @@ TEST_F(AudioBuiltins, LegacyPlaysCycleFourSourcesAndTheFifthRestartsTheFirst) {
 TEST_F(AudioBuiltins, LegacyMusicResourceStartsTheMusicStream) {
     WriteBundleFile("theme.ogg", audio_test::OggTone(2, 44100));
     gamepack::GameDescription g;
-    g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0), Legacy("mus_theme", 1, "theme.mp3", 1)};
+    g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0), LegacySound("mus_theme", 1, "theme.mp3", 1)};
     g.audioData = {audio_test::WavTone(1, 4410), {}};
     LoadLegacyGame(g);
     Real("sound_play", {R(1)});
@@ -277,7 +252,7 @@ TEST_F(AudioBuiltins, LegacyMusicResourceStartsTheMusicStream) {
 
 TEST_F(AudioBuiltins, LegacyFadeTakesWholeFramesOfTheRoomSpeed) {
     gamepack::GameDescription g;
-    g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0)};
+    g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0)};
     g.audioData = {audio_test::WavTone(1, 44100)};
     LoadLegacyGame(g);
     Room_SetCurrentSpeed(30);
@@ -302,7 +277,7 @@ TEST_F(AudioBuiltins, LegacyFadeTakesWholeFramesOfTheRoomSpeed) {
 
 TEST_F(AudioBuiltins, LegacyBuiltinsIgnoreEverythingUnderTheAudioEngine) {
     gamepack::GameDescription g;
-    g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0)};
+    g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0)};
     g.audioData = {audio_test::WavTone(1, 4410)};
     LoadLegacyGame(g);
     Real("sound_play", {R(9)});
@@ -320,13 +295,13 @@ TEST_F(AudioBuiltins, LegacyBuiltinsIgnoreEverythingUnderTheAudioEngine) {
 
 TEST_F(AudioBuiltins, LegacyResourcesFromTheChunksAndFromFiles) {
     gamepack::GameDescription g;
-    gamepack::SoundDesc music = Legacy("mus_theme", 1, "theme.mp3", 1);
+    gamepack::SoundDesc music = LegacySound("mus_theme", 1, "theme.mp3", 1);
     music.volume = 0.5f;
     music.pan = -0.25f;
     music.effects = 3;
     music.groupId = 0;  // not preloaded
-    g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0), music};
-    g.sounds.push_back(Legacy("snd_gone", 0, "gone.wav", 0));
+    g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0), music};
+    g.sounds.push_back(LegacySound("snd_gone", 0, "gone.wav", 0));
     g.sounds.back().empty = true;
     g.audioData = {audio_test::WavTone(1, 441), {}};
     LoadLegacyGame(g);

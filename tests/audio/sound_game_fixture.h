@@ -63,6 +63,34 @@ protected:
         Audio_Prepare();
     }
 
+    // Writes the game and gives its SOND and AUDO chunks to the legacy sound
+    // layer (the audio-engine flag clear), its preloaded sounds loaded.
+    void LoadLegacyGame(const gamepack::GameDescription& g) {
+        g_Audio.useNewAudio = false;
+        file_ = gamepack::WriteGame(g);
+        GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
+        uint32_t length = 0;
+        const uint8_t* sond = Chunk("SOND", &length);
+        ASSERT_TRUE(Sound_Init(sond, length, file_.data()));
+        const uint8_t* audo = Chunk("AUDO", &length);
+        ASSERT_TRUE(Wave_Init(audo, length, file_.data()));
+        Sound_PreloadAll();
+    }
+
+    // A sound of the legacy layer: `kind` its flags, `preload` its preload
+    // flag (kept in the group field).
+    static gamepack::SoundDesc LegacySound(const std::string& name, int32_t kind, const std::string& file,
+                                           int32_t audioId, int32_t preload = 1) {
+        gamepack::SoundDesc s;
+        s.name = name;
+        s.flags = kind;
+        s.fileName = file;
+        s.extension = file.substr(file.rfind('.'));
+        s.groupId = preload;
+        s.audioId = audioId;
+        return s;
+    }
+
     // A file of the bundle.
     static void WriteBundleFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream out("assets/" + name, std::ios::binary);

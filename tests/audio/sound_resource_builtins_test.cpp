@@ -12,6 +12,7 @@
 #include "engine/script/runtime_error.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tests/builtin_by_name.h"
+#include "tests/registered_builtins.h"
 
 namespace {
 
@@ -51,46 +52,19 @@ protected:
     }
     // A legacy game: snd_beep (a preloaded sound) and mus_theme (music, not preloaded).
     void LoadLegacyGame() {
-        g_Audio.useNewAudio = false;
         gamepack::GameDescription g;
-        g.sounds = {Legacy("snd_beep", 0, "beep.wav", 0, 1), Legacy("mus_theme", 1, "theme.mp3", 1, 0)};
+        g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0, 1), LegacySound("mus_theme", 1, "theme.mp3", 1, 0)};
         g.audioData = {audio_test::WavTone(1, 441), {}};
-        file_ = gamepack::WriteGame(g);
-        GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
-        uint32_t length = 0;
-        const uint8_t* sond = Chunk("SOND", &length);
-        ASSERT_TRUE(Sound_Init(sond, length, file_.data()));
-        const uint8_t* audo = Chunk("AUDO", &length);
-        ASSERT_TRUE(Wave_Init(audo, length, file_.data()));
-        Sound_PreloadAll();
-    }
-    static gamepack::SoundDesc Legacy(const std::string& name, int32_t kind, const std::string& file, int32_t audioId,
-                                      int32_t preload) {
-        gamepack::SoundDesc s;
-        s.name = name;
-        s.flags = kind;
-        s.fileName = file;
-        s.extension = file.substr(file.rfind('.'));
-        s.groupId = preload;
-        s.audioId = audioId;
-        return s;
+        SoundGameTest::LoadLegacyGame(g);
     }
 };
 
 TEST_F(SoundResourceBuiltins, TheFamilyInItsOrder) {
-    const char* names[] = {"sound_exists", "sound_name",    "sound_get_name", "sound_get_kind",
-                           "sound_get_preload", "sound_discard", "sound_restore", "sound_add",
-                           "sound_replace", "sound_delete", "audio_delete"};
-    const int32_t counts[] = {1, 1, 1, 1, 1, 1, 1, 3, 4, 1, 1};
-    ASSERT_EQ(Function_Count(), 11);
-    for (int32_t i = 0; i < 11; ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        EXPECT_STREQ(entry->name, names[i]);
-        EXPECT_EQ(argc, counts[i]) << names[i];
-    }
+    const std::vector<test_support::NameCount> expected = {
+        {"sound_exists", 1},      {"sound_name", 1},    {"sound_get_name", 1}, {"sound_get_kind", 1},
+        {"sound_get_preload", 1}, {"sound_discard", 1}, {"sound_restore", 1},  {"sound_add", 3},
+        {"sound_replace", 4},     {"sound_delete", 1},  {"audio_delete", 1}};
+    EXPECT_EQ(test_support::RegistryEntries(), expected);
 }
 
 TEST_F(SoundResourceBuiltins, QueriesOfTheLegacyTable) {

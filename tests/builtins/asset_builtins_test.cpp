@@ -8,6 +8,7 @@
 
 #include "engine/script/constants.h"
 #include "tests/builtin_by_name.h"
+#include "tests/registered_builtins.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -63,14 +64,10 @@ protected:
 TEST_F(AssetBuiltinsTest, BothAreRegisteredOnceWithOneArgument) {
     for (const char* name : {"asset_get_index", "asset_get_type"}) {
         int32_t count = 0;
-        for (int32_t i = 0; i < Function_Count(); ++i) {
-            BuiltinEntry* entry = nullptr;
-            BuiltinFunction fn = nullptr;
-            int32_t argc = 0;
-            Function_GetEntry(i, &entry, &fn, &argc);
-            if (std::string(entry->name) != name) continue;
+        for (const test_support::NameCount& e : test_support::RegistryEntries()) {
+            if (e.name != name) continue;
             ++count;
-            EXPECT_EQ(argc, 1) << name;
+            EXPECT_EQ(e.count, 1) << name;
         }
         EXPECT_EQ(count, 1) << name;
     }

@@ -9,24 +9,14 @@
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/registered_builtins.h"
 
 namespace {
 
-// The names a registrar call added to the registry (the registry keeps what
-// other tests registered; lookups find the first of equal names).
+// The names a registrar call added to the registry.
 template <typename F>
 std::vector<std::string> NamesAddedBy(F&& registrar) {
-    const int32_t before = Function_Count();
-    registrar();
-    std::vector<std::string> names;
-    for (int32_t i = before; i < Function_Count(); ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        names.emplace_back(entry->name);
-    }
-    return names;
+    return test_support::NamesOf(test_support::AddedBy(registrar));
 }
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {

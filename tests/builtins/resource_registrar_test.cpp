@@ -11,6 +11,7 @@
 #include "engine/builtins/resource_registrar.h"
 #include "engine/runner/gen8.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/registered_builtins.h"
 
 namespace {
 
@@ -44,18 +45,6 @@ const std::vector<Expected> kPaths = {
     {"path_flip", 1}, {"path_rotate", 2}, {"path_rescale", 3}, {"path_shift", 3},
 };
 
-std::vector<Expected> Registered() {
-    std::vector<Expected> out;
-    for (int32_t i = 0; i < Function_Count(); ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        out.push_back({entry->name, argc});
-    }
-    return out;
-}
-
 class ResourceRegistrarTest : public ::testing::Test {
 protected:
     void TearDown() override { Function_FreeAll(); }
@@ -64,15 +53,15 @@ protected:
 TEST_F(ResourceRegistrarTest, EachFamilyInTheOrderOfTheTable) {
     Function_FreeAll();
     InitResourceFunctions();
-    const std::vector<Expected> all = Registered();
+    const std::vector<test_support::NameCount> all = test_support::RegistryEntries();
     for (const std::vector<Expected>* family : {&kSounds, &kFonts, &kPaths}) {
         const std::string first = family->front().name;
         size_t at = 0;
         while (at < all.size() && all[at].name != first) ++at;
         ASSERT_LT(at + family->size(), all.size() + 1) << first;
         for (size_t i = 0; i < family->size(); ++i) {
-            EXPECT_EQ(std::string(all[at + i].name), (*family)[i].name);
-            EXPECT_EQ(all[at + i].argc, (*family)[i].argc) << (*family)[i].name;
+            EXPECT_EQ(all[at + i].name, (*family)[i].name);
+            EXPECT_EQ(all[at + i].count, (*family)[i].argc) << (*family)[i].name;
         }
     }
     // Sounds come before fonts, fonts before paths.
@@ -88,7 +77,7 @@ TEST_F(ResourceRegistrarTest, EveryNameIsRegisteredOnceInTheWholeRegistry) {
     Function_FreeAll();
     Builtins_RegisterAll();
     std::map<std::string, int> seen;
-    for (const Expected& e : Registered()) ++seen[e.name];
+    for (const test_support::NameCount& e : test_support::RegistryEntries()) ++seen[e.name];
     for (const std::vector<Expected>* family : {&kSounds, &kFonts, &kPaths})
         for (const Expected& e : *family) EXPECT_EQ(seen[e.name], 1) << e.name;
     for (const char* name : {"font_get_texture", "font_get_uvs"}) EXPECT_EQ(seen[name], 1) << name;

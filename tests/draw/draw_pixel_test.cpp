@@ -19,6 +19,8 @@
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/draw/pixel_device.h"
+#include "tests/game_chunk.h"
 #include "tests/platform/xvfb_server.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/texture_packer.h"
@@ -68,15 +70,7 @@ protected:
         if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &console_;
-        g_WindowConfig = WindowConfig{0, "Pixels", nullptr, true, false, nullptr};
-        CreateDesktopWindow(kWidth, kHeight);
-        ASSERT_TRUE(Window_Exists());
-        ASSERT_TRUE(GL_HasFunctions());
-        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), kWidth, kHeight, 0));
-        Graphics_SetViewArea(0.0f, 0.0f, kWidth, kHeight, 0.0f);
-        Graphics_SetVisibleBounds(0, 0, kWidth, kHeight, 0);
-        Graphics_SetTextureInterpolation(false);
-        Draw_SetAlpha(1.0f);
+        ASSERT_NO_FATAL_FAILURE(pixel_test::StartDevice("Pixels", kWidth, kHeight));
 
         file_ = FixtureGame();
         GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
@@ -90,23 +84,13 @@ protected:
         if (!server_->Running()) return;
         Sprite_FreeAll();
         TextureChunk_Release();
-        Batch_Reset();
-        Graphics_Shutdown();
-        Window_Destroy();
+        pixel_test::StopDevice();
         GameFile_ReleaseImage();
         g_HeaderState.format2 = false;
         g_HeaderState.header.majorVersion = 0;
         MainConsole = saved_;
     }
-    bool Read(const char* id, ChunkReader reader) {
-        for (size_t at = 8; at + 8 <= file_.size();) {
-            const uint32_t n = GameFile_U32(file_.data() + at + 4);
-            if (std::string(reinterpret_cast<const char*>(file_.data() + at), 4) == id)
-                return reader(file_.data() + at + 8, n, file_.data());
-            at += 8 + n;
-        }
-        return false;
-    }
+    bool Read(const char* id, ChunkReader reader) { return test_support::ReadChunk(file_, id, reader); }
 
     static std::unique_ptr<XvfbServer> server_;
     std::vector<uint8_t> file_;

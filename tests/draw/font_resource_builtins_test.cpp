@@ -18,9 +18,9 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "tests/builtin_by_name.h"
+#include "tests/draw/packed_font_game.h"
 #include "tests/draw/recording_builtin_fixture.h"
-#include "tools/gamepack/font_writer.h"
-#include "tools/gamepack/game_writer.h"
+#include "tests/game_chunk.h"
 
 namespace {
 
@@ -168,46 +168,15 @@ TEST_F(FontResourceTest, SpriteFontsAddedReplacedAndDeleted) {
     EXPECT_TRUE(Reported("Trying to delete non-existing font."));
 }
 
-// A packed font from gamepack: a DejaVu sheet on a TPAG entry.
-std::vector<uint8_t> PackedFontGame() {
-    gamepack::GameDescription game;
-    game.header.majorVersion = 2;
-    gamepack::FontDesc font;
-    font.name = "fnt_packed";
-    font.face = "DejaVuSans";
-    font.size = 10;
-    gamepack::RgbaImage sheet;
-    std::string error;
-    EXPECT_TRUE(gamepack::RasteriseFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 10, 32, 90, &sheet,
-                                        &font.glyphs, &error))
-        << error;
-    gamepack::RgbaImage block;
-    block.width = block.height = 8;
-    block.pixels.assign(8 * 8 * 4, 0xFF);
-    const std::vector<int32_t> entries = gamepack::PackImages({block, sheet}, 256, &game.textures);
-    font.entry = entries.size() == 2 ? entries[1] : -1;
-    game.fonts.push_back(font);
-    return gamepack::WriteGame(game);
-}
-
-bool ReadChunk(const std::vector<uint8_t>& file, const char* id, ChunkReader reader) {
-    for (size_t at = 8; at + 8 <= file.size();) {
-        const uint32_t n = GameFile_U32(file.data() + at + 4);
-        if (std::string(reinterpret_cast<const char*>(file.data() + at), 4) == id)
-            return reader(file.data() + at + 8, n, file.data());
-        at += 8 + n;
-    }
-    return false;
-}
-
 TEST_F(FontResourceTest, TextureValuesAndUVsOfEveryKindOfFont) {
-    std::vector<uint8_t> file = PackedFontGame();
+    // A packed font from gamepack: a DejaVu sheet on a TPAG entry.
+    std::vector<uint8_t> file = PackedFontGame("fnt_packed", 10, 90, 256);
     GameFile_SetImage(file.data(), static_cast<uint32_t>(file.size()));
     g_HeaderState.header.majorVersion = 2;
     g_HeaderState.header.version = 15;
-    ASSERT_TRUE(ReadChunk(file, "TPAG", TPAG_Load));
-    ASSERT_TRUE(ReadChunk(file, "TXTR", TXTR_Load));
-    ASSERT_TRUE(ReadChunk(file, "FONT", Font_Load));
+    ASSERT_TRUE(test_support::ReadChunk(file, "TPAG", TPAG_Load));
+    ASSERT_TRUE(test_support::ReadChunk(file, "TXTR", TXTR_Load));
+    ASSERT_TRUE(test_support::ReadChunk(file, "FONT", Font_Load));
     const int32_t packed = Font_Find("fnt_packed");
     ASSERT_EQ(packed, 0);
     auto* builtin = new CFontKR();

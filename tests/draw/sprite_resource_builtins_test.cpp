@@ -28,6 +28,7 @@
 #include "tests/assets/vector_data_writer.h"
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/draw/save_area.h"
+#include "tests/registered_builtins.h"
 
 namespace {
 
@@ -114,22 +115,8 @@ protected:
 
 // ---- Registration ----
 
-std::vector<std::pair<std::string, int32_t>> Registered(void (*registrar)()) {
-    Function_FreeAll();
-    registrar();
-    std::vector<std::pair<std::string, int32_t>> out;
-    for (int32_t i = 0; i < Function_Count(); ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        out.emplace_back(entry->name, argc);
-    }
-    return out;
-}
-
 TEST_F(SpriteResourceTest, TheRegistrarListsItsBuiltinsInOrderForEachHeader) {
-    using List = std::vector<std::pair<std::string, int32_t>>;
+    using List = std::vector<test_support::NameCount>;
     const List head = {
         {"sprite_exists", 1},          {"sprite_name", 1},           {"sprite_get_name", 1},
         {"sprite_get_number", 1},      {"sprite_get_width", 1},      {"sprite_get_height", 1},
@@ -161,10 +148,10 @@ TEST_F(SpriteResourceTest, TheRegistrarListsItsBuiltinsInOrderForEachHeader) {
             expected.insert(expected.end(), made.begin(), made.end());
             expected.insert(expected.end(), tail.begin(), tail.end());
             if (version2) expected.insert(expected.end(), speed.begin(), speed.end());
-            EXPECT_EQ(Registered(InitSpriteResourceFunctions), expected);
+            EXPECT_EQ(test_support::RegisteredAlone(InitSpriteResourceFunctions), expected);
         }
     }
-    EXPECT_EQ(Registered(InitBackgroundPrefetchFunctions),
+    EXPECT_EQ(test_support::RegisteredAlone(InitBackgroundPrefetchFunctions),
               (List{{"background_prefetch", 1}, {"background_prefetch_multi", 1}, {"background_flush", 1},
                     {"background_flush_multi", 1}}));
     // The other tests register what they need again.

@@ -15,6 +15,7 @@
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/gfx/gfx_chunks.h"
 #include "tests/gfx/image_fixtures.h"
+#include "tests/registered_builtins.h"
 #include "tools/gamepack/texture_writers.h"
 
 namespace {
@@ -74,18 +75,9 @@ protected:
 TEST(TextureGroupRegistrationTest, OnlyGamesOfTheSecondFormatHaveTheFamily) {
     for (bool version2 : {false, true}) {
         g_HeaderState.format2 = version2;
-        const int32_t before = Function_Count();
-        InitTextureGroupFunctions();
-        std::vector<std::string> names;
-        for (int32_t i = before; i < Function_Count(); ++i) {
-            BuiltinEntry* entry = nullptr;
-            BuiltinFunction fn = nullptr;
-            int32_t argc = 0;
-            Function_GetEntry(i, &entry, &fn, &argc);
-            names.emplace_back(entry->name);
-            EXPECT_EQ(argc, 1) << entry->name;
-        }
-        EXPECT_EQ(names, version2 ? std::vector<std::string>(std::begin(kGroupBuiltins), std::end(kGroupBuiltins))
+        const std::vector<test_support::NameCount> added = test_support::AddedBy(InitTextureGroupFunctions);
+        for (const test_support::NameCount& e : added) EXPECT_EQ(e.count, 1) << e.name;
+        EXPECT_EQ(test_support::NamesOf(added), version2 ? std::vector<std::string>(std::begin(kGroupBuiltins), std::end(kGroupBuiltins))
                                   : std::vector<std::string>{});
     }
     g_HeaderState.format2 = false;

@@ -25,6 +25,7 @@
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/draw/pixel_device.h"
 #include "tests/draw/save_area.h"
 #include "tests/platform/xvfb_server.h"
 
@@ -57,15 +58,7 @@ protected:
         MainConsole = &console_;
         save_ = std::make_unique<drawtest::TemporarySaveArea>("truetype_pixels");
         ASSERT_TRUE(LoadSave_WriteSaveFile("dejavusans.ttf", bytes.data(), static_cast<int32_t>(bytes.size())));
-        g_WindowConfig = WindowConfig{0, "TrueType", nullptr, true, false, nullptr};
-        CreateDesktopWindow(kWidth, kHeight);
-        ASSERT_TRUE(Window_Exists());
-        ASSERT_TRUE(GL_HasFunctions());
-        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), kWidth, kHeight, 0));
-        Graphics_SetViewArea(0.0f, 0.0f, kWidth, kHeight, 0.0f);
-        Graphics_SetVisibleBounds(0, 0, kWidth, kHeight, 0);
-        Graphics_SetTextureInterpolation(false);
-        Draw_SetAlpha(1.0f);
+        ASSERT_NO_FATAL_FAILURE(pixel_test::StartDevice("TrueType", kWidth, kHeight));
         Font_Init();
         started_ = true;
     }
@@ -73,9 +66,7 @@ protected:
         if (!started_) return;
         Text_Shutdown();
         Font_Shutdown();
-        Batch_Reset();
-        Graphics_Shutdown();
-        Window_Destroy();
+        pixel_test::StopDevice();
         save_.reset();
         MainConsole = saved_;
     }
@@ -113,39 +104,14 @@ TEST_F(TrueTypePixelTest, CachedGlyphsAreDrawnInTheirBoxes) {
 
     // Each glyph's box along the pen: from its offset, w wide, from the top
     // of the line down to the bottom of the glyph.
-    struct Box {
-        int x0, y0, x1, y1;
-        int lit = 0;
-    };
-    std::vector<Box> boxes;
+    std::vector<pixel_test::GlyphBox> boxes;
     const CFontKR* f = Font_Get(font);
-    float pen = x;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const FontGlyph* g = f->LookupGlyph(static_cast<uint8_t>(*p));
-        ASSERT_NE(g, nullptr);
-        const int left = static_cast<int>(pen) + g->offset;
-        boxes.push_back({left, static_cast<int>(y), left + g->w, static_cast<int>(y) + g->h});
-        pen += g->shift;
-    }
-    int outside = 0;
-    for (int py = 0; py < kHeight; ++py)
-        for (int px = 0; px < kWidth; ++px) {
-            const uint8_t* c = pixels + (static_cast<size_t>(py) * kWidth + static_cast<size_t>(px)) * 4;
-            if (c[0] == 0 && c[1] == 0 && c[2] == 0) continue;
-            EXPECT_TRUE(c[0] == c[1] && c[1] == c[2]) << "grey levels only at " << px << "," << py;
-            bool inside = false;
-            for (Box& b : boxes)
-                if (px >= b.x0 && px < b.x1 && py >= b.y0 && py < b.y1) {
-                    inside = true;
-                    ++b.lit;
-                }
-            if (!inside) ++outside;
-        }
+    ASSERT_NO_FATAL_FAILURE(pixel_test::GlyphBoxesAlongPen(
+        text, x, y, [f](uint8_t c) { return f->LookupGlyph(c); }, &boxes));
+    const int outside = pixel_test::CountLitPixels(pixels, kWidth, kHeight, boxes);
     MemoryManager::Free(pixels);
     EXPECT_EQ(outside, 0) << "lit pixels outside every glyph box";
-    for (size_t i = 0; i < boxes.size(); ++i)
-        if (text[i] != ' ') EXPECT_GT(boxes[i].lit, 3) << "glyph '" << text[i] << "' drew nothing";
-        else EXPECT_EQ(boxes[i].lit, 0);
+    pixel_test::ExpectGlyphsLit(text, boxes);
     // The descender of 'g' reaches below the baseline row of 'W'.
     EXPECT_GT(boxes[5].y1, boxes[4].y1);
     // The left stem of the 'H' is a solid column.

@@ -16,9 +16,14 @@
 #include "engine/script/script.h"
 #include "tests/builtin_by_name.h"
 #include "tests/instance/instance_fixture.h"
+#include "tests/registered_builtins.h"
 
 using namespace inst_test;
 using test_support::CallBuiltin;
+using test_support::CallNum;
+using test_support::CallText;
+using test_support::NameCount;
+using test_support::RegisteredAlone;
 using test_support::Str;
 
 namespace {
@@ -60,40 +65,6 @@ const CompiledFunction kScriptFunctions[] = {
 std::string ReportText() {
     return g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr ? g_ErrorState.lastText->text
                                                                                       : "";
-}
-
-double Num(const char* name, std::vector<ScriptValue> args) {
-    ScriptValue r = CallBuiltin(name, std::move(args));
-    const double v = r.is(ValueKind::Real) ? r.real : -999.0;
-    ScriptValue_Free(&r);
-    return v;
-}
-
-std::string Text(const char* name, std::vector<ScriptValue> args) {
-    ScriptValue r = CallBuiltin(name, std::move(args));
-    const std::string s = r.is(ValueKind::String) && r.str && r.str->text ? r.str->text : "<not a string>";
-    ScriptValue_Free(&r);
-    return s;
-}
-
-struct NameCount {
-    std::string name;
-    int32_t count;
-    bool operator==(const NameCount&) const = default;
-};
-
-std::vector<NameCount> Registered(void (*registrar)()) {
-    Function_FreeAll();
-    registrar();
-    std::vector<NameCount> out;
-    for (int32_t i = 0; i < Function_Count(); ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        out.push_back({entry->name, argc});
-    }
-    return out;
 }
 
 class ResourceBuiltinsTest : public InstanceTest {
@@ -164,9 +135,9 @@ TEST(ResourceRegistrationTest, NamesAndArgumentCountsFollowTheFormat) {
     };
     for (bool version2 : {false, true}) {
         g_HeaderState.format2 = version2;
-        EXPECT_EQ(Registered(InitScriptResourceFunctions), scripts) << version2;
-        EXPECT_EQ(Registered(InitTimelineResourceFunctions), timelines) << version2;
-        EXPECT_EQ(Registered(InitObjectResourceFunctions), objects(version2)) << version2;
+        EXPECT_EQ(RegisteredAlone(InitScriptResourceFunctions), scripts) << version2;
+        EXPECT_EQ(RegisteredAlone(InitTimelineResourceFunctions), timelines) << version2;
+        EXPECT_EQ(RegisteredAlone(InitObjectResourceFunctions), objects(version2)) << version2;
     }
     g_HeaderState.format2 = false;
     Function_FreeAll();
@@ -175,13 +146,13 @@ TEST(ResourceRegistrationTest, NamesAndArgumentCountsFollowTheFormat) {
 // ---- scripts ------------------------------------------------------------------
 
 TEST_F(ResourceBuiltinsTest, ScriptQueries) {
-    EXPECT_EQ(Num("script_exists", {R(1)}), 1.0);
-    EXPECT_EQ(Num("script_exists", {R(2)}), 0.0);
-    EXPECT_EQ(Num("script_exists", {R(-1)}), 0.0);
-    EXPECT_EQ(Text("script_get_name", {R(1)}), "scr_nested");
-    EXPECT_EQ(Text("script_get_name", {R(5)}), "<undefined>");
-    EXPECT_EQ(Text("script_get_text", {R(0)}), "") << "compiled scripts carry no text";
-    EXPECT_EQ(Text("script_get_text", {R(9)}), "");
+    EXPECT_EQ(CallNum("script_exists", {R(1)}), 1.0);
+    EXPECT_EQ(CallNum("script_exists", {R(2)}), 0.0);
+    EXPECT_EQ(CallNum("script_exists", {R(-1)}), 0.0);
+    EXPECT_EQ(CallText("script_get_name", {R(1)}), "scr_nested");
+    EXPECT_EQ(CallText("script_get_name", {R(5)}), "<undefined>");
+    EXPECT_EQ(CallText("script_get_text", {R(0)}), "") << "compiled scripts carry no text";
+    EXPECT_EQ(CallText("script_get_text", {R(9)}), "");
 }
 
 TEST_F(ResourceBuiltinsTest, ScriptExecutePassesArgumentsAndSharesTheResult) {
@@ -211,7 +182,7 @@ TEST_F(ResourceBuiltinsTest, ScriptExecuteDropsArgumentsAfterTheFifteenth) {
 }
 
 TEST_F(ResourceBuiltinsTest, NestedScriptExecuteKeepsTheOuterArgumentCount) {
-    EXPECT_EQ(Num("script_execute", {R(1), R(10), R(20)}), 2.0);
+    EXPECT_EQ(CallNum("script_execute", {R(1), R(10), R(20)}), 2.0);
     EXPECT_EQ(g_Log, (std::vector<std::string>{"join:-1", "nested:2/2"}));
     EXPECT_EQ(g_ScriptCalls, (std::vector<std::vector<double>>{{7}}));
 }
@@ -245,7 +216,7 @@ TEST_F(ResourceBuiltinsTest, ScriptExecuteCallsAFunctionObjectOnlyWithTheObjectM
     f.setKind(ValueKind::Object);
 
     g_HeaderState.objectModel = true;
-    EXPECT_EQ(Num("script_execute", {f, R(1), R(2)}), 302.0);
+    EXPECT_EQ(CallNum("script_execute", {f, R(1), R(2)}), 302.0);
 
     // Without it the object is read as a script index, which names none.
     g_HeaderState.objectModel = false;
@@ -267,10 +238,10 @@ std::vector<int32_t> Times(int32_t timeline) {
 }
 
 TEST_F(ResourceBuiltinsTest, MomentsAddedToANewTimelineRunTheirScripts) {
-    const int32_t t = static_cast<int32_t>(Num("timeline_add", {}));
-    EXPECT_EQ(Text("timeline_get_name", {R(t)}), "__newtimeline" + std::to_string(t));
-    EXPECT_EQ(Num("timeline_max_moment", {R(t)}), 0.0);
-    EXPECT_EQ(Num("timeline_size", {R(t)}), 0.0);
+    const int32_t t = static_cast<int32_t>(CallNum("timeline_add", {}));
+    EXPECT_EQ(CallText("timeline_get_name", {R(t)}), "__newtimeline" + std::to_string(t));
+    EXPECT_EQ(CallNum("timeline_max_moment", {R(t)}), 0.0);
+    EXPECT_EQ(CallNum("timeline_size", {R(t)}), 0.0);
 
     for (double step : {10.0, 50.0, 30.0}) CallBuiltin("timeline_moment_add_script", {R(t), R(step), R(0)});
     EXPECT_EQ(Times(t), (std::vector<int32_t>{10, 30, 50}));
@@ -278,8 +249,8 @@ TEST_F(ResourceBuiltinsTest, MomentsAddedToANewTimelineRunTheirScripts) {
     CallBuiltin("timeline_moment_add_script", {R(t), R(30), R(1)});
     EXPECT_EQ(Times(t), (std::vector<int32_t>{10, 30, 50}));
     EXPECT_EQ(TimeLine_Get(t)->GetEvent(1), TimeLineAction_FromScript(0));
-    EXPECT_EQ(Num("timeline_size", {R(t)}), 3.0);
-    EXPECT_EQ(Num("timeline_max_moment", {R(t)}), 50.0);
+    EXPECT_EQ(CallNum("timeline_size", {R(t)}), 3.0);
+    EXPECT_EQ(CallNum("timeline_max_moment", {R(t)}), 50.0);
 
     CInstance* inst = Make(AddObject(0)->index);
     TimeLine_PerformMoment(inst, inst, t, 1);
@@ -289,27 +260,27 @@ TEST_F(ResourceBuiltinsTest, MomentsAddedToANewTimelineRunTheirScripts) {
     CallBuiltin("timeline_moment_clear", {R(t), R(31)});
     EXPECT_EQ(Times(t), (std::vector<int32_t>{10, 50}));
     CallBuiltin("timeline_clear", {R(t)});
-    EXPECT_EQ(Num("timeline_size", {R(t)}), 0.0);
+    EXPECT_EQ(CallNum("timeline_size", {R(t)}), 0.0);
 }
 
 TEST_F(ResourceBuiltinsTest, MissingTimelines) {
-    EXPECT_EQ(Num("timeline_exists", {R(0)}), 0.0);
-    EXPECT_EQ(Text("timeline_name", {R(0)}), "<undefined>");
-    EXPECT_EQ(Num("timeline_size", {R(4)}), -1.0);
-    EXPECT_EQ(Num("timeline_max_moment", {R(-1)}), -1.0);
+    EXPECT_EQ(CallNum("timeline_exists", {R(0)}), 0.0);
+    EXPECT_EQ(CallText("timeline_name", {R(0)}), "<undefined>");
+    EXPECT_EQ(CallNum("timeline_size", {R(4)}), -1.0);
+    EXPECT_EQ(CallNum("timeline_max_moment", {R(-1)}), -1.0);
     CallBuiltin("timeline_moment_add_script", {R(4), R(1), R(0)});
     CallBuiltin("timeline_clear", {R(4)});
     EXPECT_EQ(TimeLine_Count(), 0);
 
-    EXPECT_EQ(Num("timeline_delete", {R(3)}), 0.0);
+    EXPECT_EQ(CallNum("timeline_delete", {R(3)}), 0.0);
     EXPECT_NE(ReportText().find("Trying to delete non-existing timeline."), std::string::npos);
 
-    const double a = Num("timeline_add", {});
-    const double b = Num("timeline_add", {});
-    EXPECT_EQ(Num("timeline_delete", {R(a)}), 1.0);
-    EXPECT_EQ(Num("timeline_exists", {R(a)}), 0.0);
-    EXPECT_EQ(Num("timeline_exists", {R(b)}), 1.0) << "the other timelines keep their indices";
-    EXPECT_EQ(Text("timeline_name", {R(b)}), "__newtimeline" + std::to_string(int(b)));
+    const double a = CallNum("timeline_add", {});
+    const double b = CallNum("timeline_add", {});
+    EXPECT_EQ(CallNum("timeline_delete", {R(a)}), 1.0);
+    EXPECT_EQ(CallNum("timeline_exists", {R(a)}), 0.0);
+    EXPECT_EQ(CallNum("timeline_exists", {R(b)}), 1.0) << "the other timelines keep their indices";
+    EXPECT_EQ(CallText("timeline_name", {R(b)}), "__newtimeline" + std::to_string(int(b)));
 }
 
 // ---- objects ------------------------------------------------------------------
@@ -335,12 +306,12 @@ TEST_F(ResourceBuiltinsTest, ObjectPropertiesReadAndWritten) {
         {"object_get_visible", 0, 0},    {"object_get_persistent", 1, 0}, {"object_get_physics", 1, 0},
     };
     for (const Case& c : queries) {
-        EXPECT_EQ(Num(c.name, {R(0)}), c.present) << c.name;
-        EXPECT_EQ(Num(c.name, {R(9)}), c.missing) << c.name;
+        EXPECT_EQ(CallNum(c.name, {R(0)}), c.present) << c.name;
+        EXPECT_EQ(CallNum(c.name, {R(9)}), c.missing) << c.name;
     }
-    EXPECT_EQ(Num("object_get_parent", {R(1)}), 0.0);
-    EXPECT_EQ(Text("object_get_name", {R(1)}), "obj1");
-    EXPECT_EQ(Text("object_name", {R(9)}), "<undefined>");
+    EXPECT_EQ(CallNum("object_get_parent", {R(1)}), 0.0);
+    EXPECT_EQ(CallText("object_get_name", {R(1)}), "obj1");
+    EXPECT_EQ(CallText("object_name", {R(9)}), "<undefined>");
 
     CallBuiltin("object_set_sprite", {R(0), R(12)});
     CallBuiltin("object_set_mask", {R(0), R(13)});
@@ -379,7 +350,8 @@ TEST_F(ResourceBuiltinsTest, ObjectIsAncestorWalksTheParentsAbove) {
         {9, 0, 0}, {0, -1, 0}, {2, -1, 0}, {2, 7, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Num("object_is_ancestor", {R(c.object), R(c.ancestor)}), c.answer) << c.object << " " << c.ancestor;
+        EXPECT_EQ(CallNum("object_is_ancestor", {R(c.object), R(c.ancestor)}), c.answer)
+            << c.object << " " << c.ancestor;
 }
 
 TEST_F(ResourceBuiltinsTest, ANewParentChangesTheInheritedHandlersAndTheInstanceLists) {
@@ -396,7 +368,7 @@ TEST_F(ResourceBuiltinsTest, ANewParentChangesTheInheritedHandlersAndTheInstance
     EXPECT_EQ(child->FindEvent(EventType::Step, 0), a->FindEvent(EventType::Step, 0));
 
     CallBuiltin("object_set_parent", {R(2), R(1)});
-    EXPECT_EQ(Num("object_get_parent", {R(2)}), 1.0);
+    EXPECT_EQ(CallNum("object_get_parent", {R(2)}), 1.0);
     EXPECT_EQ(child->parent, b);
     EXPECT_EQ(child->FindEvent(EventType::Step, 0), b->FindEvent(EventType::Step, 0));
     EXPECT_EQ(grandchild->FindEvent(EventType::Alarm, 1), b->FindEvent(EventType::Alarm, 1))
@@ -409,7 +381,7 @@ TEST_F(ResourceBuiltinsTest, ANewParentChangesTheInheritedHandlersAndTheInstance
 
     // No parent: the handlers of the chain go.
     CallBuiltin("object_set_parent", {R(2), R(-1)});
-    EXPECT_EQ(Num("object_get_parent", {R(2)}), -1.0);
+    EXPECT_EQ(CallNum("object_get_parent", {R(2)}), -1.0);
     EXPECT_EQ(child->FindEvent(EventType::Step, 0), nullptr);
     EXPECT_EQ(grandchild->FindEvent(EventType::Alarm, 1), nullptr);
     EXPECT_EQ(b->withChildren.count, 0);
@@ -453,15 +425,15 @@ TEST_F(ResourceBuiltinsTest, ObjectsAddedAndDeleted) {
     AddObject(0);
     AddObject(1, 0, {{EventType::Step, 0}});
     Prepare();
-    const double added = Num("object_add", {});
+    const double added = CallNum("object_add", {});
     EXPECT_EQ(added, 2.0);
-    EXPECT_EQ(Text("object_get_name", {R(added)}), "__newobject2");
-    EXPECT_EQ(Num("object_exists", {R(added)}), 1.0);
-    EXPECT_EQ(Num("object_get_parent", {R(added)}), -1.0);
+    EXPECT_EQ(CallText("object_get_name", {R(added)}), "__newobject2");
+    EXPECT_EQ(CallNum("object_exists", {R(added)}), 1.0);
+    EXPECT_EQ(CallNum("object_get_parent", {R(added)}), -1.0);
 
-    EXPECT_EQ(Num("object_delete", {R(added)}), 1.0);
-    EXPECT_EQ(Num("object_exists", {R(added)}), 0.0);
-    EXPECT_EQ(Num("object_delete", {R(added)}), 0.0);
+    EXPECT_EQ(CallNum("object_delete", {R(added)}), 1.0);
+    EXPECT_EQ(CallNum("object_exists", {R(added)}), 0.0);
+    EXPECT_EQ(CallNum("object_delete", {R(added)}), 0.0);
     EXPECT_NE(ReportText().find("Trying to delete non-existing object."), std::string::npos);
 }
 

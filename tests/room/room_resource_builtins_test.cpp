@@ -11,29 +11,19 @@
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
 #include "tests/builtin_by_name.h"
+#include "tests/registered_builtins.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
 using test_support::CallBuiltin;
+using test_support::CallNum;
+using test_support::CallText;
+using test_support::NameCount;
 using test_support::Str;
 
 namespace {
 
 ScriptValue R(double d) { return ScriptValue::Real(d); }
-
-double Num(const char* name, std::vector<ScriptValue> args) {
-    ScriptValue r = CallBuiltin(name, std::move(args));
-    const double v = r.is(ValueKind::Real) ? r.real : -999.0;
-    ScriptValue_Free(&r);
-    return v;
-}
-
-std::string Text(const char* name, std::vector<ScriptValue> args) {
-    ScriptValue r = CallBuiltin(name, std::move(args));
-    const std::string s = r.is(ValueKind::String) && r.str && r.str->text ? r.str->text : "<not a string>";
-    ScriptValue_Free(&r);
-    return s;
-}
 
 std::vector<double> Reals(const char* name, std::vector<ScriptValue> args) {
     ScriptValue r = CallBuiltin(name, std::move(args));
@@ -49,23 +39,9 @@ std::string ReportText() {
                                                                                       : "";
 }
 
-struct NameCount {
-    std::string name;
-    int32_t count;
-    bool operator==(const NameCount&) const = default;
-};
-
+// What the registrar makes alone; the registry is emptied again after.
 std::vector<NameCount> Registered(void (*registrar)()) {
-    Function_FreeAll();
-    registrar();
-    std::vector<NameCount> out;
-    for (int32_t i = 0; i < Function_Count(); ++i) {
-        BuiltinEntry* entry = nullptr;
-        BuiltinFunction fn = nullptr;
-        int32_t argc = 0;
-        Function_GetEntry(i, &entry, &fn, &argc);
-        out.push_back({entry->name, argc});
-    }
+    std::vector<NameCount> out = test_support::RegisteredAlone(registrar);
     Function_FreeAll();
     return out;
 }
@@ -154,13 +130,7 @@ TEST_F(RoomResourceTest, EachResourceBuiltinIsRegisteredOnce) {
         SetUp();
         Start(Game(major));
         std::multiset<std::string> all;
-        for (int32_t i = 0; i < Function_Count(); ++i) {
-            BuiltinEntry* entry = nullptr;
-            BuiltinFunction fn = nullptr;
-            int32_t argc = 0;
-            Function_GetEntry(i, &entry, &fn, &argc);
-            all.insert(entry->name);
-        }
+        for (const NameCount& n : test_support::RegistryEntries()) all.insert(n.name);
         ASSERT_NE(std::find(resourceNames.begin(), resourceNames.end(), "asset_get_type"), resourceNames.end());
         for (const std::string& name : resourceNames) {
             EXPECT_EQ(all.count(name), 1u) << name << " (major version " << major << ")";
@@ -174,16 +144,16 @@ TEST_F(RoomResourceTest, ARoomMadeAtRunTimeIsGoneToWithItsInstances) {
     for (int32_t major : {1, 2}) {
         SCOPED_TRACE(major);
         Start(Game(major));
-        const double room = Num("room_add", {});
+        const double room = CallNum("room_add", {});
         ASSERT_EQ(room, 1.0);
-        EXPECT_EQ(Text("room_get_name", {R(room)}), "__newroom1");
+        EXPECT_EQ(CallText("room_get_name", {R(room)}), "__newroom1");
         CallBuiltin("room_set_width", {R(room), R(320)});
         CallBuiltin("room_set_height", {R(room), R(200)});
         CallBuiltin("room_set_caption", {R(room), Str("made")});
-        const double first = Num("room_instance_add", {R(room), R(10.7), R(20.2), R(kObjA)});
-        const double second = Num("room_instance_add", {R(room), R(-3.9), R(4), R(kObjA)});
+        const double first = CallNum("room_instance_add", {R(room), R(10.7), R(20.2), R(kObjA)});
+        const double second = CallNum("room_instance_add", {R(room), R(-3.9), R(4), R(kObjA)});
         EXPECT_EQ(second, first + 1);
-        EXPECT_EQ(Num("room_instance_add", {R(7), R(0), R(0), R(kObjA)}), -1.0);
+        EXPECT_EQ(CallNum("room_instance_add", {R(7), R(0), R(0), R(kObjA)}), -1.0);
         CallBuiltin("room_instance_clear", {R(room)});
         ASSERT_NE(Room_Get(1)->InstanceRecords(), nullptr);
         EXPECT_EQ(Room_Get(1)->InstanceRecords()->size(), 2u) << "room_instance_clear keeps the placed instances";
@@ -220,16 +190,16 @@ TEST_F(RoomResourceTest, ARoomMadeAtRunTimeIsGoneToWithItsInstances) {
 
 TEST_F(RoomResourceTest, DuplicatedAndAssignedRoomsCarryTheirSourcesRecords) {
     Start(Game());
-    EXPECT_EQ(Num("room_duplicate", {R(5)}), -1.0);
-    const double copy = Num("room_duplicate", {R(0)});
+    EXPECT_EQ(CallNum("room_duplicate", {R(5)}), -1.0);
+    const double copy = CallNum("room_duplicate", {R(0)});
     EXPECT_EQ(copy, 1.0);
-    EXPECT_EQ(Text("room_name", {R(copy)}), "__newroom1");
+    EXPECT_EQ(CallText("room_name", {R(copy)}), "__newroom1");
     CallBuiltin("room_instance_add", {R(copy), R(1), R(2), R(kObjA)});
     EXPECT_EQ(Room_Get(0)->InstanceRecords()->size(), 1u) << "the copy's records are its own";
 
-    const double target = Num("room_add", {});
+    const double target = CallNum("room_add", {});
     CallBuiltin("room_assign", {R(target), R(copy)});
-    EXPECT_EQ(Text("room_name", {R(target)}), "__newroom2") << "the assigned slot keeps its name";
+    EXPECT_EQ(CallText("room_name", {R(target)}), "__newroom2") << "the assigned slot keeps its name";
     EXPECT_STREQ(Room_Get(static_cast<int32_t>(target))->caption, "first");
     EXPECT_EQ(Room_Get(static_cast<int32_t>(target))->InstanceRecords()->size(), 2u);
 
@@ -253,8 +223,8 @@ TEST_F(RoomResourceTest, DuplicatedRoomsKeepTheirCamerasThroughARoomEnd) {
     Start(g);
     const int32_t original = Room_Get(0)->views[0].camera;
     ASSERT_GE(original, 0);
-    const int32_t copy = static_cast<int32_t>(Num("room_duplicate", {R(0)}));
-    const int32_t camera = static_cast<int32_t>(Num("room_get_camera", {R(copy), R(0)}));
+    const int32_t copy = static_cast<int32_t>(CallNum("room_duplicate", {R(0)}));
+    const int32_t camera = static_cast<int32_t>(CallNum("room_get_camera", {R(copy), R(0)}));
     ASSERT_GE(camera, 0);
     EXPECT_NE(camera, original);
     ASSERT_NE(g_CameraManager.GetCamera(camera), nullptr);
@@ -282,10 +252,10 @@ TEST_F(RoomResourceTest, StoredPropertiesChangeAndMissingRoomsAreLeftAlone) {
     EXPECT_EQ(room->colour, 0xFFu);
     EXPECT_TRUE(room->showColour);
 
-    EXPECT_EQ(Num("room_exists", {R(0)}), 1.0);
+    EXPECT_EQ(CallNum("room_exists", {R(0)}), 1.0);
     for (double missing : {-1.0, 1.0, 4e9}) {
-        EXPECT_EQ(Num("room_exists", {R(missing)}), 0.0);
-        EXPECT_EQ(Text("room_get_name", {R(missing)}), "<undefined>");
+        EXPECT_EQ(CallNum("room_exists", {R(missing)}), 0.0);
+        EXPECT_EQ(CallText("room_get_name", {R(missing)}), "<undefined>");
         CallBuiltin("room_set_width", {R(missing), R(5)});
         CallBuiltin("room_set_caption", {R(missing), Str("no")});
         CallBuiltin("room_tile_clear", {R(missing)});
@@ -361,9 +331,9 @@ TEST_F(RoomResourceTest, ViewportsAndCamerasOfTheSecondFormat) {
             << room << " " << view;
 
     CallBuiltin("room_set_camera", {R(0), R(6), R(42)});
-    EXPECT_EQ(Num("room_get_camera", {R(0), R(6)}), 42.0);
-    EXPECT_EQ(Num("room_get_camera", {R(0), R(8)}), -1.0);
-    EXPECT_EQ(Num("room_get_camera", {R(2), R(0)}), -1.0);
+    EXPECT_EQ(CallNum("room_get_camera", {R(0), R(6)}), 42.0);
+    EXPECT_EQ(CallNum("room_get_camera", {R(0), R(8)}), -1.0);
+    EXPECT_EQ(CallNum("room_get_camera", {R(2), R(0)}), -1.0);
     CallBuiltin("room_set_camera", {R(0), R(8), R(42)});
     CallBuiltin("room_set_viewport", {R(0), R(-1), R(1), R(4), R(5), R(64), R(48)});
     int32_t id = -1;
@@ -380,7 +350,7 @@ TEST_F(RoomResourceTest, LegacyTilesOfTheStoredRoom) {
     const Case cases[] = {{0.5, 0x7FFFFFFFu}, {1.0, 0xFFFFFFFFu}, {2.0, 0xFFFFFFFFu}, {-1.0, 0x00FFFFFFu},
                           {0.0, 0x00FFFFFFu}};
     for (const Case& c : cases) {
-        const double id = Num("room_tile_add_ext", {R(0), R(background), R(1), R(2), R(16), R(8), R(30), R(40),
+        const double id = CallNum("room_tile_add_ext", {R(0), R(background), R(1), R(2), R(16), R(8), R(30), R(40),
                                                     R(1000), R(2), R(0.5), R(c.alpha)});
         ASSERT_GE(id, 0);
         const RoomTileRecord& t = Room_Get(0)->TileRecords()->back();
@@ -392,24 +362,24 @@ TEST_F(RoomResourceTest, LegacyTilesOfTheStoredRoom) {
         EXPECT_EQ(t.x, 30);
         EXPECT_EQ(t.y, 40);
     }
-    const double plain = Num("room_tile_add", {R(0), R(background), R(0), R(0), R(16), R(16), R(0), R(0), R(5)});
+    const double plain = CallNum("room_tile_add", {R(0), R(background), R(0), R(0), R(16), R(16), R(0), R(0), R(5)});
     EXPECT_EQ(Room_Get(0)->TileRecords()->back().id, plain);
     EXPECT_EQ(Room_Get(0)->TileRecords()->back().colour, 0xFFFFFFFFu);
     EXPECT_EQ(Room_Get(0)->TileRecords()->back().xscale, 1.0f);
     const size_t count = Room_Get(0)->TileRecords()->size();
 
     Error_ResetState();
-    EXPECT_EQ(Num("room_tile_add", {R(0), R(background + 1), R(0), R(0), R(16), R(16), R(0), R(0), R(5)}), -1.0);
+    EXPECT_EQ(CallNum("room_tile_add", {R(0), R(background + 1), R(0), R(0), R(16), R(16), R(0), R(0), R(5)}), -1.0);
     EXPECT_NE(ReportText().find("Background does not exist."), std::string::npos);
-    EXPECT_EQ(Num("room_tile_add_ext", {R(0), R(-1), R(0), R(0), R(1), R(1), R(0), R(0), R(0), R(1), R(1), R(1)}),
+    EXPECT_EQ(CallNum("room_tile_add_ext", {R(0), R(-1), R(0), R(0), R(1), R(1), R(0), R(0), R(0), R(1), R(1), R(1)}),
               -1.0);
     Error_ResetState();
-    EXPECT_EQ(Num("room_tile_add", {R(4), R(background), R(0), R(0), R(16), R(16), R(0), R(0), R(5)}), -1.0);
+    EXPECT_EQ(CallNum("room_tile_add", {R(4), R(background), R(0), R(0), R(16), R(16), R(0), R(0), R(5)}), -1.0);
     EXPECT_EQ(ReportText(), "") << "a missing room is no error";
     EXPECT_EQ(Room_Get(0)->TileRecords()->size(), count);
 
     // The next visit of the room starts with the tiles.
-    const double room = Num("room_duplicate", {R(0)});
+    const double room = CallNum("room_duplicate", {R(0)});
     GoTo(static_cast<int32_t>(room));
     EXPECT_EQ(Room_Current->tileCount, static_cast<int32_t>(count));
 

@@ -8,6 +8,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/runner/gen8.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/registered_builtins.h"
 
 namespace {
 
@@ -28,13 +29,7 @@ TEST(SpriteRegistrationTest, EachSpriteResourceBuiltinIsRegisteredOnce) {
             Function_FreeAll();
             Builtins_RegisterAll();
             std::map<std::string, int> count;
-            for (int32_t id = 0; id < Function_Count(); ++id) {
-                BuiltinEntry* entry = nullptr;
-                BuiltinFunction fn = nullptr;
-                int32_t argc = 0;
-                Function_GetEntry(id, &entry, &fn, &argc);
-                ++count[entry->name];
-            }
+            for (const test_support::NameCount& e : test_support::RegistryEntries()) ++count[e.name];
             for (const char* name : names) EXPECT_EQ(count[name], 1) << name;
             EXPECT_EQ(count["sprite_get_speed"], version2 ? 1 : 0);
             EXPECT_EQ(count["sprite_save_strip"], form < 800 ? 0 : 1);

@@ -196,4 +196,10 @@ private:
     std::vector<std::pair<size_t, std::string>> texts_;
 };
 
+// A real pushed as a variable entry.
+inline void PushReal(Assembler& a, double d) {
+    a.PushD(d);
+    a.Conv(D, V);
+}
+
 }  // namespace vmasm

@@ -22,11 +22,6 @@ using namespace vmasm;
 
 constexpr int32_t kVar0 = 100000, kVar1 = 100001, kVar2 = 100002;
 
-void PushReal(Assembler& a, double d) {
-    a.PushD(d);
-    a.Conv(D, V);
-}
-
 ScriptValue ObjectValue(DVObjectBase* object) {
     ScriptValue v;
     v.obj = object;
@@ -51,15 +46,11 @@ protected:
     void SetUp() override {
         VMTest::SetUp();
         // Function objects name their members ("length", "[[BoundArgs]]").
-        const FunctionLookups lookups = Function_GetLookups();
-        savedServices_ = Object_GetServices();
-        Runner_InstallServices();
-        Function_SetLookups(lookups);
+        UseRunnerObjectServices();
     }
     void TearDown() override {
         for (DVObjectBase* o : objects_) DVObjectBase_Free(o, false);
         VMTest::TearDown();
-        Object_SetServices(savedServices_);
     }
     template <typename T>
     T* Keep(T* object) {
@@ -78,7 +69,6 @@ protected:
     }
 
     std::vector<DVObjectBase*> objects_;
-    ObjectServices savedServices_;
 };
 
 // f(1, 2) with f in global var0 and this in global var1.

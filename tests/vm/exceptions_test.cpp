@@ -34,11 +34,6 @@ void CallNoArguments(Assembler& a, const char* name) {
     a.Popz(V);
 }
 
-void PushReal(Assembler& a, double d) {
-    a.PushD(d);
-    a.Conv(D, V);
-}
-
 // A builtin that runs script `argument 0` with `argument 1`: a run inside a run.
 void RunScriptBuiltin(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 2) return;
@@ -204,13 +199,8 @@ class VMExceptionTest : public VMTest {
 protected:
     void SetUp() override {
         VMTest::SetUp();
-        // Error objects name their members: the object services of the
-        // runner, without its function lookups (the other tests run
-        // without them).
-        const FunctionLookups lookups = Function_GetLookups();
-        savedServices_ = Object_GetServices();
-        Runner_InstallServices();
-        Function_SetLookups(lookups);
+        // Error objects name their members.
+        UseRunnerObjectServices();
         Function_Register("vm_test_run_script", RunScriptBuiltin, 2);
         programs_ = Programs();
         Load(programs_);
@@ -218,10 +208,8 @@ protected:
     void TearDown() override {
         JS_Exception_Reset();
         VMTest::TearDown();
-        Object_SetServices(savedServices_);
     }
     std::vector<Program> programs_;
-    ObjectServices savedServices_;
 };
 
 TEST_F(VMExceptionTest, HandlersCatchWhatIsThrownWhereverItIsThrown) {

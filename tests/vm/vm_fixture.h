@@ -24,7 +24,9 @@
 #include "engine/script/code.h"
 #include "engine/script/compiled_code.h"
 #include "engine/script/current_event.h"
+#include "engine/script/builtin_registry.h"
 #include "engine/script/gc.h"
+#include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
 #include "engine/script/variable_names.h"
@@ -85,6 +87,18 @@ protected:
         Reset();
         Error_SetCaptureHook(nullptr);
         Error_SetExitHook(nullptr);
+        if (servicesSaved_) Object_SetServices(savedServices_);
+        servicesSaved_ = false;
+    }
+    // The object services of the runner, so that objects name their
+    // members, without its function lookups (the other tests run without
+    // them). TearDown puts the services before back.
+    void UseRunnerObjectServices() {
+        const FunctionLookups lookups = Function_GetLookups();
+        savedServices_ = Object_GetServices();
+        servicesSaved_ = true;
+        Runner_InstallServices();
+        Function_SetLookups(lookups);
     }
     static void Reset() {
         Run_GameEnd();
@@ -171,6 +185,8 @@ protected:
     static DVObjectBase* InstanceObject(int32_t id) { return Instance_FindById(id); }
 
     std::vector<uint8_t> file_;
+    ObjectServices savedServices_{};
+    bool servicesSaved_ = false;
 
 private:
     struct Patch {
