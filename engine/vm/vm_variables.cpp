@@ -90,17 +90,6 @@ bool IsAccessorPair(const ScriptValue& v) {
     return v.is(ValueKind::Object) && v.obj && v.obj->objectKind == ObjectKind::Accessor;
 }
 
-// The first set cell of user variable `id` on the object and up its
-// prototype chain (a chain that loops ends the walk), or null.
-const ScriptValue* MemberCell(DVObjectBase* object, int32_t id) {
-    int32_t budget = 4096;
-    for (DVObjectBase* o = object; o && budget-- > 0; o = o->prototype) {
-        const ScriptValue* cell = SlotCell(o, id - kUserVariableBase, false);
-        if (cell && !cell->is(ValueKind::Unset)) return cell;
-    }
-    return nullptr;
-}
-
 // The arguments object of the function `depth` links up the Locals chain:
 // that Locals object's slot 0 holds the function object, whose slot 1 holds
 // the arguments object of its running call. Null when a link is missing.
@@ -223,7 +212,7 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
             }
             // The member by id, up the prototype chain while unset; an
             // accessor pair runs its getter on the object.
-            const ScriptValue* cell = MemberCell(object, r.id);
+            const ScriptValue* cell = object->LookupSlot(r.id - kUserVariableBase);
             if (cell && IsAccessorPair(*cell)) {
                 const ScriptValue accessor = *cell;
                 JS_CallGetter(object, out, &accessor);
