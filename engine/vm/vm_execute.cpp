@@ -198,19 +198,11 @@ void PopFrame(VMRun& run, const ScriptValue& result) {
     run.tags[slot] = VMType::V;
 }
 
-// The cell of slot `slot` of an object: a flat slot, or its map's cell
-// (made when `create`). Null when it has none.
-ScriptValue* ObjectCell(DVObjectBase* object, int32_t slot, bool create) {
-    if (!object || slot < 0) return nullptr;
-    if (object->slots) return static_cast<uint32_t>(slot) < object->slotCount ? &object->slots[slot] : nullptr;
-    return create ? object->GetOrAddSlot(slot) : object->FindSlot(slot);
-}
-
 // A function body's Locals keep the function object in slot 0 (with the
 // collector on, as the object model lays them out).
 void KeepFunction(DVObjectBase* locals, DVObjectBase* function) {
     if (!locals || !function || !GC_IsEnabled()) return;
-    ScriptValue* cell = ObjectCell(locals, 0, true);
+    ScriptValue* cell = VM_ObjectCell(locals, 0, true);
     if (!cell) return;
     GC_PushContext(locals);
     ScriptValue value;
@@ -527,7 +519,7 @@ void CallFunctionValue(VMRun& run, int32_t argc) {
         ScriptValue arguments;
         arguments.setUndefined();
         JS_MakeArgumentsObject(&arguments, ref, argc, argc > 0 ? &run.values[run.sp] : nullptr, 0);
-        if (ScriptValue* cell = ObjectCell(ref, 1, true)) {
+        if (ScriptValue* cell = VM_ObjectCell(ref, 1, true)) {
             if (GC_IsEnabled()) GC_PushContext(ref);
             ScriptValue_SetElement(cell, &arguments, kNoArrayIndex);
             if (GC_IsEnabled()) GC_PopContext();

@@ -165,6 +165,10 @@ bool VM_PopInt(VMRun& run, int32_t* out);  // a 4-byte integer entry
 // Releases and drops `entries` entries.
 void VM_Drop(VMRun& run, int32_t entries);
 
+// The cell of slot `slot` of an object: a flat slot, or its map's cell
+// (made when `create`). Null when it has none.
+ScriptValue* VM_ObjectCell(DVObjectBase* object, int32_t slot, bool create);
+
 // Handler files.
 void VM_DoPush(VMRun&, uint32_t, const uint8_t*, int32_t);
 void VM_DoPushLocal(VMRun&, uint32_t, const uint8_t*, int32_t);

@@ -78,14 +78,6 @@ bool ReadCell(const ScriptValue* cell, int32_t index, ScriptValue* out) {
     return ScriptValue_GetElement(out, cell, index);
 }
 
-// The cell of slot `slot` of an object (flat slot or map cell, made when
-// `create`), or null.
-ScriptValue* SlotCell(DVObjectBase* object, int32_t slot, bool create) {
-    if (!object || slot < 0) return nullptr;
-    if (object->slots) return static_cast<uint32_t>(slot) < object->slotCount ? &object->slots[slot] : nullptr;
-    return create ? object->GetOrAddSlot(slot) : object->FindSlot(slot);
-}
-
 bool IsAccessorPair(const ScriptValue& v) {
     return v.is(ValueKind::Object) && v.obj && v.obj->objectKind == ObjectKind::Accessor;
 }
@@ -96,9 +88,9 @@ bool IsAccessorPair(const ScriptValue& v) {
 DVObjectBase* EnclosingArguments(const VMRun& run, int32_t depth) {
     DVObjectBase* locals = run.locals;
     for (int32_t i = 0; i < depth && locals; ++i) locals = locals->prototype;
-    const ScriptValue* function = SlotCell(locals, 0, false);
+    const ScriptValue* function = VM_ObjectCell(locals, 0, false);
     if (!function || !function->is(ValueKind::Object) || !function->obj) return nullptr;
-    const ScriptValue* arguments = SlotCell(function->obj, 1, false);
+    const ScriptValue* arguments = VM_ObjectCell(function->obj, 1, false);
     if (!arguments || !arguments->is(ValueKind::Object) || !arguments->obj) return nullptr;
     return arguments->obj;
 }
@@ -192,7 +184,7 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
                 if (argument >= run.argCount) return false;
                 return ReadCell(&run.values[run.base + argument], r.index, out);
             }
-            const ScriptValue* cell = SlotCell(EnclosingArguments(run, depth), argument, false);
+            const ScriptValue* cell = VM_ObjectCell(EnclosingArguments(run, depth), argument, false);
             return cell && ReadCell(cell, r.index, out);
         }
         case kUnsetTarget: return true;
@@ -319,7 +311,7 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
                 if (argument < run.argCount) cell = &run.values[run.base + argument];
             } else {
                 arguments = EnclosingArguments(run, depth);
-                cell = SlotCell(arguments, argument, true);
+                cell = VM_ObjectCell(arguments, argument, true);
             }
             if (!cell) {
                 VM_Error(&run, "Unable to find any instance for argument scope '%d / %d'", argument, depth);
@@ -333,7 +325,7 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
         case kMember: {
             if (r.id >= kUserVariableBase) {
                 // An own accessor pair runs its setter.
-                const ScriptValue* own = SlotCell(object, r.id - kUserVariableBase, false);
+                const ScriptValue* own = VM_ObjectCell(object, r.id - kUserVariableBase, false);
                 if (own && IsAccessorPair(*own)) {
                     const ScriptValue accessor = *own;
                     JS_CallSetter(object, value, &accessor);
@@ -740,4 +732,10 @@ void Variable_GetOnTargetChecked(int32_t target, int32_t id, int32_t arrayIndex,
     } else {
         Error_Runtime("Variable Get %d (%d, %d)", target, id, arrayIndex);
     }
+}
+
+ScriptValue* VM_ObjectCell(DVObjectBase* object, int32_t slot, bool create) {
+    if (!object || slot < 0) return nullptr;
+    if (object->slots) return static_cast<uint32_t>(slot) < object->slotCount ? &object->slots[slot] : nullptr;
+    return create ? object->GetOrAddSlot(slot) : object->FindSlot(slot);
 }
