@@ -95,6 +95,16 @@ DVObjectBase* EnclosingArguments(const VMRun& run, int32_t depth) {
     return arguments->obj;
 }
 
+// A member or keyed access on a value that has no object: a ReferenceError
+// for an unset value, a TypeError for an undefined one.
+void ThrowUnresolved(VMRun& run, const Reference& r, bool unset) {
+    char message[512];
+    std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
+                  VariableName(run, r.target, r.id), r.id, r.index);
+    if (unset) JS_ThrowReferenceError(message);
+    else JS_ThrowTypeError(message);
+}
+
 // The object a member access works on, popped: an object value as it is,
 // any other kind through the object conversion. An unset value is a
 // ReferenceError and an undefined one a TypeError (unless bad references
@@ -113,11 +123,7 @@ bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object, bool* igno
             *ignored = true;
             return false;
         }
-        char message[512];
-        std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.", TargetName(r.target),
-                      VariableName(run, r.target, r.id), r.id, r.index);
-        if (unset) JS_ThrowReferenceError(message);
-        else JS_ThrowTypeError(message);
+        ThrowUnresolved(run, r, unset);
         return false;
     }
     ScriptValue converted;
@@ -239,11 +245,7 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
                 if (g_VMIgnoreBadRefs) {
                     ok = true;
                 } else {
-                    char message[512];
-                    std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.",
-                                  TargetName(r.target), VariableName(run, r.target, r.id), r.id, r.index);
-                    if (container.is(ValueKind::Unset)) JS_ThrowReferenceError(message);
-                    else JS_ThrowTypeError(message);
+                    ThrowUnresolved(run, r, container.is(ValueKind::Unset));
                 }
             } else {
                 JS_ThrowTypeError("unable to convert to object");
