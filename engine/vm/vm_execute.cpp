@@ -857,6 +857,14 @@ void PopTryHandler() {
     MM_FREE(h);
 }
 
+// The exception machinery reaches the interpreter through these (once; runs
+// made before VM_Init install them too).
+void InstallExceptionHooks() {
+    if (g_InterpreterHooksInstalled) return;
+    JS_SetInterpreterHooks(JSInterpreterHooks{FindHandler, PushTryHandler, PopTryHandler});
+    g_InterpreterHooksInstalled = true;
+}
+
 // ---------------------------------------------------------------------------
 // The loop
 
@@ -1003,8 +1011,7 @@ const VMHost& VM_GetHost() { return g_Host; }
 
 void VM_Init() {
     VM_ClearBreakpoints();
-    JS_SetInterpreterHooks(JSInterpreterHooks{FindHandler, PushTryHandler, PopTryHandler});
-    g_InterpreterHooksInstalled = true;
+    InstallExceptionHooks();
 }
 
 int32_t VM_FreeStackBlocks() { return g_FreeBlockCount; }
@@ -1021,10 +1028,7 @@ bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode
 bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, ScriptValue* result,
             DVObjectBase* locals, int32_t argc, const ScriptValue* args, DVObjectBase* function) {
     if (!code) return false;
-    if (!g_InterpreterHooksInstalled) {
-        JS_SetInterpreterHooks(JSInterpreterHooks{FindHandler, PushTryHandler, PopTryHandler});
-        g_InterpreterHooksInstalled = true;
-    }
+    InstallExceptionHooks();
     if (!buffer) buffer = code->bytecode;
     if (!buffer || !buffer->bytes || buffer->size < 4) return false;
     if (g_VMTrace) MainConsole->Output("script = %s\n", code->name ? code->name : "<unknown>");
