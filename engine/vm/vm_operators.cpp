@@ -252,7 +252,7 @@ void ThrowReference(const char* format, ...) {
     JS_ThrowReferenceError(message);
 }
 
-bool Throwing(VMRun&, int32_t status, const char* message) {
+bool Throwing(int32_t status, const char* message) {
     if (status == kJSDone) return false;
     // Status 2: the conversion has thrown already.
     if (status == kJSNotConvertible) JS_ThrowTypeError(message);
@@ -286,10 +286,10 @@ bool Ecma(VMRun& run, uint32_t index, uint32_t mode, const ScriptValue& a, const
     ScriptValue x, y;
     if (index == 12 && mode == 1) {
         ScriptValue pa, pb;
-        if (Throwing(run, F_JS_ToPrimitive(&pa, &a, K::Real),
+        if (Throwing(F_JS_ToPrimitive(&pa, &a, K::Real),
                      "Could not convert left-hand-side of add operator to a primitive"))
             return false;
-        if (Throwing(run, F_JS_ToPrimitive(&pb, &b, K::Real),
+        if (Throwing(F_JS_ToPrimitive(&pb, &b, K::Real),
                      "Could not convert right-hand-side of add operator to a primitive")) {
             ScriptValue_Free(&pa);
             return false;
@@ -320,8 +320,8 @@ bool Ecma(VMRun& run, uint32_t index, uint32_t mode, const ScriptValue& a, const
     const bool bitwise = index >= 14;
     if (bitwise) {
         const bool unsignedShift = index == 20 && (run.bytes[run.currentInstruction + 1] & 0x80);
-        if (Throwing(run, F_JS_ToInt32(&x, &a), "Could not convert left-hand-side to a number")) return false;
-        if (Throwing(run, unsignedShift ? F_JS_ToUint32(&y, &b) : F_JS_ToInt32(&y, &b),
+        if (Throwing(F_JS_ToInt32(&x, &a), "Could not convert left-hand-side to a number")) return false;
+        if (Throwing(unsignedShift ? F_JS_ToUint32(&y, &b) : F_JS_ToInt32(&y, &b),
                      "Could not convert right-hand-side to a number"))
             return false;
         const int32_t l = ScriptValue_ToInt32(&x);
@@ -343,9 +343,9 @@ bool Ecma(VMRun& run, uint32_t index, uint32_t mode, const ScriptValue& a, const
     const char* suffix = index == 12 ? " # 2" : "";
     char message[128];
     std::snprintf(message, sizeof message, "Could not convert left-hand-side of %s to a number%s", what, suffix);
-    if (Throwing(run, F_JS_ToNumber(&x, &a), message)) return false;
+    if (Throwing(F_JS_ToNumber(&x, &a), message)) return false;
     std::snprintf(message, sizeof message, "Could not convert right-hand-side of %s to a number%s", what, suffix);
-    if (Throwing(run, F_JS_ToNumber(&y, &b), message)) return false;
+    if (Throwing(F_JS_ToNumber(&y, &b), message)) return false;
     const double l = ScriptValue_ToReal(&x), r = ScriptValue_ToReal(&y);
     switch (index) {
         case 12: res->setReal(l + r); return true;
@@ -445,7 +445,7 @@ void VM_DoNeg(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             JS_ThrowReferenceError("could not find lhs variable in unary-");
             return;
         }
-        if (Throwing(run, F_JS_ToNumber(&n, &v), "Unary - could not convert expr to a number")) return;
+        if (Throwing(F_JS_ToNumber(&n, &v), "Unary - could not convert expr to a number")) return;
         res.setReal(-ScriptValue_ToReal(&n));
         PushResult(run, EntryWidth(type), true, res);
         return;
@@ -489,7 +489,7 @@ void VM_DoNot(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             JS_ThrowReferenceError("could not find lhs variable in binary not");
             return;
         }
-        if (Throwing(run, F_JS_ToInt32(&n, &v), "Unary ~ could not convert expr to a number")) return;
+        if (Throwing(F_JS_ToInt32(&n, &v), "Unary ~ could not convert expr to a number")) return;
         res.setReal(~ScriptValue_ToInt32(&n));
         PushResult(run, EntryWidth(type), true, res);
         return;
@@ -670,7 +670,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             JS_ThrowReferenceError("could not find lhs variable on conv");
             return;
         }
-        if (Throwing(run, F_JS_ToNumber(&n, &v), "DoConv - could not convert expr to a number")) return;
+        if (Throwing(F_JS_ToNumber(&n, &v), "DoConv - could not convert expr to a number")) return;
         ScriptValue res;
         res.setReal(ScriptValue_ToReal(&n));
         PushResult(run, EntryWidth(from), true, res);
