@@ -660,8 +660,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     if (!PeekValue(run, 0, from, &v)) return;
     if (mode & 1) {
         const bool b = JS_ToBoolean(&v);
-        VM_Drop(run, EntryWidth(from));
-        if (VM_Room(run, 1)) VM_PushBool(run, b);
+        if (DropForResult(run, width)) VM_PushBool(run, b);
         return;
     }
     if (mode & 2) {
@@ -673,7 +672,7 @@ void VM_DoConv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
         if (Throwing(F_JS_ToNumber(&n, &v), "DoConv - could not convert expr to a number")) return;
         ScriptValue res;
         res.setReal(ScriptValue_ToReal(&n));
-        PushResult(run, EntryWidth(from), true, res);
+        PushResult(run, width, true, res);
         return;
     }
     if (from == to && to != VMType::V) return;  // nothing to do
