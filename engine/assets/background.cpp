@@ -158,15 +158,17 @@ bool CBackground::LoadFromFile(const char* path, bool removeBack, bool smooth_, 
     return decoded;
 }
 
+bool CBackground::DecodeData(const uint8_t* data, int32_t length, bool removeBack, bool smooth_, bool preload_,
+                             bool keepAlpha) {
+    return (HasSignature(data, length, "\xFF\xD8\xFF", 3) &&
+            LoadFromJPEG(data, length, removeBack, smooth_, preload_, keepAlpha)) ||
+           (HasSignature(data, length, "GIF8", 4) && LoadFromGIF(data, length, removeBack, smooth_, preload_, keepAlpha)) ||
+           (HasSignature(data, length, "\x89PNG", 4) && LoadFromPNG(data, length, removeBack, smooth_, preload_, keepAlpha));
+}
+
 bool CBackground::LoadFromData(const char* path, const uint8_t* data, int32_t length, bool removeBack, bool smooth_,
                                bool preload_, bool keepAlpha) {
-    if (HasSignature(data, length, "\xFF\xD8\xFF", 3) &&
-        LoadFromJPEG(data, length, removeBack, smooth_, preload_, keepAlpha))
-        return true;
-    if (HasSignature(data, length, "GIF8", 4) && LoadFromGIF(data, length, removeBack, smooth_, preload_, keepAlpha))
-        return true;
-    if (HasSignature(data, length, "\x89PNG", 4) && LoadFromPNG(data, length, removeBack, smooth_, preload_, keepAlpha))
-        return true;
+    if (DecodeData(data, length, removeBack, smooth_, preload_, keepAlpha)) return true;
     MainConsole->Output("Failed to decode background data in %s\n", path != nullptr ? path : "");
     return false;
 }

@@ -31,8 +31,10 @@ public:
     // Reads a whole file from the save area or the bundle and decodes it;
     // true once looked for, whatever was found.
     bool LoadFromFile(const char* path, bool removeBack, bool smooth, bool preload, bool keepAlpha);
-    // Decodes JPEG, GIF or PNG bytes by their signature; false (and a log
-    // line naming `path`) when none of them reads.
+    // Decodes JPEG, GIF or PNG bytes by their signature; false when none of
+    // them reads.
+    bool DecodeData(const uint8_t* data, int32_t length, bool removeBack, bool smooth, bool preload, bool keepAlpha);
+    // DecodeData, with a log line naming `path` when it fails.
     bool LoadFromData(const char* path, const uint8_t* data, int32_t length, bool removeBack, bool smooth,
                       bool preload, bool keepAlpha);
     bool LoadFromJPEG(const uint8_t* data, int32_t length, bool removeBack, bool smooth, bool preload, bool keepAlpha);

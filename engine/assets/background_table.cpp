@@ -65,23 +65,6 @@ struct BackgroundHttpRequest {
 
 constexpr int32_t kImageLoadedEvent = 60;
 
-// Decodes received image bytes into the slot's record, the decoder chosen
-// by the first bytes; a JPEG or GIF that fails leaves the later tests to
-// the same bytes.
-bool DecodeInto(CBackground* b, const uint8_t* data, int32_t length, int32_t options) {
-    const bool removeBack = (options & 1) != 0, smooth = (options & 2) != 0, preload = (options & 4) != 0;
-    if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF &&
-        b->LoadFromJPEG(data, length, removeBack, smooth, preload, !removeBack))
-        return true;
-    if (length >= 4 && std::memcmp(data, "GIF8", 4) == 0 &&
-        b->LoadFromGIF(data, length, removeBack, smooth, preload, !removeBack))
-        return true;
-    if (length >= 4 && data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0 &&
-        b->LoadFromPNG(data, length, removeBack, smooth, preload, !removeBack))
-        return true;
-    return false;
-}
-
 // The request has finished (main thread, asynchronous sweep): the image
 // goes into the slot when it decodes, and the image-loaded event reports
 // how the load went: "status" 0 only when the image is in the slot; an
@@ -95,7 +78,10 @@ int32_t Background_HttpLoaded(HTTP_REQ_CONTEXT* record, void* userData, int32_t*
         record->data == nullptr ? 0 : std::max(0, std::min(record->bytesReceived, record->bufferSize));
     bool ok = false;
     if (received > 0 && record->status == 200 && Background_Exists(request.index)) {
-        ok = DecodeInto(Background_Get(request.index), record->data, received, request.options);
+        const bool removeBack = (request.options & 1) != 0;
+        ok = Background_Get(request.index)
+                 ->DecodeData(record->data, received, removeBack, (request.options & 2) != 0,
+                              (request.options & 4) != 0, !removeBack);
         if (!ok) MainConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
     }
     *mapHandle = DsMap_CreateFromArgs(4, "filename", 0.0, url, "id", static_cast<double>(request.index), nullptr,

@@ -350,48 +350,51 @@ void CFontKR::InitFromSprite(int32_t spriteIndex, const char* map, bool proporti
     last = first + static_cast<int32_t>(glyphs.size());
 }
 
-const FontGlyph* CFontKR::Search(uint32_t code) const {
-    if (glyphs.empty()) return nullptr;
-    int32_t lo = 0, hi = static_cast<int32_t>(glyphs.size()) - 1;
-    for (;;) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        const uint32_t ch = glyphs[static_cast<size_t>(mid)]->character;
-        if (ch == code) return glyphs[static_cast<size_t>(mid)];
-        if (ch > code) {
-            if (hi - lo < 2) return nullptr;
-            hi = mid - 1;
-        } else {
-            if (mid >= hi) return nullptr;
-            lo = mid + 1;
+const FontGlyph* CFontKR::Search(uint32_t c) const {
+    auto search = [this](uint32_t code) -> const FontGlyph* {
+        if (glyphs.empty()) return nullptr;
+        int32_t lo = 0, hi = static_cast<int32_t>(glyphs.size()) - 1;
+        for (;;) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            const uint32_t ch = glyphs[static_cast<size_t>(mid)]->character;
+            if (ch == code) return glyphs[static_cast<size_t>(mid)];
+            if (ch > code) {
+                if (hi - lo < 2) return nullptr;
+                hi = mid - 1;
+            } else {
+                if (mid >= hi) return nullptr;
+                lo = mid + 1;
+            }
         }
-    }
+    };
+    const FontGlyph* g = search(c);
+    if (g == nullptr && c != kMissingGlyphCharacter) g = search(kMissingGlyphCharacter);
+    return g;
+}
+
+int32_t CFontKR::MeasuredIndex(const FontGlyph* g) const {
+    if (g == nullptr || trueType_ == nullptr) return -1;
+    const int32_t index = trueType_->IndexOf(g);
+    if (index >= 0) trueType_->Measure(index);
+    return index;
 }
 
 const FontGlyph* CFontKR::LookupGlyph(uint32_t c) const {
     const FontGlyph* g = Search(c);
-    if (g == nullptr && c != kMissingGlyphCharacter) g = Search(kMissingGlyphCharacter);
-    if (g != nullptr && trueType_ != nullptr) {
-        const int32_t index = trueType_->IndexOf(g);
-        if (index >= 0) trueType_->Measure(index);
-    }
+    MeasuredIndex(g);
     return g;
 }
 
 const FontGlyph* CFontKR::Glyph(int32_t i) const {
     const FontGlyph* g = glyphs[static_cast<size_t>(i)];
-    if (trueType_ != nullptr) {
-        const int32_t index = trueType_->IndexOf(g);
-        if (index >= 0) trueType_->Measure(index);
-    }
+    MeasuredIndex(g);
     return g;
 }
 
 const FontGlyph* CFontKR::FindGlyph(uint32_t c) const {
-    const FontGlyph* g = LookupGlyph(c);
-    if (g != nullptr && trueType_ != nullptr) {
-        const int32_t index = trueType_->IndexOf(g);
-        if (index >= 0) trueType_->MakeResident(index, antialias != 0);
-    }
+    const FontGlyph* g = Search(c);
+    const int32_t index = MeasuredIndex(g);
+    if (index >= 0) trueType_->MakeResident(index, antialias != 0);
     return g;
 }
 

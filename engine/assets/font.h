@@ -156,6 +156,9 @@ private:
 
     // The glyph search alone (binary search, then U+25AF).
     const FontGlyph* Search(uint32_t c) const;
+    // The record index of a glyph of this font's TrueType state, its
+    // metrics read on the way; -1 for any other glyph or font.
+    int32_t MeasuredIndex(const FontGlyph* g) const;
     void SetOwnedEntry(int32_t page, int16_t width, int16_t height);
     // Reads the file named by the font name and builds the glyph records
     // and the glyph cache (TrueType fonts).

@@ -90,7 +90,7 @@ void GlyphCache::Init(int32_t width, int32_t height, FT_FaceRec_* f, int32_t wan
     renders = 0;
 }
 
-int32_t GlyphCache::Render(FontGlyph* glyph, int32_t stamp, bool grey) {
+int32_t GlyphCache::Render(FontGlyph* glyph, uint32_t faceGlyph, int32_t stamp, bool grey) {
     if (cells.empty() || glyph == nullptr) return -1;
     const int32_t index = tail;
     GlyphCacheCell& c = cells[static_cast<size_t>(index)];
@@ -115,8 +115,7 @@ int32_t GlyphCache::Render(FontGlyph* glyph, int32_t stamp, bool grey) {
     ++renders;
     ClearRect(texture, c.x, c.y, cellWidth, cellHeight);
 
-    const FT_UInt glyphIndex = FT_Get_Char_Index(face, glyph->character);
-    const bool drawn = FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) == 0 &&
+    const bool drawn = FT_Load_Glyph(face, faceGlyph, FT_LOAD_DEFAULT) == 0 &&
                        FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
     if (drawn && texture != nullptr && texture->pixels != nullptr) {
         const FT_Bitmap& b = face->glyph->bitmap;

@@ -32,11 +32,12 @@ struct GlyphCache {
     // Makes the page (width x height, white at alpha 0) and lays out at most
     // `wanted` cells (at least one) in rows from (2, 2).
     void Init(int32_t width, int32_t height, FT_FaceRec_* face, int32_t wanted);
-    // Puts the glyph's image into the least recently used cell and makes it
-    // the most recently used; the glyph's x and y become the cell's. The
-    // cell's previous glyph is marked not resident (after a batch flush when
-    // the cell was used in this frame). Returns the cell index.
-    int32_t Render(FontGlyph* glyph, int32_t stamp, bool grey);
+    // Puts the glyph's image (the face's glyph `faceGlyph`) into the least
+    // recently used cell and makes it the most recently used; the glyph's x
+    // and y become the cell's. The cell's previous glyph is marked not
+    // resident (after a batch flush when the cell was used in this frame).
+    // Returns the cell index.
+    int32_t Render(FontGlyph* glyph, uint32_t faceGlyph, int32_t stamp, bool grey);
     // Frees the page; the cells are forgotten.
     void Release();
 };

@@ -72,6 +72,13 @@ bool BothHoldOwnBitmaps(const CSprite& destination, const CSprite& source, const
     return false;
 }
 
+// Empties the sprite; the table's name for it stays.
+void ClearKeepingName(CSprite* s) {
+    const char* kept = s->name;
+    s->Clear();
+    s->name = kept;
+}
+
 bool EndsWithNoCase(const char* text, const char* tail) {
     const size_t n = std::strlen(text), m = std::strlen(tail);
     return n >= m && strcasecmp(text + n - m, tail) == 0;
@@ -102,9 +109,7 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise_, bool
     if (std::strlen(path) > 4 && EndsWithNoCase(path, ".json") && Sprite_SkeletonLoaders().loadFile != nullptr) {
         CSprite trial;
         if (Sprite_SkeletonLoaders().loadFile(&trial, path) && trial.skeletonData) {
-            const char* kept = name;
-            Clear();
-            name = kept;
+            ClearKeepingName(this);
             skeletonData = std::move(trial.skeletonData);
             skeleton = true;
             frameCount = kSkeletonFrames;
@@ -167,9 +172,7 @@ bool CSprite::CreateFromPixels(const uint32_t* pixels, int32_t w, int32_t h, int
 
 void CSprite::LoadStrip(const IBitmapLoader* loader, bool removeBack, bool smooth_, int32_t frames, bool keepAlpha) {
     std::unique_ptr<TBitmap> image(loader != nullptr ? loader->GetFrame(0) : nullptr);
-    const char* kept = name;
-    Clear();
-    name = kept;
+    ClearKeepingName(this);
     transparent = removeBack;
     smooth = smooth_;
     frameCount = std::max(frames, 1);
@@ -193,9 +196,7 @@ void CSprite::LoadStrip(const IBitmapLoader* loader, bool removeBack, bool smoot
 }
 
 void CSprite::LoadFromLoader(const IBitmapLoader* loader, bool removeBack, bool smooth_) {
-    const char* kept = name;
-    Clear();
-    name = kept;
+    ClearKeepingName(this);
     transparent = removeBack;
     smooth = smooth_;
     if (loader == nullptr) return;
@@ -214,9 +215,7 @@ void CSprite::LoadFromLoader(const IBitmapLoader* loader, bool removeBack, bool 
 
 void CSprite::CreateFromBitmap(TBitmap* bitmap, bool precise_, bool removeBack, bool smooth_, bool preload_,
                                int32_t xo, int32_t yo, bool keepAlpha) {
-    const char* kept = name;
-    Clear();
-    name = kept;
+    ClearKeepingName(this);
     if (bitmap == nullptr) return;
     frameCount = 1;
     width = bitmap->GetWidth();
@@ -294,9 +293,7 @@ void CSprite::AlphaFromSprite(const CSprite* other) {
 
 void CSprite::Assign(const CSprite* other) {
     if (other == nullptr || other == this || other->Kind() != SpriteKind::Bitmap) return;
-    const char* kept = name;
-    Clear();
-    name = kept;
+    ClearKeepingName(this);
     width = other->width;
     height = other->height;
     bboxLeft = other->bboxLeft;

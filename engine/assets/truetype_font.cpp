@@ -72,7 +72,7 @@ void TrueTypeFont::MakeResident(int32_t index, bool grey) {
     const auto i = static_cast<size_t>(index);
     FontGlyph& g = records[i];
     if (g.x == -1 && g.y == -1 && cache.texture != nullptr) {
-        slots[i] = cache.Render(&g, GlyphCache_FrameCounter(), grey);
+        slots[i] = cache.Render(&g, static_cast<uint32_t>(glyphIndex[i]), GlyphCache_FrameCounter(), grey);
         if (kerningRead[i] == 0) {
             kerningRead[i] = 1;
             if (hasKerning) {

@@ -438,9 +438,7 @@ SPRITE_BUILTIN(F_SpriteSaveStrip) {
                         frame->Pixels() + static_cast<size_t>(y) * static_cast<size_t>(frame->GetWidth()),
                         static_cast<size_t>(w) * 4);
     }
-    TBitmap* bitmap = strip.ToTBitmap();
-    if (bitmap != nullptr) bitmap->WritePng(name);
-    delete bitmap;
+    write_png_file(name, out, static_cast<int32_t>(stripWidth), s->height);
 }
 
 // ---- Prefetch and flush ----
