@@ -72,6 +72,14 @@ bool SetMusicName(const char* name) {
     return true;
 }
 
+// Deletes a slot's sample with its sources and buffer (nothing for null).
+void FreeSample(SoundHardwareSample* sample) {
+    if (sample == nullptr) return;
+    alDeleteSources(4, sample->sources);
+    alDeleteBuffers(1, &sample->buffer);
+    delete sample;
+}
+
 }  // namespace
 
 std::vector<SoundSampleSlot>& SoundHardware_Slots() { return g_Slots; }
@@ -79,23 +87,13 @@ std::vector<SoundSampleSlot>& SoundHardware_Slots() { return g_Slots; }
 void SoundHardware_FreeSlot(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(g_Slots.size())) return;
     SoundSampleSlot& slot = g_Slots[static_cast<size_t>(index)];
-    if (slot.sample != nullptr) {
-        SoundHardware::Stop(slot.sample);
-        alDeleteSources(4, slot.sample->sources);
-        alDeleteBuffers(1, &slot.sample->buffer);
-    }
-    delete slot.sample;
+    if (slot.sample != nullptr) SoundHardware::Stop(slot.sample);
+    FreeSample(slot.sample);
     slot = SoundSampleSlot{};
 }
 
 void SoundHardware_FreeSlots() {
-    for (SoundSampleSlot& slot : g_Slots) {
-        if (slot.sample != nullptr) {
-            alDeleteSources(4, slot.sample->sources);
-            alDeleteBuffers(1, &slot.sample->buffer);
-        }
-        delete slot.sample;
-    }
+    for (SoundSampleSlot& slot : g_Slots) FreeSample(slot.sample);
     g_Slots.clear();
 }
 

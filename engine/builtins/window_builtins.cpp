@@ -98,14 +98,8 @@ void F_WindowSetColour(ScriptValue&, CInstance*, CInstance*, int argc, ScriptVal
     if (argc < 1) return;
     Window_SetColour(DVGI32(args, 0));
 }
-void F_WindowSetColor(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
-    F_WindowSetColour(result, self, other, argc, args);
-}
 void F_WindowGetColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     result.setReal(static_cast<double>(Window_GetColour() & 0x00FFFFFFu));
-}
-void F_WindowGetColor(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
-    F_WindowGetColour(result, self, other, argc, args);
 }
 
 void F_WindowSetMinWidth(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/data/buffer.h"
 #include "engine/data/file_parent_directory.h"
@@ -13,8 +12,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/gl_state.h"
 #include "engine/gfx/gl_texture.h"
-#include "engine/gfx/graphics_recorder.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/graphics_recorder.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
@@ -27,10 +26,6 @@ namespace {
 void RecordPrimitive(void* context, int32_t type, int32_t count, const NormalVertex* vertices) {
     static_cast<GraphicsRecorder*>(context)->AddPrimitive(type, count, vertices);
 }
-
-}  // namespace
-
-namespace {
 
 std::vector<D3DModel*> g_Models;
 

@@ -31,18 +31,22 @@ bool PageResident(int32_t id) {
     return texture != nullptr && texture->OnGPU();
 }
 
+// The group the text argument 0 names; null, logged as
+// "<builtin>(): Texture group %s not found", when none has the name.
+const TextureGroup* GroupArgument(ScriptValue* args, const char* builtin) {
+    const char* name = DVGS(args, 0);
+    const TextureGroup* group = TextureGroup_FindByName(name);
+    if (group == nullptr) MainConsole->Output("%s(): Texture group %s not found\n", builtin, name);
+    return group;
+}
+
 // Calls act on the device texture of every page the argument names: the
-// pages of the group a text names, or the one page a number names. A group
-// that does not exist is logged as "<builtin>(): Texture group %s not found".
+// pages of the group a text names, or the one page a number names.
 template <typename Act>
 void ForEachPageOfArgument(ScriptValue* args, const char* builtin, Act&& act) {
     if (args[0].is(ValueKind::String)) {
-        const char* name = DVGS(args, 0);
-        const TextureGroup* group = TextureGroup_FindByName(name);
-        if (group == nullptr) {
-            MainConsole->Output("%s(): Texture group %s not found\n", builtin, name);
-            return;
-        }
+        const TextureGroup* group = GroupArgument(args, builtin);
+        if (group == nullptr) return;
         for (int32_t i = 0; i < group->textureCount; ++i) {
             if (GLTexture* texture = PageTexture(group->textures[i])) act(texture);
         }
@@ -56,10 +60,8 @@ TEXTURE_GROUP_BUILTIN(F_TextureIsReady) {
         result.setReal(PageResident(DVGI32(args, 0)) ? 1.0 : 0.0);
         return;
     }
-    const char* name = DVGS(args, 0);
-    const TextureGroup* group = TextureGroup_FindByName(name);
+    const TextureGroup* group = GroupArgument(args, "texture_is_ready");
     if (group == nullptr) {
-        MainConsole->Output("texture_is_ready(): Texture group %s not found\n", name);
         result.setReal(0.0);
         return;
     }

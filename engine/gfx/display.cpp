@@ -15,6 +15,13 @@ int s_ScreenHeight = 480;
 GLTexture* s_ScreenTexture = nullptr;
 int32_t s_Vsync = 0;
 
+// Where the host's pointer query (window or screen coordinates) puts the
+// pointer; 0, 0 without a host, that query or an answer.
+void HostPointer(bool (*DisplayHost::*query)(int32_t*, int32_t*), int32_t* x, int32_t* y) {
+    *x = *y = 0;
+    if (s_Host == nullptr || s_Host->*query == nullptr || !(s_Host->*query)(x, y)) *x = *y = 0;
+}
+
 }  // namespace
 
 void Display_SetHost(const DisplayHost* host) { s_Host = host; }
@@ -48,27 +55,25 @@ int32_t Display_TargetHeight() { return Framebuffer_CurrentHeight(); }
 
 int32_t Mouse_GetWindowX() {
     int32_t x = 0, y = 0;
-    if (s_Host == nullptr || s_Host->pointerPosition == nullptr || !s_Host->pointerPosition(&x, &y)) return 0;
+    HostPointer(&DisplayHost::pointerPosition, &x, &y);
     return x;
 }
 
 int32_t Mouse_GetWindowY() {
     int32_t x = 0, y = 0;
-    if (s_Host == nullptr || s_Host->pointerPosition == nullptr || !s_Host->pointerPosition(&x, &y)) return 0;
+    HostPointer(&DisplayHost::pointerPosition, &x, &y);
     return y;
 }
 
 int32_t Mouse_GetScreenX() {
     int32_t x = 0, y = 0;
-    if (s_Host == nullptr || s_Host->screenPointerPosition == nullptr || !s_Host->screenPointerPosition(&x, &y))
-        return 0;
+    HostPointer(&DisplayHost::screenPointerPosition, &x, &y);
     return x;
 }
 
 int32_t Mouse_GetScreenY() {
     int32_t x = 0, y = 0;
-    if (s_Host == nullptr || s_Host->screenPointerPosition == nullptr || !s_Host->screenPointerPosition(&x, &y))
-        return 0;
+    HostPointer(&DisplayHost::screenPointerPosition, &x, &y);
     return y;
 }
 

@@ -38,17 +38,11 @@ bool ResetWindow() {
     return true;
 }
 
+// A window pointer query (window or root coordinates) in the host's types.
+template <bool (*Query)(int*, int*)>
 bool PointerPosition(int32_t* x, int32_t* y) {
     int px = 0, py = 0;
-    const bool ok = Window_QueryPointer(&px, &py);
-    *x = px;
-    *y = py;
-    return ok;
-}
-
-bool ScreenPointerPosition(int32_t* x, int32_t* y) {
-    int px = 0, py = 0;
-    const bool ok = Window_QueryPointerRoot(&px, &py);
+    const bool ok = Query(&px, &py);
     *x = px;
     *y = py;
     return ok;
@@ -58,8 +52,16 @@ void WarpPointer(int32_t x, int32_t y) { Window_WarpPointerRoot(x, y); }
 void SwapInterval(int32_t interval) { Window_SetSwapInterval(interval); }
 void RequestReset() { g_DisplayResetCountdown = 1; }
 
-const DisplayHost kHost{MonitorSize, ClientSize,   Fullscreen,   Window_CreateBlankCursor, ResetWindow,
-                        PointerPosition, WarpPointer, SwapInterval, RequestReset, ScreenPointerPosition};
+const DisplayHost kHost{MonitorSize,
+                        ClientSize,
+                        Fullscreen,
+                        Window_CreateBlankCursor,
+                        ResetWindow,
+                        PointerPosition<Window_QueryPointer>,
+                        WarpPointer,
+                        SwapInterval,
+                        RequestReset,
+                        PointerPosition<Window_QueryPointerRoot>};
 
 }  // namespace
 

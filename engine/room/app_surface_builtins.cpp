@@ -1,11 +1,11 @@
 // The application surface builtins of the platform-service family:
 // application_surface_enable, application_surface_draw_enable,
 // application_surface_is_enabled and application_get_position.
+#include "engine/gfx/result_array.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/view.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
-#include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
 
 namespace {
@@ -24,15 +24,7 @@ APP_SURFACE_BUILTIN(F_ApplicationSurfaceIsEnabled) { result.setReal(g_AppSurface
 APP_SURFACE_BUILTIN(F_ApplicationGetPosition) {
     int32_t rect[4];
     Window_GetDrawRect(&rect[0], &rect[1], &rect[2], &rect[3]);
-    ScriptValue_Free(&result);
-    result.i64 = 0;
-    result.arr = RefArray_Create(&result);
-    result.flags = 0;
-    result.kindWord = static_cast<uint32_t>(ValueKind::Array);
-    for (int32_t i = 3; i >= 0; --i) {
-        ScriptValue v = ScriptValue::Real(rect[i]);
-        RefArray_SetElement(&result, &v, i);
-    }
+    ScriptValue_MakeRealArray(&result, 4, double(rect[0]), double(rect[1]), double(rect[2]), double(rect[3]));
 }
 
 }  // namespace

@@ -99,9 +99,9 @@ TEST_F(WindowBuiltinsTest, ColourReadsBackWithoutTheAlphaByte) {
         double value, expected;
     } cases[] = {
         {F_WindowSetColour, F_WindowGetColour, 255, 255},
-        {F_WindowSetColor, F_WindowGetColor, 0x123456, 0x123456},
-        {F_WindowSetColour, F_WindowGetColor, -1, 0xFFFFFF},  // all bits: alpha dropped, result unsigned
-        {F_WindowSetColor, F_WindowGetColour, static_cast<double>(0x7F00FF00), 0x00FF00},
+        {F_WindowSetColour, F_WindowGetColour, 0x123456, 0x123456},
+        {F_WindowSetColour, F_WindowGetColour, -1, 0xFFFFFF},  // all bits: alpha dropped, result unsigned
+        {F_WindowSetColour, F_WindowGetColour, static_cast<double>(0x7F00FF00), 0x00FF00},
     };
     for (const Case& c : cases) {
         CallReal(c.set, {c.value});
