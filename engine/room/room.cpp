@@ -173,6 +173,9 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
         views[i] = source->views[i];
         if (g_HeaderState.format2) {
             CCamera* clone = g_CameraManager.CloneCamera(source->views[i].camera);
+            // A stored copy (duplicate, assign) keeps its cameras through
+            // every room end; a running room's clones go with it.
+            if (clone && ownsStoredForm) clone->roomMade = false;
             views[i].camera = clone ? clone->id : -1;
         }
     }

@@ -9,7 +9,6 @@
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/result_array.h"
-#include "engine/room/camera_manager.h"
 #include "engine/room/room.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
@@ -162,21 +161,9 @@ ROOM_BUILTIN(F_RoomSetCamera) {
 
 ROOM_BUILTIN(F_RoomAdd) { result.setReal(Room_Add()); }
 
-// The copy's cameras belong to the stored copy: no room end may destroy them.
 ROOM_BUILTIN(F_RoomDuplicate) {
     const int32_t index = DVGI32(args, 0);
-    if (!Room_Exists(index)) {
-        result.setReal(-1.0);
-        return;
-    }
-    const int32_t copy = Room_Duplicate(index);
-    if (const CRoom* room = Room_Get(copy)) {
-        for (const RoomView& v : room->views) {
-            if (v.camera == -1) continue;
-            if (CCamera* camera = g_CameraManager.GetCamera(v.camera)) camera->roomMade = false;
-        }
-    }
-    result.setReal(copy);
+    result.setReal(Room_Exists(index) ? Room_Duplicate(index) : -1);
 }
 
 ROOM_BUILTIN(F_RoomAssign) {

@@ -234,6 +234,26 @@ TEST_F(RoomResourceTest, DuplicatedRoomsKeepTheirCamerasThroughARoomEnd) {
     EXPECT_NE(g_CameraManager.GetCamera(camera), nullptr);
 }
 
+// An assigned room is a stored copy too: its cameras outlive a visit.
+TEST_F(RoomResourceTest, AssignedRoomsKeepTheirCamerasThroughARoomEnd) {
+    gamepack::GameDescription g = Game(2);
+    gamepack::RoomViewDesc view;
+    view.visible = true;
+    g.rooms[0].views = {view};
+    g.rooms[0].flags = 1;
+    Start(g);
+    const int32_t target = static_cast<int32_t>(CallNum("room_add", {}));
+    CallBuiltin("room_assign", {R(target), R(0)});
+    const int32_t camera = static_cast<int32_t>(CallNum("room_get_camera", {R(target), R(0)}));
+    ASSERT_GE(camera, 0);
+    EXPECT_NE(camera, Room_Get(0)->views[0].camera);
+    ASSERT_NE(g_CameraManager.GetCamera(camera), nullptr);
+    EXPECT_FALSE(g_CameraManager.GetCamera(camera)->roomMade);
+    GoTo(target);
+    GoTo(0);
+    EXPECT_NE(g_CameraManager.GetCamera(camera), nullptr);
+}
+
 TEST_F(RoomResourceTest, StoredPropertiesChangeAndMissingRoomsAreLeftAlone) {
     Start(Game());
     CRoom* room = Room_Get(0);
