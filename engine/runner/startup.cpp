@@ -118,6 +118,7 @@
 #include "engine/instance/timeline.h"
 #include "engine/builtins/variable_builtins.h"
 #include "engine/script/variable_names.h"
+#include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
 #include "engine/services/store_services.h"
@@ -288,6 +289,7 @@ void Runner_InstallProviders() {
     Runner_InstallInstanceRoomHooks();
     Room_InstallCameraHooks();
     Particles_InstallRoomHooks();
+    Path_InstallDrawView();
     Room_SetCursorDraw([] {
         CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
         if (!sprite) return;

@@ -78,6 +78,9 @@ private:
     float length_ = 0.0f, time_ = 0.0f;
 };
 
+// Lets draw_path see the path table.
+void Path_InstallDrawView();
+
 // The path table.
 bool PathResource_Exists(int32_t index);
 // Null when the index is out of range or its slot is empty.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/path_drawer.h"
 #include "engine/foundation/console.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
@@ -240,6 +241,24 @@ TEST_F(PathBuiltinTest, CopiesAssignmentsAppendsAndDeletions) {
     EXPECT_EQ(PathResource_FindByName("__newpath2"), 2);
     EXPECT_EQ(PathResource_FindByName("__newpath1"), -1) << "the name went with the deleted path";
     EXPECT_EQ(Path_CountUsed(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// draw_path sees the path table through the view the path area installs:
+// present paths are drawn (their computed length decides how much), missing
+// and deleted ones are refused.
+TEST_F(PathBuiltinTest, DrawPathSeesThePathTable) {
+    Path_InstallDrawView();
+    const int32_t p = static_cast<int32_t>(Real("path_add"));
+    EXPECT_TRUE(Draw_Path(p, 0.0f, 0.0f, true));
+    EXPECT_FALSE(Draw_Path(p + 1, 0.0f, 0.0f, true));
+    EXPECT_FALSE(Draw_Path(-1, 0.0f, 0.0f, true));
+    Real("path_delete", {static_cast<double>(p)});
+    EXPECT_FALSE(Draw_Path(p, 0.0f, 0.0f, true));
+    Draw_SetPathView(nullptr);
 }
 
 }  // namespace
