@@ -272,10 +272,7 @@ ACTION(F_ActionKillObject) {
     self->flags |= InstanceFlag::DestroyPerformed;
     Event_PerformInstance(self, self, EventType::Destroy, 0);
     Event_PerformInstance(self, self, EventType::CleanUp, 0);
-    if ((self->flags & InstanceFlag::Deleted) == 0) {
-        self->flags |= InstanceFlag::Deleted;
-        ++g_InstancesMarkedForDeath;
-    }
+    if ((self->flags & InstanceFlag::Deleted) == 0) Instance_MarkDeleted(self);
 }
 
 // Creates an instance as instance_create does, with speed and direction set

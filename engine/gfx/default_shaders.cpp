@@ -203,6 +203,7 @@ void DefaultShaders_Build() {
             char* vertex = ShaderSource_Assemble(variant, kVertexPrefix, kVertexHeader, f.vertexBody, f.lights);
             char* fragment = ShaderSource_Assemble(variant, kFragmentPrefix, kFragmentHeader, f.fragmentBody, f.lights);
             s_Indices[family][variant] = GLShader_Create(vertex, fragment, nullptr, nullptr, 0, nullptr);
+            if (GLShader* program = GLShader_Get(s_Indices[family][variant])) program->builtIn = true;
             MemoryManager::Free(vertex);
             MemoryManager::Free(fragment);
         }

@@ -325,6 +325,19 @@ void UploadMatrices(GLShader* s) {
         Graphics_GetMatrix(i, matrix);
         std::memcpy(values + 16 * i, matrix.m, sizeof matrix.m);
     }
+    if (s->builtIn) {
+        // Clip x and y narrowed to the guard band's viewport (row 0 and row 1
+        // of the column-major matrices).
+        float sx, sy;
+        GL_GuardScale(&sx, &sy);
+        for (const int which : {MATRIX_PROJECTION, MATRIX_WORLD_VIEW_PROJECTION}) {
+            float* m = values + 16 * which;
+            for (int column = 0; column < 4; ++column) {
+                m[4 * column] *= sx;
+                m[4 * column + 1] *= sy;
+            }
+        }
+    }
     g_GL.UniformMatrix4fv(s->builtins[SHADER_MATRICES], MATRIX_COUNT, GL_FALSE, values);
     s->matrixSerial = static_cast<int32_t>(GL_MatrixChangeCount());
 }
@@ -652,6 +665,7 @@ GLShader* GLShader_SelectForDraw(int32_t strideOrFormat) {
         if (s == nullptr || s->program < 0) return nullptr;
     }
     Use(static_cast<unsigned>(s->program));
+    GL_UseGuardBand(s->builtIn);
     if (s->matrixSerial != static_cast<int32_t>(GL_MatrixChangeCount())) UploadMatrices(s);
     if (a.fog) UploadFog(s);
     if (a.alphaTest) {

@@ -68,6 +68,7 @@ struct GLShader {
     UniformEntry* uniforms = nullptr;
     int32_t uniformCount = 0;
     int32_t matrixSerial = -1;
+    bool builtIn = false;  // one of the device's default programs
 };
 
 // Compiles and links a program from the two sources (attribute names may be

@@ -32,6 +32,8 @@ struct Device {
     Matrix4 matrices[MATRIX_COUNT];
     uint32_t matrixChanges = 0;
     int port[4] = {0, 0, 0, 0};
+    int guard[2] = {0, 0};  // guard band of the port, in pixels on each side
+    bool guardOn = false;   // the GL viewport is the port with its guard band
     GLAppliedStates states{};
     GLSamplerValues samplers[kTextureStageCount]{};
     uint32_t samplerChanges = 0;
@@ -308,16 +310,65 @@ uint32_t GL_MatrixChangeCount() { return d.matrixChanges; }
 int Graphics_ProjectionOrientation() { return d.orientation; }
 void Graphics_SetProjectionOrientation(int orientation) { d.orientation = orientation < 0 ? -1 : 1; }
 
+// The guard band. The built-in programs draw through a GL viewport wider and
+// taller than the port by up to the port's own size on each side, with their
+// projection narrowed to match (GL_GuardScale), while the scissor stays the
+// port. Every pixel lands where it did, but a primitive that crosses the
+// port's edge now lies inside the viewport, so the renderer does not clip it.
+// Mesa's software renderer sends a whole vertex batch down its slow clipping
+// path as soon as one vertex in it is clipped, which sprites at the edges of
+// a room always made happen. Programs a game brings get the port itself: they
+// may place vertices in clip space of their own.
+namespace {
+
+int GuardFor(int side, int maximum) {
+    if (side <= 0 || maximum <= side) return 0;
+    return side < (maximum - side) / 2 ? side : (maximum - side) / 2;
+}
+
+void ApplyViewport() {
+    int x = d.port[0], y = d.port[1];
+    const int width = d.port[2], height = d.port[3];
+    if (d.orientation >= 0) y = Display_WindowHeight() - y - height;
+    if (d.guardOn)
+        g_GL.Viewport(x - d.guard[0], y - d.guard[1], width + 2 * d.guard[0], height + 2 * d.guard[1]);
+    else
+        g_GL.Viewport(x, y, width, height);
+}
+
+}  // namespace
+
 void GL_SetPortRect(int x, int y, int width, int height) {
+    const bool resized = width != d.port[2] || height != d.port[3];
     d.port[0] = x;
     d.port[1] = y;
     d.port[2] = width;
     d.port[3] = height;
+    const int guardX = GuardFor(width, d.caps.maxViewportWidth), guardY = GuardFor(height, d.caps.maxViewportHeight);
+    if (resized || guardX != d.guard[0] || guardY != d.guard[1]) {
+        d.guard[0] = guardX;
+        d.guard[1] = guardY;
+        // The built-in programs' projection follows the guard band.
+        ++d.matrixChanges;
+    }
+    if (d.guard[0] == 0 && d.guard[1] == 0) d.guardOn = false;
     if (!GL_HasFunctions()) return;
-    if (d.orientation >= 0) y = Display_WindowHeight() - y - height;
     g_GL.Enable(GL_SCISSOR_TEST);
-    g_GL.Viewport(x, y, width, height);
+    ApplyViewport();
+    if (d.orientation >= 0) y = Display_WindowHeight() - y - height;
     g_GL.Scissor(x, y, width, height);
+}
+
+void GL_UseGuardBand(bool on) {
+    on = on && (d.guard[0] > 0 || d.guard[1] > 0);
+    if (on == d.guardOn) return;
+    d.guardOn = on;
+    if (GL_HasFunctions()) ApplyViewport();
+}
+
+void GL_GuardScale(float* x, float* y) {
+    *x = d.port[2] > 0 ? static_cast<float>(d.port[2]) / static_cast<float>(d.port[2] + 2 * d.guard[0]) : 1.0f;
+    *y = d.port[3] > 0 ? static_cast<float>(d.port[3]) / static_cast<float>(d.port[3] + 2 * d.guard[1]) : 1.0f;
 }
 
 void GL_GetPortRect(int* x, int* y, int* width, int* height) {
@@ -374,6 +425,10 @@ void GL_QueryCapabilities() {
     MainConsole->Output("OpenGL: version string %s\n", version != nullptr ? version : "");
     MainConsole->Output("OpenGL: vendor string %s\n", vendor != nullptr ? vendor : "");
     g_GL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &d.caps.maxTextureSize);
+    int32_t viewportDims[2] = {0, 0};
+    g_GL.GetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportDims);
+    d.caps.maxViewportWidth = viewportDims[0];
+    d.caps.maxViewportHeight = viewportDims[1];
     if (d.gl2) {
         if (const char* glsl = GLText(GL_SHADING_LANGUAGE_VERSION))
             MainConsole->Output("OpenGL GLSL: version string %s\n", glsl);

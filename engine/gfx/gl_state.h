@@ -30,6 +30,8 @@ struct GLCapabilities {
     bool lodBias = false;
     bool anisotropic = false;
     int32_t maxAnisotropy = 0;
+    // GL_MAX_VIEWPORT_DIMS; 0 leaves the guard band off.
+    int32_t maxViewportWidth = 0, maxViewportHeight = 0;
 };
 
 // Sampler values kept per stage by GLSampler_Set.
@@ -73,6 +75,12 @@ void Graphics_SetProjectionOrientation(int orientation);
 // The port rectangle: GL's viewport and scissor.
 void GL_SetPortRect(int x, int y, int width, int height);
 void GL_GetPortRect(int* x, int* y, int* width, int* height);
+// Whether the next draws go through the port's guard band (the built-in
+// programs do, programs a game brings do not); and the factors by which the
+// built-in programs' projection narrows clip x and y to match it (1 without a
+// guard band).
+void GL_UseGuardBand(bool on);
+void GL_GuardScale(float* x, float* y);
 
 // Clears the current target inside the port. flags: bit 0 colour, bit 1
 // depth and stencil. Nothing for flags 0 or before the device is ready.

@@ -144,8 +144,9 @@ struct QuadScratch {
 };
 QuadScratch q;
 
-// 16-bit indices reach 65536 vertices: 16384 quads per draw call.
-constexpr int kQuadsPerDraw = 16384;
+// At most 1024 quads per draw call (16-bit indices would reach 16384), so
+// that a long run of quads gives the renderer work between kicks.
+constexpr int kQuadsPerDraw = 1024;
 constexpr int kQuadStride = 24;
 
 bool SameVertex(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, kQuadStride) == 0; }
@@ -190,6 +191,26 @@ void FreeQuadScratch() {
     if (q.vertices != nullptr) MemoryManager::Free(q.vertices);
     if (q.indices != nullptr) MemoryManager::Free(q.indices);
     q = QuadScratch{};
+}
+
+// Kicks. Mesa's software renderer bins what it is sent and rasterises only
+// when the commands are flushed, and sampling a target it has drawn into
+// (the application surface, when it is drawn into the window) waits for all
+// of that. Flushing every few thousand vertices lets its threads rasterise
+// what has been sent while this thread prepares the rest.
+constexpr int kKickVertices = 6144;
+int s_SinceKick = 0;
+
+void Draw(unsigned mode, int count, const void* indices, unsigned lastIndex) {
+    if (indices != nullptr)
+        g_GL.DrawRangeElements(mode, 0, lastIndex, count, GL_UNSIGNED_SHORT, indices);
+    else
+        g_GL.DrawArrays(mode, 0, count);
+    s_SinceKick += count;
+    if (s_SinceKick >= kKickVertices && g_GL.Flush != nullptr) {
+        s_SinceKick = 0;
+        g_GL.Flush();
+    }
 }
 
 void EnableTexturedAttributes(Enabled& e, const GLShader* program, const uint8_t* base) {
@@ -277,6 +298,7 @@ void Batch_Reset() {
     b.kind = -1;
     b.count = 0;
     b.joinIndex = 0;
+    s_SinceKick = 0;
 }
 
 void Batch_Free() {
@@ -332,11 +354,10 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
                 EnableTexturedAttributes(enabled, program,
                                          q.vertices + static_cast<size_t>(done) * 4 * kQuadStride);
             }
-            g_GL.DrawRangeElements(GL_TRIANGLES, 0, static_cast<unsigned>(n * 4 - 1), n * 6, GL_UNSIGNED_SHORT,
-                                   q.indices + static_cast<size_t>(done) * 6);
+            Draw(GL_TRIANGLES, n * 6, q.indices + static_cast<size_t>(done) * 6, static_cast<unsigned>(n * 4 - 1));
         }
     } else {
-        g_GL.DrawArrays(mode, 0, count);
+        Draw(mode, count, nullptr, 0);
     }
     for (int i = 0; i < enabled.count; ++i) g_GL.DisableVertexAttribArray(static_cast<unsigned>(enabled.locations[i]));
 }

@@ -51,6 +51,12 @@ void TakeObjectFlags(CInstance* inst, const CObject* o) {
 // An instance keeps its user variables in the property map of its base,
 // made when the first one is written; the slot count (the game's number of
 // instance variables) says that it has them at all.
+void* CInstance::operator new(size_t size, std::align_val_t alignment) {
+    return MemoryManager::AllocAligned(size, static_cast<uint32_t>(alignment), __FILE__, __LINE__, false);
+}
+
+void CInstance::operator delete(void* block, std::align_val_t) { MemoryManager::Free(block); }
+
 CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float x_, float y_)
     : DVObjectBase(static_cast<uint32_t>(g_InstanceVariableCount > 0 ? g_InstanceVariableCount : 0), ValueKind::Unset) {
     objectKind = ObjectKind::Instance;
@@ -200,6 +206,7 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObject) {
     for (int i = 0; i < 12; ++i) alarms[i] = other->alarms[i];
     if (other->propertyMap || other->slots) DVObjectBase::CopyProperties(this, other);
     flags = other->flags;
+    if (flags & InstanceFlag::Deleted) ++g_InstancesMarkedForDeath;
     if (const InstancePathTimeline* src = other->pathTimeline) {
         InstancePathTimeline* dst = PathTimeline();
         *dst = *src;

@@ -5,7 +5,9 @@
 // runtime and the world alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/script/object.h"
@@ -71,7 +73,7 @@ struct InstanceLink {
 struct CPhysicsObject;
 struct CSkeletonInstance;
 
-class CInstance : public DVObjectBase {
+class alignas(64) CInstance : public DVObjectBase {
 public:
     // Builds an instance of `objectIndex` at (x, y) with the object's
     // defaults; with `addToObject` it joins the object's lists. The creation
@@ -80,6 +82,9 @@ public:
     // Leaves the pending lists, the room's list, the id map, the collision
     // index and the object's lists, and frees what the instance owns.
     ~CInstance() override;
+    // Instances sit on 64-byte boundaries (see the field order below).
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, std::align_val_t alignment);
 
     bool IsActive() const { return (flags & InstanceFlag::Inactive) == 0; }
     bool IsPersistent() const { return (flags & InstanceFlag::Persistent) != 0; }
@@ -192,9 +197,15 @@ public:
     // The sprite collisions use: the mask, else the sprite.
     int32_t MaskSprite() const { return maskIndex >= 0 ? maskIndex : spriteIndex; }
 
-    int64_t creationStamp = 0;
+    // The fields every per-frame pass over the instances reads (the step's
+    // list walks, the event sweeps, movement, drawing) come first and fill
+    // two cache lines of the 64-byte aligned record, so that each pass misses
+    // once or twice an instance rather than four times.
+    // Links of the room's active or deactivated list, and of the object's
+    // own instance list.
+    CInstance* next = nullptr;
+    CInstance* objectNext = nullptr;
     CObject* object = nullptr;
-    CPhysicsObject* physicsObject = nullptr;
     CSkeletonInstance* skeleton = nullptr;
     // A new instance draws simply: its scales, angle, blend and alpha are
     // those of the simple-draw rule.
@@ -205,25 +216,27 @@ public:
     float imageIndex = 0.0f;
     float imageSpeed = 1.0f;
     float imageXScale = 1.0f, imageYScale = 1.0f;
+    // The second line.
     float imageAngle = 0.0f, imageAlpha = 1.0f;
     uint32_t imageBlend = 0xFFFFFF;
     float x = 0.0f, y = 0.0f;
-    float xstart = 0.0f, ystart = 0.0f;
     float xprevious = 0.0f, yprevious = 0.0f;
     float direction = 0.0f, speed = 0.0f;
     float friction = 0.0f;
     float gravityDirection = 270.0f, gravity = 0.0f;
     float hspeed = 0.0f, vspeed = 0.0f;
+    InstancePathTimeline* pathTimeline = nullptr;
+    // The rest.
+    float xstart = 0.0f, ystart = 0.0f;
+    int64_t creationStamp = 0;
+    CPhysicsObject* physicsObject = nullptr;
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     int32_t alarms[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    InstancePathTimeline* pathTimeline = nullptr;
     // The object whose lists the instance still sits in after a change of
     // object, until the active lists are updated.
     CObject* oldObject = nullptr;
     int32_t layerId = -1;
     int32_t maskIndex = -1;
-    // Links of the room's active or deactivated list.
-    CInstance* next = nullptr;
     CInstance* previous = nullptr;
     InstanceLink collisionEventLink;
     InstanceLink dirtyLink;
@@ -244,9 +257,8 @@ public:
     // Which list of which room holds the instance (RoomList).
     uint8_t roomList = 0;
     CRoomInstances* ownerRoom = nullptr;
-    // Links of the object's own instance list, and the object whose list
-    // holds the instance (null when none).
-    CInstance* objectNext = nullptr;
+    // The object's own instance list: the link back, and the object whose
+    // list holds the instance (null when none).
     CInstance* objectPrev = nullptr;
     CObject* inObjectList = nullptr;
     // The with-children list nodes that hold the instance.

@@ -47,12 +47,12 @@ bool ObjectOrReport(int32_t objectIndex) {
     return false;
 }
 
-void MarkDeleted(CInstance* i) {
+}  // namespace
+
+void Instance_MarkDeleted(CInstance* i) {
     i->flags |= InstanceFlag::Deleted;
     ++g_InstancesMarkedForDeath;
 }
-
-}  // namespace
 
 void Instance_SetRoomHooks(const InstanceRoomHooks& hooks) { g_Hooks = hooks; }
 const InstanceRoomHooks& Instance_RoomHooks() { return g_Hooks; }
@@ -96,7 +96,7 @@ void Instance_DestroyOne(CInstance* i) {
     i->flags |= InstanceFlag::DestroyPerformed;
     Event_PerformInstance(i, i, EventType::Destroy, 0);
     Event_PerformInstance(i, i, EventType::CleanUp, 0);
-    MarkDeleted(i);
+    Instance_MarkDeleted(i);
     Activation_MarkStale();
 }
 
@@ -108,7 +108,7 @@ void Instance_DestroyMatching(CInstance* self, CInstance* other, int32_t target,
             Instance_DestroyOne(i);
         } else {
             Event_PerformInstance(i, i, EventType::CleanUp, 0);
-            MarkDeleted(i);
+            Instance_MarkDeleted(i);
         }
     }
 }

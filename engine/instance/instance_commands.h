@@ -10,8 +10,12 @@ class CInstance;
 struct DVObjectBase;
 struct ScriptValue;
 
-// Instances marked deleted and not yet removed by the room.
+// Instances marked deleted and not yet removed by the room. The room skips
+// its removal pass while this is 0, so every instance that gets the deleted
+// flag is counted: through Instance_MarkDeleted, or by the code that copies
+// the flag in.
 extern int32_t g_InstancesMarkedForDeath;
+void Instance_MarkDeleted(CInstance* instance);
 
 struct InstanceRoomHooks {
     // A new instance with the next instance id, filed in the running room's

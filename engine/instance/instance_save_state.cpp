@@ -5,6 +5,7 @@
 #include "engine/foundation/console.h"
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/instance/save_stream.h"
 #include "engine/instance/variable_access.h"
 #include "engine/script/ibuffer.h"
@@ -81,6 +82,7 @@ void CInstance::LoadState(IBuffer* buffer, bool addToObjectLists) {
     id = Save_ReadS32(buffer);
     const uint32_t saved = Save_ReadU32(buffer);
     flags = (saved & ~InstanceFlag::OnLayer) | (flags & InstanceFlag::OnLayer);
+    if (flags & InstanceFlag::Deleted) ++g_InstancesMarkedForDeath;
     SetObject(Save_ReadS32(buffer), addToObjectLists && !(flags & InstanceFlag::Deactivated));
     cachedSpriteFrame = -1;
     spriteIndex = Save_ReadS32(buffer);

@@ -14,6 +14,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/instance/object.h"
 #include "engine/room/layer_links.h"
 #include "engine/room/room.h"
@@ -153,6 +154,7 @@ void UnlinkElement(CLayer* layer, CLayerElement* e) {
     }
     e->next = e->previous = nullptr;
     --layer->count;
+    if (Layer_IsAnimatedKind(e->kind)) --layer->animatedCount;
 }
 
 void LinkElementBefore(CLayer* layer, CLayerElement* e, CLayerElement* before) {
@@ -170,6 +172,7 @@ void LinkElementBefore(CLayer* layer, CLayerElement* e, CLayerElement* before) {
     }
     e->layer = layer;
     ++layer->count;
+    if (Layer_IsAnimatedKind(e->kind)) ++layer->animatedCount;
 }
 
 bool IsBoundActiveInstance(const CLayerElement* e) {
@@ -203,8 +206,7 @@ void DestroyInstanceOfElement(int32_t id) {
     CInstance* inst = Instance_FindById(id);
     if (!inst || (inst->flags & InstanceFlag::Deleted)) return;
     Event_PerformInstance(inst, inst, EventType::Destroy, 0);
-    inst->flags |= InstanceFlag::Deleted;
-    ++g_InstancesMarkedForDeath;
+    Instance_MarkDeleted(inst);
 }
 
 void ReleaseTileBlocks(CLayerTileListElement* t) {

@@ -23,6 +23,12 @@ constexpr uint32_t Particle = 6;
 constexpr uint32_t Tile = 7;
 }  // namespace LayerElementKind
 
+// The kinds whose state the frame advances (image indices, tile frames).
+inline bool Layer_IsAnimatedKind(uint32_t kind) {
+    return kind == LayerElementKind::Background || kind == LayerElementKind::Sprite ||
+           kind == LayerElementKind::Tilemap;
+}
+
 struct CLayer;
 
 // The header every element kind shares.
@@ -131,6 +137,9 @@ struct CLayer {
     CLayerElement* first = nullptr;
     CLayerElement* last = nullptr;
     int32_t count = 0;
+    // Elements the frame animates (backgrounds, sprites, tilemaps): a layer
+    // with none is not walked by the room's per-frame layer update.
+    int32_t animatedCount = 0;
     CLayer* next = nullptr;
     CLayer* previous = nullptr;
 };

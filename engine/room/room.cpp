@@ -352,6 +352,8 @@ void CRoom::ApplyActivation() {
 }
 
 void CRoom::RemoveDeadInstances() {
+    // Nothing marked since the last pass: no walk over every instance.
+    if (g_InstancesMarkedForDeath == 0) return;
     // Many destroyed at once: dropping the index and building it again from
     // the instances left is cheaper than removing each entry.
     const bool rebuild = g_InstancesMarkedForDeath > 250 && g_CollisionIndexOption;
@@ -405,6 +407,7 @@ void CRoom::UpdateLayers() {
     for (CLayer* layer = layerFirst; layer != nullptr; layer = layer->next) {
         layer->x += layer->hspeed;
         layer->y += layer->vspeed;
+        if (layer->animatedCount == 0) continue;
         for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
             if (e->kind == LayerElementKind::Background || e->kind == LayerElementKind::Sprite) {
                 float* index = nullptr;

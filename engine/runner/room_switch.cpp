@@ -11,6 +11,7 @@
 #include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance_builtins.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/platform/orientation.h"
 #include "engine/runner/virtual_button.h"
 #include "engine/platform/window.h"
@@ -260,7 +261,7 @@ void Room_End(bool ending) {
         g_Carried.push_back(copy);
         const CLayer* layer = Layer_Find(room, inst->layerId);
         g_CarriedLayerNames.emplace_back(layer && !layer->dynamic && layer->name ? layer->name : "");
-        inst->flags |= InstanceFlag::Deleted;
+        Instance_MarkDeleted(inst);
     }
     RemoveDead();
 

@@ -1,6 +1,7 @@
 // The real device under a private Xvfb with Mesa's software renderer: the
 // window and context come from the platform, everything else is the device
 // layer reading pixels back. Skipped when Xvfb is missing.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -148,13 +149,21 @@ const char* const kTintVertex =
 const char* const kTintFragment =
     "uniform vec4 tint;\n"
     "void main() { gl_FragColor = tint; }\n";
+// A game program that places its vertices in clip space itself.
+const char* const kClipVertex =
+    "attribute vec3 in_Position;\n"
+    "attribute vec4 in_Colour;\n"
+    "void main() { gl_Position = vec4(in_Position.xy, 0.0, 1.0); }\n";
+const char* const kWhiteFragment = "void main() { gl_FragColor = vec4(1.0); }\n";
 
-// The fixture game's shaders: "sh_tint" draws every fragment in its "tint".
+// The fixture game's shaders: "sh_tint" draws every fragment in its "tint";
+// "sh_clip" draws white where its positions fall in clip space.
 class ShaderFixture {
 public:
     ShaderFixture() {
         gamepack::FormWriter w;
-        gamepack::WriteSHDR(w, {gamepack::GlslShader("sh_tint", kTintVertex, kTintFragment, {"in_Position", "in_Colour"})});
+        gamepack::WriteSHDR(w, {gamepack::GlslShader("sh_tint", kTintVertex, kTintFragment, {"in_Position", "in_Colour"}),
+                                gamepack::GlslShader("sh_clip", kClipVertex, kWhiteFragment, {"in_Position", "in_Colour"})});
         file_ = w.Finish();
         GfxChunks chunks = FindChunks(file_);
         GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
@@ -203,6 +212,67 @@ TEST_F(DevicePixelTest, AShaderSetChangesTheDrawnPixel) {
     EXPECT_EQ(Pixel(8, 8), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(24, 8), 0xFF00FF00u);
     EXPECT_EQ(Pixel(40, 8), 0xFFFFFFFFu);
+}
+
+// The guard band changes no pixel: the same shapes, across the port's edges
+// and one of them turned, read back the same with it and without it; and a
+// game program that works in clip space still fills exactly the port.
+TEST_F(DevicePixelTest, TheGuardBandChangesNoPixel) {
+    ShaderFixture fixture;
+    ASSERT_TRUE(fixture.loaded());
+    const GLCapabilities original = GL_Capabilities();
+    ASSERT_GT(original.maxViewportWidth, 3 * kWidth);
+    auto port = [] {
+        Graphics_SetViewPort(0, 0, kWidth, kHeight);
+        Graphics_Clear(0xFF000000u, 0, 3, 1.0f);
+        Graphics_SetViewPort(8, 4, 40, 32);
+        Graphics_SetViewArea(0.0f, 0.0f, 40.0f, 32.0f, 0.0f);
+        RenderStateCache::SetState(RS_ALPHABLEND, 0);
+    };
+    auto draw = [&](bool band, int32_t* viewportWidth) {
+        GLCapabilities caps = original;
+        if (!band) caps.maxViewportWidth = caps.maxViewportHeight = 0;
+        GL_OverrideCapabilities(&caps);
+        port();
+        Rectangle(-5.5f, -3.25f, 10.0f, 9.0f, 0xFF00FFFFu);  // over the top-left corner
+        Rectangle(30.0f, 20.0f, 47.0f, 40.0f, 0xFFFF00FFu);  // over the bottom-right corner
+        auto* v = static_cast<ColourVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, nullptr, 16, 4));
+        v[0] = {-6.0f, 14.0f, 0, 0xFF40C080u};  // turned, across the left edge
+        v[1] = {6.3f, 10.0f, 0, 0xFF40C080u};
+        v[2] = {-2.0f, 26.7f, 0, 0xFF40C080u};
+        v[3] = {10.3f, 22.7f, 0, 0xFF40C080u};
+        Batch_Flush();
+        int32_t viewport[4] = {};
+        g_GL.GetIntegerv(GL_VIEWPORT, viewport);
+        *viewportWidth = viewport[2];
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    int32_t withWidth = 0, withoutWidth = 0;
+    const std::vector<uint32_t> with = draw(true, &withWidth);
+    const std::vector<uint32_t> without = draw(false, &withoutWidth);
+    EXPECT_EQ(withWidth, 3 * 40) << "the band was in use";
+    EXPECT_EQ(withoutWidth, 40);
+    EXPECT_EQ(with, without);
+    auto at = [&](int x, int y) { return with[static_cast<size_t>(y * kWidth + x)]; };
+    EXPECT_EQ(at(8, 4), 0xFF00FFFFu);   // the port's first pixel
+    EXPECT_EQ(at(7, 4), 0xFF000000u);   // left of the port
+    EXPECT_EQ(at(8, 3), 0xFF000000u);   // above it
+    EXPECT_EQ(at(47, 35), 0xFFFF00FFu); // its last pixel
+    EXPECT_EQ(at(48, 35), 0xFF000000u);
+    EXPECT_EQ(at(47, 36), 0xFF000000u);
+    // The clip-space program: its square from -1 to 1 is the port.
+    GL_OverrideCapabilities(&original);
+    port();
+    Shader_Set(1);
+    Rectangle(-1.0f, -1.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    Shader_Reset();
+    Batch_Flush();
+    for (const auto& [x, y] : {std::pair{8, 4}, {47, 4}, {8, 35}, {47, 35}}) EXPECT_EQ(Pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{7, 4}, {48, 4}, {8, 3}, {47, 36}}) EXPECT_EQ(Pixel(x, y), 0xFF000000u) << x << "," << y;
+    GL_OverrideCapabilities(nullptr);
 }
 
 TEST_F(DevicePixelTest, SurfacesTakeDrawingThroughSeventeenLevelsAndReadBackExactly) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/gfx/gl_state.h"
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
@@ -241,6 +243,100 @@ TEST_F(GLShaderTest, LitDrawsUploadTheLightsTheVariantHolds) {
     EXPECT_EQ(Tail(directions[0], 2),
               (std::vector<double>{0, 0, 1, 1000000, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
     RenderStateCache::SetState(RS_LIGHTING, 0);
+}
+
+// Where GL allows a viewport three times the port, the built-in programs
+// draw through that wider viewport with clip x and y narrowed to match, and a
+// game's program draws through the port itself with the matrices as they
+// stand; the scissor is the port throughout.
+TEST_F(GLShaderTest, BuiltInProgramsDrawThroughTheGuardBandAndGameProgramsThroughThePort) {
+    GLCapabilities caps = GL_Capabilities();
+    caps.maxViewportWidth = caps.maxViewportHeight = 16384;
+    GL_OverrideCapabilities(&caps);
+    Matrix4 projection;
+    Matrix_SetIdentity(projection);
+    projection.m[0] = 2.0f;   // x scale
+    projection.m[5] = -4.0f;  // y scale
+    projection.m[12] = 0.5f;  // x offset
+    Graphics_SetMatrix(MATRIX_PROJECTION, projection);
+    GL_SetPortRect(10, 20, 100, 50);
+    const RecordedCall scissor = Recorder().Named("Scissor").back();
+    const double sx = scissor.args[0], sy = scissor.args[1];
+    EXPECT_EQ(scissor.args, (std::vector<double>{sx, sy, 100, 50}));
+    // The WORLD_VIEW_PROJECTION matrix of an upload (the fifth of five), and
+    // the device's own, with rows 0 and 1 (clip x and y) divided by `narrow`.
+    auto uploadedProjection = [](const RecordedCall& c) {
+        return std::vector<double>(c.args.begin() + 2 + 16 * MATRIX_WORLD_VIEW_PROJECTION,
+                                   c.args.begin() + 2 + 16 * (MATRIX_WORLD_VIEW_PROJECTION + 1));
+    };
+    auto deviceProjection = [](double narrow) {
+        Matrix4 m;
+        Graphics_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, m);
+        std::vector<double> out(m.m, m.m + 16);
+        for (int column = 0; column < 4; ++column) {
+            out[4 * column] /= narrow;
+            out[4 * column + 1] /= narrow;
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int32_t program;  // -1: the built-in ones
+        std::vector<double> viewport;
+        double narrow;
+        bool uploads;  // a program already holding these matrices gets none
+    };
+    const int32_t game = Make("void main() { gl_FragColor = vec4(1.0); }\n");
+    const Case cases[] = {
+        {"built-in", -1, {sx - 100, sy - 50, 300, 150}, 3.0, true},
+        {"game", game, {sx, sy, 100, 50}, 1.0, true},
+        {"built-in again", -1, {sx - 100, sy - 50, 300, 150}, 3.0, false},
+    };
+    for (const Case& c : cases) {
+        GLShader_Request(c.program);
+        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+        Recorder().ClearCalls();
+        Batch_Flush();
+        const auto viewports = Recorder().Named("Viewport");
+        ASSERT_FALSE(viewports.empty()) << c.what;
+        EXPECT_EQ(viewports.back().args, c.viewport) << c.what;
+        EXPECT_EQ(Recorder().Count("Scissor"), 0) << c.what;
+        const auto uploads = Recorder().Named("UniformMatrix4fv");
+        ASSERT_EQ(uploads.size(), c.uploads ? 1u : 0u) << c.what;
+        if (!c.uploads) continue;
+        const std::vector<double> uploaded = uploadedProjection(uploads[0]), expected = deviceProjection(c.narrow);
+        for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(uploaded[i], expected[i], 1e-3) << c.what << " " << i;
+    }
+    // A port of another size narrows the built-in projection anew.
+    GL_SetPortRect(0, 0, 20, 10);
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+    Recorder().ClearCalls();
+    Batch_Flush();
+    EXPECT_EQ(Recorder().Named("Viewport").size(), 0u) << "the band stays on; the port set it";
+    const auto uploads = Recorder().Named("UniformMatrix4fv");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_NEAR(uploadedProjection(uploads[0])[0], deviceProjection(3.0)[0], 1e-6);
+    GL_OverrideCapabilities(nullptr);
+}
+
+// Without room for a wider viewport (the limits unknown, or the port already
+// as wide as GL allows) the port is the viewport and nothing is narrowed.
+TEST_F(GLShaderTest, NoGuardBandWhereTheViewportCannotGrow) {
+    for (const int limit : {0, 100}) {
+        GLCapabilities caps = GL_Capabilities();
+        caps.maxViewportWidth = caps.maxViewportHeight = limit;
+        GL_OverrideCapabilities(&caps);
+        GL_SetPortRect(0, 0, 100, 100);
+        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+        Recorder().ClearCalls();
+        Batch_Flush();
+        EXPECT_EQ(Recorder().Count("Viewport"), 0) << limit;
+        float x = 0, y = 0;
+        GL_GuardScale(&x, &y);
+        EXPECT_EQ(x, 1.0f) << limit;
+        EXPECT_EQ(y, 1.0f) << limit;
+    }
+    GL_OverrideCapabilities(nullptr);
 }
 
 TEST_F(GLShaderTest, TheDefaultFamiliesAssembleTheirVariants) {

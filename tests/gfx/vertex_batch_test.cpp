@@ -326,10 +326,12 @@ TEST_F(QuadSubmitTest, OtherListsAndLayoutsAreDrawnAsTheyStand) {
     EXPECT_EQ(Recorder().lastPositions.size(), 6u);
 }
 
-// 16-bit indices reach 16384 quads; a larger batch goes out in runs, each
-// with its attributes pointing at its own first corner.
-TEST_F(QuadSubmitTest, LargeBatchesGoOutInRunsOf16384Quads) {
-    const int quads = 16384 + 2;
+// A long run of quads goes out in draws of 1024 quads, each with its
+// attributes pointing at its own first corner, and every 6144 vertices sent
+// the commands are flushed so that the renderer can start on them.
+TEST_F(QuadSubmitTest, LargeBatchesGoOutInRunsOf1024QuadsWithFlushesBetween) {
+    Batch_Reset();
+    const int quads = 3 * 1024 + 2;
     std::vector<BatchVertex> vertices;
     std::vector<float> written;
     for (int n = 0; n < quads; ++n) {
@@ -341,13 +343,33 @@ TEST_F(QuadSubmitTest, LargeBatchesGoOutInRunsOf16384Quads) {
     }
     Batch_Submit(BATCH_TRIANGLE_LIST, quads * 6, vertices.data(), 24);
     const auto draws = Recorder().Named("DrawRangeElements");
-    ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0].args[3], 16384 * 6);
-    EXPECT_EQ(draws[1].args, (std::vector<double>{GL_TRIANGLES, 0, 7, 12, GL_UNSIGNED_SHORT}));
+    ASSERT_EQ(draws.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(draws[i].args[3], 1024 * 6);
+    EXPECT_EQ(draws[3].args, (std::vector<double>{GL_TRIANGLES, 0, 7, 12, GL_UNSIGNED_SHORT}));
     // The last run's triangles are the last two quads.
     EXPECT_EQ(DrawnX(), std::vector<float>(written.end() - 12, written.end()));
     EXPECT_EQ(Recorder().drawnVertices, written.size());
     EXPECT_FALSE(Recorder().indexOutOfRange);
+    // A flush after each full run, none after the short one.
+    std::vector<std::string> order;
+    for (const std::string& name : Recorder().Names())
+        if (name == "DrawRangeElements" || name == "Flush") order.push_back(name);
+    EXPECT_EQ(order, (std::vector<std::string>{"DrawRangeElements", "Flush", "DrawRangeElements", "Flush",
+                                               "DrawRangeElements", "Flush", "DrawRangeElements"}));
+}
+
+// Small draws add up to a flush too; the count starts again each frame.
+TEST_F(QuadSubmitTest, SmallDrawsAddUpToAFlushWithinAFrame) {
+    Batch_Reset();
+    std::vector<BatchVertex> triangle(3, BatchVertex(1.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f));
+    for (int i = 0; i < 2047; ++i) Batch_Submit(BATCH_TRIANGLE_LIST, 3, triangle.data(), 24);
+    EXPECT_EQ(Recorder().Count("Flush"), 0);
+    Batch_Submit(BATCH_TRIANGLE_LIST, 3, triangle.data(), 24);
+    EXPECT_EQ(Recorder().Count("Flush"), 1);
+    for (int i = 0; i < 2047; ++i) Batch_Submit(BATCH_TRIANGLE_LIST, 3, triangle.data(), 24);
+    Batch_Reset();  // the frame ends
+    Batch_Submit(BATCH_TRIANGLE_LIST, 3, triangle.data(), 24);
+    EXPECT_EQ(Recorder().Count("Flush"), 1);
 }
 
 }  // namespace

@@ -143,6 +143,31 @@ TEST_F(LayerTest, DeactivatedInstancesElementsStandLastAndReturnToTheFront) {
     EXPECT_EQ(room_->deactivatedCount, 0);
 }
 
+// The frame's layer update walks only layers holding animated elements; the
+// count behind that follows every add, move and removal, so a sprite element
+// keeps advancing wherever it goes and a layer of instances is passed over.
+TEST_F(LayerTest, TheLayerUpdateAdvancesSpriteElementsWhereverTheyMove) {
+    CLayer* a = Layer_Create(room_, 0, "a");
+    CLayer* b = Layer_Create(room_, 10, "b");
+    Layer_AddInstance(room_, a, Make(100001, 0));
+    EXPECT_EQ(a->animatedCount, 0);
+    CLayerSpriteElement* sprite = Layer_NewSpriteElement();
+    sprite->imageSpeed = 0.25f;
+    sprite->speedType = 1;  // frames per step
+    const int32_t id = Layer_AddElement(room_, a, sprite, false);
+    EXPECT_EQ(a->animatedCount, 1);
+    room_->UpdateLayers();
+    EXPECT_FLOAT_EQ(sprite->imageIndex, 0.25f) << "advanced on its first layer";
+    Layer_MoveElement(room_, sprite, b);
+    EXPECT_EQ(a->animatedCount, 0);
+    EXPECT_EQ(b->animatedCount, 1);
+    const float before = sprite->imageIndex;
+    room_->UpdateLayers();
+    EXPECT_NE(sprite->imageIndex, before) << "and on the layer it moved to";
+    Layer_RemoveElement(room_, id, false, false);
+    EXPECT_EQ(b->animatedCount, 0);
+}
+
 TEST_F(LayerTest, DestroyingALayerDestroysItsInstancesAndEndsOnAnUnknownKind) {
     CLayer* layer = Layer_Create(room_, 0, "l");
     CInstance* on = Make(100001, 0);

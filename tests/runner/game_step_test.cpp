@@ -2,6 +2,7 @@
 #include "engine/runner/process_entry.h"
 #include "engine/runner/startup.h"
 #include "engine/instance/timeline.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/assets/sprite.h"
 #include "engine/instance/collision_options.h"
 #include "tests/runner/step_fixture.h"
@@ -330,7 +331,7 @@ TEST_F(StepTest, DeactivationAndDestructionApplyAfterTheSweep) {
             self->flags |= InstanceFlag::Deactivated;
             g_ActivationChangedList.AddUnique(self);
         }
-        if (self->id == 100003) self->flags |= InstanceFlag::Deleted;
+        if (self->id == 100003) Instance_MarkDeleted(self);
     };
     g_Log.clear();
     DoAStep();
@@ -379,7 +380,7 @@ TEST_F(StepTest, DeletedInstanceLeavesThePendingLists) {
     g_ObjectChangedList.AddUnique(b);
     g_DepthChangedList.AddUnique(b);
     g_ActivationChangedList.AddUnique(b);
-    b->flags |= InstanceFlag::Deleted;
+    Instance_MarkDeleted(b);
     Room_Current->RemoveDeadInstances();
     EXPECT_EQ(g_ObjectChangedList.Count(), 0);
     EXPECT_EQ(g_DepthChangedList.Count(), 0);
