@@ -1,8 +1,12 @@
 #include "engine/instance/instance.h"
 
+#include <new>
+
 #include <vector>
 
 #include "engine/foundation/game_header.h"
+#include "engine/foundation/memory_manager.h"
+#include "engine/foundation/slot_pool.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance_commands.h"
@@ -51,11 +55,42 @@ void TakeObjectFlags(CInstance* inst, const CObject* o) {
 // An instance keeps its user variables in the property map of its base,
 // made when the first one is written; the slot count (the game's number of
 // instance variables) says that it has them at all.
+// Instances come from a slot pool, so that the ones a room makes together lie
+// together in memory, in the order the per-frame passes walk them. Builds
+// with AddressSanitizer take each from the memory manager instead, where a
+// use after the instance is gone is caught.
+#if defined(__SANITIZE_ADDRESS__)
 void* CInstance::operator new(size_t size, std::align_val_t alignment) {
     return MemoryManager::AllocAligned(size, static_cast<uint32_t>(alignment), __FILE__, __LINE__, false);
 }
 
-void CInstance::operator delete(void* block, std::align_val_t) { MemoryManager::Free(block); }
+void CInstance::operator delete(void* block, size_t, std::align_val_t) { MemoryManager::Free(block); }
+#else
+namespace {
+
+// Never destroyed: instances may outlive every static destructor.
+SlotPool& InstancePool() {
+    static SlotPool* pool = new SlotPool(sizeof(CInstance), __FILE__);
+    return *pool;
+}
+
+}  // namespace
+
+void* CInstance::operator new(size_t size, std::align_val_t alignment) {
+    if (size != sizeof(CInstance) || static_cast<size_t>(alignment) > 64)
+        return MemoryManager::AllocAligned(size, static_cast<uint32_t>(alignment), __FILE__, __LINE__, false);
+    void* slot = InstancePool().Take();
+    if (slot == nullptr) throw std::bad_alloc();
+    return slot;
+}
+
+void CInstance::operator delete(void* block, size_t size, std::align_val_t) {
+    if (size == sizeof(CInstance))
+        InstancePool().Give(block);
+    else
+        MemoryManager::Free(block);
+}
+#endif
 
 CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float x_, float y_)
     : DVObjectBase(static_cast<uint32_t>(g_InstanceVariableCount > 0 ? g_InstanceVariableCount : 0), ValueKind::Unset) {

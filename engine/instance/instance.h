@@ -82,9 +82,10 @@ public:
     // Leaves the pending lists, the room's list, the id map, the collision
     // index and the object's lists, and frees what the instance owns.
     ~CInstance() override;
-    // Instances sit on 64-byte boundaries (see the field order below).
+    // Instances sit on 64-byte boundaries (see the field order below), in a
+    // slot pool (instance.cpp).
     static void* operator new(size_t size, std::align_val_t alignment);
-    static void operator delete(void* block, std::align_val_t alignment);
+    static void operator delete(void* block, size_t size, std::align_val_t alignment);
 
     bool IsActive() const { return (flags & InstanceFlag::Inactive) == 0; }
     bool IsPersistent() const { return (flags & InstanceFlag::Persistent) != 0; }
