@@ -111,6 +111,24 @@ TEST_F(LifecycleTest, MoveToActiveListFilesAfterEqualDepths) {
     EXPECT_EQ(room_.activeLast, last);
 }
 
+// Instances made one after another lie one after another on 64-byte
+// boundaries, so that the frame's walks over them read memory in order; a
+// gone instance's place is taken by the next one made.
+TEST_F(LifecycleTest, InstancesMadeTogetherLieTogether) {
+    CObject* o = AddObject(0);
+    (void)o;
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 4; ++i) made.push_back(Make(0, 0, 0));
+    for (CInstance* i : made) EXPECT_EQ(reinterpret_cast<uintptr_t>(i) % 64, 0u);
+#if !defined(__SANITIZE_ADDRESS__)
+    for (size_t i = 1; i < made.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(made[i]), reinterpret_cast<uintptr_t>(made[i - 1]) + sizeof(CInstance));
+    CInstance* gone = made[1];
+    delete gone;  // leaves the room's lists as it goes
+    EXPECT_EQ(Make(0, 0, 0), gone);
+#endif
+}
+
 TEST_F(LifecycleTest, DeletedInstanceLeavesEveryListItWasIn) {
     AddObject(0);
     Prepare();
