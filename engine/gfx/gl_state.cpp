@@ -345,12 +345,13 @@ void GL_SetPortRect(int x, int y, int width, int height) {
     d.port[2] = width;
     d.port[3] = height;
     const int guardX = GuardFor(width, d.caps.maxViewportWidth), guardY = GuardFor(height, d.caps.maxViewportHeight);
-    if (resized || guardX != d.guard[0] || guardY != d.guard[1]) {
-        d.guard[0] = guardX;
-        d.guard[1] = guardY;
+    const bool anyGuard = guardX > 0 || guardY > 0 || d.guard[0] > 0 || d.guard[1] > 0;
+    if (anyGuard && (resized || guardX != d.guard[0] || guardY != d.guard[1])) {
         // The built-in programs' projection follows the guard band.
         ++d.matrixChanges;
     }
+    d.guard[0] = guardX;
+    d.guard[1] = guardY;
     if (d.guard[0] == 0 && d.guard[1] == 0) d.guardOn = false;
     if (!GL_HasFunctions()) return;
     g_GL.Enable(GL_SCISSOR_TEST);

@@ -77,7 +77,8 @@ SlotPool& InstancePool() {
 }  // namespace
 
 void* CInstance::operator new(size_t size, std::align_val_t alignment) {
-    if (size != sizeof(CInstance) || static_cast<size_t>(alignment) > 64)
+    static_assert(alignof(CInstance) <= 64, "pool slots are 64-byte aligned");
+    if (size != sizeof(CInstance))
         return MemoryManager::AllocAligned(size, static_cast<uint32_t>(alignment), __FILE__, __LINE__, false);
     void* slot = InstancePool().Take();
     if (slot == nullptr) throw std::bad_alloc();
