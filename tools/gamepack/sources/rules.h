@@ -22,10 +22,10 @@ enum class RuleKind {
 struct Rule {
     std::string name;
     RuleKind kind;
-    std::vector<std::string> rooms;
-    std::vector<std::string> objects;
-    std::vector<std::string> shaders;
-    std::string layer;
+    std::vector<std::string> rooms = {};
+    std::vector<std::string> objects = {};
+    std::vector<std::string> shaders = {};
+    std::string layer = {};
 };
 
 // The game's table (tools/gamepack/sources/rules.cpp).
