@@ -1,11 +1,12 @@
 // Art made at pack time: recipe frames of the stated size and count, what each
 // shape covers, values that vary by frame, and PNG frames.
+#include "tools/gamepack/sources/art.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "tests/gamepack/pack_fixture.h"
-#include "tools/gamepack/sources/art.h"
 #include "tools/gamepack/sources/json_source.h"
 
 using namespace gamepack;

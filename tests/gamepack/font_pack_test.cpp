@@ -11,8 +11,8 @@
 #include "engine/assets/resources.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
-#include "tools/gamepack/font_writer.h"
 #include "tests/gamepack/pack_fixture.h"
+#include "tools/gamepack/font_writer.h"
 #include "tools/gamepack/game_writer.h"
 
 using namespace gamepack;

@@ -32,7 +32,8 @@ bool Getter(CInstance*, int32_t, ScriptValue* out) {
 src::PackedGame PackShipped() {
     src::PackedGame packed;
     std::string error;
-    EXPECT_TRUE(src::PackSources(SourceDir() + "/gamedata", src::GameIdentityLists(), src::GameRules(), &packed, &error))
+    EXPECT_TRUE(
+        src::PackSources(SourceDir() + "/gamedata", src::GameIdentityLists(), src::GameRules(), &packed, &error))
         << error;
     return packed;
 }
@@ -86,7 +87,7 @@ TEST(GamePack, TheShippedGameLoadsWithTheGamesOwnDescriptor) {
 TEST(GamePack, AMissingFolderIsReported) {
     src::PackedGame packed;
     std::string error;
-    EXPECT_FALSE(src::PackSources(SourceDir() + "/no_such_dir", src::GameIdentityLists(), src::GameRules(), &packed,
-                                  &error));
+    EXPECT_FALSE(
+        src::PackSources(SourceDir() + "/no_such_dir", src::GameIdentityLists(), src::GameRules(), &packed, &error));
     EXPECT_EQ(error, SourceDir() + "/no_such_dir: (file): not a folder");
 }

@@ -36,9 +36,15 @@ using gamepack_test::TestLists;
 TEST(IdentityLists, EntriesBecomeFunctionNamesInListOrder) {
     const IdentityLists l = TestLists();
     const char* expected[] = {
-        "krl_Object_o_controller_Create_0", "krl_Object_o_controller_Step_0", "krl_Script_helper",
-        "krl_Object_o_figure_Other_10",     "krl_Object_o_figure_Alarm_1",    "krl_Object_o_figure_Draw_0",
-        "krl_RoomCC_Alpha_0_Create",        "krl_RoomCC_Alpha_1_Create",      "krl_RoomCC_Alpha_1_PreCreate",
+        "krl_Object_o_controller_Create_0",
+        "krl_Object_o_controller_Step_0",
+        "krl_Script_helper",
+        "krl_Object_o_figure_Other_10",
+        "krl_Object_o_figure_Alarm_1",
+        "krl_Object_o_figure_Draw_0",
+        "krl_RoomCC_Alpha_0_Create",
+        "krl_RoomCC_Alpha_1_Create",
+        "krl_RoomCC_Alpha_1_PreCreate",
         "krl_GlobalScript_0",
     };
     ASSERT_EQ(l.code.size(), std::size(expected));
@@ -79,30 +85,47 @@ TEST(IdentityLists, ListsThatNameWhatDoesNotExistAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {[&](IdentityLists& l) { l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_ghost", "Step", "0"}); },
+        {[&](IdentityLists& l) {
+             l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_ghost", "Step", "0"});
+         },
          "tests/gamepack/identity/functions.def: EVENT(o_ghost, Step, 0): unknown object \"o_ghost\""},
-        {[&](IdentityLists& l) { l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_figure", "Jump", "0"}); },
+        {[&](IdentityLists& l) {
+             l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_figure", "Jump", "0"});
+         },
          "tests/gamepack/identity/functions.def: EVENT(o_figure, Jump, 0): unknown event kind \"Jump\""},
-        {[&](IdentityLists& l) { l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_figure", "Create", "2"}); },
+        {[&](IdentityLists& l) {
+             l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_figure", "Create", "2"});
+         },
          "tests/gamepack/identity/functions.def: EVENT(o_figure, Create, 2): a Create event has the number 0"},
-        {[&](IdentityLists& l) { l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_figure", "Step", "x"}); },
+        {[&](IdentityLists& l) {
+             l.code.push_back({IdentityLists::CodeKind::Event, "f", "o_figure", "Step", "x"});
+         },
          "tests/gamepack/identity/functions.def: EVENT(o_figure, Step, x): the event number is not a whole number"},
         {[&](IdentityLists& l) {
              l.code.push_back(event);
              l.code.push_back({IdentityLists::CodeKind::Event, "g", "o_figure", "Step", "0"});
          },
          "tests/gamepack/identity/functions.def: EVENT(o_figure, Step, 0): the object has this event twice"},
-        {[&](IdentityLists& l) { l.code.push_back({IdentityLists::CodeKind::RoomCode, "f", "Gamma", "Create", "0"}); },
+        {[&](IdentityLists& l) {
+             l.code.push_back({IdentityLists::CodeKind::RoomCode, "f", "Gamma", "Create", "0"});
+         },
          "tests/gamepack/identity/functions.def: ROOMCODE(Gamma, 0, Create): unknown room \"Gamma\""},
         {[&](IdentityLists& l) { l.code.push_back(l.code[0]); },
          "tests/gamepack/identity/functions.def: EVENT(o_controller, Create, 0): listed twice"},
-        {[&](IdentityLists& l) { l.objects[0].parent = "o_marker"; l.objects[1].parent = "o_controller"; },
+        {[&](IdentityLists& l) {
+             l.objects[0].parent = "o_marker";
+             l.objects[1].parent = "o_controller";
+         },
          "tests/gamepack/identity/objects.def: OBJECT(o_controller): its parents loop back to o_controller"},
         {[&](IdentityLists& l) { l.objects[1].parent = "o_nobody"; },
          "tests/gamepack/identity/objects.def: OBJECT(o_figure): unknown parent \"o_nobody\""},
-        {[&](IdentityLists& l) { l.sprites.push_back({2, "spr_box", 1}); },
+        {[&](IdentityLists& l) {
+             l.sprites.push_back({2, "spr_box", 1});
+         },
          "tests/gamepack/identity/sprites.def: SPRITE(spr_box): listed twice"},
-        {[&](IdentityLists& l) { l.layers.push_back({"Other", "Back"}); },
+        {[&](IdentityLists& l) {
+             l.layers.push_back({"Other", "Back"});
+         },
          "tests/gamepack/identity/layers.def: LAYER(Other): the name \"Back\" is listed twice"},
     };
     for (const Case& c : cases) {

@@ -37,13 +37,16 @@ inline std::map<std::string, std::string> BaseSources() {
                                           "chord_seconds": 0.1}})"},
         {"paths.json", R"({"pth_loop": {"smooth": true, "closed": true, "precision": 3,
                                         "points": [[0, 0], [100, 0, 50], [100, 100]]}})"},
-        {"shaders/sh_a.vsh", "attribute vec3 in_Position;\nattribute vec4 in_Colour;\nuniform mat4 kr_Matrices[5];\n"
-                             "void main() { gl_Position = kr_Matrices[4] * vec4(in_Position, 1.0); }\n"},
+        {"shaders/sh_a.vsh",
+         "attribute vec3 in_Position;\nattribute vec4 in_Colour;\nuniform mat4 kr_Matrices[5];\n"
+         "void main() { gl_Position = kr_Matrices[4] * vec4(in_Position, 1.0); }\n"},
         {"shaders/sh_a.fsh", "uniform float u_time;\nvoid main() { gl_FragColor = vec4(u_time); }\n"},
-        {"shaders/sh_b.vsh", "attribute vec3 in_Position;\nuniform mat4 kr_Matrices[5];\n"
-                             "void main() { gl_Position = kr_Matrices[4] * vec4(in_Position, 1.0); }\n"},
-        {"shaders/sh_b.fsh", "// uniform vec2 u_commented_out;\nuniform float u_time;\n"
-                             "void main() { gl_FragColor = vec4(1.0 - u_time); }\n"},
+        {"shaders/sh_b.vsh",
+         "attribute vec3 in_Position;\nuniform mat4 kr_Matrices[5];\n"
+         "void main() { gl_Position = kr_Matrices[4] * vec4(in_Position, 1.0); }\n"},
+        {"shaders/sh_b.fsh",
+         "// uniform vec2 u_commented_out;\nuniform float u_time;\n"
+         "void main() { gl_FragColor = vec4(1.0 - u_time); }\n"},
         {"rooms/Alpha.json", R"({"width": 640, "height": 480, "creation_code": 0,
             "layers": [{"name": "Instances", "kind": "instances", "depth": 0},
                        {"name": "Figures", "kind": "instances", "depth": -10},

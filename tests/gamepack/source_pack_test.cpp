@@ -35,11 +35,11 @@ TEST(SourcePack, InstancesGetIdsInRoomThenPlacementOrderWithRepeatBlocksExpanded
         int32_t id, object, x, y;
     };
     const Expected expected[] = {
-        {100001, 0, 0, 0},                                             // the controller
-        {100002, 1, 100, 50},  {100003, 1, 140, 50},                   // repeat row 0
-        {100004, 1, 100, 80},  {100005, 1, 140, 80},                   // row 1
-        {100006, 1, 100, 110},                                         // row 2, one of two columns
-        {100007, 2, 7, 9},                                             // the marker after the block
+        {100001, 0, 0, 0},                            // the controller
+        {100002, 1, 100, 50},  {100003, 1, 140, 50},  // repeat row 0
+        {100004, 1, 100, 80},  {100005, 1, 140, 80},  // row 1
+        {100006, 1, 100, 110},                        // row 2, one of two columns
+        {100007, 2, 7, 9},                            // the marker after the block
     };
     ASSERT_EQ(alpha.instances.size(), std::size(expected));
     for (size_t i = 0; i < alpha.instances.size(); ++i) {

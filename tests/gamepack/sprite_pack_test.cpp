@@ -178,8 +178,8 @@ TEST_F(SpritePackTest, PagesHoldEachImageWhereItsEntrySaysWithAGutter) {
     for (size_t i = 0; i < entries.size(); ++i)
         for (size_t j = i + 1; j < entries.size(); ++j) {
             const TexturePageEntryDesc &a = entries[i], &b = entries[j];
-            const bool apart = a.page != b.page || a.x + a.width < b.x || b.x + b.width < a.x ||
-                               a.y + a.height < b.y || b.y + b.height < a.y;
+            const bool apart = a.page != b.page || a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y ||
+                               b.y + b.height < a.y;
             EXPECT_TRUE(apart) << i << " and " << j;
         }
 }
@@ -232,8 +232,8 @@ TEST(TexturePacker, ImagesNeverOverlapAndStayOnTheirPage) {
         for (size_t j = i + 1; j < withGutter.size(); ++j) {
             const TexturePageEntryDesc& a = spaced.entries[static_cast<size_t>(withGutter[i])];
             const TexturePageEntryDesc& b = spaced.entries[static_cast<size_t>(withGutter[j])];
-            const bool apart = a.page != b.page || a.x + a.width < b.x || b.x + b.width < a.x ||
-                               a.y + a.height < b.y || b.y + b.height < a.y;
+            const bool apart = a.page != b.page || a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y ||
+                               b.y + b.height < a.y;
             EXPECT_TRUE(apart) << i << " and " << j;
         }
     RgbaImage huge;

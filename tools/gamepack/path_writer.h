@@ -18,7 +18,7 @@ struct PathPointDesc {
 struct PathDesc {
     bool present = true;  // false: an entry offset of 0 (an empty slot)
     std::string name;
-    int32_t kind = 0;     // 0 straight, 1 smooth
+    int32_t kind = 0;  // 0 straight, 1 smooth
     bool closed = false;
     int32_t precision = 4;
     std::vector<PathPointDesc> points;

@@ -31,9 +31,7 @@ struct Colour {
     float r = 0, g = 0, b = 0, a = 0;  // 0..1, alpha not premultiplied
 };
 
-Colour FromRgba(const Value::Rgba& c) {
-    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-}
+Colour FromRgba(const Value::Rgba& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
 
 Colour Mix(const Colour& a, const Colour& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -102,7 +100,8 @@ void FillSampled(Canvas& cv, double x0, double y0, double x1, double y1, const C
 template <typename ColourAt>
 void FillArea(Canvas& cv, int32_t ax, int32_t ay, int32_t aw, int32_t ah, ColourAt colourAt) {
     for (int32_t py = std::max(0, ay); py < std::min(cv.H(), ay + ah); ++py)
-        for (int32_t px = std::max(0, ax); px < std::min(cv.W(), ax + aw); ++px) cv.Blend(px, py, colourAt(px, py), 1.0f);
+        for (int32_t px = std::max(0, ax); px < std::min(cv.W(), ax + aw); ++px)
+            cv.Blend(px, py, colourAt(px, py), 1.0f);
 }
 
 struct Point {
@@ -197,8 +196,8 @@ private:
             o.Done();
             return v;
         }
-        const std::vector<Value> values = o.Required("per_frame").Array(static_cast<size_t>(frames_),
-                                                                         static_cast<size_t>(frames_));
+        const std::vector<Value> values =
+            o.Required("per_frame").Array(static_cast<size_t>(frames_), static_cast<size_t>(frames_));
         o.Done();
         return values[static_cast<size_t>(frame_)];
     }
@@ -305,9 +304,8 @@ bool InRoundedRect(double sx, double sy, double x, double y, double w, double h,
 
 void DrawShape(Canvas& cv, const Value& shapeValue, int32_t frame, int32_t frames) {
     ShapeFields s(shapeValue, frame, frames);
-    const std::string shape =
-        s.Required("shape").Word({"rect", "disc", "ring", "polygon", "line", "stripes", "gradient", "checker",
-                                  "keycap", "text"});
+    const std::string shape = s.Required("shape").Word(
+        {"rect", "disc", "ring", "polygon", "line", "stripes", "gradient", "checker", "keycap", "text"});
     const double W = cv.W(), H = cv.H();
     if (shape == "rect") {
         const double x = s.Num("x", 0.0), y = s.Num("y", 0.0);
@@ -319,9 +317,8 @@ void DrawShape(Canvas& cv, const Value& shapeValue, int32_t frame, int32_t frame
             if (!outer || t <= 0.0) return outer;
             return !(px >= x + t && py >= y + t && px < x + w - t && py < y + h - t);
         };
-        FillArea(cv, 0, 0, cv.W(), cv.H(), [&](int32_t px, int32_t py) {
-            return in(px + 0.5, py + 0.5) ? colour : Colour{};
-        });
+        FillArea(cv, 0, 0, cv.W(), cv.H(),
+                 [&](int32_t px, int32_t py) { return in(px + 0.5, py + 0.5) ? colour : Colour{}; });
     } else if (shape == "disc" || shape == "ring") {
         const double cx = s.Num("cx", W / 2.0), cy = s.Num("cy", H / 2.0);
         const double r = s.Num("radius", std::nullopt, 0.0);
@@ -422,24 +419,23 @@ void DrawShape(Canvas& cv, const Value& shapeValue, int32_t frame, int32_t frame
         const std::optional<Value> borderValue = s.Optional("border");
         const std::string label = s.Str("label", std::nullopt);
         const std::optional<Value> fontValue = s.Optional("font");
-        const std::string font = fontValue ? DejaVuFile(*fontValue) : std::string(kDejaVuFolder) + "/DejaVuSans-Bold.ttf";
+        const std::string font =
+            fontValue ? DejaVuFile(*fontValue) : std::string(kDejaVuFolder) + "/DejaVuSans-Bold.ttf";
         const int32_t size = s.Int("size", std::nullopt, 4, 256);
         const Colour labelColour = s.Col("label_colour", "#000000");
         double ix = x, iy = y, iw = w, ih = h, ir = r;
         if (borderValue) {
             const Colour border = FromRgba(borderValue->Colour());
-            FillSampled(cv, x, y, x + w, y + h, border, [&](double px, double py) {
-                return InRoundedRect(px, py, x, y, w, h, r);
-            });
+            FillSampled(cv, x, y, x + w, y + h, border,
+                        [&](double px, double py) { return InRoundedRect(px, py, x, y, w, h, r); });
             ix += 1;
             iy += 1;
             iw -= 2;
             ih -= 2;
             ir = std::max(0.0, r - 1);
         }
-        FillSampled(cv, ix, iy, ix + iw, iy + ih, cap, [&](double px, double py) {
-            return InRoundedRect(px, py, ix, iy, iw, ih, ir);
-        });
+        FillSampled(cv, ix, iy, ix + iw, iy + ih, cap,
+                    [&](double px, double py) { return InRoundedRect(px, py, ix, iy, iw, ih, ir); });
         if (!label.empty()) DrawText(cv, s.Self(), font, size, label, x + w / 2.0, y + h / 2.0, labelColour);
     } else {  // text
         const std::string text = s.Str("text", std::nullopt);

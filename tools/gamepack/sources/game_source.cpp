@@ -96,8 +96,8 @@ void ReadGame(PackContext& c) {
             for (auto& [name, value] : constants->Object().All()) o.constants.emplace_back(name, value.String());
         of.Done();
     }
-    o.flags |= (showCursor ? 1ull << 4 : 0ull) | (abortOnErrors ? 1ull << 21 : 0ull) |
-               (variableDefault ? 1ull << 22 : 0ull);
+    o.flags |=
+        (showCursor ? 1ull << 4 : 0ull) | (abortOnErrors ? 1ull << 21 : 0ull) | (variableDefault ? 1ull << 22 : 0ull);
     c.game.options = o;
 
     c.textureGroups = GroupNames(f, "texture_groups", {"Default"});

@@ -21,11 +21,16 @@ int32_t Decimal(const std::string& text) {
 
 std::string EntryText(const IdentityLists::Code& c) {
     switch (c.kind) {
-        case IdentityLists::CodeKind::Event: return "EVENT(" + c.owner + ", " + c.what + ", " + c.number + ")";
-        case IdentityLists::CodeKind::Script: return "SCRIPT(" + c.owner + ")";
-        case IdentityLists::CodeKind::RoomCode: return "ROOMCODE(" + c.owner + ", " + c.number + ", " + c.what + ")";
-        case IdentityLists::CodeKind::GlobalScript: return "GLOBAL_SCRIPT(" + c.number + ")";
-        case IdentityLists::CodeKind::Other: break;
+        case IdentityLists::CodeKind::Event:
+            return "EVENT(" + c.owner + ", " + c.what + ", " + c.number + ")";
+        case IdentityLists::CodeKind::Script:
+            return "SCRIPT(" + c.owner + ")";
+        case IdentityLists::CodeKind::RoomCode:
+            return "ROOMCODE(" + c.owner + ", " + c.number + ", " + c.what + ")";
+        case IdentityLists::CodeKind::GlobalScript:
+            return "GLOBAL_SCRIPT(" + c.number + ")";
+        case IdentityLists::CodeKind::Other:
+            break;
     }
     return c.function;
 }
@@ -46,8 +51,8 @@ bool EventKindType(const std::string& kind, int32_t* type, int32_t* fixedNumber)
         const char* name;
         int32_t type, fixed;
     } kKinds[] = {
-        {"Create", 0, 0},    {"Destroy", 1, 0},  {"Alarm", 2, -1},      {"Step", 3, -1},
-        {"Keyboard", 5, -1}, {"Mouse", 6, -1},   {"Other", 7, -1},      {"Draw", 8, -1},
+        {"Create", 0, 0},    {"Destroy", 1, 0},      {"Alarm", 2, -1},   {"Step", 3, -1},
+        {"Keyboard", 5, -1}, {"Mouse", 6, -1},       {"Other", 7, -1},   {"Draw", 8, -1},
         {"KeyPress", 9, -1}, {"KeyRelease", 10, -1}, {"CleanUp", 12, 0}, {"PreCreate", 14, 0},
     };
     for (const auto& k : kKinds)
@@ -87,7 +92,8 @@ Identity::Identity(IdentityLists lists) : lists_(std::move(lists)) {
     index(lists_.paths, "paths.def", "PATH", &paths_);
     for (const IdentityLists::Layer& l : lists_.layers)
         if (!layers_.emplace(l.name, l.ident).second)
-            throw PackError(ListFile("layers.def"), "LAYER(" + l.ident + ")", "the name \"" + l.name + "\" is listed twice");
+            throw PackError(ListFile("layers.def"), "LAYER(" + l.ident + ")",
+                            "the name \"" + l.name + "\" is listed twice");
 
     // Parents: a known object or none, and no object its own ancestor.
     for (const IdentityLists::Object& o : lists_.objects)

@@ -43,13 +43,20 @@ bool Value::IsObject() const { return json_object_is_type(object_, json_type_obj
 
 std::string Value::KindName() const {
     switch (json_object_get_type(object_)) {
-        case json_type_null: return "null";
-        case json_type_boolean: return "a boolean";
-        case json_type_double: return "a number";
-        case json_type_int: return "an integer";
-        case json_type_object: return "an object";
-        case json_type_array: return "an array";
-        case json_type_string: return "a string";
+        case json_type_null:
+            return "null";
+        case json_type_boolean:
+            return "a boolean";
+        case json_type_double:
+            return "a number";
+        case json_type_int:
+            return "an integer";
+        case json_type_object:
+            return "an object";
+        case json_type_array:
+            return "an array";
+        case json_type_string:
+            return "a string";
     }
     return "a value";
 }
@@ -292,8 +299,8 @@ JsonFile JsonFile::Parse(const std::string& text, const std::string& shown) {
         // The line of the failure, counted up to where the reader stopped.
         size_t line = 1;
         for (size_t i = 0; i < end && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
-        throw PackError(shown, "", "not valid JSON (line " + std::to_string(line) + ": " +
-                                       json_tokener_error_desc(err) + ")");
+        throw PackError(shown, "",
+                        "not valid JSON (line " + std::to_string(line) + ": " + json_tokener_error_desc(err) + ")");
     }
     f.root_ = std::shared_ptr<json_object>(root, [](json_object* o) { json_object_put(o); });
     for (size_t i = end; i < text.size(); ++i)

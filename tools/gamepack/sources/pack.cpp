@@ -87,7 +87,8 @@ void AddCode(const Identity& id, GameDescription* game) {
         game->code.push_back(code);
         if (l.code[i].kind == IdentityLists::CodeKind::Script)
             game->scripts.push_back({true, l.code[i].owner, static_cast<int32_t>(i)});
-        if (l.code[i].kind == IdentityLists::CodeKind::GlobalScript) game->globalInit.push_back(static_cast<int32_t>(i));
+        if (l.code[i].kind == IdentityLists::CodeKind::GlobalScript)
+            game->globalInit.push_back(static_cast<int32_t>(i));
     }
     game->variables = VariablesDesc{};
     game->variables.globals = static_cast<int32_t>(l.variables.size());

@@ -70,7 +70,8 @@ struct BundleFile {
 };
 
 struct PackContext {
-    PackContext(std::filesystem::path d, std::string s, const Identity& i) : dir(std::move(d)), shown(std::move(s)), id(i) {
+    PackContext(std::filesystem::path d, std::string s, const Identity& i)
+        : dir(std::move(d)), shown(std::move(s)), id(i) {
         model.identity = &id;
     }
     std::filesystem::path dir;  // the gamedata folder

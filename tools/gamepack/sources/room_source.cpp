@@ -45,7 +45,9 @@ std::vector<Placed> Expand(const std::vector<Value>& elements) {
     return out;
 }
 
-int32_t SpeedType(Fields& f) { return f.Word("speed_type", "per_second", {"per_second", "per_frame"}) == "per_frame" ? 1 : 0; }
+int32_t SpeedType(Fields& f) {
+    return f.Word("speed_type", "per_second", {"per_second", "per_frame"}) == "per_frame" ? 1 : 0;
+}
 
 struct LayerInfo {
     std::string name;

@@ -38,8 +38,8 @@ void Dense(const Rule& rule, const Identity& id, const std::vector<Entry>& list,
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].index != static_cast<int32_t>(i))
             Broken(rule, id.ListFile(file),
-                   std::string(macro) + "(" + std::to_string(list[i].index) + ", " + list[i].name + ") stands at position " +
-                       std::to_string(i) + "; the list must be dense and ascending from 0");
+                   std::string(macro) + "(" + std::to_string(list[i].index) + ", " + list[i].name +
+                       ") stands at position " + std::to_string(i) + "; the list must be dense and ascending from 0");
 }
 
 struct Box {
@@ -68,7 +68,9 @@ void CheckRule(const Rule& rule, const PackModel& m) {
         const auto& in = m.rooms[static_cast<size_t>(room)].instances;
         return std::any_of(in.begin(), in.end(), [object](const InstanceFact& i) { return i.object == object; });
     };
-    auto isNamedObject = [&](int32_t object) { return std::find(objects.begin(), objects.end(), object) != objects.end(); };
+    auto isNamedObject = [&](int32_t object) {
+        return std::find(objects.begin(), objects.end(), object) != objects.end();
+    };
     switch (rule.kind) {
         case RuleKind::FixedIndices: {
             for (size_t i = 0; i < lists.objects.size(); ++i)
@@ -89,8 +91,8 @@ void CheckRule(const Rule& rule, const PackModel& m) {
             for (size_t i = 0; i < lists.sprites.size(); ++i)
                 if (m.sprites[i].frames < lists.sprites[i].minFrames)
                     Broken(rule, m.sprites[i].file,
-                           "the sprite has " + std::to_string(m.sprites[i].frames) + " frames; sprites.def asks for at least " +
-                               std::to_string(lists.sprites[i].minFrames));
+                           "the sprite has " + std::to_string(m.sprites[i].frames) +
+                               " frames; sprites.def asks for at least " + std::to_string(lists.sprites[i].minFrames));
             break;
         case RuleKind::RoomCodesBound:
             for (const auto& [key, code] : id.RoomCodes())
@@ -106,8 +108,7 @@ void CheckRule(const Rule& rule, const PackModel& m) {
             for (int32_t room : rooms)
                 for (size_t k = 0; k < objects.size(); ++k)
                     if (!holds(room, objects[k]))
-                        Broken(rule, m.rooms[static_cast<size_t>(room)].file,
-                               "the room places no " + rule.objects[k]);
+                        Broken(rule, m.rooms[static_cast<size_t>(room)].file, "the room places no " + rule.objects[k]);
             break;
         case RuleKind::RoomHasLayer: {
             if (!id.HasLayer(rule.layer)) Broken(rule, RulesFile(), "names the unknown layer \"" + rule.layer + "\"");
@@ -122,7 +123,8 @@ void CheckRule(const Rule& rule, const PackModel& m) {
             for (int32_t room : need) {
                 const auto& layers = m.rooms[static_cast<size_t>(room)].layers;
                 if (std::find(layers.begin(), layers.end(), rule.layer) == layers.end())
-                    Broken(rule, m.rooms[static_cast<size_t>(room)].file, "the room has no layer \"" + rule.layer + "\"");
+                    Broken(rule, m.rooms[static_cast<size_t>(room)].file,
+                           "the room has no layer \"" + rule.layer + "\"");
             }
             break;
         }

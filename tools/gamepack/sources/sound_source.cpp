@@ -4,10 +4,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include "tools/gamepack/sound_writer.h"
 #include "tools/gamepack/sources/json_source.h"
 #include "tools/gamepack/sources/pack_context.h"
 #include "tools/gamepack/sources/synth.h"
-#include "tools/gamepack/sound_writer.h"
 
 namespace gamepack::src {
 
@@ -15,9 +15,11 @@ namespace {
 
 Wave ReadWave(Fields& f, const char* fallback) {
     const std::string w = f.Word("wave", fallback, {"sine", "square", "triangle", "saw", "noise"});
-    return w == "sine" ? Wave::Sine : w == "square" ? Wave::Square : w == "triangle" ? Wave::Triangle
-                                                   : w == "saw"    ? Wave::Saw
-                                                                   : Wave::Noise;
+    return w == "sine"       ? Wave::Sine
+           : w == "square"   ? Wave::Square
+           : w == "triangle" ? Wave::Triangle
+           : w == "saw"      ? Wave::Saw
+                             : Wave::Noise;
 }
 
 // The noise seed of a sound: one fixed seed, mixed with the sound's name so

@@ -94,13 +94,13 @@ void ReadSprites(PackContext& c) {
                 s.yOrigin = xy[1].Int(-16384, 16384);
             }
         }
-        const std::string mask =
-            f.Word("mask", "rectangle", {"rectangle", "rotated", "precise", "ellipse", "diamond"});
+        const std::string mask = f.Word("mask", "rectangle", {"rectangle", "rotated", "precise", "ellipse", "diamond"});
         s.collisionKind = mask == "rectangle" ? 0 : mask == "rotated" ? 2 : 1;
         const int32_t group = TextureGroupOrDefault(c, f.Optional("texture_group"));
         s.playbackSpeed = static_cast<float>(f.Number("playback_speed", 30.0, -1000.0, 1000.0));
         s.playbackSpeedType = SpeedType(f, "playback_speed_type");
-        std::vector<RgbaImage> images = MakeArt(f.Required("art"), s.width, s.height, frames, (c.dir / relative).parent_path());
+        std::vector<RgbaImage> images =
+            MakeArt(f.Required("art"), s.width, s.height, frames, (c.dir / relative).parent_path());
 
         // The box: automatic (opaque pixels of every frame; the whole image
         // when nothing is opaque), full, or given.

@@ -25,11 +25,16 @@ struct Noise {
 double WaveAt(Wave w, double p, Noise& noise) {
     const double f = p - std::floor(p);
     switch (w) {
-        case Wave::Sine: return std::sin(2.0 * kPi * f);
-        case Wave::Square: return f < 0.5 ? 1.0 : -1.0;
-        case Wave::Triangle: return f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f;
-        case Wave::Saw: return 2.0 * f - 1.0;
-        case Wave::Noise: return noise.Next();
+        case Wave::Sine:
+            return std::sin(2.0 * kPi * f);
+        case Wave::Square:
+            return f < 0.5 ? 1.0 : -1.0;
+        case Wave::Triangle:
+            return f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f;
+        case Wave::Saw:
+            return 2.0 * f - 1.0;
+        case Wave::Noise:
+            return noise.Next();
     }
     return 0.0;
 }
@@ -42,9 +47,7 @@ double Envelope(double t, double length, double attack, double release) {
     return e;
 }
 
-int16_t ToSample(double v) {
-    return static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
-}
+int16_t ToSample(double v) { return static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0)); }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -64,7 +67,8 @@ std::vector<int16_t> SynthesiseEffect(const EffectRecipe& r, uint32_t seed) {
     double phase = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
-        const double f = r.frequency + (r.frequencyEnd - r.frequency) * (n > 1 ? static_cast<double>(i) / (n - 1) : 0.0);
+        const double f =
+            r.frequency + (r.frequencyEnd - r.frequency) * (n > 1 ? static_cast<double>(i) / (n - 1) : 0.0);
         out[i] = ToSample(r.gain * Envelope(t, r.duration, r.attack, r.release) * WaveAt(r.wave, phase, noise));
         phase += f / kSampleRate;
     }

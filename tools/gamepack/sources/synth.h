@@ -19,7 +19,7 @@ struct EffectRecipe {
     double duration = 0.1;  // seconds
     double frequency = 440.0, frequencyEnd = 440.0;
     double attack = 0.005, release = 0.05;  // seconds
-    double gain = 0.5;                       // peak level, 0..1
+    double gain = 0.5;                      // peak level, 0..1
 };
 
 struct MusicRecipe {
