@@ -1,13 +1,16 @@
 #include "tools/gamepack/identity.h"
 
+#include "game/identity/code_tables.h"
+
 namespace gamepack {
 
 const std::vector<IdentityFunction>& Identity_Functions() {
-    static const std::vector<IdentityFunction> list = {
-#define CODE_FUNCTION(name, form) {#name, std::string(#form) == "SCRIPT"},
-#include "game/identity/functions.def"
-#undef CODE_FUNCTION
-    };
+    static const std::vector<IdentityFunction> list = [] {
+        std::vector<IdentityFunction> functions;
+        for (const gs::CodeFunctionInfo* f = game_code::kCodeFunctions; f->name; ++f)
+            functions.push_back({f->name, f->form == gs::CodeForm::Script});
+        return functions;
+    }();
     return list;
 }
 
@@ -32,8 +35,10 @@ const std::vector<std::string>& Identity_BuiltinVariables() {
 const std::vector<std::string>& Identity_Builtins() {
     static const std::vector<std::string> list = {
 #define BUILTIN(name) #name,
+#define BUILTIN_NAMED(ident, text) text,
 #include "game/identity/builtins.def"
 #undef BUILTIN
+#undef BUILTIN_NAMED
     };
     return list;
 }
