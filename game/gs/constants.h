@@ -98,5 +98,10 @@ namespace k {
     GS_K(ev_async) GS_K(ev_dialog) GS_K(ev_gui) GS_K(ev_cloud) GS_K(ev_networking) GS_K(ev_steam) GS_K(ev_social)
     GS_K(ev_push_notification) GS_K(ev_save_load) GS_K(ev_audio_recording) GS_K(ev_audio_playback)
     GS_K(ev_system_event)
+// Buffers
+    GS_K(buffer_fixed) GS_K(buffer_grow) GS_K(buffer_wrap) GS_K(buffer_fast) GS_K(buffer_vbuffer) GS_K(buffer_u8)
+    GS_K(buffer_s8) GS_K(buffer_u16) GS_K(buffer_s16) GS_K(buffer_u32) GS_K(buffer_s32) GS_K(buffer_f16)
+    GS_K(buffer_f32) GS_K(buffer_f64) GS_K(buffer_bool) GS_K(buffer_string) GS_K(buffer_u64) GS_K(buffer_text)
+    GS_K(buffer_seek_start) GS_K(buffer_seek_relative) GS_K(buffer_seek_end) GS_K(buffer_surface_copy)
 #undef GS_K
 }  // namespace k
