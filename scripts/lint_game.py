@@ -22,7 +22,8 @@ checks the ones a program can:
                  literal passed as a layer name (lay:: constants), and an
                  integer literal as the target of F.with(...) or F.on(...).
   object-file    one file per object, named after it: every GS_EVENT(obj, ...)
-                 lies in game/objects/<obj>.cpp.
+                 lies in <area>/<obj>.cpp, and no two files of game/ share an
+                 object's name.
   test-code      game/ holds no test code: no gtest include, no TEST(...) or
                  TEST_F(...), no *_test.cpp, no tests/ folder.
 
@@ -284,9 +285,9 @@ def check_file(path, rel, text, findings):
     check_calls(path, code, findings)
     for m in re.finditer(r"\bGS_EVENT\s*\(\s*(\w+)", code):
         obj = m.group(1)
-        if rel != f"objects/{obj}.cpp":
+        if os.path.splitext(base)[0] != obj:
             findings.append((path, line_of(code, m.start()), "object-file",
-                             f"the events of {obj} belong in game/objects/{obj}.cpp"))
+                             f"the events of {obj} belong in a file of their own, {obj}.cpp"))
 
 
 # The glue between engine and game (see above).
@@ -295,6 +296,7 @@ GLUE = {"main.cpp", "game_descriptor.cpp", "game_descriptor.h"}
 
 def lint(game_dir, display_root=None):
     findings = []
+    object_files = {}  # object name -> files holding its events
     for dirpath, dirnames, files in os.walk(game_dir):
         rel_dir = os.path.relpath(dirpath, game_dir)
         if rel_dir == "gs" or rel_dir.startswith("gs" + os.sep):
@@ -312,11 +314,16 @@ def lint(game_dir, display_root=None):
                 text = f.read()
             shown = os.path.relpath(path, display_root) if display_root else path
             check_file(shown, rel, text, findings)
+            if re.search(r"\bGS_EVENT\s*\(", strip(text)):
+                object_files.setdefault(os.path.splitext(name)[0], []).append(shown)
+    for obj, paths in sorted(object_files.items()):
+        for shown in paths[1:]:
+            findings.append((shown, 1, "object-file", f"{obj} has events in more than one file: {', '.join(paths)}"))
     return findings
 
 
-# Snippets the lint must refuse (rule, file under game/, text), and one it
-# must accept.
+# Snippets the lint must refuse (rule, file under game/, text; or rule and a
+# list of (file, text)), and one it must accept.
 SELF_TEST_BAD = [
     ("float-double", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { double d = 1; }\n"),
     ("engine-call", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { ScriptValue_Free(nullptr); }\n"),
@@ -338,13 +345,14 @@ SELF_TEST_BAD = [
     ("bare-resource", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { for (auto _ : F.with(5)) {} }\n"),
     ("bare-resource", "objects/o_a.cpp",
      "GS_EVENT(o_a, Step, 0) { F.call(bi::layer_get_id, \"Background\"); }\n"),
-    ("object-file", "objects/o_b.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
-    ("object-file", "scripts/s.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
+    ("object-file", "puzzle/o_b.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
+    ("object-file", "library/s.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
+    ("object-file", [("puzzle/o_a.cpp", "GS_EVENT(o_a, Step, 0) {}\n"), ("menus/o_a.cpp", "GS_EVENT(o_a, Draw, 0) {}\n")]),
     ("test-code", "objects/o_a_test.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
     ("test-code", "scripts/s.cpp", "#include <gtest/gtest.h>\nTEST(A, B) {}\n"),
 ]
 
-SELF_TEST_GOOD = ("objects/o_a.cpp", """// double and float in a comment, "float" in a text: fine.
+SELF_TEST_GOOD = ("puzzle/o_a.cpp", """// double and float in a comment, "float" in a text: fine.
 #include "game/identity/identity.h"
 
 namespace {
@@ -371,15 +379,17 @@ GS_EVENT(o_a, Create, 0) {
 def self_test():
     failures = []
     with tempfile.TemporaryDirectory() as root:
-        for i, (rule, rel, text) in enumerate(SELF_TEST_BAD):
+        for i, (rule, *rest) in enumerate(SELF_TEST_BAD):
+            files = rest[0] if len(rest) == 1 else [tuple(rest)]
             game = os.path.join(root, f"bad{i}")
-            path = os.path.join(game, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+            for rel, text in files:
+                path = os.path.join(game, rel)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
             rules = {r for _, _, r, _ in lint(game)}
             if rule not in rules:
-                failures.append(f"self-test: {rel} ({rule}) was not refused: {text.strip()!r}")
+                failures.append(f"self-test: {files} ({rule}) was not refused")
         game = os.path.join(root, "good")
         rel, text = SELF_TEST_GOOD
         path = os.path.join(game, rel)

@@ -232,8 +232,10 @@ public:
 
     DVObjectBase* Self() const { return self_; }
     DVObjectBase* Other() const { return other_; }
-    // Stores the C++ line into the call-stack record (every helper that can
-    // raise an error does, so a report names the failing call's line).
+    // Stores the C++ line into the call-stack record. Every helper that can
+    // raise an error does (me, oth, g, on, with, call, script, arg, ret and
+    // the direct entries), so a report names the failing call's line; the
+    // operators of Val keep the line of the statement's last helper call.
     void SetLine(const Loc& loc) { record_.line = static_cast<int32_t>(loc.line()); }
     const StackTraceRecord& Record() const { return record_; }
 

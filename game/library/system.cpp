@@ -1,4 +1,4 @@
-// Scripts that check the game's own set-up (code/system.def).
+// Scripts that check the game's own set-up (code/library.def).
 #include "game/identity/identity.h"
 
 // The number of arguments it was given.
