@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Every include points down the layer order of the areas.
 python3 scripts/check_layers.py
+python3 scripts/lint_game.py  # the game code keeps to its mechanical authoring rules
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 if [ -x scripts/sanitize.sh ]; then

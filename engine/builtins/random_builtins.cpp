@@ -24,6 +24,10 @@ int64_t SignedRemainder(uint64_t c, uint64_t absM, bool negative) {
     return negative ? -static_cast<int64_t>(r) : static_cast<int64_t>(r);
 }
 
+bool g_ClockSeedFixed = false;
+int64_t g_FixedClockSeed = 0;
+int64_t g_FixedClockSeedUses = 0;
+
 int64_t MonotonicMicroseconds() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -50,12 +54,24 @@ int64_t Random_IntegerBetween(int64_t a, int64_t b) {
 }
 
 uint32_t Random_SeedFromClock() {
+    if (g_ClockSeedFixed) {
+        const uint32_t seed = static_cast<uint32_t>(static_cast<uint64_t>(g_FixedClockSeed) +
+                                                    static_cast<uint64_t>(g_FixedClockSeedUses++));
+        Random_Seed(static_cast<int32_t>(seed));
+        return seed;
+    }
     const uint64_t t = static_cast<uint64_t>(MonotonicMicroseconds());
     const uint32_t lo = static_cast<uint32_t>(t);
     const uint32_t hi = static_cast<uint32_t>(t >> 32);
     const uint32_t seed = (hi + lo) ^ ((lo << 16) | (lo >> 16));
     Random_Seed(static_cast<int32_t>(seed));
     return seed;
+}
+
+void Random_FixClockSeed(bool fixed, int64_t seed) {
+    g_ClockSeedFixed = fixed;
+    g_FixedClockSeed = fixed ? seed : 0;
+    g_FixedClockSeedUses = 0;
 }
 
 double Math_Random(double x) { return Random_Real(1.0) * x; }

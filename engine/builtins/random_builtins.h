@@ -33,5 +33,11 @@ int64_t Math_IRandom(int64_t n);
 int64_t Random_IntegerUpTo(int64_t n);
 // From the smaller to the larger bound, both included (two draws).
 int64_t Random_IntegerBetween(int64_t a, int64_t b);
-// Reseeds from the monotonic clock; returns the new seed.
+// Reseeds from the monotonic clock; returns the new seed. While a seed is
+// fixed (Random_FixClockSeed) the clock is not read: the k-th reseed since
+// the fix takes the fixed seed + k, so a run repeats exactly.
 uint32_t Random_SeedFromClock();
+// Fixes the seeds Random_SeedFromClock takes (fixed false: the clock again)
+// and restarts their count. The runner calls it at every game start with
+// the RUNNER_TEST_SEED test hook.
+void Random_FixClockSeed(bool fixed, int64_t seed);

@@ -223,7 +223,16 @@ void HandleAlarm() {
             if (!Sweep_TakesPart(inst, stamp)) return;
             if (inst->alarms[alarm] < 0) return;
             --inst->alarms[alarm];
-            if (inst->alarms[alarm] == 0) Event_PerformInstance(inst, inst, EventType::Alarm, alarm);
+            if (inst->alarms[alarm] != 0) return;
+            // Mended: an alarm that fell due while a room change is pending and
+            // whose event the room-change filter holds back would end at 0 and
+            // then -1 without ever firing; it is held at 1 instead, so it fires
+            // in the next step wherever the instance still is.
+            if (!Event_PassesRoomChangeFilter(inst, EventType::Alarm)) {
+                inst->alarms[alarm] = 1;
+                return;
+            }
+            Event_PerformInstance(inst, inst, EventType::Alarm, alarm);
         });
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/debug_overlay.h"
 
+#include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object_access.h"
 
@@ -47,6 +48,7 @@
 #include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/builtins/math_registrar.h"
+#include "engine/builtins/random_builtins.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/show_message.h"
@@ -385,12 +387,17 @@ void Runner_Start() {
     }
 }
 
-bool PrepareGame() {
-    // The C library's generator; RUNNER_TEST_SEED fixes it for tests.
+void Run_SeedGenerators() {
     TestHooks_Load();
     int64_t seed = 0;
-    if (!TestHooks_Seed(&seed)) seed = static_cast<int64_t>(std::time(nullptr));
+    const bool fixed = TestHooks_Seed(&seed);
+    if (!fixed) seed = static_cast<int64_t>(std::time(nullptr));
     std::srand(static_cast<unsigned>(seed));
+    Random_FixClockSeed(fixed, seed);
+}
+
+bool PrepareGame() {
+    Run_SeedGenerators();
     CRC32_InitTable();
     if (!LoadGameData()) {
         MainConsole->Output("Failed to load the game\n");
@@ -490,6 +497,7 @@ void Builtins_RegisterAll() {
     InitWin8Functions();
     InitLayerFunctions();
     JS_RegisterExceptionBuiltins();
+    JS_RegisterArrayBuiltins();
     DebugConsole->Output("Fini\n");
 }
 

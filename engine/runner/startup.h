@@ -14,6 +14,10 @@ bool Runner_Init();
 // The game file, the window, graphics and input, then PrepareGame. Returns
 // early (no PrepareGame) when the graphics device cannot be brought up.
 void Runner_Start();
+// Seeds the C library's generator from the clock, or with RUNNER_TEST_SEED
+// when the test hook fixes it; the hook also fixes the seeds `randomize`
+// takes, so a run repeats exactly. PrepareGame calls it first.
+void Run_SeedGenerators();
 // Loads the game data and prepares every resource kind, then starts the game.
 // False after the first failing step (its message has been shown).
 bool PrepareGame();

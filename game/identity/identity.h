@@ -1,23 +1,30 @@
-// Named numbers of the game's identity lists: code indices of the compiled
-// function table and the slots of the game's own variables.
+// The shipped game's identity for its compiled code: the declarations of the
+// listed functions, v:: (game variables), bv:: (built-in variables), bi::
+// (builtins), code_index:: and variable_slot::, and the resource constants
+// (obj::, rm::, spr:: ...). Every game file includes it.
 #pragma once
 
-#include <cstdint>
+#include "game/gs/gs.h"
+#include "game/identity/code_tables.h"
 
-namespace code_index {
-enum : int32_t {
-#define CODE_FUNCTION(name, form) name,
-#include "game/identity/functions.def"
-#undef CODE_FUNCTION
-    kCount
-};
-}  // namespace code_index
+#define GS_IDENTITY_NS game_identity
+#define GS_CODE_NS game_code
+#define GS_FUNCTIONS_DEF "game/identity/functions.def"
+#define GS_VARIABLES_DEF "game/identity/variables.def"
+#define GS_BUILTIN_VARIABLES_DEF "game/identity/builtin_variables.def"
+#define GS_BUILTINS_DEF "game/identity/builtins.def"
+#include "game/gs/identity.inc"
+#undef GS_IDENTITY_NS
+#undef GS_CODE_NS
+#undef GS_FUNCTIONS_DEF
+#undef GS_VARIABLES_DEF
+#undef GS_BUILTIN_VARIABLES_DEF
+#undef GS_BUILTINS_DEF
 
-namespace variable_slot {
-enum : int32_t {
-#define GAME_VARIABLE(name) name,
-#include "game/identity/variables.def"
-#undef GAME_VARIABLE
-    kCount
-};
-}  // namespace variable_slot
+namespace variable_slot = game_identity::variable_slot;
+
+// The resource lists arrive with their own header; until then the game
+// builds without resource constants.
+#if __has_include("game/identity/resources.h")
+#include "game/identity/resources.h"
+#endif

@@ -1,5 +1,6 @@
 // Writes the game data files the whole-runner tests start the fixture runner
-// on; code indices come from the fixture game's identity list.
+// on; code indices come from the fixture game's code lists
+// (tests/fixture_game/identity).
 // usage: fixture_writer <fixture> <output file>
 //   hello  the global script shows "hello"; the first room's creation code
 //          ends the game with code 7
@@ -14,7 +15,7 @@
 //   buffer_async  the first room saves a buffer asynchronously; an object's
 //          save/load event loads it back and ends the game
 //   text   font 0 is DejaVu Sans rasterised at 16 pixels; an object's step
-//          draws a text in it, reads the frame back and ends the game
+//          draws a text in it on a surface, reads it back and ends the game
 //   bounce:N:S  the frame benchmark's scene: N instances of one object at
 //          image scale S, moving and turning back at the edges of a 640 x 480
 //          room in their Step event, drawn by the default draw
@@ -29,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixture_game/identity/identity.h"
+#include "tests/fixture_game/identity/code_tables.h"
 #include "tools/gamepack/font_writer.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/sound_writer.h"
@@ -99,12 +100,12 @@ int main(int argc, char** argv) {
     const std::string fixture = argv[1];
     gamepack::GameDescription game;
     if (fixture == "hello") {
-        game = OneRoom(fixture_code_index::krl_TestFixture_RoomEnd7);
-        game.globalInit = {fixture_code_index::krl_TestFixture_GlobalHello};
+        game = OneRoom(fixture_code_index::krl_RoomCC_room_first_0_Create);
+        game.globalInit = {fixture_code_index::krl_GlobalScript_0};
     } else if (fixture == "empty") {
         game = OneRoom(-1);
     } else if (fixture == "sound") {
-        game = OneRoom(fixture_code_index::krl_TestFixture_PlaySound);
+        game = OneRoom(fixture_code_index::krl_RoomCC_room_first_1_Create);
         game.options = gamepack::OptionsDesc{};
         game.options->flags = 1ull << 2;  // the audio engine
         gamepack::SoundDesc tone;
@@ -114,14 +115,14 @@ int main(int argc, char** argv) {
         game.audioData = {ToneWav(44100)};
         gamepack::ObjectDesc waiter;
         waiter.name = "obj_wait";
-        waiter.events = {{3, 0, fixture_code_index::krl_TestFixture_WaitSound}};  // step
+        waiter.events = {{3, 0, fixture_code_index::krl_Object_obj_wait_Step_0}};  // step
         game.objects = {waiter};
         gamepack::RoomInstanceDesc at;
         at.object = 0;
         at.id = 100001;
         game.rooms[0].instances = {at};
     } else if (fixture == "audio_group") {
-        game = OneRoom(fixture_code_index::krl_TestFixture_GroupLoad);
+        game = OneRoom(fixture_code_index::krl_RoomCC_room_first_2_Create);
         game.options = gamepack::OptionsDesc{};
         game.options->flags = 1ull << 2;  // the audio engine
         game.audioGroups = {{"audiogroup_default"}, {"audiogroup_music"}};
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
         game.audioData = {ToneWav(4410)};
         gamepack::ObjectDesc listener;
         listener.name = "obj_loaded";
-        listener.events = {{7, 72, fixture_code_index::krl_TestFixture_GroupLoaded}};  // Async Save/Load
+        listener.events = {{7, 72, fixture_code_index::krl_Object_obj_loaded_Other_72}};  // Async Save/Load
         game.objects = {listener};
         gamepack::RoomInstanceDesc at;
         at.object = 0;
@@ -149,10 +150,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else if (fixture == "buffer_async") {
-        game = OneRoom(fixture_code_index::krl_TestFixture_BufferAsyncStart);
+        game = OneRoom(fixture_code_index::krl_RoomCC_room_first_3_Create);
         gamepack::ObjectDesc listener;
         listener.name = "obj_async";
-        listener.events = {{7, 72, fixture_code_index::krl_TestFixture_BufferAsyncEvent}};  // save/load event
+        listener.events = {{7, 72, fixture_code_index::krl_Object_obj_async_Other_72}};  // save/load event
         game.objects = {listener};
         gamepack::RoomInstanceDesc at;
         at.object = 0;
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
         game.fonts = {font};
         gamepack::ObjectDesc writer;
         writer.name = "obj_text";
-        writer.events = {{3, 0, fixture_code_index::krl_TestFixture_DrawText}};  // step
+        writer.events = {{0, 0, fixture_code_index::krl_Object_obj_text_Create_0},
+                         {3, 0, fixture_code_index::krl_Object_obj_text_Step_0}};  // create, step
         game.objects = {writer};
         gamepack::RoomInstanceDesc at;
         at.object = 0;
@@ -214,8 +216,8 @@ int main(int argc, char** argv) {
         gamepack::ObjectDesc ball;
         ball.name = "obj_ball";
         ball.sprite = 0;
-        ball.events = {{0, 0, fixture_code_index::krl_TestFixture_BallCreate},
-                       {3, 0, fixture_code_index::krl_TestFixture_BallStep}};
+        ball.events = {{0, 0, fixture_code_index::krl_Object_obj_ball_Create_0},
+                       {3, 0, fixture_code_index::krl_Object_obj_ball_Step_0}};
         game.objects = {ball};
         gamepack::RoomDesc& room = game.rooms[0];
         room.width = 640;
@@ -236,9 +238,10 @@ int main(int argc, char** argv) {
         game.header.infoFlags = 0x10;  // keep the aspect ratio
         gamepack::ObjectDesc box;
         box.name = "obj_box";
-        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
-                      {8, 64, fixture_code_index::krl_TestFixture_DrawGuiBox},
-                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        box.events = {{0, 0, fixture_code_index::krl_Object_obj_box_Create_0},
+                      {8, 0, fixture_code_index::krl_Object_obj_box_Draw_0},
+                      {8, 64, fixture_code_index::krl_Object_obj_box_Draw_64},
+                      {3, 0, fixture_code_index::krl_Object_obj_box_Step_0}};
         game.objects = {box};
         gamepack::RoomDesc& room = game.rooms[0];
         room.width = 400;
@@ -267,8 +270,9 @@ int main(int argc, char** argv) {
         game = OneRoom(-1);
         gamepack::ObjectDesc box;
         box.name = "obj_box";
-        box.events = {{8, 0, fixture_code_index::krl_TestFixture_DrawBox},
-                      {3, 0, fixture_code_index::krl_TestFixture_WaitShot}};
+        box.events = {{0, 0, fixture_code_index::krl_Object_obj_box_Create_0},
+                      {8, 0, fixture_code_index::krl_Object_obj_box_Draw_0},
+                      {3, 0, fixture_code_index::krl_Object_obj_box_Step_0}};
         game.objects = {box};
         game.rooms[0].colour = 0x000080;  // dark red
         gamepack::RoomInstanceDesc at;
