@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "game/identity/code_tables.h"
 #include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/sources/identity.h"
 #include "tools/gamepack/sources/json_source.h"
@@ -145,4 +146,32 @@ TEST(IdentityLists, TheGamesOwnListsAreConsistent) {
     EXPECT_NO_THROW(Identity{l});
     EXPECT_EQ(l.folder, "game/identity");
     EXPECT_FALSE(l.rooms.empty());
+}
+
+// gamepack reads the code lists with its own macros; the game library
+// generates its tables from the same lists. Both readings agree.
+TEST(IdentityLists, GamepackReadsTheGamesCodeListsAsTheGameLibraryDoes) {
+    const Identity id(GameIdentityLists());
+    const IdentityLists& l = id.Lists();
+    ASSERT_EQ(l.code.size(), static_cast<size_t>(game_code::code_index::kCount));
+    for (size_t i = 0; i < l.code.size(); ++i) {
+        EXPECT_EQ(l.code[i].function, game_code::kCodeFunctions[i].name) << i;
+        EXPECT_EQ(l.code[i].kind == IdentityLists::CodeKind::Script,
+                  game_code::kCodeFunctions[i].form == gs::CodeForm::Script)
+            << i;
+    }
+    for (int32_t k = 0; k < game_code::kObjectEventCount; ++k) {
+        const gs::ObjectEventInfo& e = game_code::kObjectEvents[k];
+        const int32_t object = id.Object(e.object);
+        ASSERT_GE(object, 0) << e.object;
+        bool found = false;
+        for (const EventEntry& mine : id.Events()[static_cast<size_t>(object)])
+            found = found || (mine.type == e.type && mine.number == e.number && mine.codeIndex == e.codeIndex);
+        EXPECT_TRUE(found) << e.object << " " << e.type << " " << e.number;
+    }
+    for (int32_t k = 0; k < game_code::kRoomCodeCount; ++k) {
+        const gs::RoomCodeInfo& r = game_code::kRoomCodes[k];
+        EXPECT_EQ(id.RoomCode(id.Room(r.room), r.number, r.kind == gs::RoomCodeKind::PreCreate), r.codeIndex)
+            << r.room << " " << r.number;
+    }
 }
