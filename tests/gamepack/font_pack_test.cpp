@@ -1,6 +1,6 @@
 // Fonts as gamepack writes them: FONT entries of both layouts read back by
-// the engine's reader, and the DejaVu font of gamedata/ rasterised with
-// FreeType into cells that keep a gutter between them.
+// the engine's reader, and fonts.json rasterised from DejaVu with FreeType
+// into cells that keep a gutter between them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +12,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
 #include "tools/gamepack/font_writer.h"
-#include "tools/gamepack/game_pack.h"
+#include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/game_writer.h"
 
 using namespace gamepack;
@@ -100,20 +100,29 @@ TEST_F(FontPackTest, EntriesOfBothLayoutsReadBack) {
     }
 }
 
-TEST_F(FontPackTest, GamedataFontIsRasterisedWithGutters) {
-    GameDescription game;
+TEST_F(FontPackTest, FontsJsonIsRasterisedFromDejaVuWithGutters) {
+    gamepack_test::SourceDir src;
+    src.Write("fonts.json", R"({"fnt_ui": {"file": "DejaVuSans.ttf", "size": 18, "bold": true}})");
+    src::PackedGame packed;
     std::string error;
-    ASSERT_TRUE(BuildGameFromSources(std::string(RUNNER_SOURCE_DIR) + "/gamedata", &game, &error, nullptr)) << error;
-    ASSERT_FALSE(game.fonts.empty());
-    ASSERT_TRUE(Load(game));
-    const int32_t index = Font_Find("fnt_main");
+    ASSERT_TRUE(src.Pack(&packed, &error)) << error;
+    ASSERT_EQ(packed.game.fonts.size(), 1u);
+    ASSERT_TRUE(Load(packed.game));
+    const int32_t index = Font_Find("fnt_ui");
     ASSERT_GE(index, 0);
     const CFontKR* font = Font_Get(index);
     EXPECT_STREQ(font->GetName(), "DejaVuSans");
-    EXPECT_EQ(font->GlyphCount(), 96 - 1);  // 32..127 but the control character 127
+    EXPECT_TRUE(font->GetBold());
+    EXPECT_EQ(font->GetFirst(), 32);
+    EXPECT_EQ(font->GetLast(), 255);
+    // ASCII but the control character 127, and Latin-1 (160..255): the
+    // default ranges hold every letter of the Dutch texts.
+    EXPECT_EQ(font->GlyphCount(), 95 + 96);
     ASSERT_NE(font->entry, nullptr);
     EXPECT_GT(font->LineHeight(), 15);
     for (uint32_t c = 'A'; c <= 'z'; ++c) ASSERT_NE(font->FindGlyph(c), nullptr) << c;
+    for (uint32_t c : {0xE9u, 0xEBu, 0xEFu, 0xF6u, 0xFCu, 0xE8u}) ASSERT_NE(font->FindGlyph(c), nullptr) << c;
+    EXPECT_EQ(font->FindGlyph(0x2019), nullptr) << "outside the ranges";
     // Wider letters advance further.
     EXPECT_GT(font->GetCharShift('W'), font->GetCharShift('i'));
     // Every cell lies inside the entry with a transparent ring of one pixel,
@@ -132,6 +141,18 @@ TEST_F(FontPackTest, GamedataFontIsRasterisedWithGutters) {
             EXPECT_TRUE(apart) << a->character << " touches " << b->character;
         }
     }
+}
+
+TEST_F(FontPackTest, AGlyphWiderThanTheUsualSheetWidensIt) {
+    RgbaImage sheet;
+    std::vector<FontGlyphDesc> glyphs;
+    std::string error;
+    ASSERT_TRUE(RasteriseFontCharacters("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 256, {0x2014, 'i'}, &sheet,
+                                        &glyphs, &error))
+        << error;
+    ASSERT_EQ(glyphs.size(), 2u);
+    for (const FontGlyphDesc& g : glyphs) EXPECT_LE(g.x + g.w + 1, sheet.width) << g.character;
+    EXPECT_GT(sheet.width, 256);
 }
 
 TEST_F(FontPackTest, UnreadableFaceIsAnError) {

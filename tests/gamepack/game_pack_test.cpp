@@ -1,3 +1,6 @@
+// The shipped gamedata/ packed with the game's own identity lists and rules:
+// the code table is the game library's function table, and the file loads
+// with the game's own descriptor.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +13,7 @@
 #include "engine/script/code.h"
 #include "engine/script/variable_names.h"
 #include "game/game_descriptor.h"
-#include "game/identity/identity.h"
-#include "tools/gamepack/game_pack.h"
-#include "tools/gamepack/identity.h"
-#include "tools/gamepack/json_value.h"
+#include "tools/gamepack/sources/pack.h"
 
 using namespace gamepack;
 
@@ -29,54 +29,34 @@ bool Getter(CInstance*, int32_t, ScriptValue* out) {
     return true;
 }
 
+src::PackedGame PackShipped() {
+    src::PackedGame packed;
+    std::string error;
+    EXPECT_TRUE(src::PackSources(SourceDir() + "/gamedata", src::GameIdentityLists(), src::GameRules(), &packed, &error))
+        << error;
+    return packed;
+}
+
 }  // namespace
 
-TEST(Json, ReadsTheValuesTheSourcesUse) {
-    JsonValue v;
-    std::string error;
-    ASSERT_TRUE(ParseJson(R"( {"a": 1.5, "b": "x\"y\u00e9", "c": [true, false, null], "d": {}} )", &v, &error))
-        << error;
-    EXPECT_EQ(v.NumberOr("a", 0), 1.5);
-    EXPECT_EQ(v.TextOr("b", ""), "x\"y\xc3\xa9");
-    ASSERT_EQ(v.Get("c")->items.size(), 3u);
-    EXPECT_TRUE(v.Get("c")->items[0].boolean);
-    EXPECT_EQ(v.NumberOr("missing", 7), 7);
-    for (const char* bad : {"{", "{\"a\" 1}", "[1,]", "\"open", "{} extra", "nul"}) {
-        EXPECT_FALSE(ParseJson(bad, &v, &error)) << bad;
-    }
-}
-
-TEST(GamePack, IdentityListsDecideCodeIndicesScriptsAndGlobalCode) {
-    GameDescription g;
-    std::string error;
-    ASSERT_TRUE(BuildGameFromSources(SourceDir() + "/gamedata", &g, &error)) << error;
-    const auto& functions = Identity_Functions();
-    ASSERT_EQ(g.code.size(), functions.size());
-    for (size_t i = 0; i < functions.size(); ++i) EXPECT_EQ(g.code[i].name, functions[i].name);
-    EXPECT_EQ(g.globalInit, (std::vector<int32_t>{code_index::krl_GlobalScript_0, code_index::krl_GlobalScript_1}));
-    ASSERT_EQ(g.scripts.size(), 1u);
-    EXPECT_EQ(g.scripts[0].name, "scr_identity_check");
-    EXPECT_EQ(g.scripts[0].codeIndex, code_index::krl_Script_scr_identity_check);
-    ASSERT_EQ(g.variables.entries.size(), static_cast<size_t>(variable_slot::kCount));
-    EXPECT_EQ(g.variables.entries[variable_slot::faker].name, "faker");
-    EXPECT_EQ(g.header.gameName, "illusions");
-    std::string why;
-    EXPECT_TRUE(ChunkOrderIsValid(ListChunks(WriteGame(g)), &why)) << why;
-    EXPECT_FALSE(BuildGameFromSources(SourceDir() + "/no_such_dir", &g, &error));
-}
-
-TEST(GamePack, PackedGameLoadsWithTheGamesOwnDescriptor) {
-    GameDescription g;
-    std::string error;
-    ASSERT_TRUE(BuildGameFromSources(SourceDir() + "/gamedata", &g, &error)) << error;
+TEST(GamePack, TheShippedGameLoadsWithTheGamesOwnDescriptor) {
+    const src::PackedGame packed = PackShipped();
+    const GameDescription& g = packed.game;
     std::vector<uint8_t> file = WriteGame(g);
+    std::string why;
+    EXPECT_TRUE(ChunkOrderIsValid(ListChunks(file), &why)) << why;
+
+    CompiledCodeDescriptor d{};
+    CompiledCode_FillDescriptor(&d);
+    ASSERT_EQ(g.code.size(), static_cast<size_t>(d.functionCount));
+    for (size_t i = 0; i < g.code.size(); ++i) EXPECT_EQ(g.code[i].name, d.functions[i].name) << i;
+    EXPECT_EQ(g.variables.entries.size(), static_cast<size_t>(d.globalVariableCount));
 
     Variable_Free();
     Function_FreeAll();
-    for (const std::string& name : Identity_BuiltinVariables()) Variable_AddBuiltin(name.c_str(), Getter, nullptr);
-    for (const std::string& name : Identity_Builtins()) Function_Register(name.c_str(), Builtin, -1);
-    CompiledCodeDescriptor d{};
-    CompiledCode_FillDescriptor(&d);
+    const src::IdentityLists lists = src::GameIdentityLists();
+    for (const std::string& name : lists.builtinVariables) Variable_AddBuiltin(name.c_str(), Getter, nullptr);
+    for (const std::string& name : lists.builtins) Function_Register(name.c_str(), Builtin, -1);
     GameFile_SetDescriptor(d);
     ASSERT_TRUE(Code_Load(file.data(), static_cast<uint32_t>(file.size())));
     ASSERT_TRUE(LoadGameData());
@@ -88,7 +68,7 @@ TEST(GamePack, PackedGameLoadsWithTheGamesOwnDescriptor) {
     }
     int32_t i = 0;
     for (CompiledNameRef** r = d.variableRefs; *r; ++r, ++i) {
-        if (i < variable_slot::kCount) {
+        if (i < d.globalVariableCount) {
             EXPECT_EQ((*r)->id, kUserVariableBase + i) << (*r)->name;
         } else {
             EXPECT_EQ((*r)->id, Variable_FindBuiltin((*r)->name)) << (*r)->name;
@@ -101,4 +81,12 @@ TEST(GamePack, PackedGameLoadsWithTheGamesOwnDescriptor) {
         EXPECT_EQ((*r)->id, id);
     }
     Lifecycle_ResetAll();  // everything the load made, as the runner's shut-down frees it
+}
+
+TEST(GamePack, AMissingFolderIsReported) {
+    src::PackedGame packed;
+    std::string error;
+    EXPECT_FALSE(src::PackSources(SourceDir() + "/no_such_dir", src::GameIdentityLists(), src::GameRules(), &packed,
+                                  &error));
+    EXPECT_EQ(error, SourceDir() + "/no_such_dir: (file): not a folder");
 }

@@ -68,6 +68,13 @@ void WriteFONT(FormWriter& w, const std::vector<FontDesc>& fonts, std::vector<Te
 
 bool RasteriseFont(const std::string& path, int32_t pixelSize, int32_t first, int32_t last, RgbaImage* sheet,
                    std::vector<FontGlyphDesc>* glyphs, std::string* error) {
+    std::vector<uint32_t> characters;
+    for (int32_t c = std::max(first, 0); c <= last; ++c) characters.push_back(static_cast<uint32_t>(c));
+    return RasteriseFontCharacters(path, pixelSize, characters, sheet, glyphs, error);
+}
+
+bool RasteriseFontCharacters(const std::string& path, int32_t pixelSize, const std::vector<uint32_t>& characters,
+                             RgbaImage* sheet, std::vector<FontGlyphDesc>* glyphs, std::string* error) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         *error = "FreeType could not start";
@@ -91,7 +98,8 @@ bool RasteriseFont(const std::string& path, int32_t pixelSize, int32_t first, in
         std::vector<uint8_t> coverage;
     };
     std::vector<Cell> cells;
-    for (int32_t c = first; c <= last; ++c) {
+    for (const uint32_t c : characters) {
+        if (c > 0xFFFF) continue;  // glyph records hold 16-bit characters
         if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) continue;
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot g = face->glyph;
@@ -116,11 +124,13 @@ bool RasteriseFont(const std::string& path, int32_t pixelSize, int32_t first, in
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
-    // Rows of cells, one pixel of gutter around each.
-    constexpr int32_t kSheetWidth = 256;
+    // Rows of cells, one pixel of gutter around each. A cell wider than the
+    // usual sheet widens it, so no cell runs past the right edge.
+    int32_t sheetWidth = 256;
+    for (const Cell& c : cells) sheetWidth = std::max(sheetWidth, c.desc.w + 2);
     int32_t x = 1, y = 1;
     for (Cell& c : cells) {
-        if (x + c.desc.w + 1 > kSheetWidth) {
+        if (x + c.desc.w + 1 > sheetWidth) {
             x = 1;
             y += lineHeight + 1;
         }
@@ -128,7 +138,7 @@ bool RasteriseFont(const std::string& path, int32_t pixelSize, int32_t first, in
         c.desc.y = static_cast<int16_t>(y);
         x += c.desc.w + 1;
     }
-    sheet->width = kSheetWidth;
+    sheet->width = sheetWidth;
     sheet->height = y + lineHeight + 1;
     sheet->pixels.assign(static_cast<size_t>(sheet->width) * static_cast<size_t>(sheet->height) * 4, 0);
     for (size_t i = 0; i < sheet->pixels.size(); i += 4) sheet->pixels[i] = sheet->pixels[i + 1] = sheet->pixels[i + 2] = 0xFF;

@@ -43,5 +43,9 @@ void WriteFONT(FormWriter& w, const std::vector<FontDesc>& fonts, std::vector<Te
 // lacks are left out. False with `error` set when the file cannot be read.
 bool RasteriseFont(const std::string& path, int32_t pixelSize, int32_t first, int32_t last, RgbaImage* sheet,
                    std::vector<FontGlyphDesc>* glyphs, std::string* error);
+// The same for a list of characters (code points up to 0xFFFF, in the order
+// given). The sheet is at least 256 pixels wide, wider when one cell needs it.
+bool RasteriseFontCharacters(const std::string& path, int32_t pixelSize, const std::vector<uint32_t>& characters,
+                             RgbaImage* sheet, std::vector<FontGlyphDesc>* glyphs, std::string* error);
 
 }  // namespace gamepack

@@ -24,6 +24,7 @@ std::vector<uint8_t> WriteGame(const GameDescription& description) {
     if (!game.fonts.empty()) WriteFONT(w, game.fonts, game.textures.entries, version > 16);
     if (!game.textures.empty()) WriteTextureSet(w, game.textures, game.header.majorVersion);
     if (!game.shaders.empty()) WriteSHDR(w, game.shaders);
+    if (!game.paths.empty()) WritePATH(w, game.paths);
     if (!game.objects.empty()) WriteOBJT(w, game.objects, version);
     if (!game.rooms.empty()) WriteROOM(w, game.rooms);
     WriteSCPT(w, game.scripts);

@@ -10,6 +10,7 @@
 #include "tools/gamepack/chunk_writers.h"
 #include "tools/gamepack/font_writer.h"
 #include "tools/gamepack/objt_writer.h"
+#include "tools/gamepack/path_writer.h"
 #include "tools/gamepack/room_writer.h"
 #include "tools/gamepack/sound_writer.h"
 #include "tools/gamepack/sprite_writer.h"
@@ -48,12 +49,14 @@ struct GameDescription {
     std::vector<FontDesc> fonts;              // FONT, written when not empty
     TextureSetDesc textures;          // TPAG, TGIN, TXTR, EMBI, written when not empty
     std::vector<ShaderDesc> shaders;  // SHDR, written when not empty
+    std::vector<PathDesc> paths;      // PATH, written when not empty
     std::vector<ObjectDesc> objects;  // OBJT, written when not empty
     std::vector<RoomDesc> rooms;      // ROOM, written when not empty
 };
 
-// Order: GEN8, OPTN, LANG, SOND, AGRP, AUDO, extra chunks, SPRT, BGND, FONT, TPAG, TGIN, TXTR, EMBI, SHDR, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI, FUNC,
-// KREN, STRG.
+// Order: GEN8, OPTN, LANG, SOND, AGRP, AUDO, extra chunks, SPRT, BGND, FONT,
+// TPAG, TGIN, TXTR, EMBI, SHDR, PATH, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI,
+// FUNC, KREN, STRG.
 std::vector<uint8_t> WriteGame(const GameDescription& game);
 
 }  // namespace gamepack

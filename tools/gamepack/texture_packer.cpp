@@ -72,7 +72,8 @@ int32_t Up4(int32_t v) { return (v + 3) & ~3; }
 
 }  // namespace
 
-std::vector<int32_t> PackImages(const std::vector<RgbaImage>& images, int32_t pageSize, TextureSetDesc* set) {
+std::vector<int32_t> PackImages(const std::vector<RgbaImage>& images, int32_t pageSize, TextureSetDesc* set,
+                                int32_t gutter) {
     std::vector<size_t> order(images.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -97,8 +98,8 @@ std::vector<int32_t> PackImages(const std::vector<RgbaImage>& images, int32_t pa
             x = y = shelf = 0;
         }
         places[i] = Place{page, x, y};
-        x += Up4(img.width);
-        shelf = std::max(shelf, Up4(img.height));
+        x += Up4(img.width + gutter);
+        shelf = std::max(shelf, Up4(img.height + gutter));
         pageHeights[static_cast<size_t>(page)] = std::max(pageHeights[static_cast<size_t>(page)], y + img.height);
     }
     const int32_t firstPage = static_cast<int32_t>(set->textures.size());

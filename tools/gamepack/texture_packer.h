@@ -22,10 +22,11 @@ bool DecodePng(const std::vector<uint8_t>& data, RgbaImage* image, std::string* 
 std::vector<uint8_t> EncodePng(const RgbaImage& image);
 
 // Places each image on a page of at most pageSize x pageSize at x and y
-// multiples of 4, tallest first, in rows; appends one entry per image (crop
-// and full size equal to the image) and one PNG texture per page. Answers
-// the index of each image's entry, or an empty list when an image is larger
-// than a page.
-std::vector<int32_t> PackImages(const std::vector<RgbaImage>& images, int32_t pageSize, TextureSetDesc* set);
+// multiples of 4, tallest first, in rows, with at least `gutter` empty
+// pixels between neighbours; appends one entry per image (crop and full size
+// equal to the image) and one PNG texture per page. Answers the index of each
+// image's entry, or an empty list when an image is larger than a page.
+std::vector<int32_t> PackImages(const std::vector<RgbaImage>& images, int32_t pageSize, TextureSetDesc* set,
+                                int32_t gutter = 0);
 
 }  // namespace gamepack

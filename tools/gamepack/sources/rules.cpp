@@ -1,0 +1,180 @@
+#include "tools/gamepack/sources/rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/gamepack/sources/json_source.h"
+
+namespace gamepack::src {
+
+// The data contract of the game. Rows that name rooms and objects are added
+// as the puzzles that need them land.
+const std::vector<Rule>& GameRules() {
+    static const std::vector<Rule> rules = {
+        {"fixed indices", RuleKind::FixedIndices, {}, {}, {}, ""},
+        {"frame counts", RuleKind::FrameCounts, {}, {}, {}, ""},
+        {"room codes bound", RuleKind::RoomCodesBound, {}, {}, {}, ""},
+    };
+    return rules;
+}
+
+namespace {
+
+[[noreturn]] void Broken(const Rule& rule, const std::string& file, const std::string& what) {
+    throw PackError(file, "rule \"" + rule.name + "\"", what);
+}
+
+std::string RulesFile() { return "tools/gamepack/sources/rules.cpp"; }
+
+// A room, object or shader a row names; a name the lists do not hold breaks
+// the row itself.
+int32_t Named(const Rule& rule, int32_t index, const char* kind, const std::string& name) {
+    if (index < 0) Broken(rule, RulesFile(), "names the unknown " + std::string(kind) + " \"" + name + "\"");
+    return index;
+}
+
+template <typename Entry>
+void Dense(const Rule& rule, const Identity& id, const std::vector<Entry>& list, const char* file, const char* macro) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].index != static_cast<int32_t>(i))
+            Broken(rule, id.ListFile(file),
+                   std::string(macro) + "(" + std::to_string(list[i].index) + ", " + list[i].name + ") stands at position " +
+                       std::to_string(i) + "; the list must be dense and ascending from 0");
+}
+
+struct Box {
+    double left, top, right, bottom;
+};
+
+// An instance's hit box in the room: the box of its object's sprite or mask,
+// moved to the instance and scaled about the origin (rotation left out).
+bool HitBox(const PackModel& m, const InstanceFact& i, Box* box) {
+    const int32_t sprite = m.objectSprite[static_cast<size_t>(i.object)];
+    if (sprite < 0) return false;
+    const SpriteFact& s = m.sprites[static_cast<size_t>(sprite)];
+    double x0 = i.x + (s.left - s.xOrigin) * i.scaleX, x1 = i.x + (s.right + 1 - s.xOrigin) * i.scaleX;
+    double y0 = i.y + (s.top - s.yOrigin) * i.scaleY, y1 = i.y + (s.bottom + 1 - s.yOrigin) * i.scaleY;
+    *box = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    return true;
+}
+
+void CheckRule(const Rule& rule, const PackModel& m) {
+    const Identity& id = *m.identity;
+    const IdentityLists& lists = id.Lists();
+    std::vector<int32_t> rooms, objects;
+    for (const std::string& r : rule.rooms) rooms.push_back(Named(rule, id.Room(r), "room", r));
+    for (const std::string& o : rule.objects) objects.push_back(Named(rule, id.Object(o), "object", o));
+    auto holds = [&](int32_t room, int32_t object) {
+        const auto& in = m.rooms[static_cast<size_t>(room)].instances;
+        return std::any_of(in.begin(), in.end(), [object](const InstanceFact& i) { return i.object == object; });
+    };
+    auto isNamedObject = [&](int32_t object) { return std::find(objects.begin(), objects.end(), object) != objects.end(); };
+    switch (rule.kind) {
+        case RuleKind::FixedIndices: {
+            for (size_t i = 0; i < lists.objects.size(); ++i)
+                if (lists.objects[i].index != static_cast<int32_t>(i))
+                    Broken(rule, id.ListFile("objects.def"),
+                           "OBJECT(" + std::to_string(lists.objects[i].index) + ", " + lists.objects[i].name +
+                               ") stands at position " + std::to_string(i) +
+                               "; the list must be dense and ascending from 0");
+            Dense(rule, id, lists.rooms, "rooms.def", "ROOM");
+            Dense(rule, id, lists.sprites, "sprites.def", "SPRITE");
+            Dense(rule, id, lists.sounds, "sounds.def", "SOUND");
+            Dense(rule, id, lists.fonts, "fonts.def", "FONT");
+            Dense(rule, id, lists.shaders, "shaders.def", "SHADER");
+            Dense(rule, id, lists.paths, "paths.def", "PATH");
+            break;
+        }
+        case RuleKind::FrameCounts:
+            for (size_t i = 0; i < lists.sprites.size(); ++i)
+                if (m.sprites[i].frames < lists.sprites[i].minFrames)
+                    Broken(rule, m.sprites[i].file,
+                           "the sprite has " + std::to_string(m.sprites[i].frames) + " frames; sprites.def asks for at least " +
+                               std::to_string(lists.sprites[i].minFrames));
+            break;
+        case RuleKind::RoomCodesBound:
+            for (const auto& [key, code] : id.RoomCodes())
+                if (m.boundRoomCodes.count(key) == 0) {
+                    const auto& [room, n, pre] = key;
+                    Broken(rule, m.rooms[static_cast<size_t>(room)].file,
+                           "nothing binds ROOMCODE(" + lists.rooms[static_cast<size_t>(room)].name + ", " +
+                               std::to_string(n) + ", " + (pre ? "PreCreate" : "Create") + ") (code index " +
+                               std::to_string(code) + ")");
+                }
+            break;
+        case RuleKind::RoomHoldsObjects:
+            for (int32_t room : rooms)
+                for (size_t k = 0; k < objects.size(); ++k)
+                    if (!holds(room, objects[k]))
+                        Broken(rule, m.rooms[static_cast<size_t>(room)].file,
+                               "the room places no " + rule.objects[k]);
+            break;
+        case RuleKind::RoomHasLayer: {
+            if (!id.HasLayer(rule.layer)) Broken(rule, RulesFile(), "names the unknown layer \"" + rule.layer + "\"");
+            std::vector<int32_t> need = rooms;
+            if (rule.rooms.empty())
+                for (size_t r = 0; r < m.rooms.size(); ++r)
+                    for (int32_t o : objects)
+                        if (holds(static_cast<int32_t>(r), o)) {
+                            need.push_back(static_cast<int32_t>(r));
+                            break;
+                        }
+            for (int32_t room : need) {
+                const auto& layers = m.rooms[static_cast<size_t>(room)].layers;
+                if (std::find(layers.begin(), layers.end(), rule.layer) == layers.end())
+                    Broken(rule, m.rooms[static_cast<size_t>(room)].file, "the room has no layer \"" + rule.layer + "\"");
+            }
+            break;
+        }
+        case RuleKind::SharedUniformOrder: {
+            std::vector<int32_t> shaders;
+            for (const std::string& s : rule.shaders) shaders.push_back(Named(rule, id.Shader(s), "shader", s));
+            for (size_t k = 1; k < shaders.size(); ++k) {
+                const ShaderFact& first = m.shaders[static_cast<size_t>(shaders[0])];
+                const ShaderFact& other = m.shaders[static_cast<size_t>(shaders[k])];
+                if (other.uniforms != first.uniforms) {
+                    auto list = [](const std::vector<std::string>& u) {
+                        std::string s;
+                        for (const std::string& n : u) s += (s.empty() ? "" : ", ") + n;
+                        return "(" + s + ")";
+                    };
+                    Broken(rule, other.file,
+                           "the uniforms " + list(other.uniforms) + " differ from " + rule.shaders[0] + "'s " +
+                               list(first.uniforms));
+                }
+            }
+            break;
+        }
+        case RuleKind::NoOverlap: {
+            std::vector<int32_t> where = rooms;
+            if (rule.rooms.empty())
+                for (size_t r = 0; r < m.rooms.size(); ++r) where.push_back(static_cast<int32_t>(r));
+            for (int32_t room : where) {
+                const RoomFact& rf = m.rooms[static_cast<size_t>(room)];
+                std::vector<std::pair<const InstanceFact*, Box>> boxes;
+                for (const InstanceFact& i : rf.instances) {
+                    Box b;
+                    if (isNamedObject(i.object) && HitBox(m, i, &b)) boxes.emplace_back(&i, b);
+                }
+                for (size_t a = 0; a < boxes.size(); ++a)
+                    for (size_t b = a + 1; b < boxes.size(); ++b) {
+                        const Box &p = boxes[a].second, &q = boxes[b].second;
+                        if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+                            Broken(rule, rf.file,
+                                   "the hit boxes of " + boxes[a].first->path + " and " + boxes[b].first->path +
+                                       " overlap");
+                    }
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void CheckRules(const std::vector<Rule>& rules, const PackModel& model, bool listsOnly) {
+    for (const Rule& rule : rules)
+        if ((rule.kind == RuleKind::FixedIndices) == listsOnly) CheckRule(rule, model);
+}
+
+}  // namespace gamepack::src

@@ -1,0 +1,39 @@
+// The game's data contract as one table of rules. Each row has a name; a
+// broken rule stops the pack with "<file>: rule "<name>": <what is wrong>".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/gamepack/sources/pack_context.h"
+
+namespace gamepack::src {
+
+enum class RuleKind {
+    FixedIndices,        // every identity list is dense and ascending from 0
+    FrameCounts,         // every sprite has at least its list's min_frames
+    RoomCodesBound,      // every ROOMCODE entry is bound by its room's source
+    RoomHoldsObjects,    // `rooms` each place an instance of every one of `objects`
+    RoomHasLayer,        // `rooms` (or, with no rooms, every room placing one of `objects`) have `layer`
+    SharedUniformOrder,  // `shaders` declare the same uniforms in the same order
+    NoOverlap,           // in `rooms` (every room when empty), no two instances of `objects` overlap
+};
+
+struct Rule {
+    std::string name;
+    RuleKind kind;
+    std::vector<std::string> rooms = {};
+    std::vector<std::string> objects = {};
+    std::vector<std::string> shaders = {};
+    std::string layer = {};
+};
+
+// The game's table (tools/gamepack/sources/rules.cpp).
+const std::vector<Rule>& GameRules();
+
+// Checks the rows that need only the identity lists (fixed indices) when
+// `listsOnly`, else every other row. A row naming a room, object, shader or
+// layer the lists do not hold is itself broken.
+void CheckRules(const std::vector<Rule>& rules, const PackModel& model, bool listsOnly);
+
+}  // namespace gamepack::src
