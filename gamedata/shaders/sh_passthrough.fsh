@@ -1,3 +1,5 @@
+// Draws as the default textured program does: the vertex colour times the
+// base texture.
 varying vec2 v_vTexcoord;
 varying vec4 v_vColour;
 

@@ -1,5 +1,4 @@
-// Draws as the default textured program does: the vertex colour times the
-// base texture.
+// Passes the vertex through the engine's world-view-projection matrix.
 attribute vec3 in_Position;
 attribute vec4 in_Colour;
 attribute vec2 in_TextureCoord;
