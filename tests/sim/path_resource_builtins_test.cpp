@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         int32_t id = -1;
         if (!Function_Find("path_exists", &id)) InitPathResourceFunctions();
-        Path_FreeAll();
+        PathResource_FreeAll();
         Error_ResetState();
         saved_ = MainConsole;
         MainConsole = &console_;
@@ -53,7 +53,7 @@ protected:
     void TearDown() override {
         MainConsole = saved_;
         Error_ResetState();
-        Path_FreeAll();
+        PathResource_FreeAll();
     }
     // The reports made since the last call, in order.
     std::vector<std::string> Reports() {
@@ -240,7 +240,7 @@ TEST_F(PathBuiltinTest, CopiesAssignmentsAppendsAndDeletions) {
     EXPECT_EQ(Real("path_get_number", {b}), 4);
     EXPECT_EQ(PathResource_FindByName("__newpath2"), 2);
     EXPECT_EQ(PathResource_FindByName("__newpath1"), -1) << "the name went with the deleted path";
-    EXPECT_EQ(Path_CountUsed(), 4);
+    EXPECT_EQ(PathResource_CountUsed(), 4);
 }
 
 }  // namespace
