@@ -72,6 +72,7 @@ struct InstanceLink {
 
 struct CPhysicsObject;
 struct CSkeletonInstance;
+class MotionPlanPath;
 
 class alignas(64) CInstance : public DVObjectBase {
 public:
@@ -178,6 +179,17 @@ public:
     bool PlaceEmpty(int32_t target, float px, float py);
     // No solid instance met at (px, py).
     bool PlaceFree(float px, float py);
+
+    // --- Straight and potential-field planning (motion_planning.cpp): one
+    // step toward the goal, true once there; the path forms record the steps
+    // into `path` and leave the instance where it was, true when the goal
+    // was reached.
+    bool MpLinearStep(int32_t target, bool checkAll, float xgoal, float ygoal, float stepSize);
+    bool MpLinearPath(MotionPlanPath* path, int32_t target, bool checkAll, float xgoal, float ygoal, float stepSize);
+    bool MpPotentialTry(int32_t target, bool checkAll, float direction, float stepSize);
+    bool MpPotentialStep(int32_t target, bool checkAll, float xgoal, float ygoal, float stepSize);
+    bool MpPotentialPath(MotionPlanPath* path, int32_t target, bool checkAll, float xgoal, float ygoal,
+                         float stepSize, float factor);
 
     // --- Motion commands (motion_commands.cpp).
     // hspeed and vspeed negated or the direction turned off what blocks the

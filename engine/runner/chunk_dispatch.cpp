@@ -197,7 +197,7 @@ bool LoadGameData() {
                 case Id("RASP"):
                 case Id("PSPS"):
                 case Id("STAT"): return true;
-                case Id("PATH"): reader = Path_Load; break;
+                case Id("PATH"): reader = PathResource_Load; break;
                 case Id("EMBI"): reader = EMBI_Load; break;
                 case Id("ROOM"): reader = Room_Load; break;
                 case Id("KREN"): reader = KREN_Load; break;

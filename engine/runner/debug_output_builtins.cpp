@@ -159,11 +159,11 @@ void Debug_Event(const char* text) {
 void Debug_OutputResourceCounts() {
     MainConsole->Output("Resource Counts\n");
     DsTables_OutputResourceCounts();
-    MainConsole->Output("MP Grids: %d\n", MPGrid_CountUsed());
+    MainConsole->Output("MP Grids: %d\n", MotionGrid_Count());
     MainConsole->Output("Instances: %d\n", Room_Current != nullptr ? Room_Current->activeCount : 0);
     MainConsole->Output("Sprites: %d\n", Sprite_CountUsed());
     MainConsole->Output("Surfaces: %d\n", Surface_CountUsed());
-    MainConsole->Output("Paths: %d\n", Path_CountUsed());
+    MainConsole->Output("Paths: %d\n", PathResource_CountUsed());
     MainConsole->Output("Buffers: %d\n", Buffer_CountUsed());
     MainConsole->Output("Fonts: %d\n", Font_CountUsed());
     MainConsole->Output("Rooms: %d\n", Room_CountUsed());

@@ -126,7 +126,8 @@ const LifecycleEntry kTable[] = {
          BuiltinVariables_RegisterAll();
      },
      Variable_Free, nullptr},
-    {"sim: paths", Path_FreeAll, Path_FreeAll, nullptr},
+    {"sim: paths", PathResource_InitTable, PathResource_FreeAll, nullptr},
+    {"sim: motion-planning grids and potential-field settings", MotionPlanning_Reset, MotionPlanning_Reset, nullptr},
     {"runner: high-score table", HighScore_Init, HighScore_Save, HighScore_Init},
     {"instance: pending instance lists",
      [] {

@@ -292,6 +292,7 @@ void Runner_InstallProviders() {
     Room_InstallCameraHooks();
     Particles_InstallRoomHooks();
     Path_InstallDrawView();
+    Path_InstallInstanceSource();
     Room_SetCursorDraw([] {
         CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
         if (!sprite) return;

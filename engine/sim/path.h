@@ -4,6 +4,7 @@
 // path leaves its slot empty and the other indices stay valid.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,17 +55,32 @@ public:
     void Rotate(float degrees);
     void Rescale(float xscale, float yscale);
 
-    // The computed path: length, time at speed 100 and the position at a
-    // fraction 0..1 of the length (movement and simulation).
-    float GetLength() const;
-    float GetTime() const;
-    float GetX(float position) const;
-    float GetY(float position) const;
-    float GetSpeed(float position) const;
+    // Replaces everything by what a game file holds: the kind is kept as it
+    // is (only 1 is smooth), the precision is kept within 0..8.
+    void SetFromData(int32_t kind, bool closed, int32_t precision, std::vector<PathPoint> points);
+
+    // The computed path: the internal points (the control points, or the
+    // smoothed curve through them, with the first point again at the end of
+    // a closed path), their total length and the time they take at speed
+    // 100 (each segment's length over the mean of its ends' speeds).
+    int32_t GetInternalCount() const { return static_cast<int32_t>(internal_.size()); }
+    const PathInternalPoint& GetInternalPoint(int32_t index) const { return internal_[static_cast<size_t>(index)]; }
+    float GetLength() const { return length_; }
+    float GetTime() const { return time_; }
+    // The point and speed at the fraction `t` of the length (clamped to
+    // 0..1), interpolated between internal points; (0, 0) at speed 100 for a
+    // path without internal points.
+    void GetPosition(float t, float* x, float* y, float* speed) const;
+    float GetX(float t) const;
+    float GetY(float t) const;
+    float GetSpeed(float t) const;
 
 private:
-    // Recomputes the internal points after every change (movement and simulation).
+    // Recomputes the internal points, the length and the time after every change.
     void ComputeInternal();
+    // Subdivides the quadratic curve from p1 over p2 to p3 `depth` times,
+    // appending the points it finds.
+    void HandlePiece(int32_t depth, PathInternalPoint p1, PathInternalPoint p2, PathInternalPoint p3);
     // Moves the points so that the centre of their bounds is at the origin,
     // applies f to each and moves them back.
     template <typename F>
@@ -80,6 +96,8 @@ private:
 
 // Lets draw_path see the path table.
 void Path_InstallDrawView();
+// Gives the instances the paths they follow (path_start).
+void Path_InstallInstanceSource();
 
 // The path table.
 bool PathResource_Exists(int32_t index);

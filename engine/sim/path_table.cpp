@@ -1,9 +1,12 @@
-// The path table: paths by index with their names.
+// The path table: paths by index with their names, filled from the game
+// file's PATH chunk and by the path builtins.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/game_image.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
@@ -29,12 +32,64 @@ int32_t Append(std::unique_ptr<CPath> path) {
 
 }  // namespace
 
-void Path_FreeAll() {
+void PathResource_FreeAll() {
     s_Paths.clear();
     s_Paths.shrink_to_fit();
 }
 
-int32_t Path_CountUsed() {
+void PathResource_InitTable() { PathResource_FreeAll(); }
+
+namespace {
+
+// One entry of the chunk: name offset, kind, closed, precision, point count,
+// then x, y and speed of each point as 32-bit floats. False when the entry
+// does not fit inside the chunk or its name lies outside the image.
+bool LoadEntry(const uint8_t* entry, const uint8_t* chunkEnd, PathSlot* slot) {
+    constexpr uint64_t kHeader = 20, kPoint = 12;
+    const auto room = static_cast<uint64_t>(chunkEnd - entry);
+    if (room < kHeader) return false;
+    const int32_t count = GameFile_I32(entry + 16);
+    if (count < 0 || static_cast<uint64_t>(count) * kPoint > room - kHeader) return false;
+    const uint32_t nameOffset = GameFile_U32(entry);
+    const char* name = nameOffset == 0 ? "" : GameFile_String(nameOffset);
+    if (name == nullptr) return false;
+
+    std::vector<PathPoint> points(static_cast<size_t>(count));
+    const uint8_t* at = entry + kHeader;
+    for (PathPoint& p : points) {
+        const uint32_t bits[3] = {GameFile_U32(at), GameFile_U32(at + 4), GameFile_U32(at + 8)};
+        std::memcpy(&p.x, &bits[0], 4);
+        std::memcpy(&p.y, &bits[1], 4);
+        std::memcpy(&p.speed, &bits[2], 4);
+        at += kPoint;
+    }
+    slot->path = std::make_unique<CPath>();
+    slot->path->SetFromData(GameFile_I32(entry + 4), GameFile_I32(entry + 8) != 0, GameFile_I32(entry + 12),
+                            std::move(points));
+    slot->name = name;
+    return true;
+}
+
+}  // namespace
+
+bool PathResource_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
+    PathResource_FreeAll();
+    uint32_t count = 0;
+    if (!GameFile_ChunkListCount(chunk, length, &count)) return false;
+    s_Paths.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = nullptr;
+        if (!GameFile_ChunkListEntry(chunk, length, count, i, &entry) ||
+            (entry != nullptr && !LoadEntry(entry, chunk + length, &s_Paths[i]))) {
+            // Nothing of a malformed chunk stays in the table.
+            PathResource_FreeAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t PathResource_CountUsed() {
     int32_t n = 0;
     for (const PathSlot& s : s_Paths) n += s.path != nullptr ? 1 : 0;
     return n;

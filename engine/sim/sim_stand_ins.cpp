@@ -16,7 +16,6 @@ STAND_IN float ParticleSystem_NextDepthBelow(float) { return -1e9f; }
 STAND_IN void ParticleSystem_DrawAtDepth(float) {}
 STAND_IN void ParticleSystem_Draw(int32_t) {}
 
-int32_t MPGrid_CountUsed() { return 0; }
 int32_t ParticleSystem_CountUsed() { return 0; }
 int32_t ParticleType_CountUsed() { return 0; }
 int32_t ParticleEmitter_CountUsed() { return 0; }

@@ -7,8 +7,10 @@
 void ParticleType_FreeAll();
 void ParticleSystem_FreeAll();
 
-// Empties the path list.
-void Path_FreeAll();
+// Frees every path and empties the table (before the game data is loaded,
+// and when it is freed); InitTable is the same at start-up.
+void PathResource_FreeAll();
+void PathResource_InitTable();
 
 // The particle shape textures (after graphics start).
 void ParticleShapes_CreateBuiltin();
@@ -44,12 +46,19 @@ void Particles_InstallRoomHooks();
 void ParticleSystem_ClearBuiltin();
 void ParticleSystem_RoomEnd();
 
-// How many entries of the resource table are in use (resource report); none yet.
-int32_t MPGrid_CountUsed();
-int32_t Path_CountUsed();
+// How many entries of the resource table are in use (resource report).
+int32_t MotionGrid_Count();
+int32_t PathResource_CountUsed();
 int32_t ParticleSystem_CountUsed();
 int32_t ParticleType_CountUsed();
 int32_t ParticleEmitter_CountUsed();
 
-// Reads the "PATH" chunk; false when it is malformed.
-bool Path_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+// Reads the "PATH" chunk into a new path table: a u32 slot count, a u32
+// entry offset per slot (0 for an empty slot), each entry inside the chunk.
+// False, with the table left empty, when anything of it lies outside the
+// chunk or the image.
+bool PathResource_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+
+// Frees every motion-planning grid and sets the potential-field settings
+// back to their defaults.
+void MotionPlanning_Reset();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/path_drawer.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override {
         int32_t id = -1;
         if (!Function_Find("path_exists", &id)) InitPathResourceFunctions();
-        Path_FreeAll();
+        PathResource_FreeAll();
         Error_ResetState();
         saved_ = MainConsole;
         MainConsole = &console_;
@@ -53,7 +54,7 @@ protected:
     void TearDown() override {
         MainConsole = saved_;
         Error_ResetState();
-        Path_FreeAll();
+        PathResource_FreeAll();
     }
     // The reports made since the last call, in order.
     std::vector<std::string> Reports() {
@@ -102,18 +103,32 @@ TEST_F(PathBuiltinTest, ANewPathAndTheQueriesOfAMissingOne) {
         {"path_get_closed", {}, 1, 0},       {"path_get_precision", {}, 4, -1},
         {"path_get_number", {}, 0, -1},      {"path_get_point_x", {0}, 0, -1},
         {"path_get_point_y", {2}, 0, -1},    {"path_get_point_speed", {0}, 0, -1},
-        {"path_get_length", {}, NAN, -1},    {"path_get_time", {0.5}, NAN, -1},
-        {"path_get_x", {0.5}, NAN, -1},      {"path_get_y", {0.5}, NAN, -1},
-        {"path_get_speed", {0.5}, NAN, -1},
+        {"path_get_length", {}, 0, -1},      {"path_get_time", {0.5}, 0, -1},
+        {"path_get_x", {0.5}, 0, -1},        {"path_get_y", {0.5}, 0, -1},
+        {"path_get_speed", {0.5}, 100, -1},
     };
     for (const Case& c : cases) {
         std::vector<double> args{static_cast<double>(p)}, none{7};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         none.insert(none.end(), c.extra.begin(), c.extra.end());
-        if (!std::isnan(c.present)) EXPECT_EQ(Real(c.name, args), c.present) << c.name;
+        EXPECT_EQ(Real(c.name, args), c.present) << c.name;
         EXPECT_EQ(Real(c.name, none), c.missing) << c.name;
     }
     EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(PathBuiltinTest, LengthTimeAndPositionsOfAComputedPath) {
+    const double p = Real("path_add");
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}})
+        Real("path_add_point", {p, x, y, 50});
+    EXPECT_EQ(Real("path_get_length", {p}), 400);
+    EXPECT_EQ(Real("path_get_time", {p, 0.5}), 400) << "half the time of 800 at half speed";
+    EXPECT_EQ(Real("path_get_x", {p, 0.5}), 100);
+    EXPECT_EQ(Real("path_get_y", {p, 0.5}), 100);
+    EXPECT_EQ(Real("path_get_speed", {p, 0.25}), 50);
+    Real("path_set_closed", {p, 0});
+    EXPECT_EQ(Real("path_get_length", {p}), 300);
+    EXPECT_EQ(Real("path_get_y", {p, 1}), 100);
 }
 
 TEST_F(PathBuiltinTest, SettingsKeepTheirRanges) {
@@ -240,7 +255,7 @@ TEST_F(PathBuiltinTest, CopiesAssignmentsAppendsAndDeletions) {
     EXPECT_EQ(Real("path_get_number", {b}), 4);
     EXPECT_EQ(PathResource_FindByName("__newpath2"), 2);
     EXPECT_EQ(PathResource_FindByName("__newpath1"), -1) << "the name went with the deleted path";
-    EXPECT_EQ(Path_CountUsed(), 4);
+    EXPECT_EQ(PathResource_CountUsed(), 4);
 }
 
 }  // namespace
