@@ -1,10 +1,14 @@
 // The PATH chunk as gamepack writes it, checked field by field against the
-// layout the engine reads: count, entry offsets (0 for an empty slot), then
-// name, kind, closed, precision, point count and (x, y, speed) floats.
+// layout (count, entry offsets, 0 for an empty slot, then name, kind, closed,
+// precision, point count and (x, y, speed) floats) and read back by the
+// engine's path table.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "engine/foundation/game_image.h"
+#include "engine/sim/path.h"
+#include "engine/sim/simulation.h"
 #include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/form_writer.h"
 #include "tools/gamepack/path_writer.h"
@@ -90,4 +94,43 @@ TEST(PathChunk, PathsJsonBecomesTheTableInListOrder) {
     src.Write("paths.json", R"({})");
     EXPECT_FALSE(src.Pack(&p, &error));
     EXPECT_EQ(error, "paths.json: pth_loop: missing (every path of paths.def needs an entry)");
+}
+
+// Round trip: paths.json through gamepack's writer into the engine's reader.
+TEST(PathChunk, TheEngineReadsThePackedPathsBack) {
+    SourceDir src;
+    src.Write("paths.json", R"({"pth_loop": {"smooth": true, "closed": true, "precision": 3,
+        "points": [[0, 0], [100, 0, 50], [100, 100], [0, 100, 25]]}})");
+    gamepack::src::PackedGame p;
+    std::string error;
+    ASSERT_TRUE(src.Pack(&p, &error)) << error;
+    PathDesc gap;
+    gap.present = false;
+    p.game.paths.insert(p.game.paths.begin(), gap);  // an empty slot in front
+    std::vector<uint8_t> file = WriteGame(p.game);
+    size_t chunk = 0;
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + U32(file, at + 4))
+        if (std::memcmp(file.data() + at, "PATH", 4) == 0) chunk = at;
+    ASSERT_NE(chunk, 0u);
+
+    PathResource_FreeAll();
+    GameFile_SetImage(file.data(), static_cast<uint32_t>(file.size()));
+    ASSERT_TRUE(PathResource_Load(file.data() + chunk + 8, U32(file, chunk + 4), file.data()));
+    EXPECT_EQ(PathResource_Count(), 2);
+    EXPECT_FALSE(PathResource_Exists(0));
+    EXPECT_EQ(PathResource_FindByName("pth_loop"), 1);
+    const CPath* path = PathResource_Get(1);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetKind(), 1);
+    EXPECT_TRUE(path->GetClosed());
+    EXPECT_EQ(path->GetPrecision(), 3);
+    ASSERT_EQ(path->GetCount(), 4);
+    EXPECT_EQ(path->GetPoint(1).x, 100.0f);
+    EXPECT_EQ(path->GetPoint(1).speed, 50.0f);
+    EXPECT_EQ(path->GetPoint(2).speed, 100.0f);
+    EXPECT_EQ(path->GetPoint(3).speed, 25.0f);
+    EXPECT_GT(path->GetLength(), 200.0f) << "a smooth closed loop inside the 100 by 100 square";
+    EXPECT_LT(path->GetLength(), 400.0f);
+    PathResource_FreeAll();
+    GameFile_SetImage(nullptr, 0);
 }
