@@ -7,13 +7,105 @@
 
 namespace gamepack::src {
 
-// The data contract of the game. Rows that name rooms and objects are added
-// as the puzzles that need them land.
+// The data contract of the game, one row per rule. Rows for the figures of
+// each puzzle (no two pickable figures overlapping) are added with the
+// puzzles that place them.
 const std::vector<Rule>& GameRules() {
     static const std::vector<Rule> rules = {
         {"fixed indices", RuleKind::FixedIndices, {}, {}, {}, ""},
         {"frame counts", RuleKind::FrameCounts, {}, {}, {}, ""},
         {"room codes bound", RuleKind::RoomCodesBound, {}, {}, {}, ""},
+
+        // The layers the code looks up by name, in the rooms whose code does.
+        {"puzzle rooms have a Background layer",
+         RuleKind::RoomHasLayer,
+         {"Tutorial",      "MullerLyer", "HermannGrid",     "Zollner",         "ColorContrast", "Ebbinghaus",
+          "CheckerShadow", "TLine",      "IllusoryContour", "AnomalousMotion", "Ponzo",         "Shuffle",
+          "Poggendorff",   "Watercolor", "Cornsweet",       "FlashLag",        "Jastrow",       "Ehrenstein",
+          "CafeWall",      "Munker",     "UltimateShuffle"},
+         {},
+         {},
+         "Background"},
+        {"Hermann grid layer Bg", RuleKind::RoomHasLayer, {"HermannGrid"}, {}, {}, "Bg"},
+        {"Hermann grid layer Depth_0", RuleKind::RoomHasLayer, {"HermannGrid"}, {}, {}, "Depth_0"},
+        {"checker shadow layer Background_Moving",
+         RuleKind::RoomHasLayer,
+         {"CheckerShadow"},
+         {},
+         {},
+         "Background_Moving"},
+        {"checker shadow layer Background_Radial",
+         RuleKind::RoomHasLayer,
+         {"CheckerShadow"},
+         {},
+         {},
+         "Background_Radial"},
+        {"checker shadow layer Background_Finish",
+         RuleKind::RoomHasLayer,
+         {"CheckerShadow"},
+         {},
+         {},
+         "Background_Finish"},
+        {"checker shadow layer Foreground_Blocker",
+         RuleKind::RoomHasLayer,
+         {"CheckerShadow"},
+         {},
+         {},
+         "Foreground_Blocker"},
+        {"colour stage layer Backgrounds_1",
+         RuleKind::RoomHasLayer,
+         {"ColorContrast", "Tutorial"},
+         {},
+         {},
+         "Backgrounds_1"},
+        {"Munker layer Lines", RuleKind::RoomHasLayer, {"Munker"}, {}, {}, "Lines"},
+        {"anomalous motion layer L_Flashlight", RuleKind::RoomHasLayer, {"AnomalousMotion"}, {}, {}, "L_Flashlight"},
+        {"Zollner layer ForegroundHard", RuleKind::RoomHasLayer, {"Zollner"}, {}, {}, "ForegroundHard"},
+        {"Ehrenstein layer Orbison", RuleKind::RoomHasLayer, {"Ehrenstein"}, {}, {}, "Orbison"},
+        {"menu layer Cubes", RuleKind::RoomHasLayer, {"LevelSelect", "KeyMap"}, {}, {}, "Cubes"},
+
+        // The code looks the clip uniforms up on sh_clip and uses the
+        // handles with sh_clip_outside too.
+        {"clip shaders share their uniform order",
+         RuleKind::SharedUniformOrder,
+         {},
+         {},
+         {"sh_clip", "sh_clip_outside"}},
+
+        // Each room's controller or manager runs the room.
+        {"start-up room holds the game manager", RuleKind::RoomHoldsObjects, {"Startup"}, {"o_KESTRAVO"}},
+        {"level select holds its menu", RuleKind::RoomHoldsObjects, {"LevelSelect"}, {"o_levelselect"}},
+        {"key map holds its menu", RuleKind::RoomHoldsObjects, {"KeyMap"}, {"o_keymapmenu"}},
+        {"end screen holds its manager", RuleKind::RoomHoldsObjects, {"EndScreen"}, {"o_thankyou"}},
+        {"Tutorial holds its controllers",
+         RuleKind::RoomHoldsObjects,
+         {"Tutorial"},
+         {"o_shapescontroller", "o_tutorialcolorcontroller"}},
+        {"MullerLyer holds its controller", RuleKind::RoomHoldsObjects, {"MullerLyer"}, {"o_mullerlyercontrol"}},
+        {"HermannGrid holds its controller", RuleKind::RoomHoldsObjects, {"HermannGrid"}, {"o_hermanncontroller"}},
+        {"Zollner holds its controller", RuleKind::RoomHoldsObjects, {"Zollner"}, {"o_zollnercontroller"}},
+        {"ColorContrast holds its controller", RuleKind::RoomHoldsObjects, {"ColorContrast"}, {"o_colorcontroller"}},
+        {"Ebbinghaus holds its controller", RuleKind::RoomHoldsObjects, {"Ebbinghaus"}, {"o_ebbinghauscontroller"}},
+        {"CheckerShadow holds its controller", RuleKind::RoomHoldsObjects, {"CheckerShadow"}, {"o_checkercontrol"}},
+        {"TLine holds its controller", RuleKind::RoomHoldsObjects, {"TLine"}, {"o_tcontroller"}},
+        {"IllusoryContour holds its controller", RuleKind::RoomHoldsObjects, {"IllusoryContour"}, {"o_contourcontrol"}},
+        {"AnomalousMotion holds its controller",
+         RuleKind::RoomHoldsObjects,
+         {"AnomalousMotion"},
+         {"o_anomalouscontrol"}},
+        {"Ponzo holds its controller", RuleKind::RoomHoldsObjects, {"Ponzo"}, {"o_ponzocontroller"}},
+        {"shuffle rooms hold their starter",
+         RuleKind::RoomHoldsObjects,
+         {"Shuffle", "UltimateShuffle"},
+         {"o_enableshuffle"}},
+        {"Poggendorff holds its controller", RuleKind::RoomHoldsObjects, {"Poggendorff"}, {"o_poggencontrol"}},
+        {"Watercolor holds its controller", RuleKind::RoomHoldsObjects, {"Watercolor"}, {"o_watercontroller"}},
+        {"Cornsweet holds its controller", RuleKind::RoomHoldsObjects, {"Cornsweet"}, {"o_corncontroller"}},
+        {"FlashLag holds its controller", RuleKind::RoomHoldsObjects, {"FlashLag"}, {"o_flashcontrol"}},
+        {"Jastrow holds its controller", RuleKind::RoomHoldsObjects, {"Jastrow"}, {"o_jastrovcontroller"}},
+        {"Ehrenstein holds its controller", RuleKind::RoomHoldsObjects, {"Ehrenstein"}, {"o_ehrencontroller"}},
+        {"CafeWall holds its controller", RuleKind::RoomHoldsObjects, {"CafeWall"}, {"o_cafewallcontroller"}},
+        {"Munker holds its controller", RuleKind::RoomHoldsObjects, {"Munker"}, {"o_munkercontroller"}},
     };
     return rules;
 }
