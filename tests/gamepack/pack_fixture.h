@@ -64,6 +64,15 @@ inline std::map<std::string, std::string> BaseSources() {
     };
 }
 
+// The rows of the game's rule table that hold for any game (the rest name the
+// game's own rooms and objects).
+inline std::vector<gamepack::src::Rule> GeneralRules() {
+    std::vector<gamepack::src::Rule> rules;
+    for (const gamepack::src::Rule& r : gamepack::src::GameRules())
+        if (r.rooms.empty() && r.objects.empty() && r.shaders.empty()) rules.push_back(r);
+    return rules;
+}
+
 class SourceDir {
 public:
     SourceDir() {
@@ -89,7 +98,7 @@ public:
     // Packs with the test lists and the given rules; false with the message
     // (the folder's name cut from its front) in `error`.
     bool Pack(gamepack::src::PackedGame* out, std::string* error,
-              const std::vector<gamepack::src::Rule>& rules = gamepack::src::GameRules()) const {
+              const std::vector<gamepack::src::Rule>& rules = GeneralRules()) const {
         const bool ok = gamepack::src::PackSources(dir_, TestLists(), rules, out, error);
         if (!ok && error->compare(0, dir_.size() + 1, dir_ + "/") == 0) error->erase(0, dir_.size() + 1);
         return ok;

@@ -219,7 +219,7 @@ TEST(SourceErrors, FixedIndicesAreCheckedBeforeAnySource) {
     lists.sprites[1].index = 5;
     PackedGame packed;
     std::string error;
-    EXPECT_FALSE(PackSources(src.Dir(), lists, GameRules(), &packed, &error));
+    EXPECT_FALSE(PackSources(src.Dir(), lists, gamepack_test::GeneralRules(), &packed, &error));
     EXPECT_EQ(error,
               "tests/gamepack/identity/sprites.def: rule \"fixed indices\": SPRITE(5, spr_anim) stands at position 1; "
               "the list must be dense and ascending from 0");
