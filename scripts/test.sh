@@ -6,6 +6,7 @@ scripts/install-deps.sh
 # Every include points down the layer order of the areas.
 python3 scripts/check_layers.py
 scripts/build.sh
+python3 scripts/check_links.py  # every link of the built area libraries points down too
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 if [ -x scripts/sanitize.sh ]; then
   scripts/sanitize.sh

@@ -18,7 +18,6 @@
 
 int32_t Room_CurrentIndex = -1;
 CRoom* Room_Current = nullptr;
-CRoomInstances* Room_CurrentInstances = nullptr;
 
 void Room_SetCurrent(CRoom* room) {
     Room_Current = room;
