@@ -93,16 +93,7 @@ uint32_t PixelAt(ScriptValue* args) {
 }
 DRAW_BUILTIN(F_DrawGetPixel) { result.setReal(PixelAt(args) & 0xFFFFFFu); }
 DRAW_BUILTIN(F_DrawGetPixelExt) { result.setReal(PixelAt(args)); }
-DRAW_BUILTIN(F_ScreenSave) {
-    const char* name = DVGS(args, 0);
-    if (name == nullptr || name[0] == '\0') {
-        Error_Show("Trying to save screen to empty image file name.", false);
-        return;
-    }
-    int32_t l = 0, t = 0, r = 0, b = 0;
-    Window_GetDrawRect(&l, &t, &r, &b);
-    SavePixels(name, l, t, r - l, b - t);
-}
+DRAW_BUILTIN(F_ScreenSave) { Screen_Save(DVGS(args, 0)); }
 DRAW_BUILTIN(F_ScreenSavePart) {
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2), w = DVGI32(args, 3), h = DVGI32(args, 4);
     if (x < 0) {
@@ -127,6 +118,16 @@ void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction
 }
 
 }  // namespace
+
+void Screen_Save(const char* name) {
+    if (name == nullptr || name[0] == '\0') {
+        Error_Show("Trying to save screen to empty image file name.", false);
+        return;
+    }
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    Window_GetDrawRect(&l, &t, &r, &b);
+    SavePixels(name, l, t, r - l, b - t);
+}
 
 void InitDrawStateFunctions() {
     Function_Register("screen_save", F_ScreenSave, 1);

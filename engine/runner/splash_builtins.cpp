@@ -40,6 +40,8 @@ void ShowText(int argc, ScriptValue* args, int32_t delay) {
 }  // namespace
 
 const SplashSettings& Splash_Settings() { return g_Splash; }
+void Splash_SetFullscreen(bool fullscreen) { g_Splash.fullscreen = fullscreen; }
+void Splash_SetMain(bool inMainWindow) { g_Splash.main = inMainWindow; }
 
 void Splash_ResetSettings() {
     MM_FREE(g_Splash.caption);

@@ -25,6 +25,9 @@ struct SplashSettings {
 };
 
 const SplashSettings& Splash_Settings();
+// splash_set_fullscreen and splash_set_main.
+void Splash_SetFullscreen(bool fullscreen);
+void Splash_SetMain(bool inMainWindow);
 // Frees the caption and puts every setting back to its start value.
 void Splash_ResetSettings();
 

@@ -287,6 +287,7 @@ void Runner_InstallProviders() {
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
     Runner_InstallInstanceRoomHooks();
+    Runner_InstallActionHooks();
     Room_InstallCameraHooks();
     Particles_InstallRoomHooks();
     Path_InstallDrawView();
