@@ -252,8 +252,9 @@ BUFFER_BUILTIN(F_BufferLoad) {
     SetReal(result, -1);
     const char* name = DVGS(args, 0);
     auto* b = new Buffer_Standard();
-    // A file that cannot be read, or gives no bytes, makes no buffer.
-    if (!b->Load(name, 0, -1, 0) || b->size == 0) {
+    // Mended: an empty file made no buffer, as if it could not be read. Only
+    // a file that cannot be read fails; an empty one gives an empty buffer.
+    if (!b->Load(name, 0, -1, 0)) {
         delete b;
         MainConsole->Output("ERROR!!! :: Failed to open file: %s for buffer_load()\n", name);
         return;
