@@ -62,6 +62,9 @@ void Room_Init() {
     g_LastTileId = 0;
 }
 
+// Rooms need no preparation of their own after the chunk walk.
+bool Room_Prepare() { return true; }
+
 int32_t Room_Count() { return static_cast<int32_t>(g_Rooms.size()); }
 
 CRoom* Room_Get(int32_t index) {

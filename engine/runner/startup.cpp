@@ -478,7 +478,6 @@ void Builtins_RegisterAll() {
     Network_RegisterBuiltins();
     DebugConsole->Output("Shaders..");
     InitShaderFunctions();
-    InitGraphicsStateFunctions();
     InitSteamFunctions();
     InitPushFunctions();
     DebugConsole->Output("Drovan..");
