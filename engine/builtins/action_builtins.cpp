@@ -44,10 +44,6 @@
 
 namespace {
 
-#define ACTION(name)                                                                                  \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 bool Relative() { return CurrentEvent.relative != 0; }
 float OffsetX(CInstance* self, float x) { return Relative() && self != nullptr ? x + self->x : x; }
 float OffsetY(CInstance* self, float y) { return Relative() && self != nullptr ? y + self->y : y; }
@@ -137,9 +133,9 @@ char* HashText(const ScriptValue* v, int32_t start) {
 
 // ---- Motion ----
 
-ACTION(F_ActionSetRelative) { CurrentEvent.relative = DVGB(args, 0) ? 1 : 0; }
+BUILTIN_FUNCTION(F_ActionSetRelative) { CurrentEvent.relative = DVGB(args, 0) ? 1 : 0; }
 
-ACTION(F_ActionMove) {
+BUILTIN_FUNCTION(F_ActionMove) {
     const char* directions = argc > 0 && args[0].is(ValueKind::String) ? DVGS(args, 0) : nullptr;
     if (directions == nullptr || std::strlen(directions) != 9) {
         Report("Wrong argument to action_move().");
@@ -162,7 +158,7 @@ ACTION(F_ActionMove) {
     }
 }
 
-ACTION(F_ActionSetMotion) {
+BUILTIN_FUNCTION(F_ActionSetMotion) {
     if (self == nullptr) return;
     const float direction = DVGF(args, 0), speed = DVGF(args, 1);
     if (Relative()) {
@@ -173,36 +169,36 @@ ACTION(F_ActionSetMotion) {
     }
 }
 
-ACTION(F_ActionSetHSpeed) {
+BUILTIN_FUNCTION(F_ActionSetHSpeed) {
     if (self != nullptr) self->SetHSpeed(DVGF(args, 0) + (Relative() ? self->hspeed : 0.0f));
 }
-ACTION(F_ActionSetVSpeed) {
+BUILTIN_FUNCTION(F_ActionSetVSpeed) {
     if (self != nullptr) self->SetVSpeed(DVGF(args, 0) + (Relative() ? self->vspeed : 0.0f));
 }
-ACTION(F_ActionSetGravity) {
+BUILTIN_FUNCTION(F_ActionSetGravity) {
     if (self == nullptr) return;
     const bool rel = Relative();
     self->gravityDirection = DVGF(args, 0) + (rel ? self->gravityDirection : 0.0f);
     self->gravity = DVGF(args, 1) + (rel ? self->gravity : 0.0f);
 }
-ACTION(F_ActionSetFriction) {
+BUILTIN_FUNCTION(F_ActionSetFriction) {
     if (self != nullptr) self->friction = DVGF(args, 0) + (Relative() ? self->friction : 0.0f);
 }
-ACTION(F_ActionMovePoint) {
+BUILTIN_FUNCTION(F_ActionMovePoint) {
     if (self != nullptr)
         self->MoveTowardsPoint(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), DVGF(args, 2));
 }
-ACTION(F_ActionMoveTo) {
+BUILTIN_FUNCTION(F_ActionMoveTo) {
     if (self != nullptr) self->SetPosition(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)));
 }
-ACTION(F_ActionMoveStart) {
+BUILTIN_FUNCTION(F_ActionMoveStart) {
     if (self != nullptr) self->SetPosition(self->xstart, self->ystart);
 }
 // A draw in [0, range); a range of 0 or less (a box as wide as the room)
 // leaves only the start.
 int32_t Draw(int32_t range) { return range > 0 ? Random_Int(range) : 0; }
 
-ACTION(F_ActionMoveRandom) {
+BUILTIN_FUNCTION(F_ActionMoveRandom) {
     if (self == nullptr) return;
     const int32_t hsnap = DVGI32(args, 0), vsnap = DVGI32(args, 1);
     const int32_t width = Instance_RoomWidth(), height = Instance_RoomHeight();
@@ -237,50 +233,50 @@ ACTION(F_ActionMoveRandom) {
         }
     }
 }
-ACTION(F_ActionSnap) {
+BUILTIN_FUNCTION(F_ActionSnap) {
     if (self != nullptr) self->MoveSnap(DVGF(args, 0), DVGF(args, 1));
 }
-ACTION(F_ActionWrap) {
+BUILTIN_FUNCTION(F_ActionWrap) {
     if (self == nullptr) return;
     const int32_t v = DVGI32(args, 0);
     self->WrapByMotion(v == 0 || v == 2, v == 1 || v == 2);
 }
-ACTION(F_ActionReverseXDir) {
+BUILTIN_FUNCTION(F_ActionReverseXDir) {
     if (self != nullptr) self->SetHSpeed(-self->hspeed);
 }
-ACTION(F_ActionReverseYDir) {
+BUILTIN_FUNCTION(F_ActionReverseYDir) {
     if (self != nullptr) self->SetVSpeed(-self->vspeed);
 }
-ACTION(F_ActionMoveContact) {
+BUILTIN_FUNCTION(F_ActionMoveContact) {
     if (self != nullptr) self->MoveContact(DVGF(args, 0), DVGF(args, 1), DVGB(args, 2));
 }
-ACTION(F_ActionBounce) {
+BUILTIN_FUNCTION(F_ActionBounce) {
     if (self != nullptr) self->Bounce(DVGB(args, 0), DVGB(args, 1));
 }
-ACTION(F_ActionPath) {
+BUILTIN_FUNCTION(F_ActionPath) {
     if (self != nullptr) self->StartPath(DVGI32(args, 0), DVGB(args, 3), DVGI32(args, 2), DVGF(args, 1), 1.0f, 0.0f);
 }
-ACTION(F_ActionPathEnd) {
+BUILTIN_FUNCTION(F_ActionPathEnd) {
     if (self != nullptr) self->StartPath(-1, false, 0, 0.0f, 1.0f, 0.0f);
 }
-ACTION(F_ActionPathPosition) {
+BUILTIN_FUNCTION(F_ActionPathPosition) {
     if (self == nullptr) return;
     const float current = self->pathTimeline != nullptr ? self->pathTimeline->pathPosition : 0.0f;
     self->SetPathPosition(DVGF(args, 0) + (Relative() ? current : 0.0f));
 }
-ACTION(F_ActionPathSpeed) {
+BUILTIN_FUNCTION(F_ActionPathSpeed) {
     if (self == nullptr) return;
     InstancePathTimeline* block = self->PathTimeline();
     if (block == nullptr) return;
     block->pathSpeed = DVGF(args, 0) + (Relative() ? block->pathSpeed : 0.0f);
 }
-ACTION(F_ActionLinearStep) {
+BUILTIN_FUNCTION(F_ActionLinearStep) {
     ScriptValue values[4] = {ScriptValue::Real(OffsetX(self, DVGF(args, 0))),
                              ScriptValue::Real(OffsetY(self, DVGF(args, 1))), ScriptValue::Real(DVGF(args, 2)),
                              ScriptValue::Real(DVGB(args, 3) ? 1 : 0)};
     CallBound(g_LinearStep, self, other, values, 4);
 }
-ACTION(F_ActionPotentialStep) {
+BUILTIN_FUNCTION(F_ActionPotentialStep) {
     ScriptValue values[4] = {ScriptValue::Real(OffsetX(self, DVGF(args, 0))),
                              ScriptValue::Real(OffsetY(self, DVGF(args, 1))), ScriptValue::Real(DVGF(args, 2)),
                              ScriptValue::Real(DVGI32(args, 3) > 0 ? 1 : 0)};
@@ -289,7 +285,7 @@ ACTION(F_ActionPotentialStep) {
 
 // ---- Instances and sprites ----
 
-ACTION(F_ActionKillObject) {
+BUILTIN_FUNCTION(F_ActionKillObject) {
     if (self == nullptr || (self->flags & InstanceFlag::DestroyPerformed) != 0) return;
     self->flags |= InstanceFlag::DestroyPerformed;
     Event_PerformInstance(self, self, EventType::Destroy, 0);
@@ -322,18 +318,18 @@ bool ObjectOrReport(int32_t objectIndex) {
     return false;
 }
 
-ACTION(F_ActionCreateObject) {
+BUILTIN_FUNCTION(F_ActionCreateObject) {
     const int32_t o = DVGI32(args, 0);
     if (!ObjectOrReport(o)) return;
     CreateAt(o, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)), nullptr);
 }
-ACTION(F_ActionCreateObjectMotion) {
+BUILTIN_FUNCTION(F_ActionCreateObjectMotion) {
     const int32_t o = DVGI32(args, 0);
     if (!ObjectOrReport(o)) return;
     const float motion[2] = {DVGF(args, 3), DVGF(args, 4)};
     CreateAt(o, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)), motion);
 }
-ACTION(F_ActionCreateObjectRandom) {
+BUILTIN_FUNCTION(F_ActionCreateObjectRandom) {
     const int32_t objects[4] = {DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3)};
     bool any = false;
     for (int32_t o : objects) any = any || Object_Exists(o);
@@ -344,11 +340,13 @@ ACTION(F_ActionCreateObjectRandom) {
     } while (k < 0 || k > 3 || !Object_Exists(objects[k]));
     CreateAt(objects[k], OffsetX(self, DVGF(args, 4)), OffsetY(self, DVGF(args, 5)), nullptr);
 }
-ACTION(F_ActionChangeObject) {
+BUILTIN_FUNCTION(F_ActionChangeObject) {
     if (self != nullptr) Instance_Change(self, DVGI32(args, 0), DVGB(args, 1));
 }
-ACTION(F_ActionKillPosition) { Instance_DestroyAtPosition(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1))); }
-ACTION(F_ActionSetSprite) {
+BUILTIN_FUNCTION(F_ActionKillPosition) {
+    Instance_DestroyAtPosition(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)));
+}
+BUILTIN_FUNCTION(F_ActionSetSprite) {
     if (self == nullptr) return;
     Instance_SetSpriteChecked(self, DVGI32(args, 0));
     const float scale = DVGF(args, 1);
@@ -357,14 +355,14 @@ ACTION(F_ActionSetSprite) {
         self->SetImageYScale(scale);
     }
 }
-ACTION(F_ActionSpriteSet) {
+BUILTIN_FUNCTION(F_ActionSpriteSet) {
     if (self == nullptr) return;
     Instance_SetSpriteChecked(self, DVGI32(args, 0));
     const float subimage = DVGF(args, 1);
     if (subimage >= 0.0f) self->imageIndex = subimage;
     self->imageSpeed = DVGF(args, 2);
 }
-ACTION(F_ActionSpriteTransform) {
+BUILTIN_FUNCTION(F_ActionSpriteTransform) {
     if (self == nullptr) return;
     const float xs = DVGF(args, 0), ys = DVGF(args, 1);
     self->SetImageXScale(xs);
@@ -374,7 +372,7 @@ ACTION(F_ActionSpriteTransform) {
     if (mirror == 1 || mirror == 3) self->SetImageXScale(-xs);
     if (mirror == 2 || mirror == 3) self->SetImageYScale(-ys);
 }
-ACTION(F_ActionSpriteColor) {
+BUILTIN_FUNCTION(F_ActionSpriteColor) {
     if (self == nullptr) return;
     self->imageBlend = DVGU32(args, 0);
     self->UpdateSimpleDraw();
@@ -384,16 +382,16 @@ ACTION(F_ActionSpriteColor) {
 
 // ---- Sound, rooms, timing and timelines ----
 
-ACTION(F_ActionSound) { Audio_PlaySimpleSound(DVGI32(args, 0), DVGB(args, 1) ? 1 : 0, 1.0f); }
-ACTION(F_ActionEndSound) { Audio_StopSound(DVGI32(args, 0)); }
-ACTION(F_ActionIfSound) { result.setReal(Audio_IsPlaying(DVGI32(args, 0)) ? 1.0 : 0.0); }
-ACTION(F_ActionAnotherRoom) { Runner().roomGoto(DVGI32(args, 0)); }
-ACTION(F_ActionCurrentRoom) { Runner().roomRestart(); }
-ACTION(F_ActionPreviousRoom) { Runner().roomGotoPrevious(); }
-ACTION(F_ActionNextRoom) { Runner().roomGotoNext(); }
-ACTION(F_ActionIfPreviousRoom) { result.setReal(Room_CurrentIndex != Room_First() ? 1.0 : 0.0); }
-ACTION(F_ActionIfNextRoom) { result.setReal(Room_CurrentIndex != Room_Last() ? 1.0 : 0.0); }
-ACTION(F_ActionSetAlarm) {
+BUILTIN_FUNCTION(F_ActionSound) { Audio_PlaySimpleSound(DVGI32(args, 0), DVGB(args, 1) ? 1 : 0, 1.0f); }
+BUILTIN_FUNCTION(F_ActionEndSound) { Audio_StopSound(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_ActionIfSound) { result.setReal(Audio_IsPlaying(DVGI32(args, 0)) ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionAnotherRoom) { Runner().roomGoto(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_ActionCurrentRoom) { Runner().roomRestart(); }
+BUILTIN_FUNCTION(F_ActionPreviousRoom) { Runner().roomGotoPrevious(); }
+BUILTIN_FUNCTION(F_ActionNextRoom) { Runner().roomGotoNext(); }
+BUILTIN_FUNCTION(F_ActionIfPreviousRoom) { result.setReal(Room_CurrentIndex != Room_First() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionIfNextRoom) { result.setReal(Room_CurrentIndex != Room_Last() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionSetAlarm) {
     if (self == nullptr) return;
     const int32_t alarm = DVGI32(args, 1);
     int32_t steps = DVGI32(args, 0);
@@ -401,7 +399,7 @@ ACTION(F_ActionSetAlarm) {
     if (Relative() && self->GetAlarm(alarm) >= 0) steps += self->GetAlarm(alarm);
     self->SetAlarm(alarm, steps);
 }
-ACTION(F_ActionSleep) {
+BUILTIN_FUNCTION(F_ActionSleep) {
     if (DVGB(args, 1)) {
         // Mended: the redraw went to a builtin that exists nowhere, so a
         // sleep with redraw showed nothing. The room is drawn and the frame
@@ -413,26 +411,26 @@ ACTION(F_ActionSleep) {
     }
     Timing_Sleep(std::llrint(DVGR(args, 0) * 1000.0));
 }
-ACTION(F_ActionSetTimeline) {
+BUILTIN_FUNCTION(F_ActionSetTimeline) {
     InstancePathTimeline* block = self != nullptr ? self->PathTimeline() : nullptr;
     if (block == nullptr) return;
     block->timelineIndex = DVGI32(args, 0);
     block->timelinePosition = DVGF(args, 1);
     self->flags |= InstanceFlag::TimelineRunning;
 }
-ACTION(F_ActionSetTimelinePosition) {
+BUILTIN_FUNCTION(F_ActionSetTimelinePosition) {
     if (self == nullptr) return;
     const float current = self->pathTimeline != nullptr ? self->pathTimeline->timelinePosition : -1.0f;
     InstancePathTimeline* block = self->PathTimeline();
     if (block != nullptr) block->timelinePosition = DVGF(args, 0) + (Relative() ? current : 0.0f);
 }
-ACTION(F_ActionSetTimelineSpeed) {
+BUILTIN_FUNCTION(F_ActionSetTimelineSpeed) {
     if (self == nullptr) return;
     const float current = self->pathTimeline != nullptr ? self->pathTimeline->timelineSpeed : -1.0f;
     InstancePathTimeline* block = self->PathTimeline();
     if (block != nullptr) block->timelineSpeed = DVGF(args, 0) + (Relative() ? current : 0.0f);
 }
-ACTION(F_ActionTimelineSet) {
+BUILTIN_FUNCTION(F_ActionTimelineSet) {
     InstancePathTimeline* block = self != nullptr ? self->PathTimeline() : nullptr;
     if (block == nullptr) return;
     block->timelineIndex = DVGI32(args, 0);
@@ -448,13 +446,13 @@ ACTION(F_ActionTimelineSet) {
         self->flags &= ~InstanceFlag::TimelineLoops;
     }
 }
-ACTION(F_ActionTimelineStart) {
+BUILTIN_FUNCTION(F_ActionTimelineStart) {
     if (self != nullptr) self->flags |= InstanceFlag::TimelineRunning;
 }
-ACTION(F_ActionTimelinePause) {
+BUILTIN_FUNCTION(F_ActionTimelinePause) {
     if (self != nullptr) self->flags &= ~InstanceFlag::TimelineRunning;
 }
-ACTION(F_ActionTimelineStop) {
+BUILTIN_FUNCTION(F_ActionTimelineStop) {
     InstancePathTimeline* block = self != nullptr ? self->PathTimeline() : nullptr;
     if (block == nullptr) return;
     block->timelinePosition = 0.0f;
@@ -463,23 +461,23 @@ ACTION(F_ActionTimelineStop) {
 
 // ---- Messages, the game and resources ----
 
-ACTION(F_ActionMessage) {
+BUILTIN_FUNCTION(F_ActionMessage) {
     char* text = HashText(&args[0], 64);
     ShowMessage(text != nullptr ? text : "");
     MM_FREE(text);
     IO_Clear();
 }
-ACTION(F_ActionShowInfo) { IO_Clear(); }
-ACTION(F_ActionShowVideo) {
+BUILTIN_FUNCTION(F_ActionShowInfo) { IO_Clear(); }
+BUILTIN_FUNCTION(F_ActionShowVideo) {
     const bool full = DVGB(args, 1);
     Runner().splashSetFullscreen(full);
     Runner().splashSetMain(!full);
     IO_Clear();
 }
-ACTION(F_ActionEndGame) { Runner().gameEnd(); }
-ACTION(F_ActionRestartGame) { Runner().gameRestart(); }
-ACTION(F_ActionSaveGame) { Runner().gameSave(StringOrNull(argc, args, 0)); }
-ACTION(F_ActionLoadGame) { Runner().gameLoad(StringOrNull(argc, args, 0)); }
+BUILTIN_FUNCTION(F_ActionEndGame) { Runner().gameEnd(); }
+BUILTIN_FUNCTION(F_ActionRestartGame) { Runner().gameRestart(); }
+BUILTIN_FUNCTION(F_ActionSaveGame) { Runner().gameSave(StringOrNull(argc, args, 0)); }
+BUILTIN_FUNCTION(F_ActionLoadGame) { Runner().gameLoad(StringOrNull(argc, args, 0)); }
 // The two refusals every replace action shares.
 bool CanReplace(bool exists, ScriptValue* args) {
     if (!exists) {
@@ -497,14 +495,14 @@ bool CanReplace(bool exists, ScriptValue* args) {
 // sound_replace and background_replace only their first arguments, so the
 // flags and origin those read came from uninitialised values. Each resource
 // is now loaded again with the settings it holds.
-ACTION(F_ActionReplaceSprite) {
+BUILTIN_FUNCTION(F_ActionReplaceSprite) {
     const int32_t index = DVGI32(args, 0);
     if (!CanReplace(Sprite_Exists(index), args)) return;
     const CSprite* s = Sprite_Get(index);
     Sprite_Replace(index, DVGS(args, 1), DVGI32(args, 2), s->precise, s->transparent, s->smooth, s->preload, s->xOrigin,
                    s->yOrigin);
 }
-ACTION(F_ActionReplaceSound) {
+BUILTIN_FUNCTION(F_ActionReplaceSound) {
     const int32_t index = DVGI32(args, 0);
     if (!CanReplace(Audio_Exists(index), args)) return;
     // The legacy sound resources only: with the audio engine in use
@@ -512,7 +510,7 @@ ACTION(F_ActionReplaceSound) {
     const CSoundResource* sound = g_Audio.useNewAudio ? nullptr : Sound_Get(index);
     if (sound != nullptr) Sound_Replace(index, DVGS(args, 1), sound->kind, sound->preload);
 }
-ACTION(F_ActionReplaceBackground) {
+BUILTIN_FUNCTION(F_ActionReplaceBackground) {
     const int32_t index = DVGI32(args, 0);
     if (!CanReplace(Background_Exists(index), args)) return;
     const CBackground* b = Background_Get(index);
@@ -521,15 +519,15 @@ ACTION(F_ActionReplaceBackground) {
 
 // ---- Tests ----
 
-ACTION(F_ActionIf) { ScriptValue_Copy(&result, &args[0]); }
+BUILTIN_FUNCTION(F_ActionIf) { ScriptValue_Copy(&result, &args[0]); }
 bool PlaceEmpty(CInstance* self, ScriptValue* args) {
     if (self == nullptr) return false;
     const float x = OffsetX(self, DVGF(args, 0)), y = OffsetY(self, DVGF(args, 1));
     return DVGI32(args, 2) != 0 ? self->PlaceEmpty(-3, x, y) : self->PlaceFree(x, y);
 }
-ACTION(F_ActionIfEmpty) { result.setReal(PlaceEmpty(self, args) ? 1.0 : 0.0); }
-ACTION(F_ActionIfCollision) { result.setReal(PlaceEmpty(self, args) ? 0.0 : 1.0); }
-ACTION(F_ActionIfObject) {
+BUILTIN_FUNCTION(F_ActionIfEmpty) { result.setReal(PlaceEmpty(self, args) ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionIfCollision) { result.setReal(PlaceEmpty(self, args) ? 0.0 : 1.0); }
+BUILTIN_FUNCTION(F_ActionIfObject) {
     result.setReal(self != nullptr && self->PlaceMeeting(DVGI32(args, 0), OffsetX(self, DVGF(args, 1)),
                                                          OffsetY(self, DVGF(args, 2)))
                        ? 1.0
@@ -540,17 +538,17 @@ double Compare(double n, double value, int32_t operation) {
     if (operation == 2) return n > value ? 1.0 : 0.0;
     return n == value ? 1.0 : 0.0;
 }
-ACTION(F_ActionIfNumber) {
+BUILTIN_FUNCTION(F_ActionIfNumber) {
     result.setReal(Compare(Instance_Count(DVGI32(args, 0)), DVGI32(args, 1), DVGI32(args, 2)));
 }
-ACTION(F_ActionIfQuestion) {
+BUILTIN_FUNCTION(F_ActionIfQuestion) {
     char* text = HashText(&args[0], 64);
     const int32_t answer = Dialog_Question(Window_GetCaption(), text != nullptr ? text : "");
     MM_FREE(text);
     result.setReal(answer != 0 ? 1.0 : 0.0);
     IO_Clear();
 }
-ACTION(F_ActionIfDice) {
+BUILTIN_FUNCTION(F_ActionIfDice) {
     const double sides = DVGR(args, 0);
     if (sides <= 1.0) {
         result.setReal(1.0);
@@ -559,7 +557,7 @@ ACTION(F_ActionIfDice) {
     const int32_t r = Random_Int(static_cast<int32_t>(std::lrint(sides * 1000.0)));
     result.setReal(r <= 1000 ? 1.0 : 0.0);
 }
-ACTION(F_ActionIfMouse) {
+BUILTIN_FUNCTION(F_ActionIfMouse) {
     const int32_t button = DVGI32(args, 0);
     if (button >= 1 && button <= 3) {
         const bool down = IO_MouseButtonDown(button, 0) || IO_MouseButtonPressed(button, 0);
@@ -570,7 +568,7 @@ ACTION(F_ActionIfMouse) {
         result.setReal(any ? 0.0 : 1.0);
     }
 }
-ACTION(F_ActionIfAligned) {
+BUILTIN_FUNCTION(F_ActionIfAligned) {
     if (self == nullptr) return;
     const double hsnap = DVGR(args, 0), vsnap = DVGR(args, 1);
     const double x = self->x, y = self->y;
@@ -584,7 +582,7 @@ ACTION(F_ActionIfAligned) {
     }
     result.setReal(1.0);
 }
-ACTION(F_ActionIfVariable) {
+BUILTIN_FUNCTION(F_ActionIfVariable) {
     const int32_t c = ScriptValue_Compare(&args[0], &args[1], false, DsPrecision_Get());
     bool answer;
     switch (DVGI32(args, 2)) {
@@ -596,7 +594,7 @@ ACTION(F_ActionIfVariable) {
     }
     result.setReal(answer ? 1.0 : 0.0);
 }
-ACTION(F_ActionExecuteScript) {
+BUILTIN_FUNCTION(F_ActionExecuteScript) {
     ScriptValue values[5];
     for (int i = 0; i < 5; ++i) {
         values[i].setUndefined();
@@ -612,17 +610,17 @@ ACTION(F_ActionExecuteScript) {
     g_ErrorState.happened = g_ErrorState.happened || saved;
     for (ScriptValue& v : values) ScriptValue_Free(&v);
 }
-ACTION(F_ActionInherited) {
+BUILTIN_FUNCTION(F_ActionInherited) {
     if (self != nullptr) Event_Inherited(self, other);
 }
 
 // ---- Score, lives, health and the caption ----
 
-ACTION(F_ActionSetScore) {
+BUILTIN_FUNCTION(F_ActionSetScore) {
     const int32_t value = DVGI32(args, 0);
     Write(Runner().setScore, Relative() ? value + Read(Runner().getScore) : value);
 }
-ACTION(F_ActionIfScore) { result.setReal(Compare(Read(Runner().getScore), DVGR(args, 0), DVGI32(args, 1))); }
+BUILTIN_FUNCTION(F_ActionIfScore) { result.setReal(Compare(Read(Runner().getScore), DVGR(args, 0), DVGI32(args, 1))); }
 void DrawCounter(CInstance* self, ScriptValue* args, BuiltinVariableGetter counter) {
     char* text = HashText(&args[2], 64);
     char number[16];
@@ -636,20 +634,20 @@ void DrawCounter(CInstance* self, ScriptValue* args, BuiltinVariableGetter count
     MM_FREE(joined);
     MM_FREE(text);
 }
-ACTION(F_ActionDrawScore) { DrawCounter(self, args, Runner().getScore); }
-ACTION(F_ActionHighscoreShow) {
+BUILTIN_FUNCTION(F_ActionDrawScore) { DrawCounter(self, args, Runner().getScore); }
+BUILTIN_FUNCTION(F_ActionHighscoreShow) {
     const int32_t w = RoomWidth() >> 1;
     const int32_t h = RoomHeight() >> 1;
     Runner().highscoreDraw(w - 100, h - 100, w + 100, h + 100);
 }
-ACTION(F_ActionHighscoreClear) { Runner().highscoreClear(); }
-ACTION(F_ActionSetLife) {
+BUILTIN_FUNCTION(F_ActionHighscoreClear) { Runner().highscoreClear(); }
+BUILTIN_FUNCTION(F_ActionSetLife) {
     const int32_t value = DVGI32(args, 0);
     Write(Runner().setLives, Relative() ? value + Read(Runner().getLives) : value);
 }
-ACTION(F_ActionIfLife) { result.setReal(Compare(Read(Runner().getLives), DVGI32(args, 0), DVGI32(args, 1))); }
-ACTION(F_ActionDrawLife) { DrawCounter(self, args, Runner().getLives); }
-ACTION(F_ActionDrawLifeImages) {
+BUILTIN_FUNCTION(F_ActionIfLife) { result.setReal(Compare(Read(Runner().getLives), DVGI32(args, 0), DVGI32(args, 1))); }
+BUILTIN_FUNCTION(F_ActionDrawLife) { DrawCounter(self, args, Runner().getLives); }
+BUILTIN_FUNCTION(F_ActionDrawLifeImages) {
     const int32_t sprite = DVGI32(args, 2);
     const CSprite* s = Sprite_Get(sprite);
     const int32_t lives = static_cast<int32_t>(Read(Runner().getLives));
@@ -657,12 +655,14 @@ ACTION(F_ActionDrawLifeImages) {
     const float x = OffsetX(self, DVGF(args, 0)), y = OffsetY(self, DVGF(args, 1));
     for (int32_t i = 0; i < lives; ++i) SpriteDrawSimple(s, 0, x + static_cast<float>(i) * s->width, y);
 }
-ACTION(F_ActionSetHealth) {
+BUILTIN_FUNCTION(F_ActionSetHealth) {
     const double value = DVGR(args, 0);
     Write(Runner().setHealth, Relative() ? value + Read(Runner().getHealth) : value);
 }
-ACTION(F_ActionIfHealth) { result.setReal(Compare(Read(Runner().getHealth), DVGR(args, 0), DVGI32(args, 1))); }
-ACTION(F_ActionDrawHealth) {
+BUILTIN_FUNCTION(F_ActionIfHealth) {
+    result.setReal(Compare(Read(Runner().getHealth), DVGR(args, 0), DVGI32(args, 1)));
+}
+BUILTIN_FUNCTION(F_ActionDrawHealth) {
     const int32_t back = DVGI32(args, 4), bar = DVGI32(args, 5);
     uint32_t colours[3];
     Action_HealthBarColours(bar, colours);
@@ -670,7 +670,7 @@ ACTION(F_ActionDrawHealth) {
                    OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)),
                    OffsetY(self, DVGF(args, 3)), static_cast<float>(Read(Runner().getHealth)), true);
 }
-ACTION(F_ActionSetCaption) {
+BUILTIN_FUNCTION(F_ActionSetCaption) {
     const ActionRunnerHooks& runner = Runner();
     for (int i = 0; i < 6 && i < argc; ++i) {
         if ((i & 1) == 0) {
@@ -701,20 +701,20 @@ int32_t TypeSlot(int32_t slot) {
 }
 int32_t HeldType(int32_t slot) { return SlotOk(slot) ? g_types[slot] : -1; }
 
-ACTION(F_ActionPartsystCreate) {
+BUILTIN_FUNCTION(F_ActionPartsystCreate) {
     System();
     ParticleSystem_Clear(g_system);
     ParticleSystem_SetDepth(g_system, DVGF(args, 0));
     for (int i = 0; i < kActionParticleSlots; ++i) g_types[i] = g_emitters[i] = -1;
 }
-ACTION(F_ActionPartsystDestroy) {
+BUILTIN_FUNCTION(F_ActionPartsystDestroy) {
     if (g_system >= 0) ParticleSystem_Destroy(g_system);
     g_system = -1;
 }
-ACTION(F_ActionPartsystClear) {
+BUILTIN_FUNCTION(F_ActionPartsystClear) {
     if (g_system >= 0) ParticleSystem_ClearParticles(g_system);
 }
-ACTION(F_ActionParttypeCreateOld) {
+BUILTIN_FUNCTION(F_ActionParttypeCreateOld) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -723,7 +723,7 @@ ACTION(F_ActionParttypeCreateOld) {
     ParticleType_SetSize(t, DVGF(args, 2), DVGF(args, 3), 0.0f, 0.0f);
     ParticleType_SetColour2(t, DVGU32(args, 4), DVGU32(args, 5));
 }
-ACTION(F_ActionParttypeCreate) {
+BUILTIN_FUNCTION(F_ActionParttypeCreate) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -732,7 +732,7 @@ ACTION(F_ActionParttypeCreate) {
     ParticleType_SetSprite(t, DVGI32(args, 2), true, false, false);
     ParticleType_SetSize(t, DVGF(args, 3), DVGF(args, 4), DVGF(args, 5), 0.0f);
 }
-ACTION(F_ActionParttypeColor) {
+BUILTIN_FUNCTION(F_ActionParttypeColor) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -744,12 +744,12 @@ ACTION(F_ActionParttypeColor) {
     }
     ParticleType_SetAlpha2(t, DVGF(args, 4), DVGF(args, 5));
 }
-ACTION(F_ActionParttypeLife) {
+BUILTIN_FUNCTION(F_ActionParttypeLife) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (SlotOk(slot)) ParticleType_SetLife(TypeSlot(slot), DVGI32(args, 1), DVGI32(args, 2));
 }
-ACTION(F_ActionParttypeSpeed) {
+BUILTIN_FUNCTION(F_ActionParttypeSpeed) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -757,12 +757,12 @@ ACTION(F_ActionParttypeSpeed) {
     ParticleType_SetSpeed(t, DVGF(args, 1), DVGF(args, 2), -DVGF(args, 5), 0.0f);
     ParticleType_SetDirection(t, DVGF(args, 3), DVGF(args, 4), 0.0f, 0.0f);
 }
-ACTION(F_ActionParttypeGravity) {
+BUILTIN_FUNCTION(F_ActionParttypeGravity) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (SlotOk(slot)) ParticleType_SetGravity(TypeSlot(slot), DVGF(args, 1), DVGF(args, 2));
 }
-ACTION(F_ActionParttypeSecondary) {
+BUILTIN_FUNCTION(F_ActionParttypeSecondary) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -770,7 +770,7 @@ ACTION(F_ActionParttypeSecondary) {
     ParticleType_SetStep(t, DVGI32(args, 2), HeldType(DVGI32(args, 1)));
     ParticleType_SetDeath(t, DVGI32(args, 4), HeldType(DVGI32(args, 3)));
 }
-ACTION(F_ActionPartemitCreate) {
+BUILTIN_FUNCTION(F_ActionPartemitCreate) {
     const int32_t system = System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -778,7 +778,7 @@ ACTION(F_ActionPartemitCreate) {
     ParticleEmitter_Region(system, g_emitters[slot], DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                            DVGI32(args, 1), 0);
 }
-ACTION(F_ActionPartemitDestroy) {
+BUILTIN_FUNCTION(F_ActionPartemitDestroy) {
     const int32_t system = System();
     const int32_t slot = DVGI32(args, 0);
     if (SlotOk(slot) && g_emitters[slot] >= 0) ParticleEmitter_Destroy(system, g_emitters[slot]);
@@ -800,22 +800,22 @@ void Emit(ScriptValue* args, bool burst) {
         ParticleEmitter_Stream(system, g_emitters[slot], type, DVGI32(args, 2));
     }
 }
-ACTION(F_ActionPartemitBurst) { Emit(args, true); }
-ACTION(F_ActionPartemitStream) { Emit(args, false); }
+BUILTIN_FUNCTION(F_ActionPartemitBurst) { Emit(args, true); }
+BUILTIN_FUNCTION(F_ActionPartemitStream) { Emit(args, false); }
 
 // ---- CD ----
 
-ACTION(F_ActionCdPlay) {
+BUILTIN_FUNCTION(F_ActionCdPlay) {
     DVGI32(args, 0);
     DVGI32(args, 1);
 }
-ACTION(F_ActionNothing) {}
-ACTION(F_ActionCdPresent) { result.setReal(1.0); }
-ACTION(F_ActionCdPlaying) { result.setReal(0.0); }
+BUILTIN_FUNCTION(F_ActionNothing) {}
+BUILTIN_FUNCTION(F_ActionCdPresent) { result.setReal(1.0); }
+BUILTIN_FUNCTION(F_ActionCdPlaying) { result.setReal(0.0); }
 
 // ---- Drawing ----
 
-ACTION(F_ActionDrawSprite) {
+BUILTIN_FUNCTION(F_ActionDrawSprite) {
     const int32_t sprite = DVGI32(args, 0);
     const CSprite* s = Sprite_Get(sprite);
     if (s == nullptr) {
@@ -826,7 +826,7 @@ ACTION(F_ActionDrawSprite) {
     if (subimage < 0.0f && self != nullptr) subimage = static_cast<float>(static_cast<int32_t>(self->GetImageIndex()));
     SpriteDrawSimple(s, static_cast<int32_t>(subimage), OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
 }
-ACTION(F_ActionDrawBackground) {
+BUILTIN_FUNCTION(F_ActionDrawBackground) {
     const CBackground* b = Background_Get(DVGI32(args, 0));
     if (b == nullptr) {
         Report("Trying to draw a non-existing background.");
@@ -840,63 +840,63 @@ ACTION(F_ActionDrawBackground) {
         b->Draw(x, y);
     }
 }
-ACTION(F_ActionDrawVariable) {
+BUILTIN_FUNCTION(F_ActionDrawVariable) {
     char* text = nullptr;
     int32_t capacity = 0;
     ScriptValue_AppendText(&text, &capacity, &args[0]);
     Text_Draw(text != nullptr ? text : "", -1.0f, -1.0f, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
     MM_FREE(text);
 }
-ACTION(F_ActionDrawText) {
+BUILTIN_FUNCTION(F_ActionDrawText) {
     char* text = HashText(&args[0], 64);
     Text_Draw(text != nullptr ? text : "", -1.0f, -1.0f, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
     MM_FREE(text);
 }
-ACTION(F_ActionDrawTextTransformed) {
+BUILTIN_FUNCTION(F_ActionDrawTextTransformed) {
     char* text = ScriptValue_ToStringSized(&args[0], 1024);
     Text_DrawTransformed(text, -1, -1, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)), DVGF(args, 3),
                          DVGF(args, 4), DVGF(args, 5));
     MM_FREE(text);
 }
-ACTION(F_ActionDrawRectangle) {
+BUILTIN_FUNCTION(F_ActionDrawRectangle) {
     Draw_Rectangle(DVGI32(args, 4) > 0, OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                    OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawGradientHor) {
+BUILTIN_FUNCTION(F_ActionDrawGradientHor) {
     const uint32_t c1 = DVGU32(args, 4), c2 = DVGU32(args, 5);
     Draw_RectangleColour(c1, c2, c2, c1, false, OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                          OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawGradientVert) {
+BUILTIN_FUNCTION(F_ActionDrawGradientVert) {
     const uint32_t c1 = DVGU32(args, 4), c2 = DVGU32(args, 5);
     Draw_RectangleColour(c1, c1, c2, c2, false, OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                          OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawEllipse) {
+BUILTIN_FUNCTION(F_ActionDrawEllipse) {
     Draw_Ellipse(DVGB(args, 4), OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                  OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawEllipseGradient) {
+BUILTIN_FUNCTION(F_ActionDrawEllipseGradient) {
     Draw_EllipseColour(DVGU32(args, 4), DVGU32(args, 5), false, OffsetX(self, DVGF(args, 0)),
                        OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawLine) {
+BUILTIN_FUNCTION(F_ActionDrawLine) {
     Draw_Line(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)),
               OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawArrow) {
+BUILTIN_FUNCTION(F_ActionDrawArrow) {
     Draw_Arrow(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)),
                OffsetY(self, DVGF(args, 3)), DVGF(args, 4));
 }
 
 // ---- Settings ----
 
-ACTION(F_ActionColor) { Draw_SetColour(DVGU32(args, 0)); }
-ACTION(F_ActionFont) {
+BUILTIN_FUNCTION(F_ActionColor) { Draw_SetColour(DVGU32(args, 0)); }
+BUILTIN_FUNCTION(F_ActionFont) {
     Text_SetFont(DVGI32(args, 0));
     Text_SetHAlign(DVGI32(args, 1));
 }
-ACTION(F_ActionFullscreen) {
+BUILTIN_FUNCTION(F_ActionFullscreen) {
     const int32_t kind = DVGI32(args, 0);
     bool full;
     if (kind == 1) {
@@ -908,14 +908,14 @@ ACTION(F_ActionFullscreen) {
     }
     Window_SetFullscreen(full);
 }
-ACTION(F_ActionSetCursor) {
+BUILTIN_FUNCTION(F_ActionSetCursor) {
     const bool show = DVGR(args, 1) > 0.0;
     Write(Runner().setCursorSprite, DVGI32(args, 0));
     Window_SetCursor(show ? 0 : -1);
 }
-ACTION(F_ActionWebpage) { Report("Failed to open the webpage."); }
-ACTION(F_ActionSnapshot) { Screen_Save(argc > 0 ? DVGS(args, 0) : nullptr); }
-ACTION(F_ActionEffect) {
+BUILTIN_FUNCTION(F_ActionWebpage) { Report("Failed to open the webpage."); }
+BUILTIN_FUNCTION(F_ActionSnapshot) { Screen_Save(argc > 0 ? DVGS(args, 0) : nullptr); }
+BUILTIN_FUNCTION(F_ActionEffect) {
     Effect_Create(DVGB(args, 5), DVGI32(args, 0), OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)),
                   DVGI32(args, 3), DVGU32(args, 4));
 }

@@ -59,8 +59,8 @@ void F_SplashSetCaption(ScriptValue&, CInstance*, CInstance*, int argc, ScriptVa
     g_Splash.caption = String_Duplicate(text != nullptr ? text : "");
 }
 
-#define SPLASH_SET_BOOL(fn, field) \
-    void fn(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) { \
+#define SPLASH_SET_BOOL(fn, field)                    \
+    BUILTIN_FUNCTION(fn) {                            \
         if (argc > 0) g_Splash.field = DVGB(args, 0); \
     }
 SPLASH_SET_BOOL(F_SplashSetFullscreen, fullscreen)
