@@ -357,3 +357,5 @@ void krl_TestFixture_BallStep(DVObjectBase* self, DVObjectBase*) {
     if ((inst->x < 0.0f && inst->hspeed < 0.0f) || (inst->x > w && inst->hspeed > 0.0f)) inst->SetHSpeed(-inst->hspeed);
     if ((inst->y < 0.0f && inst->vspeed < 0.0f) || (inst->y > h && inst->vspeed > 0.0f)) inst->SetVSpeed(-inst->vspeed);
 }
+
+void krl_TestFixture_SayGameEnd(DVObjectBase* self, DVObjectBase* other) { Say(self, other, "game end"); }
