@@ -2,8 +2,8 @@
 # Ctrl+C (SIGINT) or a terminal's SIGTERM ends the game as closing its window
 # does: the runner exits with code 0 after the game's end ran (the fixture's
 # Game End event says "game end"), and its standard output, redirected into
-# a file, holds every line whole up to the last one written (lines are
-# written through as they come, so the file shows the main loop while the
+# a file, holds every line whole up to the last one a plain end writes (lines
+# are written through as they come, so the file shows the main loop while the
 # runner still runs).
 # usage: stop_signal_e2e.sh <runner> <fixture writer> <temp base> <INT|TERM>
 set -uo pipefail
@@ -35,6 +35,12 @@ fail() {
 
 "$writer" until_stopped "$dir/assets/game.unx" || fail "fixture writer"
 
+# A plain end (after a few frames) shows what the log ends with.
+(cd "$dir" && env HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_NO_PACING=1 RUNNER_TEST_MAX_FRAMES=5 \
+   "$with_xvfb" ./runner >"$dir/plain.out" 2>"$dir/err") || fail "the plain run ended with code $?"
+last=$(tail -n 1 "$dir/plain.out")
+[ -n "$last" ] || fail "the plain run wrote nothing"
+
 # A shell notes its own process id and then becomes the runner, so the
 # signal goes to the runner itself (not to the virtual display's wrapper).
 (cd "$dir" && exec env HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 \
@@ -62,7 +68,7 @@ rc=$?
 wrapper=
 [ "$rc" = 0 ] || fail "exit code $rc after SIG$signal, expected 0"
 grep -qx "game end" "$dir/out" || fail "the game's end did not run (no \"game end\" line)"
-# The file ends with a whole line, and the game's end is followed only by
-# the shut-down's own lines.
+# The file ends with a whole line: the one a plain end writes last.
 [ "$(tail -c 1 "$dir/out" | od -An -tx1 | tr -d ' ')" = "0a" ] || fail "the log ends in the middle of a line"
+[ "$(tail -n 1 "$dir/out")" = "$last" ] || fail "the log does not end with \"$last\" as a plain end's does"
 echo "PASS: stop_signal $signal"
