@@ -289,6 +289,7 @@ void Runner_InstallProviders() {
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
     Runner_InstallInstanceRoomHooks();
+    Runner_InstallActionHooks();
     Room_InstallCameraHooks();
     Particles_InstallRoomHooks();
     Path_InstallDrawView();
@@ -485,7 +486,6 @@ void Builtins_RegisterAll() {
     Network_RegisterBuiltins();
     DebugConsole->Output("Shaders..");
     InitShaderFunctions();
-    InitGraphicsStateFunctions();
     InitSteamFunctions();
     InitPushFunctions();
     DebugConsole->Output("Drovan..");

@@ -2,4 +2,6 @@
 // extensions are built.
 #include "engine/services/extension.h"
 
-bool Extension_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
+#define STAND_IN
+
+STAND_IN bool Extension_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
