@@ -468,6 +468,7 @@ void Steam_UserStats_Init() {
     s_Stats.cache.reserve(64);
     s_Stats.statsReady = false;
     s_Stats.storePending = false;
+    s_Stats.nextPostId = 1;
     if (ISteamUserStats* stats = Stats()) stats->RequestCurrentStats();
 }
 

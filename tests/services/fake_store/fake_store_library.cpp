@@ -181,7 +181,7 @@ class UserStats final : public ISteamUserStats {
         entry->globalRank = index + 1;
         entry->score = e.score;
         entry->detailCount = static_cast<int32_t>(e.details.size());
-        entry->ugcHandle = 0;
+        entry->ugcHandle = 0xFFFFFFFF00000000ull | static_cast<uint64_t>(index);  // high bits set on purpose
         for (int32_t i = 0; i < detailsMax && i < static_cast<int32_t>(e.details.size()); ++i)
             details[i] = e.details[static_cast<size_t>(i)];
         return true;
