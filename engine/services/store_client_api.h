@@ -250,8 +250,7 @@ public:
                                                       int32_t end) = 0;
     // Fills entry and up to detailsMax detail words of the entry at index.
     virtual bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int32_t index,
-                                               LeaderboardEntry_t* entry, int32_t* details,
-                                               int32_t detailsMax) = 0;
+                                               LeaderboardEntry_t* entry, int32_t* details, int32_t detailsMax) = 0;
     virtual SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t leaderboard, int32_t method, int32_t score,
                                                   const int32_t* details, int32_t detailCount) = 0;
 };
@@ -318,8 +317,7 @@ public:
     virtual bool SetItemContent(UGCUpdateHandle_t update, const char* folder) = 0;
     virtual bool SetItemPreview(UGCUpdateHandle_t update, const char* file) = 0;
     virtual SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t update, const char* changeNote) = 0;
-    virtual int32_t GetItemUpdateProgress(UGCUpdateHandle_t update, uint64_t* bytesProcessed,
-                                          uint64_t* bytesTotal) = 0;
+    virtual int32_t GetItemUpdateProgress(UGCUpdateHandle_t update, uint64_t* bytesProcessed, uint64_t* bytesTotal) = 0;
     virtual SteamAPICall_t SubscribeItem(PublishedFileId_t item) = 0;
     virtual SteamAPICall_t UnsubscribeItem(PublishedFileId_t item) = 0;
     virtual uint32_t GetNumSubscribedItems() = 0;

@@ -33,6 +33,6 @@ void Steam_UGC_Shutdown();
 #undef STORE_BUILTIN
 
 // The definition head of a store builtin.
-#define STORE_BUILTIN_BODY(name)                                                                          \
-    void F_##name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
+#define STORE_BUILTIN_BODY(name)                                                          \
+    void F_##name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self, \
                   [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc_, [[maybe_unused]] ScriptValue* args)

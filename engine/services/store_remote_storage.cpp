@@ -24,8 +24,8 @@ using namespace store_api;
 namespace {
 
 constexpr int32_t kPathSize = 1024;
-const char* const kOverlayDialogs[] = {"Friends", "Community", "Players", "Settings", "OfficialGameGroup",
-                                       "Achievements"};
+const char* const kOverlayDialogs[] = {"Friends",  "Community",         "Players",
+                                       "Settings", "OfficialGameGroup", "Achievements"};
 
 SteamContext* Context() { return Steam_Context(); }
 ISteamRemoteStorage* Remote() { return Context() ? Context()->remoteStorage : nullptr; }
@@ -351,8 +351,7 @@ STORE_BUILTIN_BODY(steam_file_write) {
     const size_t length = data ? std::strlen(data) : 0;
     if (size < 0) size = 0;
     if (static_cast<size_t>(size) > length) size = static_cast<int32_t>(length);
-    Flag(result, Remote(),
-         [&](ISteamRemoteStorage* r) { return WriteCloudFile(r, name, data ? data : "", size); });
+    Flag(result, Remote(), [&](ISteamRemoteStorage* r) { return WriteCloudFile(r, name, data ? data : "", size); });
 }
 STORE_BUILTIN_BODY(steam_file_write_file) {
     if (NoStore(result)) return;

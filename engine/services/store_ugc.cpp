@@ -4,6 +4,8 @@
 // update, subscribe, install and download state, details, paged queries,
 // downloads into the save area) report their results as store events
 // carrying the request id the builtin returned.
+#include "engine/services/store_ugc.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +21,6 @@
 #include "engine/services/store_callbacks.h"
 #include "engine/services/store_features.h"
 #include "engine/services/store_layer.h"
-#include "engine/services/store_ugc.h"
 
 using namespace store_api;
 
@@ -95,10 +96,9 @@ private:
         PostItemEvent("ugc_item_installed", data->publishedFileId);
     }
 
-    StoreCallback<RemoteStoragePublishedFileSubscribed_t, CUGCCallbacks> subscribed{this,
-                                                                                     &CUGCCallbacks::OnSubscribed};
-    StoreCallback<RemoteStoragePublishedFileUnsubscribed_t, CUGCCallbacks> unsubscribed{
-        this, &CUGCCallbacks::OnUnsubscribed};
+    StoreCallback<RemoteStoragePublishedFileSubscribed_t, CUGCCallbacks> subscribed{this, &CUGCCallbacks::OnSubscribed};
+    StoreCallback<RemoteStoragePublishedFileUnsubscribed_t, CUGCCallbacks> unsubscribed{this,
+                                                                                        &CUGCCallbacks::OnUnsubscribed};
     StoreCallback<ItemInstalled_t, CUGCCallbacks> installed{this, &CUGCCallbacks::OnInstalled};
 };
 
@@ -362,8 +362,8 @@ STORE_BUILTIN_BODY(steam_ugc_start_item_update) {
     if (!Steam_IsInitialised()) return;  // the result stays undefined
     const int32_t app = DVGI32(args, 0);
     const int64_t item = DVGI64(args, 1);
-    result.setInt64(Ugc() ? static_cast<int64_t>(Ugc()->StartItemUpdate(static_cast<AppId_t>(app),
-                                                                          static_cast<PublishedFileId_t>(item)))
+    result.setInt64(Ugc() ? static_cast<int64_t>(
+                                Ugc()->StartItemUpdate(static_cast<AppId_t>(app), static_cast<PublishedFileId_t>(item)))
                           : 0);
 }
 STORE_BUILTIN_BODY(steam_ugc_set_item_title) {
@@ -376,8 +376,7 @@ STORE_BUILTIN_BODY(steam_ugc_set_item_description) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* text = DVGS(args, 1);
-    UgcFlag(result,
-            [&](ISteamUGC* u) { return u->SetItemDescription(static_cast<UGCUpdateHandle_t>(update), text); });
+    UgcFlag(result, [&](ISteamUGC* u) { return u->SetItemDescription(static_cast<UGCUpdateHandle_t>(update), text); });
 }
 STORE_BUILTIN_BODY(steam_ugc_set_item_visibility) {
     if (NoStore(result)) return;
@@ -613,12 +612,12 @@ STORE_BUILTIN_BODY(steam_ugc_create_query_all_ex) {
                         : -1);
 }
 
-#define UGC_QUERY_SETTER(name, Getter, call)                             \
-    STORE_BUILTIN_BODY(name) {                                           \
-        if (NoStore(result)) return;                                     \
+#define UGC_QUERY_SETTER(name, Getter, call)                               \
+    STORE_BUILTIN_BODY(name) {                                             \
+        if (NoStore(result)) return;                                       \
         const auto query = static_cast<UGCQueryHandle_t>(DVGI64(args, 0)); \
-        const auto value = Getter(args, 1);                              \
-        UgcFlag(result, [&](ISteamUGC* u) { return u->call; });          \
+        const auto value = Getter(args, 1);                                \
+        UgcFlag(result, [&](ISteamUGC* u) { return u->call; });            \
     }
 
 UGC_QUERY_SETTER(steam_ugc_query_set_cloud_filename_filter, DVGS, SetCloudFileNameFilter(query, value))

@@ -3,6 +3,8 @@
 // leaderboards are found (or created) by name and cached, uploads and
 // downloads wait in a pending list until their leaderboard's handle is
 // known, and results reach scripts as store events.
+#include "engine/services/store_user_stats.h"
+
 #include <cstdio>
 #include <cstring>
 #include <forward_list>
@@ -20,7 +22,6 @@
 #include "engine/services/store_callbacks.h"
 #include "engine/services/store_features.h"
 #include "engine/services/store_layer.h"
-#include "engine/services/store_user_stats.h"
 
 using namespace store_api;
 
@@ -52,9 +53,7 @@ struct PendingLeaderboardOp {
 // A name as the cache keeps it: at most 127 characters.
 struct LeaderboardName {
     char text[kNameSize];
-    explicit LeaderboardName(const char* name) {
-        std::snprintf(text, sizeof text, "%s", name ? name : "");
-    }
+    explicit LeaderboardName(const char* name) { std::snprintf(text, sizeof text, "%s", name ? name : ""); }
 };
 
 class UserStatCallbacks {
@@ -194,8 +193,8 @@ void SendUpload(SteamLeaderboard_t handle, int32_t method, int32_t score, const 
                 int32_t postId) {
     ISteamUserStats* stats = Stats();
     if (stats == nullptr) return;
-    const SteamAPICall_t call = stats->UploadLeaderboardScore(handle, method, score, details.data(),
-                                                              static_cast<int32_t>(details.size()));
+    const SteamAPICall_t call =
+        stats->UploadLeaderboardScore(handle, method, score, details.data(), static_cast<int32_t>(details.size()));
     auto* handler = new CLeaderboardUploadHandler();
     handler->postId = postId;
     handler->Bind(call);
@@ -299,11 +298,10 @@ void CLeaderboardUploadHandler::OnResult(LeaderboardScoreUploaded_t* result, boo
         MainConsole->Output("uploaded score %d to lb %s - score was not updated\n", result->score, name.c_str());
     else
         MainConsole->Output("Failed to upload score %d to \"%s\"\n", result->score, name.c_str());
-    const int32_t map = DsMap_CreateFromArgs(6, "event_type", 0.0, "leaderboard_upload", "lb_name", 0.0, name.c_str(),
-                                             "success", success ? 1.0 : 0.0, nullptr, "updated",
-                                             success && result->scoreChanged ? 1.0 : 0.0, nullptr, "post_id",
-                                             static_cast<double>(postId), nullptr, "score",
-                                             static_cast<double>(result->score), nullptr);
+    const int32_t map = DsMap_CreateFromArgs(
+        6, "event_type", 0.0, "leaderboard_upload", "lb_name", 0.0, name.c_str(), "success", success ? 1.0 : 0.0,
+        nullptr, "updated", success && result->scoreChanged ? 1.0 : 0.0, nullptr, "post_id",
+        static_cast<double>(postId), nullptr, "score", static_cast<double>(result->score), nullptr);
     Steam_PostEvent(map);
     delete this;
 }
@@ -383,13 +381,27 @@ void Leaderboard_AppendJsonText(std::string& out, const char* text) {
     static const char kHex[] = "0123456789abcdef";
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
         switch (*p) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (*p < 0x20) {
                     out += "\\u00";
@@ -457,8 +469,8 @@ int32_t LeaderboardDownload_Finish(HTTP_REQ_CONTEXT* record, void*, int32_t* map
         return persona ? persona : "";
     });
     *mapHandle = DsMap_CreateFromArgs(6, "event_type", 0.0, "leaderboard_download", "id", id, nullptr, "status", 0.0,
-                                      nullptr, "lb_name", 0.0, name, "num_entries", static_cast<double>(count),
-                                      nullptr, "entries", 0.0, entries.c_str());
+                                      nullptr, "lb_name", 0.0, name, "num_entries", static_cast<double>(count), nullptr,
+                                      "entries", 0.0, entries.c_str());
     return kEventSteam;
 }
 
@@ -574,8 +586,8 @@ int32_t SteamUserStats_DownloadScores(const char* name, int32_t type, int32_t st
     int32_t requestId;
     {
         MutexGuard lock(HttpMutex());
-        auto* record = new HTTP_REQ_CONTEXT(nullptr, kLeaderboardPayloadSize, LeaderboardDownload_Finish, nullptr,
-                                            nullptr, false);
+        auto* record =
+            new HTTP_REQ_CONTEXT(nullptr, kLeaderboardPayloadSize, LeaderboardDownload_Finish, nullptr, nullptr, false);
         requestId = record->id;
     }
     const LeaderboardName key(name);

@@ -51,10 +51,17 @@ struct Event {
 inline std::string ValueText(const ScriptValue& v) {
     char buffer[64];
     switch (v.kind()) {
-        case ValueKind::String: return ScriptValue_Text(&v) ? ScriptValue_Text(&v) : "";
-        case ValueKind::Int64: std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v.i64)); return buffer;
-        case ValueKind::Int32: std::snprintf(buffer, sizeof buffer, "%d", v.i32); return buffer;
-        default: std::snprintf(buffer, sizeof buffer, "%.17g", ScriptValue_ToReal(&v)); return buffer;
+        case ValueKind::String:
+            return ScriptValue_Text(&v) ? ScriptValue_Text(&v) : "";
+        case ValueKind::Int64:
+            std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v.i64));
+            return buffer;
+        case ValueKind::Int32:
+            std::snprintf(buffer, sizeof buffer, "%d", v.i32);
+            return buffer;
+        default:
+            std::snprintf(buffer, sizeof buffer, "%.17g", ScriptValue_ToReal(&v));
+            return buffer;
     }
 }
 
@@ -82,8 +89,8 @@ inline std::vector<Event> SweepEvents() {
                 if (!(entry->value.kindWord & KindMark::List)) return;
                 CDS_List* list = g_DsListTable.Get(static_cast<int32_t>(ScriptValue_ToReal(&entry->value)));
                 for (int32_t i = 0; list && i < list->Size(); ++i)
-                    e.list.push_back(MapTexts(g_DsMapTable.Get(static_cast<int32_t>(
-                        ScriptValue_ToReal(list->GetItem(i))))));
+                    e.list.push_back(
+                        MapTexts(g_DsMapTable.Get(static_cast<int32_t>(ScriptValue_ToReal(list->GetItem(i))))));
             });
         }
         Delivered().push_back(e);

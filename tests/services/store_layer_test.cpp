@@ -29,35 +29,43 @@ using StoreLayerTest = FakeStoreTest;
 TEST_F(StoreLayerTest, StartUpAsksForEveryInterfaceStartsEachFeatureAndShutDownEndsThemInOrder) {
     Steam_Init();
     ASSERT_TRUE(Steam_IsInitialised()) << console.text;
-    EXPECT_TRUE(InOrder(console.text, {"steamfile:" + root + "/steam_appid.txt\n",
-                                       "Steam being initialised with appId 480\n", "Steam_Init\n",
-                                       "Steam - SteamAPI_InitSafe\n",
-                                       "Steam - SteamClient()->SetWarningMessageHook()\n",
-                                       "Steam - Steam_UserStats_Init()\n", "Steam - Steam_RemoteStorage_Init()\n",
-                                       "Steam - Steam_Screenshots_Init()\n", "Steam - Steam_Friends_Init()\n",
-                                       "Steam - Steam_UGC_Init()\n", "Logged in steam user id 76561197971525103\n",
-                                       "Found 0 subscribed items\n", "g_bSteamInitialised being set to true",
-                                       "Steam_Init\n", "LoadSteamLib and _steamInit both ok\n"}));
+    EXPECT_TRUE(
+        InOrder(console.text,
+                {"steamfile:" + root + "/steam_appid.txt\n", "Steam being initialised with appId 480\n", "Steam_Init\n",
+                 "Steam - SteamAPI_InitSafe\n", "Steam - SteamClient()->SetWarningMessageHook()\n",
+                 "Steam - Steam_UserStats_Init()\n", "Steam - Steam_RemoteStorage_Init()\n",
+                 "Steam - Steam_Screenshots_Init()\n", "Steam - Steam_Friends_Init()\n", "Steam - Steam_UGC_Init()\n",
+                 "Logged in steam user id 76561197971525103\n", "Found 0 subscribed items\n",
+                 "g_bSteamInitialised being set to true", "Steam_Init\n", "LoadSteamLib and _steamInit both ok\n"}));
     EXPECT_EQ(ReadFile(root + "/steam_appid.txt"), std::optional<std::string>("480"));
-    EXPECT_EQ(store->versionsAsked,
-              (std::vector<std::string>{"SteamUser018", "SteamFriends015", "SteamUtils007", "SteamMatchMaking009",
-                                        "SteamMatchMakingServers002", "STEAMUSERSTATS_INTERFACE_VERSION011",
-                                        "STEAMAPPS_INTERFACE_VERSION007", "SteamNetworking005",
-                                        "STEAMREMOTESTORAGE_INTERFACE_VERSION013",
-                                        "STEAMSCREENSHOTS_INTERFACE_VERSION002", "STEAMHTTP_INTERFACE_VERSION002",
-                                        "STEAMUNIFIEDMESSAGES_INTERFACE_VERSION001", "SteamController003",
-                                        "STEAMUGC_INTERFACE_VERSION007", "STEAMAPPLIST_INTERFACE_VERSION001",
-                                        "STEAMMUSIC_INTERFACE_VERSION001", "STEAMMUSICREMOTE_INTERFACE_VERSION001",
-                                        "STEAMHTMLSURFACE_INTERFACE_VERSION_003", "STEAMINVENTORY_INTERFACE_V001",
-                                        "STEAMVIDEO_INTERFACE_V001"}));
+    EXPECT_EQ(store->versionsAsked, (std::vector<std::string>{"SteamUser018",
+                                                              "SteamFriends015",
+                                                              "SteamUtils007",
+                                                              "SteamMatchMaking009",
+                                                              "SteamMatchMakingServers002",
+                                                              "STEAMUSERSTATS_INTERFACE_VERSION011",
+                                                              "STEAMAPPS_INTERFACE_VERSION007",
+                                                              "SteamNetworking005",
+                                                              "STEAMREMOTESTORAGE_INTERFACE_VERSION013",
+                                                              "STEAMSCREENSHOTS_INTERFACE_VERSION002",
+                                                              "STEAMHTTP_INTERFACE_VERSION002",
+                                                              "STEAMUNIFIEDMESSAGES_INTERFACE_VERSION001",
+                                                              "SteamController003",
+                                                              "STEAMUGC_INTERFACE_VERSION007",
+                                                              "STEAMAPPLIST_INTERFACE_VERSION001",
+                                                              "STEAMMUSIC_INTERFACE_VERSION001",
+                                                              "STEAMMUSICREMOTE_INTERFACE_VERSION001",
+                                                              "STEAMHTMLSURFACE_INTERFACE_VERSION_003",
+                                                              "STEAMINVENTORY_INTERFACE_V001",
+                                                              "STEAMVIDEO_INTERFACE_V001"}));
     // The broadcast callbacks, in the features' order; the statistics asked for.
     std::vector<std::string> registrations;
     for (const std::string& c : store->calls)
         if (c.rfind("RegisterCallback", 0) == 0) registrations.push_back(c);
-    EXPECT_EQ(registrations, (std::vector<std::string>{"RegisterCallback(1102)", "RegisterCallback(1103)",
-                                                       "RegisterCallback(1101)", "RegisterCallback(2302)",
-                                                       "RegisterCallback(331)", "RegisterCallback(1321)",
-                                                       "RegisterCallback(1322)", "RegisterCallback(3405)"}));
+    EXPECT_EQ(registrations,
+              (std::vector<std::string>{"RegisterCallback(1102)", "RegisterCallback(1103)", "RegisterCallback(1101)",
+                                        "RegisterCallback(2302)", "RegisterCallback(331)", "RegisterCallback(1321)",
+                                        "RegisterCallback(1322)", "RegisterCallback(3405)"}));
     EXPECT_EQ(store->CallCount("RequestCurrentStats"), 1);
     EXPECT_TRUE(store->screenshotsHooked);
     EXPECT_EQ(CallNum("steam_initialised", {}), 1);

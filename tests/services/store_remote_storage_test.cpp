@@ -17,9 +17,9 @@ using StoreCloudTest = FakeStoreTest;
 TEST_F(StoreCloudTest, CloudFilesWriteAndReadBack) {
     Start();
     EXPECT_EQ(CallNum("steam_file_write", {Str("save.txt"), Str("hello world"), R(11)}), 1);
-    EXPECT_EQ(std::vector<std::string>(store->calls.end() - 3, store->calls.end()),
-              (std::vector<std::string>{"FileForget(save.txt)", "FileWrite(save.txt,11)",
-                                        "SetSyncPlatforms(save.txt,-1)"}));
+    EXPECT_EQ(
+        std::vector<std::string>(store->calls.end() - 3, store->calls.end()),
+        (std::vector<std::string>{"FileForget(save.txt)", "FileWrite(save.txt,11)", "SetSyncPlatforms(save.txt,-1)"}));
     EXPECT_EQ(CallText("steam_file_read", {Str("save.txt")}), "hello world");
     EXPECT_EQ(CallNum("steam_file_exists", {Str("save.txt")}), 1);
     EXPECT_EQ(CallNum("steam_file_persisted", {Str("save.txt")}), 1);

@@ -119,11 +119,16 @@ std::string NoStoreAnswer(const std::string& name) {
 
 std::string Describe(const ScriptValue& v) {
     switch (v.kind()) {
-        case ValueKind::Real: return "real " + ValueText(v);
-        case ValueKind::Int64: return "int64 " + ValueText(v);
-        case ValueKind::String: return "string '" + ValueText(v) + "'";
-        case ValueKind::Undefined: return "undefined";
-        default: return "other";
+        case ValueKind::Real:
+            return "real " + ValueText(v);
+        case ValueKind::Int64:
+            return "int64 " + ValueText(v);
+        case ValueKind::String:
+            return "string '" + ValueText(v) + "'";
+        case ValueKind::Undefined:
+            return "undefined";
+        default:
+            return "other";
     }
 }
 

@@ -165,8 +165,8 @@ TEST_F(StoreUgcTest, SubscribedItemsAreWhitelistedAtStartAndListed) {
     const int32_t map = DsMap_CreateEmpty();
     EXPECT_EQ(CallNum("steam_ugc_get_item_install_info", {I64(31), R(map)}), 1);
     EXPECT_EQ(MapTexts(g_DsMapTable.Get(map)),
-              (std::map<std::string, std::string>{{"size_on_disk", "1234"}, {"legacy_item", "0"},
-                                                  {"folder", "/workshop/a"}}));
+              (std::map<std::string, std::string>{
+                  {"size_on_disk", "1234"}, {"legacy_item", "0"}, {"folder", "/workshop/a"}}));
     EXPECT_EQ(CallNum("steam_ugc_get_item_install_info", {I64(32), R(map)}), 0);
     EXPECT_EQ(g_DsMapTable.Get(map)->Size(), 0);
     EXPECT_EQ(CallNum("steam_ugc_get_item_update_info", {I64(31), R(map)}), 1);
@@ -252,8 +252,7 @@ TEST_F(StoreUgcTest, SubscriptionCallbacksPostTheirEvents) {
     unsubscribed.publishedFileId = 41;
     store->Broadcast(unsubscribed);
     Step();
-    EXPECT_EQ(console.text,
-              "Steam UGC - an item was subscribed (40)\nSteam UGC - an item was unsubscribed (41)\n");
+    EXPECT_EQ(console.text, "Steam UGC - an item was subscribed (40)\nSteam UGC - an item was unsubscribed (41)\n");
     const std::vector<Event> events = SweepEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["event_type"], "ugc_item_subscribed");

@@ -1,9 +1,10 @@
 // Statistics, achievements and leaderboards on the stand-in client library.
+#include "engine/services/store_user_stats.h"
+
 #include <json-c/json.h>
 
 #include "engine/data/buffer.h"
 #include "engine/foundation/base64.h"
-#include "engine/services/store_user_stats.h"
 #include "tests/services/store_fixture.h"
 
 namespace {
@@ -60,8 +61,8 @@ TEST_F(StoreStatsTest, AchievementsAreSetOnlyAfterTheStatisticsArriveAndStoredTh
     const struct {
         store_api::EResult result;
         const char* line;
-    } stored[] = {{1, "StoreStats - success\n"}, {8, "StoreStats - some failed to validate\n"},
-                  {2, "Error storing stats\n"}};
+    } stored[] = {
+        {1, "StoreStats - success\n"}, {8, "StoreStats - some failed to validate\n"}, {2, "Error storing stats\n"}};
     for (const auto& s : stored) {
         console.text.clear();
         store_api::UserStatsStored_t data{};

@@ -350,9 +350,7 @@ class Ugc final : public ISteamUGC {
         return Setter("SetCloudFileNameFilter", q, Text(name));
     }
     bool SetMatchAnyTag(UGCQueryHandle_t q, bool v) override { return Setter("SetMatchAnyTag", q, v ? "1" : "0"); }
-    bool SetSearchText(UGCQueryHandle_t q, const char* text) override {
-        return Setter("SetSearchText", q, Text(text));
-    }
+    bool SetSearchText(UGCQueryHandle_t q, const char* text) override { return Setter("SetSearchText", q, Text(text)); }
     bool SetRankedByTrendDays(UGCQueryHandle_t q, uint32_t days) override {
         return Setter("SetRankedByTrendDays", q, std::to_string(days));
     }
@@ -476,9 +474,7 @@ T* Give(int32_t index, T* iface, const char* version) {
 
 class Client final : public ISteamClient {
     ISteamUser* GetISteamUser(HSteamUser, HSteamPipe, const char* v) override { return Give(0, &g_User, v); }
-    ISteamFriends* GetISteamFriends(HSteamUser, HSteamPipe, const char* v) override {
-        return Give(1, &g_Friends, v);
-    }
+    ISteamFriends* GetISteamFriends(HSteamUser, HSteamPipe, const char* v) override { return Give(1, &g_Friends, v); }
     ISteamUtils* GetISteamUtils(HSteamPipe, const char* v) override { return Give(2, &g_Utils, v); }
     void* GetISteamMatchmaking(HSteamUser, HSteamPipe, const char* v) override { return Give(3, &g_Plain[3], v); }
     void* GetISteamMatchmakingServers(HSteamUser, HSteamPipe, const char* v) override {
@@ -496,9 +492,7 @@ class Client final : public ISteamClient {
         return Give(9, &g_Screenshots, v);
     }
     void* GetISteamHTTP(HSteamUser, HSteamPipe, const char* v) override { return Give(10, &g_Plain[10], v); }
-    void* GetISteamUnifiedMessages(HSteamUser, HSteamPipe, const char* v) override {
-        return Give(11, &g_Plain[11], v);
-    }
+    void* GetISteamUnifiedMessages(HSteamUser, HSteamPipe, const char* v) override { return Give(11, &g_Plain[11], v); }
     void* GetISteamController(HSteamUser, HSteamPipe, const char* v) override { return Give(12, &g_Plain[12], v); }
     ISteamUGC* GetISteamUGC(HSteamUser, HSteamPipe, const char* v) override { return Give(13, &g_Ugc, v); }
     void* GetISteamAppList(HSteamUser, HSteamPipe, const char* v) override { return Give(14, &g_Plain[14], v); }
