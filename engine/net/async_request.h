@@ -80,6 +80,9 @@ HTTP_REQ_CONTEXT* AsyncRequest_FindById(int32_t id);
 int32_t AsyncRequest_Count();
 // The id the next record takes.
 int32_t AsyncRequest_NextId();
+// Takes that id without making a record (requests whose answer comes by
+// other ways share the counter): answers it and advances the counter.
+int32_t AsyncRequest_TakeId();
 // Deletes every record without events or callbacks (shut-down).
 void AsyncRequest_FreeAll();
 // How buffers are freed after their event (the buffer subsystem installs it).

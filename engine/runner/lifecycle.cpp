@@ -64,6 +64,7 @@
 #include "engine/script/gc.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
+#include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/sim/simulation.h"
 
@@ -213,11 +214,11 @@ const LifecycleEntry kTable[] = {
     {"services: store services and the achievement cache", nullptr,
      [] {
          AchievementCache_Save();
-         Steam_Shutdown();
          PlatformServices_Shutdown();
+         Steam_Shutdown();
      },
      [] {
-         Steam_Shutdown();
+         Steam_Reset();
          PlatformServices_Shutdown();
      }},
     // An INI document still open at the end is dropped unwritten.

@@ -8,9 +8,7 @@ STAND_IN bool Extension_Prepare() { return true; }
 STAND_IN int32_t Extension_FindFunction(const char*) { return -1; }
 STAND_IN int32_t Extension_GetArgCount(int32_t) { return -100; }
 STAND_IN void AchievementCache_Save() {}
-STAND_IN void Steam_Shutdown() {}
 STAND_IN void PlatformServices_Shutdown() {}
-STAND_IN void InitSteamFunctions() {}
 STAND_IN void InitDrovanFunctions() {}
 STAND_IN void PlatformServices_Tick() {}
 STAND_IN bool Extension_RunInitialisers() { return true; }
