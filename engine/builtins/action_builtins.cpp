@@ -30,7 +30,8 @@
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
 #include "engine/script/value_compare.h"
-#include "engine/sim/particle_actions.h"
+#include "engine/sim/particle_effects.h"
+#include "engine/sim/particles.h"
 
 namespace {
 
@@ -656,7 +657,7 @@ int32_t g_emitters[kActionParticleSlots] = {};
 
 bool SlotOk(int32_t slot) { return slot >= 0 && slot < kActionParticleSlots; }
 int32_t System() {
-    if (g_system < 0) g_system = ParticleSystem_Create();
+    if (g_system < 0) g_system = ParticleSystem_Create(-1, true);
     return g_system;
 }
 // The type in a slot, made when the slot holds a negative number; -1 for a
@@ -679,7 +680,7 @@ ACTION(F_ActionPartsystDestroy) {
     g_system = -1;
 }
 ACTION(F_ActionPartsystClear) {
-    if (g_system >= 0) ParticleSystem_ClearParticles(g_system);
+    if (g_system >= 0) Particles_Clear(g_system);
 }
 ACTION(F_ActionParttypeCreateOld) {
     System();
@@ -688,7 +689,7 @@ ACTION(F_ActionParttypeCreateOld) {
     const int32_t t = TypeSlot(slot);
     ParticleType_SetShape(t, DVGI32(args, 1));
     ParticleType_SetSize(t, DVGF(args, 2), DVGF(args, 3), 0.0f, 0.0f);
-    ParticleType_SetColour2(t, DVGU32(args, 4), DVGU32(args, 5));
+    ParticleType_SetColor2(t, DVGU32(args, 4), DVGU32(args, 5));
 }
 ACTION(F_ActionParttypeCreate) {
     System();
@@ -705,9 +706,9 @@ ACTION(F_ActionParttypeColor) {
     if (!SlotOk(slot)) return;
     const int32_t t = TypeSlot(slot);
     if (DVGI32(args, 1) != 0) {
-        ParticleType_SetColour2(t, DVGU32(args, 2), DVGU32(args, 3));
+        ParticleType_SetColor2(t, DVGU32(args, 2), DVGU32(args, 3));
     } else {
-        ParticleType_SetColourMix(t, DVGU32(args, 2), DVGU32(args, 3));
+        ParticleType_SetColorMix(t, DVGU32(args, 2), DVGU32(args, 3));
     }
     ParticleType_SetAlpha2(t, DVGF(args, 4), DVGF(args, 5));
 }

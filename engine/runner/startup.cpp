@@ -118,6 +118,7 @@
 #include "engine/instance/timeline.h"
 #include "engine/builtins/variable_builtins.h"
 #include "engine/script/variable_names.h"
+#include "engine/sim/particle_effects.h"
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
@@ -289,6 +290,7 @@ void Runner_InstallProviders() {
     Runner_InstallInstanceRoomHooks();
     Room_InstallCameraHooks();
     Particles_InstallRoomHooks();
+    Effect_SetFpsSource([] { return static_cast<int32_t>(g_FrameTiming.measuredFps); });
     Path_InstallDrawView();
     Room_SetCursorDraw([] {
         CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
