@@ -123,6 +123,9 @@ void ParticleShapes_FreeBuiltin() {
     s_White = nullptr;
     GLTexture::Free(s_RoomPicture);
     s_RoomPicture = nullptr;
+}
+
+void ParticleShapes_ForgetEmbedded() {
     for (bool& has : s_HasGameImage) has = false;
 }
 

@@ -410,4 +410,5 @@ void Particles_Shutdown() {
     ParticleSystem_FreeAll();
     ParticleType_FreeAll();
     ParticleShapes_FreeBuiltin();
+    ParticleShapes_ForgetEmbedded();
 }

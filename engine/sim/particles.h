@@ -211,6 +211,7 @@ void ParticleShapes_FreeBuiltin();
 // The game file's own shape images (embedded images whose names contain
 // "pt_shape_" and the shape's word), after the embedded images are read.
 void ParticleShapes_BindEmbedded();
+void ParticleShapes_ForgetEmbedded();
 struct GLTexture;
 struct TexturePageEntry;
 GLTexture* ParticleShapes_Texture(int32_t shape);
