@@ -128,16 +128,32 @@ bool OneIn(int32_t n) {
     return static_cast<int64_t>(v) == 0;
 }
 
-void Move(const CParticleType& t, CParticle& p) {
+// A type's gravity as a per-step velocity (amount x cos, amount x sin of its
+// direction), worked out once for a run of particles of the type.
+struct Gravity {
+    const CParticleType* type = nullptr;
+    float x = 0.0f, y = 0.0f;
+
+    void For(const CParticleType& t) {
+        if (type == &t) return;
+        type = &t;
+        const float g = Radians(t.gravityDirection);
+        x = t.gravityAmount * std::cos(g);
+        y = t.gravityAmount * std::sin(g);
+    }
+};
+
+void Move(const CParticleType& t, CParticle& p, Gravity& gravity) {
     p.xPrevious = p.x;
     p.yPrevious = p.y;
     p.speed = std::max(0.0f, p.speed + t.speedIncrement);
     p.direction += t.directionIncrement;
     p.angle += t.orientationIncrement;
     if (t.gravityAmount != 0.0f) {
-        const float d = Radians(p.direction), g = Radians(t.gravityDirection);
-        const float vx = p.speed * std::cos(d) + t.gravityAmount * std::cos(g);
-        const float vy = -p.speed * std::sin(d) - t.gravityAmount * std::sin(g);
+        gravity.For(t);
+        const float d = Radians(p.direction);
+        const float vx = p.speed * std::cos(d) + gravity.x;
+        const float vy = -p.speed * std::sin(d) - gravity.y;
         Particle_VectorToDirection(vx, vy, &p.direction, &p.speed);
     }
     const int64_t age = p.age, r = p.random;
@@ -191,11 +207,12 @@ void Update(CParticleSystem* s) {
     s->particleCount = live;
     // 3, 4. Motion, then size, colour and alpha (no random number is drawn
     // for a particle that has aged).
+    Gravity gravity;
     for (int32_t i = 0; i < s->particleCount; ++i) {
         CParticle& p = s->particles[i];
         const CParticleType* t = ParticleType_Get(p.type);
         if (!t) continue;
-        Move(*t, p);
+        Move(*t, p, gravity);
         p.size = std::max(0.0f, p.size + t->sizeIncrement);
         UpdateColour(*t, p);
         UpdateAlpha(*t, p);
