@@ -24,6 +24,9 @@ void ParticleEmitter_FreeAllOf(CParticleSystem* system);
 bool ParticlePlacement_Attach(int32_t index, CParticleSystem* system, int32_t layer, bool persistent);
 // Takes the system's element out of the current room.
 void ParticlePlacement_Detach(CParticleSystem* system);
+// A destroyed system leaves the pending depth list, so that a system made
+// later in its slot keeps its own layer.
+void ParticlePlacement_ForgetDepth(int32_t index);
 // The layer names kept across a room change, freed.
 void ParticlePlacement_Reset();
 

@@ -5,6 +5,7 @@
 // the same name when it was on a named layer), when its depth is applied and
 // when it is moved to a layer.
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,15 @@ bool ParticlePlacement_Attach(int32_t index, CParticleSystem* s, int32_t layer, 
 void ParticlePlacement_Detach(CParticleSystem* s) {
     if (s->elementId != -1 && Room_Current) Layer_RemoveElement(Room_Current, s->elementId, true, false);
     s->elementId = -1;
+}
+
+void ParticlePlacement_ForgetDepth(int32_t index) {
+    for (size_t i = 0; i < g_ParticleDepthList.size(); ++i) {
+        if (g_ParticleDepthList[i] == index) {
+            g_ParticleDepthList.erase(g_ParticleDepthList.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
 }
 
 void ParticlePlacement_Reset() { std::vector<std::optional<std::string>>().swap(s_KeptNames); }

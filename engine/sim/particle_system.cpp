@@ -368,6 +368,7 @@ void ParticleSystem_Destroy(int32_t index) {
     CParticleSystem* s = ParticleSystem_Get(index);
     if (!s) return;
     ParticleSystem_Clear(index);
+    ParticlePlacement_ForgetDepth(index);
     delete s;
     s_Systems[static_cast<size_t>(index)] = nullptr;
 }

@@ -207,6 +207,16 @@ TEST_F(ParticlePlacementTest, LayersAndDepthsMoveSystemsAndClearingTakesThemOff)
     EXPECT_EQ(g_Drawn.size(), 1u);
 }
 
+TEST_F(ParticlePlacementTest, ADestroyedSystemsPendingDepthDoesNotMoveTheNextInItsSlot) {
+    Start(LayeredGame());
+    const int32_t sys = static_cast<int32_t>(Call("part_system_create", {}));
+    Call("part_system_depth", {R(sys), R(40)});
+    Call("part_system_destroy", {R(sys)});
+    EXPECT_EQ(Call("part_system_create_layer", {Str("Effects"), R(1)}), sys);
+    UpdateActiveLists();
+    EXPECT_EQ(Call("part_system_get_layer", {R(sys)}), 5);
+}
+
 TEST_F(ParticlePlacementTest, TheGamesOwnShapeImageReplacesTheBuiltInOne) {
     gamepack::GameDescription g = LayeredGame();
     gamepack::TexturePageEntryDesc e;
