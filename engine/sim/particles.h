@@ -102,6 +102,8 @@ struct CParticleSystem {
     float x = 0.0f, y = 0.0f;  // drawing offset
     bool automaticUpdate = true;
     bool automaticDraw = true;
+    // Mended: the element id starts at -1 rather than 0, so that making
+    // and clearing a system cannot take element 0 of the room away.
     int32_t elementId = -1;  // the layer element, -1 none
     bool destroyedAtRoomEnd = false;
 };

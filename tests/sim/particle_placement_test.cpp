@@ -207,6 +207,21 @@ TEST_F(ParticlePlacementTest, LayersAndDepthsMoveSystemsAndClearingTakesThemOff)
     EXPECT_EQ(g_Drawn.size(), 1u);
 }
 
+// Mended: a system made with its fields zeroed named element 0 as its own,
+// and its first clearing took that element (another layer's) out of the room.
+TEST_F(ParticlePlacementTest, MakingASystemTakesNoOtherElementAway) {
+    gamepack::GameDescription g = LayeredGame();
+    g.rooms[0].layers[0].sprites = {gamepack::LayerSpriteDesc{}};
+    Start(g);
+    const CLayerElement* first = Layer_FindByName(Room_Current, "Effects")->first;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->id, 0);
+    const int32_t sys = ParticleSystem_Create(-1, true);
+    ParticleSystem_Clear(sys);
+    ParticleSystem_Destroy(sys);
+    EXPECT_NE(Layer_FindElement(Room_Current, 0, nullptr), nullptr);
+}
+
 TEST_F(ParticlePlacementTest, ADestroyedSystemsPendingDepthDoesNotMoveTheNextInItsSlot) {
     Start(LayeredGame());
     const int32_t sys = static_cast<int32_t>(Call("part_system_create", {}));
