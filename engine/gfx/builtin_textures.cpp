@@ -153,7 +153,9 @@ float ShapeAlpha(int shape, int x, int y) {
         }
         case 13: {  // snow: six arms and a round heart
             float arm = 1.0f;
-            for (int k = 0; k < 3; ++k) arm = std::min(arm, std::fabs(std::sin(a - static_cast<float>(k) * 1.0471976f)));
+            for (int k = 0; k < 3; ++k) {
+                arm = std::min(arm, std::fabs(std::sin(a - static_cast<float>(k) * 1.0471976f)));
+            }
             const float arms = Clamp01((0.12f - r * arm) * 32.0f) * Clamp01((0.95f - r) * 32.0f);
             return std::max(arms, Clamp01((0.3f - r) * 32.0f));
         }

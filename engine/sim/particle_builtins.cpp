@@ -120,7 +120,9 @@ BUILTIN_FUNCTION(F_PartEmitterStream) { ParticleEmitter_Stream(I(args, 0), I(arg
 
 // ---- Effects ----
 
-BUILTIN_FUNCTION(F_EffectCreateBelow) { Effect_Create(true, I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4)); }
+BUILTIN_FUNCTION(F_EffectCreateBelow) {
+    Effect_Create(true, I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4));
+}
 BUILTIN_FUNCTION(F_EffectCreateAbove) {
     Effect_Create(false, I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4));
 }

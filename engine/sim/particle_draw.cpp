@@ -24,9 +24,9 @@ constexpr int kShapeSide = 64;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kNoDepth = -1e9f;
 
-const char* const kShapeWords[kParticleShapeCount] = {"pixel", "disk",  "square", "line",      "star",
-                                                      "circle", "ring",  "sphere", "flare",     "spark",
-                                                      "explosion", "cloud", "smoke", "snow"};
+const char* const kShapeWords[kParticleShapeCount] = {"pixel",     "disk",  "square", "line",  "star",
+                                                      "circle",    "ring",  "sphere", "flare", "spark",
+                                                      "explosion", "cloud", "smoke",  "snow"};
 
 GLTexture* s_Shapes[kParticleShapeCount] = {};
 GLTexture* s_White = nullptr;
@@ -193,8 +193,8 @@ void ParticleSystem_DrawRange(CParticleSystem* s, int32_t first, int32_t end, in
             SpriteDraw(sprite, p.colour, static_cast<float>(frame), x, y, xScale, yScale, angle, p.alpha);
         } else if (image) {
             TexturePageEntry entry = *image;
-            TexturePageEntry_DrawExt(&entry, p.colour, 32.0f, 32.0f, x, y, xScale, yScale,
-                                     angle * kDegreesToRadians, p.alpha);
+            TexturePageEntry_DrawExt(&entry, p.colour, 32.0f, 32.0f, x, y, xScale, yScale, angle * kDegreesToRadians,
+                                     p.alpha);
         } else {
             DrawShapeQuad(texture, x, y, xScale, yScale, angle, p.colour, p.alpha);
         }

@@ -3,13 +3,14 @@
 // engine's system below or above everything. Speeds, size increments and
 // gravities are scaled, and lives divided, by a factor that keeps effects
 // as long in seconds when the game runs faster than 30 steps a second.
+#include "engine/sim/particle_effects.h"
+
 #include <cmath>
 
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/random.h"
 #include "engine/foundation/timing.h"
 #include "engine/room/room.h"
-#include "engine/sim/particle_effects.h"
 #include "engine/sim/particle_internal.h"
 #include "engine/sim/simulation.h"
 
@@ -239,19 +240,44 @@ void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, uin
     static const float kStarSizeMax[3] = {0.3f, 0.75f, 1.2f};
     static const float kGlintSize[3] = {0.4f, 0.75f, 1.2f};
     switch (kind) {
-        case 0: Explosion(sys, z, colour, x, y, f); break;
-        case 1: Ring(sys, s_Types[kRing + z], z, colour, x, y, f, kRingGrow, false); break;
-        case 2: Ring(sys, s_Types[kEllipse + z], z, colour, x, y, f, kEllipseGrow, true); break;
-        case 3: Firework(sys, z, colour, x, y, f); break;
-        case 4: Smoke(sys, z, colour, x, y, f, false); break;
-        case 5: Smoke(sys, z, colour, x, y, f, true); break;
-        case 6: Glint(sys, s_Types[kStar + z], kShapeStar, z, colour, x, y, f, kStarSizeMax); break;
-        case 7: Glint(sys, s_Types[kSpark + z], kShapeSpark, z, colour, x, y, f, kGlintSize); break;
-        case 8: Glint(sys, s_Types[kFlare + z], kShapeFlare, z, colour, x, y, f, kGlintSize); break;
-        case 9: Cloud(sys, z, colour, x, y, f); break;
-        case 10: Rain(sys, z, colour, f); break;
-        case 11: Snow(sys, z, colour, f); break;
-        default: break;
+        case 0:
+            Explosion(sys, z, colour, x, y, f);
+            break;
+        case 1:
+            Ring(sys, s_Types[kRing + z], z, colour, x, y, f, kRingGrow, false);
+            break;
+        case 2:
+            Ring(sys, s_Types[kEllipse + z], z, colour, x, y, f, kEllipseGrow, true);
+            break;
+        case 3:
+            Firework(sys, z, colour, x, y, f);
+            break;
+        case 4:
+            Smoke(sys, z, colour, x, y, f, false);
+            break;
+        case 5:
+            Smoke(sys, z, colour, x, y, f, true);
+            break;
+        case 6:
+            Glint(sys, s_Types[kStar + z], kShapeStar, z, colour, x, y, f, kStarSizeMax);
+            break;
+        case 7:
+            Glint(sys, s_Types[kSpark + z], kShapeSpark, z, colour, x, y, f, kGlintSize);
+            break;
+        case 8:
+            Glint(sys, s_Types[kFlare + z], kShapeFlare, z, colour, x, y, f, kGlintSize);
+            break;
+        case 9:
+            Cloud(sys, z, colour, x, y, f);
+            break;
+        case 10:
+            Rain(sys, z, colour, f);
+            break;
+        case 11:
+            Snow(sys, z, colour, f);
+            break;
+        default:
+            break;
     }
 }
 

@@ -8,8 +8,7 @@
 // Adds count particles of the type to the system (the creation of
 // Particles_Create without the system lookup); colour, when given, replaces
 // each new particle's colour. A missing type logs and adds nothing.
-void Particles_CreateIn(CParticleSystem* system, int32_t type, int32_t count, float x, float y,
-                        const uint32_t* colour);
+void Particles_CreateIn(CParticleSystem* system, int32_t type, int32_t count, float x, float y, const uint32_t* colour);
 // Room for `needed` particles; false when memory ran out.
 bool Particles_Reserve(CParticleSystem* system, int64_t needed);
 

@@ -64,7 +64,9 @@ void UpdateColour(const CParticleType& t, CParticle& p) {
         switch (t.colourMode) {
             case ParticleColourMode::One:
             case ParticleColourMode::Two:
-            case ParticleColourMode::Three: p.colour = c[0]; break;
+            case ParticleColourMode::Three:
+                p.colour = c[0];
+                break;
             case ParticleColourMode::RGB: {
                 const int32_t r = Truncate(RandomBetween(AsReal(c[0]), AsReal(c[1])));
                 const int32_t g = Truncate(RandomBetween(AsReal(c[2]), AsReal(c[3])));
@@ -76,14 +78,15 @@ void UpdateColour(const CParticleType& t, CParticle& p) {
                 const int32_t h = Truncate(RandomBetween(AsReal(c[0]), AsReal(c[1])));
                 const int32_t s = Truncate(RandomBetween(AsReal(c[2]), AsReal(c[3])));
                 const int32_t v = Truncate(RandomBetween(AsReal(c[4]), AsReal(c[5])));
-                p.colour = Colour_FromHSV(Colour_ClampHSV(
-                    ColourHSV{static_cast<float>(h), static_cast<float>(s), static_cast<float>(v)}));
+                p.colour = Colour_FromHSV(
+                    Colour_ClampHSV(ColourHSV{static_cast<float>(h), static_cast<float>(s), static_cast<float>(v)}));
                 break;
             }
             case ParticleColourMode::Mix:
                 p.colour = Colour_Merge(c[0], c[1], static_cast<float>(Random_Real(1.0)));
                 break;
-            default: break;
+            default:
+                break;
         }
         return;
     }

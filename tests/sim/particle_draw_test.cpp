@@ -6,8 +6,8 @@
 
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/builtin_textures.h"
+#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/texture_page.h"
@@ -172,8 +172,8 @@ TEST_F(ParticleDrawTest, SpriteParticlesPickTheirFrameFromAgeAndLife) {
     const int32_t page = TexturePage_CreateBlank(64, 16, false, 0, 0);
     static TexturePageEntry entries[3];
     for (int16_t i = 0; i < 3; ++i)
-        entries[i] = TexturePageEntry{static_cast<int16_t>(16 * i), 0, 16, 16, 0, 0, 16, 16, 16, 16,
-                                      static_cast<int16_t>(page)};
+        entries[i] =
+            TexturePageEntry{static_cast<int16_t>(16 * i), 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page)};
     CSprite s{16, 16, 0, 0, 3};
     for (auto& e : entries) s.frames.push_back(&e);
     s.ComputeCullRadius();
@@ -184,10 +184,10 @@ TEST_F(ParticleDrawTest, SpriteParticlesPickTheirFrameFromAgeAndLife) {
         int32_t ages;
         float u0;  // left edge of the frame drawn
     } cases[] = {
-        {false, false, 4, 0.0f},   // the start frame
-        {true, false, 4, 0.25f},   // frame 4 of 3 wraps to 1
-        {true, true, 4, 0.25f},    // 4 x 3 / 10 = 1
-        {true, true, 7, 0.5f},     // 7 x 3 / 10 = 2
+        {false, false, 4, 0.0f},  // the start frame
+        {true, false, 4, 0.25f},  // frame 4 of 3 wraps to 1
+        {true, true, 4, 0.25f},   // 4 x 3 / 10 = 1
+        {true, true, 7, 0.5f},    // 7 x 3 / 10 = 2
     };
     for (const Case& c : cases) {
         const int32_t t = ParticleType_Create();

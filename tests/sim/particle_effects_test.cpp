@@ -55,8 +55,8 @@ TEST_F(ParticleEffectsTest, AnUnknownKindMakesTheSystemsAndTypesButNoParticles) 
 
 TEST_F(ParticleEffectsTest, EachKindAndSizePutsItsParticlesInTheChosenSystem) {
     const int32_t counts[12][3] = {
-        {21, 21, 21}, {1, 1, 1}, {1, 1, 1},    {75, 150, 250}, {6, 11, 16}, {6, 11, 16},
-        {1, 1, 1},    {1, 1, 1}, {1, 1, 1},    {1, 1, 1},      {2, 5, 9},   {1, 3, 7},
+        {21, 21, 21}, {1, 1, 1}, {1, 1, 1}, {75, 150, 250}, {6, 11, 16}, {6, 11, 16},
+        {1, 1, 1},    {1, 1, 1}, {1, 1, 1}, {1, 1, 1},      {2, 5, 9},   {1, 3, 7},
     };
     const double sizes[3] = {0, 1, 2};
     for (int kind = 0; kind < 12; ++kind) {
@@ -82,7 +82,7 @@ TEST_F(ParticleEffectsTest, TheSpeedFactorKeepsEffectsAsLongInSeconds) {
         int64_t fps;
         float factor;
     } cases[] = {
-        {false, 30, 60, 1.0f},  {false, 60, 30, 1.0f},   {false, 60, 60, 0.5f}, {false, 60, 55, 0.5f},
+        {false, 30, 60, 1.0f},  {false, 60, 30, 1.0f},    {false, 60, 60, 0.5f}, {false, 60, 55, 0.5f},
         {false, 120, 60, 0.5f}, {true, 90, 90, 1.0f / 3}, {true, 30, 90, 1.0f},
     };
     for (const Case& c : cases) {
