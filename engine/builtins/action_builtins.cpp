@@ -40,7 +40,8 @@
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
 #include "engine/script/value_compare.h"
-#include "engine/sim/particle_actions.h"
+#include "engine/sim/particle_effects.h"
+#include "engine/sim/particles.h"
 
 namespace {
 
@@ -689,7 +690,7 @@ int32_t g_emitters[kActionParticleSlots] = {};
 
 bool SlotOk(int32_t slot) { return slot >= 0 && slot < kActionParticleSlots; }
 int32_t System() {
-    if (g_system < 0) g_system = ParticleSystem_Create();
+    if (g_system < 0) g_system = ParticleSystem_Create(-1, true);
     return g_system;
 }
 // The type in a slot, made when the slot holds a negative number; -1 for a
@@ -712,7 +713,7 @@ BUILTIN_FUNCTION(F_ActionPartsystDestroy) {
     g_system = -1;
 }
 BUILTIN_FUNCTION(F_ActionPartsystClear) {
-    if (g_system >= 0) ParticleSystem_ClearParticles(g_system);
+    if (g_system >= 0) Particles_Clear(g_system);
 }
 BUILTIN_FUNCTION(F_ActionParttypeCreateOld) {
     System();
@@ -721,7 +722,7 @@ BUILTIN_FUNCTION(F_ActionParttypeCreateOld) {
     const int32_t t = TypeSlot(slot);
     ParticleType_SetShape(t, DVGI32(args, 1));
     ParticleType_SetSize(t, DVGF(args, 2), DVGF(args, 3), 0.0f, 0.0f);
-    ParticleType_SetColour2(t, DVGU32(args, 4), DVGU32(args, 5));
+    ParticleType_SetColor2(t, DVGU32(args, 4), DVGU32(args, 5));
 }
 BUILTIN_FUNCTION(F_ActionParttypeCreate) {
     System();
@@ -738,9 +739,9 @@ BUILTIN_FUNCTION(F_ActionParttypeColor) {
     if (!SlotOk(slot)) return;
     const int32_t t = TypeSlot(slot);
     if (DVGI32(args, 1) != 0) {
-        ParticleType_SetColour2(t, DVGU32(args, 2), DVGU32(args, 3));
+        ParticleType_SetColor2(t, DVGU32(args, 2), DVGU32(args, 3));
     } else {
-        ParticleType_SetColourMix(t, DVGU32(args, 2), DVGU32(args, 3));
+        ParticleType_SetColorMix(t, DVGU32(args, 2), DVGU32(args, 3));
     }
     ParticleType_SetAlpha2(t, DVGF(args, 4), DVGF(args, 5));
 }

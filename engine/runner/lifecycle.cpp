@@ -114,9 +114,9 @@ const LifecycleEntry kTable[] = {
      Code_Constant_Clear, nullptr},
     {"runner: providers of the areas above", Runner_InstallProviders, nullptr, nullptr},
     {"room: view ports", ViewPort_Init, nullptr, nullptr},
-    {"sim: particle types and systems", ParticleType_FreeAll,
+    {"sim: particle types, systems and shape textures", Particles_Init,
      [] {
-         ParticleSystem_FreeAll();
+         Particles_Shutdown();
          g_ParticleDepthList.clear();
      },
      nullptr},

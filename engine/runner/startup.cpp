@@ -120,6 +120,7 @@
 #include "engine/instance/timeline.h"
 #include "engine/builtins/variable_builtins.h"
 #include "engine/script/variable_names.h"
+#include "engine/sim/particle_effects.h"
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
@@ -294,6 +295,7 @@ void Runner_InstallProviders() {
     Runner_InstallActionHooks();
     Room_InstallCameraHooks();
     Particles_InstallRoomHooks();
+    Effect_SetFpsSource([] { return static_cast<int32_t>(g_FrameTiming.measuredFps); });
     Path_InstallDrawView();
     Path_InstallInstanceSource();
     Room_SetCursorDraw([] {
