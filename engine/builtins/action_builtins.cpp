@@ -25,6 +25,7 @@
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_iterator.h"
 #include "engine/instance/instance_commands.h"
 #include "engine/instance/object.h"
 #include "engine/platform/io_input.h"
@@ -83,39 +84,6 @@ double Read(BuiltinVariableGetter get) {
 void Write(BuiltinVariableSetter set, double value) {
     const ScriptValue v = ScriptValue::Real(value);
     set(nullptr, 0, &v);
-}
-
-// Motion planning offers its steps only as the builtins mp_linear_step and
-// mp_potential_step so far. InitActionFunctions binds them once (the game
-// functions register them before the actions); a step that was not bound
-// is reported as not available, as the builtin itself does.
-struct BoundBuiltin {
-    const char* name;
-    BuiltinFunction fn;
-};
-BoundBuiltin g_LinearStep{"mp_linear_step", nullptr};
-BoundBuiltin g_PotentialStep{"mp_potential_step", nullptr};
-
-void Bind(BoundBuiltin* b) {
-    int32_t id = -1;
-    BuiltinEntry* entry = nullptr;
-    int32_t count = 0;
-    b->fn = nullptr;
-    if (Function_Find(b->name, &id) && id >= 0 && id < kFunctionIdScriptBase)
-        Function_GetEntry(id, &entry, &b->fn, &count);
-}
-
-void CallBound(const BoundBuiltin& b, CInstance* self, CInstance* other, ScriptValue* values, int count) {
-    const char* saved = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = b.name;
-    if (b.fn == nullptr) {
-        Error_Runtime("%s is not available in this build", b.name);
-    } else {
-        ScriptValue result = ScriptValue::Undefined();
-        b.fn(result, self, other, count, values);
-        ScriptValue_Free(&result);
-    }
-    g_CurrentBuiltinName = saved;
 }
 
 // The text of a string argument, or null for any other value.
@@ -271,17 +239,17 @@ BUILTIN_FUNCTION(F_ActionPathSpeed) {
     if (block == nullptr) return;
     block->pathSpeed = DVGF(args, 0) + (Relative() ? block->pathSpeed : 0.0f);
 }
+// The straight and potential-field steps towards the (possibly relative)
+// goal, checking every instance or only solid ones.
 BUILTIN_FUNCTION(F_ActionLinearStep) {
-    ScriptValue values[4] = {ScriptValue::Real(OffsetX(self, DVGF(args, 0))),
-                             ScriptValue::Real(OffsetY(self, DVGF(args, 1))), ScriptValue::Real(DVGF(args, 2)),
-                             ScriptValue::Real(DVGB(args, 3) ? 1 : 0)};
-    CallBound(g_LinearStep, self, other, values, 4);
+    if (self == nullptr) return;
+    self->MpLinearStep(kTargetAll, DVGB(args, 3), OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
+                       DVGF(args, 2));
 }
 BUILTIN_FUNCTION(F_ActionPotentialStep) {
-    ScriptValue values[4] = {ScriptValue::Real(OffsetX(self, DVGF(args, 0))),
-                             ScriptValue::Real(OffsetY(self, DVGF(args, 1))), ScriptValue::Real(DVGF(args, 2)),
-                             ScriptValue::Real(DVGI32(args, 3) > 0 ? 1 : 0)};
-    CallBound(g_PotentialStep, self, other, values, 4);
+    if (self == nullptr) return;
+    self->MpPotentialStep(kTargetAll, DVGI32(args, 3) > 0, OffsetX(self, DVGF(args, 0)),
+                          OffsetY(self, DVGF(args, 1)), DVGF(args, 2));
 }
 
 // ---- Instances and sprites ----
@@ -1159,6 +1127,4 @@ void InitActionFunctions() {
     g_system = -1;
     for (int i = 0; i < kActionParticleSlots; ++i) g_types[i] = g_emitters[i] = 0;
     for (const ActionEntry& e : kActions) Function_Register(e.name, e.fn, e.args);
-    Bind(&g_LinearStep);
-    Bind(&g_PotentialStep);
 }

@@ -120,16 +120,25 @@ TEST_F(ActionRunnerTest, RunStateActionsGoThroughTheVariablesRules) {
     EXPECT_TRUE(Splash_Settings().main);
 }
 
-TEST_F(ActionRunnerTest, MotionPlanningStepsReachTheirBuiltins) {
-    // Motion planning is not built: its builtins report so, and the actions
-    // reach them rather than doing nothing.
-    const std::pair<const char*, const char*> steps[] = {{"action_linear_step", "mp_linear_step"},
-                                                         {"action_potential_step", "mp_potential_step"}};
-    for (const auto& [action, builtin] : steps) {
-        g_Captured.clear();
-        Act(action, {R(10), R(10), R(2), R(0)});
-        ASSERT_EQ(g_Captured.size(), 1u) << action;
-        EXPECT_EQ(g_Captured[0], std::string(builtin) + " is not available in this build");
+TEST_F(ActionRunnerTest, MotionPlanningActionsStepTheirInstance) {
+    // Each action takes one step of its planner from (0, 0) towards (10, 0)
+    // on the instance it runs on, in a room with nothing in the way.
+    for (const char* action : {"action_linear_step", "action_potential_step"}) {
+        CInstance* self = Instance_FindById(100001);
+        ASSERT_NE(self, nullptr);
+        self->SetPosition(0.0f, 0.0f);
+        int32_t id = -1;
+        ASSERT_TRUE(Function_Find(action, &id));
+        BuiltinEntry* entry = nullptr;
+        BuiltinFunction fn = nullptr;
+        int32_t argc = 0;
+        Function_GetEntry(id, &entry, &fn, &argc);
+        ScriptValue args[4] = {R(10), R(0), R(2), R(0)};
+        ScriptValue result = ScriptValue::Undefined();
+        fn(result, self, self, 4, args);
+        EXPECT_FLOAT_EQ(self->x, 2.0f) << action;
+        EXPECT_FLOAT_EQ(self->y, 0.0f) << action;
+        EXPECT_TRUE(g_Captured.empty()) << action;
     }
 }
 

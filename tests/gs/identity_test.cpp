@@ -37,6 +37,7 @@ TEST(GsCodeTables, EventsRoomCodesScriptsAndGlobalsFromTheLists) {
         {"obj_box", 3, 0, fixture_code_index::krl_Object_obj_box_Step_0},
         {"obj_ball", 0, 0, fixture_code_index::krl_Object_obj_ball_Create_0},
         {"obj_ball", 3, 0, fixture_code_index::krl_Object_obj_ball_Step_0},
+        {"obj_end", 7, 3, fixture_code_index::krl_Object_obj_end_Other_3},
         {"obj_fail", 3, 0, fixture_code_index::krl_Object_obj_fail_Step_0},
     };
     ASSERT_EQ(fixture_code::kObjectEventCount, static_cast<int32_t>(std::size(expected)));
