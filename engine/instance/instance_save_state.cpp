@@ -149,9 +149,10 @@ void CInstance::LoadState(IBuffer* buffer, bool addToObjectLists) {
     }
 }
 
-bool CInstance::CheckSavedState(SaveCheck& check) {
+bool CInstance::CheckSavedState(SaveCheck& check, int32_t* id) {
     // Keep in step with LoadState.
-    check.Skip32(kFixedValues);
+    *id = check.S32();
+    check.Skip32(kFixedValues - 1);
     if (check.S32() == 1) check.Skip32(kPathTimelineValues);
     check.S32();  // layer id
     if (g_InstanceVariableCount > 0) {

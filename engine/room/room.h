@@ -176,7 +176,8 @@ public:
     // False when the block is cut short or holds counts its bytes cannot.
     bool Deserialise(IBuffer* buffer, bool registerInstances);
     // Reads a room block as Deserialise would, keeping nothing: false when
-    // Deserialise would fail or read past the data.
+    // Deserialise would fail or read past the data, and when two of its
+    // instances share an id.
     static bool CheckSaved(SaveCheck& check);
 
     int32_t lastFoundTile = -1;

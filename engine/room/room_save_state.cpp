@@ -1,5 +1,8 @@
 // A room's piece of a saved game: properties, background slots, views,
 // run-time tiles, layers and both instance lists.
+#include <algorithm>
+#include <vector>
+
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance.h"
@@ -210,12 +213,20 @@ bool CRoom::CheckSaved(SaveCheck& check) {
     for (int32_t i = 0; i < layers; ++i) {
         if (!Layer_CheckSaved(check)) return false;
     }
+    // Two instances of a room never share an id: the id map would find
+    // only one of them.
+    std::vector<int32_t> ids;
     for (int list = 0; list < 2; ++list) {
         const int32_t n = check.S32();
         if (!check.Count(n, kInstanceBytes)) return false;
+        ids.reserve(ids.size() + static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            if (!CInstance::CheckSavedState(check)) return false;
+            int32_t id = 0;
+            if (!CInstance::CheckSavedState(check, &id)) return false;
+            ids.push_back(id);
         }
     }
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return check.Refuse();
     return check.Ok();
 }

@@ -21,6 +21,7 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/result_array.h"
+#include "engine/instance/save_stream.h"
 #include "engine/instance/variable_access.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
@@ -292,8 +293,19 @@ TEST_F(SavedGameDamageTest, ACutShortStateInAGameBufferIsRefusedAndTheBufferStay
 }
 
 // Whole states whose values the running game cannot use are refused as well.
-TEST_F(SavedGameDamageTest, StatesNamingNoHeldRoomOrAnUnknownRoomChangeAreRefused) {
+TEST_F(SavedGameDamageTest, StatesTheRunningGameCannotUseAreRefused) {
     StartRunningGame();
+    // Two instances of the running room with one id: the id map would hold
+    // only one of them.
+    CInstance* third = Instance_FindById(100003);
+    third->id = 100002;
+    const std::vector<uint8_t> sharedId = State();
+    third->id = 100003;
+    g_RunState.score = 4;
+    const std::vector<uint8_t> running = State();
+    EXPECT_FALSE(ApplyBytes(sharedId));
+    EXPECT_EQ(State(), running);
+
     const std::vector<uint8_t> whole = State();
     struct Case {
         const char* what;
@@ -358,6 +370,37 @@ TEST_F(SavedGameDamageTest, LayerPositionsAndPortsAreClampedWhereTheStateIsRead)
     AppSurface_Free();
     Background_Free();
     RecordingDevice_Stop();
+}
+
+// A room block bounds its counts by the bytes left: a tile (14 values) was
+// taken as 15, and a layer without a name (61 bytes) as 64, so that a valid
+// room whose tiles or unnamed layers came last was refused as cut short.
+TEST_F(SavedGameDamageTest, RoomsEndingInManyTilesOrUnnamedLayersLoadBack) {
+    StartRunningGame();
+    CRoom tiled;
+    for (int32_t i = 0; i < 40; ++i) {
+        RoomTile t;
+        t.x = static_cast<float>(i);
+        tiled.AddRuntimeTile(t);
+    }
+    CRoom layered;
+    for (int32_t i = 0; i < 40; ++i) Layer_CreateDynamic(&layered, i);
+    for (CRoom* room : {&tiled, &layered}) {
+        SaveStateBuffer written;
+        room->Serialise(&written);
+        SaveStateBuffer b(written.Bytes().data(), written.Position());
+        CRoom back;
+        EXPECT_TRUE(back.Deserialise(&b, false)) << (room == &tiled ? "tiles" : "layers");
+        EXPECT_EQ(back.tileCount, room->tileCount);
+        EXPECT_EQ(back.layerCount, room->layerCount);
+        EXPECT_EQ(b.BytesLeft(), 0);
+        b.Seek(0);
+        SaveCheck check(&b);
+        EXPECT_TRUE(CRoom::CheckSaved(check));
+        EXPECT_EQ(b.BytesLeft(), 0) << "the check reads what the reader reads";
+        back.Clear();
+        room->Clear();
+    }
 }
 
 // While it lives, runtime errors are captured and the main console's output
