@@ -14,6 +14,8 @@ namespace test_support {
 class ByteVectorBuffer : public IBuffer {
 public:
     int64_t BytesLeft() const override { return static_cast<int64_t>(bytes.size() - position); }
+    int64_t Mark() const override { return static_cast<int64_t>(position); }
+    void ReturnTo(int64_t mark) override { position = static_cast<size_t>(mark); }
 
     template <typename T>
     void Put(T v) {

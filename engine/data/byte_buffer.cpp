@@ -475,6 +475,16 @@ int64_t Buffer_Standard::BytesLeft() const {
     return left > 0 ? left : 0;
 }
 
+int64_t Buffer_Standard::Mark() const {
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(wrapOffset)) << 32 |
+                                static_cast<uint32_t>(position));
+}
+
+void Buffer_Standard::ReturnTo(int64_t mark) {
+    position = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(mark)));
+    wrapOffset = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(mark) >> 32));
+}
+
 // ---------------------------------------------------------------------------
 // Seek, peek, poke
 

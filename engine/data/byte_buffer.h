@@ -141,6 +141,10 @@ public:
     void WriteString(const char* text) override { WriteText(text); }
     char* ReadString() override;
     int64_t BytesLeft() const override;
+    // The position with a wrap buffer's wrap offset (which decides where an
+    // aligned read lands) in the high half.
+    int64_t Mark() const override;
+    void ReturnTo(int64_t mark) override;
 
     bool IsFast() const { return kind == BufferKind::Fast; }
 

@@ -85,7 +85,9 @@ bool TBitmap::TakeFileBlock(const uint8_t* data, int64_t blockLength) {
     // The pixels stay where the file has them: rows padded to whole 32-bit
     // words, as every BMP file stores them.
     const int64_t stride = Bitmap_FileStride(format, width);
-    if (offset < 0 || width < 0 || height < 0 || stride > INT32_MAX) return false;
+    // Mended: a width of 0 made every height fit the data; the rows were
+    // then walked (2^31 of them) and copied from a null pixel block.
+    if (offset < 0 || width <= 0 || height <= 0 || stride > INT32_MAX) return false;
     if (offset > blockLength || stride * height > blockLength - offset) return false;
 
     auto* block =
@@ -176,7 +178,7 @@ void TBitmap::AttachBlock(uint8_t* block, uint32_t length) {
     const int32_t width = length >= kBitmapHeaderBytes ? static_cast<int32_t>(Load32(block + 16)) : -1;
     const int32_t height = length >= kBitmapHeaderBytes ? static_cast<int32_t>(Load32(block + 20)) : -1;
     const int64_t stride = 4 * static_cast<int64_t>(width);
-    if (offset < 0 || width < 0 || height < 0 || offset > length || stride * height > length - offset ||
+    if (offset < 0 || width <= 0 || height <= 0 || offset > length || stride * height > length - offset ||
         stride > INT32_MAX) {
         MemoryManager::Free(block);
         return;

@@ -63,8 +63,8 @@ public:
     // BMP file: the block is everything after the signature, the header gives
     // the pixel offset, size and format, and the rows are turned so that the
     // file's bottom row becomes row 0. Anything else (another signature, a
-    // header cut short, rows that do not fit in the file) leaves the bitmap
-    // without a block. The stream's position ends at its end.
+    // header cut short, a width or height of 0, rows that do not fit in the
+    // file) leaves the bitmap without a block. The stream's position ends at its end.
     void LoadFromStream(CStream& stream) override;
     // Store the value and recompute the stride; an existing block is kept.
     void SetWidth(int32_t width) override;
@@ -85,7 +85,8 @@ public:
     void* GetHandle() const override { return m_handle; }
     // Takes ownership of a 32-bit block (from the memory manager) whose rows
     // start at its stored pixel offset. A block too short for its header or
-    // rows is freed and leaves the bitmap without pixels.
+    // rows, or with a zero width or height, is freed and leaves the bitmap
+    // without pixels.
     void AttachBlock(uint8_t* block, uint32_t length) override;
 
     // Writes the 32-bit rows as a PNG file of the bitmap's own size into the
@@ -100,7 +101,7 @@ public:
 
 private:
     // Takes a copy of a file block (rows at offset - 2) when its header and
-    // rows fit its length; false otherwise.
+    // rows fit its length and neither dimension is 0; false otherwise.
     bool TakeFileBlock(const uint8_t* data, int64_t length);
 
     uint8_t* m_block = nullptr;

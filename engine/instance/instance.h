@@ -16,6 +16,7 @@ class CObject;
 class CCode;
 class CInstance;
 class IBuffer;
+class SaveCheck;
 struct CRoomInstances;
 struct InstanceListNode;
 
@@ -162,6 +163,9 @@ public:
     // (instance_save_state.cpp).
     void SaveState(IBuffer* buffer);
     void LoadState(IBuffer* buffer, bool addToObjectLists);
+    // Reads a record as LoadState would, keeping only its id: false when it
+    // is cut short or holds a count its bytes cannot.
+    static bool CheckSavedState(SaveCheck& check, int32_t* id);
 
     // --- Collision tests of this instance against a shape.
     bool CollisionPoint(bool precise, float px, float py);

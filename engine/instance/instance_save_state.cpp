@@ -24,6 +24,10 @@ ScriptValue* VariableCell(CInstance* instance, int32_t slot, bool create) {
 
 // The smallest record a saved variable value takes (its kind word).
 constexpr int32_t kSmallestValueRecord = 4;
+// The values of a record from its id to its alarms, and of its path and
+// timeline block.
+constexpr int32_t kFixedValues = 31 + static_cast<int32_t>(sizeof(CInstance::alarms) / sizeof(int32_t));
+constexpr int32_t kPathTimelineValues = 13;
 
 }  // namespace
 
@@ -143,4 +147,20 @@ void CInstance::LoadState(IBuffer* buffer, bool addToObjectLists) {
             }
         }
     }
+}
+
+bool CInstance::CheckSavedState(SaveCheck& check, int32_t* id) {
+    // Keep in step with LoadState.
+    *id = check.S32();
+    check.Skip32(kFixedValues - 1);
+    if (check.S32() == 1) check.Skip32(kPathTimelineValues);
+    check.S32();  // layer id
+    if (g_InstanceVariableCount > 0) {
+        const int32_t stored = check.S32();
+        if (!check.Count(stored, kSmallestValueRecord)) return false;
+        for (int32_t slot = 0; slot < stored; ++slot) {
+            if (!ScriptValue_CheckRecord(check.Buffer())) return check.Refuse();
+        }
+    }
+    return check.Ok();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/foundation/memory_manager.h"
 #include "engine/script/ibuffer.h"
 
 namespace {
@@ -52,4 +53,34 @@ int32_t Save_BoundCount(IBuffer* buffer, int32_t count, int32_t recordBytes) {
     if (recordBytes < 1) recordBytes = 1;
     const int64_t fit = buffer->BytesLeft() / recordBytes;
     return count > fit ? static_cast<int32_t>(fit) : count;
+}
+
+bool SaveCheck::Need(int64_t bytes) {
+    if (ok_ && buffer_->BytesLeft() >= bytes) return true;
+    ok_ = false;
+    return false;
+}
+
+double SaveCheck::Number(int32_t type, int32_t bytes) { return Need(bytes) ? ReadNumber(buffer_, type) : 0.0; }
+
+int32_t SaveCheck::S32() { return Need(4) ? Save_ReadS32(buffer_) : 0; }
+uint32_t SaveCheck::U32() { return Need(4) ? Save_ReadU32(buffer_) : 0; }
+float SaveCheck::F32() { return Need(4) ? Save_ReadF32(buffer_) : 0.0f; }
+double SaveCheck::F64() { return Need(8) ? Save_ReadF64(buffer_) : 0.0; }
+bool SaveCheck::Bool() { return Need(4) ? Save_ReadBool(buffer_) : false; }
+
+void SaveCheck::Text() {
+    // At least the terminator.
+    if (!Need(1)) return;
+    MM_FREE(buffer_->ReadString());
+}
+
+void SaveCheck::Skip32(int32_t n) {
+    for (int32_t i = 0; i < n && Need(4); ++i) ReadNumber(buffer_, kBufferS32);
+}
+
+bool SaveCheck::Count(int32_t n, int32_t recordBytes) {
+    if (!ok_) return false;
+    if (n < 0 || (n > 0 && n > buffer_->BytesLeft() / (recordBytes < 1 ? 1 : recordBytes))) return Refuse();
+    return true;
 }

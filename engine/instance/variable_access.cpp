@@ -6,6 +6,7 @@
 #include "engine/instance/object.h"
 #include "engine/js/js_runtime.h"
 #include "engine/instance/room_instances.h"
+#include "engine/instance/save_stream.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_variables.h"
@@ -427,4 +428,20 @@ bool Variable_LoadGlobals(IBuffer* buffer) {
         bytes[i] = DVGB(&flag, 0) ? 1 : 0;
     }
     return true;
+}
+
+bool Variable_CheckGlobals(SaveCheck& check) {
+    const int32_t count = check.S32();
+    if (!check.Ok()) return false;
+    if (count != g_GlobalVariableCount) {
+        Error_Runtime("Save game format has changed");
+        return check.Refuse();
+    }
+    for (int32_t slot = 0; slot < g_GlobalVariableCount; ++slot) {
+        if (!ScriptValue_CheckRecord(check.Buffer())) return check.Refuse();
+    }
+    const int32_t flags = check.S32();
+    if (!check.Count(flags, 4)) return false;
+    check.Skip32(flags);
+    return check.Ok();
 }

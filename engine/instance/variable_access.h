@@ -67,3 +67,8 @@ void Variable_SaveGlobals(IBuffer* buffer);
 // Reads the block back; a different global count reports "Save game format
 // has changed" and the current count is read anyway. Answers true.
 bool Variable_LoadGlobals(IBuffer* buffer);
+class SaveCheck;
+// Checks the block as Variable_LoadGlobals would read it, keeping nothing:
+// false when it is cut short or malformed, and, after reporting "Save game
+// format has changed", when its global count is not the game's.
+bool Variable_CheckGlobals(SaveCheck& check);

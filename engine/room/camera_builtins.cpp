@@ -292,10 +292,10 @@ BUILTIN_FUNCTION(F_ViewSet) {
         switch (F) {
             case ViewField::Camera: v->camera = n; break;
             case ViewField::Visible: v->visible = n > 0; break;
-            case ViewField::XPort: v->xport = n; break;
-            case ViewField::YPort: v->yport = n; break;
-            case ViewField::WPort: v->wport = n; break;
-            case ViewField::HPort: v->hport = n; break;
+            case ViewField::XPort: v->xport = View_ClampPort(n); break;
+            case ViewField::YPort: v->yport = View_ClampPort(n); break;
+            case ViewField::WPort: v->wport = View_ClampPort(n); break;
+            case ViewField::HPort: v->hport = View_ClampPort(n); break;
             case ViewField::Surface: v->surfaceId = n; break;
         }
     }

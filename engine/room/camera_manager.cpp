@@ -286,6 +286,20 @@ bool CCameraManager::Deserialise(IBuffer* buffer) {
     return true;
 }
 
+bool CCameraManager::CheckSaved(SaveCheck& check) {
+    const int32_t count = check.S32();
+    if (!check.Count(count, 4)) return false;
+    for (int32_t i = 0; i < count && check.Ok(); ++i) {
+        if (check.S32() == 0) continue;
+        IBuffer* buffer = check.Buffer();
+        if (buffer->BytesLeft() < kSavedCameraBytes) return check.Refuse();
+        CCamera camera;
+        camera.Deserialise(buffer);
+        if (camera.id < -1 || camera.id >= count) return check.Refuse();
+    }
+    return check.Ok();
+}
+
 void CCameraManager::RoomStart() {
     if (!scriptInstance_) scriptInstance_ = new CInstance(0, -1, false, 0.0f, 0.0f);
     auto lookup = [this](int32_t id) -> CCamera* {

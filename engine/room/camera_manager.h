@@ -11,6 +11,7 @@
 #include "engine/foundation/matrix4.h"
 
 class IBuffer;
+class SaveCheck;
 class CInstance;
 
 class CCamera {
@@ -98,6 +99,9 @@ public:
     void Serialise(IBuffer* buffer) const;
     // Replaces every camera with those of the block; false when the block is cut short.
     bool Deserialise(IBuffer* buffer);
+    // Reads the block as Deserialise would, keeping nothing: false where
+    // Deserialise fails, and when the block claims more slots than it holds.
+    static bool CheckSaved(SaveCheck& check);
 
     int32_t Capacity() const { return capacity_; }
     int32_t CameraCount() const;

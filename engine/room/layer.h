@@ -239,6 +239,16 @@ bool Layer_BuildRoomLayers(CRoom* room, uint32_t listOffset);
 // The saved-game layer record.
 void Layer_Serialise(const CLayer* layer, IBuffer* buffer);
 void Layer_Deserialise(CRoom* room, IBuffer* buffer);
+class SaveCheck;
+// Reads a saved layer record as Layer_Deserialise would, keeping nothing:
+// false when it is cut short or holds counts its bytes cannot.
+bool Layer_CheckSaved(SaveCheck& check);
+// Positions and speeds of layers and their elements as a game file or a
+// saved game gives them: a value that is not a number reads as 0, and none
+// lies further out than kLayerPositionLimit (values of valid files are kept
+// as they are), so that drawing can turn them into whole pixels.
+constexpr float kLayerPositionLimit = 1.0e9f;
+float Layer_ClampPosition(float value);
 void Layer_DeserialiseBackground(LayerBackground* record, IBuffer* buffer);
 void Layer_PrepareRoom(CRoom* room);
 void Layer_AssignInstance(CRoom* room, CInstance* instance);

@@ -22,6 +22,13 @@ constexpr uint32_t kLayerHeader = 36;
 constexpr uint32_t kTileRecord = 48;
 constexpr uint32_t kSpriteRecord = 44;
 
+// The fewest bytes each element record of a saved layer takes (a text takes
+// at least its terminator), to bound the counts read with it.
+constexpr int32_t kSavedBackgroundBytes = 13 * 4;
+constexpr int32_t kSavedTilemapBytes = 7 * 4 + 1;
+constexpr int32_t kSavedSpriteBytes = 10 * 4;
+constexpr int32_t kSavedTileBytes = 13 * 4;
+
 float F32(const uint8_t* p) {
     const uint32_t bits = GameFile_U32(p);
     float f;
@@ -183,10 +190,12 @@ bool Layer_BuildRoomLayers(CRoom* room, uint32_t listOffset) {
         layer->id = GameFile_I32(r + 4);
         const int32_t type = GameFile_I32(r + 8);
         layer->depth = GameFile_I32(r + 12);
-        layer->x = F32(r + 16);
-        layer->y = F32(r + 20);
-        layer->hspeed = F32(r + 24);
-        layer->vspeed = F32(r + 28);
+        // Mended: a position that was not a number overflowed the integer
+        // corner of a tilemap drawn on the layer.
+        layer->x = Layer_ClampPosition(F32(r + 16));
+        layer->y = Layer_ClampPosition(F32(r + 20));
+        layer->hspeed = Layer_ClampPosition(F32(r + 24));
+        layer->vspeed = Layer_ClampPosition(F32(r + 28));
         layer->visible = GameFile_U32(r + 32) != 0;
         layer->dynamic = false;
         const bool built = BuildElements(room, layer, r, offset, type);
@@ -195,6 +204,11 @@ bool Layer_BuildRoomLayers(CRoom* room, uint32_t listOffset) {
         if (!built) return false;
     }
     return true;
+}
+
+float Layer_ClampPosition(float value) {
+    if (std::isnan(value)) return 0.0f;
+    return std::fmin(std::fmax(value, -kLayerPositionLimit), kLayerPositionLimit);
 }
 
 // ---- Saved games ----
@@ -314,10 +328,10 @@ void Layer_Deserialise(CRoom* room, IBuffer* buffer) {
     char* name = Save_ReadString(buffer);
     layer->name = name;
     layer->depth = Save_ReadS32(buffer);
-    layer->x = Save_ReadF32(buffer);
-    layer->y = Save_ReadF32(buffer);
-    layer->hspeed = Save_ReadF32(buffer);
-    layer->vspeed = Save_ReadF32(buffer);
+    layer->x = Layer_ClampPosition(Save_ReadF32(buffer));
+    layer->y = Layer_ClampPosition(Save_ReadF32(buffer));
+    layer->hspeed = Layer_ClampPosition(Save_ReadF32(buffer));
+    layer->vspeed = Layer_ClampPosition(Save_ReadF32(buffer));
     layer->visible = Save_ReadBool(buffer);
     layer->dynamic = Save_ReadBool(buffer);
     layer->beginScript = Save_ReadS32(buffer);
@@ -336,7 +350,7 @@ void Layer_Deserialise(CRoom* room, IBuffer* buffer) {
         Layer_InsertElement(room, layer, e, true);
         if (prepare && !e->ready) Layer_PrepareElement(room, layer, e);
     };
-    int32_t n = Save_BoundCount(buffer, Save_ReadS32(buffer), 13 * 4);
+    int32_t n = Save_BoundCount(buffer, Save_ReadS32(buffer), kSavedBackgroundBytes);
     for (int32_t i = 0; i < n; ++i) {
         CLayerBackgroundElement* e = Layer_NewBackgroundElement();
         e->background = new LayerBackground();
@@ -344,15 +358,15 @@ void Layer_Deserialise(CRoom* room, IBuffer* buffer) {
         e->name = layer->name ? Layer_InternName(layer->name) : nullptr;
         add(e);
     }
-    n = Save_BoundCount(buffer, Save_ReadS32(buffer), 8 * 4);
+    n = Save_BoundCount(buffer, Save_ReadS32(buffer), kSavedTilemapBytes);
     for (int32_t i = 0; i < n; ++i) {
         CLayerTilemapElement* e = Layer_NewTilemapElement();
         e->tilesetIndex = Save_ReadS32(buffer);
         char* elementName = Save_ReadString(buffer);
         e->name = Layer_InternName(elementName);
         MM_FREE(elementName);
-        e->x = Save_ReadF32(buffer);
-        e->y = Save_ReadF32(buffer);
+        e->x = Layer_ClampPosition(Save_ReadF32(buffer));
+        e->y = Layer_ClampPosition(Save_ReadF32(buffer));
         const int32_t w = Save_ReadS32(buffer);
         const int32_t h = Save_ReadS32(buffer);
         e->frame = Save_ReadF32(buffer);
@@ -372,7 +386,7 @@ void Layer_Deserialise(CRoom* room, IBuffer* buffer) {
         e->mask = Save_ReadU32(buffer);
         add(e);
     }
-    n = Save_BoundCount(buffer, Save_ReadS32(buffer), 10 * 4);
+    n = Save_BoundCount(buffer, Save_ReadS32(buffer), kSavedSpriteBytes);
     for (int32_t i = 0; i < n; ++i) {
         CLayerSpriteElement* e = Layer_NewSpriteElement();
         e->spriteIndex = Save_ReadS32(buffer);
@@ -383,18 +397,18 @@ void Layer_Deserialise(CRoom* room, IBuffer* buffer) {
         e->angle = Save_ReadF32(buffer);
         e->blend = Save_ReadU32(buffer);
         e->alpha = Save_ReadF32(buffer);
-        e->x = Save_ReadF32(buffer);
-        e->y = Save_ReadF32(buffer);
+        e->x = Layer_ClampPosition(Save_ReadF32(buffer));
+        e->y = Layer_ClampPosition(Save_ReadF32(buffer));
         e->imageIndex = 0.0f;
         add(e);
     }
-    n = Save_BoundCount(buffer, Save_ReadS32(buffer), 13 * 4);
+    n = Save_BoundCount(buffer, Save_ReadS32(buffer), kSavedTileBytes);
     for (int32_t i = 0; i < n; ++i) {
         CLayerTileElement* e = Layer_NewTileElement();
         e->visible = Save_ReadBool(buffer);
         e->spriteIndex = Save_ReadS32(buffer);
-        e->x = Save_ReadF32(buffer);
-        e->y = Save_ReadF32(buffer);
+        e->x = Layer_ClampPosition(Save_ReadF32(buffer));
+        e->y = Layer_ClampPosition(Save_ReadF32(buffer));
         e->width = Save_ReadS32(buffer);
         e->height = Save_ReadS32(buffer);
         e->xscale = Save_ReadF32(buffer);
@@ -406,6 +420,39 @@ void Layer_Deserialise(CRoom* room, IBuffer* buffer) {
         e->top = Save_ReadS32(buffer);
         add(e);
     }
+}
+
+bool Layer_CheckSaved(SaveCheck& check) {
+    // Keep in step with Layer_Deserialise.
+    check.S32();   // id
+    check.Text();  // name
+    check.Skip32(10);  // depth to shader
+    int32_t n = check.S32();
+    if (!check.Count(n, kSavedBackgroundBytes)) return false;
+    check.Skip32(13 * n);
+    n = check.S32();
+    if (!check.Count(n, kSavedTilemapBytes)) return false;
+    for (int32_t i = 0; i < n && check.Ok(); ++i) {
+        check.S32();   // tileset
+        check.Text();  // name
+        check.Skip32(2);  // x, y
+        const int32_t w = check.S32();
+        const int32_t h = check.S32();
+        check.F32();  // frame
+        const int64_t cells = (w > 0 && h > 0) ? static_cast<int64_t>(w) * h : 0;
+        // Layer_Deserialise stops reading the layer at cells the data
+        // cannot hold, which leaves the rest of the state out of step.
+        if (!check.Ok() || cells > check.Buffer()->BytesLeft() / 4) return check.Refuse();
+        check.Skip32(static_cast<int32_t>(cells));
+        check.U32();  // mask
+    }
+    n = check.S32();
+    if (!check.Count(n, kSavedSpriteBytes)) return false;
+    check.Skip32(10 * n);
+    n = check.S32();
+    if (!check.Count(n, kSavedTileBytes)) return false;
+    check.Skip32(13 * n);
+    return check.Ok();
 }
 
 // ---- Instances on layers ----

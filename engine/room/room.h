@@ -16,6 +16,7 @@
 
 class CCode;
 class IBuffer;
+class SaveCheck;
 struct CLayer;
 struct CLayerElement;
 struct CLayerInstanceElement;
@@ -49,6 +50,15 @@ struct RoomView {
     int32_t surfaceId = -1;
     int32_t camera = -1;
 };
+
+// A view port's position or size as a game file, a saved game or a script
+// gives it, clamped to +-kViewPortLimit pixels (no window is that large):
+// a port's far edge, and the port scaled to the application surface, are
+// then always inside the integer range.
+constexpr int32_t kViewPortLimit = 1 << 16;
+inline int32_t View_ClampPort(int32_t value) {
+    return value < -kViewPortLimit ? -kViewPortLimit : (value > kViewPortLimit ? kViewPortLimit : value);
+}
 
 // One placed instance of the stored form (the 48-byte record of the game
 // file). The two code fields hold slots of the code table (-1: no code).
@@ -165,6 +175,10 @@ public:
     void Serialise(IBuffer* buffer);
     // False when the block is cut short or holds counts its bytes cannot.
     bool Deserialise(IBuffer* buffer, bool registerInstances);
+    // Reads a room block as Deserialise would, keeping nothing: false when
+    // Deserialise would fail or read past the data, and when two of its
+    // instances share an id.
+    static bool CheckSaved(SaveCheck& check);
 
     int32_t lastFoundTile = -1;
     char* caption = nullptr;  // memory-manager text, or null

@@ -1,6 +1,7 @@
 // Drawing the current room once through the view set up by the frame: the
 // clear, Draw Begin, the layers from the back or the older background,
 // instance and tile pass, and Draw End; and the element drawers.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,15 @@ RoomParticleHooks g_RoomParticleHooks;
 namespace {
 
 constexpr uint32_t kNotDrawn = InstanceFlag::Deleted | InstanceFlag::Deactivated;
+
+// A position in whole pixels, truncated toward zero as a plain conversion
+// does; 0 for not a number, and the nearer end of the int range beyond it.
+int64_t WholePixel(float v) {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int64_t>(v);
+}
 
 bool CameraIs2D() {
     CCamera* camera = g_CameraManager.GetActiveCamera();
@@ -352,20 +362,22 @@ void Room_DrawTilemap(CLayer* layer, CLayerTilemapElement* map, float x, float y
     if (tex.direct) {
         GLTexture* texture = TexturePage_GetTexture(tex.texturePage);
         if (!texture) return;
-        const int32_t ox = static_cast<int32_t>(cornerX), oy = static_cast<int32_t>(cornerY);
-        int32_t c0 = (rect[0] - ox) / tw, c1 = (tw - ox + rect[2]) / tw;
-        int32_t r0 = (rect[1] - oy) / th, r1 = (th - oy + rect[3]) / th;
-        if (c0 < 0) c0 = 0;
-        if (r0 < 0) r0 = 0;
-        if (c1 > map->width) c1 = map->width;
-        if (r1 > map->height) r1 = map->height;
+        // The cells under the visible rectangle, worked out in 64 bits from
+        // a whole-pixel corner. Mended: a corner that was not a number, or
+        // lay outside the int range (a layer moved there by a script or by
+        // its speed), made the conversion and the subtractions overflow.
+        const int64_t ox = WholePixel(cornerX), oy = WholePixel(cornerY);
+        const int64_t c0 = std::max<int64_t>((rect[0] - ox) / tw, 0);
+        const int64_t c1 = std::min<int64_t>((tw - ox + rect[2]) / tw, map->width);
+        const int64_t r0 = std::max<int64_t>((rect[1] - oy) / th, 0);
+        const int64_t r1 = std::min<int64_t>((th - oy + rect[3]) / th, map->height);
         if (c0 >= c1 || r0 >= r1) return;
         const int32_t perRun = Batch_GetMaxVertices() / 6;
         int64_t remaining = static_cast<int64_t>(c1 - c0) * (r1 - r0);
         BatchVertex* v = nullptr;
         int32_t left = 0;  // tiles left in the current run
-        for (int32_t row = r0; row < r1; ++row) {
-            for (int32_t col = c0; col < c1; ++col, --remaining) {
+        for (int32_t row = static_cast<int32_t>(r0); row < r1; ++row) {
+            for (int32_t col = static_cast<int32_t>(c0); col < c1; ++col, --remaining) {
                 if (left == 0) {
                     const int32_t want = remaining < perRun ? static_cast<int32_t>(remaining) : perRun;
                     v = static_cast<BatchVertex*>(Batch_AllocVertices(4, texture, 24, want * 6));

@@ -153,10 +153,12 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
         view.yview = static_cast<float>(GameFile_I32(v + 8));
         view.wview = static_cast<float>(GameFile_I32(v + 12));
         view.hview = static_cast<float>(GameFile_I32(v + 16));
-        view.xport = GameFile_I32(v + 20);
-        view.yport = GameFile_I32(v + 24);
-        view.wport = GameFile_I32(v + 28);
-        view.hport = GameFile_I32(v + 32);
+        // Mended: ports were taken as any 32-bit numbers, and a port's
+        // position plus its size overflowed.
+        view.xport = View_ClampPort(GameFile_I32(v + 20));
+        view.yport = View_ClampPort(GameFile_I32(v + 24));
+        view.wport = View_ClampPort(GameFile_I32(v + 28));
+        view.hport = View_ClampPort(GameFile_I32(v + 32));
         view.angle = 0.0f;
         view.hborder = GameFile_I32(v + 36);
         view.vborder = GameFile_I32(v + 40);

@@ -111,10 +111,10 @@ BUILTIN_FUNCTION(F_RoomSetView) {
     v.yview = DVGF(args, 4);
     v.wview = DVGF(args, 5);
     v.hview = DVGF(args, 6);
-    v.xport = DVGI32(args, 7);
-    v.yport = DVGI32(args, 8);
-    v.wport = DVGI32(args, 9);
-    v.hport = DVGI32(args, 10);
+    v.xport = View_ClampPort(DVGI32(args, 7));
+    v.yport = View_ClampPort(DVGI32(args, 8));
+    v.wport = View_ClampPort(DVGI32(args, 9));
+    v.hport = View_ClampPort(DVGI32(args, 10));
     v.hborder = DVGI32(args, 11);
     v.vborder = DVGI32(args, 12);
     v.hspeed = DVGI32(args, 13);
@@ -127,10 +127,10 @@ BUILTIN_FUNCTION(F_RoomSetViewport) {
     if (view == nullptr) return;
     RoomView& v = *view;
     v.visible = DVGB(args, 2);
-    v.xport = DVGI32(args, 3);
-    v.yport = DVGI32(args, 4);
-    v.wport = DVGI32(args, 5);
-    v.hport = DVGI32(args, 6);
+    v.xport = View_ClampPort(DVGI32(args, 3));
+    v.yport = View_ClampPort(DVGI32(args, 4));
+    v.wport = View_ClampPort(DVGI32(args, 5));
+    v.hport = View_ClampPort(DVGI32(args, 6));
 }
 
 BUILTIN_FUNCTION(F_RoomGetViewport) {

@@ -1,5 +1,8 @@
 // A room's piece of a saved game: properties, background slots, views,
 // run-time tiles, layers and both instance lists.
+#include <algorithm>
+#include <vector>
+
 #include "engine/foundation/memory_manager.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance.h"
@@ -12,8 +15,13 @@
 namespace {
 
 // The fewest bytes each record can take, to bound counts read from a state.
-constexpr int32_t kTileBytes = 15 * 4;
-constexpr int32_t kLayerBytes = 16 * 4;
+// Mended: a tile was taken as 15 values and a layer as 64 bytes, so that a
+// valid state with many tiles, or layers without names, near its end was
+// refused as cut short.
+constexpr int32_t kTileBytes = 14 * 4;
+// Id, name (its terminator at least), depth, position, speeds, two flags,
+// three scripts and four element counts.
+constexpr int32_t kLayerBytes = 4 + 1 + 4 + 4 * 4 + 2 * 4 + 3 * 4 + 4 * 4;
 constexpr int32_t kInstanceBytes = 45 * 4;
 
 int32_t Truncated(float f) {
@@ -127,10 +135,11 @@ bool CRoom::Deserialise(IBuffer* buffer, bool registerInstances) {
         v.yview = static_cast<float>(Save_ReadS32(buffer));
         v.wview = static_cast<float>(Save_ReadS32(buffer));
         v.hview = static_cast<float>(Save_ReadS32(buffer));
-        v.xport = Save_ReadS32(buffer);
-        v.yport = Save_ReadS32(buffer);
-        v.wport = Save_ReadS32(buffer);
-        v.hport = Save_ReadS32(buffer);
+        // Mended: an unbounded port overflowed its position plus its size.
+        v.xport = View_ClampPort(Save_ReadS32(buffer));
+        v.yport = View_ClampPort(Save_ReadS32(buffer));
+        v.wport = View_ClampPort(Save_ReadS32(buffer));
+        v.hport = View_ClampPort(Save_ReadS32(buffer));
         v.angle = Save_ReadF32(buffer);
         v.hborder = Save_ReadS32(buffer);
         v.vborder = Save_ReadS32(buffer);
@@ -186,4 +195,38 @@ bool CRoom::Deserialise(IBuffer* buffer, bool registerInstances) {
         if (n != saved) return false;
     }
     return true;
+}
+
+bool CRoom::CheckSaved(SaveCheck& check) {
+    // Keep in step with Deserialise.
+    check.Text();      // caption
+    check.Skip32(6);   // width to show colour
+    check.Text();      // creation code
+    check.Skip32(8 * 13);  // background slots
+    check.Bool();          // views enabled
+    check.Skip32(8 * 17);  // views
+    const int32_t tiles = check.S32();
+    if (!check.Count(tiles, kTileBytes)) return false;
+    check.Skip32(14 * tiles);
+    const int32_t layers = check.S32();
+    if (!check.Count(layers, kLayerBytes)) return false;
+    for (int32_t i = 0; i < layers; ++i) {
+        if (!Layer_CheckSaved(check)) return false;
+    }
+    // Two instances of a room never share an id: the id map would find
+    // only one of them.
+    std::vector<int32_t> ids;
+    for (int list = 0; list < 2; ++list) {
+        const int32_t n = check.S32();
+        if (!check.Count(n, kInstanceBytes)) return false;
+        ids.reserve(ids.size() + static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t id = 0;
+            if (!CInstance::CheckSavedState(check, &id)) return false;
+            ids.push_back(id);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return check.Refuse();
+    return check.Ok();
 }

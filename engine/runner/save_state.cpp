@@ -206,12 +206,58 @@ bool GameSave_Read(IBuffer* buffer) {
 
 namespace {
 
-bool ApplyState(IBuffer* buffer) {
-    const int32_t runningIndex = Room_CurrentIndex;
-    if (!GameSave_Read(buffer)) {
-        Room_CurrentIndex = runningIndex;
-        return false;
+bool IsRoomChangeCode(int32_t code) {
+    return code == ROOM_NONE || code == ROOM_GAME_END || code == ROOM_GAME_RESTART || code == ROOM_ABORT;
+}
+
+// Reads the whole state at the buffer's position as ApplyState will, and
+// keeps nothing of it: true when every part is there and well formed, the
+// current room is one the state holds, and the pending room change is one
+// the frame can make.
+bool CheckState(IBuffer* buffer) {
+    SaveCheck check(buffer);
+    // Keep in step with GameSave_Read and ApplyState.
+    if (check.S32() != kSaveStateVersion) return false;
+    check.S32();  // game id
+    const int32_t current = check.S32();
+    const int32_t newRoom = check.S32();
+    check.Skip32(4);  // transition to the score-display flag
+    check.Text();     // score caption
+    check.Skip32(2);  // lives, show lives
+    check.Text();     // lives caption
+    check.F64();      // health
+    check.Bool();     // show health
+    check.Text();     // health caption
+    check.Skip32(3);  // cursor sprite, frame counter, drawing enabled
+    if (!check.Ok()) return false;
+    if (!Variable_CheckGlobals(check) || !CCameraManager::CheckSaved(check)) return false;
+    const int32_t rooms = check.S32();
+    check.Skip32(2);  // last instance id, last tile id
+    if (!check.Count(rooms, kRoomSlotBytes)) return false;
+    bool currentHeld = false, newRoomHeld = false;
+    for (int32_t i = 0; i < rooms && check.Ok(); ++i) {
+        if (!check.Bool()) continue;
+        currentHeld = currentHeld || i == current;
+        newRoomHeld = newRoomHeld || i == newRoom;
+        if (!CRoom::CheckSaved(check)) return false;
     }
+    if (!VirtualButton_CheckSaved(check)) return false;
+    if (!currentHeld) return false;
+    if (newRoom < 0 ? !IsRoomChangeCode(newRoom) : !(newRoomHeld || Room_Exists(newRoom))) return false;
+    return check.Ok();
+}
+
+// Mended: a state that failed part of the way (cut short, say) had already
+// set the current room index and replaced the run state, globals and
+// cameras, and left the running room in a live-room slot the index no
+// longer named; the next room end freed the room with its pointer still in
+// the table. The whole state is now checked before any of it is applied.
+bool ApplyState(IBuffer* buffer) {
+    const int64_t start = buffer->Mark();
+    const bool whole = CheckState(buffer);
+    buffer->ReturnTo(start);
+    if (!whole) return false;
+    if (!GameSave_Read(buffer)) return false;
     const int32_t savedCurrent = Room_CurrentIndex;
     if (!Variable_LoadGlobals(buffer)) return false;
     if (!g_CameraManager.Deserialise(buffer)) return false;

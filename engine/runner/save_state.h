@@ -26,8 +26,10 @@ void GameLoad_QueueFile(const char* name);
 void GameLoad_QueueBuffer(int32_t bufferHandle);
 // Queues a buffer the caller keeps (as game_load_buffer does).
 void GameLoad_QueueIBuffer(IBuffer* buffer);
-// Applies the queued state, if any (start of the game step). True when a
-// state was applied in full.
+// Applies the queued state, if any (start of the game step). The state is
+// checked whole first: one that is cut short or malformed, or whose current
+// room it does not hold, is refused and the running game (and a game
+// buffer's position) stays exactly as it was. True when a state was applied.
 bool GameLoad_Apply();
 // Reads the run-state items; false when the version is not 852.
 bool GameSave_Read(IBuffer* buffer);

@@ -19,6 +19,8 @@ public:
     void WriteString(const char* text) override;
     char* ReadString() override;
     int64_t BytesLeft() const override;
+    int64_t Mark() const override { return static_cast<int64_t>(position_); }
+    void ReturnTo(int64_t mark) override { Seek(mark < 0 ? 0 : static_cast<size_t>(mark)); }
 
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     size_t Position() const { return position_; }

@@ -9,6 +9,7 @@
 #include "engine/data/ini_file.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/graphics.h"
+#include "engine/instance/save_stream.h"
 #include "engine/platform/touch.h"
 #include "engine/platform/window.h"
 #include "engine/room/view.h"
@@ -162,6 +163,20 @@ bool VirtualButton_Load(IBuffer* buffer) {
         for (int32_t* f : fields) *f = ReadNumber(buffer, kBufferS32);
     }
     return true;
+}
+
+bool VirtualButton_CheckSaved(SaveCheck& check) {
+    if (check.S32() != VIRTUAL_BUTTON_BLOCK_TAG) return check.Refuse();
+    const int32_t count = check.S32();
+    if (!check.Ok() || count < 0 || count > VIRTUAL_BUTTON_SLOTS) return check.Refuse();
+    // The records VirtualButton_Load reads: as many as the table will use.
+    const int32_t n = g_VirtualButtons.slots == nullptr ? 0 : count;
+    for (int32_t k = 0; k < n && check.Ok(); ++k) {
+        check.Number(kBufferS16, 2);
+        check.Number(kBufferS16, 2);
+        check.Skip32(10);
+    }
+    return check.Ok();
 }
 
 int32_t VirtualButton_CountShown() {

@@ -48,6 +48,11 @@ void VirtualButton_ClearAll();
 void VirtualButton_ReadOptions(IniFile* options);
 void VirtualButton_Save(IBuffer* buffer);
 bool VirtualButton_Load(IBuffer* buffer);
+class SaveCheck;
+// Reads the block as VirtualButton_Load would, keeping nothing: false when
+// it is cut short, has the wrong tag, or claims a slot count outside 0 to
+// the table's 128.
+bool VirtualButton_CheckSaved(SaveCheck& check);
 void VirtualButton_Draw();
 
 // The six vertices per shown slot that VirtualButton_Draw emits, written to

@@ -28,6 +28,10 @@ public:
     virtual char* ReadString() = 0;
     // Bytes between the position and the end of the data.
     virtual int64_t BytesLeft() const = 0;
+    // The read position as a mark, and a return to a mark taken earlier: a
+    // saved game is read once to check it and again to apply it.
+    virtual int64_t Mark() const = 0;
+    virtual void ReturnTo(int64_t mark) = 0;
 
     ScriptValue scratch = ScriptValue::Undefined();
 };

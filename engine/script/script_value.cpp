@@ -278,6 +278,49 @@ void DeserialiseValue(ScriptValue* v, IBuffer* buffer, int32_t depth) {
     }
 }
 
+// Keep in step with DeserialiseValue: the same reads in the same order.
+bool CheckValueRecord(IBuffer* buffer, int32_t depth) {
+    if (buffer->BytesLeft() < kMinRecordBytes) return false;
+    const uint32_t kind = static_cast<uint32_t>(ReadInt(buffer)) & kKindMask;
+    switch (static_cast<K>(kind)) {
+        case K::Real:
+        case K::Bool:
+        case K::Pointer:
+        case K::Int64:
+            if (buffer->BytesLeft() < 8) return false;
+            buffer->Read(static_cast<K>(kind) == K::Real || static_cast<K>(kind) == K::Bool ? kBufferF64 : kBufferU64,
+                         &buffer->scratch);
+            return true;
+        case K::String:
+            // The terminator at least; a text cut short is found by the
+            // value after it (a record never ends a saved game).
+            if (buffer->BytesLeft() < 1) return false;
+            MM_FREE(buffer->ReadString());
+            return true;
+        case K::Int32:
+            if (buffer->BytesLeft() < 4) return false;
+            ReadInt(buffer);
+            return true;
+        case K::Array: {
+            if (buffer->BytesLeft() < 4) return false;
+            const int32_t rows = ReadInt(buffer);
+            if (rows < 0 || rows > buffer->BytesLeft() / kMinRecordBytes) return false;
+            if (rows > 0 && depth >= kMaxRecordDepth) return false;
+            for (int32_t r = 0; r < rows; ++r) {
+                if (buffer->BytesLeft() < 4) return false;
+                const int32_t length = ReadInt(buffer);
+                if (length < 0 || length > buffer->BytesLeft() / kMinRecordBytes) return false;
+                for (int32_t c = 0; c < length; ++c) {
+                    if (!CheckValueRecord(buffer, depth + 1)) return false;
+                }
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -876,3 +919,5 @@ void ScriptValue_Deserialise(ScriptValue* v, IBuffer* buffer) {
     if (v->needsFree()) ScriptValue_Free(v);
     DeserialiseValue(v, buffer, 0);
 }
+
+bool ScriptValue_CheckRecord(IBuffer* buffer) { return CheckValueRecord(buffer, 0); }

@@ -195,6 +195,10 @@ void ScriptValue_AppendText(char** text, int32_t* capacity, int32_t* length, con
 uint32_t ScriptValue_Hash(const ScriptValue* v);
 void ScriptValue_Serialise(const ScriptValue* v, IBuffer* buffer);
 void ScriptValue_Deserialise(ScriptValue* v, IBuffer* buffer);
+// Reads a value record as ScriptValue_Deserialise does without making the
+// value: false when the record runs past the data, or holds a count or a
+// nesting the reader would not follow.
+bool ScriptValue_CheckRecord(IBuffer* buffer);
 
 // Strings (ref_string.cpp).
 void ScriptValue_MakeString(ScriptValue* v, const char* s);
