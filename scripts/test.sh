@@ -5,6 +5,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Every include points down the layer order of the areas.
 python3 scripts/check_layers.py
+# CI runs no benchmark, so it builds none (bench/ is left out of its build/;
+# a developer's build/ keeps them, RUNNER_BENCH=ON).
+if [ "${CI:-}" = true ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_BENCH=OFF >/dev/null
+fi
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 if [ -x scripts/sanitize.sh ]; then
