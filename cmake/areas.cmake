@@ -18,21 +18,44 @@ endfunction()
 
 # One test executable per folder under tests/ (test_<area>), from every
 # *_test.cpp in it, linked to the named libraries and registered with CTest.
+# Test code builds with RUNNER_TEST_FLAGS and the precompiled gtest header of
+# test_pch (tests/CMakeLists.txt); the engine it tests keeps its own flags.
 function(test_area name)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*_test.cpp)
   if(NOT srcs)
     return()
   endif()
-  # Executables on the whole engine install its providers as the runner does.
-  if("engine" IN_LIST A_LIBS)
-    list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/engine_test_environment.cpp)
-  endif()
-  # Every test executable can mark a process whose exit is not a leak.
-  list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/leak_check.cpp)
   add_executable(test_${name} ${srcs})
   set_property(GLOBAL APPEND PROPERTY RUNNER_UNIT_TESTS test_${name})
-  target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  # Every test executable can mark a process whose exit is not a leak, and
+  # executables on the whole engine install its providers as the runner does
+  # (both compiled once, as object libraries).
+  set(support test_leak_check)
+  if("engine" IN_LIST A_LIBS)
+    list(APPEND support test_engine_environment)
+  endif()
+  target_link_libraries(test_${name} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gtest_main)
+  runner_test_code(test_${name})
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "RUNNER_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+endfunction()
+
+# Test code (test executables and their helpers) is built to build fast: its
+# own work at run time is small next to the engine's, which keeps the project's
+# flags. RUNNER_TEST_FLAGS replace the optimisation and debug levels in
+# RelWithDebInfo builds.
+set(RUNNER_TEST_FLAGS "-O1 -g1" CACHE STRING
+    "Optimisation and debug flags of test code in RelWithDebInfo builds (the engine keeps -O2 -g)")
+separate_arguments(RUNNER_TEST_FLAGS_LIST UNIX_COMMAND "${RUNNER_TEST_FLAGS}")
+function(runner_test_flags target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${RUNNER_TEST_FLAGS_LIST}>")
+endfunction()
+
+# runner_test_code(<target>): test code with RUNNER_TEST_FLAGS and the gtest
+# header precompiled once, by test_pch, for every target built with the same
+# flags (CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns this off).
+function(runner_test_code target)
+  runner_test_flags(${target})
+  target_precompile_headers(${target} REUSE_FROM test_pch)
 endfunction()

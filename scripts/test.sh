@@ -6,6 +6,11 @@ scripts/install-deps.sh
 # Every include points down the layer order of the areas.
 python3 scripts/check_layers.py
 python3 scripts/lint_game.py  # the game code keeps to its mechanical authoring rules
+# CI runs no benchmark, so it builds none (bench/ is left out of its build/;
+# a developer's build/ keeps them, RUNNER_BENCH=ON).
+if [ "${CI:-}" = true ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_BENCH=OFF >/dev/null
+fi
 scripts/build.sh
 python3 scripts/check_links.py  # every link of the built area libraries points down too
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"

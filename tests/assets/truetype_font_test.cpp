@@ -30,6 +30,7 @@
 #include "tests/capture_console.h"
 #include "tests/draw/save_area.h"
 #include "tests/gfx_support/recording_device.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ class TrueTypeFontTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bytes_ = ReadFace();
-        if (bytes_.empty()) GTEST_SKIP() << "no DejaVu font";
+        if (bytes_.empty()) SKIP_OUTSIDE_CI() << "no DejaVu font";
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(640, 480);

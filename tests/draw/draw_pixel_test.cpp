@@ -22,6 +22,7 @@
 #include "tests/draw/pixel_device.h"
 #include "tests/game_chunk.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/texture_packer.h"
 
@@ -67,7 +68,7 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &console_;
         ASSERT_NO_FATAL_FAILURE(pixel_test::StartDevice("Pixels", kWidth, kHeight));

@@ -25,6 +25,7 @@
 #include "tests/draw/save_area.h"
 #include "tests/capture_console.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
         g_WindowConfig = WindowConfig{0, "Surfaces", nullptr, true, false, nullptr};

@@ -30,6 +30,7 @@
 #include "tests/draw/pixel_device.h"
 #include "tests/game_chunk.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
-        if (!std::ifstream(drawtest::kDejaVuFace).good()) GTEST_SKIP() << "no DejaVu font";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
+        if (!std::ifstream(drawtest::kDejaVuFace).good()) SKIP_OUTSIDE_CI() << "no DejaVu font";
         saved_ = MainConsole;
         MainConsole = &console_;
         ASSERT_NO_FATAL_FAILURE(pixel_test::StartDevice("Text", kWidth, kHeight));

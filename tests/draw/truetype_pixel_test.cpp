@@ -28,6 +28,7 @@
 #include "tests/draw/pixel_device.h"
 #include "tests/draw/save_area.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         std::ifstream in(kFace, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.empty()) GTEST_SKIP() << "no DejaVu font";
+        if (bytes.empty()) SKIP_OUTSIDE_CI() << "no DejaVu font";
         saved_ = MainConsole;
         MainConsole = &console_;
         save_ = std::make_unique<drawtest::TemporarySaveArea>("truetype_pixels");

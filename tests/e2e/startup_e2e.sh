@@ -40,7 +40,12 @@ run_x() {
 case $case in
   text_pixels)
     # Text drawn in a packed DejaVu font lands on the screen inside its box only.
-    [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || { echo "SKIP: no DejaVu font"; exit 0; }
+    # Without the font the case is skipped, except in CI (CI=true), where it fails.
+    if [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ]; then
+      [ "${CI:-}" = true ] && fail "no DejaVu font (required in CI)"
+      echo "SKIP: no DejaVu font"
+      exit 0
+    fi
     fixture text
     rc=$(run_x RUNNER_TEST_MAX_FRAMES=100 RUNNER_TEST_NO_PACING=1 --)
     [ "$rc" = 0 ] || fail "exit code $rc, expected 0"

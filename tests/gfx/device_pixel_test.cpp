@@ -26,6 +26,7 @@
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"
 #include "tests/gfx/gfx_chunks.h"
+#include "tests/skip_outside_ci.h"
 #include "tools/gamepack/shader_writer.h"
 #include "engine/platform/window.h"
 #include "tests/capture_console.h"
@@ -42,7 +43,7 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
         g_WindowConfig = WindowConfig{0, "Pixels", nullptr, true, false, nullptr};

@@ -15,6 +15,7 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         unsetenv("RUNNER_TEST_DIALOG_ANSWER");
         g_WindowConfig = WindowConfig{0, "Dialog Game", nullptr, true, false, nullptr};
         IO_ResetState();

@@ -23,6 +23,7 @@
 #include "engine/script/script_value.h"
 #include "tests/builtin_call_support.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ protected:
 
     void SetUp() override {
         WindowBuiltinsTest::SetUp();
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         g_WindowConfig = WindowConfig{0, "X Test", nullptr, true, false, nullptr};
         CreateDesktopWindow(320, 240);
         ASSERT_TRUE(Window_Exists());

@@ -7,13 +7,14 @@
 #include <X11/Xutil.h>
 
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
 TEST(WindowSizeHints, MinimumAndMaximumBothBecomeTheSize) {
     Window_SetSizeHints(200, 150);  // no window yet: nothing happens
     XvfbServer server;
-    if (!server.Running()) GTEST_SKIP() << "no virtual X server";
+    if (!server.Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
     g_WindowConfig = WindowConfig{WINDOW_INFO_SIZEABLE, "Hints", nullptr, true, false, nullptr};
     CreateDesktopWindow(320, 240);
     ASSERT_TRUE(Window_Exists());

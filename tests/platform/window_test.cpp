@@ -19,6 +19,7 @@
 #include "engine/platform/io_input.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/leak_check.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         g_WindowConfig = WindowConfig{0, "Test Game", nullptr, true, false, nullptr};
         IO_ResetState();
         IO_BeginStep();

@@ -10,6 +10,7 @@
 #include "engine/runner/input_record.h"
 #include "engine/runner/main_loop.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
 
     void SetUp() override {
         StepTest::SetUp();
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         g_WindowConfig = WindowConfig{0, "Input", nullptr, true, false, nullptr};
         client_ = XOpenDisplay(server_->Display().c_str());
         ASSERT_NE(client_, nullptr);

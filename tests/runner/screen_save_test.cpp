@@ -22,6 +22,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "no virtual X server";
+        if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &console_;
         char dir[] = "/tmp/shot_XXXXXX";

@@ -42,6 +42,7 @@
 #include "engine/instance/timeline.h"
 #include "engine/script/variable_names.h"
 #include "tests/platform/xvfb_server.h"
+#include "tests/skip_outside_ci.h"
 #include "tools/gamepack/game_writer.h"
 
 namespace {
@@ -105,7 +106,7 @@ protected:
     }
 
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no virtual X server";
+        if (std::getenv("DISPLAY") == nullptr) SKIP_OUTSIDE_CI() << "no virtual X server";
         const char* base = std::getenv("RUNNER_TEST_TMP");
         std::string pattern = std::string(base ? base : "/tmp") + "/startup_test.XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
