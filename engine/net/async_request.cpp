@@ -163,6 +163,11 @@ int32_t AsyncRequest_NextId() {
     return g_RequestCounter;
 }
 
+int32_t AsyncRequest_TakeId() {
+    MutexGuard lock(HttpMutex());
+    return g_RequestCounter++;
+}
+
 void AsyncRequest_FreeAll() {
     MutexGuard lock(HttpMutex());
     while (g_Head) {

@@ -80,6 +80,9 @@ HTTP_REQ_CONTEXT* AsyncRequest_FindById(int32_t id);
 int32_t AsyncRequest_Count();
 // The id the next record takes.
 int32_t AsyncRequest_NextId();
+// Takes the next id for a request that makes no record of its own here, so
+// no later record answers with the same id.
+int32_t AsyncRequest_TakeId();
 // Deletes every record without events or callbacks (shut-down).
 void AsyncRequest_FreeAll();
 // How buffers are freed after their event (the buffer subsystem installs it).

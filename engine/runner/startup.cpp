@@ -123,6 +123,7 @@
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
+#include "engine/services/external_call.h"
 #include "engine/services/store_services.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_host.h"
@@ -182,11 +183,13 @@ void Runner_InstallServices() {
     env.stopGame = StopGame;
     env.endGame = EndGameWithoutCode;
     env.showDialog = nullptr;  // until Runner_Start makes the error form
+    External_SetCallsDisabled(g_StartupOptions.extensionCallsOff);
 
     FunctionLookups lookups;
     lookups.findScript = Script_Find;
     lookups.findExtension = Extension_FindFunction;
     lookups.extensionArgCount = Extension_GetArgCount;
+    lookups.callExtension = Extension_CallById;
     lookups.usesCompiledCode = g_UseCompiledCode;
     Function_SetLookups(lookups);
 
@@ -262,7 +265,7 @@ void Runner_InstallProviders() {
     host.withBegin = WithIterator_Begin;
     host.withNext = WithIterator_Next;
     host.withEnd = WithIterator_End;
-    host.callExtension = External_Call;
+    host.callExtension = Extension_CallById;
     VM_SetHost(host);
     VMDebugger debugger;
     debugger.isAttached = Debug_IsConnected;

@@ -1,5 +1,0 @@
-// Stand-in for the extension chunk reader: it accepts the chunk until
-// extensions are built.
-#include "engine/services/extension.h"
-
-bool Extension_Load(const uint8_t*, uint32_t, const uint8_t*) { return true; }
