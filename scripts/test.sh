@@ -7,6 +7,7 @@ scripts/install-deps.sh
 python3 scripts/check_layers.py
 python3 scripts/lint_game.py  # the game code keeps to its mechanical authoring rules
 scripts/build.sh
+python3 scripts/check_links.py  # every link of the built area libraries points down too
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 if [ -x scripts/sanitize.sh ]; then
   scripts/sanitize.sh

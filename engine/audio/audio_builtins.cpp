@@ -37,7 +37,6 @@ void SetText(ScriptValue& result, const char* text) {
     ScriptValue_MakeString(&result, text != nullptr ? text : "");
 }
 
-#define AUDIO_BUILTIN(name) void F_##name(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args)
 // The adapters of audio_ builtins do nothing under "-noaudio".
 #define AUDIO_ON()      \
     (void)result;       \
@@ -46,145 +45,145 @@ void SetText(ScriptValue& result, const char* text) {
     if (Audio_Off) return
 
 // Playback, gain and pitch.
-AUDIO_BUILTIN(audio_play_sound) {
+BUILTIN_FUNCTION(F_audio_play_sound) {
     AUDIO_ON();
     const int32_t index = DVGI32(args, 0);
     const double priority = DVGR(args, 1);
     const int32_t loop = DVGI32(args, 2);
     SetReal(result, Audio_PlaySimpleSound(index, loop, static_cast<float>(priority)));
 }
-AUDIO_BUILTIN(audio_play_sound_on) {
+BUILTIN_FUNCTION(F_audio_play_sound_on) {
     AUDIO_ON();
     SetReal(result, Audio_PlaySound(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGF(args, 3)));
 }
-AUDIO_BUILTIN(audio_play_sound_at) {
+BUILTIN_FUNCTION(F_audio_play_sound_at) {
     AUDIO_ON();
     SetReal(result, Audio_PlaySoundAt(DVGI32(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4),
                                       DVGF(args, 5), DVGF(args, 6), DVGI32(args, 7), DVGF(args, 8)));
 }
-AUDIO_BUILTIN(audio_stop_sound) {
+BUILTIN_FUNCTION(F_audio_stop_sound) {
     AUDIO_ON();
     Audio_StopSound(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_pause_sound) {
+BUILTIN_FUNCTION(F_audio_pause_sound) {
     AUDIO_ON();
     Audio_PauseSound(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_resume_sound) {
+BUILTIN_FUNCTION(F_audio_resume_sound) {
     AUDIO_ON();
     Audio_ResumeSound(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_pause_all) {
+BUILTIN_FUNCTION(F_audio_pause_all) {
     AUDIO_ON();
     Audio_PauseAll();
 }
-AUDIO_BUILTIN(audio_resume_all) {
+BUILTIN_FUNCTION(F_audio_resume_all) {
     AUDIO_ON();
     Audio_ResumeAll();
 }
-AUDIO_BUILTIN(audio_stop_all) {
+BUILTIN_FUNCTION(F_audio_stop_all) {
     AUDIO_ON();
     Audio_StopAll(false);
 }
-AUDIO_BUILTIN(audio_is_playing) {
+BUILTIN_FUNCTION(F_audio_is_playing) {
     AUDIO_ON();
     SetReal(result, Audio_IsPlaying(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_is_paused) {
+BUILTIN_FUNCTION(F_audio_is_paused) {
     AUDIO_ON();
     SetReal(result, Audio_IsPaused(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_exists) {
+BUILTIN_FUNCTION(F_audio_exists) {
     AUDIO_ON();
     SetReal(result, Audio_Exists(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_sound_is_playable) {
+BUILTIN_FUNCTION(F_audio_sound_is_playable) {
     (void)argc;
     SetReal(result, Audio_Exists(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_system_is_available) {
+BUILTIN_FUNCTION(F_audio_system_is_available) {
     (void)argc;
     (void)args;
     SetReal(result, 1.0);
 }
-AUDIO_BUILTIN(audio_system) {
+BUILTIN_FUNCTION(F_audio_system) {
     AUDIO_ON();
     SetReal(result, g_Audio.useNewAudio ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_get_type) {
+BUILTIN_FUNCTION(F_audio_get_type) {
     AUDIO_ON();
     SetReal(result, Audio_GetType(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_get_name) {
+BUILTIN_FUNCTION(F_audio_get_name) {
     AUDIO_ON();
     SetText(result, Audio_GetName(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_sound_gain) {
+BUILTIN_FUNCTION(F_audio_sound_gain) {
     AUDIO_ON();
     const int32_t index = DVGI32(args, 0);
     const float gain = DVGF(args, 1);
     Audio_SetGain(index, gain, DVGR(args, 2));
 }
-AUDIO_BUILTIN(audio_sound_pitch) {
+BUILTIN_FUNCTION(F_audio_sound_pitch) {
     AUDIO_ON();
     Audio_SetPitch(DVGI32(args, 0), DVGF(args, 1));
 }
-AUDIO_BUILTIN(audio_sound_get_gain) {
+BUILTIN_FUNCTION(F_audio_sound_get_gain) {
     AUDIO_ON();
     SetReal(result, Audio_GetGain(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_sound_get_pitch) {
+BUILTIN_FUNCTION(F_audio_sound_get_pitch) {
     AUDIO_ON();
     SetReal(result, Audio_GetPitch(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_sound_length) {
+BUILTIN_FUNCTION(F_audio_sound_length) {
     AUDIO_ON();
     SetReal(result, Audio_SoundLength(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_sound_set_track_position) {
+BUILTIN_FUNCTION(F_audio_sound_set_track_position) {
     AUDIO_ON();
     Audio_SetTrackPos(DVGI32(args, 0), DVGF(args, 1));
 }
-AUDIO_BUILTIN(audio_sound_get_track_position) {
+BUILTIN_FUNCTION(F_audio_sound_get_track_position) {
     AUDIO_ON();
     SetReal(result, Audio_GetTrackPos(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_channel_num) {
+BUILTIN_FUNCTION(F_audio_channel_num) {
     AUDIO_ON();
     Audio_SetChannelCount(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_master_gain) {
+BUILTIN_FUNCTION(F_audio_master_gain) {
     AUDIO_ON();
     Audio_SetMasterGain(DVGF(args, 0));
 }
-AUDIO_BUILTIN(audio_set_master_gain) {
+BUILTIN_FUNCTION(F_audio_set_master_gain) {
     AUDIO_ON();
     const int32_t listener = DVGI32(args, 0);
     const float gain = DVGF(args, 1);
     if (listener == 0) Audio_SetMasterGain(gain);
 }
-AUDIO_BUILTIN(audio_get_master_gain) {
+BUILTIN_FUNCTION(F_audio_get_master_gain) {
     AUDIO_ON();
     SetReal(result, DVGI32(args, 0) == 0 ? Audio_GetMasterGain() : 0.0f);
 }
-AUDIO_BUILTIN(audio_falloff_set_model) {
+BUILTIN_FUNCTION(F_audio_falloff_set_model) {
     AUDIO_ON();
     Audio_SetFalloffModel(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_debug) {
+BUILTIN_FUNCTION(F_audio_debug) {
     AUDIO_ON();
     Audio_SetOverlayFlags(DVGI32(args, 0) > 0 ? kOverlayAudio : 0u);
 }
-#define AUDIO_DEPRECATED(name)                                          \
-    AUDIO_BUILTIN(name) {                                               \
-        AUDIO_ON();                                                     \
-        MainConsole->Output(#name " :: deprecated function\n");         \
+#define AUDIO_DEPRECATED(name)                                  \
+    BUILTIN_FUNCTION(F_##name) {                                \
+        AUDIO_ON();                                             \
+        MainConsole->Output(#name " :: deprecated function\n"); \
     }
 AUDIO_DEPRECATED(audio_play_music)
 AUDIO_DEPRECATED(audio_stop_music)
 AUDIO_DEPRECATED(audio_pause_music)
 AUDIO_DEPRECATED(audio_resume_music)
-AUDIO_BUILTIN(audio_music_is_playing) {
+BUILTIN_FUNCTION(F_audio_music_is_playing) {
     AUDIO_ON();
     MainConsole->Output("audio_music_is_playing :: deprecated function\n");
     SetReal(result, 0.0);
@@ -192,95 +191,95 @@ AUDIO_BUILTIN(audio_music_is_playing) {
 AUDIO_DEPRECATED(audio_music_gain)
 
 // Listener and emitters.
-AUDIO_BUILTIN(audio_listener_position) {
+BUILTIN_FUNCTION(F_audio_listener_position) {
     AUDIO_ON();
     Audio_ListenerSetPosition(0, DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
 }
-AUDIO_BUILTIN(audio_listener_velocity) {
+BUILTIN_FUNCTION(F_audio_listener_velocity) {
     AUDIO_ON();
     Audio_ListenerSetVelocity(0, DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
 }
-AUDIO_BUILTIN(audio_listener_orientation) {
+BUILTIN_FUNCTION(F_audio_listener_orientation) {
     AUDIO_ON();
     Audio_ListenerSetOrientation(0, DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4),
                                  DVGF(args, 5));
 }
-AUDIO_BUILTIN(audio_listener_set_position) {
+BUILTIN_FUNCTION(F_audio_listener_set_position) {
     AUDIO_ON();
     Audio_ListenerSetPosition(DVGI32(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-AUDIO_BUILTIN(audio_listener_set_velocity) {
+BUILTIN_FUNCTION(F_audio_listener_set_velocity) {
     AUDIO_ON();
     Audio_ListenerSetVelocity(DVGI32(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-AUDIO_BUILTIN(audio_listener_set_orientation) {
+BUILTIN_FUNCTION(F_audio_listener_set_orientation) {
     AUDIO_ON();
     Audio_ListenerSetOrientation(DVGI32(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4),
                                  DVGF(args, 5), DVGF(args, 6));
 }
-AUDIO_BUILTIN(audio_listener_get_data) {
+BUILTIN_FUNCTION(F_audio_listener_get_data) {
     AUDIO_ON();
     SetReal(result, Audio_ListenerGetData(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_get_listener_count) {
+BUILTIN_FUNCTION(F_audio_get_listener_count) {
     AUDIO_ON();
     SetReal(result, 1.0);
 }
-AUDIO_BUILTIN(audio_get_listener_info) {
+BUILTIN_FUNCTION(F_audio_get_listener_info) {
     AUDIO_ON();
     SetReal(result, Audio_GetListenerInfo(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_get_listener_mask) {
+BUILTIN_FUNCTION(F_audio_get_listener_mask) {
     AUDIO_ON();
     SetReal(result, g_Audio.defaultListenerMask);
 }
-AUDIO_BUILTIN(audio_set_listener_mask) {
+BUILTIN_FUNCTION(F_audio_set_listener_mask) {
     AUDIO_ON();
     g_Audio.defaultListenerMask = DVGU32(args, 0);
 }
-AUDIO_BUILTIN(audio_emitter_create) {
+BUILTIN_FUNCTION(F_audio_emitter_create) {
     AUDIO_ON();
     SetReal(result, Audio_EmitterCreate());
 }
-AUDIO_BUILTIN(audio_emitter_free) {
+BUILTIN_FUNCTION(F_audio_emitter_free) {
     AUDIO_ON();
     Audio_EmitterFree(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_emitter_exists) {
+BUILTIN_FUNCTION(F_audio_emitter_exists) {
     AUDIO_ON();
     SetReal(result, Audio_EmitterExists(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_emitter_position) {
+BUILTIN_FUNCTION(F_audio_emitter_position) {
     AUDIO_ON();
     Audio_EmitterSetPosition(DVGI32(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-AUDIO_BUILTIN(audio_emitter_velocity) {
+BUILTIN_FUNCTION(F_audio_emitter_velocity) {
     AUDIO_ON();
     Audio_EmitterSetVelocity(DVGI32(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-AUDIO_BUILTIN(audio_emitter_falloff) {
+BUILTIN_FUNCTION(F_audio_emitter_falloff) {
     AUDIO_ON();
     Audio_EmitterSetFalloff(DVGI32(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-AUDIO_BUILTIN(audio_emitter_gain) {
+BUILTIN_FUNCTION(F_audio_emitter_gain) {
     AUDIO_ON();
     Audio_EmitterSetGain(DVGI32(args, 0), DVGF(args, 1));
 }
-AUDIO_BUILTIN(audio_emitter_pitch) {
+BUILTIN_FUNCTION(F_audio_emitter_pitch) {
     AUDIO_ON();
     Audio_EmitterSetPitch(DVGI32(args, 0), DVGF(args, 1));
 }
-AUDIO_BUILTIN(audio_emitter_get_gain) {
+BUILTIN_FUNCTION(F_audio_emitter_get_gain) {
     AUDIO_ON();
     SetReal(result, Audio_EmitterGetGain(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_emitter_get_pitch) {
+BUILTIN_FUNCTION(F_audio_emitter_get_pitch) {
     AUDIO_ON();
     SetReal(result, Audio_EmitterGetPitch(DVGI32(args, 0)));
 }
-#define EMITTER_COORDINATE(name, which)                                    \
-    AUDIO_BUILTIN(name) {                                                  \
-        AUDIO_ON();                                                        \
+#define EMITTER_COORDINATE(name, which)                                      \
+    BUILTIN_FUNCTION(F_##name) {                                             \
+        AUDIO_ON();                                                          \
         SetReal(result, Audio_EmitterGetCoordinate(DVGI32(args, 0), which)); \
     }
 EMITTER_COORDINATE(audio_emitter_get_x, 0)
@@ -289,139 +288,139 @@ EMITTER_COORDINATE(audio_emitter_get_z, 2)
 EMITTER_COORDINATE(audio_emitter_get_vx, 3)
 EMITTER_COORDINATE(audio_emitter_get_vy, 4)
 EMITTER_COORDINATE(audio_emitter_get_vz, 5)
-AUDIO_BUILTIN(audio_emitter_get_listener_mask) {
+BUILTIN_FUNCTION(F_audio_emitter_get_listener_mask) {
     AUDIO_ON();
     SetReal(result, Audio_EmitterGetListenerMask(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_emitter_set_listener_mask) {
+BUILTIN_FUNCTION(F_audio_emitter_set_listener_mask) {
     AUDIO_ON();
     Audio_EmitterSetListenerMask(DVGI32(args, 0), DVGU32(args, 1));
 }
-AUDIO_BUILTIN(audio_sound_get_listener_mask) {
+BUILTIN_FUNCTION(F_audio_sound_get_listener_mask) {
     AUDIO_ON();
     SetReal(result, Audio_GetSoundListenerMask(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_sound_set_listener_mask) {
+BUILTIN_FUNCTION(F_audio_sound_set_listener_mask) {
     AUDIO_ON();
     Audio_SetSoundListenerMask(DVGI32(args, 0), DVGU32(args, 1));
 }
 
 // Groups, buffer sounds, play queues, recorders, sync groups and streams.
-AUDIO_BUILTIN(audio_group_load) {
+BUILTIN_FUNCTION(F_audio_group_load) {
     AUDIO_ON();
     SetReal(result, AudioGroup_StartLoad(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_group_unload) {
+BUILTIN_FUNCTION(F_audio_group_unload) {
     AUDIO_ON();
     SetReal(result, AudioGroup_Unload(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_group_is_loaded) {
+BUILTIN_FUNCTION(F_audio_group_is_loaded) {
     AUDIO_ON();
     SetReal(result, AudioGroup_IsLoaded(DVGI32(args, 0)) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_group_load_progress) {
+BUILTIN_FUNCTION(F_audio_group_load_progress) {
     AUDIO_ON();
     SetReal(result, AudioGroup_Progress(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_group_name) {
+BUILTIN_FUNCTION(F_audio_group_name) {
     AUDIO_ON();
     SetText(result, AudioGroup_GetName(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_group_stop_all) {
+BUILTIN_FUNCTION(F_audio_group_stop_all) {
     AUDIO_ON();
     Audio_GroupStopAll(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_group_set_gain) {
+BUILTIN_FUNCTION(F_audio_group_set_gain) {
     AUDIO_ON();
     const int32_t group = DVGI32(args, 0);
     const float gain = DVGF(args, 1);
     Audio_GroupSetGain(group, gain, DVGR(args, 2));
 }
-AUDIO_BUILTIN(audio_create_buffer_sound) {
+BUILTIN_FUNCTION(F_audio_create_buffer_sound) {
     AUDIO_ON();
     SetReal(result, Audio_CreateBufferSound(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3),
                                             DVGI32(args, 4), DVGI32(args, 5)));
 }
-AUDIO_BUILTIN(audio_free_buffer_sound) {
+BUILTIN_FUNCTION(F_audio_free_buffer_sound) {
     AUDIO_ON();
     SetReal(result, Audio_FreeBufferSound(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_create_play_queue) {
+BUILTIN_FUNCTION(F_audio_create_play_queue) {
     AUDIO_ON();
     SetReal(result, Audio_CreatePlayQueue(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2)));
 }
-AUDIO_BUILTIN(audio_free_play_queue) {
+BUILTIN_FUNCTION(F_audio_free_play_queue) {
     AUDIO_ON();
     SetReal(result, Audio_FreePlayQueue(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_queue_sound) {
+BUILTIN_FUNCTION(F_audio_queue_sound) {
     AUDIO_ON();
     SetReal(result, Audio_QueueSound(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3)));
 }
-AUDIO_BUILTIN(audio_start_recording) {
+BUILTIN_FUNCTION(F_audio_start_recording) {
     AUDIO_ON();
     SetReal(result, Audio_StartRecording(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_stop_recording) {
+BUILTIN_FUNCTION(F_audio_stop_recording) {
     (void)argc;
     SetReal(result, Audio_StopRecording(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_get_recorder_count) {
+BUILTIN_FUNCTION(F_audio_get_recorder_count) {
     AUDIO_ON();
     SetReal(result, Audio_EnumerateRecorders());
 }
-AUDIO_BUILTIN(audio_get_recorder_info) {
+BUILTIN_FUNCTION(F_audio_get_recorder_info) {
     AUDIO_ON();
     SetReal(result, Audio_GetRecorderInfo(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_create_sync_group) {
+BUILTIN_FUNCTION(F_audio_create_sync_group) {
     AUDIO_ON();
     SetReal(result, Audio_CreateSyncGroup(DVGI32(args, 0) > 0));
 }
-AUDIO_BUILTIN(audio_destroy_sync_group) {
+BUILTIN_FUNCTION(F_audio_destroy_sync_group) {
     AUDIO_ON();
     g_OggAudio.DestroySyncGroup(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_play_in_sync_group) {
+BUILTIN_FUNCTION(F_audio_play_in_sync_group) {
     AUDIO_ON();
     SetReal(result, Audio_PlayInSyncGroup(DVGI32(args, 0), DVGI32(args, 1)));
 }
-AUDIO_BUILTIN(audio_start_sync_group) {
+BUILTIN_FUNCTION(F_audio_start_sync_group) {
     AUDIO_ON();
     g_OggAudio.PlaySyncGroup(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_pause_sync_group) {
+BUILTIN_FUNCTION(F_audio_pause_sync_group) {
     AUDIO_ON();
     g_OggAudio.PauseSyncGroup(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_resume_sync_group) {
+BUILTIN_FUNCTION(F_audio_resume_sync_group) {
     AUDIO_ON();
     g_OggAudio.ResumeSyncGroup(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_stop_sync_group) {
+BUILTIN_FUNCTION(F_audio_stop_sync_group) {
     AUDIO_ON();
     g_OggAudio.StopSyncGroup(DVGI32(args, 0));
 }
-AUDIO_BUILTIN(audio_sync_group_get_track_pos) {
+BUILTIN_FUNCTION(F_audio_sync_group_get_track_pos) {
     AUDIO_ON();
     SetReal(result, g_OggAudio.GetSyncGroupPosition(DVGI32(args, 0)));
 }
-AUDIO_BUILTIN(audio_sync_group_debug) {
+BUILTIN_FUNCTION(F_audio_sync_group_debug) {
     AUDIO_ON();
     const int32_t group = DVGI32(args, 0);
     Audio_SetOverlayFlags(group == -1 ? 0u : kOverlayAudioSync);
     g_OggAudio.SetSyncDebugGroup(group);
 }
-AUDIO_BUILTIN(audio_sync_group_is_playing) {
+BUILTIN_FUNCTION(F_audio_sync_group_is_playing) {
     AUDIO_ON();
     const int32_t group = DVGI32(args, 0);
     SetReal(result, g_Audio.useNewAudio && g_OggAudio.IsSyncGroupPlaying(group) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(audio_create_stream) {
+BUILTIN_FUNCTION(F_audio_create_stream) {
     AUDIO_ON();
     SetReal(result, Audio_CreateStream(DVGS(args, 0)));
 }
-AUDIO_BUILTIN(audio_destroy_stream) {
+BUILTIN_FUNCTION(F_audio_destroy_stream) {
     AUDIO_ON();
     SetReal(result, Audio_DestroyStream(DVGI32(args, 0)));
 }
@@ -449,62 +448,62 @@ void PlayResource(ScriptValue* args, bool loop) {
     Sound_SetVolume(r->sampleId, 1, r->volume);
 }
 
-AUDIO_BUILTIN(sound_play) {
+BUILTIN_FUNCTION(F_sound_play) {
     LEGACY_ON();
     PlayResource(args, false);
 }
-AUDIO_BUILTIN(sound_loop) {
+BUILTIN_FUNCTION(F_sound_loop) {
     LEGACY_ON();
     PlayResource(args, true);
 }
-AUDIO_BUILTIN(sound_stop) {
+BUILTIN_FUNCTION(F_sound_stop) {
     LEGACY_ON();
     if (CSoundResource* r = SoundArg(args)) Sound_Stop(r->fileName, r->sampleId);
 }
-AUDIO_BUILTIN(sound_stop_all) {
+BUILTIN_FUNCTION(F_sound_stop_all) {
     LEGACY_ON();
     (void)args;
     Sound_StopAll();
 }
-AUDIO_BUILTIN(sound_isplaying) {
+BUILTIN_FUNCTION(F_sound_isplaying) {
     LEGACY_ON();
     const CSoundResource* r = Sound_Get(DVGI32(args, 0));
     SetReal(result, r != nullptr && Sound_IsPlaying(r->fileName, r->sampleId) ? 1.0 : 0.0);
 }
-AUDIO_BUILTIN(sound_volume) {
+BUILTIN_FUNCTION(F_sound_volume) {
     LEGACY_ON();
     CSoundResource* r = SoundArg(args);
     if (r == nullptr) return;
     r->volume = DVGR(args, 1);
     Sound_SetVolume(r->sampleId, 1, r->volume);
 }
-AUDIO_BUILTIN(sound_fade) {
+BUILTIN_FUNCTION(F_sound_fade) {
     LEGACY_ON();
     CSoundResource* r = SoundArg(args);
     if (r == nullptr) return;
     const double volume = DVGR(args, 1);
     Sound_SetVolume(r->sampleId, DVGI32(args, 2), volume);
 }
-AUDIO_BUILTIN(sound_global_volume) {
+BUILTIN_FUNCTION(F_sound_global_volume) {
     LEGACY_ON();
     SoundHardware::SetMasterVolume(DVGF(args, 0));
 }
-AUDIO_BUILTIN(sound_background_tempo) {
+BUILTIN_FUNCTION(F_sound_background_tempo) {
     LEGACY_ON();
     DVGR(args, 0);
 }
-AUDIO_BUILTIN(sound_set_search_directory) {
+BUILTIN_FUNCTION(F_sound_set_search_directory) {
     LEGACY_ON();
     DVGS(args, 0);
 }
 // Looks the sound up, loads its sample and reads its values: no effect.
-#define SOUND_NO_EFFECT(name, values)                          \
-    AUDIO_BUILTIN(name) {                                      \
-        LEGACY_ON();                                           \
-        CSoundResource* r = SoundArg(args);                    \
-        if (r == nullptr) return;                              \
-        r->GetSampleId();                                      \
-        for (int i = 1; i <= (values); ++i) DVGR(args, i);     \
+#define SOUND_NO_EFFECT(name, values)                      \
+    BUILTIN_FUNCTION(F_##name) {                           \
+        LEGACY_ON();                                       \
+        CSoundResource* r = SoundArg(args);                \
+        if (r == nullptr) return;                          \
+        r->GetSampleId();                                  \
+        for (int i = 1; i <= (values); ++i) DVGR(args, i); \
     }
 SOUND_NO_EFFECT(sound_pan, 1)
 SOUND_NO_EFFECT(sound_effect_set, 1)
@@ -521,10 +520,10 @@ SOUND_NO_EFFECT(sound_3d_set_sound_distance, 2)
 SOUND_NO_EFFECT(sound_3d_set_sound_cone, 6)
 
 // CD and MCI: fixed answers, no effect.
-#define CD_BUILTIN(name, answer)                \
-    AUDIO_BUILTIN(name) {                       \
-        (void)argc;                             \
-        (void)args;                             \
+#define CD_BUILTIN(name, answer)                      \
+    BUILTIN_FUNCTION(F_##name) {                      \
+        (void)argc;                                   \
+        (void)args;                                   \
         if ((answer) >= 0) SetReal(result, (answer)); \
     }
 CD_BUILTIN(cd_init, -1)
@@ -545,7 +544,7 @@ CD_BUILTIN(cd_set_position, -1)
 CD_BUILTIN(cd_set_track_position, -1)
 CD_BUILTIN(cd_open_door, -1)
 CD_BUILTIN(cd_close_door, -1)
-AUDIO_BUILTIN(MCI_command) {
+BUILTIN_FUNCTION(F_MCI_command) {
     (void)argc;
     (void)args;
     SetText(result, "");

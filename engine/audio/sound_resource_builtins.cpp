@@ -16,45 +16,41 @@
 
 namespace {
 
-#define SOUND_BUILTIN(name)                                                                           \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 bool NewAudio() { return g_Audio.useNewAudio; }
 
-SOUND_BUILTIN(F_SoundExists) {
+BUILTIN_FUNCTION(F_SoundExists) {
     const int32_t index = DVGI32(args, 0);
     result.setReal((NewAudio() ? Audio_Exists(index) : Sound_Exists(index)) ? 1 : 0);
 }
 
-SOUND_BUILTIN(F_SoundGetName) {
+BUILTIN_FUNCTION(F_SoundGetName) {
     const int32_t index = DVGI32(args, 0);
     ScriptValue_MakeString(&result, NewAudio() ? Audio_GetName(index) : Sound_GetName(index));
 }
 
-SOUND_BUILTIN(F_SoundGetKind) {
+BUILTIN_FUNCTION(F_SoundGetKind) {
     const CSoundResource* sound = Sound_Get(DVGI32(args, 0));
     result.setReal(sound != nullptr ? sound->kind : -1);
 }
 
-SOUND_BUILTIN(F_SoundGetPreload) {
+BUILTIN_FUNCTION(F_SoundGetPreload) {
     const CSoundResource* sound = Sound_Get(DVGI32(args, 0));
     result.setReal(sound != nullptr && sound->preload ? 1 : 0);
 }
 
-SOUND_BUILTIN(F_SoundDiscard) {
+BUILTIN_FUNCTION(F_SoundDiscard) {
     const int32_t index = DVGI32(args, 0);
     if (NewAudio()) return;
     if (CSoundResource* sound = Sound_Get(index)) sound->Discard();
 }
 
-SOUND_BUILTIN(F_SoundRestore) {
+BUILTIN_FUNCTION(F_SoundRestore) {
     const int32_t index = DVGI32(args, 0);
     if (NewAudio()) return;
     if (CSoundResource* sound = Sound_Get(index)) sound->Restore();
 }
 
-SOUND_BUILTIN(F_SoundAdd) {
+BUILTIN_FUNCTION(F_SoundAdd) {
     if (NewAudio()) return;
     const char* file = DVGS(args, 0);
     const int32_t kind = DVGI32(args, 1);
@@ -62,7 +58,7 @@ SOUND_BUILTIN(F_SoundAdd) {
     result.setReal(Sound_Add(file, kind, preload));
 }
 
-SOUND_BUILTIN(F_SoundReplace) {
+BUILTIN_FUNCTION(F_SoundReplace) {
     if (NewAudio()) return;
     const int32_t index = DVGI32(args, 0);
     const char* file = DVGS(args, 1);
@@ -71,7 +67,7 @@ SOUND_BUILTIN(F_SoundReplace) {
     result.setReal(Sound_Exists(index) && Sound_Replace(index, file, kind, preload) ? 1 : 0);
 }
 
-SOUND_BUILTIN(F_SoundDelete) {
+BUILTIN_FUNCTION(F_SoundDelete) {
     if (NewAudio()) return;
     const int32_t index = DVGI32(args, 0);
     if (!Sound_Exists(index)) {

@@ -2,18 +2,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
 #include "engine/assets/text.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/audio/legacy_sound.h"
 #include "engine/data/ds_value.h"
+#include "engine/draw/draw_state_builtins.h"
 #include "engine/draw/primitive_2d.h"
+#include "engine/draw/text_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/random.h"
+#include "engine/foundation/show_message.h"
 #include "engine/foundation/timing.h"
 #include "engine/foundation/value_helpers.h"
 #include "engine/gfx/graphics_core.h"
@@ -22,6 +27,11 @@
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_commands.h"
 #include "engine/instance/object.h"
+#include "engine/platform/io_input.h"
+#include "engine/platform/modal_dialog.h"
+#include "engine/platform/window.h"
+#include "engine/room/draw_room.h"
+#include "engine/room/room.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
@@ -30,13 +40,10 @@
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
 #include "engine/script/value_compare.h"
-#include "engine/sim/particle_actions.h"
+#include "engine/sim/particle_effects.h"
+#include "engine/sim/particles.h"
 
 namespace {
-
-#define ACTION(name)                                                                                  \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
 
 bool Relative() { return CurrentEvent.relative != 0; }
 float OffsetX(CInstance* self, float x) { return Relative() && self != nullptr ? x + self->x : x; }
@@ -44,68 +51,76 @@ float OffsetY(CInstance* self, float y) { return Relative() && self != nullptr ?
 
 void Report(const char* message) { Error_Report(message, false); }
 
-// ---- Runner operations, through their registered builtins and variables ----
+// The running room's size; 0 without a room.
+int32_t RoomWidth() { return Room_Current != nullptr ? Room_Current->width : 0; }
+int32_t RoomHeight() { return Room_Current != nullptr ? Room_Current->height : 0; }
 
-// Calls the builtin registered as name; false when there is none. The
-// result (when asked for) belongs to the caller.
-bool CallNamed(const char* name, CInstance* self, CInstance* other, std::initializer_list<ScriptValue> values,
-               ScriptValue* out = nullptr) {
-    int32_t id = -1;
-    if (!Function_Find(name, &id) || id < 0) return false;
-    BuiltinEntry* entry = nullptr;
-    BuiltinFunction fn = nullptr;
-    int32_t count = 0;
-    Function_GetEntry(id, &entry, &fn, &count);
-    if (fn == nullptr) return false;
-    ScriptValue args[12];
-    int n = 0;
-    for (const ScriptValue& v : values) {
-        if (n < 12) args[n++] = v;
-    }
-    ScriptValue result = ScriptValue::Undefined();
-    const char* saved = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = name;
-    fn(result, self, other, n, args);
-    g_CurrentBuiltinName = saved;
-    if (out != nullptr) {
-        *out = result;
-    } else {
-        ScriptValue_Free(&result);
-    }
-    return true;
+// ---- The runner's operations, through the hooks it installs ----
+
+ActionRunnerHooks g_Runner;
+bool g_RunnerInstalled = false;
+
+// A runner without its part of the contract: nothing sensible can go on.
+[[noreturn]] void HookFault(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    Error_Show(text, true);
+    std::abort();
 }
 
-double CallNamedReal(const char* name, CInstance* self, std::initializer_list<ScriptValue> values, double missing) {
-    ScriptValue r = ScriptValue::Undefined();
-    if (!CallNamed(name, self, self, values, &r)) return missing;
-    double d = missing;
-    if (r.is(ValueKind::Real) || r.is(ValueKind::Bool)) d = r.real;
-    ScriptValue_Free(&r);
-    return d;
+const ActionRunnerHooks& Runner() {
+    if (!g_RunnerInstalled) HookFault("An action ran before the runner installed the action hooks.");
+    return g_Runner;
 }
 
-ScriptValue Real(double d) { return ScriptValue::Real(d); }
-
-double GetGlobal(const char* name) {
-    const int32_t index = Variable_FindBuiltin(name);
-    const BuiltinVariableEntry* e = index >= 0 ? Variable_GetBuiltin(index) : nullptr;
+// A run-state value through its built-in variable's accessors.
+double Read(BuiltinVariableGetter get) {
     ScriptValue v = ScriptValue::Undefined();
-    if (e == nullptr || e->getter == nullptr || !e->getter(nullptr, 0, &v)) return 0.0;
+    if (!get(nullptr, 0, &v)) return 0.0;
     const double d = v.is(ValueKind::Real) || v.is(ValueKind::Bool) ? v.real : 0.0;
     ScriptValue_Free(&v);
     return d;
 }
-
-void SetGlobalValue(const char* name, const ScriptValue* value) {
-    const int32_t index = Variable_FindBuiltin(name);
-    const BuiltinVariableEntry* e = index >= 0 ? Variable_GetBuiltin(index) : nullptr;
-    if (e == nullptr || e->setter == nullptr) return;
-    e->setter(nullptr, 0, value);
+void Write(BuiltinVariableSetter set, double value) {
+    const ScriptValue v = ScriptValue::Real(value);
+    set(nullptr, 0, &v);
 }
 
-void SetGlobal(const char* name, double value) {
-    const ScriptValue v = ScriptValue::Real(value);
-    SetGlobalValue(name, &v);
+// Motion planning offers its steps only as the builtins mp_linear_step and
+// mp_potential_step so far. InitActionFunctions binds them once (the game
+// functions register them before the actions); a step that was not bound
+// is reported as not available, as the builtin itself does.
+struct BoundBuiltin {
+    const char* name;
+    BuiltinFunction fn;
+};
+BoundBuiltin g_LinearStep{"mp_linear_step", nullptr};
+BoundBuiltin g_PotentialStep{"mp_potential_step", nullptr};
+
+void Bind(BoundBuiltin* b) {
+    int32_t id = -1;
+    BuiltinEntry* entry = nullptr;
+    int32_t count = 0;
+    b->fn = nullptr;
+    if (Function_Find(b->name, &id) && id >= 0 && id < kFunctionIdScriptBase)
+        Function_GetEntry(id, &entry, &b->fn, &count);
+}
+
+void CallBound(const BoundBuiltin& b, CInstance* self, CInstance* other, ScriptValue* values, int count) {
+    const char* saved = g_CurrentBuiltinName;
+    g_CurrentBuiltinName = b.name;
+    if (b.fn == nullptr) {
+        Error_Runtime("%s is not available in this build", b.name);
+    } else {
+        ScriptValue result = ScriptValue::Undefined();
+        b.fn(result, self, other, count, values);
+        ScriptValue_Free(&result);
+    }
+    g_CurrentBuiltinName = saved;
+}
+
+// The text of a string argument, or null for any other value.
+const char* StringOrNull(int argc, ScriptValue* args, int i) {
+    return i < argc && args[i].is(ValueKind::String) ? ScriptValue_Text(&args[i]) : nullptr;
 }
 
 // The value's text with '#' turned into line breaks; a memory-manager block.
@@ -119,9 +134,9 @@ char* HashText(const ScriptValue* v, int32_t start) {
 
 // ---- Motion ----
 
-ACTION(F_ActionSetRelative) { CurrentEvent.relative = DVGB(args, 0) ? 1 : 0; }
+BUILTIN_FUNCTION(F_ActionSetRelative) { CurrentEvent.relative = DVGB(args, 0) ? 1 : 0; }
 
-ACTION(F_ActionMove) {
+BUILTIN_FUNCTION(F_ActionMove) {
     const char* directions = argc > 0 && args[0].is(ValueKind::String) ? DVGS(args, 0) : nullptr;
     if (directions == nullptr || std::strlen(directions) != 9) {
         Report("Wrong argument to action_move().");
@@ -144,7 +159,7 @@ ACTION(F_ActionMove) {
     }
 }
 
-ACTION(F_ActionSetMotion) {
+BUILTIN_FUNCTION(F_ActionSetMotion) {
     if (self == nullptr) return;
     const float direction = DVGF(args, 0), speed = DVGF(args, 1);
     if (Relative()) {
@@ -155,36 +170,36 @@ ACTION(F_ActionSetMotion) {
     }
 }
 
-ACTION(F_ActionSetHSpeed) {
+BUILTIN_FUNCTION(F_ActionSetHSpeed) {
     if (self != nullptr) self->SetHSpeed(DVGF(args, 0) + (Relative() ? self->hspeed : 0.0f));
 }
-ACTION(F_ActionSetVSpeed) {
+BUILTIN_FUNCTION(F_ActionSetVSpeed) {
     if (self != nullptr) self->SetVSpeed(DVGF(args, 0) + (Relative() ? self->vspeed : 0.0f));
 }
-ACTION(F_ActionSetGravity) {
+BUILTIN_FUNCTION(F_ActionSetGravity) {
     if (self == nullptr) return;
     const bool rel = Relative();
     self->gravityDirection = DVGF(args, 0) + (rel ? self->gravityDirection : 0.0f);
     self->gravity = DVGF(args, 1) + (rel ? self->gravity : 0.0f);
 }
-ACTION(F_ActionSetFriction) {
+BUILTIN_FUNCTION(F_ActionSetFriction) {
     if (self != nullptr) self->friction = DVGF(args, 0) + (Relative() ? self->friction : 0.0f);
 }
-ACTION(F_ActionMovePoint) {
-    CallNamed("move_towards_point", self, other,
-              {Real(OffsetX(self, DVGF(args, 0))), Real(OffsetY(self, DVGF(args, 1))), Real(DVGF(args, 2))});
+BUILTIN_FUNCTION(F_ActionMovePoint) {
+    if (self != nullptr)
+        self->MoveTowardsPoint(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), DVGF(args, 2));
 }
-ACTION(F_ActionMoveTo) {
+BUILTIN_FUNCTION(F_ActionMoveTo) {
     if (self != nullptr) self->SetPosition(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)));
 }
-ACTION(F_ActionMoveStart) {
+BUILTIN_FUNCTION(F_ActionMoveStart) {
     if (self != nullptr) self->SetPosition(self->xstart, self->ystart);
 }
 // A draw in [0, range); a range of 0 or less (a box as wide as the room)
 // leaves only the start.
 int32_t Draw(int32_t range) { return range > 0 ? Random_Int(range) : 0; }
 
-ACTION(F_ActionMoveRandom) {
+BUILTIN_FUNCTION(F_ActionMoveRandom) {
     if (self == nullptr) return;
     const int32_t hsnap = DVGI32(args, 0), vsnap = DVGI32(args, 1);
     const int32_t width = Instance_RoomWidth(), height = Instance_RoomHeight();
@@ -219,55 +234,59 @@ ACTION(F_ActionMoveRandom) {
         }
     }
 }
-ACTION(F_ActionSnap) { CallNamed("move_snap", self, other, {Real(DVGF(args, 0)), Real(DVGF(args, 1))}); }
-ACTION(F_ActionWrap) {
+BUILTIN_FUNCTION(F_ActionSnap) {
+    if (self != nullptr) self->MoveSnap(DVGF(args, 0), DVGF(args, 1));
+}
+BUILTIN_FUNCTION(F_ActionWrap) {
     if (self == nullptr) return;
     const int32_t v = DVGI32(args, 0);
     self->WrapByMotion(v == 0 || v == 2, v == 1 || v == 2);
 }
-ACTION(F_ActionReverseXDir) {
+BUILTIN_FUNCTION(F_ActionReverseXDir) {
     if (self != nullptr) self->SetHSpeed(-self->hspeed);
 }
-ACTION(F_ActionReverseYDir) {
+BUILTIN_FUNCTION(F_ActionReverseYDir) {
     if (self != nullptr) self->SetVSpeed(-self->vspeed);
 }
-ACTION(F_ActionMoveContact) {
+BUILTIN_FUNCTION(F_ActionMoveContact) {
     if (self != nullptr) self->MoveContact(DVGF(args, 0), DVGF(args, 1), DVGB(args, 2));
 }
-ACTION(F_ActionBounce) {
+BUILTIN_FUNCTION(F_ActionBounce) {
     if (self != nullptr) self->Bounce(DVGB(args, 0), DVGB(args, 1));
 }
-ACTION(F_ActionPath) {
+BUILTIN_FUNCTION(F_ActionPath) {
     if (self != nullptr) self->StartPath(DVGI32(args, 0), DVGB(args, 3), DVGI32(args, 2), DVGF(args, 1), 1.0f, 0.0f);
 }
-ACTION(F_ActionPathEnd) {
+BUILTIN_FUNCTION(F_ActionPathEnd) {
     if (self != nullptr) self->StartPath(-1, false, 0, 0.0f, 1.0f, 0.0f);
 }
-ACTION(F_ActionPathPosition) {
+BUILTIN_FUNCTION(F_ActionPathPosition) {
     if (self == nullptr) return;
     const float current = self->pathTimeline != nullptr ? self->pathTimeline->pathPosition : 0.0f;
     self->SetPathPosition(DVGF(args, 0) + (Relative() ? current : 0.0f));
 }
-ACTION(F_ActionPathSpeed) {
+BUILTIN_FUNCTION(F_ActionPathSpeed) {
     if (self == nullptr) return;
     InstancePathTimeline* block = self->PathTimeline();
     if (block == nullptr) return;
     block->pathSpeed = DVGF(args, 0) + (Relative() ? block->pathSpeed : 0.0f);
 }
-ACTION(F_ActionLinearStep) {
-    CallNamed("mp_linear_step", self, other,
-              {Real(OffsetX(self, DVGF(args, 0))), Real(OffsetY(self, DVGF(args, 1))), Real(DVGF(args, 2)),
-               Real(DVGB(args, 3) ? 1 : 0)});
+BUILTIN_FUNCTION(F_ActionLinearStep) {
+    ScriptValue values[4] = {ScriptValue::Real(OffsetX(self, DVGF(args, 0))),
+                             ScriptValue::Real(OffsetY(self, DVGF(args, 1))), ScriptValue::Real(DVGF(args, 2)),
+                             ScriptValue::Real(DVGB(args, 3) ? 1 : 0)};
+    CallBound(g_LinearStep, self, other, values, 4);
 }
-ACTION(F_ActionPotentialStep) {
-    CallNamed("mp_potential_step", self, other,
-              {Real(OffsetX(self, DVGF(args, 0))), Real(OffsetY(self, DVGF(args, 1))), Real(DVGF(args, 2)),
-               Real(DVGI32(args, 3) > 0 ? 1 : 0)});
+BUILTIN_FUNCTION(F_ActionPotentialStep) {
+    ScriptValue values[4] = {ScriptValue::Real(OffsetX(self, DVGF(args, 0))),
+                             ScriptValue::Real(OffsetY(self, DVGF(args, 1))), ScriptValue::Real(DVGF(args, 2)),
+                             ScriptValue::Real(DVGI32(args, 3) > 0 ? 1 : 0)};
+    CallBound(g_PotentialStep, self, other, values, 4);
 }
 
 // ---- Instances and sprites ----
 
-ACTION(F_ActionKillObject) {
+BUILTIN_FUNCTION(F_ActionKillObject) {
     if (self == nullptr || (self->flags & InstanceFlag::DestroyPerformed) != 0) return;
     self->flags |= InstanceFlag::DestroyPerformed;
     Event_PerformInstance(self, self, EventType::Destroy, 0);
@@ -300,18 +319,18 @@ bool ObjectOrReport(int32_t objectIndex) {
     return false;
 }
 
-ACTION(F_ActionCreateObject) {
+BUILTIN_FUNCTION(F_ActionCreateObject) {
     const int32_t o = DVGI32(args, 0);
     if (!ObjectOrReport(o)) return;
     CreateAt(o, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)), nullptr);
 }
-ACTION(F_ActionCreateObjectMotion) {
+BUILTIN_FUNCTION(F_ActionCreateObjectMotion) {
     const int32_t o = DVGI32(args, 0);
     if (!ObjectOrReport(o)) return;
     const float motion[2] = {DVGF(args, 3), DVGF(args, 4)};
     CreateAt(o, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)), motion);
 }
-ACTION(F_ActionCreateObjectRandom) {
+BUILTIN_FUNCTION(F_ActionCreateObjectRandom) {
     const int32_t objects[4] = {DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3)};
     bool any = false;
     for (int32_t o : objects) any = any || Object_Exists(o);
@@ -322,11 +341,13 @@ ACTION(F_ActionCreateObjectRandom) {
     } while (k < 0 || k > 3 || !Object_Exists(objects[k]));
     CreateAt(objects[k], OffsetX(self, DVGF(args, 4)), OffsetY(self, DVGF(args, 5)), nullptr);
 }
-ACTION(F_ActionChangeObject) {
+BUILTIN_FUNCTION(F_ActionChangeObject) {
     if (self != nullptr) Instance_Change(self, DVGI32(args, 0), DVGB(args, 1));
 }
-ACTION(F_ActionKillPosition) { Instance_DestroyAtPosition(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1))); }
-ACTION(F_ActionSetSprite) {
+BUILTIN_FUNCTION(F_ActionKillPosition) {
+    Instance_DestroyAtPosition(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)));
+}
+BUILTIN_FUNCTION(F_ActionSetSprite) {
     if (self == nullptr) return;
     Instance_SetSpriteChecked(self, DVGI32(args, 0));
     const float scale = DVGF(args, 1);
@@ -335,14 +356,14 @@ ACTION(F_ActionSetSprite) {
         self->SetImageYScale(scale);
     }
 }
-ACTION(F_ActionSpriteSet) {
+BUILTIN_FUNCTION(F_ActionSpriteSet) {
     if (self == nullptr) return;
     Instance_SetSpriteChecked(self, DVGI32(args, 0));
     const float subimage = DVGF(args, 1);
     if (subimage >= 0.0f) self->imageIndex = subimage;
     self->imageSpeed = DVGF(args, 2);
 }
-ACTION(F_ActionSpriteTransform) {
+BUILTIN_FUNCTION(F_ActionSpriteTransform) {
     if (self == nullptr) return;
     const float xs = DVGF(args, 0), ys = DVGF(args, 1);
     self->SetImageXScale(xs);
@@ -352,7 +373,7 @@ ACTION(F_ActionSpriteTransform) {
     if (mirror == 1 || mirror == 3) self->SetImageXScale(-xs);
     if (mirror == 2 || mirror == 3) self->SetImageYScale(-ys);
 }
-ACTION(F_ActionSpriteColor) {
+BUILTIN_FUNCTION(F_ActionSpriteColor) {
     if (self == nullptr) return;
     self->imageBlend = DVGU32(args, 0);
     self->UpdateSimpleDraw();
@@ -362,20 +383,16 @@ ACTION(F_ActionSpriteColor) {
 
 // ---- Sound, rooms, timing and timelines ----
 
-ACTION(F_ActionSound) { Audio_PlaySimpleSound(DVGI32(args, 0), DVGB(args, 1) ? 1 : 0, 1.0f); }
-ACTION(F_ActionEndSound) { Audio_StopSound(DVGI32(args, 0)); }
-ACTION(F_ActionIfSound) { result.setReal(Audio_IsPlaying(DVGI32(args, 0)) ? 1.0 : 0.0); }
-ACTION(F_ActionAnotherRoom) { CallNamed("room_goto", self, other, {Real(DVGI32(args, 0))}); }
-ACTION(F_ActionCurrentRoom) { CallNamed("room_restart", self, other, {}); }
-ACTION(F_ActionPreviousRoom) { CallNamed("room_goto_previous", self, other, {}); }
-ACTION(F_ActionNextRoom) { CallNamed("room_goto_next", self, other, {}); }
-ACTION(F_ActionIfPreviousRoom) {
-    result.setReal(GetGlobal("room") != GetGlobal("room_first") ? 1.0 : 0.0);
-}
-ACTION(F_ActionIfNextRoom) {
-    result.setReal(GetGlobal("room") != GetGlobal("room_last") ? 1.0 : 0.0);
-}
-ACTION(F_ActionSetAlarm) {
+BUILTIN_FUNCTION(F_ActionSound) { Audio_PlaySimpleSound(DVGI32(args, 0), DVGB(args, 1) ? 1 : 0, 1.0f); }
+BUILTIN_FUNCTION(F_ActionEndSound) { Audio_StopSound(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_ActionIfSound) { result.setReal(Audio_IsPlaying(DVGI32(args, 0)) ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionAnotherRoom) { Runner().roomGoto(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_ActionCurrentRoom) { Runner().roomRestart(); }
+BUILTIN_FUNCTION(F_ActionPreviousRoom) { Runner().roomGotoPrevious(); }
+BUILTIN_FUNCTION(F_ActionNextRoom) { Runner().roomGotoNext(); }
+BUILTIN_FUNCTION(F_ActionIfPreviousRoom) { result.setReal(Room_CurrentIndex != Room_First() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionIfNextRoom) { result.setReal(Room_CurrentIndex != Room_Last() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionSetAlarm) {
     if (self == nullptr) return;
     const int32_t alarm = DVGI32(args, 1);
     int32_t steps = DVGI32(args, 0);
@@ -383,30 +400,38 @@ ACTION(F_ActionSetAlarm) {
     if (Relative() && self->GetAlarm(alarm) >= 0) steps += self->GetAlarm(alarm);
     self->SetAlarm(alarm, steps);
 }
-ACTION(F_ActionSleep) {
-    if (DVGB(args, 1)) CallNamed("screen_redraw", self, other, {});
+BUILTIN_FUNCTION(F_ActionSleep) {
+    if (DVGB(args, 1)) {
+        // Mended: the redraw went to a builtin that exists nowhere, so a
+        // sleep with redraw showed nothing. The room is drawn and the frame
+        // ended, shown and started again.
+        DrawRoom();
+        End_Frame(true);
+        Window_SwapBuffers();
+        Start_Frame();
+    }
     Timing_Sleep(std::llrint(DVGR(args, 0) * 1000.0));
 }
-ACTION(F_ActionSetTimeline) {
+BUILTIN_FUNCTION(F_ActionSetTimeline) {
     InstancePathTimeline* block = self != nullptr ? self->PathTimeline() : nullptr;
     if (block == nullptr) return;
     block->timelineIndex = DVGI32(args, 0);
     block->timelinePosition = DVGF(args, 1);
     self->flags |= InstanceFlag::TimelineRunning;
 }
-ACTION(F_ActionSetTimelinePosition) {
+BUILTIN_FUNCTION(F_ActionSetTimelinePosition) {
     if (self == nullptr) return;
     const float current = self->pathTimeline != nullptr ? self->pathTimeline->timelinePosition : -1.0f;
     InstancePathTimeline* block = self->PathTimeline();
     if (block != nullptr) block->timelinePosition = DVGF(args, 0) + (Relative() ? current : 0.0f);
 }
-ACTION(F_ActionSetTimelineSpeed) {
+BUILTIN_FUNCTION(F_ActionSetTimelineSpeed) {
     if (self == nullptr) return;
     const float current = self->pathTimeline != nullptr ? self->pathTimeline->timelineSpeed : -1.0f;
     InstancePathTimeline* block = self->PathTimeline();
     if (block != nullptr) block->timelineSpeed = DVGF(args, 0) + (Relative() ? current : 0.0f);
 }
-ACTION(F_ActionTimelineSet) {
+BUILTIN_FUNCTION(F_ActionTimelineSet) {
     InstancePathTimeline* block = self != nullptr ? self->PathTimeline() : nullptr;
     if (block == nullptr) return;
     block->timelineIndex = DVGI32(args, 0);
@@ -422,13 +447,13 @@ ACTION(F_ActionTimelineSet) {
         self->flags &= ~InstanceFlag::TimelineLoops;
     }
 }
-ACTION(F_ActionTimelineStart) {
+BUILTIN_FUNCTION(F_ActionTimelineStart) {
     if (self != nullptr) self->flags |= InstanceFlag::TimelineRunning;
 }
-ACTION(F_ActionTimelinePause) {
+BUILTIN_FUNCTION(F_ActionTimelinePause) {
     if (self != nullptr) self->flags &= ~InstanceFlag::TimelineRunning;
 }
-ACTION(F_ActionTimelineStop) {
+BUILTIN_FUNCTION(F_ActionTimelineStop) {
     InstancePathTimeline* block = self != nullptr ? self->PathTimeline() : nullptr;
     if (block == nullptr) return;
     block->timelinePosition = 0.0f;
@@ -437,26 +462,23 @@ ACTION(F_ActionTimelineStop) {
 
 // ---- Messages, the game and resources ----
 
-ACTION(F_ActionMessage) {
+BUILTIN_FUNCTION(F_ActionMessage) {
     char* text = HashText(&args[0], 64);
-    ScriptValue v = ScriptValue::Undefined();
-    ScriptValue_MakeString(&v, text != nullptr ? text : "");
+    ShowMessage(text != nullptr ? text : "");
     MM_FREE(text);
-    CallNamed("show_message", self, other, {v});
-    ScriptValue_Free(&v);
-    CallNamed("io_clear", self, other, {});
+    IO_Clear();
 }
-ACTION(F_ActionShowInfo) { CallNamed("io_clear", self, other, {}); }
-ACTION(F_ActionShowVideo) {
+BUILTIN_FUNCTION(F_ActionShowInfo) { IO_Clear(); }
+BUILTIN_FUNCTION(F_ActionShowVideo) {
     const bool full = DVGB(args, 1);
-    CallNamed("splash_set_fullscreen", self, other, {Real(full ? 1 : 0)});
-    CallNamed("splash_set_main", self, other, {Real(full ? 0 : 1)});
-    CallNamed("io_clear", self, other, {});
+    Runner().splashSetFullscreen(full);
+    Runner().splashSetMain(!full);
+    IO_Clear();
 }
-ACTION(F_ActionEndGame) { CallNamed("game_end", self, other, {}); }
-ACTION(F_ActionRestartGame) { CallNamed("game_restart", self, other, {}); }
-ACTION(F_ActionSaveGame) { CallNamed("game_save", self, other, {args[0]}); }
-ACTION(F_ActionLoadGame) { CallNamed("game_load", self, other, {args[0]}); }
+BUILTIN_FUNCTION(F_ActionEndGame) { Runner().gameEnd(); }
+BUILTIN_FUNCTION(F_ActionRestartGame) { Runner().gameRestart(); }
+BUILTIN_FUNCTION(F_ActionSaveGame) { Runner().gameSave(StringOrNull(argc, args, 0)); }
+BUILTIN_FUNCTION(F_ActionLoadGame) { Runner().gameLoad(StringOrNull(argc, args, 0)); }
 // The two refusals every replace action shares.
 bool CanReplace(bool exists, ScriptValue* args) {
     if (!exists) {
@@ -470,30 +492,43 @@ bool CanReplace(bool exists, ScriptValue* args) {
     return true;
 }
 
-ACTION(F_ActionReplaceSprite) {
-    if (!CanReplace(Sprite_Exists(DVGI32(args, 0)), args)) return;
-    CallNamed("sprite_replace", self, other, {Real(DVGI32(args, 0)), args[1], Real(DVGI32(args, 2))});
+// Mended (the three replace actions): they handed sprite_replace,
+// sound_replace and background_replace only their first arguments, so the
+// flags and origin those read came from uninitialised values. Each resource
+// is now loaded again with the settings it holds.
+BUILTIN_FUNCTION(F_ActionReplaceSprite) {
+    const int32_t index = DVGI32(args, 0);
+    if (!CanReplace(Sprite_Exists(index), args)) return;
+    const CSprite* s = Sprite_Get(index);
+    Sprite_Replace(index, DVGS(args, 1), DVGI32(args, 2), s->precise, s->transparent, s->smooth, s->preload, s->xOrigin,
+                   s->yOrigin);
 }
-ACTION(F_ActionReplaceSound) {
-    if (!CanReplace(Audio_Exists(DVGI32(args, 0)), args)) return;
-    CallNamed("sound_replace", self, other, {Real(DVGI32(args, 0)), args[1]});
+BUILTIN_FUNCTION(F_ActionReplaceSound) {
+    const int32_t index = DVGI32(args, 0);
+    if (!CanReplace(Audio_Exists(index), args)) return;
+    // The legacy sound resources only: with the audio engine in use
+    // sound_replace does nothing either.
+    const CSoundResource* sound = g_Audio.useNewAudio ? nullptr : Sound_Get(index);
+    if (sound != nullptr) Sound_Replace(index, DVGS(args, 1), sound->kind, sound->preload);
 }
-ACTION(F_ActionReplaceBackground) {
-    if (!CanReplace(Background_Exists(DVGI32(args, 0)), args)) return;
-    CallNamed("background_replace", self, other, {Real(DVGI32(args, 0)), args[1]});
+BUILTIN_FUNCTION(F_ActionReplaceBackground) {
+    const int32_t index = DVGI32(args, 0);
+    if (!CanReplace(Background_Exists(index), args)) return;
+    const CBackground* b = Background_Get(index);
+    Background_Replace(index, DVGS(args, 1), b->transparent, b->smooth, b->preload);
 }
 
 // ---- Tests ----
 
-ACTION(F_ActionIf) { ScriptValue_Copy(&result, &args[0]); }
+BUILTIN_FUNCTION(F_ActionIf) { ScriptValue_Copy(&result, &args[0]); }
 bool PlaceEmpty(CInstance* self, ScriptValue* args) {
     if (self == nullptr) return false;
     const float x = OffsetX(self, DVGF(args, 0)), y = OffsetY(self, DVGF(args, 1));
     return DVGI32(args, 2) != 0 ? self->PlaceEmpty(-3, x, y) : self->PlaceFree(x, y);
 }
-ACTION(F_ActionIfEmpty) { result.setReal(PlaceEmpty(self, args) ? 1.0 : 0.0); }
-ACTION(F_ActionIfCollision) { result.setReal(PlaceEmpty(self, args) ? 0.0 : 1.0); }
-ACTION(F_ActionIfObject) {
+BUILTIN_FUNCTION(F_ActionIfEmpty) { result.setReal(PlaceEmpty(self, args) ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ActionIfCollision) { result.setReal(PlaceEmpty(self, args) ? 0.0 : 1.0); }
+BUILTIN_FUNCTION(F_ActionIfObject) {
     result.setReal(self != nullptr && self->PlaceMeeting(DVGI32(args, 0), OffsetX(self, DVGF(args, 1)),
                                                          OffsetY(self, DVGF(args, 2)))
                        ? 1.0
@@ -504,20 +539,17 @@ double Compare(double n, double value, int32_t operation) {
     if (operation == 2) return n > value ? 1.0 : 0.0;
     return n == value ? 1.0 : 0.0;
 }
-ACTION(F_ActionIfNumber) {
+BUILTIN_FUNCTION(F_ActionIfNumber) {
     result.setReal(Compare(Instance_Count(DVGI32(args, 0)), DVGI32(args, 1), DVGI32(args, 2)));
 }
-ACTION(F_ActionIfQuestion) {
+BUILTIN_FUNCTION(F_ActionIfQuestion) {
     char* text = HashText(&args[0], 64);
-    ScriptValue v = ScriptValue::Undefined();
-    ScriptValue_MakeString(&v, text != nullptr ? text : "");
+    const int32_t answer = Dialog_Question(Window_GetCaption(), text != nullptr ? text : "");
     MM_FREE(text);
-    const double answer = CallNamedReal("show_question", self, {v}, 0.0);
-    ScriptValue_Free(&v);
-    result.setReal(answer != 0.0 ? 1.0 : 0.0);
-    CallNamed("io_clear", self, other, {});
+    result.setReal(answer != 0 ? 1.0 : 0.0);
+    IO_Clear();
 }
-ACTION(F_ActionIfDice) {
+BUILTIN_FUNCTION(F_ActionIfDice) {
     const double sides = DVGR(args, 0);
     if (sides <= 1.0) {
         result.setReal(1.0);
@@ -526,17 +558,18 @@ ACTION(F_ActionIfDice) {
     const int32_t r = Random_Int(static_cast<int32_t>(std::lrint(sides * 1000.0)));
     result.setReal(r <= 1000 ? 1.0 : 0.0);
 }
-ACTION(F_ActionIfMouse) {
+BUILTIN_FUNCTION(F_ActionIfMouse) {
     const int32_t button = DVGI32(args, 0);
     if (button >= 1 && button <= 3) {
-        const bool down = CallNamedReal("mouse_check_button", self, {Real(button)}, 0.0) != 0.0 ||
-                          CallNamedReal("mouse_check_button_pressed", self, {Real(button)}, 0.0) != 0.0;
+        const bool down = IO_MouseButtonDown(button, 0) || IO_MouseButtonPressed(button, 0);
         result.setReal(down ? 1.0 : 0.0);
     } else {
-        result.setReal(CallNamedReal("mouse_check_button", self, {Real(-1)}, 0.0) != 0.0 ? 0.0 : 1.0);
+        bool any = false;
+        for (int b = 1; b <= IO_MOUSE_BUTTONS; ++b) any = any || IO_MouseButtonDown(b, 0);
+        result.setReal(any ? 0.0 : 1.0);
     }
 }
-ACTION(F_ActionIfAligned) {
+BUILTIN_FUNCTION(F_ActionIfAligned) {
     if (self == nullptr) return;
     const double hsnap = DVGR(args, 0), vsnap = DVGR(args, 1);
     const double x = self->x, y = self->y;
@@ -550,7 +583,7 @@ ACTION(F_ActionIfAligned) {
     }
     result.setReal(1.0);
 }
-ACTION(F_ActionIfVariable) {
+BUILTIN_FUNCTION(F_ActionIfVariable) {
     const int32_t c = ScriptValue_Compare(&args[0], &args[1], false, DsPrecision_Get());
     bool answer;
     switch (DVGI32(args, 2)) {
@@ -562,7 +595,7 @@ ACTION(F_ActionIfVariable) {
     }
     result.setReal(answer ? 1.0 : 0.0);
 }
-ACTION(F_ActionExecuteScript) {
+BUILTIN_FUNCTION(F_ActionExecuteScript) {
     ScriptValue values[5];
     for (int i = 0; i < 5; ++i) {
         values[i].setUndefined();
@@ -578,21 +611,21 @@ ACTION(F_ActionExecuteScript) {
     g_ErrorState.happened = g_ErrorState.happened || saved;
     for (ScriptValue& v : values) ScriptValue_Free(&v);
 }
-ACTION(F_ActionInherited) {
+BUILTIN_FUNCTION(F_ActionInherited) {
     if (self != nullptr) Event_Inherited(self, other);
 }
 
 // ---- Score, lives, health and the caption ----
 
-ACTION(F_ActionSetScore) {
+BUILTIN_FUNCTION(F_ActionSetScore) {
     const int32_t value = DVGI32(args, 0);
-    SetGlobal("score", Relative() ? value + GetGlobal("score") : value);
+    Write(Runner().setScore, Relative() ? value + Read(Runner().getScore) : value);
 }
-ACTION(F_ActionIfScore) { result.setReal(Compare(GetGlobal("score"), DVGR(args, 0), DVGI32(args, 1))); }
-void DrawCounter(CInstance* self, ScriptValue* args, const char* variable) {
+BUILTIN_FUNCTION(F_ActionIfScore) { result.setReal(Compare(Read(Runner().getScore), DVGR(args, 0), DVGI32(args, 1))); }
+void DrawCounter(CInstance* self, ScriptValue* args, BuiltinVariableGetter counter) {
     char* text = HashText(&args[2], 64);
     char number[16];
-    std::snprintf(number, sizeof number, "%d", static_cast<int32_t>(GetGlobal(variable)));
+    std::snprintf(number, sizeof number, "%d", static_cast<int32_t>(Read(counter)));
     const size_t length = (text != nullptr ? std::strlen(text) : 0) + std::strlen(number);
     char* joined = static_cast<char*>(MM_ALLOC_CLEAR(length + 1));
     if (joined != nullptr) {
@@ -602,48 +635,49 @@ void DrawCounter(CInstance* self, ScriptValue* args, const char* variable) {
     MM_FREE(joined);
     MM_FREE(text);
 }
-ACTION(F_ActionDrawScore) { DrawCounter(self, args, "score"); }
-ACTION(F_ActionHighscoreShow) {
-    const int32_t w = static_cast<int32_t>(GetGlobal("room_width")) >> 1;
-    const int32_t h = static_cast<int32_t>(GetGlobal("room_height")) >> 1;
-    CallNamed("draw_highscore", self, other, {Real(w - 100), Real(h - 100), Real(w + 100), Real(h + 100)});
+BUILTIN_FUNCTION(F_ActionDrawScore) { DrawCounter(self, args, Runner().getScore); }
+BUILTIN_FUNCTION(F_ActionHighscoreShow) {
+    const int32_t w = RoomWidth() >> 1;
+    const int32_t h = RoomHeight() >> 1;
+    Runner().highscoreDraw(w - 100, h - 100, w + 100, h + 100);
 }
-ACTION(F_ActionHighscoreClear) { CallNamed("highscore_clear", self, other, {}); }
-ACTION(F_ActionSetLife) {
+BUILTIN_FUNCTION(F_ActionHighscoreClear) { Runner().highscoreClear(); }
+BUILTIN_FUNCTION(F_ActionSetLife) {
     const int32_t value = DVGI32(args, 0);
-    SetGlobal("lives", Relative() ? value + GetGlobal("lives") : value);
+    Write(Runner().setLives, Relative() ? value + Read(Runner().getLives) : value);
 }
-ACTION(F_ActionIfLife) { result.setReal(Compare(GetGlobal("lives"), DVGI32(args, 0), DVGI32(args, 1))); }
-ACTION(F_ActionDrawLife) { DrawCounter(self, args, "lives"); }
-ACTION(F_ActionDrawLifeImages) {
+BUILTIN_FUNCTION(F_ActionIfLife) { result.setReal(Compare(Read(Runner().getLives), DVGI32(args, 0), DVGI32(args, 1))); }
+BUILTIN_FUNCTION(F_ActionDrawLife) { DrawCounter(self, args, Runner().getLives); }
+BUILTIN_FUNCTION(F_ActionDrawLifeImages) {
     const int32_t sprite = DVGI32(args, 2);
     const CSprite* s = Sprite_Get(sprite);
-    const int32_t lives = static_cast<int32_t>(GetGlobal("lives"));
+    const int32_t lives = static_cast<int32_t>(Read(Runner().getLives));
     if (s == nullptr || lives <= 0) return;
     const float x = OffsetX(self, DVGF(args, 0)), y = OffsetY(self, DVGF(args, 1));
     for (int32_t i = 0; i < lives; ++i) SpriteDrawSimple(s, 0, x + static_cast<float>(i) * s->width, y);
 }
-ACTION(F_ActionSetHealth) {
+BUILTIN_FUNCTION(F_ActionSetHealth) {
     const double value = DVGR(args, 0);
-    SetGlobal("health", Relative() ? value + GetGlobal("health") : value);
+    Write(Runner().setHealth, Relative() ? value + Read(Runner().getHealth) : value);
 }
-ACTION(F_ActionIfHealth) { result.setReal(Compare(GetGlobal("health"), DVGR(args, 0), DVGI32(args, 1))); }
-ACTION(F_ActionDrawHealth) {
+BUILTIN_FUNCTION(F_ActionIfHealth) {
+    result.setReal(Compare(Read(Runner().getHealth), DVGR(args, 0), DVGI32(args, 1)));
+}
+BUILTIN_FUNCTION(F_ActionDrawHealth) {
     const int32_t back = DVGI32(args, 4), bar = DVGI32(args, 5);
     uint32_t colours[3];
     Action_HealthBarColours(bar, colours);
     Draw_Healthbar(Action_HealthBackColour(back), colours[0], colours[1], colours[2], 0, DVGB(args, 4),
                    OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)),
-                   OffsetY(self, DVGF(args, 3)), static_cast<float>(GetGlobal("health")), true);
+                   OffsetY(self, DVGF(args, 3)), static_cast<float>(Read(Runner().getHealth)), true);
 }
-ACTION(F_ActionSetCaption) {
-    static const char* const kNames[6] = {"show_score", "caption_score", "show_lives",
-                                          "caption_lives", "show_health", "caption_health"};
+BUILTIN_FUNCTION(F_ActionSetCaption) {
+    const ActionRunnerHooks& runner = Runner();
     for (int i = 0; i < 6 && i < argc; ++i) {
         if ((i & 1) == 0) {
-            SetGlobal(kNames[i], DVGB(args, i) ? 1.0 : 0.0);
+            Write(runner.setCaption[i], DVGB(args, i) ? 1.0 : 0.0);
         } else {
-            SetGlobalValue(kNames[i], &args[i]);
+            runner.setCaption[i](nullptr, 0, &args[i]);
         }
     }
 }
@@ -656,7 +690,7 @@ int32_t g_emitters[kActionParticleSlots] = {};
 
 bool SlotOk(int32_t slot) { return slot >= 0 && slot < kActionParticleSlots; }
 int32_t System() {
-    if (g_system < 0) g_system = ParticleSystem_Create();
+    if (g_system < 0) g_system = ParticleSystem_Create(-1, true);
     return g_system;
 }
 // The type in a slot, made when the slot holds a negative number; -1 for a
@@ -668,29 +702,29 @@ int32_t TypeSlot(int32_t slot) {
 }
 int32_t HeldType(int32_t slot) { return SlotOk(slot) ? g_types[slot] : -1; }
 
-ACTION(F_ActionPartsystCreate) {
+BUILTIN_FUNCTION(F_ActionPartsystCreate) {
     System();
     ParticleSystem_Clear(g_system);
     ParticleSystem_SetDepth(g_system, DVGF(args, 0));
     for (int i = 0; i < kActionParticleSlots; ++i) g_types[i] = g_emitters[i] = -1;
 }
-ACTION(F_ActionPartsystDestroy) {
+BUILTIN_FUNCTION(F_ActionPartsystDestroy) {
     if (g_system >= 0) ParticleSystem_Destroy(g_system);
     g_system = -1;
 }
-ACTION(F_ActionPartsystClear) {
-    if (g_system >= 0) ParticleSystem_ClearParticles(g_system);
+BUILTIN_FUNCTION(F_ActionPartsystClear) {
+    if (g_system >= 0) Particles_Clear(g_system);
 }
-ACTION(F_ActionParttypeCreateOld) {
+BUILTIN_FUNCTION(F_ActionParttypeCreateOld) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
     const int32_t t = TypeSlot(slot);
     ParticleType_SetShape(t, DVGI32(args, 1));
     ParticleType_SetSize(t, DVGF(args, 2), DVGF(args, 3), 0.0f, 0.0f);
-    ParticleType_SetColour2(t, DVGU32(args, 4), DVGU32(args, 5));
+    ParticleType_SetColor2(t, DVGU32(args, 4), DVGU32(args, 5));
 }
-ACTION(F_ActionParttypeCreate) {
+BUILTIN_FUNCTION(F_ActionParttypeCreate) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -699,24 +733,24 @@ ACTION(F_ActionParttypeCreate) {
     ParticleType_SetSprite(t, DVGI32(args, 2), true, false, false);
     ParticleType_SetSize(t, DVGF(args, 3), DVGF(args, 4), DVGF(args, 5), 0.0f);
 }
-ACTION(F_ActionParttypeColor) {
+BUILTIN_FUNCTION(F_ActionParttypeColor) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
     const int32_t t = TypeSlot(slot);
     if (DVGI32(args, 1) != 0) {
-        ParticleType_SetColour2(t, DVGU32(args, 2), DVGU32(args, 3));
+        ParticleType_SetColor2(t, DVGU32(args, 2), DVGU32(args, 3));
     } else {
-        ParticleType_SetColourMix(t, DVGU32(args, 2), DVGU32(args, 3));
+        ParticleType_SetColorMix(t, DVGU32(args, 2), DVGU32(args, 3));
     }
     ParticleType_SetAlpha2(t, DVGF(args, 4), DVGF(args, 5));
 }
-ACTION(F_ActionParttypeLife) {
+BUILTIN_FUNCTION(F_ActionParttypeLife) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (SlotOk(slot)) ParticleType_SetLife(TypeSlot(slot), DVGI32(args, 1), DVGI32(args, 2));
 }
-ACTION(F_ActionParttypeSpeed) {
+BUILTIN_FUNCTION(F_ActionParttypeSpeed) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -724,12 +758,12 @@ ACTION(F_ActionParttypeSpeed) {
     ParticleType_SetSpeed(t, DVGF(args, 1), DVGF(args, 2), -DVGF(args, 5), 0.0f);
     ParticleType_SetDirection(t, DVGF(args, 3), DVGF(args, 4), 0.0f, 0.0f);
 }
-ACTION(F_ActionParttypeGravity) {
+BUILTIN_FUNCTION(F_ActionParttypeGravity) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (SlotOk(slot)) ParticleType_SetGravity(TypeSlot(slot), DVGF(args, 1), DVGF(args, 2));
 }
-ACTION(F_ActionParttypeSecondary) {
+BUILTIN_FUNCTION(F_ActionParttypeSecondary) {
     System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -737,7 +771,7 @@ ACTION(F_ActionParttypeSecondary) {
     ParticleType_SetStep(t, DVGI32(args, 2), HeldType(DVGI32(args, 1)));
     ParticleType_SetDeath(t, DVGI32(args, 4), HeldType(DVGI32(args, 3)));
 }
-ACTION(F_ActionPartemitCreate) {
+BUILTIN_FUNCTION(F_ActionPartemitCreate) {
     const int32_t system = System();
     const int32_t slot = DVGI32(args, 0);
     if (!SlotOk(slot)) return;
@@ -745,7 +779,7 @@ ACTION(F_ActionPartemitCreate) {
     ParticleEmitter_Region(system, g_emitters[slot], DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                            DVGI32(args, 1), 0);
 }
-ACTION(F_ActionPartemitDestroy) {
+BUILTIN_FUNCTION(F_ActionPartemitDestroy) {
     const int32_t system = System();
     const int32_t slot = DVGI32(args, 0);
     if (SlotOk(slot) && g_emitters[slot] >= 0) ParticleEmitter_Destroy(system, g_emitters[slot]);
@@ -767,22 +801,22 @@ void Emit(ScriptValue* args, bool burst) {
         ParticleEmitter_Stream(system, g_emitters[slot], type, DVGI32(args, 2));
     }
 }
-ACTION(F_ActionPartemitBurst) { Emit(args, true); }
-ACTION(F_ActionPartemitStream) { Emit(args, false); }
+BUILTIN_FUNCTION(F_ActionPartemitBurst) { Emit(args, true); }
+BUILTIN_FUNCTION(F_ActionPartemitStream) { Emit(args, false); }
 
 // ---- CD ----
 
-ACTION(F_ActionCdPlay) {
+BUILTIN_FUNCTION(F_ActionCdPlay) {
     DVGI32(args, 0);
     DVGI32(args, 1);
 }
-ACTION(F_ActionNothing) {}
-ACTION(F_ActionCdPresent) { result.setReal(1.0); }
-ACTION(F_ActionCdPlaying) { result.setReal(0.0); }
+BUILTIN_FUNCTION(F_ActionNothing) {}
+BUILTIN_FUNCTION(F_ActionCdPresent) { result.setReal(1.0); }
+BUILTIN_FUNCTION(F_ActionCdPlaying) { result.setReal(0.0); }
 
 // ---- Drawing ----
 
-ACTION(F_ActionDrawSprite) {
+BUILTIN_FUNCTION(F_ActionDrawSprite) {
     const int32_t sprite = DVGI32(args, 0);
     const CSprite* s = Sprite_Get(sprite);
     if (s == nullptr) {
@@ -793,7 +827,7 @@ ACTION(F_ActionDrawSprite) {
     if (subimage < 0.0f && self != nullptr) subimage = static_cast<float>(static_cast<int32_t>(self->GetImageIndex()));
     SpriteDrawSimple(s, static_cast<int32_t>(subimage), OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
 }
-ACTION(F_ActionDrawBackground) {
+BUILTIN_FUNCTION(F_ActionDrawBackground) {
     const CBackground* b = Background_Get(DVGI32(args, 0));
     if (b == nullptr) {
         Report("Trying to draw a non-existing background.");
@@ -801,68 +835,69 @@ ACTION(F_ActionDrawBackground) {
     }
     const float x = OffsetX(self, DVGF(args, 1)), y = OffsetY(self, DVGF(args, 2));
     if (DVGI32(args, 3) > 0) {
-        b->DrawTiled(true, true, 0xFFFFFF, x, y, 1.0f, 1.0f, 0.0f, 0.0f, static_cast<float>(GetGlobal("room_width")),
-                     static_cast<float>(GetGlobal("room_height")), 1.0f);
+        b->DrawTiled(true, true, 0xFFFFFF, x, y, 1.0f, 1.0f, 0.0f, 0.0f, static_cast<float>(RoomWidth()),
+                     static_cast<float>(RoomHeight()), 1.0f);
     } else {
         b->Draw(x, y);
     }
 }
-ACTION(F_ActionDrawVariable) {
+BUILTIN_FUNCTION(F_ActionDrawVariable) {
     char* text = nullptr;
     int32_t capacity = 0;
     ScriptValue_AppendText(&text, &capacity, &args[0]);
     Text_Draw(text != nullptr ? text : "", -1.0f, -1.0f, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
     MM_FREE(text);
 }
-ACTION(F_ActionDrawText) {
+BUILTIN_FUNCTION(F_ActionDrawText) {
     char* text = HashText(&args[0], 64);
     Text_Draw(text != nullptr ? text : "", -1.0f, -1.0f, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
     MM_FREE(text);
 }
-ACTION(F_ActionDrawTextTransformed) {
-    CallNamed("draw_text_transformed", self, other,
-              {Real(OffsetX(self, DVGF(args, 1))), Real(OffsetY(self, DVGF(args, 2))), args[0], Real(DVGF(args, 3)),
-               Real(DVGF(args, 4)), Real(DVGF(args, 5))});
+BUILTIN_FUNCTION(F_ActionDrawTextTransformed) {
+    char* text = ScriptValue_ToStringSized(&args[0], 1024);
+    Text_DrawTransformed(text, -1, -1, OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)), DVGF(args, 3),
+                         DVGF(args, 4), DVGF(args, 5));
+    MM_FREE(text);
 }
-ACTION(F_ActionDrawRectangle) {
+BUILTIN_FUNCTION(F_ActionDrawRectangle) {
     Draw_Rectangle(DVGI32(args, 4) > 0, OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                    OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawGradientHor) {
+BUILTIN_FUNCTION(F_ActionDrawGradientHor) {
     const uint32_t c1 = DVGU32(args, 4), c2 = DVGU32(args, 5);
     Draw_RectangleColour(c1, c2, c2, c1, false, OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                          OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawGradientVert) {
+BUILTIN_FUNCTION(F_ActionDrawGradientVert) {
     const uint32_t c1 = DVGU32(args, 4), c2 = DVGU32(args, 5);
     Draw_RectangleColour(c1, c1, c2, c2, false, OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                          OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawEllipse) {
+BUILTIN_FUNCTION(F_ActionDrawEllipse) {
     Draw_Ellipse(DVGB(args, 4), OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)),
                  OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawEllipseGradient) {
+BUILTIN_FUNCTION(F_ActionDrawEllipseGradient) {
     Draw_EllipseColour(DVGU32(args, 4), DVGU32(args, 5), false, OffsetX(self, DVGF(args, 0)),
                        OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)), OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawLine) {
+BUILTIN_FUNCTION(F_ActionDrawLine) {
     Draw_Line(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)),
               OffsetY(self, DVGF(args, 3)));
 }
-ACTION(F_ActionDrawArrow) {
+BUILTIN_FUNCTION(F_ActionDrawArrow) {
     Draw_Arrow(OffsetX(self, DVGF(args, 0)), OffsetY(self, DVGF(args, 1)), OffsetX(self, DVGF(args, 2)),
                OffsetY(self, DVGF(args, 3)), DVGF(args, 4));
 }
 
 // ---- Settings ----
 
-ACTION(F_ActionColor) { Draw_SetColour(DVGU32(args, 0)); }
-ACTION(F_ActionFont) {
-    CallNamed("draw_set_font", self, other, {Real(DVGI32(args, 0))});
-    CallNamed("draw_set_halign", self, other, {Real(DVGI32(args, 1))});
+BUILTIN_FUNCTION(F_ActionColor) { Draw_SetColour(DVGU32(args, 0)); }
+BUILTIN_FUNCTION(F_ActionFont) {
+    Text_SetFont(DVGI32(args, 0));
+    Text_SetHAlign(DVGI32(args, 1));
 }
-ACTION(F_ActionFullscreen) {
+BUILTIN_FUNCTION(F_ActionFullscreen) {
     const int32_t kind = DVGI32(args, 0);
     bool full;
     if (kind == 1) {
@@ -870,18 +905,18 @@ ACTION(F_ActionFullscreen) {
     } else if (kind == 2) {
         full = true;
     } else {
-        full = CallNamedReal("window_get_fullscreen", self, {}, 0.0) == 0.0;
+        full = !Window_GetFullscreen();
     }
-    CallNamed("window_set_fullscreen", self, other, {Real(full ? 1 : 0)});
+    Window_SetFullscreen(full);
 }
-ACTION(F_ActionSetCursor) {
+BUILTIN_FUNCTION(F_ActionSetCursor) {
     const bool show = DVGR(args, 1) > 0.0;
-    SetGlobal("cursor_sprite", DVGI32(args, 0));
-    CallNamed("window_set_cursor", self, other, {Real(show ? 0 : -1)});
+    Write(Runner().setCursorSprite, DVGI32(args, 0));
+    Window_SetCursor(show ? 0 : -1);
 }
-ACTION(F_ActionWebpage) { Report("Failed to open the webpage."); }
-ACTION(F_ActionSnapshot) { CallNamed("screen_save", self, other, {args[0]}); }
-ACTION(F_ActionEffect) {
+BUILTIN_FUNCTION(F_ActionWebpage) { Report("Failed to open the webpage."); }
+BUILTIN_FUNCTION(F_ActionSnapshot) { Screen_Save(argc > 0 ? DVGS(args, 0) : nullptr); }
+BUILTIN_FUNCTION(F_ActionEffect) {
     Effect_Create(DVGB(args, 5), DVGI32(args, 0), OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)),
                   DVGI32(args, 3), DVGU32(args, 4));
 }
@@ -1074,8 +1109,56 @@ int32_t Action_ParticleSystem() { return g_system; }
 int32_t Action_ParticleTypeSlot(int32_t slot) { return SlotOk(slot) ? g_types[slot] : -1; }
 int32_t Action_ParticleEmitterSlot(int32_t slot) { return SlotOk(slot) ? g_emitters[slot] : -1; }
 
+void Action_SetRunnerHooks(const ActionRunnerHooks& hooks) {
+    const struct {
+        const char* name;
+        bool set;
+    } entries[] = {
+        {"roomGoto", hooks.roomGoto != nullptr},
+        {"roomRestart", hooks.roomRestart != nullptr},
+        {"roomGotoPrevious", hooks.roomGotoPrevious != nullptr},
+        {"roomGotoNext", hooks.roomGotoNext != nullptr},
+        {"gameEnd", hooks.gameEnd != nullptr},
+        {"gameRestart", hooks.gameRestart != nullptr},
+        {"gameSave", hooks.gameSave != nullptr},
+        {"gameLoad", hooks.gameLoad != nullptr},
+        {"splashSetFullscreen", hooks.splashSetFullscreen != nullptr},
+        {"splashSetMain", hooks.splashSetMain != nullptr},
+        {"highscoreDraw", hooks.highscoreDraw != nullptr},
+        {"highscoreClear", hooks.highscoreClear != nullptr},
+        {"getScore", hooks.getScore != nullptr},
+        {"getLives", hooks.getLives != nullptr},
+        {"getHealth", hooks.getHealth != nullptr},
+        {"setScore", hooks.setScore != nullptr},
+        {"setLives", hooks.setLives != nullptr},
+        {"setHealth", hooks.setHealth != nullptr},
+        {"setCaption[0]", hooks.setCaption[0] != nullptr},
+        {"setCaption[1]", hooks.setCaption[1] != nullptr},
+        {"setCaption[2]", hooks.setCaption[2] != nullptr},
+        {"setCaption[3]", hooks.setCaption[3] != nullptr},
+        {"setCaption[4]", hooks.setCaption[4] != nullptr},
+        {"setCaption[5]", hooks.setCaption[5] != nullptr},
+        {"setCursorSprite", hooks.setCursorSprite != nullptr},
+    };
+    // Every entry of the table is listed above: one more entry in the
+    // table without a line here fails to compile.
+    static_assert(sizeof(ActionRunnerHooks) == sizeof entries / sizeof entries[0] * sizeof(void (*)()),
+                  "list every ActionRunnerHooks entry in Action_SetRunnerHooks");
+    for (const auto& e : entries) {
+        if (!e.set) {
+            char text[160];
+            std::snprintf(text, sizeof text, "The runner installed the action hooks without %s.", e.name);
+            HookFault(text);
+        }
+    }
+    g_Runner = hooks;
+    g_RunnerInstalled = true;
+}
+
 void InitActionFunctions() {
     g_system = -1;
     for (int i = 0; i < kActionParticleSlots; ++i) g_types[i] = g_emitters[i] = 0;
     for (const ActionEntry& e : kActions) Function_Register(e.name, e.fn, e.args);
+    Bind(&g_LinearStep);
+    Bind(&g_PotentialStep);
 }

@@ -15,10 +15,6 @@
 
 namespace {
 
-#define ASSET_BUILTIN(name)                                                                           \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // The kinds asset_get_type answers, in the order it asks the tables.
 struct AssetKind {
     int32_t (*find)(const char* name);
@@ -32,13 +28,13 @@ const AssetKind kAssetKinds[] = {
 
 // Sprites first, then the other tables, then the named constants: the
 // index of the first asset with the name, or the constant's value.
-ASSET_BUILTIN(F_AssetGetIndex) {
+BUILTIN_FUNCTION(F_AssetGetIndex) {
     const char* name = DVGS(args, 0);
     ScriptValue_Clear(&result);
     Code_Constant_Find(name, &result);
 }
 
-ASSET_BUILTIN(F_AssetGetType) {
+BUILTIN_FUNCTION(F_AssetGetType) {
     const char* name = DVGS(args, 0);
     result.setReal(-1.0);
     if (name == nullptr) return;

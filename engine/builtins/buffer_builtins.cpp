@@ -18,10 +18,6 @@ namespace {
 
 BufferVertexLookup g_VertexLookup = VertexBuffer_Describe;
 
-#define BUFFER_BUILTIN(name)                                                                        \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,               \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void SetReal(ScriptValue& result, double d) {
     ScriptValue_Clear(&result);
     result.setReal(d);
@@ -84,7 +80,7 @@ const BufferSurfaceAccess kSurfaceAccess = {SurfaceSize, SurfaceRead, SurfaceWri
 // ---------------------------------------------------------------------------
 // Builtins
 
-BUFFER_BUILTIN(F_BufferCreate) {
+BUILTIN_FUNCTION(F_BufferCreate) {
     SetReal(result, -1);
     const int32_t size = DVGI32(args, 0);
     const int32_t kind = DVGI32(args, 1);
@@ -100,7 +96,7 @@ BUFFER_BUILTIN(F_BufferCreate) {
     SetReal(result, Buffer_New(size, kind, alignment));
 }
 
-BUFFER_BUILTIN(F_BufferDelete) {
+BUILTIN_FUNCTION(F_BufferDelete) {
     const int32_t handle = DVGI32(args, 0);
     Buffer_Standard* b = Buffer_Get(handle);
     if (b == nullptr) return;
@@ -111,12 +107,12 @@ BUFFER_BUILTIN(F_BufferDelete) {
     Buffer_Free(handle);
 }
 
-BUFFER_BUILTIN(F_BufferWrite) {
+BUILTIN_FUNCTION(F_BufferWrite) {
     SetReal(result, -1);
     if (Buffer_Standard* b = Arg(args, 0)) SetReal(result, b->WriteTyped(DVGI32(args, 1), &args[2]));
 }
 
-BUFFER_BUILTIN(F_BufferRead) {
+BUILTIN_FUNCTION(F_BufferRead) {
     SetReal(result, 0);
     Buffer_Standard* b = Arg(args, 0);
     if (b == nullptr) return;
@@ -129,54 +125,54 @@ BUFFER_BUILTIN(F_BufferRead) {
     result = out;
 }
 
-BUFFER_BUILTIN(F_BufferPeek) {
+BUILTIN_FUNCTION(F_BufferPeek) {
     ScriptValue_Clear(&result);
     if (Buffer_Standard* b = Arg(args, 0)) b->Peek(DVGI32(args, 1), DVGI32(args, 2), &result);
 }
 
-BUFFER_BUILTIN(F_BufferPoke) {
+BUILTIN_FUNCTION(F_BufferPoke) {
     if (Buffer_Standard* b = Arg(args, 0)) b->Poke(DVGI32(args, 1), DVGI32(args, 2), &args[3]);
 }
 
-BUFFER_BUILTIN(F_BufferSeek) {
+BUILTIN_FUNCTION(F_BufferSeek) {
     SetReal(result, -1);
     if (Buffer_Standard* b = Arg(args, 0)) SetReal(result, b->Seek(DVGI32(args, 1), DVGI32(args, 2)));
 }
 
-BUFFER_BUILTIN(F_BufferTell) {
+BUILTIN_FUNCTION(F_BufferTell) {
     SetReal(result, -1);
     if (Buffer_Standard* b = Arg(args, 0)) SetReal(result, b->position);
 }
 
-BUFFER_BUILTIN(F_BufferGetSize) {
+BUILTIN_FUNCTION(F_BufferGetSize) {
     SetReal(result, -1);
     if (Buffer_Standard* b = Arg(args, 0)) SetReal(result, b->size);
 }
 
-BUFFER_BUILTIN(F_BufferGetType) {
+BUILTIN_FUNCTION(F_BufferGetType) {
     Buffer_Standard* b = QuietArg(args, 0);
     SetReal(result, b != nullptr ? b->kind : -1);
 }
 
-BUFFER_BUILTIN(F_BufferGetAlignment) {
+BUILTIN_FUNCTION(F_BufferGetAlignment) {
     Buffer_Standard* b = QuietArg(args, 0);
     SetReal(result, b != nullptr ? b->alignment : -1);
 }
 
-BUFFER_BUILTIN(F_BufferExists) {
+BUILTIN_FUNCTION(F_BufferExists) {
     ScriptValue_Clear(&result);
     result.setBool(QuietArg(args, 0) != nullptr);
 }
 
-BUFFER_BUILTIN(F_BufferGetAddress) {
+BUILTIN_FUNCTION(F_BufferGetAddress) {
     ScriptValue_Clear(&result);
     Buffer_Standard* b = Arg(args, 0);
     result.setPointer(b != nullptr ? b->data : nullptr);
 }
 
-BUFFER_BUILTIN(F_BufferSizeof) { SetReal(result, Buffer_SizeOf(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_BufferSizeof) { SetReal(result, Buffer_SizeOf(DVGI32(args, 0))); }
 
-BUFFER_BUILTIN(F_BufferResize) {
+BUILTIN_FUNCTION(F_BufferResize) {
     Buffer_Standard* b = Arg(args, 0);
     if (b == nullptr) return;
     const int32_t size = DVGI32(args, 1);
@@ -187,11 +183,11 @@ BUFFER_BUILTIN(F_BufferResize) {
     b->Resize(size);
 }
 
-BUFFER_BUILTIN(F_BufferFill) {
+BUILTIN_FUNCTION(F_BufferFill) {
     if (Buffer_Standard* b = Arg(args, 0)) b->Fill(DVGI32(args, 1), DVGI32(args, 4), DVGI32(args, 2), &args[3], -1, true);
 }
 
-BUFFER_BUILTIN(F_BufferCopy) {
+BUILTIN_FUNCTION(F_BufferCopy) {
     const int32_t source = DVGI32(args, 0);
     const int32_t destination = DVGI32(args, 3);
     Buffer_Standard* s = Buffer_Get(source);
@@ -211,22 +207,22 @@ BUFFER_BUILTIN(F_BufferCopy) {
     s->CopyTo(DVGI32(args, 1), DVGI32(args, 2), d, DVGI32(args, 4));
 }
 
-BUFFER_BUILTIN(F_BufferMd5) {
+BUILTIN_FUNCTION(F_BufferMd5) {
     ScriptValue_Clear(&result);
     if (Buffer_Standard* b = Arg(args, 0)) b->Md5(&result, DVGI32(args, 1), DVGI32(args, 2));
 }
 
-BUFFER_BUILTIN(F_BufferSha1) {
+BUILTIN_FUNCTION(F_BufferSha1) {
     ScriptValue_Clear(&result);
     if (Buffer_Standard* b = Arg(args, 0)) b->Sha1(&result, DVGI32(args, 1), DVGI32(args, 2));
 }
 
-BUFFER_BUILTIN(F_BufferBase64Encode) {
+BUILTIN_FUNCTION(F_BufferBase64Encode) {
     ScriptValue_Clear(&result);
     if (Buffer_Standard* b = Arg(args, 0)) b->Base64Encode(&result, DVGI32(args, 1), DVGI32(args, 2));
 }
 
-BUFFER_BUILTIN(F_BufferBase64Decode) {
+BUILTIN_FUNCTION(F_BufferBase64Decode) {
     SetReal(result, -1);
     auto* b = new Buffer_Standard();
     if (!b->Base64Decode(DVGS(args, 0), 0, -1)) {
@@ -236,24 +232,25 @@ BUFFER_BUILTIN(F_BufferBase64Decode) {
     SetReal(result, Adopt(b));
 }
 
-BUFFER_BUILTIN(F_BufferBase64DecodeExt) {
+BUILTIN_FUNCTION(F_BufferBase64DecodeExt) {
     if (Buffer_Standard* b = Arg(args, 0)) b->Base64Decode(DVGS(args, 1), DVGI32(args, 2), -1);
 }
 
-BUFFER_BUILTIN(F_BufferSave) {
+BUILTIN_FUNCTION(F_BufferSave) {
     if (Buffer_Standard* b = Arg(args, 0)) b->Save(DVGS(args, 1), 0, -1);
 }
 
-BUFFER_BUILTIN(F_BufferSaveExt) {
+BUILTIN_FUNCTION(F_BufferSaveExt) {
     if (Buffer_Standard* b = Arg(args, 0)) b->Save(DVGS(args, 1), DVGI32(args, 2), DVGI32(args, 3));
 }
 
-BUFFER_BUILTIN(F_BufferLoad) {
+BUILTIN_FUNCTION(F_BufferLoad) {
     SetReal(result, -1);
     const char* name = DVGS(args, 0);
     auto* b = new Buffer_Standard();
-    // A file that cannot be read, or gives no bytes, makes no buffer.
-    if (!b->Load(name, 0, -1, 0) || b->size == 0) {
+    // Mended: an empty file made no buffer, as if it could not be read. Only
+    // a file that cannot be read fails; an empty one gives an empty buffer.
+    if (!b->Load(name, 0, -1, 0)) {
         delete b;
         MainConsole->Output("ERROR!!! :: Failed to open file: %s for buffer_load()\n", name);
         return;
@@ -261,16 +258,16 @@ BUFFER_BUILTIN(F_BufferLoad) {
     SetReal(result, Adopt(b));
 }
 
-BUFFER_BUILTIN(F_BufferLoadExt) {
+BUILTIN_FUNCTION(F_BufferLoadExt) {
     if (Buffer_Standard* b = Arg(args, 0)) b->Load(DVGS(args, 1), 0, -1, DVGI32(args, 2));
 }
 
-BUFFER_BUILTIN(F_BufferLoadPartial) {
+BUILTIN_FUNCTION(F_BufferLoadPartial) {
     if (Buffer_Standard* b = Arg(args, 0))
         b->Load(DVGS(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4));
 }
 
-BUFFER_BUILTIN(F_BufferCompress) {
+BUILTIN_FUNCTION(F_BufferCompress) {
     SetReal(result, -1);
     Buffer_Standard* b = Buffer_Get(DVGI32(args, 0));
     if (b == nullptr) {
@@ -282,7 +279,7 @@ BUFFER_BUILTIN(F_BufferCompress) {
     if (block != nullptr) SetReal(result, Buffer_CreateWrapped(block, length, true));
 }
 
-BUFFER_BUILTIN(F_BufferDecompress) {
+BUILTIN_FUNCTION(F_BufferDecompress) {
     SetReal(result, -1);
     Buffer_Standard* b = Buffer_Get(DVGI32(args, 0));
     if (b == nullptr) {
@@ -299,7 +296,7 @@ BUFFER_BUILTIN(F_BufferDecompress) {
     SetReal(result, Buffer_CreateWrapped(block, length, true));
 }
 
-BUFFER_BUILTIN(F_BufferGetSurface) {
+BUILTIN_FUNCTION(F_BufferGetSurface) {
     Buffer_Standard* b = Arg(args, 0);
     if (b == nullptr) return;
     const int32_t surface = DVGI32(args, 1);
@@ -310,7 +307,7 @@ BUFFER_BUILTIN(F_BufferGetSurface) {
     b->GetSurface(surface, DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4));
 }
 
-BUFFER_BUILTIN(F_BufferSetSurface) {
+BUILTIN_FUNCTION(F_BufferSetSurface) {
     Buffer_Standard* b = Arg(args, 0);
     if (b == nullptr) return;
     const int32_t surface = DVGI32(args, 1);
@@ -356,7 +353,7 @@ int32_t BufferFromVertices(const VertexBufferView& v, int32_t first, int32_t cou
     return handle;
 }
 
-BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer) {
+BUILTIN_FUNCTION(F_BufferCreateFromVertexBuffer) {
     SetReal(result, -1);
     VertexBufferView v{};
     const int32_t alignment = DVGI32(args, 2);
@@ -365,7 +362,7 @@ BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer) {
     SetReal(result, BufferFromVertices(v, 0, v.vertexCount, DVGI32(args, 1), alignment));
 }
 
-BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt) {
+BUILTIN_FUNCTION(F_BufferCreateFromVertexBufferExt) {
     SetReal(result, -1);
     VertexBufferView v{};
     const int32_t alignment = DVGI32(args, 2);
@@ -388,7 +385,7 @@ BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt) {
     SetReal(result, BufferFromVertices(v, first, count, DVGI32(args, 1), alignment));
 }
 
-BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
+BUILTIN_FUNCTION(F_BufferCopyFromVertexBuffer) {
     VertexBufferView v{};
     const char* failure = nullptr;
     const int32_t first = DVGI32(args, 1);
@@ -420,19 +417,19 @@ BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
                       d->kind == BufferKind::Grow || d->size == 0, d->kind == BufferKind::Wrap, false);
 }
 
-BUFFER_BUILTIN(F_BufferSaveAsync) {
+BUILTIN_FUNCTION(F_BufferSaveAsync) {
     SetReal(result, BufferAsync_Save(DVGI32(args, 0), DVGS(args, 1), DVGI32(args, 2), DVGI32(args, 3)));
 }
 
-BUFFER_BUILTIN(F_BufferLoadAsync) {
+BUILTIN_FUNCTION(F_BufferLoadAsync) {
     SetReal(result, BufferAsync_Load(DVGI32(args, 0), DVGS(args, 1), DVGI32(args, 2), DVGI32(args, 3)));
 }
 
-BUFFER_BUILTIN(F_BufferAsyncGroupBegin) { BufferAsync_GroupBegin(DVGS(args, 0)); }
+BUILTIN_FUNCTION(F_BufferAsyncGroupBegin) { BufferAsync_GroupBegin(DVGS(args, 0)); }
 
-BUFFER_BUILTIN(F_BufferAsyncGroupOption) { SetReal(result, BufferAsync_GroupOption(DVGS(args, 0), &args[1])); }
+BUILTIN_FUNCTION(F_BufferAsyncGroupOption) { SetReal(result, BufferAsync_GroupOption(DVGS(args, 0), &args[1])); }
 
-BUFFER_BUILTIN(F_BufferAsyncGroupEnd) { SetReal(result, BufferAsync_GroupEnd()); }
+BUILTIN_FUNCTION(F_BufferAsyncGroupEnd) { SetReal(result, BufferAsync_GroupEnd()); }
 
 }  // namespace
 

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
-class CInstance;
-struct ScriptValue;
+#include "engine/script/builtin_registry.h"
 
 // The time-zone switch: true (the default) uses local time, false UTC.
 void Date_SetUseLocalTime(bool local);
@@ -22,57 +21,55 @@ struct tm Date_GetCurrentTime();
 double Date_FromSeconds(int64_t seconds);
 int64_t Date_ToSeconds(double date);
 
-#define DATE_BUILTIN(fn) void fn(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-DATE_BUILTIN(F_DateCurrentDatetime);
-DATE_BUILTIN(F_DateCurrentDate);
-DATE_BUILTIN(F_DateCurrentTime);
-DATE_BUILTIN(F_DateCreateDatetime);
-DATE_BUILTIN(F_DateCreateDate);
-DATE_BUILTIN(F_DateCreateTime);
-DATE_BUILTIN(F_DateValidDatetime);
-DATE_BUILTIN(F_DateValidDate);
-DATE_BUILTIN(F_DateValidTime);
-DATE_BUILTIN(F_DateIncYear);
-DATE_BUILTIN(F_DateIncMonth);
-DATE_BUILTIN(F_DateIncWeek);
-DATE_BUILTIN(F_DateIncDay);
-DATE_BUILTIN(F_DateIncHour);
-DATE_BUILTIN(F_DateIncMinute);
-DATE_BUILTIN(F_DateIncSecond);
-DATE_BUILTIN(F_DateGetYear);
-DATE_BUILTIN(F_DateGetMonth);
-DATE_BUILTIN(F_DateGetWeek);
-DATE_BUILTIN(F_DateGetDay);
-DATE_BUILTIN(F_DateGetHour);
-DATE_BUILTIN(F_DateGetMinute);
-DATE_BUILTIN(F_DateGetSecond);
-DATE_BUILTIN(F_DateGetWeekday);
-DATE_BUILTIN(F_DateGetDayOfYear);
-DATE_BUILTIN(F_DateGetHourOfYear);
-DATE_BUILTIN(F_DateGetMinuteOfYear);
-DATE_BUILTIN(F_DateGetSecondOfYear);
-DATE_BUILTIN(F_DateYearSpan);
-DATE_BUILTIN(F_DateMonthSpan);
-DATE_BUILTIN(F_DateWeekSpan);
-DATE_BUILTIN(F_DateDaySpan);
-DATE_BUILTIN(F_DateHourSpan);
-DATE_BUILTIN(F_DateMinuteSpan);
-DATE_BUILTIN(F_DateSecondSpan);
-DATE_BUILTIN(F_DateCompareDatetime);
-DATE_BUILTIN(F_DateCompareDate);
-DATE_BUILTIN(F_DateCompareTime);
-DATE_BUILTIN(F_DateDateOf);
-DATE_BUILTIN(F_DateTimeOf);
-DATE_BUILTIN(F_DateDatetimeString);
-DATE_BUILTIN(F_DateDateString);
-DATE_BUILTIN(F_DateTimeString);
-DATE_BUILTIN(F_DateDaysInMonth);
-DATE_BUILTIN(F_DateDaysInYear);
-DATE_BUILTIN(F_DateLeapYear);
-DATE_BUILTIN(F_DateIsToday);
-DATE_BUILTIN(F_DateSetTimezone);
-DATE_BUILTIN(F_DateGetTimezone);
-#undef DATE_BUILTIN
+BUILTIN_FUNCTION(F_DateCurrentDatetime);
+BUILTIN_FUNCTION(F_DateCurrentDate);
+BUILTIN_FUNCTION(F_DateCurrentTime);
+BUILTIN_FUNCTION(F_DateCreateDatetime);
+BUILTIN_FUNCTION(F_DateCreateDate);
+BUILTIN_FUNCTION(F_DateCreateTime);
+BUILTIN_FUNCTION(F_DateValidDatetime);
+BUILTIN_FUNCTION(F_DateValidDate);
+BUILTIN_FUNCTION(F_DateValidTime);
+BUILTIN_FUNCTION(F_DateIncYear);
+BUILTIN_FUNCTION(F_DateIncMonth);
+BUILTIN_FUNCTION(F_DateIncWeek);
+BUILTIN_FUNCTION(F_DateIncDay);
+BUILTIN_FUNCTION(F_DateIncHour);
+BUILTIN_FUNCTION(F_DateIncMinute);
+BUILTIN_FUNCTION(F_DateIncSecond);
+BUILTIN_FUNCTION(F_DateGetYear);
+BUILTIN_FUNCTION(F_DateGetMonth);
+BUILTIN_FUNCTION(F_DateGetWeek);
+BUILTIN_FUNCTION(F_DateGetDay);
+BUILTIN_FUNCTION(F_DateGetHour);
+BUILTIN_FUNCTION(F_DateGetMinute);
+BUILTIN_FUNCTION(F_DateGetSecond);
+BUILTIN_FUNCTION(F_DateGetWeekday);
+BUILTIN_FUNCTION(F_DateGetDayOfYear);
+BUILTIN_FUNCTION(F_DateGetHourOfYear);
+BUILTIN_FUNCTION(F_DateGetMinuteOfYear);
+BUILTIN_FUNCTION(F_DateGetSecondOfYear);
+BUILTIN_FUNCTION(F_DateYearSpan);
+BUILTIN_FUNCTION(F_DateMonthSpan);
+BUILTIN_FUNCTION(F_DateWeekSpan);
+BUILTIN_FUNCTION(F_DateDaySpan);
+BUILTIN_FUNCTION(F_DateHourSpan);
+BUILTIN_FUNCTION(F_DateMinuteSpan);
+BUILTIN_FUNCTION(F_DateSecondSpan);
+BUILTIN_FUNCTION(F_DateCompareDatetime);
+BUILTIN_FUNCTION(F_DateCompareDate);
+BUILTIN_FUNCTION(F_DateCompareTime);
+BUILTIN_FUNCTION(F_DateDateOf);
+BUILTIN_FUNCTION(F_DateTimeOf);
+BUILTIN_FUNCTION(F_DateDatetimeString);
+BUILTIN_FUNCTION(F_DateDateString);
+BUILTIN_FUNCTION(F_DateTimeString);
+BUILTIN_FUNCTION(F_DateDaysInMonth);
+BUILTIN_FUNCTION(F_DateDaysInYear);
+BUILTIN_FUNCTION(F_DateLeapYear);
+BUILTIN_FUNCTION(F_DateIsToday);
+BUILTIN_FUNCTION(F_DateSetTimezone);
+BUILTIN_FUNCTION(F_DateGetTimezone);
 
 // Registers the 49 date builtins above, in that order, with their argument counts.
 void Date_RegisterBuiltins();

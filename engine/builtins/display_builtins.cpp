@@ -20,60 +20,56 @@ bool* s_DrawEvent = &s_OwnDrawEvent;
 int32_t* s_SleepMargin = &s_OwnSleepMargin;
 int32_t s_TimingMethod = 1;
 
-#define DISPLAY_BUILTIN(name)                                                                         \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
-DISPLAY_BUILTIN(F_DisplayGetWidth) { result.setReal(Display_GetWidth()); }
-DISPLAY_BUILTIN(F_DisplayGetHeight) { result.setReal(Display_GetHeight()); }
-DISPLAY_BUILTIN(F_DisplayGetColourDepth) { result.setReal(kDisplayColourDepth); }
-DISPLAY_BUILTIN(F_DisplayGetFrequency) { result.setReal(kDisplayFrequency); }
-DISPLAY_BUILTIN(F_DisplayGetOrientation) { result.setReal(Platform_GetOrientation()); }
+BUILTIN_FUNCTION(F_DisplayGetWidth) { result.setReal(Display_GetWidth()); }
+BUILTIN_FUNCTION(F_DisplayGetHeight) { result.setReal(Display_GetHeight()); }
+BUILTIN_FUNCTION(F_DisplayGetColourDepth) { result.setReal(kDisplayColourDepth); }
+BUILTIN_FUNCTION(F_DisplayGetFrequency) { result.setReal(kDisplayFrequency); }
+BUILTIN_FUNCTION(F_DisplayGetOrientation) { result.setReal(Platform_GetOrientation()); }
 
 // The mode setters accept anything, change nothing and reset the display.
-DISPLAY_BUILTIN(F_DisplaySetMode) {
+BUILTIN_FUNCTION(F_DisplaySetMode) {
     result.setReal(1);
     Graphics_ResetDisplay();
 }
 // The mode test accepts anything and changes nothing.
-DISPLAY_BUILTIN(F_DisplayTestAll) { result.setReal(1); }
+BUILTIN_FUNCTION(F_DisplayTestAll) { result.setReal(1); }
 
-DISPLAY_BUILTIN(F_DisplayReset) {
+BUILTIN_FUNCTION(F_DisplayReset) {
     // The anti-aliasing argument has no effect here.
     if (argc > 1) Display_SetVsync(DVGB(args, 1) ? 1 : 0);
     Display_RequestReset();
 }
 
-DISPLAY_BUILTIN(F_DisplayMouseGetX) { result.setReal(Mouse_GetScreenX()); }
-DISPLAY_BUILTIN(F_DisplayMouseGetY) { result.setReal(Mouse_GetScreenY()); }
+BUILTIN_FUNCTION(F_DisplayMouseGetX) { result.setReal(Mouse_GetScreenX()); }
+BUILTIN_FUNCTION(F_DisplayMouseGetY) { result.setReal(Mouse_GetScreenY()); }
 
-DISPLAY_BUILTIN(F_DisplayMouseSet) {
+BUILTIN_FUNCTION(F_DisplayMouseSet) {
     if (argc >= 2) Mouse_Warp(DVGI32(args, 0), DVGI32(args, 1));
 }
 
-DISPLAY_BUILTIN(F_DrawEnableDrawEvent) {
+BUILTIN_FUNCTION(F_DrawEnableDrawEvent) {
     if (argc >= 1) *s_DrawEvent = DVGB(args, 0);
 }
 
 // Settings of other platforms: fixed answers, no effect.
-DISPLAY_BUILTIN(F_DisplayZero) { result.setReal(0); }
+BUILTIN_FUNCTION(F_DisplayZero) { result.setReal(0); }
 
-DISPLAY_BUILTIN(F_DisplaySetTimingMethod) {
+BUILTIN_FUNCTION(F_DisplaySetTimingMethod) {
     if (argc < 1) return;
     const int32_t method = DVGI32(args, 0);
     if (method == 0 || method == 1) s_TimingMethod = method;
 }
-DISPLAY_BUILTIN(F_DisplayGetTimingMethod) { result.setReal(s_TimingMethod); }
+BUILTIN_FUNCTION(F_DisplayGetTimingMethod) { result.setReal(s_TimingMethod); }
 
-DISPLAY_BUILTIN(F_DisplaySetSleepMargin) {
+BUILTIN_FUNCTION(F_DisplaySetSleepMargin) {
     if (argc >= 1) *s_SleepMargin = DVGI32(args, 0);
 }
-DISPLAY_BUILTIN(F_DisplayGetSleepMargin) { result.setReal(*s_SleepMargin); }
+BUILTIN_FUNCTION(F_DisplayGetSleepMargin) { result.setReal(*s_SleepMargin); }
 
-DISPLAY_BUILTIN(F_DrawEnableSwfAa) {
+BUILTIN_FUNCTION(F_DrawEnableSwfAa) {
     if (argc >= 1) g_bVectorAntiAlias = DVGB(args, 0);
 }
-DISPLAY_BUILTIN(F_DrawSetSwfAaLevel) {
+BUILTIN_FUNCTION(F_DrawSetSwfAaLevel) {
     if (argc < 1) return;
     const float level = DVGF(args, 0);
     // A level that is not a number keeps the one held.
@@ -84,9 +80,7 @@ DISPLAY_BUILTIN(F_DrawSetSwfAaLevel) {
     else if (level == level)
         g_VectorAALevel = level;
 }
-DISPLAY_BUILTIN(F_DrawGetSwfAaLevel) { result.setReal(g_VectorAALevel); }
-
-#undef DISPLAY_BUILTIN
+BUILTIN_FUNCTION(F_DrawGetSwfAaLevel) { result.setReal(g_VectorAALevel); }
 
 }  // namespace
 

@@ -2,29 +2,25 @@
 // and the direct-call forms compiled scripts use.
 #pragma once
 
+#include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 
 class CInstance;
 
-#define GEOMETRY_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-
-GEOMETRY_BUILTIN(F_PointDistance);
-GEOMETRY_BUILTIN(F_PointDirection);
-GEOMETRY_BUILTIN(F_LengthdirX);
-GEOMETRY_BUILTIN(F_LengthdirY);
-GEOMETRY_BUILTIN(F_PointDistance3d);
-GEOMETRY_BUILTIN(F_DotProduct);
+BUILTIN_FUNCTION(F_PointDistance);
+BUILTIN_FUNCTION(F_PointDirection);
+BUILTIN_FUNCTION(F_LengthdirX);
+BUILTIN_FUNCTION(F_LengthdirY);
+BUILTIN_FUNCTION(F_PointDistance3d);
+BUILTIN_FUNCTION(F_DotProduct);
 // Registered as both "dot_product_normalised" and "dot_product_normalized".
-GEOMETRY_BUILTIN(F_DotProductNormalised);
-GEOMETRY_BUILTIN(F_DotProduct3d);
+BUILTIN_FUNCTION(F_DotProductNormalised);
+BUILTIN_FUNCTION(F_DotProduct3d);
 // Registered as both "dot_product_3d_normalised" and "dot_product_3d_normalized".
-GEOMETRY_BUILTIN(F_DotProduct3dNormalised);
-GEOMETRY_BUILTIN(F_MathSetEpsilon);
-GEOMETRY_BUILTIN(F_MathGetEpsilon);
-GEOMETRY_BUILTIN(F_AngleDifference);
-
-#undef GEOMETRY_BUILTIN
+BUILTIN_FUNCTION(F_DotProduct3dNormalised);
+BUILTIN_FUNCTION(F_MathSetEpsilon);
+BUILTIN_FUNCTION(F_MathGetEpsilon);
+BUILTIN_FUNCTION(F_AngleDifference);
 
 // Direct-call forms for compiled scripts (single precision throughout).
 float Math_PointDirection(float x1, float y1, float x2, float y2);

@@ -4,24 +4,20 @@
 
 #include <cstdint>
 
+#include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 
 class CInstance;
 
-#define RANDOM_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-
-RANDOM_BUILTIN(F_Random);
-RANDOM_BUILTIN(F_RandomRange);
-RANDOM_BUILTIN(F_Irandom);
-RANDOM_BUILTIN(F_IrandomRange);
-RANDOM_BUILTIN(F_RandomUseOldVersion);
-RANDOM_BUILTIN(F_RandomSetSeed);
-RANDOM_BUILTIN(F_RandomGetSeed);
+BUILTIN_FUNCTION(F_Random);
+BUILTIN_FUNCTION(F_RandomRange);
+BUILTIN_FUNCTION(F_Irandom);
+BUILTIN_FUNCTION(F_IrandomRange);
+BUILTIN_FUNCTION(F_RandomUseOldVersion);
+BUILTIN_FUNCTION(F_RandomSetSeed);
+BUILTIN_FUNCTION(F_RandomGetSeed);
 // Registered as both "randomize" and "randomise".
-RANDOM_BUILTIN(F_Randomize);
-
-#undef RANDOM_BUILTIN
+BUILTIN_FUNCTION(F_Randomize);
 
 // Direct-call forms for compiled scripts.
 double Math_Random(double x);

@@ -13,10 +13,6 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/text_builder.h"
 
-#define STRING_BUILTIN_DEF(name)                                                                         \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                    \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // A builtin called with fewer arguments than it reads leaves its result
 // undefined rather than reading past the caller's arguments.
 #define NEED_ARGS(n)         \
@@ -182,7 +178,7 @@ char* RenderValue(const ScriptValue* v, int32_t size) {
 
 char* ScriptValue_ToNewString(const ScriptValue* v) { return RenderValue(v, 256); }
 
-STRING_BUILTIN_DEF(F_StringFormat) {
+BUILTIN_FUNCTION(F_StringFormat) {
     NEED_ARGS(3);
     if (args[0].is(ValueKind::String)) {
         SetText(result, DVGS(args, 0));
@@ -213,7 +209,7 @@ STRING_BUILTIN_DEF(F_StringFormat) {
     }
 }
 
-STRING_BUILTIN_DEF(F_Chr) {
+BUILTIN_FUNCTION(F_Chr) {
     NEED_ARGS(1);
     const int32_t code = DVGI32(args, 0);
     char bytes[5] = {};
@@ -227,29 +223,29 @@ STRING_BUILTIN_DEF(F_Chr) {
     SetText(result, bytes);
 }
 
-STRING_BUILTIN_DEF(F_AnsiChar) {
+BUILTIN_FUNCTION(F_AnsiChar) {
     NEED_ARGS(1);
     char bytes[2] = {static_cast<char>(DVGI32(args, 0) & 0xFF), 0};
     SetText(result, bytes);
 }
 
-STRING_BUILTIN_DEF(F_Ord) {
+BUILTIN_FUNCTION(F_Ord) {
     NEED_ARGS(1);
     const char* text = DVGS(args, 0);
     SetReal(result, static_cast<double>(UTF8_DecodeAt(text)));
 }
 
-STRING_BUILTIN_DEF(F_StringLength) {
+BUILTIN_FUNCTION(F_StringLength) {
     NEED_ARGS(1);
     SetReal(result, UTF8_Length(DVGS(args, 0)));
 }
 
-STRING_BUILTIN_DEF(F_StringByteLength) {
+BUILTIN_FUNCTION(F_StringByteLength) {
     NEED_ARGS(1);
     SetReal(result, static_cast<double>(std::strlen(DVGS(args, 0))));
 }
 
-STRING_BUILTIN_DEF(F_StringPos) {
+BUILTIN_FUNCTION(F_StringPos) {
     NEED_ARGS(2);
     const char* pattern = DVGS(args, 0);
     const char* text = DVGS(args, 1);
@@ -261,7 +257,7 @@ STRING_BUILTIN_DEF(F_StringPos) {
     SetReal(result, position);
 }
 
-STRING_BUILTIN_DEF(F_StringCopy) {
+BUILTIN_FUNCTION(F_StringCopy) {
     NEED_ARGS(3);
     const char* text = DVGS(args, 0);
     int64_t index = DVGI32(args, 1);
@@ -273,7 +269,7 @@ STRING_BUILTIN_DEF(F_StringCopy) {
     SetBytes(result, start, end);
 }
 
-STRING_BUILTIN_DEF(F_StringCharAt) {
+BUILTIN_FUNCTION(F_StringCharAt) {
     NEED_ARGS(2);
     const char* at = CodePointAtArgument(args);
     if (at == nullptr) {
@@ -285,13 +281,13 @@ STRING_BUILTIN_DEF(F_StringCharAt) {
     SetText(result, b.Text());
 }
 
-STRING_BUILTIN_DEF(F_StringOrdAt) {
+BUILTIN_FUNCTION(F_StringOrdAt) {
     NEED_ARGS(2);
     const char* at = CodePointAtArgument(args);
     SetReal(result, at != nullptr ? static_cast<double>(UTF8_DecodeAt(at)) : -1.0);
 }
 
-STRING_BUILTIN_DEF(F_StringByteAt) {
+BUILTIN_FUNCTION(F_StringByteAt) {
     NEED_ARGS(2);
     const char* text = DVGS(args, 0);
     int64_t p = ZeroBasedPosition(args, 1);
@@ -301,7 +297,7 @@ STRING_BUILTIN_DEF(F_StringByteAt) {
     SetReal(result, static_cast<unsigned char>(text[p]));
 }
 
-STRING_BUILTIN_DEF(F_StringSetByteAt) {
+BUILTIN_FUNCTION(F_StringSetByteAt) {
     NEED_ARGS(3);
     const char* text = DVGS(args, 0);
     const int32_t index = DVGI32(args, 1);
@@ -317,7 +313,7 @@ STRING_BUILTIN_DEF(F_StringSetByteAt) {
     MM_FREE(copy);
 }
 
-STRING_BUILTIN_DEF(F_StringDelete) {
+BUILTIN_FUNCTION(F_StringDelete) {
     NEED_ARGS(3);
     const char* text = DVGS(args, 0);
     const int64_t index = DVGI32(args, 1);
@@ -332,7 +328,7 @@ STRING_BUILTIN_DEF(F_StringDelete) {
     SetSpliced(result, text, cut, "", Advance(cut, k));
 }
 
-STRING_BUILTIN_DEF(F_StringInsert) {
+BUILTIN_FUNCTION(F_StringInsert) {
     NEED_ARGS(3);
     const char* insert = DVGS(args, 0);
     const char* text = DVGS(args, 1);
@@ -342,17 +338,17 @@ STRING_BUILTIN_DEF(F_StringInsert) {
     SetSpliced(result, text, at, insert, at);
 }
 
-STRING_BUILTIN_DEF(F_StringLower) {
+BUILTIN_FUNCTION(F_StringLower) {
     NEED_ARGS(1);
     MapCase(result, DVGS(args, 0), false);
 }
 
-STRING_BUILTIN_DEF(F_StringUpper) {
+BUILTIN_FUNCTION(F_StringUpper) {
     NEED_ARGS(1);
     MapCase(result, DVGS(args, 0), true);
 }
 
-STRING_BUILTIN_DEF(F_StringRepeat) {
+BUILTIN_FUNCTION(F_StringRepeat) {
     NEED_ARGS(2);
     const char* text = DVGS(args, 0);
     const int32_t n = DVGI32(args, 1);
@@ -370,32 +366,32 @@ STRING_BUILTIN_DEF(F_StringRepeat) {
     MM_FREE(out);
 }
 
-STRING_BUILTIN_DEF(F_StringLetters) {
+BUILTIN_FUNCTION(F_StringLetters) {
     NEED_ARGS(1);
     FilterCodePoints(result, DVGS(args, 0), IsLetter);
 }
 
-STRING_BUILTIN_DEF(F_StringDigits) {
+BUILTIN_FUNCTION(F_StringDigits) {
     NEED_ARGS(1);
     FilterCodePoints(result, DVGS(args, 0), IsDigit);
 }
 
-STRING_BUILTIN_DEF(F_StringLettersdigits) {
+BUILTIN_FUNCTION(F_StringLettersdigits) {
     NEED_ARGS(1);
     FilterCodePoints(result, DVGS(args, 0), [](uint32_t c) { return IsLetter(c) || IsDigit(c); });
 }
 
-STRING_BUILTIN_DEF(F_StringReplace) {
+BUILTIN_FUNCTION(F_StringReplace) {
     NEED_ARGS(3);
     Replace(result, DVGS(args, 0), DVGS(args, 1), DVGS(args, 2), false);
 }
 
-STRING_BUILTIN_DEF(F_StringReplaceAll) {
+BUILTIN_FUNCTION(F_StringReplaceAll) {
     NEED_ARGS(3);
     Replace(result, DVGS(args, 0), DVGS(args, 1), DVGS(args, 2), true);
 }
 
-STRING_BUILTIN_DEF(F_StringCount) {
+BUILTIN_FUNCTION(F_StringCount) {
     NEED_ARGS(2);
     const char* pattern = DVGS(args, 0);
     const char* text = DVGS(args, 1);
@@ -417,7 +413,7 @@ STRING_BUILTIN_DEF(F_StringCount) {
     SetReal(result, count);
 }
 
-STRING_BUILTIN_DEF(F_StringHashToNewline) {
+BUILTIN_FUNCTION(F_StringHashToNewline) {
     NEED_ARGS(1);
     char* rendered = nullptr;
     const char* text;

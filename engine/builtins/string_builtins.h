@@ -5,39 +5,35 @@
 
 #include <cstdint>
 
+#include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 
 class CInstance;
 
-#define STRING_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-
-STRING_BUILTIN(F_StringFormat);
-STRING_BUILTIN(F_Chr);
-STRING_BUILTIN(F_AnsiChar);
-STRING_BUILTIN(F_Ord);
-STRING_BUILTIN(F_StringLength);
-STRING_BUILTIN(F_StringPos);
-STRING_BUILTIN(F_StringCopy);
-STRING_BUILTIN(F_StringCharAt);
-STRING_BUILTIN(F_StringOrdAt);
-STRING_BUILTIN(F_StringByteLength);
-STRING_BUILTIN(F_StringByteAt);
-STRING_BUILTIN(F_StringSetByteAt);
-STRING_BUILTIN(F_StringDelete);
-STRING_BUILTIN(F_StringInsert);
-STRING_BUILTIN(F_StringLower);
-STRING_BUILTIN(F_StringUpper);
-STRING_BUILTIN(F_StringRepeat);
-STRING_BUILTIN(F_StringLetters);
-STRING_BUILTIN(F_StringDigits);
-STRING_BUILTIN(F_StringLettersdigits);
-STRING_BUILTIN(F_StringReplace);
-STRING_BUILTIN(F_StringReplaceAll);
-STRING_BUILTIN(F_StringCount);
-STRING_BUILTIN(F_StringHashToNewline);
-
-#undef STRING_BUILTIN
+BUILTIN_FUNCTION(F_StringFormat);
+BUILTIN_FUNCTION(F_Chr);
+BUILTIN_FUNCTION(F_AnsiChar);
+BUILTIN_FUNCTION(F_Ord);
+BUILTIN_FUNCTION(F_StringLength);
+BUILTIN_FUNCTION(F_StringPos);
+BUILTIN_FUNCTION(F_StringCopy);
+BUILTIN_FUNCTION(F_StringCharAt);
+BUILTIN_FUNCTION(F_StringOrdAt);
+BUILTIN_FUNCTION(F_StringByteLength);
+BUILTIN_FUNCTION(F_StringByteAt);
+BUILTIN_FUNCTION(F_StringSetByteAt);
+BUILTIN_FUNCTION(F_StringDelete);
+BUILTIN_FUNCTION(F_StringInsert);
+BUILTIN_FUNCTION(F_StringLower);
+BUILTIN_FUNCTION(F_StringUpper);
+BUILTIN_FUNCTION(F_StringRepeat);
+BUILTIN_FUNCTION(F_StringLetters);
+BUILTIN_FUNCTION(F_StringDigits);
+BUILTIN_FUNCTION(F_StringLettersdigits);
+BUILTIN_FUNCTION(F_StringReplace);
+BUILTIN_FUNCTION(F_StringReplaceAll);
+BUILTIN_FUNCTION(F_StringCount);
+BUILTIN_FUNCTION(F_StringHashToNewline);
 
 // The value's text form as a new memory-manager block owned by the caller.
 char* ScriptValue_ToNewString(const ScriptValue* v);

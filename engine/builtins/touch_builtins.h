@@ -4,38 +4,33 @@
 
 #include "engine/script/builtin_registry.h"
 
-#define TOUCH_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-
 // Also registered as Drovan_MouseCheckButton, Drovan_MouseCheckButtonPressed,
 // Drovan_MouseCheckButtonReleased, Drovan_MouseX, Drovan_MouseY,
 // Drovan_MouseXRaw, Drovan_MouseYRaw, Drovan_GetTiltX/Y/Z.
-TOUCH_BUILTIN(F_DeviceMouseCheckButton);
-TOUCH_BUILTIN(F_DeviceMouseCheckButtonPressed);
-TOUCH_BUILTIN(F_DeviceMouseCheckButtonReleased);
-TOUCH_BUILTIN(F_DeviceMouseX);
-TOUCH_BUILTIN(F_DeviceMouseY);
-TOUCH_BUILTIN(F_DeviceMouseRawX);
-TOUCH_BUILTIN(F_DeviceMouseRawY);
-TOUCH_BUILTIN(F_DeviceMouseXToGui);
-TOUCH_BUILTIN(F_DeviceMouseYToGui);
-TOUCH_BUILTIN(F_DeviceGetTiltX);
-TOUCH_BUILTIN(F_DeviceGetTiltY);
-TOUCH_BUILTIN(F_DeviceGetTiltZ);
-TOUCH_BUILTIN(F_DisplayGetDpiX);
-TOUCH_BUILTIN(F_DisplayGetDpiY);
-TOUCH_BUILTIN(F_DisplaySetGuiSize);
-TOUCH_BUILTIN(F_DisplaySetGuiMaximise);
-TOUCH_BUILTIN(F_DisplaySetGuiMaximize);
-TOUCH_BUILTIN(F_DisplayGetGuiWidth);
-TOUCH_BUILTIN(F_DisplayGetGuiHeight);
+BUILTIN_FUNCTION(F_DeviceMouseCheckButton);
+BUILTIN_FUNCTION(F_DeviceMouseCheckButtonPressed);
+BUILTIN_FUNCTION(F_DeviceMouseCheckButtonReleased);
+BUILTIN_FUNCTION(F_DeviceMouseX);
+BUILTIN_FUNCTION(F_DeviceMouseY);
+BUILTIN_FUNCTION(F_DeviceMouseRawX);
+BUILTIN_FUNCTION(F_DeviceMouseRawY);
+BUILTIN_FUNCTION(F_DeviceMouseXToGui);
+BUILTIN_FUNCTION(F_DeviceMouseYToGui);
+BUILTIN_FUNCTION(F_DeviceGetTiltX);
+BUILTIN_FUNCTION(F_DeviceGetTiltY);
+BUILTIN_FUNCTION(F_DeviceGetTiltZ);
+BUILTIN_FUNCTION(F_DisplayGetDpiX);
+BUILTIN_FUNCTION(F_DisplayGetDpiY);
+BUILTIN_FUNCTION(F_DisplaySetGuiSize);
+BUILTIN_FUNCTION(F_DisplaySetGuiMaximise);
+BUILTIN_FUNCTION(F_DisplaySetGuiMaximize);
+BUILTIN_FUNCTION(F_DisplayGetGuiWidth);
+BUILTIN_FUNCTION(F_DisplayGetGuiHeight);
 
 // The device-0 family registered with the interaction builtins.
-TOUCH_BUILTIN(F_MouseCheckButton);
-TOUCH_BUILTIN(F_MouseCheckButtonPressed);
-TOUCH_BUILTIN(F_MouseCheckButtonReleased);
-
-#undef TOUCH_BUILTIN
+BUILTIN_FUNCTION(F_MouseCheckButton);
+BUILTIN_FUNCTION(F_MouseCheckButtonPressed);
+BUILTIN_FUNCTION(F_MouseCheckButtonReleased);
 
 // The button tests behind the builtins (button -1 any, 0 none, 1-3 that
 // button, of the given device); the result is real 0 or 1.

@@ -5,61 +5,56 @@
 
 #include "engine/script/builtin_registry.h"
 
-#define WINDOW_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-
-WINDOW_BUILTIN(F_WindowSetVisible);
-WINDOW_BUILTIN(F_WindowGetVisible);
-WINDOW_BUILTIN(F_WindowSetFullscreen);
-WINDOW_BUILTIN(F_WindowGetFullscreen);
-WINDOW_BUILTIN(F_WindowSetShowborder);
-WINDOW_BUILTIN(F_WindowSetShowicons);
-WINDOW_BUILTIN(F_WindowSetStayontop);
-WINDOW_BUILTIN(F_WindowSetSizeable);
-WINDOW_BUILTIN(F_WindowGetShowborder);
-WINDOW_BUILTIN(F_WindowGetShowicons);
-WINDOW_BUILTIN(F_WindowGetStayontop);
-WINDOW_BUILTIN(F_WindowGetSizeable);
-WINDOW_BUILTIN(F_WindowSetCaption);
-WINDOW_BUILTIN(F_WindowGetCaption);
-WINDOW_BUILTIN(F_WindowSetCursor);
-WINDOW_BUILTIN(F_WindowGetCursor);
-WINDOW_BUILTIN(F_WindowSetColour);
-WINDOW_BUILTIN(F_WindowGetColour);
-WINDOW_BUILTIN(F_WindowSetMinWidth);
-WINDOW_BUILTIN(F_WindowSetMaxWidth);
-WINDOW_BUILTIN(F_WindowSetMinHeight);
-WINDOW_BUILTIN(F_WindowSetMaxHeight);
-WINDOW_BUILTIN(F_WindowSetPosition);
-WINDOW_BUILTIN(F_WindowSetSize);
-WINDOW_BUILTIN(F_WindowSetRectangle);
-WINDOW_BUILTIN(F_WindowCenter);
-WINDOW_BUILTIN(F_WindowDefault);
-WINDOW_BUILTIN(F_WindowGetX);
-WINDOW_BUILTIN(F_WindowGetY);
-WINDOW_BUILTIN(F_WindowGetWidth);
-WINDOW_BUILTIN(F_WindowGetHeight);
-WINDOW_BUILTIN(F_WindowGetVisibleRects);
-WINDOW_BUILTIN(F_WindowMouseGetX);
-WINDOW_BUILTIN(F_WindowMouseGetY);
-WINDOW_BUILTIN(F_WindowMouseSet);
-WINDOW_BUILTIN(F_WindowViewMouseGetX);
-WINDOW_BUILTIN(F_WindowViewMouseGetY);
-WINDOW_BUILTIN(F_WindowViewMouseSet);
-WINDOW_BUILTIN(F_WindowViewsMouseGetX);
-WINDOW_BUILTIN(F_WindowViewsMouseGetY);
-WINDOW_BUILTIN(F_WindowViewsMouseSet);
+BUILTIN_FUNCTION(F_WindowSetVisible);
+BUILTIN_FUNCTION(F_WindowGetVisible);
+BUILTIN_FUNCTION(F_WindowSetFullscreen);
+BUILTIN_FUNCTION(F_WindowGetFullscreen);
+BUILTIN_FUNCTION(F_WindowSetShowborder);
+BUILTIN_FUNCTION(F_WindowSetShowicons);
+BUILTIN_FUNCTION(F_WindowSetStayontop);
+BUILTIN_FUNCTION(F_WindowSetSizeable);
+BUILTIN_FUNCTION(F_WindowGetShowborder);
+BUILTIN_FUNCTION(F_WindowGetShowicons);
+BUILTIN_FUNCTION(F_WindowGetStayontop);
+BUILTIN_FUNCTION(F_WindowGetSizeable);
+BUILTIN_FUNCTION(F_WindowSetCaption);
+BUILTIN_FUNCTION(F_WindowGetCaption);
+BUILTIN_FUNCTION(F_WindowSetCursor);
+BUILTIN_FUNCTION(F_WindowGetCursor);
+BUILTIN_FUNCTION(F_WindowSetColour);
+BUILTIN_FUNCTION(F_WindowGetColour);
+BUILTIN_FUNCTION(F_WindowSetMinWidth);
+BUILTIN_FUNCTION(F_WindowSetMaxWidth);
+BUILTIN_FUNCTION(F_WindowSetMinHeight);
+BUILTIN_FUNCTION(F_WindowSetMaxHeight);
+BUILTIN_FUNCTION(F_WindowSetPosition);
+BUILTIN_FUNCTION(F_WindowSetSize);
+BUILTIN_FUNCTION(F_WindowSetRectangle);
+BUILTIN_FUNCTION(F_WindowCenter);
+BUILTIN_FUNCTION(F_WindowDefault);
+BUILTIN_FUNCTION(F_WindowGetX);
+BUILTIN_FUNCTION(F_WindowGetY);
+BUILTIN_FUNCTION(F_WindowGetWidth);
+BUILTIN_FUNCTION(F_WindowGetHeight);
+BUILTIN_FUNCTION(F_WindowGetVisibleRects);
+BUILTIN_FUNCTION(F_WindowMouseGetX);
+BUILTIN_FUNCTION(F_WindowMouseGetY);
+BUILTIN_FUNCTION(F_WindowMouseSet);
+BUILTIN_FUNCTION(F_WindowViewMouseGetX);
+BUILTIN_FUNCTION(F_WindowViewMouseGetY);
+BUILTIN_FUNCTION(F_WindowViewMouseSet);
+BUILTIN_FUNCTION(F_WindowViewsMouseGetX);
+BUILTIN_FUNCTION(F_WindowViewsMouseGetY);
+BUILTIN_FUNCTION(F_WindowViewsMouseSet);
 
 // Desktop group.
-WINDOW_BUILTIN(F_WindowHandle);
-WINDOW_BUILTIN(F_WindowDevice);
-WINDOW_BUILTIN(F_SetProgramPriority);
-WINDOW_BUILTIN(F_SetApplicationTitle);
-WINDOW_BUILTIN(F_ClipboardHasText);
-WINDOW_BUILTIN(F_ClipboardGetText);
-WINDOW_BUILTIN(F_ClipboardSetText);
-
-#undef WINDOW_BUILTIN
+BUILTIN_FUNCTION(F_WindowHandle);
+BUILTIN_FUNCTION(F_WindowDevice);
+BUILTIN_FUNCTION(F_SetProgramPriority);
+BUILTIN_FUNCTION(F_SetApplicationTitle);
+BUILTIN_FUNCTION(F_ClipboardHasText);
+BUILTIN_FUNCTION(F_ClipboardGetText);
+BUILTIN_FUNCTION(F_ClipboardSetText);
 
 // Direct-call form of window_set_caption used by compiled scripts.
 void Window_SetCaptionString(const char* caption);

@@ -10,11 +10,11 @@
 
 namespace {
 
-DS_BUILTIN(ds_set_precision) { DsPrecision_Set(DVGR(args, 0)); }
+BUILTIN_FUNCTION(ds_set_precision) { DsPrecision_Set(DVGR(args, 0)); }
 
 // ds_exists(handle, type): type 1 map, 2 list, 3 stack, 4 queue, 5 grid,
 // 6 priority; never reports.
-DS_BUILTIN(ds_exists) {
+BUILTIN_FUNCTION(ds_exists) {
     DsMutexGuard lock;
     int32_t h = DVGI32(args, 0);
     bool live = false;

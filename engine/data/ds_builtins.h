@@ -40,7 +40,3 @@ inline void Ds_SetText(ScriptValue& result, const std::string& text) { ScriptVal
 
 // The legacy flag of the read builtins: present only with exactly three arguments.
 inline bool Ds_LegacyInt(int argc, ScriptValue* args) { return argc == 3 && DVGI32(args, 2) > 0; }
-
-#define DS_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,               \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)

@@ -10,14 +10,14 @@ DsRect RectArgs(ScriptValue* args, int first) {
 
 DsDisk DiskArgs(ScriptValue* args, int first) { return DsDisk{DVGR(args, first), DVGR(args, first + 1), DVGR(args, first + 2)}; }
 
-DS_BUILTIN(ds_grid_create) { Ds_SetReal(result, DsGrid_Create(DVGI32(args, 0), DVGI32(args, 1))); }
+BUILTIN_FUNCTION(ds_grid_create) { Ds_SetReal(result, DsGrid_Create(DVGI32(args, 0), DVGI32(args, 1))); }
 
-DS_BUILTIN(ds_grid_destroy) {
+BUILTIN_FUNCTION(ds_grid_destroy) {
     if (Ds_Arg(g_DsGridTable, args, 0) == nullptr) return;
     delete g_DsGridTable.Take(DVGI32(args, 0));
 }
 
-DS_BUILTIN(ds_grid_copy) {
+BUILTIN_FUNCTION(ds_grid_copy) {
     CDS_Grid* dst = Ds_Arg(g_DsGridTable, args, 0);
     if (dst == nullptr) return;
     CDS_Grid* src = Ds_Arg(g_DsGridTable, args, 1);
@@ -25,21 +25,21 @@ DS_BUILTIN(ds_grid_copy) {
     dst->Assign(src);
 }
 
-DS_BUILTIN(ds_grid_resize) {
+BUILTIN_FUNCTION(ds_grid_resize) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->Resize(DVGI32(args, 1), DVGI32(args, 2));
 }
 
-DS_BUILTIN(ds_grid_width) {
+BUILTIN_FUNCTION(ds_grid_width) {
     Ds_SetReal(result, 0.0);
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->Width());
 }
 
-DS_BUILTIN(ds_grid_height) {
+BUILTIN_FUNCTION(ds_grid_height) {
     Ds_SetReal(result, 0.0);
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->Height());
 }
 
-DS_BUILTIN(ds_grid_clear) {
+BUILTIN_FUNCTION(ds_grid_clear) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->SetAll(&args[1]);
 }
 
@@ -59,12 +59,12 @@ CDS_Grid* CheckedCell(ScriptValue* args, int32_t* x, int32_t* y) {
     return g;
 }
 
-DS_BUILTIN(ds_grid_set_checked) {
+BUILTIN_FUNCTION(ds_grid_set_checked) {
     int32_t x, y;
     if (CDS_Grid* g = CheckedCell(args, &x, &y)) g->SetCell(x, y, &args[3]);
 }
 
-DS_BUILTIN(ds_grid_get_checked) {
+BUILTIN_FUNCTION(ds_grid_get_checked) {
     int32_t h = DVGI32(args, 0);
     CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0);
     if (g == nullptr) return;
@@ -81,19 +81,19 @@ DS_BUILTIN(ds_grid_get_checked) {
 // The fast pair skips the handle and index reports. It still refuses a dead
 // handle or a cell outside the grid (doing nothing) instead of touching
 // memory that is not the grid's.
-DS_BUILTIN(ds_grid_set_unchecked) {
+BUILTIN_FUNCTION(ds_grid_set_unchecked) {
     CDS_Grid* g = g_DsGridTable.Get(DVGI32(args, 0));
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2);
     if (g != nullptr && g->InGrid(x, y)) g->SetCell(x, y, &args[3]);
 }
 
-DS_BUILTIN(ds_grid_get_unchecked) {
+BUILTIN_FUNCTION(ds_grid_get_unchecked) {
     CDS_Grid* g = g_DsGridTable.Get(DVGI32(args, 0));
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2);
     if (g != nullptr && g->InGrid(x, y)) DsValue_Store(&result, g->Cell(x, y));
 }
 
-DS_BUILTIN(ds_grid_set_pre) {
+BUILTIN_FUNCTION(ds_grid_set_pre) {
     int32_t x, y;
     if (CDS_Grid* g = CheckedCell(args, &x, &y)) {
         g->SetCell(x, y, &args[3]);
@@ -101,7 +101,7 @@ DS_BUILTIN(ds_grid_set_pre) {
     }
 }
 
-DS_BUILTIN(ds_grid_set_post) {
+BUILTIN_FUNCTION(ds_grid_set_post) {
     int32_t x, y;
     if (CDS_Grid* g = CheckedCell(args, &x, &y)) {
         DsValue_Store(&result, g->Cell(x, y));
@@ -114,24 +114,24 @@ void ApplyAt(ScriptValue* args, int32_t op) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyAt(h, op, DVGI32(args, 1), DVGI32(args, 2), &args[3]);
 }
 
-DS_BUILTIN(ds_grid_add) { ApplyAt(args, DsCellOp::Add); }
-DS_BUILTIN(ds_grid_multiply) { ApplyAt(args, DsCellOp::Multiply); }
+BUILTIN_FUNCTION(ds_grid_add) { ApplyAt(args, DsCellOp::Add); }
+BUILTIN_FUNCTION(ds_grid_multiply) { ApplyAt(args, DsCellOp::Multiply); }
 
 void ApplyRegion(ScriptValue* args, int32_t op) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyRegion(op, RectArgs(args, 1), &args[5]);
 }
 
-DS_BUILTIN(ds_grid_set_region) { ApplyRegion(args, DsCellOp::Set); }
-DS_BUILTIN(ds_grid_add_region) { ApplyRegion(args, DsCellOp::Add); }
-DS_BUILTIN(ds_grid_multiply_region) { ApplyRegion(args, DsCellOp::Multiply); }
+BUILTIN_FUNCTION(ds_grid_set_region) { ApplyRegion(args, DsCellOp::Set); }
+BUILTIN_FUNCTION(ds_grid_add_region) { ApplyRegion(args, DsCellOp::Add); }
+BUILTIN_FUNCTION(ds_grid_multiply_region) { ApplyRegion(args, DsCellOp::Multiply); }
 
 void ApplyDisk(ScriptValue* args, int32_t op) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyDisk(op, DiskArgs(args, 1), &args[4]);
 }
 
-DS_BUILTIN(ds_grid_set_disk) { ApplyDisk(args, DsCellOp::Set); }
-DS_BUILTIN(ds_grid_add_disk) { ApplyDisk(args, DsCellOp::Add); }
-DS_BUILTIN(ds_grid_multiply_disk) { ApplyDisk(args, DsCellOp::Multiply); }
+BUILTIN_FUNCTION(ds_grid_set_disk) { ApplyDisk(args, DsCellOp::Set); }
+BUILTIN_FUNCTION(ds_grid_add_disk) { ApplyDisk(args, DsCellOp::Add); }
+BUILTIN_FUNCTION(ds_grid_multiply_disk) { ApplyDisk(args, DsCellOp::Multiply); }
 
 void ApplyGridRegion(ScriptValue* args, int32_t op) {
     CDS_Grid* dst = Ds_Arg(g_DsGridTable, args, 0);
@@ -141,39 +141,39 @@ void ApplyGridRegion(ScriptValue* args, int32_t op) {
     dst->ApplyGridRegion(op, src, RectArgs(args, 2), DVGI32(args, 6), DVGI32(args, 7));
 }
 
-DS_BUILTIN(ds_grid_set_grid_region) { ApplyGridRegion(args, DsCellOp::Set); }
-DS_BUILTIN(ds_grid_add_grid_region) { ApplyGridRegion(args, DsCellOp::Add); }
-DS_BUILTIN(ds_grid_multiply_grid_region) { ApplyGridRegion(args, DsCellOp::Multiply); }
+BUILTIN_FUNCTION(ds_grid_set_grid_region) { ApplyGridRegion(args, DsCellOp::Set); }
+BUILTIN_FUNCTION(ds_grid_add_grid_region) { ApplyGridRegion(args, DsCellOp::Add); }
+BUILTIN_FUNCTION(ds_grid_multiply_grid_region) { ApplyGridRegion(args, DsCellOp::Multiply); }
 
-DS_BUILTIN(ds_grid_get_sum) {
+BUILTIN_FUNCTION(ds_grid_get_sum) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetSum(RectArgs(args, 1)));
 }
 
-DS_BUILTIN(ds_grid_get_max) {
+BUILTIN_FUNCTION(ds_grid_get_max) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetMax(&result, RectArgs(args, 1));
 }
 
-DS_BUILTIN(ds_grid_get_min) {
+BUILTIN_FUNCTION(ds_grid_get_min) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetMin(&result, RectArgs(args, 1));
 }
 
-DS_BUILTIN(ds_grid_get_mean) {
+BUILTIN_FUNCTION(ds_grid_get_mean) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetMean(RectArgs(args, 1)));
 }
 
-DS_BUILTIN(ds_grid_get_disk_sum) {
+BUILTIN_FUNCTION(ds_grid_get_disk_sum) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetDiskSum(DiskArgs(args, 1)));
 }
 
-DS_BUILTIN(ds_grid_get_disk_max) {
+BUILTIN_FUNCTION(ds_grid_get_disk_max) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetDiskMax(&result, DiskArgs(args, 1));
 }
 
-DS_BUILTIN(ds_grid_get_disk_min) {
+BUILTIN_FUNCTION(ds_grid_get_disk_min) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetDiskMin(&result, DiskArgs(args, 1));
 }
 
-DS_BUILTIN(ds_grid_get_disk_mean) {
+BUILTIN_FUNCTION(ds_grid_get_disk_mean) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetDiskMean(DiskArgs(args, 1)));
 }
 
@@ -195,29 +195,29 @@ void FindDisk(ScriptValue& result, ScriptValue* args, Want want) {
     Ds_SetReal(result, want == Want::Exists ? (found ? 1.0 : 0.0) : want == Want::X ? x : y);
 }
 
-DS_BUILTIN(ds_grid_value_exists) { FindRect(result, args, Want::Exists); }
-DS_BUILTIN(ds_grid_value_x) { FindRect(result, args, Want::X); }
-DS_BUILTIN(ds_grid_value_y) { FindRect(result, args, Want::Y); }
-DS_BUILTIN(ds_grid_value_disk_exists) { FindDisk(result, args, Want::Exists); }
-DS_BUILTIN(ds_grid_value_disk_x) { FindDisk(result, args, Want::X); }
-DS_BUILTIN(ds_grid_value_disk_y) { FindDisk(result, args, Want::Y); }
+BUILTIN_FUNCTION(ds_grid_value_exists) { FindRect(result, args, Want::Exists); }
+BUILTIN_FUNCTION(ds_grid_value_x) { FindRect(result, args, Want::X); }
+BUILTIN_FUNCTION(ds_grid_value_y) { FindRect(result, args, Want::Y); }
+BUILTIN_FUNCTION(ds_grid_value_disk_exists) { FindDisk(result, args, Want::Exists); }
+BUILTIN_FUNCTION(ds_grid_value_disk_x) { FindDisk(result, args, Want::X); }
+BUILTIN_FUNCTION(ds_grid_value_disk_y) { FindDisk(result, args, Want::Y); }
 
-DS_BUILTIN(ds_grid_shuffle) {
+BUILTIN_FUNCTION(ds_grid_shuffle) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->Shuffle();
 }
 
-DS_BUILTIN(ds_grid_write) {
+BUILTIN_FUNCTION(ds_grid_write) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetText(result, g->WriteToString());
 }
 
-DS_BUILTIN(ds_grid_read) {
+BUILTIN_FUNCTION(ds_grid_read) {
     CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0);
     if (g == nullptr) return;
     bool legacy = Ds_LegacyInt(argc, args);
     g->ReadFromString(DVGS(args, 1), legacy);
 }
 
-DS_BUILTIN(ds_grid_sort) {
+BUILTIN_FUNCTION(ds_grid_sort) {
     if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->Sort(DVGI32(args, 1), DVGB(args, 2) ? 1 : -1);
 }
 

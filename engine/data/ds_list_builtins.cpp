@@ -4,9 +4,9 @@
 
 namespace {
 
-DS_BUILTIN(ds_list_create) { Ds_SetReal(result, DsList_AllocIndex(new CDS_List())); }
+BUILTIN_FUNCTION(ds_list_create) { Ds_SetReal(result, DsList_AllocIndex(new CDS_List())); }
 
-DS_BUILTIN(ds_list_destroy) {
+BUILTIN_FUNCTION(ds_list_destroy) {
     int32_t h = DVGI32(args, 0);
     DsMutexGuard lock;
     if (!g_DsListTable.InRange(h)) {
@@ -17,11 +17,11 @@ DS_BUILTIN(ds_list_destroy) {
     delete g_DsListTable.Take(h);
 }
 
-DS_BUILTIN(ds_list_clear) {
+BUILTIN_FUNCTION(ds_list_clear) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) l->Clear();
 }
 
-DS_BUILTIN(ds_list_copy) {
+BUILTIN_FUNCTION(ds_list_copy) {
     CDS_List* dst = Ds_Arg(g_DsListTable, args, 0);
     if (dst == nullptr) return;
     CDS_List* src = Ds_Arg(g_DsListTable, args, 1);
@@ -29,16 +29,16 @@ DS_BUILTIN(ds_list_copy) {
     dst->Assign(src);
 }
 
-DS_BUILTIN(ds_list_size) {
+BUILTIN_FUNCTION(ds_list_size) {
     Ds_SetReal(result, 0.0);
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) Ds_SetReal(result, l->Size());
 }
 
-DS_BUILTIN(ds_list_empty) {
+BUILTIN_FUNCTION(ds_list_empty) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) Ds_SetReal(result, l->Empty() ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_list_add) {
+BUILTIN_FUNCTION(ds_list_add) {
     if (argc < 2) {
         Ds_ReportBadHandle();
         return;
@@ -48,11 +48,11 @@ DS_BUILTIN(ds_list_add) {
     for (int i = 1; i < argc; ++i) l->Add(&args[i]);
 }
 
-DS_BUILTIN(ds_list_insert) {
+BUILTIN_FUNCTION(ds_list_insert) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) l->Insert(DVGI32(args, 1), &args[2]);
 }
 
-DS_BUILTIN(ds_list_set) {
+BUILTIN_FUNCTION(ds_list_set) {
     int32_t h = DVGI32(args, 0);
     CDS_List* l = Ds_Arg(g_DsListTable, args, 0);
     if (l == nullptr) return;
@@ -64,32 +64,32 @@ DS_BUILTIN(ds_list_set) {
     l->Set(pos, &args[2]);
 }
 
-DS_BUILTIN(ds_list_set_pre) {
+BUILTIN_FUNCTION(ds_list_set_pre) {
     CDS_List* l = Ds_Arg(g_DsListTable, args, 0);
     if (l == nullptr) return;
     l->Set(DVGI32(args, 1), &args[2]);
     DsValue_Store(&result, &args[2]);
 }
 
-DS_BUILTIN(ds_list_set_post) {
+BUILTIN_FUNCTION(ds_list_set_post) {
     CDS_List* l = Ds_Arg(g_DsListTable, args, 0);
     if (l == nullptr) return;
     l->Set(DVGI32(args, 1), &args[2], &result);
 }
 
-DS_BUILTIN(ds_list_replace) {
+BUILTIN_FUNCTION(ds_list_replace) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) l->Replace(DVGI32(args, 1), &args[2]);
 }
 
-DS_BUILTIN(ds_list_delete) {
+BUILTIN_FUNCTION(ds_list_delete) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) l->Delete(DVGI32(args, 1));
 }
 
-DS_BUILTIN(ds_list_find_index) {
+BUILTIN_FUNCTION(ds_list_find_index) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) Ds_SetReal(result, l->FindIndex(&args[1]));
 }
 
-DS_BUILTIN(ds_list_find_value) {
+BUILTIN_FUNCTION(ds_list_find_value) {
     CDS_List* l = Ds_Arg(g_DsListTable, args, 0);
     if (l == nullptr) return;
     if (ScriptValue* v = l->GetItem(DVGI32(args, 1))) DsValue_CopyOut(&result, v);
@@ -105,22 +105,22 @@ void MarkElement(ScriptValue& result, ScriptValue* args, uint32_t mark) {
     DsValue_CopyOut(&result, v);
 }
 
-DS_BUILTIN(ds_list_mark_as_list) { MarkElement(result, args, KindMark::List); }
-DS_BUILTIN(ds_list_mark_as_map) { MarkElement(result, args, KindMark::Map); }
+BUILTIN_FUNCTION(ds_list_mark_as_list) { MarkElement(result, args, KindMark::List); }
+BUILTIN_FUNCTION(ds_list_mark_as_map) { MarkElement(result, args, KindMark::Map); }
 
-DS_BUILTIN(ds_list_sort) {
+BUILTIN_FUNCTION(ds_list_sort) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) l->Sort(DVGB(args, 1));
 }
 
-DS_BUILTIN(ds_list_shuffle) {
+BUILTIN_FUNCTION(ds_list_shuffle) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) l->Shuffle();
 }
 
-DS_BUILTIN(ds_list_write) {
+BUILTIN_FUNCTION(ds_list_write) {
     if (CDS_List* l = Ds_Arg(g_DsListTable, args, 0)) Ds_SetText(result, l->WriteToString());
 }
 
-DS_BUILTIN(ds_list_read) {
+BUILTIN_FUNCTION(ds_list_read) {
     CDS_List* l = Ds_Arg(g_DsListTable, args, 0);
     if (l == nullptr) return;
     bool legacy = Ds_LegacyInt(argc, args);

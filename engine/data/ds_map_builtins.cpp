@@ -12,13 +12,13 @@
 
 namespace {
 
-DS_BUILTIN(ds_map_create) {
+BUILTIN_FUNCTION(ds_map_create) {
     DsMutexGuard lock;
     int32_t buckets = argc == 1 ? DVGI32(args, 0) : CDS_Map::kDefaultBuckets;
     Ds_SetReal(result, DsMap_AllocIndex(new CDS_Map(buckets)));
 }
 
-DS_BUILTIN(ds_map_destroy) {
+BUILTIN_FUNCTION(ds_map_destroy) {
     DsMutexGuard lock;
     int32_t h = DVGI32(args, 0);
     if (!g_DsMapTable.InRange(h)) {
@@ -31,12 +31,12 @@ DS_BUILTIN(ds_map_destroy) {
     delete m;
 }
 
-DS_BUILTIN(ds_map_clear) {
+BUILTIN_FUNCTION(ds_map_clear) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Clear();
 }
 
-DS_BUILTIN(ds_map_copy) {
+BUILTIN_FUNCTION(ds_map_copy) {
     DsMutexGuard lock;
     CDS_Map* dst = Ds_Arg(g_DsMapTable, args, 0);
     if (dst == nullptr) return;
@@ -45,35 +45,35 @@ DS_BUILTIN(ds_map_copy) {
     dst->Assign(src);
 }
 
-DS_BUILTIN(ds_map_size) {
+BUILTIN_FUNCTION(ds_map_size) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Size());
 }
 
-DS_BUILTIN(ds_map_empty) {
+BUILTIN_FUNCTION(ds_map_empty) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Empty() ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_map_add) {
+BUILTIN_FUNCTION(ds_map_add) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Add(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_map_set) {
+BUILTIN_FUNCTION(ds_map_set) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Set(&args[1], &args[2]);
 }
 
-DS_BUILTIN(ds_map_set_pre) {
+BUILTIN_FUNCTION(ds_map_set_pre) {
     DsMutexGuard lock;
     DsValue_Store(&result, &args[2]);
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Set(&args[1], &args[2]);
 }
 
-DS_BUILTIN(ds_map_set_post) {
+BUILTIN_FUNCTION(ds_map_set_post) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Set(&args[1], &args[2], &result);
 }
@@ -87,7 +87,7 @@ int32_t PlainRealHandle(const ScriptValue* v) {
     return static_cast<int32_t>(d);
 }
 
-DS_BUILTIN(ds_map_add_list) {
+BUILTIN_FUNCTION(ds_map_add_list) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
@@ -101,7 +101,7 @@ DS_BUILTIN(ds_map_add_list) {
     Ds_SetReal(result, m->Add(&args[1], &v) ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_map_add_map) {
+BUILTIN_FUNCTION(ds_map_add_map) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
@@ -115,7 +115,7 @@ DS_BUILTIN(ds_map_add_map) {
     Ds_SetReal(result, m->Add(&args[1], &v) ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_map_replace) {
+BUILTIN_FUNCTION(ds_map_replace) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Replace(&args[1], &args[2]) ? 1.0 : 0.0);
@@ -123,7 +123,7 @@ DS_BUILTIN(ds_map_replace) {
 
 constexpr uint32_t kReplaceMarkClear = 0x0FFFFFFFu;
 
-DS_BUILTIN(ds_map_replace_list) {
+BUILTIN_FUNCTION(ds_map_replace_list) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
@@ -137,7 +137,7 @@ DS_BUILTIN(ds_map_replace_list) {
     Ds_SetReal(result, m->Replace(&args[1], &v) ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_map_replace_map) {
+BUILTIN_FUNCTION(ds_map_replace_map) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     int32_t own = DVGI32(args, 0);
@@ -157,18 +157,18 @@ DS_BUILTIN(ds_map_replace_map) {
     Ds_SetReal(result, m->Replace(&args[1], &v) ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_map_delete) {
+BUILTIN_FUNCTION(ds_map_delete) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Delete(&args[1]);
 }
 
-DS_BUILTIN(ds_map_exists) {
+BUILTIN_FUNCTION(ds_map_exists) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_map_find_value) {
+BUILTIN_FUNCTION(ds_map_find_value) {
     DsMutexGuard lock;
     CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
     if (m == nullptr) return;
@@ -179,32 +179,32 @@ void KeyOut(ScriptValue& result, const ScriptValue* key) {
     if (key != nullptr) DsValue_CopyOut(&result, key);
 }
 
-DS_BUILTIN(ds_map_find_first) {
+BUILTIN_FUNCTION(ds_map_find_first) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindFirst());
 }
 
-DS_BUILTIN(ds_map_find_last) {
+BUILTIN_FUNCTION(ds_map_find_last) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindLast());
 }
 
-DS_BUILTIN(ds_map_find_next) {
+BUILTIN_FUNCTION(ds_map_find_next) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindNext(&args[1]));
 }
 
-DS_BUILTIN(ds_map_find_previous) {
+BUILTIN_FUNCTION(ds_map_find_previous) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindPrevious(&args[1]));
 }
 
-DS_BUILTIN(ds_map_write) {
+BUILTIN_FUNCTION(ds_map_write) {
     DsMutexGuard lock;
     if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetText(result, m->WriteToString());
 }
 
-DS_BUILTIN(ds_map_read) {
+BUILTIN_FUNCTION(ds_map_read) {
     DsMutexGuard lock;
     CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
     if (m == nullptr) return;

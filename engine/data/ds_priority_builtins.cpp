@@ -3,18 +3,18 @@
 
 namespace {
 
-DS_BUILTIN(ds_priority_create) { Ds_SetReal(result, g_DsPriorityTable.Insert(new CDS_Priority())); }
+BUILTIN_FUNCTION(ds_priority_create) { Ds_SetReal(result, g_DsPriorityTable.Insert(new CDS_Priority())); }
 
-DS_BUILTIN(ds_priority_destroy) {
+BUILTIN_FUNCTION(ds_priority_destroy) {
     if (Ds_Arg(g_DsPriorityTable, args, 0) == nullptr) return;
     delete g_DsPriorityTable.Take(DVGI32(args, 0));
 }
 
-DS_BUILTIN(ds_priority_clear) {
+BUILTIN_FUNCTION(ds_priority_clear) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->Clear();
 }
 
-DS_BUILTIN(ds_priority_copy) {
+BUILTIN_FUNCTION(ds_priority_copy) {
     CDS_Priority* dst = Ds_Arg(g_DsPriorityTable, args, 0);
     if (dst == nullptr) return;
     CDS_Priority* src = Ds_Arg(g_DsPriorityTable, args, 1);
@@ -22,57 +22,57 @@ DS_BUILTIN(ds_priority_copy) {
     dst->Assign(src);
 }
 
-DS_BUILTIN(ds_priority_size) {
+BUILTIN_FUNCTION(ds_priority_size) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) Ds_SetReal(result, p->Size());
 }
 
-DS_BUILTIN(ds_priority_empty) {
+BUILTIN_FUNCTION(ds_priority_empty) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) Ds_SetReal(result, p->Empty() ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_priority_add) {
+BUILTIN_FUNCTION(ds_priority_add) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->Add(&args[1], &args[2]);
 }
 
-DS_BUILTIN(ds_priority_change_priority) {
+BUILTIN_FUNCTION(ds_priority_change_priority) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->ChangePriority(&args[1], &args[2]);
 }
 
-DS_BUILTIN(ds_priority_find_priority) {
+BUILTIN_FUNCTION(ds_priority_find_priority) {
     CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
     if (p == nullptr) return;
     if (ScriptValue* v = p->FindPriority(&args[1])) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_priority_delete_value) {
+BUILTIN_FUNCTION(ds_priority_delete_value) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->DeleteValue(&args[1]);
 }
 
-DS_BUILTIN(ds_priority_delete_min) {
+BUILTIN_FUNCTION(ds_priority_delete_min) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->DeleteMin(&result);
 }
 
-DS_BUILTIN(ds_priority_delete_max) {
+BUILTIN_FUNCTION(ds_priority_delete_max) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->DeleteMax(&result);
 }
 
-DS_BUILTIN(ds_priority_find_min) {
+BUILTIN_FUNCTION(ds_priority_find_min) {
     CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
     if (p == nullptr) return;
     if (ScriptValue* v = p->FindMin()) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_priority_find_max) {
+BUILTIN_FUNCTION(ds_priority_find_max) {
     CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
     if (p == nullptr) return;
     if (ScriptValue* v = p->FindMax()) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_priority_write) {
+BUILTIN_FUNCTION(ds_priority_write) {
     if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) Ds_SetText(result, p->WriteToString());
 }
 
-DS_BUILTIN(ds_priority_read) {
+BUILTIN_FUNCTION(ds_priority_read) {
     CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
     if (p == nullptr) return;
     bool legacy = argc == 3 && DVGB(args, 2);

@@ -3,18 +3,18 @@
 
 namespace {
 
-DS_BUILTIN(ds_queue_create) { Ds_SetReal(result, g_DsQueueTable.Insert(new CDS_Queue())); }
+BUILTIN_FUNCTION(ds_queue_create) { Ds_SetReal(result, g_DsQueueTable.Insert(new CDS_Queue())); }
 
-DS_BUILTIN(ds_queue_destroy) {
+BUILTIN_FUNCTION(ds_queue_destroy) {
     if (Ds_Arg(g_DsQueueTable, args, 0) == nullptr) return;
     delete g_DsQueueTable.Take(DVGI32(args, 0));
 }
 
-DS_BUILTIN(ds_queue_clear) {
+BUILTIN_FUNCTION(ds_queue_clear) {
     if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) q->Clear();
 }
 
-DS_BUILTIN(ds_queue_copy) {
+BUILTIN_FUNCTION(ds_queue_copy) {
     CDS_Queue* dst = Ds_Arg(g_DsQueueTable, args, 0);
     if (dst == nullptr) return;
     CDS_Queue* src = Ds_Arg(g_DsQueueTable, args, 1);
@@ -22,43 +22,43 @@ DS_BUILTIN(ds_queue_copy) {
     dst->Assign(src);
 }
 
-DS_BUILTIN(ds_queue_size) {
+BUILTIN_FUNCTION(ds_queue_size) {
     if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) Ds_SetReal(result, q->Size());
 }
 
-DS_BUILTIN(ds_queue_empty) {
+BUILTIN_FUNCTION(ds_queue_empty) {
     if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) Ds_SetReal(result, q->Empty() ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_queue_enqueue) {
+BUILTIN_FUNCTION(ds_queue_enqueue) {
     CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
     if (q == nullptr) return;
     for (int i = 1; i < argc; ++i) q->Enqueue(&args[i]);
 }
 
-DS_BUILTIN(ds_queue_dequeue) {
+BUILTIN_FUNCTION(ds_queue_dequeue) {
     CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
     if (q == nullptr) return;
     if (ScriptValue* v = q->Dequeue()) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_queue_head) {
+BUILTIN_FUNCTION(ds_queue_head) {
     CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
     if (q == nullptr) return;
     if (ScriptValue* v = q->Head()) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_queue_tail) {
+BUILTIN_FUNCTION(ds_queue_tail) {
     CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
     if (q == nullptr) return;
     if (ScriptValue* v = q->Tail()) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_queue_write) {
+BUILTIN_FUNCTION(ds_queue_write) {
     if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) Ds_SetText(result, q->WriteToString());
 }
 
-DS_BUILTIN(ds_queue_read) {
+BUILTIN_FUNCTION(ds_queue_read) {
     CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
     if (q == nullptr) return;
     bool legacy = Ds_LegacyInt(argc, args);

@@ -3,18 +3,18 @@
 
 namespace {
 
-DS_BUILTIN(ds_stack_create) { Ds_SetReal(result, DsStack_CreateIndex()); }
+BUILTIN_FUNCTION(ds_stack_create) { Ds_SetReal(result, DsStack_CreateIndex()); }
 
-DS_BUILTIN(ds_stack_destroy) {
+BUILTIN_FUNCTION(ds_stack_destroy) {
     if (Ds_Arg(g_DsStackTable, args, 0) == nullptr) return;
     delete g_DsStackTable.Take(DVGI32(args, 0));
 }
 
-DS_BUILTIN(ds_stack_clear) {
+BUILTIN_FUNCTION(ds_stack_clear) {
     if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) s->Clear();
 }
 
-DS_BUILTIN(ds_stack_copy) {
+BUILTIN_FUNCTION(ds_stack_copy) {
     CDS_Stack* dst = Ds_Arg(g_DsStackTable, args, 0);
     if (dst == nullptr) return;
     CDS_Stack* src = Ds_Arg(g_DsStackTable, args, 1);
@@ -22,15 +22,15 @@ DS_BUILTIN(ds_stack_copy) {
     dst->Assign(src);
 }
 
-DS_BUILTIN(ds_stack_size) {
+BUILTIN_FUNCTION(ds_stack_size) {
     if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) Ds_SetReal(result, s->Size());
 }
 
-DS_BUILTIN(ds_stack_empty) {
+BUILTIN_FUNCTION(ds_stack_empty) {
     if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) Ds_SetReal(result, s->Empty() ? 1.0 : 0.0);
 }
 
-DS_BUILTIN(ds_stack_push) {
+BUILTIN_FUNCTION(ds_stack_push) {
     if (argc < 2) {
         Ds_ReportBadHandle();
         return;
@@ -40,23 +40,23 @@ DS_BUILTIN(ds_stack_push) {
     for (int i = 1; i < argc; ++i) s->Push(&args[i]);
 }
 
-DS_BUILTIN(ds_stack_pop) {
+BUILTIN_FUNCTION(ds_stack_pop) {
     CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0);
     if (s == nullptr) return;
     if (ScriptValue* v = s->Pop()) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_stack_top) {
+BUILTIN_FUNCTION(ds_stack_top) {
     CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0);
     if (s == nullptr) return;
     if (ScriptValue* v = s->Top()) DsValue_Store(&result, v);
 }
 
-DS_BUILTIN(ds_stack_write) {
+BUILTIN_FUNCTION(ds_stack_write) {
     if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) Ds_SetText(result, s->WriteToString());
 }
 
-DS_BUILTIN(ds_stack_read) {
+BUILTIN_FUNCTION(ds_stack_read) {
     CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0);
     if (s == nullptr) return;
     bool legacy = Ds_LegacyInt(argc, args);

@@ -45,10 +45,6 @@ FILE* g_Legacy = nullptr;
 char* g_LegacyName = nullptr;
 int32_t g_LegacyState = 0;  // 0 closed, 1 reading, 2 writing
 
-#define FILE_BUILTIN(name)                                                                          \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,               \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void SetReal(ScriptValue& result, double d) {
     ScriptValue_Clear(&result);
     result.setReal(d);
@@ -110,7 +106,7 @@ void CloseBinary(BinaryFile& slot, bool writeBack) {
     slot.used = false;
 }
 
-FILE_BUILTIN(F_FileBinOpen) {
+BUILTIN_FUNCTION(F_FileBinOpen) {
     SetReal(result, -1);
     const char* name = DVGS(args, 0);
     const int32_t mode = DVGI32(args, 1);
@@ -150,7 +146,7 @@ FILE_BUILTIN(F_FileBinOpen) {
     SetReal(result, handle);
 }
 
-FILE_BUILTIN(F_FileBinRewrite) {
+BUILTIN_FUNCTION(F_FileBinRewrite) {
     BinaryFile* slot = OpenBinary(args, 0, "Trying to rewrite unopened file.");
     if (slot == nullptr) return;
     BufferedFile_Close(slot->file);
@@ -159,26 +155,26 @@ FILE_BUILTIN(F_FileBinRewrite) {
     if (slot->file == nullptr) CloseBinary(*slot, false);
 }
 
-FILE_BUILTIN(F_FileBinClose) {
+BUILTIN_FUNCTION(F_FileBinClose) {
     if (BinaryFile* slot = OpenBinary(args, 0, "Trying to close unopened file.")) CloseBinary(*slot, true);
 }
 
-FILE_BUILTIN(F_FileBinSeek) {
+BUILTIN_FUNCTION(F_FileBinSeek) {
     if (BinaryFile* slot = OpenBinary(args, 0, "File is not opened."))
         BufferedFile_Seek(slot->file, DVGI32(args, 1), 0);
 }
 
-FILE_BUILTIN(F_FileBinSize) {
+BUILTIN_FUNCTION(F_FileBinSize) {
     SetReal(result, 0);
     if (BinaryFile* slot = OpenBinary(args, 0, "File is not opened.")) SetReal(result, slot->file->buffer->size);
 }
 
-FILE_BUILTIN(F_FileBinPosition) {
+BUILTIN_FUNCTION(F_FileBinPosition) {
     SetReal(result, 0);
     if (BinaryFile* slot = OpenBinary(args, 0, "File is not opened.")) SetReal(result, BufferedFile_Tell(slot->file));
 }
 
-FILE_BUILTIN(F_FileBinReadByte) {
+BUILTIN_FUNCTION(F_FileBinReadByte) {
     SetReal(result, 0);
     BinaryFile* slot = OpenBinary(args, 0, "File is not opened.");
     if (slot == nullptr) return;
@@ -190,7 +186,7 @@ FILE_BUILTIN(F_FileBinReadByte) {
     SetReal(result, byte);
 }
 
-FILE_BUILTIN(F_FileBinWriteByte) {
+BUILTIN_FUNCTION(F_FileBinWriteByte) {
     BinaryFile* slot = OpenBinary(args, 0, "File is not opened.");
     if (slot == nullptr || (slot->mode != 1 && slot->mode != 2)) return;
     const uint8_t byte = static_cast<uint8_t>(DVGI32(args, 1));
@@ -241,7 +237,7 @@ TextFile* TextArg(ScriptValue* args, int32_t state) {
     return &g_Text[handle];
 }
 
-FILE_BUILTIN(F_FileTextOpenFromString) {
+BUILTIN_FUNCTION(F_FileTextOpenFromString) {
     SetReal(result, -1);
     if (!args[0].is(ValueKind::String)) {
         MainConsole->Output("ERROR!!! :: wrong type for filename\n");
@@ -258,7 +254,7 @@ FILE_BUILTIN(F_FileTextOpenFromString) {
     SetReal(result, StoreText(file, "FileFromString", TextState::Reading));
 }
 
-FILE_BUILTIN(F_FileTextOpenRead) {
+BUILTIN_FUNCTION(F_FileTextOpenRead) {
     SetReal(result, -1);
     const char* name = DVGS(args, 0);
     char path[kPathArea];
@@ -270,14 +266,14 @@ FILE_BUILTIN(F_FileTextOpenRead) {
     SetReal(result, StoreText(file, path, TextState::Reading));
 }
 
-FILE_BUILTIN(F_FileTextOpenWrite) {
+BUILTIN_FUNCTION(F_FileTextOpenWrite) {
     SetReal(result, -1);
     char path[kPathArea];
     if (!ResolveForWriting(DVGS(args, 0), path)) return;
     SetReal(result, StoreText(BufferedFile_Open(path, "w"), path, TextState::Writing));
 }
 
-FILE_BUILTIN(F_FileTextOpenAppend) {
+BUILTIN_FUNCTION(F_FileTextOpenAppend) {
     SetReal(result, -1);
     const char* name = DVGS(args, 0);
     char path[kPathArea];
@@ -302,7 +298,7 @@ FILE_BUILTIN(F_FileTextOpenAppend) {
     SetReal(result, StoreText(file, path, TextState::Writing));
 }
 
-FILE_BUILTIN(F_FileTextClose) {
+BUILTIN_FUNCTION(F_FileTextClose) {
     const int32_t handle = DVGI32(args, 0);
     if (handle < 1 || handle > kFileHandleCount) {
         Report("Trying to close text file that has not been opened.");
@@ -311,17 +307,17 @@ FILE_BUILTIN(F_FileTextClose) {
     CloseText(g_Text[handle], true);
 }
 
-FILE_BUILTIN(F_FileTextEof) {
+BUILTIN_FUNCTION(F_FileTextEof) {
     SetReal(result, 1);
     if (TextFile* t = TextArg(args, TextState::Reading)) SetReal(result, BufferedFile_Eof(t->file) ? 1 : 0);
 }
 
-FILE_BUILTIN(F_FileTextEoln) {
+BUILTIN_FUNCTION(F_FileTextEoln) {
     SetReal(result, 1);
     if (TextFile* t = TextArg(args, TextState::Reading)) SetReal(result, BufferedFile_Eoln(t->file) ? 1 : 0);
 }
 
-FILE_BUILTIN(F_FileTextReadString) {
+BUILTIN_FUNCTION(F_FileTextReadString) {
     SetText(result, "");
     TextFile* t = TextArg(args, TextState::Reading);
     if (t == nullptr) return;
@@ -342,7 +338,7 @@ FILE_BUILTIN(F_FileTextReadString) {
     SetText(result, line.c_str());
 }
 
-FILE_BUILTIN(F_FileTextReadReal) {
+BUILTIN_FUNCTION(F_FileTextReadReal) {
     SetReal(result, 0);
     TextFile* t = TextArg(args, TextState::Reading);
     if (t == nullptr) return;
@@ -351,7 +347,7 @@ FILE_BUILTIN(F_FileTextReadReal) {
     SetReal(result, value);
 }
 
-FILE_BUILTIN(F_FileTextReadln) {
+BUILTIN_FUNCTION(F_FileTextReadln) {
     SetText(result, "");
     TextFile* t = TextArg(args, TextState::Reading);
     if (t == nullptr) return;
@@ -364,11 +360,11 @@ FILE_BUILTIN(F_FileTextReadln) {
     SetText(result, line.c_str());
 }
 
-FILE_BUILTIN(F_FileTextWriteString) {
+BUILTIN_FUNCTION(F_FileTextWriteString) {
     if (TextFile* t = TextArg(args, TextState::Writing)) BufferedFile_WriteText(t->file, DVGS(args, 1));
 }
 
-FILE_BUILTIN(F_FileTextWriteReal) {
+BUILTIN_FUNCTION(F_FileTextWriteReal) {
     TextFile* t = TextArg(args, TextState::Writing);
     if (t == nullptr) return;
     char text[64];
@@ -376,7 +372,7 @@ FILE_BUILTIN(F_FileTextWriteReal) {
     BufferedFile_WriteText(t->file, text);
 }
 
-FILE_BUILTIN(F_FileTextWriteln) {
+BUILTIN_FUNCTION(F_FileTextWriteln) {
     if (TextFile* t = TextArg(args, TextState::Writing)) BufferedFile_WriteText(t->file, "\r\n");
 }
 
@@ -403,13 +399,13 @@ void OpenLegacy(const char* name, const char* mode, int32_t state) {
     g_LegacyState = state;
 }
 
-FILE_BUILTIN(F_FileOpenRead) {
+BUILTIN_FUNCTION(F_FileOpenRead) {
     const char* name = DVGS(args, 0);
     CloseLegacy();
     if (File_Exists(name)) OpenLegacy(name, "rt", 1);
 }
 
-FILE_BUILTIN(F_FileOpenWrite) {
+BUILTIN_FUNCTION(F_FileOpenWrite) {
     const char* name = DVGS(args, 0);
     if (name == nullptr || name[0] == 0) {
         Report("Error opening file for writing.");
@@ -418,7 +414,7 @@ FILE_BUILTIN(F_FileOpenWrite) {
     OpenLegacy(name, "w+", 2);
 }
 
-FILE_BUILTIN(F_FileOpenAppend) {
+BUILTIN_FUNCTION(F_FileOpenAppend) {
     const char* name = DVGS(args, 0);
     if (name == nullptr || name[0] == 0) {
         Report("Error opening file for appending.");
@@ -427,9 +423,9 @@ FILE_BUILTIN(F_FileOpenAppend) {
     OpenLegacy(name, "a+", 2);
 }
 
-FILE_BUILTIN(F_FileClose) { CloseLegacy(); }
+BUILTIN_FUNCTION(F_FileClose) { CloseLegacy(); }
 
-FILE_BUILTIN(F_FileEof) {
+BUILTIN_FUNCTION(F_FileEof) {
     SetReal(result, 1);
     if (g_LegacyState != 1 || g_Legacy == nullptr) {
         Report("File is not opened for reading.");
@@ -440,7 +436,7 @@ FILE_BUILTIN(F_FileEof) {
     SetReal(result, c == EOF ? 1 : 0);
 }
 
-FILE_BUILTIN(F_FileReadString) {
+BUILTIN_FUNCTION(F_FileReadString) {
     SetText(result, "");
     if (!LegacyReading()) return;
     char line[1024];
@@ -460,14 +456,14 @@ FILE_BUILTIN(F_FileReadString) {
     SetText(result, line);
 }
 
-FILE_BUILTIN(F_FileReadReal) {
+BUILTIN_FUNCTION(F_FileReadReal) {
     SetReal(result, 0);
     if (!LegacyReading()) return;
     double value = 0;
     if (std::fscanf(g_Legacy, "%lf", &value) == 1) SetReal(result, value);
 }
 
-FILE_BUILTIN(F_FileReadln) {
+BUILTIN_FUNCTION(F_FileReadln) {
     SetText(result, "");
     if (!LegacyReading()) return;
     char line[1024];
@@ -480,27 +476,27 @@ FILE_BUILTIN(F_FileReadln) {
     SetText(result, line);
 }
 
-FILE_BUILTIN(F_FileWriteString) {
+BUILTIN_FUNCTION(F_FileWriteString) {
     if (LegacyWriting()) std::fputs(DVGS(args, 0), g_Legacy);
 }
 
-FILE_BUILTIN(F_FileWriteReal) {
+BUILTIN_FUNCTION(F_FileWriteReal) {
     if (LegacyWriting()) std::fprintf(g_Legacy, "%10.4f", DVGR(args, 0));
 }
 
-FILE_BUILTIN(F_FileWriteln) {
+BUILTIN_FUNCTION(F_FileWriteln) {
     if (LegacyWriting()) std::fputc('\n', g_Legacy);
 }
 
 // ---------------------------------------------------------------------------
 // Existence and deletion
 
-FILE_BUILTIN(F_FileExists) {
+BUILTIN_FUNCTION(F_FileExists) {
     const char* name = DVGS(args, 0);
     SetReal(result, LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name) ? 1 : 0);
 }
 
-FILE_BUILTIN(F_FileDelete) {
+BUILTIN_FUNCTION(F_FileDelete) {
     const char* name = DVGS(args, 0);
     SetReal(result, LoadSave_SaveFileExists(name) && LoadSave_DeleteSaveFile(name) ? 1 : 0);
 }

@@ -34,10 +34,6 @@ struct FindList {
 };
 FindList g_Find;
 
-#define FILE_BUILTIN(name)                                                                          \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,               \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void SetText(ScriptValue& result, const char* text) { ScriptValue_SetString(&result, text ? text : ""); }
 
 void SetReal(ScriptValue& result, double d) {
@@ -95,7 +91,7 @@ void AddMatches(const char* pattern, iconv_t converter) {
     globfree(&found);
 }
 
-FILE_BUILTIN(file_find_first) {
+BUILTIN_FUNCTION(file_find_first) {
     SetText(result, "");
     FileFind_Close();
     const char* mask = DVGS(args, 0);
@@ -113,15 +109,15 @@ FILE_BUILTIN(file_find_first) {
     }
 }
 
-FILE_BUILTIN(file_find_next) {
+BUILTIN_FUNCTION(file_find_next) {
     SetText(result, "");
     if (!g_Find.active || g_Find.next >= g_Find.names.size()) return;
     SetText(result, g_Find.names[g_Find.next++].c_str());
 }
 
-FILE_BUILTIN(file_find_close) { FileFind_Close(); }
+BUILTIN_FUNCTION(file_find_close) { FileFind_Close(); }
 
-FILE_BUILTIN(file_rename) {
+BUILTIN_FUNCTION(file_rename) {
     const char* from = DVGS(args, 0);
     const char* to = DVGS(args, 1);
     SetReal(result, 0.0);
@@ -132,7 +128,7 @@ FILE_BUILTIN(file_rename) {
     SetReal(result, std::rename(fromPath, toPath) == 0 ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(file_copy) {
+BUILTIN_FUNCTION(file_copy) {
     const char* source = DVGS(args, 0);
     const char* destination = DVGS(args, 1);
     SetReal(result, -1.0);
@@ -178,7 +174,7 @@ FILE_BUILTIN(file_copy) {
     SetReal(result, ok ? 0.0 : -1.0);
 }
 
-FILE_BUILTIN(directory_exists) {
+BUILTIN_FUNCTION(directory_exists) {
     const char* name = DVGS(args, 0);
     char path[kPathSize];
     bool exists = LoadSave_SaveAreaPath(path, sizeof path, name) == 0 && Directory_Exists(path);
@@ -186,20 +182,20 @@ FILE_BUILTIN(directory_exists) {
     SetReal(result, exists ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(directory_create) {
+BUILTIN_FUNCTION(directory_create) {
     const char* name = DVGS(args, 0);
     char path[kPathSize];
     bool made = LoadSave_SaveAreaPath(path, sizeof path, name) == 0 && Directory_CreatePath(path);
     SetReal(result, made ? 1.0 : 0.0);
 }
 
-FILE_BUILTIN(directory_destroy) {
+BUILTIN_FUNCTION(directory_destroy) {
     const char* name = DVGS(args, 0);
     char path[kPathSize];
     if (LoadSave_SaveAreaPath(path, sizeof path, name) == 0) Platform_RemoveDirectory(path);
 }
 
-FILE_BUILTIN(file_attributes) { SetReal(result, 0.0); }
+BUILTIN_FUNCTION(file_attributes) { SetReal(result, 0.0); }
 
 // The name argument, or null (after the fatal report) when there is none.
 const char* NameOrReport(ScriptValue* args, int argc, const char* message) {
@@ -232,12 +228,12 @@ std::string DirectoryPart(const char* name) {
     return part;
 }
 
-FILE_BUILTIN(filename_name) {
+BUILTIN_FUNCTION(filename_name) {
     SetText(result, "");
     SetOwnedText(result, Path_GetFileName(DVGS(args, 0)));
 }
 
-FILE_BUILTIN(filename_path) {
+BUILTIN_FUNCTION(filename_path) {
     SetText(result, "");
     const char* name = NameOrReport(args, argc, "null string passed to filename_path");
     if (name == nullptr) return;
@@ -246,7 +242,7 @@ FILE_BUILTIN(filename_path) {
     SetText(result, part.c_str());
 }
 
-FILE_BUILTIN(filename_dir) {
+BUILTIN_FUNCTION(filename_dir) {
     SetText(result, "");
     const char* name = NameOrReport(args, argc, "null string passed to filename_dir");
     if (name == nullptr) return;
@@ -255,17 +251,17 @@ FILE_BUILTIN(filename_dir) {
     SetText(result, part.c_str());
 }
 
-FILE_BUILTIN(filename_drive) {
+BUILTIN_FUNCTION(filename_drive) {
     SetText(result, "");
     SetOwnedText(result, Path_GetDrive(DVGS(args, 0)));
 }
 
-FILE_BUILTIN(filename_ext) {
+BUILTIN_FUNCTION(filename_ext) {
     SetText(result, "");
     SetOwnedText(result, Path_GetExtension(DVGS(args, 0)));
 }
 
-FILE_BUILTIN(filename_change_ext) {
+BUILTIN_FUNCTION(filename_change_ext) {
     SetText(result, "");
     std::string name = DVGS(args, 0);
     const char* extension = DVGS(args, 1);
@@ -282,12 +278,12 @@ FILE_BUILTIN(filename_change_ext) {
     SetText(result, name.c_str());
 }
 
-FILE_BUILTIN(execute_program) {
+BUILTIN_FUNCTION(execute_program) {
     MainConsole->Output("Cannot execute %s\n", DVGS(args, 0));
     SetReal(result, -1.0);
 }
 
-FILE_BUILTIN(execute_shell) {
+BUILTIN_FUNCTION(execute_shell) {
     const char* command = DVGS(args, 0);
     if (command[0] == '\0') {
         SetReal(result, 0.0);
@@ -297,16 +293,16 @@ FILE_BUILTIN(execute_shell) {
     SetReal(result, -1.0);
 }
 
-FILE_BUILTIN(parameter_count) { SetReal(result, Parameter_Count()); }
+BUILTIN_FUNCTION(parameter_count) { SetReal(result, Parameter_Count()); }
 
-FILE_BUILTIN(parameter_string) {
+BUILTIN_FUNCTION(parameter_string) {
     SetText(result, "");
     int32_t index = DVGI32(args, 0);
     if (index < 0 || index >= Parameter_Count()) return;
     SetText(result, g_Parameters.parameter(index));
 }
 
-FILE_BUILTIN(environment_get_variable) {
+BUILTIN_FUNCTION(environment_get_variable) {
     SetText(result, "");
     SetOwnedText(result, Env_GetVariable(DVGS(args, 0)));
 }

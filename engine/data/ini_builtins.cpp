@@ -38,21 +38,17 @@ void WriteReal(IniFile* ini, const char* section, const char* key, double value)
     ini->WriteString(section, key, text);
 }
 
-#define INI_BUILTIN(name)                                                                           \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,               \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+BUILTIN_FUNCTION(ini_open) { Ini_Open(DVGS(args, 0)); }
 
-INI_BUILTIN(ini_open) { Ini_Open(DVGS(args, 0)); }
+BUILTIN_FUNCTION(ini_open_from_string) { Ini_OpenFromString(DVGS(args, 0)); }
 
-INI_BUILTIN(ini_open_from_string) { Ini_OpenFromString(DVGS(args, 0)); }
-
-INI_BUILTIN(ini_close) {
+BUILTIN_FUNCTION(ini_close) {
     char* text = Ini_Close();
     SetText(result, text);
     MM_FREE(text);
 }
 
-INI_BUILTIN(ini_read_string) {
+BUILTIN_FUNCTION(ini_read_string) {
     const char* section = DVGS(args, 0);
     const char* key = DVGS(args, 1);
     const char* fallback = DVGS(args, 2);
@@ -61,26 +57,26 @@ INI_BUILTIN(ini_read_string) {
     SetText(result, ini->ReadString(section, key, fallback));
 }
 
-INI_BUILTIN(ini_read_real) {
+BUILTIN_FUNCTION(ini_read_real) {
     const char* section = DVGS(args, 0);
     const char* key = DVGS(args, 1);
     SetReal(result, Ini_ReadReal(section, key, DVGR(args, 2)));
 }
 
-INI_BUILTIN(ini_write_string) {
+BUILTIN_FUNCTION(ini_write_string) {
     const char* section = DVGS(args, 0);
     const char* key = DVGS(args, 1);
     const char* value = DVGS(args, 2);
     if (IniFile* ini = CurrentOrReport(kWriteError)) ini->WriteString(section, key, value);
 }
 
-INI_BUILTIN(ini_write_real) {
+BUILTIN_FUNCTION(ini_write_real) {
     const char* section = DVGS(args, 0);
     const char* key = DVGS(args, 1);
     Ini_WriteReal(section, key, DVGR(args, 2));
 }
 
-INI_BUILTIN(ini_key_exists) {
+BUILTIN_FUNCTION(ini_key_exists) {
     const char* section = DVGS(args, 0);
     const char* key = DVGS(args, 1);
     IniFile* ini = CurrentOrReport(kReadError);
@@ -88,20 +84,20 @@ INI_BUILTIN(ini_key_exists) {
     SetReal(result, ini->FindKey(section, key) != nullptr ? 1.0 : 0.0);
 }
 
-INI_BUILTIN(ini_section_exists) {
+BUILTIN_FUNCTION(ini_section_exists) {
     const char* section = DVGS(args, 0);
     IniFile* ini = CurrentOrReport(kReadError);
     if (ini == nullptr) return;
     SetReal(result, ini->FindSection(section) != nullptr ? 1.0 : 0.0);
 }
 
-INI_BUILTIN(ini_key_delete) {
+BUILTIN_FUNCTION(ini_key_delete) {
     const char* section = DVGS(args, 0);
     const char* key = DVGS(args, 1);
     if (IniFile* ini = CurrentOrReport(kChangeError)) ini->DeleteKey(section, key);
 }
 
-INI_BUILTIN(ini_section_delete) {
+BUILTIN_FUNCTION(ini_section_delete) {
     const char* section = DVGS(args, 0);
     if (IniFile* ini = CurrentOrReport(kChangeError)) ini->DeleteSection(section);
 }

@@ -22,10 +22,6 @@
 
 namespace {
 
-#define BACKGROUND_BUILTIN(name)                                                                      \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // Headers below 800 (GEN7, GENL) take the older signatures.
 bool OlderSignatures() { return g_HeaderState.formValue < 800; }
 
@@ -33,7 +29,7 @@ bool Flag(ScriptValue* args, int i) { return DVGI32(args, i) > 0; }
 
 // ---- queries --------------------------------------------------------------------
 
-BACKGROUND_BUILTIN(F_BackgroundExists) { result.setReal(Background_Exists(DVGI32(args, 0)) ? 1 : 0); }
+BUILTIN_FUNCTION(F_BackgroundExists) { result.setReal(Background_Exists(DVGI32(args, 0)) ? 1 : 0); }
 
 template <typename F>
 void Query(ScriptValue& result, ScriptValue* args, F&& read) {
@@ -41,19 +37,19 @@ void Query(ScriptValue& result, ScriptValue* args, F&& read) {
     result.setReal(background != nullptr ? static_cast<double>(read(*background)) : -1.0);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundGetWidth) {
+BUILTIN_FUNCTION(F_BackgroundGetWidth) {
     Query(result, args, [](const CBackground& b) { return b.GetWidth(); });
 }
-BACKGROUND_BUILTIN(F_BackgroundGetHeight) {
+BUILTIN_FUNCTION(F_BackgroundGetHeight) {
     Query(result, args, [](const CBackground& b) { return b.GetHeight(); });
 }
-BACKGROUND_BUILTIN(F_BackgroundGetTransparent) {
+BUILTIN_FUNCTION(F_BackgroundGetTransparent) {
     Query(result, args, [](const CBackground& b) { return b.GetTransparent() ? 1 : 0; });
 }
-BACKGROUND_BUILTIN(F_BackgroundGetSmooth) {
+BUILTIN_FUNCTION(F_BackgroundGetSmooth) {
     Query(result, args, [](const CBackground& b) { return b.GetSmooth() ? 1 : 0; });
 }
-BACKGROUND_BUILTIN(F_BackgroundGetPreload) {
+BUILTIN_FUNCTION(F_BackgroundGetPreload) {
     Query(result, args, [](const CBackground& b) { return b.GetPreload() ? 1 : 0; });
 }
 
@@ -67,14 +63,14 @@ CBackground* AppendNew(ScriptValue& result) {
     return Background_Get(index);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundCreateColour) {
+BUILTIN_FUNCTION(F_BackgroundCreateColour) {
     const int32_t w = DVGI32(args, 0), h = DVGI32(args, 1);
     const uint32_t colour = static_cast<uint32_t>(DVGI32(args, 2));
     const bool preload = OlderSignatures() ? DVGB(args, 3) : true;
     if (CBackground* background = AppendNew(result)) background->CreateColour(w, h, colour, preload);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundCreateGradient) {
+BUILTIN_FUNCTION(F_BackgroundCreateGradient) {
     const int32_t w = DVGI32(args, 0), h = DVGI32(args, 1);
     const uint32_t c1 = static_cast<uint32_t>(DVGI32(args, 2)), c2 = static_cast<uint32_t>(DVGI32(args, 3));
     const int32_t kind = DVGI32(args, 4);
@@ -82,7 +78,7 @@ BACKGROUND_BUILTIN(F_BackgroundCreateGradient) {
     if (CBackground* background = AppendNew(result)) background->CreateGradient(w, h, c1, c2, kind, preload);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundCreateFromScreen) {
+BUILTIN_FUNCTION(F_BackgroundCreateFromScreen) {
     CBackground* background = AppendNew(result);
     const int32_t x = DVGI32(args, 0), y = DVGI32(args, 1), w = DVGI32(args, 2), h = DVGI32(args, 3);
     TBitmap* bitmap = Graphics_GrabScreen(x, y, w, h);
@@ -97,7 +93,7 @@ BACKGROUND_BUILTIN(F_BackgroundCreateFromScreen) {
     delete bitmap;
 }
 
-BACKGROUND_BUILTIN(F_BackgroundCreateFromSurface) {
+BUILTIN_FUNCTION(F_BackgroundCreateFromSurface) {
     CBackground* background = AppendNew(result);
     const int32_t surface = DVGI32(args, 0);
     const int32_t x = DVGI32(args, 1), y = DVGI32(args, 2), w = DVGI32(args, 3), h = DVGI32(args, 4);
@@ -111,19 +107,19 @@ BACKGROUND_BUILTIN(F_BackgroundCreateFromSurface) {
 
 // ---- files ----------------------------------------------------------------------
 
-BACKGROUND_BUILTIN(F_BackgroundAdd) {
+BUILTIN_FUNCTION(F_BackgroundAdd) {
     const char* name = DVGS(args, 0);
     const bool removeBack = DVGB(args, 1), smooth = DVGB(args, 2);
     const bool preload = OlderSignatures() ? DVGB(args, 3) : true;
     result.setReal(Background_Add(name, removeBack, smooth, preload));
 }
 
-BACKGROUND_BUILTIN(F_BackgroundAddAlpha) {
+BUILTIN_FUNCTION(F_BackgroundAddAlpha) {
     const char* name = DVGS(args, 0);
     result.setReal(Background_AddAlpha(name, DVGB(args, 1)));
 }
 
-BACKGROUND_BUILTIN(F_BackgroundReplace) {
+BUILTIN_FUNCTION(F_BackgroundReplace) {
     const int32_t index = DVGI32(args, 0);
     const char* name = DVGS(args, 1);
     const bool removeBack = DVGB(args, 2), smooth = DVGB(args, 3);
@@ -136,7 +132,7 @@ BACKGROUND_BUILTIN(F_BackgroundReplace) {
     result.setReal(Background_Replace(index, name, removeBack, smooth, preload) ? 1 : 0);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundReplaceAlpha) {
+BUILTIN_FUNCTION(F_BackgroundReplaceAlpha) {
     const int32_t index = DVGI32(args, 0);
     const char* name = DVGS(args, 1);
     const bool preload = DVGB(args, 2);
@@ -150,13 +146,13 @@ BACKGROUND_BUILTIN(F_BackgroundReplaceAlpha) {
 
 // ---- table operations -------------------------------------------------------------
 
-BACKGROUND_BUILTIN(F_BackgroundSetAlphaFromBackground) {
+BUILTIN_FUNCTION(F_BackgroundSetAlphaFromBackground) {
     CBackground* target = Background_Get(DVGI32(args, 0));
     const CBackground* source = Background_Get(DVGI32(args, 1));
     if (target != nullptr && source != nullptr) target->AlphaFromBackground(source);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundDelete) {
+BUILTIN_FUNCTION(F_BackgroundDelete) {
     const int32_t index = DVGI32(args, 0);
     result.setReal(0);
     if (!Background_Exists(index)) {
@@ -166,7 +162,7 @@ BACKGROUND_BUILTIN(F_BackgroundDelete) {
     result.setReal(Background_Delete(index) ? 1 : 0);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundDuplicate) {
+BUILTIN_FUNCTION(F_BackgroundDuplicate) {
     const int32_t index = DVGI32(args, 0);
     result.setReal(-1);
     if (!Background_Exists(index)) {
@@ -176,12 +172,12 @@ BACKGROUND_BUILTIN(F_BackgroundDuplicate) {
     result.setReal(Background_Duplicate(index));
 }
 
-BACKGROUND_BUILTIN(F_BackgroundAssign) {
+BUILTIN_FUNCTION(F_BackgroundAssign) {
     const int32_t destination = DVGI32(args, 0), source = DVGI32(args, 1);
     if (!Background_Assign(destination, source)) Error_Report("Error assigning a background.", false);
 }
 
-BACKGROUND_BUILTIN(F_BackgroundSave) {
+BUILTIN_FUNCTION(F_BackgroundSave) {
     const int32_t index = DVGI32(args, 0);
     const char* name = DVGS(args, 1);
     const CBackground* background = Background_Get(index);
@@ -200,7 +196,7 @@ BACKGROUND_BUILTIN(F_BackgroundSave) {
     delete copy;
 }
 
-BACKGROUND_BUILTIN(F_BackgroundUnsupported) {
+BUILTIN_FUNCTION(F_BackgroundUnsupported) {
     MainConsole->Output("unsupported function\n");
     result.setReal(-1);
 }

@@ -291,10 +291,6 @@ void D3DModel_FreeAll() {
 
 namespace {
 
-#define MODEL_BUILTIN(name)                                                                           \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // Adds a command of kind from the arguments after the index; integer slots
 // read as integers.
 void AddFromArgs(ScriptValue* args, int32_t kind, int32_t count) {
@@ -306,12 +302,12 @@ void AddFromArgs(ScriptValue* args, int32_t kind, int32_t count) {
     m->AddCommand(kind, v);
 }
 
-MODEL_BUILTIN(F_ModelCreate) { result.setReal(D3DModel_Create()); }
-MODEL_BUILTIN(F_ModelDestroy) { D3DModel_Destroy(DVGI32(args, 0)); }
-MODEL_BUILTIN(F_ModelClear) {
+BUILTIN_FUNCTION(F_ModelCreate) { result.setReal(D3DModel_Create()); }
+BUILTIN_FUNCTION(F_ModelDestroy) { D3DModel_Destroy(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_ModelClear) {
     if (D3DModel* m = D3DModel_Get(DVGI32(args, 0))) m->Clear();
 }
-MODEL_BUILTIN(F_ModelLoad) {
+BUILTIN_FUNCTION(F_ModelLoad) {
     D3DModel* m = D3DModel_Get(DVGI32(args, 0));
     const char* name = DVGS(args, 1);
     char path[1024];
@@ -328,7 +324,7 @@ MODEL_BUILTIN(F_ModelLoad) {
     result.setReal(1.0);
     if (m != nullptr) m->LoadFromFile(path);
 }
-MODEL_BUILTIN(F_ModelSave) {
+BUILTIN_FUNCTION(F_ModelSave) {
     D3DModel* m = D3DModel_Get(DVGI32(args, 0));
     if (m == nullptr) return;
     char path[1024];
@@ -336,33 +332,33 @@ MODEL_BUILTIN(F_ModelSave) {
     File_EnsureParentDirectory(path);
     m->SaveToFile(path);
 }
-MODEL_BUILTIN(F_ModelLoadBuffer) {
+BUILTIN_FUNCTION(F_ModelLoadBuffer) {
     MainConsole->Output("Calling d3d_model_load_buffer");
     if (D3DModel* m = D3DModel_Get(DVGI32(args, 0))) m->LoadFromBuffer(DVGI32(args, 1));
 }
-MODEL_BUILTIN(F_ModelSaveBuffer) {
+BUILTIN_FUNCTION(F_ModelSaveBuffer) {
     if (D3DModel* m = D3DModel_Get(DVGI32(args, 0))) m->SaveToBuffer(DVGI32(args, 1));
 }
-MODEL_BUILTIN(F_ModelDraw) {
+BUILTIN_FUNCTION(F_ModelDraw) {
     if (D3DModel* m = D3DModel_Get(DVGI32(args, 0)))
         m->Draw(DVGPtrOrInt(args, 4), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-MODEL_BUILTIN(F_ModelPrimitiveBegin) { AddFromArgs(args, 0, 1); }
-MODEL_BUILTIN(F_ModelPrimitiveEnd) { AddFromArgs(args, 1, 0); }
-MODEL_BUILTIN(F_ModelVertex) { AddFromArgs(args, 2, 3); }
-MODEL_BUILTIN(F_ModelVertexColour) { AddFromArgs(args, 3, 5); }
-MODEL_BUILTIN(F_ModelVertexTexture) { AddFromArgs(args, 4, 5); }
-MODEL_BUILTIN(F_ModelVertexTextureColour) { AddFromArgs(args, 5, 7); }
-MODEL_BUILTIN(F_ModelVertexNormal) { AddFromArgs(args, 6, 6); }
-MODEL_BUILTIN(F_ModelVertexNormalColour) { AddFromArgs(args, 7, 8); }
-MODEL_BUILTIN(F_ModelVertexNormalTexture) { AddFromArgs(args, 8, 8); }
-MODEL_BUILTIN(F_ModelVertexNormalTextureColour) { AddFromArgs(args, 9, 10); }
-MODEL_BUILTIN(F_ModelBlock) { AddFromArgs(args, 10, 8); }
-MODEL_BUILTIN(F_ModelCylinder) { AddFromArgs(args, 11, 10); }
-MODEL_BUILTIN(F_ModelCone) { AddFromArgs(args, 12, 10); }
-MODEL_BUILTIN(F_ModelEllipsoid) { AddFromArgs(args, 13, 9); }
-MODEL_BUILTIN(F_ModelWall) { AddFromArgs(args, 14, 8); }
-MODEL_BUILTIN(F_ModelFloor) { AddFromArgs(args, 15, 8); }
+BUILTIN_FUNCTION(F_ModelPrimitiveBegin) { AddFromArgs(args, 0, 1); }
+BUILTIN_FUNCTION(F_ModelPrimitiveEnd) { AddFromArgs(args, 1, 0); }
+BUILTIN_FUNCTION(F_ModelVertex) { AddFromArgs(args, 2, 3); }
+BUILTIN_FUNCTION(F_ModelVertexColour) { AddFromArgs(args, 3, 5); }
+BUILTIN_FUNCTION(F_ModelVertexTexture) { AddFromArgs(args, 4, 5); }
+BUILTIN_FUNCTION(F_ModelVertexTextureColour) { AddFromArgs(args, 5, 7); }
+BUILTIN_FUNCTION(F_ModelVertexNormal) { AddFromArgs(args, 6, 6); }
+BUILTIN_FUNCTION(F_ModelVertexNormalColour) { AddFromArgs(args, 7, 8); }
+BUILTIN_FUNCTION(F_ModelVertexNormalTexture) { AddFromArgs(args, 8, 8); }
+BUILTIN_FUNCTION(F_ModelVertexNormalTextureColour) { AddFromArgs(args, 9, 10); }
+BUILTIN_FUNCTION(F_ModelBlock) { AddFromArgs(args, 10, 8); }
+BUILTIN_FUNCTION(F_ModelCylinder) { AddFromArgs(args, 11, 10); }
+BUILTIN_FUNCTION(F_ModelCone) { AddFromArgs(args, 12, 10); }
+BUILTIN_FUNCTION(F_ModelEllipsoid) { AddFromArgs(args, 13, 9); }
+BUILTIN_FUNCTION(F_ModelWall) { AddFromArgs(args, 14, 8); }
+BUILTIN_FUNCTION(F_ModelFloor) { AddFromArgs(args, 15, 8); }
 
 }  // namespace
 

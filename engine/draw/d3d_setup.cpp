@@ -62,66 +62,62 @@ void SetColour(int32_t index, uint32_t colour) {
     g_Lights.colour[index][3] = 1.0f;
 }
 
-#define D3D_BUILTIN(name)                                                                             \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
-D3D_BUILTIN(F_D3DStart) {
+BUILTIN_FUNCTION(F_D3DStart) {
     Graphics_Set3DMode(true);
     result.setReal(1.0);
 }
-D3D_BUILTIN(F_D3DEnd) {
+BUILTIN_FUNCTION(F_D3DEnd) {
     Graphics_Set3DMode(false);
     result.setReal(1.0);
 }
-D3D_BUILTIN(F_SetPerspective) { Graphics_SetPerspective(DVGB(args, 0)); }
-D3D_BUILTIN(F_SetHidden) { Graphics_SetHidden(DVGB(args, 0)); }
-D3D_BUILTIN(F_SetDepth) { Graphics_SetDepth(DVGF(args, 0)); }
-D3D_BUILTIN(F_SetLighting) { Lights_SetLighting(DVGB(args, 0)); }
-D3D_BUILTIN(F_SetShading) { Graphics_SetShading(DVGB(args, 0)); }
-D3D_BUILTIN(F_SetFog) {
+BUILTIN_FUNCTION(F_SetPerspective) { Graphics_SetPerspective(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_SetHidden) { Graphics_SetHidden(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_SetDepth) { Graphics_SetDepth(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_SetLighting) { Lights_SetLighting(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_SetShading) { Graphics_SetShading(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_SetFog) {
     const bool on = DVGB(args, 0);
     const auto colour = static_cast<uint32_t>(static_cast<int64_t>(std::lround(DVGR(args, 1))));
     const auto start = static_cast<int16_t>(static_cast<uint16_t>(DVGI32(args, 2)));
     const auto end = static_cast<int16_t>(static_cast<uint16_t>(DVGI32(args, 3)));
     Graphics_SetFog(on, colour, start, end);
 }
-D3D_BUILTIN(F_SetCulling) { Graphics_SetCulling(DVGB(args, 0)); }
-D3D_BUILTIN(F_SetZWriteEnable) { Graphics_SetZWriteEnable(DVGB(args, 0) ? 1 : 0); }
-D3D_BUILTIN(F_SetProjection) {
+BUILTIN_FUNCTION(F_SetCulling) { Graphics_SetCulling(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_SetZWriteEnable) { Graphics_SetZWriteEnable(DVGB(args, 0) ? 1 : 0); }
+BUILTIN_FUNCTION(F_SetProjection) {
     D3D_SetProjection(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                       DVGF(args, 6), DVGF(args, 7), DVGF(args, 8));
 }
-D3D_BUILTIN(F_SetProjectionExt) {
+BUILTIN_FUNCTION(F_SetProjectionExt) {
     D3D_SetProjectionExt(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                          DVGF(args, 6), DVGF(args, 7), DVGF(args, 8), DVGF(args, 9), DVGF(args, 10), DVGF(args, 11),
                          DVGF(args, 12));
 }
-D3D_BUILTIN(F_SetProjectionOrtho) {
+BUILTIN_FUNCTION(F_SetProjectionOrtho) {
     D3D_SetProjectionOrtho(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4));
 }
-D3D_BUILTIN(F_SetProjectionPerspective) {
+BUILTIN_FUNCTION(F_SetProjectionPerspective) {
     D3D_SetProjectionPerspective(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4));
 }
-D3D_BUILTIN(F_LightDefineAmbient) { Lights_SetAmbient(DVGI32(args, 0)); }
-D3D_BUILTIN(F_LightDefineDirection) {
+BUILTIN_FUNCTION(F_LightDefineAmbient) { Lights_SetAmbient(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_LightDefineDirection) {
     const int32_t index = DVGI32(args, 0);
     if (!IndexOk(index)) return;
     Lights_DefineDirection(index, DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), static_cast<uint32_t>(DVGI32(args, 4)));
 }
-D3D_BUILTIN(F_LightDefinePoint) {
+BUILTIN_FUNCTION(F_LightDefinePoint) {
     const int32_t index = DVGI32(args, 0);
     if (!IndexOk(index)) return;
     Lights_DefinePoint(index, DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4),
                        static_cast<uint32_t>(DVGI32(args, 5)));
 }
-D3D_BUILTIN(F_LightEnable) {
+BUILTIN_FUNCTION(F_LightEnable) {
     const int32_t index = DVGI32(args, 0);
     if (!IndexOk(index)) return;
     Lights_Enable(index, DVGB(args, 1));
 }
-D3D_BUILTIN(F_LightGetAmbient) { result.setReal(static_cast<double>(static_cast<uint32_t>(g_Lights.ambient))); }
-D3D_BUILTIN(F_LightGet) {
+BUILTIN_FUNCTION(F_LightGetAmbient) { result.setReal(static_cast<double>(static_cast<uint32_t>(g_Lights.ambient))); }
+BUILTIN_FUNCTION(F_LightGet) {
     if (argc != 1) {
         Error_Report("draw_light_get() - wrong number of arguments - should take light index", false);
         return;
@@ -139,16 +135,16 @@ D3D_BUILTIN(F_LightGet) {
                            static_cast<double>(colour)};
     RealArray_Make(result, out, 7);
 }
-D3D_BUILTIN(F_GetLighting) { result.setReal(g_Lighting ? 1.0 : 0.0); }
-D3D_BUILTIN(F_EnableAlphaBlend) { RenderStateCache::SetState(RS_ALPHABLEND, DVGI32(args, 0)); }
-D3D_BUILTIN(F_TextureFlush) {
+BUILTIN_FUNCTION(F_GetLighting) { result.setReal(g_Lighting ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_EnableAlphaBlend) { RenderStateCache::SetState(RS_ALPHABLEND, DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_TextureFlush) {
     Batch_Flush();
     TexturePage_UnloadAll(false);
     if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0)
         Debug_QueueOutput(4, "Flushed all textures");
     result.setReal(0.0);
 }
-D3D_BUILTIN(F_Flush) {
+BUILTIN_FUNCTION(F_Flush) {
     Batch_Flush();
     result.setReal(0.0);
 }

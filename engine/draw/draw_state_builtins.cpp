@@ -38,10 +38,6 @@ void Pixels_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t height) {
 
 namespace {
 
-#define DRAW_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // Reads a pixel-size rectangle of the window and writes it as a PNG file.
 void SavePixels(const char* name, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (name == nullptr) return;
@@ -52,38 +48,38 @@ void SavePixels(const char* name, int32_t x, int32_t y, int32_t w, int32_t h) {
     MemoryManager::Free(pixels);
 }
 
-DRAW_BUILTIN(F_DrawSetColour) { Draw_SetColour(static_cast<uint32_t>(DVGI32(args, 0))); }
-DRAW_BUILTIN(F_DrawSetAlpha) { Draw_SetAlpha(DVGF(args, 0)); }
-DRAW_BUILTIN(F_DrawGetColour) { result.setReal(Draw_GetColour() & 0xFFFFFFu); }
-DRAW_BUILTIN(F_DrawGetAlpha) { result.setReal(static_cast<double>(Draw_GetColour() >> 24) / 255.0); }
-DRAW_BUILTIN(F_MakeColourRGB) { result.setReal(Colour_MakeRGB(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2))); }
-DRAW_BUILTIN(F_MakeColourHSV) {
+BUILTIN_FUNCTION(F_DrawSetColour) { Draw_SetColour(static_cast<uint32_t>(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_DrawSetAlpha) { Draw_SetAlpha(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_DrawGetColour) { result.setReal(Draw_GetColour() & 0xFFFFFFu); }
+BUILTIN_FUNCTION(F_DrawGetAlpha) { result.setReal(static_cast<double>(Draw_GetColour() >> 24) / 255.0); }
+BUILTIN_FUNCTION(F_MakeColourRGB) { result.setReal(Colour_MakeRGB(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2))); }
+BUILTIN_FUNCTION(F_MakeColourHSV) {
     const ColourHSV hsv = Colour_ClampHSV({DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)});
     result.setReal(Colour_FromHSV(hsv));
 }
-DRAW_BUILTIN(F_ColourGetRed) { result.setReal(Colour_GetRed(DVGI32(args, 0))); }
-DRAW_BUILTIN(F_ColourGetGreen) { result.setReal(Colour_GetGreen(DVGI32(args, 0))); }
-DRAW_BUILTIN(F_ColourGetBlue) { result.setReal(Colour_GetBlue(DVGI32(args, 0))); }
-DRAW_BUILTIN(F_ColourGetHue) { result.setReal(Colour_GetHSV(static_cast<uint32_t>(DVGI32(args, 0))).hue); }
-DRAW_BUILTIN(F_ColourGetSaturation) {
+BUILTIN_FUNCTION(F_ColourGetRed) { result.setReal(Colour_GetRed(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_ColourGetGreen) { result.setReal(Colour_GetGreen(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_ColourGetBlue) { result.setReal(Colour_GetBlue(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_ColourGetHue) { result.setReal(Colour_GetHSV(static_cast<uint32_t>(DVGI32(args, 0))).hue); }
+BUILTIN_FUNCTION(F_ColourGetSaturation) {
     result.setReal(Colour_GetHSV(static_cast<uint32_t>(DVGI32(args, 0))).saturation);
 }
-DRAW_BUILTIN(F_ColourGetValue) { result.setReal(Colour_GetHSV(static_cast<uint32_t>(DVGI32(args, 0))).value); }
-DRAW_BUILTIN(F_MergeColour) {
+BUILTIN_FUNCTION(F_ColourGetValue) { result.setReal(Colour_GetHSV(static_cast<uint32_t>(DVGI32(args, 0))).value); }
+BUILTIN_FUNCTION(F_MergeColour) {
     const auto c1 = static_cast<uint32_t>(DVGI32(args, 0)), c2 = static_cast<uint32_t>(DVGI32(args, 1));
     result.setReal(Colour_Merge(c1, c2, DVGF(args, 2)));
 }
-DRAW_BUILTIN(F_DrawSetBlendMode) { Draw_SetBlendMode(DVGI32(args, 0)); }
-DRAW_BUILTIN(F_DrawSetBlendModeExt) { Graphics_SetBlendFunc(DVGI32(args, 0), DVGI32(args, 1)); }
-DRAW_BUILTIN(F_DrawSetColourWriteEnable) {
+BUILTIN_FUNCTION(F_DrawSetBlendMode) { Draw_SetBlendMode(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_DrawSetBlendModeExt) { Graphics_SetBlendFunc(DVGI32(args, 0), DVGI32(args, 1)); }
+BUILTIN_FUNCTION(F_DrawSetColourWriteEnable) {
     Graphics_SetColourWriteEnable(DVGB(args, 0), DVGB(args, 1), DVGB(args, 2), DVGB(args, 3));
 }
-DRAW_BUILTIN(F_DrawSetAlphaTest) { Graphics_SetAlphaTest(DVGB(args, 0) ? 1 : 0); }
-DRAW_BUILTIN(F_DrawGetAlphaTest) { result.setReal(Graphics_GetAlphaTest() ? 1 : 0); }
-DRAW_BUILTIN(F_DrawSetAlphaTestRef) { Graphics_SetAlphaTestRef(DVGI32(args, 0)); }
-DRAW_BUILTIN(F_DrawGetAlphaTestRef) { result.setReal(Graphics_GetAlphaTestRef()); }
-DRAW_BUILTIN(F_DrawClear) { Draw_Clear(static_cast<uint32_t>(DVGI32(args, 0)) | 0xFF000000u); }
-DRAW_BUILTIN(F_DrawClearAlpha) { Draw_ClearAlpha(static_cast<uint32_t>(DVGI32(args, 0)), DVGF(args, 1)); }
+BUILTIN_FUNCTION(F_DrawSetAlphaTest) { Graphics_SetAlphaTest(DVGB(args, 0) ? 1 : 0); }
+BUILTIN_FUNCTION(F_DrawGetAlphaTest) { result.setReal(Graphics_GetAlphaTest() ? 1 : 0); }
+BUILTIN_FUNCTION(F_DrawSetAlphaTestRef) { Graphics_SetAlphaTestRef(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_DrawGetAlphaTestRef) { result.setReal(Graphics_GetAlphaTestRef()); }
+BUILTIN_FUNCTION(F_DrawClear) { Draw_Clear(static_cast<uint32_t>(DVGI32(args, 0)) | 0xFF000000u); }
+BUILTIN_FUNCTION(F_DrawClearAlpha) { Draw_ClearAlpha(static_cast<uint32_t>(DVGI32(args, 0)), DVGF(args, 1)); }
 // A room point read as the window pixel it lands on through the port of the
 // view being drawn (0 outside view drawing).
 uint32_t PixelAt(ScriptValue* args) {
@@ -91,19 +87,10 @@ uint32_t PixelAt(ScriptValue* args) {
     ViewPort_RoomToWindow(g_ViewCurrent, DVGF(args, 0), DVGF(args, 1), &x, &y);
     return Graphics_GetPixel(x, y);
 }
-DRAW_BUILTIN(F_DrawGetPixel) { result.setReal(PixelAt(args) & 0xFFFFFFu); }
-DRAW_BUILTIN(F_DrawGetPixelExt) { result.setReal(PixelAt(args)); }
-DRAW_BUILTIN(F_ScreenSave) {
-    const char* name = DVGS(args, 0);
-    if (name == nullptr || name[0] == '\0') {
-        Error_Show("Trying to save screen to empty image file name.", false);
-        return;
-    }
-    int32_t l = 0, t = 0, r = 0, b = 0;
-    Window_GetDrawRect(&l, &t, &r, &b);
-    SavePixels(name, l, t, r - l, b - t);
-}
-DRAW_BUILTIN(F_ScreenSavePart) {
+BUILTIN_FUNCTION(F_DrawGetPixel) { result.setReal(PixelAt(args) & 0xFFFFFFu); }
+BUILTIN_FUNCTION(F_DrawGetPixelExt) { result.setReal(PixelAt(args)); }
+BUILTIN_FUNCTION(F_ScreenSave) { Screen_Save(DVGS(args, 0)); }
+BUILTIN_FUNCTION(F_ScreenSavePart) {
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2), w = DVGI32(args, 3), h = DVGI32(args, 4);
     if (x < 0) {
         w += x;
@@ -118,7 +105,7 @@ DRAW_BUILTIN(F_ScreenSavePart) {
     if (w < 1 || h < 1) return;
     SavePixels(DVGS(args, 0), x, y, w, h);
 }
-DRAW_BUILTIN(F_ShaderEnableCornerId) { g_bCornerId = DVGB(args, 0); }
+BUILTIN_FUNCTION(F_ShaderEnableCornerId) { g_bCornerId = DVGB(args, 0); }
 
 // Registers a builtin under its "colour" name and its "color" twin.
 void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction fn, int32_t argc) {
@@ -127,6 +114,16 @@ void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction
 }
 
 }  // namespace
+
+void Screen_Save(const char* name) {
+    if (name == nullptr || name[0] == '\0') {
+        Error_Show("Trying to save screen to empty image file name.", false);
+        return;
+    }
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    Window_GetDrawRect(&l, &t, &r, &b);
+    SavePixels(name, l, t, r - l, b - t);
+}
 
 void InitDrawStateFunctions() {
     Function_Register("screen_save", F_ScreenSave, 1);

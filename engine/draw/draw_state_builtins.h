@@ -18,6 +18,10 @@ void Draw_ClearAlpha(uint32_t colour, float alpha);
 void Pixels_SetOpaque(uint8_t* pixels, int32_t width, int32_t height);
 void Pixels_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t height);
 
+// screen_save: the window's drawn area into a PNG file; an empty or missing
+// name is reported and writes nothing.
+void Screen_Save(const char* name);
+
 // draw_set_colour ... screen_save_part.
 void InitDrawStateFunctions();
 // shader_enable_corner_id.

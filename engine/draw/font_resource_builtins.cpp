@@ -14,10 +14,6 @@
 
 namespace {
 
-#define FONT_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // A property of the font named by the first argument, or `missing`.
 template <typename F>
 void Query(ScriptValue& result, ScriptValue* args, double missing, F&& read) {
@@ -25,37 +21,37 @@ void Query(ScriptValue& result, ScriptValue* args, double missing, F&& read) {
     result.setReal(font != nullptr ? static_cast<double>(read(*font)) : missing);
 }
 
-FONT_BUILTIN(F_FontExists) { result.setReal(Font_Exists(DVGI32(args, 0)) ? 1 : 0); }
+BUILTIN_FUNCTION(F_FontExists) { result.setReal(Font_Exists(DVGI32(args, 0)) ? 1 : 0); }
 
-FONT_BUILTIN(F_FontGetName) { ScriptValue_MakeString(&result, Font_GetName(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_FontGetName) { ScriptValue_MakeString(&result, Font_GetName(DVGI32(args, 0))); }
 
-FONT_BUILTIN(F_FontGetFontName) {
+BUILTIN_FUNCTION(F_FontGetFontName) {
     const CFontKR* font = Font_Get(DVGI32(args, 0));
     ScriptValue_MakeString(&result, font != nullptr ? font->GetName() : "");
 }
 
-FONT_BUILTIN(F_FontGetSize) {
+BUILTIN_FUNCTION(F_FontGetSize) {
     Query(result, args, 0, [](const CFontKR& f) { return f.GetSize(); });
 }
-FONT_BUILTIN(F_FontGetBold) {
+BUILTIN_FUNCTION(F_FontGetBold) {
     Query(result, args, 0, [](const CFontKR& f) { return f.GetBold() ? 1 : 0; });
 }
-FONT_BUILTIN(F_FontGetItalic) {
+BUILTIN_FUNCTION(F_FontGetItalic) {
     Query(result, args, 0, [](const CFontKR& f) { return f.GetItalic() ? 1 : 0; });
 }
-FONT_BUILTIN(F_FontGetFirst) {
+BUILTIN_FUNCTION(F_FontGetFirst) {
     Query(result, args, -1, [](const CFontKR& f) { return f.GetFirst(); });
 }
-FONT_BUILTIN(F_FontGetLast) {
+BUILTIN_FUNCTION(F_FontGetLast) {
     Query(result, args, -1, [](const CFontKR& f) { return f.GetLast(); });
 }
 
-FONT_BUILTIN(F_FontAddEnableAA) { g_FontAddAntialias = DVGB(args, 0); }
-FONT_BUILTIN(F_FontAddGetEnableAA) { result.setReal(g_FontAddAntialias ? 1 : 0); }
-FONT_BUILTIN(F_FontSetDynamicTextureSize) { g_FontTexturePageSize = DVGI32(args, 0); }
-FONT_BUILTIN(F_FontGetDynamicTextureSize) { result.setReal(g_FontTexturePageSize); }
+BUILTIN_FUNCTION(F_FontAddEnableAA) { g_FontAddAntialias = DVGB(args, 0); }
+BUILTIN_FUNCTION(F_FontAddGetEnableAA) { result.setReal(g_FontAddAntialias ? 1 : 0); }
+BUILTIN_FUNCTION(F_FontSetDynamicTextureSize) { g_FontTexturePageSize = DVGI32(args, 0); }
+BUILTIN_FUNCTION(F_FontGetDynamicTextureSize) { result.setReal(g_FontTexturePageSize); }
 
-FONT_BUILTIN(F_FontAdd) {
+BUILTIN_FUNCTION(F_FontAdd) {
     const char* name = DVGS(args, 0);
     const float size = DVGF(args, 1);
     const bool bold = DVGB(args, 2), italic = DVGB(args, 3);
@@ -71,7 +67,7 @@ bool CanAddFrom(ScriptValue& result, int32_t sprite) {
     return false;
 }
 
-FONT_BUILTIN(F_FontAddSprite) {
+BUILTIN_FUNCTION(F_FontAddSprite) {
     const int32_t sprite = DVGI32(args, 0);
     if (!CanAddFrom(result, sprite)) return;
     const int32_t first = DVGI32(args, 1);
@@ -80,7 +76,7 @@ FONT_BUILTIN(F_FontAddSprite) {
     result.setReal(Font_AddSprite(sprite, first, proportional, separation));
 }
 
-FONT_BUILTIN(F_FontAddSpriteExt) {
+BUILTIN_FUNCTION(F_FontAddSpriteExt) {
     const int32_t sprite = DVGI32(args, 0);
     if (!CanAddFrom(result, sprite)) return;
     const char* map = DVGS(args, 1);
@@ -103,7 +99,7 @@ bool CanReplace(ScriptValue& result, int32_t font, int32_t sprite) {
     return true;
 }
 
-FONT_BUILTIN(F_FontReplaceSprite) {
+BUILTIN_FUNCTION(F_FontReplaceSprite) {
     const int32_t font = DVGI32(args, 0), sprite = DVGI32(args, 1);
     if (!CanReplace(result, font, sprite)) return;
     const int32_t first = DVGI32(args, 2);
@@ -112,7 +108,7 @@ FONT_BUILTIN(F_FontReplaceSprite) {
     result.setReal(Font_ReplaceSprite(font, sprite, first, proportional, separation) ? 1 : 0);
 }
 
-FONT_BUILTIN(F_FontReplaceSpriteExt) {
+BUILTIN_FUNCTION(F_FontReplaceSpriteExt) {
     const int32_t font = DVGI32(args, 0), sprite = DVGI32(args, 1);
     if (!CanReplace(result, font, sprite)) return;
     const char* map = DVGS(args, 2);
@@ -121,7 +117,7 @@ FONT_BUILTIN(F_FontReplaceSpriteExt) {
     result.setReal(Font_ReplaceSpriteExt(font, sprite, map, proportional, separation) ? 1 : 0);
 }
 
-FONT_BUILTIN(F_FontDelete) {
+BUILTIN_FUNCTION(F_FontDelete) {
     const int32_t font = DVGI32(args, 0);
     if (!Font_Exists(font)) {
         Error_Report("Trying to delete non-existing font.", false);

@@ -23,10 +23,6 @@
 
 namespace {
 
-#define GPU_BUILTIN(name)                                                                             \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 using RS = RenderStateCache;
 
 // Blend factors (bm_zero ... bm_src_alpha_sat) and modes.
@@ -96,7 +92,7 @@ constexpr RenderSetter kRenderSetters[] = {
 };
 
 template <int I>
-GPU_BUILTIN(F_SetRenderState) {
+BUILTIN_FUNCTION(F_SetRenderState) {
     const RenderSetter& s = kRenderSetters[I];
     result.setReal(-1);
     if (argc != 1) {
@@ -128,7 +124,7 @@ constexpr RenderGetter kRenderGetters[] = {
 };
 
 template <int I>
-GPU_BUILTIN(F_GetRenderState) {
+BUILTIN_FUNCTION(F_GetRenderState) {
     const RenderGetter& g = kRenderGetters[I];
     result.setReal(0);
     if (argc != 0) {
@@ -143,7 +139,7 @@ GPU_BUILTIN(F_GetRenderState) {
 
 constexpr const char* kFourValues = "invalid array (must be 4 values)";
 
-GPU_BUILTIN(F_SetFog) {
+BUILTIN_FUNCTION(F_SetFog) {
     result.setReal(-1);
     ScriptValue* v = SetterValues(args, argc, 4, true, "gpu_set_fog",
                                   "wrong number of parameters (parameters are (enable, color, start, end))", kFourValues);
@@ -156,14 +152,14 @@ GPU_BUILTIN(F_SetFog) {
     RS::SetState(RS_FOGEND, FloatBits(DVGF(v, 3)));
 }
 
-GPU_BUILTIN(F_GetFog) {
+BUILTIN_FUNCTION(F_GetFog) {
     ScriptValue_MakeRealArray(&result, 4, RS::GetState(RS_FOGENABLE) != 0 ? 1.0 : 0.0,
                               Unsigned(RS::GetState(RS_FOGCOLOR)),
                               static_cast<double>(BitsFloat(RS::GetState(RS_FOGSTART))),
                               static_cast<double>(BitsFloat(RS::GetState(RS_FOGEND))));
 }
 
-GPU_BUILTIN(F_SetBlendMode) {
+BUILTIN_FUNCTION(F_SetBlendMode) {
     result.setReal(-1);
     if (argc != 1) {
         Refuse("gpu_set_blendmode", kSingle);
@@ -185,7 +181,7 @@ GPU_BUILTIN(F_SetBlendMode) {
     }
 }
 
-GPU_BUILTIN(F_GetBlendMode) {
+BUILTIN_FUNCTION(F_GetBlendMode) {
     result.setReal(-1);
     if (argc != 0) {
         Refuse("gpu_get_blendmode", kNoArguments);
@@ -204,7 +200,7 @@ GPU_BUILTIN(F_GetBlendMode) {
         if (p.src == src && p.dest == dest) result.setReal(p.mode);
 }
 
-GPU_BUILTIN(F_SetBlendModeExt) {
+BUILTIN_FUNCTION(F_SetBlendModeExt) {
     result.setReal(-1);
     ScriptValue* v = SetterValues(args, argc, 2, false, "gpu_set_blendmode_ext", "should be passed two parameters",
                                   "invalid array (must be 2 values)");
@@ -213,7 +209,7 @@ GPU_BUILTIN(F_SetBlendModeExt) {
     SetBlendFactors(src, dest, src, dest, false);
 }
 
-GPU_BUILTIN(F_SetBlendModeExtSepAlpha) {
+BUILTIN_FUNCTION(F_SetBlendModeExtSepAlpha) {
     result.setReal(-1);
     ScriptValue* v = SetterValues(args, argc, 4, true, "gpu_set_blendmode_ext_sepalpha",
                                   "should be passed four parameters", kFourValues);
@@ -221,7 +217,7 @@ GPU_BUILTIN(F_SetBlendModeExtSepAlpha) {
     SetBlendFactors(DVGI32(v, 0), DVGI32(v, 1), DVGI32(v, 2), DVGI32(v, 3), true);
 }
 
-GPU_BUILTIN(F_GetBlendModeExt) {
+BUILTIN_FUNCTION(F_GetBlendModeExt) {
     result.setReal(-1);
     if (argc != 0) {
         Refuse("gpu_get_blendmode_ext", kNoArguments);
@@ -230,7 +226,7 @@ GPU_BUILTIN(F_GetBlendModeExt) {
     ScriptValue_MakeRealArray(&result, 2, Unsigned(RS::GetState(RS_SRCBLEND)), Unsigned(RS::GetState(RS_DESTBLEND)));
 }
 
-GPU_BUILTIN(F_GetBlendModeExtSepAlpha) {
+BUILTIN_FUNCTION(F_GetBlendModeExtSepAlpha) {
     result.setReal(-1);
     if (argc != 0) {
         Refuse("gpu_get_blendmode_ext_sepalpha", kNoArguments);
@@ -241,7 +237,7 @@ GPU_BUILTIN(F_GetBlendModeExtSepAlpha) {
 }
 
 template <bool British>
-GPU_BUILTIN(F_SetColourWriteEnable) {
+BUILTIN_FUNCTION(F_SetColourWriteEnable) {
     result.setReal(-1);
     ScriptValue* v = SetterValues(args, argc, 4, true, British ? "gpu_set_colourwriteenable" : "gpu_set_colorwriteenable",
                                   "should be passed four parameters", kFourValues);
@@ -252,7 +248,7 @@ GPU_BUILTIN(F_SetColourWriteEnable) {
     RS::SetState(RS_COLORWRITEENABLE, mask);
 }
 
-GPU_BUILTIN(F_GetColourWriteEnable) {
+BUILTIN_FUNCTION(F_GetColourWriteEnable) {
     result.setReal(0);
     if (argc != 0) {
         Refuse("gpu_get_colorwriteenable_r", kNoArguments);
@@ -343,7 +339,7 @@ void SetSampler(const SamplerFamily& f, ScriptValue* value, int first, int last,
 }
 
 template <int I>
-GPU_BUILTIN(F_SetSampler) {
+BUILTIN_FUNCTION(F_SetSampler) {
     const SamplerFamily& f = kSamplerFamilies[I];
     result.setReal(-1);
     if (argc != 1) {
@@ -354,7 +350,7 @@ GPU_BUILTIN(F_SetSampler) {
 }
 
 template <int I>
-GPU_BUILTIN(F_SetSamplerExt) {
+BUILTIN_FUNCTION(F_SetSamplerExt) {
     const SamplerFamily& f = kSamplerFamilies[I];
     result.setReal(-1);
     if (argc != 2) {
@@ -382,7 +378,7 @@ double SamplerValue(const SamplerFamily& f, int stage) {
 }
 
 template <int I>
-GPU_BUILTIN(F_GetSampler) {
+BUILTIN_FUNCTION(F_GetSampler) {
     const SamplerFamily& f = kSamplerFamilies[I];
     result.setReal(f.getDefault);
     if (argc != 0) {
@@ -393,7 +389,7 @@ GPU_BUILTIN(F_GetSampler) {
 }
 
 template <int I>
-GPU_BUILTIN(F_GetSamplerExt) {
+BUILTIN_FUNCTION(F_GetSamplerExt) {
     const SamplerFamily& f = kSamplerFamilies[I];
     result.setReal(f.getDefault);
     if (argc != 1) {
@@ -447,10 +443,10 @@ int StageSuffix(const char* text) {
     return stage;
 }
 
-GPU_BUILTIN(F_PushState) { RS::Push(); }
-GPU_BUILTIN(F_PopState) { RS::Pop(); }
+BUILTIN_FUNCTION(F_PushState) { RS::Push(); }
+BUILTIN_FUNCTION(F_PopState) { RS::Pop(); }
 
-GPU_BUILTIN(F_GetState) {
+BUILTIN_FUNCTION(F_GetState) {
     DsMutexGuard lock;
     auto* map = new CDS_Map();
     for (const StateKey& k : kRenderKeys) map->AddByName(k.key, nullptr, MapValue(RS::GetState(k.index), k.real));
@@ -482,7 +478,7 @@ void ApplyMapEntry(MapEntry* entry) {
     }
 }
 
-GPU_BUILTIN(F_SetState) {
+BUILTIN_FUNCTION(F_SetState) {
     result.setReal(-1);
     if (argc != 1) {
         Error_Report("gpu_set_state() - wrong number of arguments - should take ds_map", false);

@@ -47,36 +47,32 @@ const RefArrayRow* FirstRow(const ScriptValue* v) {
 
 bool IsArray(const ScriptValue* v) { return v != nullptr && v->is(ValueKind::Array); }
 
-#define MATRIX_BUILTIN(name)                                                                          \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // --- d3d_transform_* ---
 
-MATRIX_BUILTIN(F_TransformSetIdentity) { Transform_SetIdentity(); }
-MATRIX_BUILTIN(F_TransformSetTranslation) { Transform_SetTranslation(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
-MATRIX_BUILTIN(F_TransformSetScaling) { Transform_SetScaling(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
-MATRIX_BUILTIN(F_TransformSetRotationX) { Transform_SetRotationX(DVGF(args, 0)); }
-MATRIX_BUILTIN(F_TransformSetRotationY) { Transform_SetRotationY(DVGF(args, 0)); }
-MATRIX_BUILTIN(F_TransformSetRotationZ) { Transform_SetRotationZ(DVGF(args, 0)); }
-MATRIX_BUILTIN(F_TransformSetRotationAxis) {
+BUILTIN_FUNCTION(F_TransformSetIdentity) { Transform_SetIdentity(); }
+BUILTIN_FUNCTION(F_TransformSetTranslation) { Transform_SetTranslation(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
+BUILTIN_FUNCTION(F_TransformSetScaling) { Transform_SetScaling(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
+BUILTIN_FUNCTION(F_TransformSetRotationX) { Transform_SetRotationX(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_TransformSetRotationY) { Transform_SetRotationY(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_TransformSetRotationZ) { Transform_SetRotationZ(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_TransformSetRotationAxis) {
     Transform_SetRotationAxis(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-MATRIX_BUILTIN(F_TransformAddTranslation) { Transform_AddTranslation(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
-MATRIX_BUILTIN(F_TransformAddScaling) { Transform_AddScaling(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
-MATRIX_BUILTIN(F_TransformAddRotationX) { Transform_AddRotationX(DVGF(args, 0)); }
-MATRIX_BUILTIN(F_TransformAddRotationY) { Transform_AddRotationY(DVGF(args, 0)); }
-MATRIX_BUILTIN(F_TransformAddRotationZ) { Transform_AddRotationZ(DVGF(args, 0)); }
-MATRIX_BUILTIN(F_TransformAddRotationAxis) {
+BUILTIN_FUNCTION(F_TransformAddTranslation) { Transform_AddTranslation(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
+BUILTIN_FUNCTION(F_TransformAddScaling) { Transform_AddScaling(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
+BUILTIN_FUNCTION(F_TransformAddRotationX) { Transform_AddRotationX(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_TransformAddRotationY) { Transform_AddRotationY(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_TransformAddRotationZ) { Transform_AddRotationZ(DVGF(args, 0)); }
+BUILTIN_FUNCTION(F_TransformAddRotationAxis) {
     Transform_AddRotationAxis(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
-MATRIX_BUILTIN(F_TransformStackClear) { TransformStack_Clear(); }
-MATRIX_BUILTIN(F_TransformStackEmpty) { result.setReal(TransformStack_IsEmpty() ? 1.0 : 0.0); }
-MATRIX_BUILTIN(F_TransformStackPush) { result.setReal(TransformStack_Push() ? 1.0 : 0.0); }
-MATRIX_BUILTIN(F_TransformStackPop) { result.setReal(TransformStack_Pop() ? 1.0 : 0.0); }
-MATRIX_BUILTIN(F_TransformStackTop) { result.setReal(TransformStack_Top() ? 1.0 : 0.0); }
-MATRIX_BUILTIN(F_TransformStackDiscard) { result.setReal(TransformStack_Discard() ? 1.0 : 0.0); }
-MATRIX_BUILTIN(F_TransformVertex) {
+BUILTIN_FUNCTION(F_TransformStackClear) { TransformStack_Clear(); }
+BUILTIN_FUNCTION(F_TransformStackEmpty) { result.setReal(TransformStack_IsEmpty() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_TransformStackPush) { result.setReal(TransformStack_Push() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_TransformStackPop) { result.setReal(TransformStack_Pop() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_TransformStackTop) { result.setReal(TransformStack_Top() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_TransformStackDiscard) { result.setReal(TransformStack_Discard() ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_TransformVertex) {
     float x = DVGF(args, 0), y = DVGF(args, 1), z = DVGF(args, 2);
     Transform_Vertex(x, y, z);
     const double v[3] = {x, y, z};
@@ -85,7 +81,7 @@ MATRIX_BUILTIN(F_TransformVertex) {
 
 // --- matrix_* ---
 
-MATRIX_BUILTIN(F_MatrixGet) {
+BUILTIN_FUNCTION(F_MatrixGet) {
     const int32_t type = DVGI32(args, 0);
     if (type < 0 || type > 2) {
         Error_Report("Illegal matrix type", true);
@@ -96,7 +92,7 @@ MATRIX_BUILTIN(F_MatrixGet) {
     ScriptMatrix_Make(result, m);
 }
 
-MATRIX_BUILTIN(F_MatrixSet) {
+BUILTIN_FUNCTION(F_MatrixSet) {
     const int32_t type = DVGI32(args, 0);
     if (type < 0 || type > 2) {
         Error_Report("Illegal matrix type", true);
@@ -111,13 +107,13 @@ MATRIX_BUILTIN(F_MatrixSet) {
     if (type == 2) Graphics_InvalidateVisibleBounds();
 }
 
-MATRIX_BUILTIN(F_MatrixBuildIdentity) {
+BUILTIN_FUNCTION(F_MatrixBuildIdentity) {
     Matrix4 m;
     Matrix_SetIdentity(m);
     ScriptMatrix_Make(result, m);
 }
 
-MATRIX_BUILTIN(F_MatrixBuild) {
+BUILTIN_FUNCTION(F_MatrixBuild) {
     if (argc != 9) {
         Error_Report("Illegal argument count or type", true);
         return;
@@ -147,7 +143,7 @@ MATRIX_BUILTIN(F_MatrixBuild) {
     ScriptMatrix_Make(result, m);
 }
 
-MATRIX_BUILTIN(F_MatrixBuildLookAt) {
+BUILTIN_FUNCTION(F_MatrixBuildLookAt) {
     const float from[3] = {DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)};
     const float to[3] = {DVGF(args, 3), DVGF(args, 4), DVGF(args, 5)};
     const float up[3] = {DVGF(args, 6), DVGF(args, 7), DVGF(args, 8)};
@@ -156,13 +152,13 @@ MATRIX_BUILTIN(F_MatrixBuildLookAt) {
     ScriptMatrix_Make(result, m);
 }
 
-MATRIX_BUILTIN(F_MatrixBuildOrtho) {
+BUILTIN_FUNCTION(F_MatrixBuildOrtho) {
     Matrix4 m;
     Matrix_BuildOrtho(m, DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
     ScriptMatrix_Make(result, m);
 }
 
-MATRIX_BUILTIN(F_MatrixBuildPerspective) {
+BUILTIN_FUNCTION(F_MatrixBuildPerspective) {
     const float w = DVGF(args, 0), h = DVGF(args, 1);
     if (w == 0.0f || h == 0.0f) {
         Error_Report("matrix_build_projection_perspective() - can't have width or height of zero", true);
@@ -173,7 +169,7 @@ MATRIX_BUILTIN(F_MatrixBuildPerspective) {
     ScriptMatrix_Make(result, m);
 }
 
-MATRIX_BUILTIN(F_MatrixBuildPerspectiveFov) {
+BUILTIN_FUNCTION(F_MatrixBuildPerspectiveFov) {
     const float fov = DVGF(args, 0), aspect = DVGF(args, 1);
     if (fov == 0.0f || aspect == 0.0f) {
         Error_Report("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero", true);
@@ -184,7 +180,7 @@ MATRIX_BUILTIN(F_MatrixBuildPerspectiveFov) {
     ScriptMatrix_Make(result, m);
 }
 
-MATRIX_BUILTIN(F_MatrixMultiply) {
+BUILTIN_FUNCTION(F_MatrixMultiply) {
     if (argc != 2) {
         Error_Runtime("Illegal argument count expected 2 got %d", argc);
         return;
@@ -203,7 +199,7 @@ MATRIX_BUILTIN(F_MatrixMultiply) {
     ScriptMatrix_Make(result, out);
 }
 
-MATRIX_BUILTIN(F_MatrixTransformVertex) {
+BUILTIN_FUNCTION(F_MatrixTransformVertex) {
     if (argc < 4 || !IsArray(&args[0])) {
         Error_Report("Illegal argument type", true);
         return;
@@ -220,18 +216,18 @@ MATRIX_BUILTIN(F_MatrixTransformVertex) {
     RealArray_Make(result, v, 3);
 }
 
-MATRIX_BUILTIN(F_FrustumBuild) {
+BUILTIN_FUNCTION(F_FrustumBuild) {
     Frustum_Build();
     result.setReal(0.0);
 }
 
-MATRIX_BUILTIN(F_FrustumTestSphere) {
+BUILTIN_FUNCTION(F_FrustumTestSphere) {
     result.setReal(Frustum_TestSphere(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3)) ? 1.0 : 0.0);
 }
 
 // --- matrix_stack_* ---
 
-MATRIX_BUILTIN(F_MatrixStackPush) {
+BUILTIN_FUNCTION(F_MatrixStackPush) {
     if (g_StackCount >= kMatrixStackLevels - 1) {
         Error_Report("matrix_stack_push() - stack is full", true);
         return;
@@ -258,7 +254,7 @@ MATRIX_BUILTIN(F_MatrixStackPush) {
     g_Stack[g_StackCount] = out;
 }
 
-MATRIX_BUILTIN(F_MatrixStackPop) {
+BUILTIN_FUNCTION(F_MatrixStackPop) {
     // Popping the empty stack puts the identity back in the base.
     if (g_StackCount <= 0) {
         ResetStack();
@@ -267,7 +263,7 @@ MATRIX_BUILTIN(F_MatrixStackPop) {
     --g_StackCount;
 }
 
-MATRIX_BUILTIN(F_MatrixStackSet) {
+BUILTIN_FUNCTION(F_MatrixStackSet) {
     if (argc != 1 || !IsArray(&args[0])) {
         Error_Report("matrix_stack_set() - expects matrix", false);
         return;
@@ -280,9 +276,9 @@ MATRIX_BUILTIN(F_MatrixStackSet) {
     g_Stack[g_StackCount] = m;
 }
 
-MATRIX_BUILTIN(F_MatrixStackClear) { ResetStack(); }
-MATRIX_BUILTIN(F_MatrixStackTop) { ScriptMatrix_Make(result, g_Stack[g_StackCount]); }
-MATRIX_BUILTIN(F_MatrixStackIsEmpty) { result.setReal(g_StackCount == 0 ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_MatrixStackClear) { ResetStack(); }
+BUILTIN_FUNCTION(F_MatrixStackTop) { ScriptMatrix_Make(result, g_Stack[g_StackCount]); }
+BUILTIN_FUNCTION(F_MatrixStackIsEmpty) { result.setReal(g_StackCount == 0 ? 1.0 : 0.0); }
 
 }  // namespace
 

@@ -10,60 +10,56 @@
 
 namespace {
 
-#define DRAW_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 float F(ScriptValue* a, int i) { return DVGF(a, i); }
 uint32_t C(ScriptValue* a, int i) { return static_cast<uint32_t>(DVGI32(a, i)); }
 
-DRAW_BUILTIN(F_DrawPoint) { Draw_Point(F(args, 0), F(args, 1)); }
-DRAW_BUILTIN(F_DrawPointColour) { Draw_PointColour(C(args, 2), F(args, 0), F(args, 1)); }
-DRAW_BUILTIN(F_DrawLine) { Draw_Line(F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
-DRAW_BUILTIN(F_DrawLineWidth) { Draw_LineWidth(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
-DRAW_BUILTIN(F_DrawLineColour) {
+BUILTIN_FUNCTION(F_DrawPoint) { Draw_Point(F(args, 0), F(args, 1)); }
+BUILTIN_FUNCTION(F_DrawPointColour) { Draw_PointColour(C(args, 2), F(args, 0), F(args, 1)); }
+BUILTIN_FUNCTION(F_DrawLine) { Draw_Line(F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
+BUILTIN_FUNCTION(F_DrawLineWidth) { Draw_LineWidth(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
+BUILTIN_FUNCTION(F_DrawLineColour) {
     Draw_LineColour(C(args, 4), C(args, 5), F(args, 0), F(args, 1), F(args, 2), F(args, 3));
 }
-DRAW_BUILTIN(F_DrawLineWidthColour) {
+BUILTIN_FUNCTION(F_DrawLineWidthColour) {
     Draw_LineWidthColour(C(args, 5), C(args, 6), F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
-DRAW_BUILTIN(F_DrawRectangle) { Draw_Rectangle(DVGB(args, 4), F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
-DRAW_BUILTIN(F_DrawRectangleColour) {
+BUILTIN_FUNCTION(F_DrawRectangle) { Draw_Rectangle(DVGB(args, 4), F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
+BUILTIN_FUNCTION(F_DrawRectangleColour) {
     Draw_RectangleColour(C(args, 4), C(args, 5), C(args, 6), C(args, 7), DVGB(args, 8), F(args, 0), F(args, 1),
                          F(args, 2), F(args, 3));
 }
-DRAW_BUILTIN(F_DrawRoundRect) {
+BUILTIN_FUNCTION(F_DrawRoundRect) {
     Draw_RoundRect(DVGB(args, 4), F(args, 0), F(args, 1), F(args, 2), F(args, 3), 10.0f, 10.0f);
 }
-DRAW_BUILTIN(F_DrawRoundRectExt) {
+BUILTIN_FUNCTION(F_DrawRoundRectExt) {
     Draw_RoundRect(F(args, 6) > 0.0f, F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5));
 }
-DRAW_BUILTIN(F_DrawRoundRectColour) {
+BUILTIN_FUNCTION(F_DrawRoundRectColour) {
     Draw_RoundRectColour(C(args, 4), C(args, 5), DVGB(args, 6), F(args, 0), F(args, 1), F(args, 2), F(args, 3), 10.0f,
                          10.0f);
 }
-DRAW_BUILTIN(F_DrawRoundRectColourExt) {
+BUILTIN_FUNCTION(F_DrawRoundRectColourExt) {
     Draw_RoundRectColour(C(args, 6), C(args, 7), DVGB(args, 8), F(args, 0), F(args, 1), F(args, 2), F(args, 3),
                          F(args, 4), F(args, 5));
 }
-DRAW_BUILTIN(F_DrawTriangle) {
+BUILTIN_FUNCTION(F_DrawTriangle) {
     Draw_Triangle(F(args, 6) > 0.0f, F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5));
 }
-DRAW_BUILTIN(F_DrawTriangleColour) {
+BUILTIN_FUNCTION(F_DrawTriangleColour) {
     Draw_TriangleColour(C(args, 6), C(args, 7), C(args, 8), DVGB(args, 9), F(args, 0), F(args, 1), F(args, 2),
                         F(args, 3), F(args, 4), F(args, 5));
 }
-DRAW_BUILTIN(F_DrawCircle) { Draw_Circle(DVGB(args, 3), F(args, 0), F(args, 1), F(args, 2)); }
-DRAW_BUILTIN(F_DrawCircleColour) {
+BUILTIN_FUNCTION(F_DrawCircle) { Draw_Circle(DVGB(args, 3), F(args, 0), F(args, 1), F(args, 2)); }
+BUILTIN_FUNCTION(F_DrawCircleColour) {
     Draw_CircleColour(C(args, 3), C(args, 4), DVGB(args, 5), F(args, 0), F(args, 1), F(args, 2));
 }
-DRAW_BUILTIN(F_DrawEllipse) { Draw_Ellipse(DVGB(args, 4), F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
-DRAW_BUILTIN(F_DrawEllipseColour) {
+BUILTIN_FUNCTION(F_DrawEllipse) { Draw_Ellipse(DVGB(args, 4), F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
+BUILTIN_FUNCTION(F_DrawEllipseColour) {
     Draw_EllipseColour(C(args, 4), C(args, 5), DVGB(args, 6), F(args, 0), F(args, 1), F(args, 2), F(args, 3));
 }
-DRAW_BUILTIN(F_DrawArrow) { Draw_Arrow(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
-DRAW_BUILTIN(F_DrawButton) { Draw_Button(DVGB(args, 4), F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
-DRAW_BUILTIN(F_DrawHealthbar) {
+BUILTIN_FUNCTION(F_DrawArrow) { Draw_Arrow(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)); }
+BUILTIN_FUNCTION(F_DrawButton) { Draw_Button(DVGB(args, 4), F(args, 0), F(args, 1), F(args, 2), F(args, 3)); }
+BUILTIN_FUNCTION(F_DrawHealthbar) {
     const float x1 = F(args, 0), y1 = F(args, 1), x2 = F(args, 2), y2 = F(args, 3), amount = F(args, 4);
     const uint32_t back = C(args, 5), minc = C(args, 6), maxc = C(args, 7);
     const int32_t direction = DVGI32(args, 8);
@@ -71,15 +67,15 @@ DRAW_BUILTIN(F_DrawHealthbar) {
     Draw_Healthbar(back, minc, Colour_Merge(minc, maxc, 0.5f), maxc, direction, showBack, x1, y1, x2, y2, amount,
                    showBorder);
 }
-DRAW_BUILTIN(F_DrawPath) {
+BUILTIN_FUNCTION(F_DrawPath) {
     const int32_t path = DVGI32(args, 0);
     const float x = F(args, 1), y = F(args, 2);
     const bool absolute = DVGB(args, 3);
     if (!Draw_Path(path, x, y, absolute))
         Error_Report("Trying to drawn non-existing path.", false);
 }
-DRAW_BUILTIN(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(DVGI32(args, 0)); }
-DRAW_BUILTIN(F_DrawGetCirclePrecision) { result.setReal(Draw_GetCirclePrecision()); }
+BUILTIN_FUNCTION(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_DrawGetCirclePrecision) { result.setReal(Draw_GetCirclePrecision()); }
 
 void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction fn, int32_t argc) {
     Function_Register(colourName, fn, argc);

@@ -334,62 +334,58 @@ void D3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, i
 
 namespace {
 
-#define PRIM3D_BUILTIN(name)                                                                          \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 uint32_t Col(ScriptValue* args, int i) { return static_cast<uint32_t>(DVGI32(args, i)); }
 
-PRIM3D_BUILTIN(F_PrimitiveBegin) { D3DPrim_Begin(DVGI32(args, 0), -1); }
-PRIM3D_BUILTIN(F_PrimitiveBeginTexture) { D3DPrim_Begin(DVGI32(args, 0), DVGPtrOrInt(args, 1)); }
-PRIM3D_BUILTIN(F_PrimitiveEnd) { D3DPrim_End(); }
-PRIM3D_BUILTIN(F_Vertex) { D3DPrim_Vertex(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
-PRIM3D_BUILTIN(F_VertexColour) {
+BUILTIN_FUNCTION(F_PrimitiveBegin) { D3DPrim_Begin(DVGI32(args, 0), -1); }
+BUILTIN_FUNCTION(F_PrimitiveBeginTexture) { D3DPrim_Begin(DVGI32(args, 0), DVGPtrOrInt(args, 1)); }
+BUILTIN_FUNCTION(F_PrimitiveEnd) { D3DPrim_End(); }
+BUILTIN_FUNCTION(F_Vertex) { D3DPrim_Vertex(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)); }
+BUILTIN_FUNCTION(F_VertexColour) {
     D3DPrim_VertexColour(Col(args, 3), DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 4));
 }
-PRIM3D_BUILTIN(F_VertexTexture) {
+BUILTIN_FUNCTION(F_VertexTexture) {
     D3DPrim_VertexTexture(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4));
 }
-PRIM3D_BUILTIN(F_VertexTextureColour) {
+BUILTIN_FUNCTION(F_VertexTextureColour) {
     D3DPrim_VertexTextureColour(Col(args, 5), DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3),
                                 DVGF(args, 4), DVGF(args, 6));
 }
-PRIM3D_BUILTIN(F_VertexNormal) {
+BUILTIN_FUNCTION(F_VertexNormal) {
     D3DPrim_VertexNormal(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5));
 }
-PRIM3D_BUILTIN(F_VertexNormalColour) {
+BUILTIN_FUNCTION(F_VertexNormalColour) {
     D3DPrim_VertexNormalColour(Col(args, 6), DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3),
                                DVGF(args, 4), DVGF(args, 5), DVGF(args, 7));
 }
-PRIM3D_BUILTIN(F_VertexNormalTexture) {
+BUILTIN_FUNCTION(F_VertexNormalTexture) {
     D3DPrim_VertexNormalTexture(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4),
                                 DVGF(args, 5), DVGF(args, 6), DVGF(args, 7));
 }
-PRIM3D_BUILTIN(F_VertexNormalTextureColour) {
+BUILTIN_FUNCTION(F_VertexNormalTextureColour) {
     D3DPrim_VertexNormalTextureColour(Col(args, 8), DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3),
                                       DVGF(args, 4), DVGF(args, 5), DVGF(args, 6), DVGF(args, 7), DVGF(args, 9));
 }
-PRIM3D_BUILTIN(F_DrawBlock) {
+BUILTIN_FUNCTION(F_DrawBlock) {
     D3D_DrawBlock(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                   DVGPtrOrInt(args, 6), DVGF(args, 7), DVGF(args, 8));
 }
-PRIM3D_BUILTIN(F_DrawCylinder) {
+BUILTIN_FUNCTION(F_DrawCylinder) {
     D3D_DrawCylinder(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                      DVGPtrOrInt(args, 6), DVGF(args, 7), DVGF(args, 8), DVGB(args, 9), DVGI32(args, 10));
 }
-PRIM3D_BUILTIN(F_DrawCone) {
+BUILTIN_FUNCTION(F_DrawCone) {
     D3D_DrawCone(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                  DVGPtrOrInt(args, 6), DVGF(args, 7), DVGF(args, 8), DVGB(args, 9), DVGI32(args, 10));
 }
-PRIM3D_BUILTIN(F_DrawEllipsoid) {
+BUILTIN_FUNCTION(F_DrawEllipsoid) {
     D3D_DrawEllipsoid(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                       DVGPtrOrInt(args, 6), DVGF(args, 7), DVGF(args, 8), DVGI32(args, 9));
 }
-PRIM3D_BUILTIN(F_DrawWall) {
+BUILTIN_FUNCTION(F_DrawWall) {
     D3D_DrawWall(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                  DVGPtrOrInt(args, 6), DVGF(args, 7), DVGF(args, 8));
 }
-PRIM3D_BUILTIN(F_DrawFloor) {
+BUILTIN_FUNCTION(F_DrawFloor) {
     D3D_DrawFloor(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                   DVGPtrOrInt(args, 6), DVGF(args, 7), DVGF(args, 8));
 }

@@ -6,33 +6,29 @@
 
 namespace {
 
-#define PRIMITIVE_BUILTIN(name)                                                                       \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+BUILTIN_FUNCTION(F_DrawPrimitiveBegin) { DrawPrim_Begin(DVGI32(args, 0), -1); }
 
-PRIMITIVE_BUILTIN(F_DrawPrimitiveBegin) { DrawPrim_Begin(DVGI32(args, 0), -1); }
-
-PRIMITIVE_BUILTIN(F_DrawPrimitiveBeginTexture) {
+BUILTIN_FUNCTION(F_DrawPrimitiveBeginTexture) {
     const int32_t kind = DVGI32(args, 0);
     DrawPrim_Begin(kind, DVGPtrOrInt(args, 1));
 }
 
-PRIMITIVE_BUILTIN(F_DrawVertex) { DrawPrim_Vertex(DVGF(args, 0), DVGF(args, 1)); }
+BUILTIN_FUNCTION(F_DrawVertex) { DrawPrim_Vertex(DVGF(args, 0), DVGF(args, 1)); }
 
-PRIMITIVE_BUILTIN(F_DrawVertexColour) {
+BUILTIN_FUNCTION(F_DrawVertexColour) {
     DrawPrim_VertexColour(static_cast<uint32_t>(DVGI32(args, 2)), DVGF(args, 0), DVGF(args, 1), DVGF(args, 3));
 }
 
-PRIMITIVE_BUILTIN(F_DrawVertexTexture) {
+BUILTIN_FUNCTION(F_DrawVertexTexture) {
     DrawPrim_VertexTexture(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3));
 }
 
-PRIMITIVE_BUILTIN(F_DrawVertexTextureColour) {
+BUILTIN_FUNCTION(F_DrawVertexTextureColour) {
     DrawPrim_VertexTextureColour(static_cast<uint32_t>(DVGI32(args, 4)), DVGF(args, 0), DVGF(args, 1),
                                  DVGF(args, 2), DVGF(args, 3), DVGF(args, 5));
 }
 
-PRIMITIVE_BUILTIN(F_DrawPrimitiveEnd) { DrawPrim_End(); }
+BUILTIN_FUNCTION(F_DrawPrimitiveEnd) { DrawPrim_End(); }
 
 }  // namespace
 

@@ -17,10 +17,6 @@
 
 namespace {
 
-#define RESOURCE_TEXTURE_BUILTIN(name)                                                                \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // A texture value as scripts hold it: a pointer-kind value whose payload is
 // the page id or the entry.
 void SetTextureValue(ScriptValue& result, int64_t texture) {
@@ -35,7 +31,7 @@ int32_t FrameArgument(CInstance* self, ScriptValue* args) {
     return self != nullptr ? static_cast<int32_t>(std::floor(self->GetImageIndex())) : 0;
 }
 
-RESOURCE_TEXTURE_BUILTIN(F_SpriteGetTexture) {
+BUILTIN_FUNCTION(F_SpriteGetTexture) {
     const int32_t index = DVGI32(args, 0);
     const int32_t frame = FrameArgument(self, args);
     const CSprite* sprite = Sprite_Get(index);
@@ -56,7 +52,7 @@ RESOURCE_TEXTURE_BUILTIN(F_SpriteGetTexture) {
     SetTextureValue(result, sprite->GetTexture(frame));
 }
 
-RESOURCE_TEXTURE_BUILTIN(F_SpriteGetUVs) {
+BUILTIN_FUNCTION(F_SpriteGetUVs) {
     const int32_t index = DVGI32(args, 0);
     const int32_t frame = FrameArgument(self, args);
     const CSprite* sprite = Sprite_Get(index);
@@ -73,7 +69,7 @@ RESOURCE_TEXTURE_BUILTIN(F_SpriteGetUVs) {
 
 // A font's texture value: its glyph image's page entry when scripts may
 // address it, else its own page id (TrueType fonts: the glyph cache page).
-RESOURCE_TEXTURE_BUILTIN(F_FontGetTexture) {
+BUILTIN_FUNCTION(F_FontGetTexture) {
     const CFontKR* font = Font_Get(DVGI32(args, 0));
     if (font == nullptr) {
         Error_Report("trying to get texture from non-existing font", false);
@@ -84,7 +80,7 @@ RESOURCE_TEXTURE_BUILTIN(F_FontGetTexture) {
 
 // Where a font's glyph image lies on its page: left, top, right, bottom;
 // 0, 0, 1, 1 for a font with a page of its own.
-RESOURCE_TEXTURE_BUILTIN(F_FontGetUVs) {
+BUILTIN_FUNCTION(F_FontGetUVs) {
     const CFontKR* font = Font_Get(DVGI32(args, 0));
     if (font == nullptr) {
         Error_Report("trying to get texture from non-existing font", false);

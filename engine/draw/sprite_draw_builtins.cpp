@@ -18,10 +18,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-#define DRAW_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 float F(ScriptValue* a, int i) { return DVGF(a, i); }
 uint32_t C(ScriptValue* a, int i) { return static_cast<uint32_t>(DVGI32(a, i)); }
 
@@ -66,36 +62,36 @@ void RoomArea(float* w, float* h) {
     *h = Room_Current != nullptr ? static_cast<float>(Room_Current->height) : 0.0f;
 }
 
-DRAW_BUILTIN(F_DrawSelf) {
+BUILTIN_FUNCTION(F_DrawSelf) {
     if (self == nullptr) return;
     Draw_Self(self);
 }
 
-DRAW_BUILTIN(F_DrawSprite) {
+BUILTIN_FUNCTION(F_DrawSprite) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame)) SpriteDrawSimple(s, frame, F(args, 2), F(args, 3));
 }
 
-DRAW_BUILTIN(F_DrawSpriteExt) {
+BUILTIN_FUNCTION(F_DrawSpriteExt) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame))
         SpriteDraw(s, C(args, 7), static_cast<float>(frame), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                    F(args, 6), F(args, 8));
 }
 
-DRAW_BUILTIN(F_DrawSpriteStretched) {
+BUILTIN_FUNCTION(F_DrawSpriteStretched) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame))
         s->DrawStretched(frame, kWhite, F(args, 2), F(args, 3), F(args, 4), F(args, 5), Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawSpriteStretchedExt) {
+BUILTIN_FUNCTION(F_DrawSpriteStretchedExt) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame))
         s->DrawStretched(frame, C(args, 6), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 7));
 }
 
-DRAW_BUILTIN(F_DrawSpritePart) {
+BUILTIN_FUNCTION(F_DrawSpritePart) {
     int32_t frame;
     const CSprite* s = BuiltinSprite(self, args, &frame);
     if (s == nullptr || !KindSupported(s, "draw_sprite_part")) return;
@@ -103,7 +99,7 @@ DRAW_BUILTIN(F_DrawSpritePart) {
                 Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawSpritePartExt) {
+BUILTIN_FUNCTION(F_DrawSpritePartExt) {
     int32_t frame;
     const CSprite* s = BuiltinSprite(self, args, &frame);
     if (s == nullptr || !KindSupported(s, "draw_sprite_part_ext")) return;
@@ -111,7 +107,7 @@ DRAW_BUILTIN(F_DrawSpritePartExt) {
                 F(args, 8), F(args, 9), F(args, 11));
 }
 
-DRAW_BUILTIN(F_DrawSpriteGeneral) {
+BUILTIN_FUNCTION(F_DrawSpriteGeneral) {
     int32_t frame;
     const CSprite* s = BuiltinSprite(self, args, &frame);
     if (s == nullptr || !KindSupported(s, "draw_sprite_general")) return;
@@ -119,7 +115,7 @@ DRAW_BUILTIN(F_DrawSpriteGeneral) {
                    F(args, 5), F(args, 6), F(args, 7), F(args, 8), F(args, 9), F(args, 10), F(args, 15));
 }
 
-DRAW_BUILTIN(F_DrawSpriteTiled) {
+BUILTIN_FUNCTION(F_DrawSpriteTiled) {
     int32_t frame;
     float w, h;
     if (const CSprite* s = BuiltinSprite(self, args, &frame)) {
@@ -129,7 +125,7 @@ DRAW_BUILTIN(F_DrawSpriteTiled) {
     }
 }
 
-DRAW_BUILTIN(F_DrawSpriteTiledExt) {
+BUILTIN_FUNCTION(F_DrawSpriteTiledExt) {
     int32_t frame;
     float w, h;
     if (const CSprite* s = BuiltinSprite(self, args, &frame)) {
@@ -139,7 +135,7 @@ DRAW_BUILTIN(F_DrawSpriteTiledExt) {
     }
 }
 
-DRAW_BUILTIN(F_DrawSpritePos) {
+BUILTIN_FUNCTION(F_DrawSpritePos) {
     const int32_t index = DVGI32(args, 0);
     if (!Sprite_Exists(index)) {
         Missing("Trying to draw non-existing sprite.");
@@ -159,7 +155,7 @@ const CSprite* ShapeSprite(ScriptValue* args) {
     return s;
 }
 
-DRAW_BUILTIN(F_CollisionShape) {
+BUILTIN_FUNCTION(F_CollisionShape) {
     result.setBool(false);
     const CSprite* s = ShapeSprite(args);
     if (s == nullptr) return;
@@ -169,7 +165,7 @@ DRAW_BUILTIN(F_CollisionShape) {
     result.setBool(Sprite_PointInShape(s, shape, x, y, angle, xscale, yscale, px, py));
 }
 
-DRAW_BUILTIN(F_DrawShape) {
+BUILTIN_FUNCTION(F_DrawShape) {
     const CSprite* s = ShapeSprite(args);
     if (s == nullptr) return;
     // Registered for eleven arguments but twelve are meant: nothing past
@@ -183,7 +179,7 @@ DRAW_BUILTIN(F_DrawShape) {
     Sprite_DrawShape(s, shape, depth, clipDepth, colour, colour2, x, y, xscale, yscale, angle, alpha);
 }
 
-DRAW_BUILTIN(F_DrawShapeString) {
+BUILTIN_FUNCTION(F_DrawShapeString) {
     if (ShapeSprite(args) == nullptr) return;
     if (argc > 1) DVGI32(args, 1);
     if (argc > 2) DVGS(args, 2);
@@ -217,7 +213,7 @@ bool BackgroundOf(ScriptValue* args, BackgroundTarget* t) {
     return true;
 }
 
-DRAW_BUILTIN(F_DrawBackground) {
+BUILTIN_FUNCTION(F_DrawBackground) {
     BackgroundTarget t;
     if (!BackgroundOf(args, &t)) return;
     const float x = F(args, 1), y = F(args, 2);
@@ -228,7 +224,7 @@ DRAW_BUILTIN(F_DrawBackground) {
     }
 }
 
-DRAW_BUILTIN(F_DrawBackgroundExt) {
+BUILTIN_FUNCTION(F_DrawBackgroundExt) {
     BackgroundTarget t;
     if (!BackgroundOf(args, &t)) return;
     const float x = F(args, 1), y = F(args, 2), xs = F(args, 3), ys = F(args, 4), rot = F(args, 5);
@@ -249,12 +245,12 @@ void Stretched(const BackgroundTarget& t, uint32_t c, float x, float y, float w,
     }
 }
 
-DRAW_BUILTIN(F_DrawBackgroundStretched) {
+BUILTIN_FUNCTION(F_DrawBackgroundStretched) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t)) Stretched(t, kWhite, F(args, 1), F(args, 2), F(args, 3), F(args, 4), Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawBackgroundStretchedExt) {
+BUILTIN_FUNCTION(F_DrawBackgroundStretchedExt) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t)) Stretched(t, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 6));
 }
@@ -268,21 +264,21 @@ void Part(const BackgroundTarget& t, uint32_t c, float l, float top, float w, fl
     }
 }
 
-DRAW_BUILTIN(F_DrawBackgroundPart) {
+BUILTIN_FUNCTION(F_DrawBackgroundPart) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t))
         Part(t, kWhite, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), 1.0f, 1.0f,
              Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawBackgroundPartExt) {
+BUILTIN_FUNCTION(F_DrawBackgroundPartExt) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t))
         Part(t, C(args, 9), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
              F(args, 8), F(args, 10));
 }
 
-DRAW_BUILTIN(F_DrawBackgroundGeneral) {
+BUILTIN_FUNCTION(F_DrawBackgroundGeneral) {
     BackgroundTarget t;
     if (!BackgroundOf(args, &t)) return;
     const float l = F(args, 1), top = F(args, 2), w = F(args, 3), h = F(args, 4), x = F(args, 5), y = F(args, 6);
@@ -306,12 +302,12 @@ void Tiled(const BackgroundTarget& t, uint32_t c, float x, float y, float xs, fl
     }
 }
 
-DRAW_BUILTIN(F_DrawBackgroundTiled) {
+BUILTIN_FUNCTION(F_DrawBackgroundTiled) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t)) Tiled(t, kWhite, F(args, 1), F(args, 2), 1.0f, 1.0f, Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawBackgroundTiledExt) {
+BUILTIN_FUNCTION(F_DrawBackgroundTiledExt) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t)) Tiled(t, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 6));
 }

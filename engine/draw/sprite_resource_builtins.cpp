@@ -38,10 +38,6 @@
 
 namespace {
 
-#define SPRITE_BUILTIN(name)                                                                          \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // Headers below 800 take the older signatures.
 bool OlderSignatures() { return g_HeaderState.formValue < 800; }
 
@@ -54,9 +50,9 @@ bool IsBitmap(const CSprite* s) { return s->Kind() == SpriteKind::Bitmap; }
 
 // ---- Queries ----
 
-SPRITE_BUILTIN(F_SpriteExists) { result.setReal(Sprite_Exists(DVGI32(args, 0)) ? 1 : 0); }
+BUILTIN_FUNCTION(F_SpriteExists) { result.setReal(Sprite_Exists(DVGI32(args, 0)) ? 1 : 0); }
 
-SPRITE_BUILTIN(F_SpriteGetName) { ScriptValue_MakeString(&result, Sprite_GetName(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_SpriteGetName) { ScriptValue_MakeString(&result, Sprite_GetName(DVGI32(args, 0))); }
 
 template <typename F>
 void Query(ScriptValue& result, ScriptValue* args, F&& read) {
@@ -64,8 +60,10 @@ void Query(ScriptValue& result, ScriptValue* args, F&& read) {
     result.setReal(s != nullptr ? static_cast<double>(read(*s)) : -1.0);
 }
 
-#define SPRITE_QUERY(name, expression) \
-    SPRITE_BUILTIN(name) { Query(result, args, [](const CSprite& s) { return (expression); }); }
+#define SPRITE_QUERY(name, expression)                                      \
+    BUILTIN_FUNCTION(name) {                                                \
+        Query(result, args, [](const CSprite& s) { return (expression); }); \
+    }
 
 SPRITE_QUERY(F_SpriteGetNumber, s.frameCount)
 SPRITE_QUERY(F_SpriteGetWidth, s.width)
@@ -82,14 +80,14 @@ SPRITE_QUERY(F_SpriteGetBBoxTop, s.bboxTop)
 SPRITE_QUERY(F_SpriteGetBBoxBottom, s.bboxBottom)
 SPRITE_QUERY(F_SpriteGetPrecise, s.precise ? 1 : 0)
 
-SPRITE_BUILTIN(F_SpriteGetSpeed) {
+BUILTIN_FUNCTION(F_SpriteGetSpeed) {
     const int32_t index = DVGI32(args, 0);
     const CSprite* s = Sprite_Get(index);
     if (s == nullptr) MainConsole->Output("Sprite id %d not found\n", index);
     result.setReal(s != nullptr ? static_cast<double>(s->playbackSpeed) : -1.0);
 }
 
-SPRITE_BUILTIN(F_SpriteGetSpeedType) {
+BUILTIN_FUNCTION(F_SpriteGetSpeedType) {
     const int32_t index = DVGI32(args, 0);
     const CSprite* s = Sprite_Get(index);
     if (s == nullptr) MainConsole->Output("Sprite id %d not found\n", index);
@@ -98,7 +96,7 @@ SPRITE_BUILTIN(F_SpriteGetSpeedType) {
 
 // ---- Changes ----
 
-SPRITE_BUILTIN(F_SpriteSetOffset) {
+BUILTIN_FUNCTION(F_SpriteSetOffset) {
     const int32_t index = DVGI32(args, 0);
     CSprite* s = Sprite_Get(index);
     if (s == nullptr) return;
@@ -109,7 +107,7 @@ SPRITE_BUILTIN(F_SpriteSetOffset) {
     Sprite_RefreshInstances(index);
 }
 
-SPRITE_BUILTIN(F_SpriteSetBBoxMode) {
+BUILTIN_FUNCTION(F_SpriteSetBBoxMode) {
     const int32_t index = DVGI32(args, 0);
     CSprite* s = Sprite_Get(index);
     if (s == nullptr) return;
@@ -117,7 +115,7 @@ SPRITE_BUILTIN(F_SpriteSetBBoxMode) {
     Sprite_RefreshInstances(index);
 }
 
-SPRITE_BUILTIN(F_SpriteSetBBox) {
+BUILTIN_FUNCTION(F_SpriteSetBBox) {
     const int32_t index = DVGI32(args, 0);
     CSprite* s = Sprite_Get(index);
     if (s == nullptr) return;
@@ -130,7 +128,7 @@ bool HasMasks(const CSprite* s) {
     return s->vectorData != nullptr && !s->vectorData->packedMasks.empty();
 }
 
-SPRITE_BUILTIN(F_SpriteSetPrecise) {
+BUILTIN_FUNCTION(F_SpriteSetPrecise) {
     const int32_t index = DVGI32(args, 0);
     CSprite* s = Sprite_Get(index);
     if (s == nullptr) return;
@@ -144,7 +142,7 @@ SPRITE_BUILTIN(F_SpriteSetPrecise) {
     Sprite_RefreshInstances(index);
 }
 
-SPRITE_BUILTIN(F_SpriteSetAlphaFromSprite) {
+BUILTIN_FUNCTION(F_SpriteSetAlphaFromSprite) {
     CSprite* target = Sprite_Get(DVGI32(args, 0));
     const CSprite* source = Sprite_Get(DVGI32(args, 1));
     if (target == nullptr || source == nullptr) return;
@@ -163,7 +161,7 @@ SPRITE_BUILTIN(F_SpriteSetAlphaFromSprite) {
     target->AlphaFromSprite(source);
 }
 
-SPRITE_BUILTIN(F_SpriteSetSpeed) {
+BUILTIN_FUNCTION(F_SpriteSetSpeed) {
     const int32_t index = DVGI32(args, 0);
     CSprite* s = Sprite_Get(index);
     if (s == nullptr) {
@@ -174,7 +172,7 @@ SPRITE_BUILTIN(F_SpriteSetSpeed) {
     s->playbackSpeedType = DVGI32(args, 2);
 }
 
-SPRITE_BUILTIN(F_SpriteCollisionMask) {
+BUILTIN_FUNCTION(F_SpriteCollisionMask) {
     CSprite* s = Sprite_Get(DVGI32(args, 0));
     const bool separate = Flag(args, 1);
     const int32_t mode = DVGI32(args, 2);
@@ -192,15 +190,15 @@ SPRITE_BUILTIN(F_SpriteCollisionMask) {
 
 // ---- Stubs ----
 
-SPRITE_BUILTIN(F_Unsupported) {
+BUILTIN_FUNCTION(F_Unsupported) {
     MainConsole->Output("unsupported function\n");
     result.setReal(-1);
 }
-SPRITE_BUILTIN(F_Zero) { result.setReal(0); }
+BUILTIN_FUNCTION(F_Zero) { result.setReal(0); }
 
 // ---- Making, replacing and removing ----
 
-SPRITE_BUILTIN(F_SpriteAdd) {
+BUILTIN_FUNCTION(F_SpriteAdd) {
     const char* name = DVGS(args, 0);
     const int32_t frames = DVGI32(args, 1);
     if (OlderSignatures()) {
@@ -212,7 +210,7 @@ SPRITE_BUILTIN(F_SpriteAdd) {
     }
 }
 
-SPRITE_BUILTIN(F_SpriteReplace) {
+BUILTIN_FUNCTION(F_SpriteReplace) {
     const int32_t index = DVGI32(args, 0);
     const char* name = DVGS(args, 1);
     const int32_t frames = DVGI32(args, 2);
@@ -230,7 +228,7 @@ SPRITE_BUILTIN(F_SpriteReplace) {
     result.setReal(replaced ? 1 : 0);
 }
 
-SPRITE_BUILTIN(F_SpriteAddAlpha) {
+BUILTIN_FUNCTION(F_SpriteAddAlpha) {
     const char* name = DVGS(args, 0);
     const int32_t frames = DVGI32(args, 1);
     const bool precise = Flag(args, 2);
@@ -238,7 +236,7 @@ SPRITE_BUILTIN(F_SpriteAddAlpha) {
     result.setReal(Sprite_AddAlpha(name, frames, precise, DVGI32(args, 4), DVGI32(args, 5)));
 }
 
-SPRITE_BUILTIN(F_SpriteReplaceAlpha) {
+BUILTIN_FUNCTION(F_SpriteReplaceAlpha) {
     const int32_t index = DVGI32(args, 0);
     const char* name = DVGS(args, 1);
     const int32_t frames = DVGI32(args, 2);
@@ -256,7 +254,7 @@ CSprite* AppendNew(ScriptValue& result) {
     return Sprite_Get(index);
 }
 
-SPRITE_BUILTIN(F_SpriteCreateFromScreen) {
+BUILTIN_FUNCTION(F_SpriteCreateFromScreen) {
     CSprite* s = AppendNew(result);
     TBitmap* bitmap = Graphics_GrabScreen(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3));
     if (bitmap == nullptr) return;
@@ -269,7 +267,7 @@ SPRITE_BUILTIN(F_SpriteCreateFromScreen) {
     delete bitmap;
 }
 
-SPRITE_BUILTIN(F_SpriteCreateFromSurface) {
+BUILTIN_FUNCTION(F_SpriteCreateFromSurface) {
     CSprite* s = AppendNew(result);
     TBitmap* bitmap =
         Surface_GrabBitmap(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4));
@@ -308,14 +306,14 @@ CSprite* FrameTarget(ScriptValue* args, const char* builtin) {
     return s;
 }
 
-SPRITE_BUILTIN(F_SpriteAddFromScreen) {
+BUILTIN_FUNCTION(F_SpriteAddFromScreen) {
     CSprite* s = FrameTarget(args, "sprite_add_from_screen");
     if (s == nullptr) return;
     AddGrabbedFrame(s, Graphics_GrabScreen(DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4)), argc,
                     args, 5);
 }
 
-SPRITE_BUILTIN(F_SpriteAddFromSurface) {
+BUILTIN_FUNCTION(F_SpriteAddFromSurface) {
     CSprite* s = FrameTarget(args, "sprite_add_from_surface");
     if (s == nullptr) return;
     AddGrabbedFrame(
@@ -323,12 +321,12 @@ SPRITE_BUILTIN(F_SpriteAddFromSurface) {
         argc, args, 6);
 }
 
-SPRITE_BUILTIN(F_SpriteDelete) {
+BUILTIN_FUNCTION(F_SpriteDelete) {
     const int32_t index = DVGI32(args, 0);
     result.setReal(Sprite_Exists(index) ? (Sprite_Delete(index) ? 1 : 0) : -1);
 }
 
-SPRITE_BUILTIN(F_SpriteDuplicate) {
+BUILTIN_FUNCTION(F_SpriteDuplicate) {
     const int32_t index = DVGI32(args, 0);
     const CSprite* s = Sprite_Get(index);
     if (s == nullptr) {
@@ -373,7 +371,7 @@ bool BothBitmaps(const char* what, const CSprite* destination, const CSprite* so
     return true;
 }
 
-SPRITE_BUILTIN(F_SpriteAssign) {
+BUILTIN_FUNCTION(F_SpriteAssign) {
     const int32_t destination = DVGI32(args, 0), source = DVGI32(args, 1);
     if (!BothBitmaps("sprite_assign", Sprite_Get(destination), Sprite_Get(source),
                      "Cannot assign to or from non-existing sprite"))
@@ -381,14 +379,14 @@ SPRITE_BUILTIN(F_SpriteAssign) {
     if (!Sprite_Assign(destination, source)) Error_Report("Error assigning a sprite.", false);
 }
 
-SPRITE_BUILTIN(F_SpriteMerge) {
+BUILTIN_FUNCTION(F_SpriteMerge) {
     CSprite* destination = Sprite_Get(DVGI32(args, 0));
     const CSprite* source = Sprite_Get(DVGI32(args, 1));
     if (!BothBitmaps("sprite_merge", destination, source, "Cannot merge to or from non-existing sprite")) return;
     destination->Merge(source);
 }
 
-SPRITE_BUILTIN(F_SpriteSave) {
+BUILTIN_FUNCTION(F_SpriteSave) {
     const CSprite* s = Sprite_Get(DVGI32(args, 0));
     const int32_t frame = DVGI32(args, 1);
     const char* name = DVGS(args, 2);
@@ -406,7 +404,7 @@ SPRITE_BUILTIN(F_SpriteSave) {
     delete copy;
 }
 
-SPRITE_BUILTIN(F_SpriteSaveStrip) {
+BUILTIN_FUNCTION(F_SpriteSaveStrip) {
     const CSprite* s = Sprite_Get(DVGI32(args, 0));
     const char* name = DVGS(args, 1);
     if (name == nullptr || s == nullptr) return;
@@ -511,8 +509,8 @@ void SpriteTextures(ScriptValue& result, ScriptValue* args, TextureOp op) {
     }
 }
 
-SPRITE_BUILTIN(F_SpritePrefetch) { SpriteTextures(result, args, TextureOp::Prefetch); }
-SPRITE_BUILTIN(F_SpriteFlush) { SpriteTextures(result, args, TextureOp::Flush); }
+BUILTIN_FUNCTION(F_SpritePrefetch) { SpriteTextures(result, args, TextureOp::Prefetch); }
+BUILTIN_FUNCTION(F_SpriteFlush) { SpriteTextures(result, args, TextureOp::Flush); }
 
 // Row 0 of a one-row array argument; null (after logging) for anything else.
 const RefArrayRow* ArrayRow(ScriptValue* args, const char* prefix, const char* kind) {
@@ -569,8 +567,8 @@ void SpriteTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
     });
 }
 
-SPRITE_BUILTIN(F_SpritePrefetchMulti) { SpriteTexturesMulti(result, args, TextureOp::Prefetch); }
-SPRITE_BUILTIN(F_SpriteFlushMulti) { SpriteTexturesMulti(result, args, TextureOp::Flush); }
+BUILTIN_FUNCTION(F_SpritePrefetchMulti) { SpriteTexturesMulti(result, args, TextureOp::Prefetch); }
+BUILTIN_FUNCTION(F_SpriteFlushMulti) { SpriteTexturesMulti(result, args, TextureOp::Flush); }
 
 int32_t BackgroundPage(const CBackground* b) { return b->entry != nullptr ? b->entry->texturePage : b->textureId; }
 
@@ -587,8 +585,8 @@ void BackgroundTextures(ScriptValue& result, ScriptValue* args, TextureOp op) {
     result.setReal(0);
 }
 
-SPRITE_BUILTIN(F_BackgroundPrefetch) { BackgroundTextures(result, args, TextureOp::Prefetch); }
-SPRITE_BUILTIN(F_BackgroundFlush) { BackgroundTextures(result, args, TextureOp::Flush); }
+BUILTIN_FUNCTION(F_BackgroundPrefetch) { BackgroundTextures(result, args, TextureOp::Prefetch); }
+BUILTIN_FUNCTION(F_BackgroundFlush) { BackgroundTextures(result, args, TextureOp::Flush); }
 
 void BackgroundTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp op) {
     const char* prefix = op == TextureOp::Prefetch ? "background_prefetch_multi" : "background_flush_multi";
@@ -601,8 +599,8 @@ void BackgroundTexturesMulti(ScriptValue& result, ScriptValue* args, TextureOp o
     });
 }
 
-SPRITE_BUILTIN(F_BackgroundPrefetchMulti) { BackgroundTexturesMulti(result, args, TextureOp::Prefetch); }
-SPRITE_BUILTIN(F_BackgroundFlushMulti) { BackgroundTexturesMulti(result, args, TextureOp::Flush); }
+BUILTIN_FUNCTION(F_BackgroundPrefetchMulti) { BackgroundTexturesMulti(result, args, TextureOp::Prefetch); }
+BUILTIN_FUNCTION(F_BackgroundFlushMulti) { BackgroundTexturesMulti(result, args, TextureOp::Flush); }
 
 // ---- Instance refresh ----
 

@@ -23,10 +23,6 @@
 
 namespace {
 
-#define SURFACE_BUILTIN(name)                                                                         \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 constexpr int32_t kMaxResizeSide = 8192;
 
 // The surface named by argument i, or false after the missing-surface report.
@@ -64,7 +60,7 @@ bool CreatableSize(int32_t width, int32_t height) {
     return false;
 }
 
-SURFACE_BUILTIN(F_SurfaceCreate) {
+BUILTIN_FUNCTION(F_SurfaceCreate) {
     const int32_t w = DVGI32(args, 0), h = DVGI32(args, 1);
     result.setReal(-1);
     if (!CreatableSize(w, h)) return;
@@ -73,7 +69,7 @@ SURFACE_BUILTIN(F_SurfaceCreate) {
     Trace("Create %ix%i surface (id %i)", w, h, id);
 }
 
-SURFACE_BUILTIN(F_SurfaceCreateSpecial) {
+BUILTIN_FUNCTION(F_SurfaceCreateSpecial) {
     const int32_t w = DVGI32(args, 0), h = DVGI32(args, 1);
     const int32_t format = DVGI32(args, 2);
     result.setReal(-1);
@@ -83,12 +79,12 @@ SURFACE_BUILTIN(F_SurfaceCreateSpecial) {
     Trace("Create %ix%i surface (id %i)", w, h, id);
 }
 
-SURFACE_BUILTIN(F_SurfaceCreateExt) {
+BUILTIN_FUNCTION(F_SurfaceCreateExt) {
     Error_Report("surface_create_ext() not supported", false);
     result.setReal(-1);
 }
 
-SURFACE_BUILTIN(F_SurfaceResize) {
+BUILTIN_FUNCTION(F_SurfaceResize) {
     const int32_t id = DVGI32(args, 0), w = DVGI32(args, 1), h = DVGI32(args, 2);
     if ((static_cast<uint32_t>(w - 1) | static_cast<uint32_t>(h - 1)) >= static_cast<uint32_t>(kMaxResizeSide)) {
         Error_Report("Invalid surface dimensions", false);
@@ -108,9 +104,9 @@ SURFACE_BUILTIN(F_SurfaceResize) {
     Trace("Resize surface to %ix%i (id %i)", w, h, id);
 }
 
-SURFACE_BUILTIN(F_SurfaceExists) { result.setReal(Surface_Exists(DVGI32(args, 0)) ? 1 : 0); }
+BUILTIN_FUNCTION(F_SurfaceExists) { result.setReal(Surface_Exists(DVGI32(args, 0)) ? 1 : 0); }
 
-SURFACE_BUILTIN(F_SurfaceFree) {
+BUILTIN_FUNCTION(F_SurfaceFree) {
     const int32_t id = DVGI32(args, 0);
     if (id < 0) return;
     if (Surface_IsOnStack(id)) {
@@ -126,57 +122,57 @@ SURFACE_BUILTIN(F_SurfaceFree) {
 
 // ---- queries and targets -------------------------------------------------------
 
-SURFACE_BUILTIN(F_SurfaceGetWidth) { result.setReal(Surface_GetWidth(DVGI32(args, 0))); }
-SURFACE_BUILTIN(F_SurfaceGetHeight) { result.setReal(Surface_GetHeight(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_SurfaceGetWidth) { result.setReal(Surface_GetWidth(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_SurfaceGetHeight) { result.setReal(Surface_GetHeight(DVGI32(args, 0))); }
 
-SURFACE_BUILTIN(F_SurfaceGetTexture) {
+BUILTIN_FUNCTION(F_SurfaceGetTexture) {
     // The page id as a pointer-kind value: the texture builtins and the
     // primitive builders take it as a page id.
     result.setPointer(nullptr);
     result.i64 = Surface_GetTexture(DVGI32(args, 0));
 }
 
-SURFACE_BUILTIN(F_SurfaceSetTarget) { result.setReal(Surface_PushTarget(0, DVGI32(args, 0)) ? 1 : 0); }
+BUILTIN_FUNCTION(F_SurfaceSetTarget) { result.setReal(Surface_PushTarget(0, DVGI32(args, 0)) ? 1 : 0); }
 
-SURFACE_BUILTIN(F_SurfaceSetTargetExt) {
+BUILTIN_FUNCTION(F_SurfaceSetTargetExt) {
     const int32_t slot = DVGI32(args, 0);
     result.setReal(Surface_PushTarget(slot, DVGI32(args, 1)) ? 1 : 0);
 }
 
-SURFACE_BUILTIN(F_SurfaceGetTarget) { result.setReal(Surface_GetTarget()); }
-SURFACE_BUILTIN(F_SurfaceGetTargetExt) { result.setReal(Surface_GetTargetExt(DVGI32(args, 0))); }
-SURFACE_BUILTIN(F_SurfaceResetTarget) { result.setReal(Surface_ResetTarget() ? 1 : 0); }
-SURFACE_BUILTIN(F_SurfaceDepthDisable) { Surface_SetDepthEnabled(!DVGB(args, 0)); }
-SURFACE_BUILTIN(F_SurfaceGetDepthDisable) { result.setReal(Surface_DepthEnabled() ? 0 : 1); }
+BUILTIN_FUNCTION(F_SurfaceGetTarget) { result.setReal(Surface_GetTarget()); }
+BUILTIN_FUNCTION(F_SurfaceGetTargetExt) { result.setReal(Surface_GetTargetExt(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_SurfaceResetTarget) { result.setReal(Surface_ResetTarget() ? 1 : 0); }
+BUILTIN_FUNCTION(F_SurfaceDepthDisable) { Surface_SetDepthEnabled(!DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_SurfaceGetDepthDisable) { result.setReal(Surface_DepthEnabled() ? 0 : 1); }
 
 // ---- drawing ----------------------------------------------------------------
 
-SURFACE_BUILTIN(F_DrawSurface) {
+BUILTIN_FUNCTION(F_DrawSurface) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     Surface_Draw(id, DVGF(args, 1), DVGF(args, 2));
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceExt) {
+BUILTIN_FUNCTION(F_DrawSurfaceExt) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     Surface_DrawExt(id, Colour(args, 6), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                     DVGF(args, 7));
 }
 
-SURFACE_BUILTIN(F_DrawSurfacePart) {
+BUILTIN_FUNCTION(F_DrawSurfacePart) {
     const int32_t id = DVGI32(args, 0);
     Surface_DrawPart(id, 0xFFFFFFu, DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                      DVGF(args, 6), 1.0f, 1.0f, Draw_GetAlpha());
 }
 
-SURFACE_BUILTIN(F_DrawSurfacePartExt) {
+BUILTIN_FUNCTION(F_DrawSurfacePartExt) {
     const int32_t id = DVGI32(args, 0);
     Surface_DrawPart(id, Colour(args, 9), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5),
                      DVGF(args, 6), DVGF(args, 7), DVGF(args, 8), DVGF(args, 10));
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceGeneral) {
+BUILTIN_FUNCTION(F_DrawSurfaceGeneral) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     Surface_DrawGeneral(id, Colour(args, 10), Colour(args, 11), Colour(args, 12), Colour(args, 13), DVGF(args, 1),
@@ -184,13 +180,13 @@ SURFACE_BUILTIN(F_DrawSurfaceGeneral) {
                         DVGF(args, 8), DVGF(args, 9), DVGF(args, 14));
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceStretched) {
+BUILTIN_FUNCTION(F_DrawSurfaceStretched) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     Surface_DrawStretched(id, 0xFFFFFFu, DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4), Draw_GetAlpha());
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceStretchedExt) {
+BUILTIN_FUNCTION(F_DrawSurfaceStretchedExt) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     Surface_DrawStretched(id, Colour(args, 5), DVGF(args, 1), DVGF(args, 2), DVGF(args, 3), DVGF(args, 4),
@@ -210,7 +206,7 @@ void TiledArea(float* width, float* height) {
     *height = static_cast<float>(h);
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceTiled) {
+BUILTIN_FUNCTION(F_DrawSurfaceTiled) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     float w, h;
@@ -219,7 +215,7 @@ SURFACE_BUILTIN(F_DrawSurfaceTiled) {
                       Draw_GetAlpha());
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceTiledExt) {
+BUILTIN_FUNCTION(F_DrawSurfaceTiledExt) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     float w, h;
@@ -237,28 +233,28 @@ void SaveRectangle(int32_t id, const char* name, int32_t x, int32_t y, int32_t w
     MemoryManager::Free(pixels);
 }
 
-SURFACE_BUILTIN(F_SurfaceSave) {
+BUILTIN_FUNCTION(F_SurfaceSave) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     const char* name = DVGS(args, 1);
     SaveRectangle(id, name, 0, 0, Surface_GetWidth(id), Surface_GetHeight(id));
 }
 
-SURFACE_BUILTIN(F_SurfaceSavePart) {
+BUILTIN_FUNCTION(F_SurfaceSavePart) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     const char* name = DVGS(args, 1);
     SaveRectangle(id, name, DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), DVGI32(args, 5));
 }
 
-SURFACE_BUILTIN(F_SurfaceGetPixelExt) {
+BUILTIN_FUNCTION(F_SurfaceGetPixelExt) {
     int32_t id;
     if (!Existing(args, 0, &id)) return;
     const int32_t x = DVGI32(args, 1), y = DVGI32(args, 2);
     result.setReal(Surface_GetPixel(id, x, y));
 }
 
-SURFACE_BUILTIN(F_SurfaceGetPixel) {
+BUILTIN_FUNCTION(F_SurfaceGetPixel) {
     result.setReal(0);
     int32_t id;
     if (!Existing(args, 0, &id)) return;
@@ -279,13 +275,13 @@ void Copy(int32_t dest, int32_t x, int32_t y, int32_t source, int32_t sx, int32_
     Surface_ResetTarget();
 }
 
-SURFACE_BUILTIN(F_SurfaceCopy) {
+BUILTIN_FUNCTION(F_SurfaceCopy) {
     int32_t dest, source;
     if (!Existing(args, 0, &dest) || !Existing(args, 3, &source)) return;
     Copy(dest, DVGI32(args, 1), DVGI32(args, 2), source, 0, 0, Surface_GetWidth(source), Surface_GetHeight(source));
 }
 
-SURFACE_BUILTIN(F_SurfaceCopyPart) {
+BUILTIN_FUNCTION(F_SurfaceCopyPart) {
     int32_t dest, source;
     if (!Existing(args, 0, &dest) || !Existing(args, 3, &source)) return;
     Copy(dest, DVGI32(args, 1), DVGI32(args, 2), source, DVGI32(args, 4), DVGI32(args, 5), DVGI32(args, 6),

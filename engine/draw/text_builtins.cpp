@@ -19,10 +19,6 @@ char* ScriptValue_ToStringSized(const ScriptValue* value, int32_t startSize) {
 
 namespace {
 
-#define TEXT_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // The text of argument i, owned until the end of the builtin.
 class ArgText {
 public:
@@ -38,50 +34,50 @@ private:
 
 uint32_t Colour(ScriptValue* args, int i) { return static_cast<uint32_t>(DVGI32(args, i)); }
 
-TEXT_BUILTIN(F_DrawSetFont) { Text_SetFont(DVGI32(args, 0)); }
-TEXT_BUILTIN(F_DrawGetFont) { result.setReal(Text_GetFont()); }
-TEXT_BUILTIN(F_DrawSetHalign) { Text_SetHAlign(DVGI32(args, 0)); }
-TEXT_BUILTIN(F_DrawGetHalign) { result.setReal(Text_GetHAlign()); }
-TEXT_BUILTIN(F_DrawSetValign) { Text_SetVAlign(DVGI32(args, 0)); }
-TEXT_BUILTIN(F_DrawGetValign) { result.setReal(Text_GetVAlign()); }
-TEXT_BUILTIN(F_StringWidth) { result.setReal(Text_Width(DVGS(args, 0), -1, -1)); }
-TEXT_BUILTIN(F_StringHeight) { result.setReal(Text_Height(DVGS(args, 0), -1, -1)); }
-TEXT_BUILTIN(F_StringWidthExt) { result.setReal(Text_Width(DVGS(args, 0), DVGI32(args, 1), DVGI32(args, 2))); }
-TEXT_BUILTIN(F_StringHeightExt) { result.setReal(Text_Height(DVGS(args, 0), DVGI32(args, 1), DVGI32(args, 2))); }
-TEXT_BUILTIN(F_DrawText) {
+BUILTIN_FUNCTION(F_DrawSetFont) { Text_SetFont(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_DrawGetFont) { result.setReal(Text_GetFont()); }
+BUILTIN_FUNCTION(F_DrawSetHalign) { Text_SetHAlign(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_DrawGetHalign) { result.setReal(Text_GetHAlign()); }
+BUILTIN_FUNCTION(F_DrawSetValign) { Text_SetVAlign(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_DrawGetValign) { result.setReal(Text_GetVAlign()); }
+BUILTIN_FUNCTION(F_StringWidth) { result.setReal(Text_Width(DVGS(args, 0), -1, -1)); }
+BUILTIN_FUNCTION(F_StringHeight) { result.setReal(Text_Height(DVGS(args, 0), -1, -1)); }
+BUILTIN_FUNCTION(F_StringWidthExt) { result.setReal(Text_Width(DVGS(args, 0), DVGI32(args, 1), DVGI32(args, 2))); }
+BUILTIN_FUNCTION(F_StringHeightExt) { result.setReal(Text_Height(DVGS(args, 0), DVGI32(args, 1), DVGI32(args, 2))); }
+BUILTIN_FUNCTION(F_DrawText) {
     const ArgText t(args, 2);
     Text_Draw(t.get(), -1, -1, DVGF(args, 0), DVGF(args, 1));
 }
-TEXT_BUILTIN(F_DrawTextExt) {
+BUILTIN_FUNCTION(F_DrawTextExt) {
     const ArgText t(args, 2);
     Text_Draw(t.get(), DVGI32(args, 3), DVGI32(args, 4), DVGF(args, 0), DVGF(args, 1));
 }
-TEXT_BUILTIN(F_DrawTextTransformed) {
+BUILTIN_FUNCTION(F_DrawTextTransformed) {
     const ArgText t(args, 2);
     Text_DrawTransformed(t.get(), -1, -1, DVGF(args, 0), DVGF(args, 1), DVGF(args, 3), DVGF(args, 4), DVGF(args, 5));
 }
-TEXT_BUILTIN(F_DrawTextExtTransformed) {
+BUILTIN_FUNCTION(F_DrawTextExtTransformed) {
     const ArgText t(args, 2);
     Text_DrawTransformed(t.get(), DVGI32(args, 3), DVGI32(args, 4), DVGF(args, 0), DVGF(args, 1), DVGF(args, 5),
                          DVGF(args, 6), DVGF(args, 7));
 }
-TEXT_BUILTIN(F_DrawTextColour) {
+BUILTIN_FUNCTION(F_DrawTextColour) {
     const ArgText t(args, 2);
     Text_DrawColour(t.get(), -1, -1, Colour(args, 3), Colour(args, 4), Colour(args, 5), Colour(args, 6),
                     DVGF(args, 0), DVGF(args, 1), DVGF(args, 7));
 }
-TEXT_BUILTIN(F_DrawTextExtColour) {
+BUILTIN_FUNCTION(F_DrawTextExtColour) {
     const ArgText t(args, 2);
     Text_DrawColour(t.get(), DVGI32(args, 3), DVGI32(args, 4), Colour(args, 5), Colour(args, 6), Colour(args, 7),
                     Colour(args, 8), DVGF(args, 0), DVGF(args, 1), DVGF(args, 9));
 }
-TEXT_BUILTIN(F_DrawTextTransformedColour) {
+BUILTIN_FUNCTION(F_DrawTextTransformedColour) {
     const ArgText t(args, 2);
     Text_DrawTransformedColour(t.get(), -1, -1, DVGF(args, 0), DVGF(args, 1), DVGF(args, 3), DVGF(args, 4),
                                DVGF(args, 5), Colour(args, 6), Colour(args, 7), Colour(args, 8), Colour(args, 9),
                                DVGF(args, 10));
 }
-TEXT_BUILTIN(F_DrawTextExtTransformedColour) {
+BUILTIN_FUNCTION(F_DrawTextExtTransformedColour) {
     const ArgText t(args, 2);
     Text_DrawTransformedColour(t.get(), DVGI32(args, 3), DVGI32(args, 4), DVGF(args, 0), DVGF(args, 1),
                                DVGF(args, 5), DVGF(args, 6), DVGF(args, 7), Colour(args, 8), Colour(args, 9),

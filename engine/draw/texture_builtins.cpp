@@ -17,10 +17,6 @@
 
 namespace {
 
-#define TEXTURE_BUILTIN(name)                                                                         \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // The page id a texture value names when it names a page in use, else -1.
 int32_t PageOf(int64_t value) {
     return value >= 0 && value <= INT32_MAX && TexturePage_Exists(static_cast<int32_t>(value))
@@ -28,48 +24,44 @@ int32_t PageOf(int64_t value) {
                : -1;
 }
 
-TEXTURE_BUILTIN(F_TextureExists) { result.setReal(PageOf(DVGPtrOrInt(args, 0)) >= 0 ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_TextureExists) { result.setReal(PageOf(DVGPtrOrInt(args, 0)) >= 0 ? 1.0 : 0.0); }
 
-TEXTURE_BUILTIN(F_TextureGetWidth) {
-    result.setReal(TexturePage_GetWidth(PageOf(DVGPtrOrInt(args, 0))));
-}
+BUILTIN_FUNCTION(F_TextureGetWidth) { result.setReal(TexturePage_GetWidth(PageOf(DVGPtrOrInt(args, 0)))); }
 
-TEXTURE_BUILTIN(F_TextureGetHeight) {
-    result.setReal(TexturePage_GetHeight(PageOf(DVGPtrOrInt(args, 0))));
-}
+BUILTIN_FUNCTION(F_TextureGetHeight) { result.setReal(TexturePage_GetHeight(PageOf(DVGPtrOrInt(args, 0)))); }
 
-TEXTURE_BUILTIN(F_TextureGetUVs) {
+BUILTIN_FUNCTION(F_TextureGetUVs) {
     result.setUndefined();
     TextureUVs_MakeArray(&result, TexturePageEntry_FromArgument(DVGPtrOrInt(args, 0)), kTextureUVCount);
 }
 
-TEXTURE_BUILTIN(F_TextureSetInterpolation) { Graphics_SetTextureInterpolation(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_TextureSetInterpolation) { Graphics_SetTextureInterpolation(DVGB(args, 0)); }
 
-TEXTURE_BUILTIN(F_TextureSetInterpolationExt) {
+BUILTIN_FUNCTION(F_TextureSetInterpolationExt) {
     const int32_t stage = DVGI32(args, 0);
     Graphics_SetTextureInterpolationStage(stage, DVGB(args, 1));
 }
 
-TEXTURE_BUILTIN(F_TextureSetRepeat) { Graphics_SetTextureRepeat(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_TextureSetRepeat) { Graphics_SetTextureRepeat(DVGB(args, 0)); }
 
-TEXTURE_BUILTIN(F_TextureSetRepeatExt) {
+BUILTIN_FUNCTION(F_TextureSetRepeatExt) {
     const int32_t stage = DVGI32(args, 0);
     Graphics_SetTextureRepeatStage(stage, DVGB(args, 1));
 }
 
-TEXTURE_BUILTIN(F_TextureSetBlending) {
+BUILTIN_FUNCTION(F_TextureSetBlending) {
     DVGB(args, 0);
     Graphics_TextureBlendingFlush();
 }
 
-TEXTURE_BUILTIN(F_TexturePreload) { TexturePage_Preload(PageOf(DVGPtrOrInt(args, 0))); }
+BUILTIN_FUNCTION(F_TexturePreload) { TexturePage_Preload(PageOf(DVGPtrOrInt(args, 0))); }
 
-TEXTURE_BUILTIN(F_TextureSetPriority) {
+BUILTIN_FUNCTION(F_TextureSetPriority) {
     const int32_t page = PageOf(DVGPtrOrInt(args, 0));
     TexturePage_SetPriority(page, DVGR(args, 1));
 }
 
-TEXTURE_BUILTIN(F_TextureGlobalScale) {
+BUILTIN_FUNCTION(F_TextureGlobalScale) {
     const int32_t scale = DVGI32(args, 0);
     if (scale <= 0 || (scale & (scale - 1)) != 0) {
         Error_Runtime("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");

@@ -19,10 +19,6 @@
 
 namespace {
 
-#define TEXTURE_GROUP_BUILTIN(name)                                                                   \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // The device texture of a page id; null when no page has the id.
 GLTexture* PageTexture(int32_t id) { return TexturePage_Exists(id) ? TexturePage_GetTexture(id) : nullptr; }
 
@@ -55,7 +51,7 @@ void ForEachPageOfArgument(ScriptValue* args, const char* builtin, Act&& act) {
     if (GLTexture* texture = PageTexture(DVGI32(args, 0))) act(texture);
 }
 
-TEXTURE_GROUP_BUILTIN(F_TextureIsReady) {
+BUILTIN_FUNCTION(F_TextureIsReady) {
     if (!args[0].is(ValueKind::String)) {
         result.setReal(PageResident(DVGI32(args, 0)) ? 1.0 : 0.0);
         return;
@@ -70,12 +66,12 @@ TEXTURE_GROUP_BUILTIN(F_TextureIsReady) {
     result.setReal(ready ? 1.0 : 0.0);
 }
 
-TEXTURE_GROUP_BUILTIN(F_TexturePrefetch) {
+BUILTIN_FUNCTION(F_TexturePrefetch) {
     result.setReal(-1.0);
     ForEachPageOfArgument(args, "texture_prefetch", [](GLTexture* t) { GLTexture_Prefetch(t); });
 }
 
-TEXTURE_GROUP_BUILTIN(F_TextureFlush) {
+BUILTIN_FUNCTION(F_TextureFlush) {
     result.setReal(-1.0);
     ForEachPageOfArgument(args, "texture_flush", [](GLTexture* t) { t->Unload(); });
 }
@@ -85,7 +81,7 @@ enum class GroupList { Textures, Sprites, Fonts, Tilesets };
 // A new one-row array of the asked list of the named group; empty when no
 // group has the name.
 template <GroupList kList>
-TEXTURE_GROUP_BUILTIN(F_TextureGroupGet) {
+BUILTIN_FUNCTION(F_TextureGroupGet) {
     static constexpr const char* kNames[] = {"texturegroup_get_textures", "texturegroup_get_sprites",
                                              "texturegroup_get_fonts", "texturegroup_get_tilesets"};
     result.setReal(-1.0);
@@ -119,7 +115,7 @@ TEXTURE_GROUP_BUILTIN(F_TextureGroupGet) {
     }
 }
 
-TEXTURE_GROUP_BUILTIN(F_TextureDebugMessages) {
+BUILTIN_FUNCTION(F_TextureDebugMessages) {
     GLTexture_SetLogLevel(DVGI32(args, 0));
     result.setReal(-1.0);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -89,27 +90,75 @@ float Noise(int x, int y, uint32_t seed) {
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
-// Alpha 0..1 of particle shape `shape` at (x, y) of a 64 x 64 image.
+// Where the ray from the centre at angle a (radians) leaves a five-pointed
+// star of outer radius 1 with a point straight up.
+float StarEdge(float a) {
+    constexpr float kTwoPi = 6.2831853f, kSector = kTwoPi / 5.0f, kInner = 0.4f;
+    // The angle from the nearest point, folded to 0 .. 36 degrees.
+    float phi = std::fmod(a + kTwoPi / 4.0f, kSector);
+    if (phi < 0.0f) phi += kSector;
+    phi = std::fabs(phi - kSector / 2.0f);
+    phi = kSector / 2.0f - phi;
+    // The edge runs from the point (1, 0) to the inner corner at 36 degrees.
+    const float qx = kInner * std::cos(kSector / 2.0f), qy = kInner * std::sin(kSector / 2.0f);
+    const float ex = qx - 1.0f, ey = qy;
+    const float c = std::cos(phi), s = std::sin(phi);
+    return (ey * 1.0f - ex * 0.0f) / (ey * c - ex * s);
+}
+
+// Noise smoothed across cells of `cell` texels (bilinear between the
+// corners' values), for cloudy shapes.
+float SmoothNoise(int x, int y, int cell, uint32_t seed) {
+    const int cx = x / cell, cy = y / cell;
+    const float fx = static_cast<float>(x % cell) / static_cast<float>(cell);
+    const float fy = static_cast<float>(y % cell) / static_cast<float>(cell);
+    const float top = Noise(cx, cy, seed) * (1.0f - fx) + Noise(cx + 1, cy, seed) * fx;
+    const float bottom = Noise(cx, cy + 1, seed) * (1.0f - fx) + Noise(cx + 1, cy + 1, seed) * fx;
+    return top * (1.0f - fy) + bottom * fy;
+}
+
+// Alpha 0..1 of particle shape `shape` at (x, y) of a 64 x 64 image. Every
+// shape is white and drawn by its alpha, centred.
 float ShapeAlpha(int shape, int x, int y) {
     const float dx = (static_cast<float>(x) - 31.5f) / 32.0f;
     const float dy = (static_cast<float>(y) - 31.5f) / 32.0f;
     const float r = std::sqrt(dx * dx + dy * dy);
     const float a = std::atan2(dy, dx);
     switch (shape) {
-        case 0: return std::fabs(dx) < 0.04f && std::fabs(dy) < 0.04f ? 1.0f : 0.0f;               // pixel
-        case 1: return Clamp01((1.0f - r) * 4.0f);                                                  // disk
-        case 2: return 1.0f;                                                                        // square
-        case 3: return std::fabs(dy) < 0.06f ? Clamp01(1.0f - std::fabs(dx)) : 0.0f;               // line
-        case 4: return Clamp01((0.55f + 0.45f * std::cos(5.0f * a) - r) * 4.0f) * Clamp01(1.2f - r);  // star
-        case 5: return Clamp01((1.0f - r) * 8.0f) * Clamp01((r - 0.8f) * 8.0f + 1.0f);             // circle
-        case 6: return Clamp01(1.0f - std::fabs(r - 0.8f) * 10.0f);                                  // ring
-        case 7: return r < 1.0f ? std::sqrt(1.0f - r * r) : 0.0f;                                   // sphere
-        case 8: return Clamp01(1.0f / (1.0f + 12.0f * r) - 0.08f) * Clamp01((1.0f - r) * 3.0f);     // flare
-        case 9: return Clamp01(1.0f - std::min(std::fabs(dx), std::fabs(dy)) * 20.0f) * Clamp01(1.0f - r);  // spark
-        case 10: return Clamp01((1.0f - r) * 2.0f) * (0.5f + 0.5f * Noise(x / 4, y / 4, 10));      // explosion
-        case 11: return Clamp01((1.0f - r) * 1.5f) * (0.6f + 0.4f * Noise(x / 8, y / 8, 11));      // cloud
-        case 12: return Clamp01(1.0f - r) * 0.6f;                                                  // smoke
-        case 13: return Clamp01(1.0f - std::fabs(std::sin(3.0f * a)) * r * 12.0f) * Clamp01((1.0f - r) * 3.0f);  // snow
+        case 0: {  // pixel: one opaque texel, a faint fringe of 12 around it
+            const int m = std::abs(x - 32) + std::abs(y - 32);
+            return m == 0 ? 1.0f : (m == 1 ? 0.4f : (m == 2 ? 0.12f : 0.0f));
+        }
+        case 1: return Clamp01((1.0f - r) * 8.0f);  // disk
+        case 2: return 1.0f;                        // square
+        case 3: return std::fabs(static_cast<float>(y) - 31.5f) < 4.0f ? 1.0f : 0.0f;  // line, 8 texels high
+        case 4: return Clamp01((StarEdge(a) * 0.96f - r) * 16.0f) * (222.0f / 255.0f);  // star
+        case 5: return Clamp01((0.05f - std::fabs(r - 0.93f)) * 50.0f) * (206.0f / 255.0f);  // circle
+        case 6: return r < 0.9f ? (r / 0.9f) * (r / 0.9f) * (r / 0.9f) : Clamp01((1.0f - r) * 10.0f);  // ring
+        case 7: return Clamp01(1.0f - r);  // sphere
+        case 8: return Clamp01(Clamp01((0.15f - r) * 20.0f) + 0.3f * Clamp01(1.0f - r) * Clamp01(1.0f - r));  // flare
+        case 9: {  // spark: four bright rays and four faint ones
+            const float straight = Clamp01(1.0f - std::min(std::fabs(dx), std::fabs(dy)) * 24.0f);
+            const float diagonal = Clamp01(1.0f - std::fabs(std::fabs(dx) - std::fabs(dy)) * 16.0f) * 0.5f;
+            return std::max(straight, diagonal) * Clamp01(1.0f - r);
+        }
+        case 10: {  // explosion
+            const float n = 0.6f * SmoothNoise(x, y, 8, 10) + 0.4f * SmoothNoise(x, y, 4, 20);
+            return Clamp01(Clamp01((1.0f - r) * 1.6f) * (0.2f + 1.1f * n));
+        }
+        case 11: return 0.5f * Clamp01((1.0f - r) * 1.5f) * (0.3f + 0.7f * SmoothNoise(x, y, 12, 11));  // cloud
+        case 12: {  // smoke
+            const float t = Clamp01(1.0f - r);
+            return t * t * (3.0f - 2.0f * t) * 0.8f;
+        }
+        case 13: {  // snow: six arms and a round heart
+            float arm = 1.0f;
+            for (int k = 0; k < 3; ++k) {
+                arm = std::min(arm, std::fabs(std::sin(a - static_cast<float>(k) * 1.0471976f)));
+            }
+            const float arms = Clamp01((0.12f - r * arm) * 32.0f) * Clamp01((0.95f - r) * 32.0f);
+            return std::max(arms, Clamp01((0.3f - r) * 32.0f));
+        }
         default: return 0.0f;
     }
 }
@@ -249,7 +298,7 @@ std::vector<uint8_t> BuildTable() {
     RawEntry(entry(0), kShapeSize, kShapeSize, [](int, int) { return 0xFFFFFFFFu; });
     for (int shape = 0; shape < 14; ++shape) {
         RawEntry(entry(shape + 1), kShapeSize, kShapeSize, [shape](int x, int y) {
-            const auto a = static_cast<uint32_t>(ShapeAlpha(shape, x, y) * 255.0f);
+            const auto a = static_cast<uint32_t>(ShapeAlpha(shape, x, y) * 255.0f + 0.5f);
             return 0xFFFFFFu | a << 24;
         });
     }

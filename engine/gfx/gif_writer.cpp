@@ -259,11 +259,7 @@ void Gif_FreeAll() {
 
 namespace {
 
-#define GIF_BUILTIN(name)                                                                             \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
-GIF_BUILTIN(F_GifOpen) {
+BUILTIN_FUNCTION(F_GifOpen) {
     result.setReal(-1.0);
     if (argc < 2) {
         Error_Report("gif_open: must specify dimensions for gif", false);
@@ -273,14 +269,14 @@ GIF_BUILTIN(F_GifOpen) {
     result.setReal(Gif_Open(DVGI32(args, 0), DVGI32(args, 1), background));
 }
 
-GIF_BUILTIN(F_GifAddSurface) {
+BUILTIN_FUNCTION(F_GifAddSurface) {
     const int32_t xo = argc >= 5 ? DVGI32(args, 3) : 0;
     const int32_t yo = argc >= 5 ? DVGI32(args, 4) : 0;
     const bool quantise = !(argc >= 6 && DVGI32(args, 5) == 0);
     result.setReal(Gif_AddSurface(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), xo, yo, quantise));
 }
 
-GIF_BUILTIN(F_GifSave) {
+BUILTIN_FUNCTION(F_GifSave) {
     const int32_t buffer = Gif_Finish(DVGI32(args, 0));
     if (buffer < 0) {
         result.setReal(-1.0);
@@ -291,7 +287,7 @@ GIF_BUILTIN(F_GifSave) {
     result.setReal(0.0);
 }
 
-GIF_BUILTIN(F_GifSaveBuffer) { result.setReal(Gif_Finish(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_GifSaveBuffer) { result.setReal(Gif_Finish(DVGI32(args, 0))); }
 
 }  // namespace
 

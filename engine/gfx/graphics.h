@@ -21,9 +21,9 @@
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/gfx/vertex_batch.h"
 
-// Builtin families: graphics state, vertex formats (shaders: shader_resource.h,
-// display: display.h).
-void InitGraphicsStateFunctions();
+// Builtin families: vertex formats and buffers, GIF files (shaders:
+// shader_resource.h, display: display.h; the gpu_* state builtins belong to
+// the 3D family of engine/draw).
 void InitVertexFormatFunctions();
 void InitVertexBufferFunctions();
 void InitGifFunctions();

@@ -21,10 +21,6 @@ namespace {
 constexpr const char* kMemorySource = "Files/Shader/ShaderBuiltins";
 constexpr int kScratch = 256;
 
-#define SHADER_BUILTIN(name)                                                                          \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // The shader named by argument 0, or null after "Illegal shader handle".
 Shader* ShaderArgument(ScriptValue* args) {
     Shader* shader = Shader_Get(DVGI32(args, 0));
@@ -62,16 +58,16 @@ void Release(T* block, T* stack) {
     if (block != stack) MemoryManager::Free(block);
 }
 
-SHADER_BUILTIN(F_ShaderSet) { Shader_Set(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_ShaderSet) { Shader_Set(DVGI32(args, 0)); }
 
-SHADER_BUILTIN(F_ShaderReset) { Shader_Reset(); }
+BUILTIN_FUNCTION(F_ShaderReset) { Shader_Reset(); }
 
-SHADER_BUILTIN(F_ShaderCurrent) {
+BUILTIN_FUNCTION(F_ShaderCurrent) {
     const Shader* requested = Shader_Requested();
     result.setReal(requested != nullptr ? requested->index : -1);
 }
 
-SHADER_BUILTIN(F_ShaderGetName) {
+BUILTIN_FUNCTION(F_ShaderGetName) {
     const int32_t index = DVGI32(args, 0);
     const Shader* shader = Shader_Get(index);
     if (shader == nullptr) {
@@ -81,22 +77,22 @@ SHADER_BUILTIN(F_ShaderGetName) {
     ScriptValue_SetString(&result, shader->name != nullptr ? shader->name : "");
 }
 
-SHADER_BUILTIN(F_ShaderIsCompiled) {
+BUILTIN_FUNCTION(F_ShaderIsCompiled) {
     if (const Shader* shader = ShaderArgument(args)) result.setBool(shader->errorText == nullptr);
 }
 
-SHADER_BUILTIN(F_ShaderGetUniform) {
+BUILTIN_FUNCTION(F_ShaderGetUniform) {
     result.setReal(-1);
     if (const Shader* shader = ShaderArgument(args)) result.setReal(GLShader_GetUniform(shader->program, DVGS(args, 1)));
 }
 
-SHADER_BUILTIN(F_ShaderGetSamplerIndex) {
+BUILTIN_FUNCTION(F_ShaderGetSamplerIndex) {
     result.setReal(-1);
     if (const Shader* shader = ShaderArgument(args))
         result.setReal(GLShader_GetSamplerIndex(shader->program, DVGS(args, 1)));
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformI) {
+BUILTIN_FUNCTION(F_ShaderSetUniformI) {
     ApplyPendingFirst();
     if (argc < 1) return;
     int32_t values[4] = {};
@@ -105,7 +101,7 @@ SHADER_BUILTIN(F_ShaderSetUniformI) {
     GLShader_SetUniformI(DVGI32(args, 0), count, values);
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformF) {
+BUILTIN_FUNCTION(F_ShaderSetUniformF) {
     ApplyPendingFirst();
     if (argc < 1) return;
     float values[4] = {};
@@ -114,7 +110,7 @@ SHADER_BUILTIN(F_ShaderSetUniformF) {
     GLShader_SetUniformF(DVGI32(args, 0), count, values);
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformIArray) {
+BUILTIN_FUNCTION(F_ShaderSetUniformIArray) {
     ApplyPendingFirst();
     ScriptValue* elements = nullptr;
     int32_t count = 0;
@@ -130,7 +126,7 @@ SHADER_BUILTIN(F_ShaderSetUniformIArray) {
     Release(values, stack);
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformFArray) {
+BUILTIN_FUNCTION(F_ShaderSetUniformFArray) {
     ApplyPendingFirst();
     ScriptValue* elements = nullptr;
     int32_t count = 0;
@@ -148,14 +144,14 @@ SHADER_BUILTIN(F_ShaderSetUniformFArray) {
     Release(values, stack);
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformMatrix) {
+BUILTIN_FUNCTION(F_ShaderSetUniformMatrix) {
     ApplyPendingFirst();
     Matrix4 world;
     Graphics_GetMatrix(MATRIX_WORLD, world);
     GLShader_SetUniformMatrix(DVGI32(args, 0), 1, world.m);
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformMatrixArray) {
+BUILTIN_FUNCTION(F_ShaderSetUniformMatrixArray) {
     ApplyPendingFirst();
     ScriptValue* elements = nullptr;
     int32_t count = 0;
@@ -172,9 +168,9 @@ SHADER_BUILTIN(F_ShaderSetUniformMatrixArray) {
     Release(values, stack);
 }
 
-SHADER_BUILTIN(F_ShadersAreSupported) { result.setBool(GL_IsGL2()); }
+BUILTIN_FUNCTION(F_ShadersAreSupported) { result.setBool(GL_IsGL2()); }
 
-SHADER_BUILTIN(F_TextureSetStage) {
+BUILTIN_FUNCTION(F_TextureSetStage) {
     Batch_Flush();
     const int32_t stage = DVGI32(args, 0);
     const int64_t value = DVGPtrOrInt(args, 1);
@@ -195,8 +191,8 @@ double TexelSize(ScriptValue* args, bool width) {
     return side > 0 ? 1.0 / side : 1.0;
 }
 
-SHADER_BUILTIN(F_TextureGetTexelWidth) { result.setReal(TexelSize(args, true)); }
-SHADER_BUILTIN(F_TextureGetTexelHeight) { result.setReal(TexelSize(args, false)); }
+BUILTIN_FUNCTION(F_TextureGetTexelWidth) { result.setReal(TexelSize(args, true)); }
+BUILTIN_FUNCTION(F_TextureGetTexelHeight) { result.setReal(TexelSize(args, false)); }
 
 }  // namespace
 

@@ -21,10 +21,6 @@
 
 namespace {
 
-#define VB_BUILTIN(name)                                                                              \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void Fatal(const char* message) { Error_Report(message, true); }
 
 // The element writers.
@@ -98,7 +94,7 @@ int32_t ElementBytes(int writer, ScriptValue* args, uint8_t out[16]) {
 }
 
 template <int W>
-VB_BUILTIN(WriteChecked) {
+BUILTIN_FUNCTION(WriteChecked) {
     const WriterSpec& spec = kWriters[W];
     if (argc != spec.argc) {
         Fatal("VERTEX BUILDER: Illegal argument count");
@@ -166,7 +162,7 @@ VB_BUILTIN(WriteChecked) {
 }
 
 template <int W>
-VB_BUILTIN(WriteFast) {
+BUILTIN_FUNCTION(WriteFast) {
     VertexBuffer* vb = VertexBuffer_Get(DVGI32(args, 0));
     if (vb == nullptr || vb->frozen || vb->writingFormatId == -1 || argc < kWriters[W].argc) return;
     const VertexFormat* f = VertexFormat_Find(vb->writingFormatId);
@@ -183,7 +179,7 @@ VB_BUILTIN(WriteFast) {
     }
 }
 
-VB_BUILTIN(F_VertexCreateBuffer) {
+BUILTIN_FUNCTION(F_VertexCreateBuffer) {
     if (argc != 0) {
         Fatal("vertex_create_buffer: Illegal argument count");
         return;
@@ -191,14 +187,14 @@ VB_BUILTIN(F_VertexCreateBuffer) {
     result.setReal(VertexBuffer_Create(kVertexBufferDefaultSize));
 }
 
-VB_BUILTIN(F_VertexCreateBufferExt) {
+BUILTIN_FUNCTION(F_VertexCreateBufferExt) {
     double bytes = DVGR(args, 0);
     if (!(bytes >= kVertexBufferMinimumSize)) bytes = kVertexBufferMinimumSize;  // NaN too
     if (bytes > 2147483647.0) bytes = 2147483647.0;
     result.setReal(VertexBuffer_Create(static_cast<uint32_t>(bytes)));
 }
 
-VB_BUILTIN(F_VertexDeleteBuffer) {
+BUILTIN_FUNCTION(F_VertexDeleteBuffer) {
     result.setReal(-1.0);
     if (argc != 1) {
         Fatal("vertex_delete_buffer: Illegal argument count");
@@ -212,7 +208,7 @@ VB_BUILTIN(F_VertexDeleteBuffer) {
     VertexBuffer_Delete(index);
 }
 
-VB_BUILTIN(F_VertexBegin) {
+BUILTIN_FUNCTION(F_VertexBegin) {
     const int32_t formatId = DVGI32(args, 1);
     const VertexFormat* f = VertexFormat_Find(formatId);
     if (f == nullptr) {
@@ -232,7 +228,7 @@ VB_BUILTIN(F_VertexBegin) {
     vb->writingFormatId = formatId;
 }
 
-VB_BUILTIN(F_VertexEnd) {
+BUILTIN_FUNCTION(F_VertexEnd) {
     VertexBuffer* vb = VertexBuffer_Get(DVGI32(args, 0));
     if (vb == nullptr) {
         Fatal("Illegal vertex buffer specified.");
@@ -247,11 +243,11 @@ VB_BUILTIN(F_VertexEnd) {
     vb->writingFormatId = -1;
 }
 
-VB_BUILTIN(F_VertexSubmitFast) {
+BUILTIN_FUNCTION(F_VertexSubmitFast) {
     VertexBuffer_Submit(VertexBuffer_Get(DVGI32(args, 0)), DVGI32(args, 1), DVGPtrOrInt(args, 2));
 }
 
-VB_BUILTIN(F_VertexSubmitChecked) {
+BUILTIN_FUNCTION(F_VertexSubmitChecked) {
     if (argc != 3) {
         Fatal("vertex_submit: Illegal argument count");
         return;
@@ -278,12 +274,12 @@ VB_BUILTIN(F_VertexSubmitChecked) {
     VertexBuffer_Submit(vb, kind, DVGPtrOrInt(args, 2));
 }
 
-VB_BUILTIN(F_VertexFreezeFast) {
+BUILTIN_FUNCTION(F_VertexFreezeFast) {
     VertexBuffer* vb = VertexBuffer_Get(DVGI32(args, 0));
     if (vb != nullptr) VertexBuffer_Freeze(vb);
 }
 
-VB_BUILTIN(F_VertexFreezeChecked) {
+BUILTIN_FUNCTION(F_VertexFreezeChecked) {
     if (argc != 1) {
         Fatal("vertex_freeze: Illegal argument count");
         return;
@@ -300,7 +296,7 @@ VB_BUILTIN(F_VertexFreezeChecked) {
     VertexBuffer_Freeze(vb);
 }
 
-VB_BUILTIN(F_VertexGetNumber) {
+BUILTIN_FUNCTION(F_VertexGetNumber) {
     result.setReal(0.0);
     if (argc != 1) {
         Fatal("vertex_get_number: Illegal argument count");
@@ -314,7 +310,7 @@ VB_BUILTIN(F_VertexGetNumber) {
     result.setReal(vb->vertexCount);
 }
 
-VB_BUILTIN(F_VertexGetBufferSize) {
+BUILTIN_FUNCTION(F_VertexGetBufferSize) {
     result.setReal(-1.0);
     const VertexBuffer* vb = VertexBuffer_Get(DVGI32(args, 0));
     if (vb == nullptr) {
@@ -355,8 +351,10 @@ void FromBuffer(const char* name, ScriptValue& result, int argc, int expected, S
     result.setReal(index);
 }
 
-VB_BUILTIN(F_VertexCreateBufferFromBuffer) { FromBuffer("vertex_create_buffer_from_buffer", result, argc, 2, args); }
-VB_BUILTIN(F_VertexCreateBufferFromBufferExt) {
+BUILTIN_FUNCTION(F_VertexCreateBufferFromBuffer) {
+    FromBuffer("vertex_create_buffer_from_buffer", result, argc, 2, args);
+}
+BUILTIN_FUNCTION(F_VertexCreateBufferFromBufferExt) {
     FromBuffer("vertex_create_buffer_from_buffer_ext", result, argc, 4, args);
 }
 

@@ -11,10 +11,6 @@
 
 namespace {
 
-#define VF_BUILTIN(name)                                                                              \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void Report(const char* builtin, const char* text) {
     char message[256];
     std::snprintf(message, sizeof message, "%s(): %s", builtin, text);
@@ -38,7 +34,7 @@ void AddNamed(const char* builtin, int32_t kind, int32_t usage) {
     bit <<= 1;
 }
 
-VF_BUILTIN(vertex_format_begin) {
+BUILTIN_FUNCTION(vertex_format_begin) {
     result.setReal(-1.0);
     if (argc != 0) {
         Report("vertex_format_begin", "Illegal argument count");
@@ -52,19 +48,21 @@ VF_BUILTIN(vertex_format_begin) {
     VertexFormat_NextBit() = 1;
 }
 
-VF_BUILTIN(vertex_format_add_position) { AddNamed("vertex_format_add_position", VERTEX_FLOAT2, VERTEX_USAGE_POSITION); }
-VF_BUILTIN(vertex_format_add_position_3d) {
+BUILTIN_FUNCTION(vertex_format_add_position) {
+    AddNamed("vertex_format_add_position", VERTEX_FLOAT2, VERTEX_USAGE_POSITION);
+}
+BUILTIN_FUNCTION(vertex_format_add_position_3d) {
     AddNamed("vertex_format_add_position_3d", VERTEX_FLOAT3, VERTEX_USAGE_POSITION);
 }
-VF_BUILTIN(vertex_format_add_normal) { AddNamed("vertex_format_add_normal", VERTEX_FLOAT3, VERTEX_USAGE_NORMAL); }
-VF_BUILTIN(vertex_format_add_colour) { AddNamed("vertex_format_add_colour", VERTEX_COLOUR, VERTEX_USAGE_COLOUR); }
-VF_BUILTIN(vertex_format_add_textcoord) {
+BUILTIN_FUNCTION(vertex_format_add_normal) { AddNamed("vertex_format_add_normal", VERTEX_FLOAT3, VERTEX_USAGE_NORMAL); }
+BUILTIN_FUNCTION(vertex_format_add_colour) { AddNamed("vertex_format_add_colour", VERTEX_COLOUR, VERTEX_USAGE_COLOUR); }
+BUILTIN_FUNCTION(vertex_format_add_textcoord) {
     AddNamed("vertex_format_add_textcoord", VERTEX_FLOAT2, VERTEX_USAGE_TEXCOORD);
 }
 
 // Checks like its siblings, under its own name, so that it never touches a
 // format that does not exist.
-VF_BUILTIN(vertex_format_add_custom) {
+BUILTIN_FUNCTION(vertex_format_add_custom) {
     const int32_t kind = DVGI32(args, 0);
     int32_t usage = DVGI32(args, 1);
     if (kind < VERTEX_FLOAT1 || kind > VERTEX_UBYTE4) {
@@ -79,7 +77,7 @@ VF_BUILTIN(vertex_format_add_custom) {
     AddNamed("vertex_format_add_custom", kind, usage);
 }
 
-VF_BUILTIN(vertex_format_end) {
+BUILTIN_FUNCTION(vertex_format_end) {
     VertexFormat* f = VertexFormat_Building();
     if (f == nullptr) {
         Report("vertex_format_end", "Can't end format, you haven't started one yet.");
@@ -89,7 +87,7 @@ VF_BUILTIN(vertex_format_end) {
     result.setReal(static_cast<double>(VertexFormat_Register(f)));
 }
 
-VF_BUILTIN(vertex_format_delete) {
+BUILTIN_FUNCTION(vertex_format_delete) {
     Batch_Flush();
     VertexFormat_Delete(VertexFormat_Find(DVGI32(args, 0)));
 }

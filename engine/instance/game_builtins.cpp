@@ -60,20 +60,13 @@ void F_PlaceSnapped(ScriptValue& result, CInstance* self, CInstance*, int, Args 
 void F_MoveSnap(ScriptValue& result, CInstance* self, CInstance*, int, Args a) {
     result.setUndefined();
     const float hs = DVGF(a, 0), vs = DVGF(a, 1);
-    if (!self) return;
-    float nx = self->x, ny = self->y;
-    if (hs > 0.0f) nx = static_cast<float>(std::lrint(self->x / hs)) * hs;
-    if (vs > 0.0f) ny = static_cast<float>(std::lrint(self->y / vs)) * vs;
-    self->SetPosition(nx, ny);
+    if (self) self->MoveSnap(hs, vs);
 }
 
 void F_MoveTowardsPoint(ScriptValue& result, CInstance* self, CInstance*, int, Args a) {
     result.setUndefined();
     const float x = DVGF(a, 0), y = DVGF(a, 1), sp = DVGF(a, 2);
-    if (!self) return;
-    self->SetHSpeed(x - self->x);
-    self->SetVSpeed(y - self->y);
-    self->SetSpeed(sp);
+    if (self) self->MoveTowardsPoint(x, y, sp);
 }
 
 template <bool All>

@@ -201,6 +201,11 @@ public:
     void MoveRandom(int32_t hsnap, int32_t vsnap);
     // Around the room's edges by the direction of motion.
     void WrapByMotion(bool horizontal, bool vertical);
+    // Motion towards (px, py) at the speed (move_towards_point).
+    void MoveTowardsPoint(float px, float py, float speed);
+    // The position rounded to the grid; a snap of 0 or less leaves its axis
+    // alone (move_snap).
+    void MoveSnap(float hsnap, float vsnap);
 
     int32_t GetAlarm(int32_t i) const { return i >= 0 && i < 12 ? alarms[i] : -1; }
     void SetAlarm(int32_t i, int32_t value) {

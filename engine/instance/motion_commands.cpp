@@ -132,3 +132,16 @@ void CInstance::WrapByMotion(bool horizontal, bool vertical) {
         if (vspeed > 0.0f && y >= roomH) SetPosition(x, y - roomH - h);
     }
 }
+
+void CInstance::MoveTowardsPoint(float px, float py, float speed) {
+    SetHSpeed(px - x);
+    SetVSpeed(py - y);
+    SetSpeed(speed);
+}
+
+void CInstance::MoveSnap(float hsnap, float vsnap) {
+    float nx = x, ny = y;
+    if (hsnap > 0.0f) nx = static_cast<float>(std::lrint(x / hsnap)) * hsnap;
+    if (vsnap > 0.0f) ny = static_cast<float>(std::lrint(y / vsnap)) * vsnap;
+    SetPosition(nx, ny);
+}

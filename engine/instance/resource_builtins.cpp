@@ -21,10 +21,6 @@
 
 namespace {
 
-#define RESOURCE_BUILTIN(name)                                                                        \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // Arguments after the script index that script_execute passes on.
 constexpr int kMaxScriptArguments = 15;
 
@@ -32,11 +28,11 @@ void SetFlag(ScriptValue& result, bool on) { result.setReal(on ? 1.0 : 0.0); }
 
 // ---- scripts ------------------------------------------------------------------
 
-RESOURCE_BUILTIN(F_ScriptExists) { SetFlag(result, Script_Exists(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_ScriptExists) { SetFlag(result, Script_Exists(DVGI32(args, 0))); }
 
-RESOURCE_BUILTIN(F_ScriptGetName) { ScriptValue_MakeString(&result, Script_GetName(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_ScriptGetName) { ScriptValue_MakeString(&result, Script_GetName(DVGI32(args, 0))); }
 
-RESOURCE_BUILTIN(F_ScriptGetText) {
+BUILTIN_FUNCTION(F_ScriptGetText) {
     const CScript* script = Script_Get(DVGI32(args, 0));
     if (script == nullptr) {
         ScriptValue_MakeString(&result, "");
@@ -47,7 +43,7 @@ RESOURCE_BUILTIN(F_ScriptGetText) {
     MM_FREE(text);
 }
 
-RESOURCE_BUILTIN(F_ScriptExecute) {
+BUILTIN_FUNCTION(F_ScriptExecute) {
     if (argc < 1) {
         // No index was passed: nothing to read it from.
         Error_Report("Trying to execute non-existing script.", false);
@@ -89,13 +85,13 @@ RESOURCE_BUILTIN(F_ScriptExecute) {
 
 // ---- timelines ----------------------------------------------------------------
 
-RESOURCE_BUILTIN(F_TimeLineExists) { SetFlag(result, TimeLine_Exists(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_TimeLineExists) { SetFlag(result, TimeLine_Exists(DVGI32(args, 0))); }
 
-RESOURCE_BUILTIN(F_TimeLineGetName) { ScriptValue_MakeString(&result, TimeLine_GetName(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_TimeLineGetName) { ScriptValue_MakeString(&result, TimeLine_GetName(DVGI32(args, 0))); }
 
-RESOURCE_BUILTIN(F_TimeLineAdd) { result.setReal(TimeLine_Add()); }
+BUILTIN_FUNCTION(F_TimeLineAdd) { result.setReal(TimeLine_Add()); }
 
-RESOURCE_BUILTIN(F_TimeLineDelete) {
+BUILTIN_FUNCTION(F_TimeLineDelete) {
     const int32_t index = DVGI32(args, 0);
     if (!TimeLine_Exists(index)) {
         Error_Report("Trying to delete non-existing timeline.", false);
@@ -105,66 +101,66 @@ RESOURCE_BUILTIN(F_TimeLineDelete) {
     SetFlag(result, TimeLine_Delete(index));
 }
 
-RESOURCE_BUILTIN(F_TimeLineClear) {
+BUILTIN_FUNCTION(F_TimeLineClear) {
     if (CTimeLine* t = TimeLine_Get(DVGI32(args, 0))) t->Clear();
 }
 
-RESOURCE_BUILTIN(F_TimeLineMomentClear) {
+BUILTIN_FUNCTION(F_TimeLineMomentClear) {
     CTimeLine* t = TimeLine_Get(DVGI32(args, 0));
     const int32_t step = DVGI32(args, 1);
     if (t != nullptr) t->ClearMoment(step);
 }
 
 // A moment already at that step keeps its action.
-RESOURCE_BUILTIN(F_TimeLineMomentAddScript) {
+BUILTIN_FUNCTION(F_TimeLineMomentAddScript) {
     CTimeLine* t = TimeLine_Get(DVGI32(args, 0));
     const int32_t step = DVGI32(args, 1);
     const int32_t script = DVGI32(args, 2);
     if (t != nullptr && t->FindMoment(step) < 0) t->AddMomentScript(step, script);
 }
 
-RESOURCE_BUILTIN(F_TimeLineMomentAdd) { MainConsole->Output("timeline_moment_add :: deprecated function\n"); }
+BUILTIN_FUNCTION(F_TimeLineMomentAdd) { MainConsole->Output("timeline_moment_add :: deprecated function\n"); }
 
-RESOURCE_BUILTIN(F_TimeLineSize) {
+BUILTIN_FUNCTION(F_TimeLineSize) {
     const CTimeLine* t = TimeLine_Get(DVGI32(args, 0));
     result.setReal(t != nullptr ? t->GetCount() : -1);
 }
 
-RESOURCE_BUILTIN(F_TimeLineMaxMoment) {
+BUILTIN_FUNCTION(F_TimeLineMaxMoment) {
     const CTimeLine* t = TimeLine_Get(DVGI32(args, 0));
     result.setReal(t != nullptr ? t->MaxMoment() : -1);
 }
 
 // ---- objects ------------------------------------------------------------------
 
-RESOURCE_BUILTIN(F_ObjectExists) { SetFlag(result, Object_Exists(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_ObjectExists) { SetFlag(result, Object_Exists(DVGI32(args, 0))); }
 
-RESOURCE_BUILTIN(F_ObjectGetName) {
+BUILTIN_FUNCTION(F_ObjectGetName) {
     const char* name = Object_GetName(DVGI32(args, 0));
     ScriptValue_MakeString(&result, name != nullptr ? name : "");
 }
 
 template <int32_t CObject::*kField>
-RESOURCE_BUILTIN(F_ObjectGetIndex) {
+BUILTIN_FUNCTION(F_ObjectGetIndex) {
     const CObject* o = Object_Lookup(DVGI32(args, 0));
     result.setReal(o != nullptr ? o->*kField : -1);
 }
 
 template <int32_t CObject::*kField>
-RESOURCE_BUILTIN(F_ObjectSetIndex) {
+BUILTIN_FUNCTION(F_ObjectSetIndex) {
     CObject* o = Object_Lookup(DVGI32(args, 0));
     const int32_t value = DVGI32(args, 1);
     if (o != nullptr) o->*kField = value;
 }
 
 template <uint32_t kBit>
-RESOURCE_BUILTIN(F_ObjectGetFlag) {
+BUILTIN_FUNCTION(F_ObjectGetFlag) {
     const CObject* o = Object_Lookup(DVGI32(args, 0));
     SetFlag(result, o != nullptr && (o->flags & kBit) != 0);
 }
 
 template <uint32_t kBit>
-RESOURCE_BUILTIN(F_ObjectSetFlag) {
+BUILTIN_FUNCTION(F_ObjectSetFlag) {
     CObject* o = Object_Lookup(DVGI32(args, 0));
     const bool on = DVGB(args, 1);
     if (o == nullptr) return;
@@ -175,7 +171,7 @@ RESOURCE_BUILTIN(F_ObjectSetFlag) {
     }
 }
 
-RESOURCE_BUILTIN(F_ObjectGetPhysics) {
+BUILTIN_FUNCTION(F_ObjectGetPhysics) {
     const CObject* o = Object_Lookup(DVGI32(args, 0));
     SetFlag(result, o != nullptr && o->usesPhysics);
 }
@@ -183,7 +179,7 @@ RESOURCE_BUILTIN(F_ObjectGetPhysics) {
 // Walks up the stored parent indices from the object's parent; the object
 // itself is not compared, and no index below 0 is anyone's ancestor. A chain
 // that loops ends after every slot once.
-RESOURCE_BUILTIN(F_ObjectIsAncestor) {
+BUILTIN_FUNCTION(F_ObjectIsAncestor) {
     const CObject* o = Object_Lookup(DVGI32(args, 0));
     const int32_t ancestor = DVGI32(args, 1);
     bool found = false;
@@ -197,7 +193,7 @@ RESOURCE_BUILTIN(F_ObjectIsAncestor) {
     SetFlag(result, found);
 }
 
-RESOURCE_BUILTIN(F_ObjectSetParent) {
+BUILTIN_FUNCTION(F_ObjectSetParent) {
     const int32_t index = DVGI32(args, 0);
     const int32_t parent = DVGI32(args, 1);
     switch (Object_SetParent(index, parent)) {
@@ -207,9 +203,9 @@ RESOURCE_BUILTIN(F_ObjectSetParent) {
     }
 }
 
-RESOURCE_BUILTIN(F_ObjectAdd) { result.setReal(Object_Add()); }
+BUILTIN_FUNCTION(F_ObjectAdd) { result.setReal(Object_Add()); }
 
-RESOURCE_BUILTIN(F_ObjectDelete) {
+BUILTIN_FUNCTION(F_ObjectDelete) {
     const int32_t index = DVGI32(args, 0);
     if (!Object_Exists(index)) {
         Error_Report("Trying to delete non-existing object.", false);
@@ -220,14 +216,14 @@ RESOURCE_BUILTIN(F_ObjectDelete) {
 }
 
 // Handlers keep their code; the per-event lists are built again.
-RESOURCE_BUILTIN(F_ObjectEventClear) {
+BUILTIN_FUNCTION(F_ObjectEventClear) {
     const CObject* o = Object_Lookup(DVGI32(args, 0));
     const int32_t type = DVGI32(args, 1);
     const int32_t number = DVGI32(args, 2);
     if (o != nullptr && o->FindOwnEvent(type, number) != nullptr) Object_BuildEventLists();
 }
 
-RESOURCE_BUILTIN(F_ObjectEventAdd) { MainConsole->Output("object_event_add :: deprecated function\n"); }
+BUILTIN_FUNCTION(F_ObjectEventAdd) { MainConsole->Output("object_event_add :: deprecated function\n"); }
 
 }  // namespace
 

@@ -80,8 +80,8 @@ HTTP_REQ_CONTEXT* AsyncRequest_FindById(int32_t id);
 int32_t AsyncRequest_Count();
 // The id the next record takes.
 int32_t AsyncRequest_NextId();
-// Takes the next id for a request that makes no record of its own here, so
-// no later record answers with the same id.
+// Takes that id without making a record (requests whose answer comes by
+// other ways share the counter): answers it and advances the counter.
 int32_t AsyncRequest_TakeId();
 // Deletes every record without events or callbacks (shut-down).
 void AsyncRequest_FreeAll();

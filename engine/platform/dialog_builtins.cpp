@@ -124,7 +124,7 @@ void F_GetDirectoryAlt(ScriptValue& result, CInstance*, CInstance*, int, ScriptV
 
 // The message-style builtins only log their line.
 #define DIALOG_LOG_ONLY(fn, line) \
-    void fn(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { MainConsole->Output("%s", line); }
+    BUILTIN_FUNCTION(fn) { MainConsole->Output("%s", line); }
 DIALOG_LOG_ONLY(F_MessageBackground, "message_background(back) not impleneted\n")
 DIALOG_LOG_ONLY(F_MessageButton, "message_button(spr) not impleneted\n")
 DIALOG_LOG_ONLY(F_MessageAlpha, "message_alpha(alpha) not impleneted\n")
@@ -139,9 +139,7 @@ DIALOG_LOG_ONLY(F_MessageCaption, "message_caption(show,str) not impleneted\n")
 #undef DIALOG_LOG_ONLY
 
 #define DIALOG_EMPTY_FILENAME(fn) \
-    void fn(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) { \
-        F_EmptyFilename(result, self, other, argc, args); \
-    }
+    BUILTIN_FUNCTION(fn) { F_EmptyFilename(result, self, other, argc, args); }
 DIALOG_EMPTY_FILENAME(F_GetOpenFilename)
 DIALOG_EMPTY_FILENAME(F_GetSaveFilename)
 DIALOG_EMPTY_FILENAME(F_GetOpenFilenameExt)

@@ -5,7 +5,7 @@
 #include "engine/script/argument_getters.h"
 
 #define INTERACTION_NOTHING(name) \
-    void name(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
+    BUILTIN_FUNCTION(name) {}
 
 INTERACTION_NOTHING(F_KeyboardGetNumlock)
 INTERACTION_NOTHING(F_KeyboardSetNumlock)

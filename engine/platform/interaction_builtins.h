@@ -5,35 +5,30 @@
 
 #include "engine/script/builtin_registry.h"
 
-#define INTERACTION_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-
-INTERACTION_BUILTIN(F_KeyboardGetNumlock);
-INTERACTION_BUILTIN(F_KeyboardSetNumlock);
+BUILTIN_FUNCTION(F_KeyboardGetNumlock);
+BUILTIN_FUNCTION(F_KeyboardSetNumlock);
 // Presses the key, then types the character whose code is the key's low byte.
-INTERACTION_BUILTIN(F_KeyboardKeyPress);
-INTERACTION_BUILTIN(F_KeyboardKeyRelease);
+BUILTIN_FUNCTION(F_KeyboardKeyPress);
+BUILTIN_FUNCTION(F_KeyboardKeyRelease);
 // 1 or 0: the keyboard_check test on the step state.
-INTERACTION_BUILTIN(F_KeyboardCheckDirect);
-INTERACTION_BUILTIN(F_KeyboardVirtualShow);
-INTERACTION_BUILTIN(F_KeyboardVirtualHide);
-INTERACTION_BUILTIN(F_KeyboardVirtualStatus);
-INTERACTION_BUILTIN(F_KeyboardVirtualHeight);
-INTERACTION_BUILTIN(F_JoystickExists);
-INTERACTION_BUILTIN(F_JoystickDirection);
-INTERACTION_BUILTIN(F_JoystickName);
-INTERACTION_BUILTIN(F_JoystickAxes);
-INTERACTION_BUILTIN(F_JoystickButtons);
-INTERACTION_BUILTIN(F_JoystickHasPov);
-INTERACTION_BUILTIN(F_JoystickCheckButton);
-INTERACTION_BUILTIN(F_JoystickXpos);
-INTERACTION_BUILTIN(F_JoystickYpos);
-INTERACTION_BUILTIN(F_JoystickZpos);
-INTERACTION_BUILTIN(F_JoystickRpos);
-INTERACTION_BUILTIN(F_JoystickUpos);
-INTERACTION_BUILTIN(F_JoystickVpos);
-INTERACTION_BUILTIN(F_JoystickPov);
-INTERACTION_BUILTIN(F_KeyboardWait);
-INTERACTION_BUILTIN(F_MouseWait);
-
-#undef INTERACTION_BUILTIN
+BUILTIN_FUNCTION(F_KeyboardCheckDirect);
+BUILTIN_FUNCTION(F_KeyboardVirtualShow);
+BUILTIN_FUNCTION(F_KeyboardVirtualHide);
+BUILTIN_FUNCTION(F_KeyboardVirtualStatus);
+BUILTIN_FUNCTION(F_KeyboardVirtualHeight);
+BUILTIN_FUNCTION(F_JoystickExists);
+BUILTIN_FUNCTION(F_JoystickDirection);
+BUILTIN_FUNCTION(F_JoystickName);
+BUILTIN_FUNCTION(F_JoystickAxes);
+BUILTIN_FUNCTION(F_JoystickButtons);
+BUILTIN_FUNCTION(F_JoystickHasPov);
+BUILTIN_FUNCTION(F_JoystickCheckButton);
+BUILTIN_FUNCTION(F_JoystickXpos);
+BUILTIN_FUNCTION(F_JoystickYpos);
+BUILTIN_FUNCTION(F_JoystickZpos);
+BUILTIN_FUNCTION(F_JoystickRpos);
+BUILTIN_FUNCTION(F_JoystickUpos);
+BUILTIN_FUNCTION(F_JoystickVpos);
+BUILTIN_FUNCTION(F_JoystickPov);
+BUILTIN_FUNCTION(F_KeyboardWait);
+BUILTIN_FUNCTION(F_MouseWait);

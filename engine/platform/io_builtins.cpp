@@ -73,9 +73,7 @@ void F_DeviceMouseDbclickEnable(ScriptValue& result, CInstance*, CInstance*, int
 
 // The builtins that do nothing on this platform, each under its own name.
 #define IO_NOTHING(fn) \
-    void fn(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) { \
-        F_Nothing(result, self, other, argc, args); \
-    }
+    BUILTIN_FUNCTION(fn) { F_Nothing(result, self, other, argc, args); }
 IO_NOTHING(F_IoHandle)
 IO_NOTHING(F_BrowserInputCapture)
 IO_NOTHING(F_GpioSet)

@@ -10,18 +10,14 @@
 
 namespace {
 
-#define APP_SURFACE_BUILTIN(name)                                                                      \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+BUILTIN_FUNCTION(F_ApplicationSurfaceEnable) { AppSurface_Enable(DVGF(args, 0) > 0.5); }
 
-APP_SURFACE_BUILTIN(F_ApplicationSurfaceEnable) { AppSurface_Enable(DVGF(args, 0) > 0.5); }
+BUILTIN_FUNCTION(F_ApplicationSurfaceDrawEnable) { AppSurface_EnableDrawToWindow(DVGF(args, 0) > 0.5); }
 
-APP_SURFACE_BUILTIN(F_ApplicationSurfaceDrawEnable) { AppSurface_EnableDrawToWindow(DVGF(args, 0) > 0.5); }
-
-APP_SURFACE_BUILTIN(F_ApplicationSurfaceIsEnabled) { result.setReal(g_AppSurface.wanted ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ApplicationSurfaceIsEnabled) { result.setReal(g_AppSurface.wanted ? 1.0 : 0.0); }
 
 // Where the application surface lands in the window: left, top, right, bottom.
-APP_SURFACE_BUILTIN(F_ApplicationGetPosition) {
+BUILTIN_FUNCTION(F_ApplicationGetPosition) {
     int32_t rect[4];
     Window_GetDrawRect(&rect[0], &rect[1], &rect[2], &rect[3]);
     ScriptValue_MakeRealArray(&result, 4, double(rect[0]), double(rect[1]), double(rect[2]), double(rect[3]));

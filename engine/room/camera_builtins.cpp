@@ -16,10 +16,6 @@
 
 namespace {
 
-#define CAMERA_BUILTIN(name)                                                                           \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void SetMinusOne(ScriptValue& result) {
     ScriptValue_Free(&result);
     result.setReal(-1.0);
@@ -61,7 +57,7 @@ MatrixArg ReadMatrix(const ScriptValue& value, Matrix4* out) {
     return MatrixArg::Ok;
 }
 
-CAMERA_BUILTIN(F_CameraCreate) {
+BUILTIN_FUNCTION(F_CameraCreate) {
     SetMinusOne(result);
     if (argc != 0) {
         Error_Show("camera_create() - doesn't take any arguments", false);
@@ -70,7 +66,7 @@ CAMERA_BUILTIN(F_CameraCreate) {
     if (CCamera* camera = g_CameraManager.CreateCamera()) result.setReal(camera->id);
 }
 
-CAMERA_BUILTIN(F_CameraCreateView) {
+BUILTIN_FUNCTION(F_CameraCreateView) {
     SetMinusOne(result);
     if (argc < 4) {
         Error_Show("camera_create_view() - must have at least 4 arguments", false);
@@ -92,36 +88,36 @@ CAMERA_BUILTIN(F_CameraCreateView) {
     result.setReal(camera->id);
 }
 
-CAMERA_BUILTIN(F_CameraDestroy) {
+BUILTIN_FUNCTION(F_CameraDestroy) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "camera_destroy")) return;
     if (CameraArg(args) != nullptr) g_CameraManager.DestroyCamera(DVGI32(args, 0));
 }
 
-CAMERA_BUILTIN(F_CameraApply) {
+BUILTIN_FUNCTION(F_CameraApply) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "camera_apply")) return;
     if (CCamera* camera = CameraArg(args)) camera->Apply();
 }
 
-CAMERA_BUILTIN(F_CameraGetActive) {
+BUILTIN_FUNCTION(F_CameraGetActive) {
     ScriptValue_Free(&result);
     const CCamera* active = g_CameraManager.GetActiveCamera();
     result.setReal(active ? active->id : -1);
 }
 
-CAMERA_BUILTIN(F_CameraGetDefault) {
+BUILTIN_FUNCTION(F_CameraGetDefault) {
     ScriptValue_Free(&result);
     result.setReal(g_CameraManager.GetCamera(g_DefaultCameraId) ? g_DefaultCameraId : -1);
 }
 
-CAMERA_BUILTIN(F_CameraSetDefault) {
+BUILTIN_FUNCTION(F_CameraSetDefault) {
     const int32_t id = DVGI32(args, 0);
     if (g_CameraManager.GetCamera(id) != nullptr) g_DefaultCameraId = id;
 }
 
 template <bool kView>
-CAMERA_BUILTIN(F_CameraSetMatrix) {
+BUILTIN_FUNCTION(F_CameraSetMatrix) {
     const char* name = kView ? "camera_set_view_mat" : "camera_set_proj_mat";
     SetMinusOne(result);
     if (!CountIs(argc, 2, name)) return;
@@ -173,7 +169,7 @@ constexpr int SetCount() {
 }
 
 template <Field F>
-CAMERA_BUILTIN(F_CameraSet) {
+BUILTIN_FUNCTION(F_CameraSet) {
     SetMinusOne(result);
     if (!CountIs(argc, SetCount<F>(), SetName<F>())) return;
     CCamera* c = CameraArg(args);
@@ -232,7 +228,7 @@ const GetRow kGetters[] = {
 };
 
 template <Get G>
-CAMERA_BUILTIN(F_CameraGet) {
+BUILTIN_FUNCTION(F_CameraGet) {
     const GetRow& row = kGetters[static_cast<int>(G)];
     SetMinusOne(result);
     if (!CountIs(argc, 1, row.name)) return;
@@ -240,7 +236,7 @@ CAMERA_BUILTIN(F_CameraGet) {
 }
 
 template <bool kView>
-CAMERA_BUILTIN(F_CameraGetMatrix) {
+BUILTIN_FUNCTION(F_CameraGetMatrix) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, kView ? "camera_get_view_mat" : "camera_get_proj_mat")) return;
     CCamera* c = CameraArg(args);
@@ -270,7 +266,7 @@ int32_t Nearest(double value) {
 enum class ViewField { Camera, Visible, XPort, YPort, WPort, HPort, Surface };
 
 template <ViewField F>
-CAMERA_BUILTIN(F_ViewGet) {
+BUILTIN_FUNCTION(F_ViewGet) {
     ScriptValue_Free(&result);
     const RoomView* v = ViewArg(args);
     double value = 0.0;
@@ -289,7 +285,7 @@ CAMERA_BUILTIN(F_ViewGet) {
 }
 
 template <ViewField F>
-CAMERA_BUILTIN(F_ViewSet) {
+BUILTIN_FUNCTION(F_ViewSet) {
     RoomView* v = ViewArg(args);
     const int32_t n = Nearest(DVGR(args, 1));
     if (v != nullptr) {

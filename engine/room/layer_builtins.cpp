@@ -91,16 +91,12 @@ namespace {
 
 using namespace layer_builtins;
 
-#define LAYER_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void SetMinusOne(ScriptValue& result) {
     ScriptValue_Free(&result);
     result.setReal(-1.0);
 }
 
-LAYER_BUILTIN(F_LayerGetId) {
+BUILTIN_FUNCTION(F_LayerGetId) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_id() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -117,7 +113,7 @@ void LayerIdsArray(ScriptValue& result, CRoom* room, bool atDepth, int32_t depth
     MakeRealArray(result, ids.data(), static_cast<int32_t>(ids.size()));
 }
 
-LAYER_BUILTIN(F_LayerGetIdAtDepth) {
+BUILTIN_FUNCTION(F_LayerGetIdAtDepth) {
     const double none = -1.0;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return MakeRealArray(result, &none, 1);
@@ -126,7 +122,7 @@ LAYER_BUILTIN(F_LayerGetIdAtDepth) {
     LayerIdsArray(result, room, true, DVGI32(args, 0));
 }
 
-LAYER_BUILTIN(F_LayerGetDepth) {
+BUILTIN_FUNCTION(F_LayerGetDepth) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_depth() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -139,7 +135,7 @@ LAYER_BUILTIN(F_LayerGetDepth) {
     result.setReal(layer->depth);
 }
 
-LAYER_BUILTIN(F_LayerCreate) {
+BUILTIN_FUNCTION(F_LayerCreate) {
     SetMinusOne(result);
     if (argc < 1) {
         Error_Show("layer_create() - must have at least 1 argument", false);
@@ -162,7 +158,7 @@ LAYER_BUILTIN(F_LayerCreate) {
     result.setReal(layer->id);
 }
 
-LAYER_BUILTIN(F_LayerDestroy) {
+BUILTIN_FUNCTION(F_LayerDestroy) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_destroy() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -175,7 +171,7 @@ LAYER_BUILTIN(F_LayerDestroy) {
     Layer_Destroy(room, layer->id);
 }
 
-LAYER_BUILTIN(F_LayerDestroyInstances) {
+BUILTIN_FUNCTION(F_LayerDestroyInstances) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_destroy_instances() - takes one argument")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -196,7 +192,7 @@ LAYER_BUILTIN(F_LayerDestroyInstances) {
     }
 }
 
-LAYER_BUILTIN(F_LayerAddInstance) {
+BUILTIN_FUNCTION(F_LayerAddInstance) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_add_instance() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -236,7 +232,7 @@ LAYER_BUILTIN(F_LayerAddInstance) {
     Layer_InsertElement(room, layer, element, false);
 }
 
-LAYER_BUILTIN(F_LayerHasInstance) {
+BUILTIN_FUNCTION(F_LayerHasInstance) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_has_instance() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -268,7 +264,7 @@ LAYER_BUILTIN(F_LayerHasInstance) {
     }
 }
 
-LAYER_BUILTIN(F_LayerSetVisible) {
+BUILTIN_FUNCTION(F_LayerSetVisible) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_set_visible() - wrong number of arguments")) return;
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
@@ -280,7 +276,7 @@ LAYER_BUILTIN(F_LayerSetVisible) {
     layer->visible = DVGB(args, 1);
 }
 
-LAYER_BUILTIN(F_LayerGetVisible) {
+BUILTIN_FUNCTION(F_LayerGetVisible) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_visible() - wrong number of arguments")) return;
     result.setReal(0.0);
@@ -293,7 +289,7 @@ LAYER_BUILTIN(F_LayerGetVisible) {
     result.setReal(layer->visible ? 1.0 : 0.0);
 }
 
-LAYER_BUILTIN(F_LayerExists) {
+BUILTIN_FUNCTION(F_LayerExists) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_exists() - wrong number of arguments")) return;
     result.setReal(FindLayerArg(Layer_GetTargetRoom(), args, 0) != nullptr ? 1.0 : 0.0);
@@ -363,14 +359,14 @@ constexpr const char* GetterName() {
 }
 
 template <LayerField F>
-LAYER_BUILTIN(F_LayerSet) {
+BUILTIN_FUNCTION(F_LayerSet) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, SetterName<F>())) return;
     if (CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0)) SetField<F>(layer, args);
 }
 
 template <LayerField F>
-LAYER_BUILTIN(F_LayerGet) {
+BUILTIN_FUNCTION(F_LayerGet) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, GetterName<F>())) return;
     constexpr bool kIndex = F == LayerField::ScriptBegin || F == LayerField::ScriptEnd || F == LayerField::Shader;
@@ -378,14 +374,14 @@ LAYER_BUILTIN(F_LayerGet) {
     if (CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0)) result.setReal(GetField<F>(layer));
 }
 
-LAYER_BUILTIN(F_LayerSetTargetRoom) { g_LayerTargetRoom = DVGI32(args, 0); }
-LAYER_BUILTIN(F_LayerGetTargetRoom) {
+BUILTIN_FUNCTION(F_LayerSetTargetRoom) { g_LayerTargetRoom = DVGI32(args, 0); }
+BUILTIN_FUNCTION(F_LayerGetTargetRoom) {
     ScriptValue_Free(&result);
     result.setReal(g_LayerTargetRoom);
 }
-LAYER_BUILTIN(F_LayerResetTargetRoom) { g_LayerTargetRoom = -1; }
+BUILTIN_FUNCTION(F_LayerResetTargetRoom) { g_LayerTargetRoom = -1; }
 
-LAYER_BUILTIN(F_LayerGetAll) {
+BUILTIN_FUNCTION(F_LayerGetAll) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 0, "layer_get_all() - doesn't take any arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -393,7 +389,7 @@ LAYER_BUILTIN(F_LayerGetAll) {
     LayerIdsArray(result, room, false, 0);
 }
 
-LAYER_BUILTIN(F_LayerGetAllElements) {
+BUILTIN_FUNCTION(F_LayerGetAllElements) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_all_elements() - takes one argument")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -408,7 +404,7 @@ LAYER_BUILTIN(F_LayerGetAllElements) {
     MakeRealArray(result, ids.data(), static_cast<int32_t>(ids.size()));
 }
 
-LAYER_BUILTIN(F_LayerGetName) {
+BUILTIN_FUNCTION(F_LayerGetName) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_name() - takes a layer name or ID")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -422,7 +418,7 @@ LAYER_BUILTIN(F_LayerGetName) {
     ScriptValue_MakeString(&result, layer->name ? layer->name : "");
 }
 
-LAYER_BUILTIN(F_LayerDepth) {
+BUILTIN_FUNCTION(F_LayerDepth) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_depth() - wrong number of parameters")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -457,7 +453,7 @@ CLayerElement* FindElementReporting(const char* name, ScriptValue* args, CRoom**
     return e;
 }
 
-LAYER_BUILTIN(F_LayerGetElementLayer) {
+BUILTIN_FUNCTION(F_LayerGetElementLayer) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_element_layer() - takes a single parameter")) return;
     CRoom* room = nullptr;
@@ -470,7 +466,7 @@ LAYER_BUILTIN(F_LayerGetElementLayer) {
     result.setReal(e->layer->id);
 }
 
-LAYER_BUILTIN(F_LayerGetElementType) {
+BUILTIN_FUNCTION(F_LayerGetElementType) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_element_type() - takes a single parameter")) return;
     CRoom* room = nullptr;
@@ -478,7 +474,7 @@ LAYER_BUILTIN(F_LayerGetElementType) {
     if (e != nullptr) result.setReal(e->kind);
 }
 
-LAYER_BUILTIN(F_LayerElementMove) {
+BUILTIN_FUNCTION(F_LayerElementMove) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_element_move() - takes two parameters")) return;
     CRoom* room = nullptr;
@@ -492,21 +488,21 @@ LAYER_BUILTIN(F_LayerElementMove) {
     Layer_MoveElement(room, e, target);
 }
 
-LAYER_BUILTIN(F_LayerForceDrawDepth) {
+BUILTIN_FUNCTION(F_LayerForceDrawDepth) {
     if (!CountIsOr(argc, 2, "layer_force_draw_depth() - takes two parameters")) return;
     Layer_SetForcedDrawDepth(DVGB(args, 0), static_cast<float>(DVGI32(args, 1)));
 }
-LAYER_BUILTIN(F_LayerIsDrawDepthForced) {
+BUILTIN_FUNCTION(F_LayerIsDrawDepthForced) {
     ScriptValue_Free(&result);
     result.setReal(g_ForcedDepthOn ? 1.0 : 0.0);
 }
-LAYER_BUILTIN(F_LayerGetForcedDepth) {
+BUILTIN_FUNCTION(F_LayerGetForcedDepth) {
     ScriptValue_Free(&result);
     result.setReal(g_ForcedDepth);
 }
 
 template <bool kActivate>
-LAYER_BUILTIN(F_InstanceActivationLayer) {
+BUILTIN_FUNCTION(F_InstanceActivationLayer) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1,
                    kActivate ? "instance_activate_layer() - wrong number of arguments"
@@ -527,7 +523,7 @@ LAYER_BUILTIN(F_InstanceActivationLayer) {
     }
 }
 
-LAYER_BUILTIN(F_LayerInstanceGetInstance) {
+BUILTIN_FUNCTION(F_LayerInstanceGetInstance) {
     SetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
     result.setReal(-4.0);

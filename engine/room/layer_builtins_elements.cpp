@@ -17,10 +17,6 @@ namespace {
 
 using namespace layer_builtins;
 
-#define ELEMENT_BUILTIN(name)                                                                          \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 void SetMinusOne(ScriptValue& result) {
     ScriptValue_Free(&result);
     result.setReal(-1.0);
@@ -51,19 +47,19 @@ LayerBackground* BackgroundArg(ScriptValue* args) {
     return e ? static_cast<CLayerBackgroundElement*>(e)->background : nullptr;
 }
 
-ELEMENT_BUILTIN(F_BackgroundGetId) {
+BUILTIN_FUNCTION(F_BackgroundGetId) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "layer_background_get_id")) return;
     result.setReal(ElementNamedLikeLayer(FindLayerArg(Layer_GetTargetRoom(), args, 0), LayerElementKind::Background));
 }
 
-ELEMENT_BUILTIN(F_BackgroundExists) {
+BUILTIN_FUNCTION(F_BackgroundExists) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "layer_background_exists")) return;
     result.setReal(ElementOnLayerIs(Layer_GetTargetRoom(), args, LayerElementKind::Background) ? 1.0 : 0.0);
 }
 
-ELEMENT_BUILTIN(F_BackgroundCreate) {
+BUILTIN_FUNCTION(F_BackgroundCreate) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "layer_background_create")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -82,7 +78,7 @@ ELEMENT_BUILTIN(F_BackgroundCreate) {
 }
 
 template <const char* kName>
-ELEMENT_BUILTIN(F_ElementDestroy) {
+BUILTIN_FUNCTION(F_ElementDestroy) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, kName)) return;
     if (CRoom* room = Layer_GetTargetRoom()) Layer_RemoveElement(room, DVGI32(args, 0), true, false);
@@ -138,14 +134,14 @@ const GetterRow<LayerBackground> kBackgroundGetters[] = {
 };
 
 template <int kRow>
-ELEMENT_BUILTIN(F_BackgroundSet) {
+BUILTIN_FUNCTION(F_BackgroundSet) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, kBackgroundSetters[kRow].name)) return;
     if (LayerBackground* b = BackgroundArg(args)) kBackgroundSetters[kRow].set(b, args);
 }
 
 template <int kRow>
-ELEMENT_BUILTIN(F_BackgroundGet) {
+BUILTIN_FUNCTION(F_BackgroundGet) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, kBackgroundGetters[kRow].name)) return;
     const LayerBackground* b = BackgroundArg(args);
@@ -153,7 +149,7 @@ ELEMENT_BUILTIN(F_BackgroundGet) {
 }
 
 // One function under two names: its count message names the first.
-ELEMENT_BUILTIN(F_BackgroundSprite) {
+BUILTIN_FUNCTION(F_BackgroundSprite) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "layer_background_sprite")) return;
     if (LayerBackground* b = BackgroundArg(args)) b->spriteIndex = DVGI32(args, 1);
@@ -166,7 +162,7 @@ CLayerSpriteElement* SpriteArg(ScriptValue* args) {
         FindElementArg(Layer_GetTargetRoom(), args, 0, LayerElementKind::Sprite));
 }
 
-ELEMENT_BUILTIN(F_SpriteGetId) {
+BUILTIN_FUNCTION(F_SpriteGetId) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "layer_sprite_get_id")) return;
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
@@ -180,13 +176,13 @@ ELEMENT_BUILTIN(F_SpriteGetId) {
     }
 }
 
-ELEMENT_BUILTIN(F_SpriteExists) {
+BUILTIN_FUNCTION(F_SpriteExists) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "layer_sprite_exists")) return;
     result.setReal(ElementOnLayerIs(Layer_GetTargetRoom(), args, LayerElementKind::Sprite) ? 1.0 : 0.0);
 }
 
-ELEMENT_BUILTIN(F_SpriteCreate) {
+BUILTIN_FUNCTION(F_SpriteCreate) {
     SetMinusOne(result);
     if (!CountIs(argc, 4, "layer_sprite_create")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -231,14 +227,14 @@ const GetterRow<CLayerSpriteElement> kSpriteGetters[] = {
 };
 
 template <int kRow>
-ELEMENT_BUILTIN(F_SpriteSet) {
+BUILTIN_FUNCTION(F_SpriteSet) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, kSpriteSetters[kRow].name)) return;
     if (CLayerSpriteElement* s = SpriteArg(args)) kSpriteSetters[kRow].set(s, args);
 }
 
 template <int kRow>
-ELEMENT_BUILTIN(F_SpriteGet) {
+BUILTIN_FUNCTION(F_SpriteGet) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, kSpriteGetters[kRow].name)) return;
     const CLayerSpriteElement* s = SpriteArg(args);
@@ -260,7 +256,7 @@ bool TileCountIs(int argc, int want, const char* name) {
     return false;
 }
 
-ELEMENT_BUILTIN(F_TileExists) {
+BUILTIN_FUNCTION(F_TileExists) {
     SetMinusOne(result);
     if (argc != 1 && argc != 2) {
         Error_Show("layer_tile_exists() - takes one or two parameters", false);
@@ -276,7 +272,7 @@ ELEMENT_BUILTIN(F_TileExists) {
     }
 }
 
-ELEMENT_BUILTIN(F_TileCreate) {
+BUILTIN_FUNCTION(F_TileCreate) {
     SetMinusOne(result);
     if (!CountIs(argc, 8, "layer_tile_create")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -331,21 +327,21 @@ const GetterRow<CLayerTileElement> kTileGetters[] = {
 };
 
 template <int kRow>
-ELEMENT_BUILTIN(F_TileSet) {
+BUILTIN_FUNCTION(F_TileSet) {
     SetMinusOne(result);
     if (!TileCountIs(argc, 2, kTileSetters[kRow].name)) return;
     if (CLayerTileElement* t = TileArg(args)) kTileSetters[kRow].set(t, args);
 }
 
 template <int kRow>
-ELEMENT_BUILTIN(F_TileGet) {
+BUILTIN_FUNCTION(F_TileGet) {
     SetMinusOne(result);
     if (!TileCountIs(argc, 1, kTileGetters[kRow].name)) return;
     const CLayerTileElement* t = TileArg(args);
     result.setReal(t ? kTileGetters[kRow].get(t) : kTileGetters[kRow].fallback);
 }
 
-ELEMENT_BUILTIN(F_TileRegion) {
+BUILTIN_FUNCTION(F_TileRegion) {
     SetMinusOne(result);
     if (!CountIs(argc, 5, "layer_tile_region")) return;
     if (CLayerTileElement* t = TileArg(args)) {
@@ -356,7 +352,7 @@ ELEMENT_BUILTIN(F_TileRegion) {
     }
 }
 
-ELEMENT_BUILTIN(F_TileGetRegion) {
+BUILTIN_FUNCTION(F_TileGetRegion) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "layer_tile_get_region")) return;
     if (const CLayerTileElement* t = TileArg(args)) {

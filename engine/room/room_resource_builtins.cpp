@@ -17,10 +17,6 @@
 
 namespace {
 
-#define ROOM_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 constexpr uint32_t kRoomSlots = 8;
 
 CRoom* RoomArg(ScriptValue* args) { return Room_Get(DVGI32(args, 0)); }
@@ -63,21 +59,21 @@ void SetText(ScriptValue* args, char* CRoom::*field) {
     room->*field = String_Duplicate(text);
 }
 
-ROOM_BUILTIN(F_RoomExists) { result.setReal(Room_Exists(DVGI32(args, 0)) ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_RoomExists) { result.setReal(Room_Exists(DVGI32(args, 0)) ? 1.0 : 0.0); }
 
-ROOM_BUILTIN(F_RoomGetName) { ScriptValue_MakeString(&result, Room_GetName(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_RoomGetName) { ScriptValue_MakeString(&result, Room_GetName(DVGI32(args, 0))); }
 
-ROOM_BUILTIN(F_RoomSetWidth) { SetField(args, &CRoom::width, DVGI32); }
+BUILTIN_FUNCTION(F_RoomSetWidth) { SetField(args, &CRoom::width, DVGI32); }
 
-ROOM_BUILTIN(F_RoomSetHeight) { SetField(args, &CRoom::height, DVGI32); }
+BUILTIN_FUNCTION(F_RoomSetHeight) { SetField(args, &CRoom::height, DVGI32); }
 
-ROOM_BUILTIN(F_RoomSetCaption) { SetText(args, &CRoom::caption); }
+BUILTIN_FUNCTION(F_RoomSetCaption) { SetText(args, &CRoom::caption); }
 
-ROOM_BUILTIN(F_RoomSetPersistent) { SetField(args, &CRoom::persistent, DVGB); }
+BUILTIN_FUNCTION(F_RoomSetPersistent) { SetField(args, &CRoom::persistent, DVGB); }
 
-ROOM_BUILTIN(F_RoomSetCode) { SetText(args, &CRoom::creationCodeText); }
+BUILTIN_FUNCTION(F_RoomSetCode) { SetText(args, &CRoom::creationCodeText); }
 
-ROOM_BUILTIN(F_RoomSetBackgroundColour) {
+BUILTIN_FUNCTION(F_RoomSetBackgroundColour) {
     CRoom* room = RoomArg(args);
     const int32_t colour = DVGI32(args, 1);
     const bool show = DVGB(args, 2);
@@ -87,7 +83,7 @@ ROOM_BUILTIN(F_RoomSetBackgroundColour) {
 }
 
 // The slot's scales go back to 1; its blend colour stays.
-ROOM_BUILTIN(F_RoomSetBackground) {
+BUILTIN_FUNCTION(F_RoomSetBackground) {
     uint32_t slot = 0;
     CRoom* room = RoomAndSlot(args, &slot);
     if (room == nullptr) return;
@@ -106,7 +102,7 @@ ROOM_BUILTIN(F_RoomSetBackground) {
     b.alpha = DVGF(args, 11);
 }
 
-ROOM_BUILTIN(F_RoomSetView) {
+BUILTIN_FUNCTION(F_RoomSetView) {
     RoomView* view = ViewArg(args);
     if (view == nullptr) return;
     RoomView& v = *view;
@@ -126,7 +122,7 @@ ROOM_BUILTIN(F_RoomSetView) {
     v.object = DVGI32(args, 15);
 }
 
-ROOM_BUILTIN(F_RoomSetViewport) {
+BUILTIN_FUNCTION(F_RoomSetViewport) {
     RoomView* view = ViewArg(args);
     if (view == nullptr) return;
     RoomView& v = *view;
@@ -137,7 +133,7 @@ ROOM_BUILTIN(F_RoomSetViewport) {
     v.hport = DVGI32(args, 6);
 }
 
-ROOM_BUILTIN(F_RoomGetViewport) {
+BUILTIN_FUNCTION(F_RoomGetViewport) {
     const RoomView* view = ViewArg(args);
     if (view == nullptr) {
         ScriptValue_MakeRealArray(&result, 5, 0.0, 0.0, 0.0, 0.0, 0.0);
@@ -148,31 +144,31 @@ ROOM_BUILTIN(F_RoomGetViewport) {
                               double(v.hport));
 }
 
-ROOM_BUILTIN(F_RoomSetViewEnabled) { SetField(args, &CRoom::viewsEnabled, DVGB); }
+BUILTIN_FUNCTION(F_RoomSetViewEnabled) { SetField(args, &CRoom::viewsEnabled, DVGB); }
 
-ROOM_BUILTIN(F_RoomGetCamera) {
+BUILTIN_FUNCTION(F_RoomGetCamera) {
     const RoomView* view = ViewArg(args);
     result.setReal(view != nullptr ? view->camera : -1.0);
 }
 
-ROOM_BUILTIN(F_RoomSetCamera) {
+BUILTIN_FUNCTION(F_RoomSetCamera) {
     if (RoomView* view = ViewArg(args)) view->camera = DVGI32(args, 2);
 }
 
-ROOM_BUILTIN(F_RoomAdd) { result.setReal(Room_Add()); }
+BUILTIN_FUNCTION(F_RoomAdd) { result.setReal(Room_Add()); }
 
-ROOM_BUILTIN(F_RoomDuplicate) {
+BUILTIN_FUNCTION(F_RoomDuplicate) {
     const int32_t index = DVGI32(args, 0);
     result.setReal(Room_Exists(index) ? Room_Duplicate(index) : -1);
 }
 
-ROOM_BUILTIN(F_RoomAssign) {
+BUILTIN_FUNCTION(F_RoomAssign) {
     const int32_t destination = DVGI32(args, 0);
     const int32_t source = DVGI32(args, 1);
     if (!Room_Assign(destination, source)) Error_Report("Error assigning a room.", false);
 }
 
-ROOM_BUILTIN(F_RoomInstanceAdd) {
+BUILTIN_FUNCTION(F_RoomInstanceAdd) {
     CRoom* room = RoomArg(args);
     const float x = DVGF(args, 1);
     const float y = DVGF(args, 2);
@@ -181,7 +177,7 @@ ROOM_BUILTIN(F_RoomInstanceAdd) {
 }
 
 // The placed instances stay: a room's records are only ever added to.
-ROOM_BUILTIN(F_RoomInstanceClear) { RoomArg(args); }
+BUILTIN_FUNCTION(F_RoomInstanceClear) { RoomArg(args); }
 
 // The tile's colour word: the alpha byte over white.
 uint32_t TileBlend(float alpha) {
@@ -209,11 +205,11 @@ void AddTileRecord(ScriptValue& result, ScriptValue* args, bool ext) {
                                  static_cast<float>(DVGI32(args, 7)), DVGI32(args, 8), blend));
 }
 
-ROOM_BUILTIN(F_RoomTileAdd) { AddTileRecord(result, args, false); }
+BUILTIN_FUNCTION(F_RoomTileAdd) { AddTileRecord(result, args, false); }
 
-ROOM_BUILTIN(F_RoomTileAddExt) { AddTileRecord(result, args, true); }
+BUILTIN_FUNCTION(F_RoomTileAddExt) { AddTileRecord(result, args, true); }
 
-ROOM_BUILTIN(F_RoomTileClear) {
+BUILTIN_FUNCTION(F_RoomTileClear) {
     if (CRoom* room = RoomArg(args)) room->ClearTileRecords();
 }
 

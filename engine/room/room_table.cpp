@@ -18,7 +18,6 @@
 
 int32_t Room_CurrentIndex = -1;
 CRoom* Room_Current = nullptr;
-CRoomInstances* Room_CurrentInstances = nullptr;
 
 void Room_SetCurrent(CRoom* room) {
     Room_Current = room;
@@ -62,6 +61,9 @@ void Room_Init() {
     g_LastInstanceId = 0;
     g_LastTileId = 0;
 }
+
+// Rooms need no preparation of their own after the chunk walk.
+bool Room_Prepare() { return true; }
 
 int32_t Room_Count() { return static_cast<int32_t>(g_Rooms.size()); }
 

@@ -60,10 +60,6 @@ namespace {
 
 using namespace layer_builtins;
 
-#define TILE_BUILTIN(name)                                                                             \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 constexpr uint32_t kIndexMask = 0x7FFFF;
 
 void SetMinusOne(ScriptValue& result) {
@@ -88,7 +84,7 @@ void Report(const char* builtin, const char* what) {
     Error_Show(message, false);
 }
 
-TILE_BUILTIN(F_TilemapGetId) {
+BUILTIN_FUNCTION(F_TilemapGetId) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "layer_tilemap_get_id")) return;
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
@@ -104,7 +100,7 @@ TILE_BUILTIN(F_TilemapGetId) {
     }
 }
 
-TILE_BUILTIN(F_TilemapExists) {
+BUILTIN_FUNCTION(F_TilemapExists) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "layer_tilemap_exists")) return;
     result.setReal(0.0);
@@ -117,7 +113,7 @@ TILE_BUILTIN(F_TilemapExists) {
     result.setReal(e != nullptr && e->kind == LayerElementKind::Tilemap ? 1.0 : 0.0);
 }
 
-TILE_BUILTIN(F_TilemapCreate) {
+BUILTIN_FUNCTION(F_TilemapCreate) {
     SetMinusOne(result);
     if (!CountIs(argc, 6, "layer_tilemap_create")) return;
     CRoom* room = Layer_GetTargetRoom();
@@ -148,27 +144,27 @@ TILE_BUILTIN(F_TilemapCreate) {
     result.setReal(Layer_AddElement(room, layer, map, room == Room_Current));
 }
 
-TILE_BUILTIN(F_TilemapTileset) {
+BUILTIN_FUNCTION(F_TilemapTileset) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "tilemap_tileset")) return;
     if (CLayerTilemapElement* map = TilemapArg(args)) map->tilesetIndex = DVGI32(args, 1);
 }
 
 template <bool kY>
-TILE_BUILTIN(F_TilemapPosition) {
+BUILTIN_FUNCTION(F_TilemapPosition) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, kY ? "tilemap_y" : "tilemap_x")) return;
     if (CLayerTilemapElement* map = TilemapArg(args)) (kY ? map->y : map->x) = DVGF(args, 1);
 }
 
-TILE_BUILTIN(F_TilemapGetTileset) {
+BUILTIN_FUNCTION(F_TilemapGetTileset) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_get_tileset")) return;
     if (CLayerTilemapElement* map = TilemapArg(args)) result.setReal(map->tilesetIndex);
 }
 
 template <bool kHeight>
-TILE_BUILTIN(F_TilemapGetTileSize) {
+BUILTIN_FUNCTION(F_TilemapGetTileSize) {
     const char* name = kHeight ? "tilemap_get_tile_height" : "tilemap_get_tile_width";
     SetMinusOne(result);
     if (!CountIs(argc, 1, name)) return;
@@ -180,7 +176,7 @@ TILE_BUILTIN(F_TilemapGetTileSize) {
 }
 
 template <int kField>  // 0 width, 1 height, 2 x, 3 y
-TILE_BUILTIN(F_TilemapGetField) {
+BUILTIN_FUNCTION(F_TilemapGetField) {
     static constexpr const char* kNames[] = {"tilemap_get_width", "tilemap_get_height", "tilemap_get_x",
                                              "tilemap_get_y"};
     SetMinusOne(result);
@@ -192,7 +188,7 @@ TILE_BUILTIN(F_TilemapGetField) {
 }
 
 template <bool kHeight>
-TILE_BUILTIN(F_TilemapSetSize) {
+BUILTIN_FUNCTION(F_TilemapSetSize) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, kHeight ? "tilemap_set_height" : "tilemap_set_width")) return;
     CLayerTilemapElement* map = TilemapArg(args);
@@ -206,7 +202,7 @@ bool IndexFits(const CLayerTilemapElement* map, const CBackground* tileset, uint
     return (g_TilemapGlobalMask & map->mask & data & kIndexMask) < static_cast<uint32_t>(std::max(tileset->tileCount, 0));
 }
 
-TILE_BUILTIN(F_TilemapSet) {
+BUILTIN_FUNCTION(F_TilemapSet) {
     ScriptValue_Free(&result);
     result.setBool(false);
     if (argc != 4) return Error_Show("tilemap_set() - wrong number of arguments\n", false);
@@ -272,7 +268,7 @@ uint32_t& ClampedCell(CLayerTilemapElement* map, int32_t column, int32_t row) {
     return map->cells[column + static_cast<int64_t>(row) * map->width];
 }
 
-TILE_BUILTIN(F_TilemapSetAtPixel) {
+BUILTIN_FUNCTION(F_TilemapSetAtPixel) {
     ScriptValue_Free(&result);
     result.setBool(false);
     if (!CountIs(argc, 4, "tilemap_set_at_pixel")) return;
@@ -289,7 +285,7 @@ TILE_BUILTIN(F_TilemapSetAtPixel) {
     ClampedCell(map, column, row) = data;
 }
 
-TILE_BUILTIN(F_TilemapGet) {
+BUILTIN_FUNCTION(F_TilemapGet) {
     SetMinusOne(result);
     if (!CountIs(argc, 3, "tilemap_get")) return;
     CLayerTilemapElement* map = TilemapArg(args);
@@ -303,7 +299,7 @@ TILE_BUILTIN(F_TilemapGet) {
     result.setReal(map->cells[cx + static_cast<int64_t>(cy) * map->width]);
 }
 
-TILE_BUILTIN(F_TilemapGetAtPixel) {
+BUILTIN_FUNCTION(F_TilemapGetAtPixel) {
     SetMinusOne(result);
     if (!CountIs(argc, 3, "tilemap_get_at_pixel")) return;
     CLayerTilemapElement* map = nullptr;
@@ -314,7 +310,7 @@ TILE_BUILTIN(F_TilemapGetAtPixel) {
 }
 
 template <bool kRow>
-TILE_BUILTIN(F_TilemapGetCellAtPixel) {
+BUILTIN_FUNCTION(F_TilemapGetCellAtPixel) {
     const char* name = kRow ? "tilemap_get_cell_y_at_pixel" : "tilemap_get_cell_x_at_pixel";
     SetMinusOne(result);
     if (!CountIs(argc, 3, name)) return;
@@ -325,7 +321,7 @@ TILE_BUILTIN(F_TilemapGetCellAtPixel) {
     result.setReal(kRow ? row : column);
 }
 
-TILE_BUILTIN(F_TilemapClear) {
+BUILTIN_FUNCTION(F_TilemapClear) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "tilemap_clear")) return;
     CLayerTilemapElement* map = TilemapArg(args);
@@ -336,18 +332,18 @@ TILE_BUILTIN(F_TilemapClear) {
     std::fill(map->cells, map->cells + count, data);
 }
 
-TILE_BUILTIN(F_TilemapSetGlobalMask) {
+BUILTIN_FUNCTION(F_TilemapSetGlobalMask) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_set_global_mask")) return;
     g_TilemapGlobalMask = DVGU32(args, 0);
 }
 
-TILE_BUILTIN(F_TilemapGetGlobalMask) {
+BUILTIN_FUNCTION(F_TilemapGetGlobalMask) {
     ScriptValue_Free(&result);
     result.setReal(g_TilemapGlobalMask);
 }
 
-TILE_BUILTIN(F_TilemapSetMask) {
+BUILTIN_FUNCTION(F_TilemapSetMask) {
     SetMinusOne(result);
     if (!CountIs(argc, 2, "tilemap_set_mask")) return;
     CLayerTilemapElement* map = TilemapArg(args);
@@ -358,7 +354,7 @@ TILE_BUILTIN(F_TilemapSetMask) {
     map->mask = DVGU32(args, 1);
 }
 
-TILE_BUILTIN(F_TilemapGetMask) {
+BUILTIN_FUNCTION(F_TilemapGetMask) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_get_mask")) return;
     CLayerTilemapElement* map = TilemapArg(args);
@@ -369,7 +365,7 @@ TILE_BUILTIN(F_TilemapGetMask) {
     result.setReal(map->mask);
 }
 
-TILE_BUILTIN(F_TilemapGetFrame) {
+BUILTIN_FUNCTION(F_TilemapGetFrame) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_get_frame")) return;
     CLayerTilemapElement* map = TilemapArg(args);
@@ -409,7 +405,7 @@ uint32_t WithBit(uint32_t data, uint32_t bit, ScriptValue* args) {
 }
 
 template <TileOp kOp>
-TILE_BUILTIN(F_TileData) {
+BUILTIN_FUNCTION(F_TileData) {
     const TileOpRow& row = kTileOps[static_cast<int>(kOp)];
     SetMinusOne(result);
     if (!CountIsOr(argc, row.count, row.message)) return;

@@ -13,10 +13,6 @@
 
 namespace {
 
-#define TILE_BUILTIN(name)                                                                             \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                  \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // The current room's tile with the id of the first argument; reports and
 // answers null when there is none.
 RoomTile* TileArg(ScriptValue* args) {
@@ -50,7 +46,7 @@ const GetRow kGetters[] = {
 };
 
 template <int kRow>
-TILE_BUILTIN(F_TileGet) {
+BUILTIN_FUNCTION(F_TileGet) {
     ScriptValue_Free(&result);
     result.setReal(0.0);
     if (const RoomTile* t = TileArg(args)) result.setReal(kGetters[kRow].read(*t));
@@ -88,16 +84,16 @@ const SetRow kSetters[] = {
 };
 
 template <int kRow>
-TILE_BUILTIN(F_TileSet) {
+BUILTIN_FUNCTION(F_TileSet) {
     if (RoomTile* t = TileArg(args)) kSetters[kRow].write(*t, args);
 }
 
-TILE_BUILTIN(F_TileGetCount) {
+BUILTIN_FUNCTION(F_TileGetCount) {
     ScriptValue_Free(&result);
     result.setReal(Room_Current ? Room_Current->tileCount : 0);
 }
 
-TILE_BUILTIN(F_TileGetId) {
+BUILTIN_FUNCTION(F_TileGetId) {
     ScriptValue_Free(&result);
     const int32_t index = DVGI32(args, 0);
     const bool inside = Room_Current && index >= 0 && index < Room_Current->tileCount;
@@ -116,7 +112,7 @@ void IdsArray(ScriptValue& result, Test test, bool zeroWhenNone) {
     layer_builtins::MakeRealArray(result, ids.data(), static_cast<int32_t>(ids.size()));
 }
 
-TILE_BUILTIN(F_TileGetIds) {
+BUILTIN_FUNCTION(F_TileGetIds) {
     if (argc != 0) {
         Error_Runtime("Incorrect argument count");
         return;
@@ -124,12 +120,12 @@ TILE_BUILTIN(F_TileGetIds) {
     IdsArray(result, [](const RoomTile&) { return true; }, false);
 }
 
-TILE_BUILTIN(F_TileGetIdsAtDepth) {
+BUILTIN_FUNCTION(F_TileGetIdsAtDepth) {
     const float depth = DVGF(args, 0);
     IdsArray(result, [depth](const RoomTile& t) { return t.depth == depth; }, true);
 }
 
-TILE_BUILTIN(F_TileAdd) {
+BUILTIN_FUNCTION(F_TileAdd) {
     ScriptValue_Free(&result);
     result.setReal(-1.0);
     const int32_t background = DVGI32(args, 0);
@@ -155,12 +151,12 @@ TILE_BUILTIN(F_TileAdd) {
     if (index >= 0) result.setReal(Room_Current->tiles[index].id);
 }
 
-TILE_BUILTIN(F_TileExists) {
+BUILTIN_FUNCTION(F_TileExists) {
     ScriptValue_Free(&result);
     result.setReal(Room_Current && Room_Current->FindTile(DVGI32(args, 0)) >= 0 ? 1.0 : 0.0);
 }
 
-TILE_BUILTIN(F_TileDelete) {
+BUILTIN_FUNCTION(F_TileDelete) {
     const int32_t index = Room_Current ? Room_Current->FindTile(DVGI32(args, 0)) : -1;
     if (index < 0) {
         Error_Report("Tile does not exist.", false);
@@ -169,28 +165,28 @@ TILE_BUILTIN(F_TileDelete) {
     Room_Current->DeleteTileAt(index);
 }
 
-TILE_BUILTIN(F_TileLayerHide) {
+BUILTIN_FUNCTION(F_TileLayerHide) {
     if (Room_Current) Room_Current->HideTilesAtDepth(DVGF(args, 0));
 }
-TILE_BUILTIN(F_TileLayerShow) {
+BUILTIN_FUNCTION(F_TileLayerShow) {
     if (Room_Current) Room_Current->ShowTilesAtDepth(DVGF(args, 0));
 }
-TILE_BUILTIN(F_TileLayerDelete) {
+BUILTIN_FUNCTION(F_TileLayerDelete) {
     if (Room_Current) Room_Current->DeleteTilesAtDepth(DVGF(args, 0));
 }
-TILE_BUILTIN(F_TileLayerShift) {
+BUILTIN_FUNCTION(F_TileLayerShift) {
     if (Room_Current) Room_Current->ShiftTilesAtDepth(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
 }
-TILE_BUILTIN(F_TileLayerFind) {
+BUILTIN_FUNCTION(F_TileLayerFind) {
     ScriptValue_Free(&result);
     const int32_t index =
         Room_Current ? Room_Current->FindTileAtDepth(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)) : -1;
     result.setReal(index >= 0 && index < Room_Current->tileCount ? Room_Current->tiles[index].id : -1);
 }
-TILE_BUILTIN(F_TileLayerDeleteAt) {
+BUILTIN_FUNCTION(F_TileLayerDeleteAt) {
     if (Room_Current) Room_Current->DeleteTilesAtDepthAt(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
 }
-TILE_BUILTIN(F_TileLayerDepth) {
+BUILTIN_FUNCTION(F_TileLayerDepth) {
     if (Room_Current) Room_Current->SetTilesDepth(DVGF(args, 0), DVGF(args, 1));
 }
 

@@ -9,12 +9,14 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/assets/resources.h"
 #include "engine/assets/background.h"
+#include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
-#include "engine/foundation/console.h"
+#include "engine/builtins/action_builtins.h"
 #include "engine/builtins/date_builtins.h"
+#include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
+#include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/timing.h"
@@ -24,15 +26,14 @@
 #include "engine/instance/object.h"
 #include "engine/platform/io_input.h"
 #include "engine/room/layer.h"
-#include "engine/room/view.h"
 #include "engine/room/room.h"
+#include "engine/room/view.h"
+#include "engine/runner/builtin_variable_conversions.h"
 #include "engine/runner/game_step.h"
-#include "engine/foundation/game_header.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_goto.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/builtin_variable_conversions.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
@@ -581,6 +582,19 @@ bool SetFontTexturePageSize(S, int32_t, V v) {
 }
 
 }  // namespace
+
+void Variable_FillActionRunState(ActionRunnerHooks* hooks) {
+    hooks->getScore = GetScore;
+    hooks->getLives = GetLives;
+    hooks->getHealth = GetHealth;
+    hooks->setScore = SetScore;
+    hooks->setLives = SetLives;
+    hooks->setHealth = SetHealth;
+    const BuiltinVariableSetter captions[6] = {SetShowScore,    SetCaptionScore, SetShowLives,
+                                               SetCaptionLives, SetShowHealth,   SetCaptionHealth};
+    for (int i = 0; i < 6; ++i) hooks->setCaption[i] = captions[i];
+    hooks->setCursorSprite = SetCursorSprite;
+}
 
 void Variable_RegisterGlobalBuiltins() {
     g_FirstGlobalBuiltin = Variable_BuiltinCount();

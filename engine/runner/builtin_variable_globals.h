@@ -16,3 +16,8 @@ void ScriptValue_SetDirectory(ScriptValue* value, const char* text);
 
 // Adds these built-ins to the built-in variable table.
 void Variable_RegisterGlobalBuiltins();
+
+struct ActionRunnerHooks;
+// Fills the hooks' run-state entries (score, lives, health, the caption
+// settings, the cursor sprite) with these built-ins' own accessors.
+void Variable_FillActionRunState(ActionRunnerHooks* hooks);

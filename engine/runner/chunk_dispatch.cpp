@@ -89,10 +89,10 @@ void UpdateCodeSource() {
     Code_SetSource(s);
 }
 
-// The embedded images, then the built-in particle shape textures.
+// The embedded images, then the particle shapes the game draws itself.
 bool EMBI_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
     const bool ok = EmbeddedImage_Load(chunk, length, image);
-    ParticleShapes_CreateBuiltin();
+    ParticleShapes_BindEmbedded();
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/runner/game_functions.h"
 
+#include "engine/builtins/action_builtins.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/timing.h"
 #include "engine/instance/instance.h"
@@ -8,10 +9,13 @@
 #include "engine/net/debug_output.h"
 #include "engine/room/layer.h"
 #include "engine/room/room.h"
+#include "engine/runner/builtin_variable_globals.h"
+#include "engine/runner/high_score.h"
 #include "engine/runner/room_goto.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/save_state.h"
+#include "engine/runner/splash_builtins.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
@@ -124,6 +128,24 @@ void Runner_InstallInstanceRoomHooks() {
     hooks.width = Width;
     hooks.height = Height;
     Instance_SetRoomHooks(hooks);
+}
+
+void Runner_InstallActionHooks() {
+    ActionRunnerHooks hooks;
+    hooks.roomGoto = Room_Goto;
+    hooks.roomRestart = Run_RoomRestart;
+    hooks.roomGotoPrevious = Run_RoomGotoPrevious;
+    hooks.roomGotoNext = Run_RoomGotoNext;
+    hooks.gameEnd = [] { Game_End(0, nullptr); };
+    hooks.gameRestart = Run_GameRestart;
+    hooks.gameSave = [](const char* file) { GameSave_WriteFile(file); };
+    hooks.gameLoad = GameLoad_QueueFile;
+    hooks.splashSetFullscreen = Splash_SetFullscreen;
+    hooks.splashSetMain = Splash_SetMain;
+    hooks.highscoreDraw = HighScore_DrawText;
+    hooks.highscoreClear = HighScore_Clear;
+    Variable_FillActionRunState(&hooks);
+    Action_SetRunnerHooks(hooks);
 }
 
 void InitGameFunctions() {

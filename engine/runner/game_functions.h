@@ -15,3 +15,5 @@ void Run_GameRestart();
 
 // Gives the instance code the running room's filing of new instances.
 void Runner_InstallInstanceRoomHooks();
+// Gives the action builtins the runner's operations they use.
+void Runner_InstallActionHooks();

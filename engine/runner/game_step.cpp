@@ -19,6 +19,7 @@
 #include "engine/gfx/graphics.h"
 #include "engine/net/network.h"
 #include "engine/services/extension.h"
+#include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/sim/simulation.h"
 #include "engine/runner/input_record.h"
@@ -375,6 +376,7 @@ void DoAStep() {
     HandleStep(StepEvent::Begin);
     if (Check()) return;
     Network_ServeSockets();
+    Steam_RunFrame();
     if (Check()) return;
     if (anyTimeline) {
         HandleTimelines();

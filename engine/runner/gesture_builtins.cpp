@@ -19,71 +19,68 @@ float FloatArg(int argc, ScriptValue* args, float current) { return argc < 1 ? c
 
 }  // namespace
 
-#define GESTURE_BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args)
-#define GESTURE_GETTER(name) void name(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*)
-
-GESTURE_BUILTIN(F_GestureDragTime) {
+BUILTIN_FUNCTION(F_GestureDragTime) {
     (void)result;
     g_GestureSettings.dragTime = SecondsArg(argc, args, g_GestureSettings.dragTime);
 }
-GESTURE_BUILTIN(F_GestureDragDistance) {
+BUILTIN_FUNCTION(F_GestureDragDistance) {
     (void)result;
     g_GestureSettings.dragDistance = FloatArg(argc, args, g_GestureSettings.dragDistance);
 }
-GESTURE_BUILTIN(F_GestureFlickSpeed) {
+BUILTIN_FUNCTION(F_GestureFlickSpeed) {
     (void)result;
     g_GestureSettings.flickSpeed = FloatArg(argc, args, g_GestureSettings.flickSpeed);
 }
-GESTURE_BUILTIN(F_GestureDoubleTapTime) {
+BUILTIN_FUNCTION(F_GestureDoubleTapTime) {
     (void)result;
     g_GestureSettings.doubleTapTime = SecondsArg(argc, args, g_GestureSettings.doubleTapTime);
 }
-GESTURE_BUILTIN(F_GestureDoubleTapDistance) {
+BUILTIN_FUNCTION(F_GestureDoubleTapDistance) {
     (void)result;
     g_GestureSettings.doubleTapDistance = FloatArg(argc, args, g_GestureSettings.doubleTapDistance);
 }
-GESTURE_BUILTIN(F_GesturePinchDistance) {
+BUILTIN_FUNCTION(F_GesturePinchDistance) {
     (void)result;
     g_GestureSettings.pinchDistance = FloatArg(argc, args, g_GestureSettings.pinchDistance);
 }
-GESTURE_BUILTIN(F_GesturePinchAngleTowards) {
+BUILTIN_FUNCTION(F_GesturePinchAngleTowards) {
     (void)result;
     g_GestureSettings.pinchAngleTowards = FloatArg(argc, args, g_GestureSettings.pinchAngleTowards);
 }
-GESTURE_BUILTIN(F_GesturePinchAngleAway) {
+BUILTIN_FUNCTION(F_GesturePinchAngleAway) {
     (void)result;
     g_GestureSettings.pinchAngleAway = FloatArg(argc, args, g_GestureSettings.pinchAngleAway);
 }
-GESTURE_BUILTIN(F_GestureRotateTime) {
+BUILTIN_FUNCTION(F_GestureRotateTime) {
     (void)result;
     g_GestureSettings.rotateTime = SecondsArg(argc, args, g_GestureSettings.rotateTime);
 }
-GESTURE_BUILTIN(F_GestureRotateAngle) {
+BUILTIN_FUNCTION(F_GestureRotateAngle) {
     (void)result;
     g_GestureSettings.rotateAngle = FloatArg(argc, args, g_GestureSettings.rotateAngle);
 }
-GESTURE_BUILTIN(F_GestureTapCount) {
+BUILTIN_FUNCTION(F_GestureTapCount) {
     (void)result;
     if (argc >= 1) g_GestureSettings.tapCountMode = DVGB(args, 0);
 }
 
-GESTURE_GETTER(F_GestureGetDragTime) {
+BUILTIN_FUNCTION(F_GestureGetDragTime) {
     result = ScriptValue::Real(static_cast<double>(g_GestureSettings.dragTime) / kMicroseconds);
 }
-GESTURE_GETTER(F_GestureGetDragDistance) { result = ScriptValue::Real(g_GestureSettings.dragDistance); }
-GESTURE_GETTER(F_GestureGetFlickSpeed) { result = ScriptValue::Real(g_GestureSettings.flickSpeed); }
-GESTURE_GETTER(F_GestureGetDoubleTapTime) {
+BUILTIN_FUNCTION(F_GestureGetDragDistance) { result = ScriptValue::Real(g_GestureSettings.dragDistance); }
+BUILTIN_FUNCTION(F_GestureGetFlickSpeed) { result = ScriptValue::Real(g_GestureSettings.flickSpeed); }
+BUILTIN_FUNCTION(F_GestureGetDoubleTapTime) {
     result = ScriptValue::Real(static_cast<double>(g_GestureSettings.doubleTapTime) / kMicroseconds);
 }
-GESTURE_GETTER(F_GestureGetDoubleTapDistance) { result = ScriptValue::Real(g_GestureSettings.doubleTapDistance); }
-GESTURE_GETTER(F_GestureGetPinchDistance) { result = ScriptValue::Real(g_GestureSettings.pinchDistance); }
-GESTURE_GETTER(F_GestureGetPinchAngleTowards) { result = ScriptValue::Real(g_GestureSettings.pinchAngleTowards); }
-GESTURE_GETTER(F_GestureGetPinchAngleAway) { result = ScriptValue::Real(g_GestureSettings.pinchAngleAway); }
-GESTURE_GETTER(F_GestureGetRotateTime) {
+BUILTIN_FUNCTION(F_GestureGetDoubleTapDistance) { result = ScriptValue::Real(g_GestureSettings.doubleTapDistance); }
+BUILTIN_FUNCTION(F_GestureGetPinchDistance) { result = ScriptValue::Real(g_GestureSettings.pinchDistance); }
+BUILTIN_FUNCTION(F_GestureGetPinchAngleTowards) { result = ScriptValue::Real(g_GestureSettings.pinchAngleTowards); }
+BUILTIN_FUNCTION(F_GestureGetPinchAngleAway) { result = ScriptValue::Real(g_GestureSettings.pinchAngleAway); }
+BUILTIN_FUNCTION(F_GestureGetRotateTime) {
     result = ScriptValue::Real(static_cast<double>(g_GestureSettings.rotateTime) / kMicroseconds);
 }
-GESTURE_GETTER(F_GestureGetRotateAngle) { result = ScriptValue::Real(g_GestureSettings.rotateAngle); }
-GESTURE_GETTER(F_GestureGetTapCount) { result = ScriptValue::Real(g_GestureSettings.tapCountMode ? 1 : 0); }
+BUILTIN_FUNCTION(F_GestureGetRotateAngle) { result = ScriptValue::Real(g_GestureSettings.rotateAngle); }
+BUILTIN_FUNCTION(F_GestureGetTapCount) { result = ScriptValue::Real(g_GestureSettings.tapCountMode ? 1 : 0); }
 
 void Gesture_RegisterBuiltins() {
     Function_Register("gesture_drag_time", F_GestureDragTime, 1);

@@ -61,6 +61,8 @@ void HighScore_SetDisplayText(char** slot, const char* text);
 using HighScoreTextDraw = void (*)(const char* text, float x, float y);
 using HighScoreTextWidth = float (*)(const char* text);
 void HighScore_Draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, HighScoreTextDraw draw, HighScoreTextWidth width);
+// HighScore_Draw with the current font and alignment (draw_highscore).
+void HighScore_DrawText(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The highscore builtins, registered in the order of the interaction family.
 void HighScore_RegisterBuiltins();
@@ -73,8 +75,6 @@ void F_HighscoreSetStrings(ScriptValue& result, CInstance* self, CInstance* othe
 void F_HighscoreSetColors(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_HighscoreShowExt(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_HighscoreClear(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-// The action form of highscore_clear (the action family registers it).
-void F_ActionHighscoreClear(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_HighscoreAdd(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_HighscoreAddCurrent(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_HighscoreValue(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

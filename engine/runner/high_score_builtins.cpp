@@ -68,8 +68,6 @@ void F_HighscoreShowExt(ScriptValue&, CInstance*, CInstance*, int argc, ScriptVa
 
 void F_HighscoreClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { HighScore_Clear(); }
 
-void F_ActionHighscoreClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { HighScore_Clear(); }
-
 void F_HighscoreAdd(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 2) return;
     const char* name = DVGS(args, 0);
@@ -92,7 +90,11 @@ void F_HighscoreName(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
 
 void F_DrawHighscore(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 4) return;
-    HighScore_Draw(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DrawText, TextWidth);
+    HighScore_DrawText(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3));
+}
+
+void HighScore_DrawText(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    HighScore_Draw(x1, y1, x2, y2, DrawText, TextWidth);
 }
 
 void HighScore_RegisterBuiltins() {

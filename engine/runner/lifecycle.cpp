@@ -67,6 +67,7 @@
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
 #include "engine/services/platform_services.h"
+#include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/sim/simulation.h"
 
@@ -116,9 +117,9 @@ const LifecycleEntry kTable[] = {
      Code_Constant_Clear, nullptr},
     {"runner: providers of the areas above", Runner_InstallProviders, nullptr, nullptr},
     {"room: view ports", ViewPort_Init, nullptr, nullptr},
-    {"sim: particle types and systems", ParticleType_FreeAll,
+    {"sim: particle types, systems and shape textures", Particles_Init,
      [] {
-         ParticleSystem_FreeAll();
+         Particles_Shutdown();
          g_ParticleDepthList.clear();
      },
      nullptr},
@@ -219,8 +220,8 @@ const LifecycleEntry kTable[] = {
          Steam_Shutdown();
      },
      [] {
+         Steam_Reset();
          PlatformServices_Reset();
-         Steam_Shutdown();
      }},
     {"services: extension packages and native functions", nullptr,
      [] {

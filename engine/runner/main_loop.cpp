@@ -1,5 +1,8 @@
 #include "engine/runner/main_loop.h"
 
+#include <atomic>
+#include <csignal>
+
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/virtual_button.h"
 #include "engine/foundation/console.h"
@@ -37,7 +40,27 @@ int64_t g_FramesRun = 0;
 
 void ExposeFrame() { Run_Frame(); }
 
+// Written by the signal handler, read by the loops: lock-free, so the
+// handler may touch it.
+std::atomic<int> g_StopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int signal) { g_StopSignal.store(signal, std::memory_order_relaxed); }
+
 }  // namespace
+
+void MainLoop_InstallStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Reset to the default after the first: a second Ctrl+C ends a game that
+    // no longer reaches its main loop. Interrupted reads and writes restart.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool MainLoop_StopRequested() { return g_StopSignal.load(std::memory_order_relaxed) != 0; }
 
 void MainLoop_SetClock(FrameClockNow now, FrameClockSleep sleep) {
     g_Now = now ? now : Timing_Time;
@@ -163,7 +186,7 @@ int Run_Frame() {
 }
 
 void MainLoop_Pass() {
-    if (!Window_PumpEvents(ExposeFrame)) g_RunState.running = false;
+    if (!Window_PumpEvents(ExposeFrame) || MainLoop_StopRequested()) g_RunState.running = false;
     if (DialogBox_IsActive()) DialogBox_Update();
     Run_Frame();
     if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
@@ -190,6 +213,10 @@ void Window_PumpModal() {
     for (;;) {
         if (!g_RunState.running && !g_SplashActive) return;
         if (g_ErrorState.aborting) return;
+        if (MainLoop_StopRequested()) {
+            g_RunState.running = false;
+            return;
+        }
         if (!Window_PumpModalEvents()) g_RunState.running = false;
         bool active = DialogBox_IsActive();
         if (active) DialogBox_Update();

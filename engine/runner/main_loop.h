@@ -57,6 +57,15 @@ void MainLoop_Run();
 // The small pump used while the splash is shown or a modal dialog waits.
 void Window_PumpModal();
 
+// Ctrl+C (SIGINT) and SIGTERM end the game as closing its window does: the
+// handler only records the signal, and the main loop and the modal pump stop
+// at their next pass, so the game's end runs and the process exits normally.
+// A second such signal before the game has ended kills the process at once
+// (the handler is reset after the first). Runner_Main installs it.
+void MainLoop_InstallStopSignals();
+// Whether a stop signal has arrived.
+bool MainLoop_StopRequested();
+
 // Frames run by Run_Frame since the process started (test hook counter).
 int64_t MainLoop_FramesRun();
 

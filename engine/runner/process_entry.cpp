@@ -143,6 +143,11 @@ void Runner_PrepareRelaunch() {
 }
 
 int Runner_Main(int argc, char** argv, const CompiledCodeDescriptor& game) {
+    // Every console line goes out whole as it is written, also into a file
+    // or a pipe, so a log ends with the last line even when the process is
+    // killed.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    MainLoop_InstallStopSignals();
     GameFile_SetCompiledGame(game);
     MainConsole->Output("%s", kBanner);
     g_GameHandOver.commandLine = CommandLine_Build(argc, argv);
@@ -151,7 +156,8 @@ int Runner_Main(int argc, char** argv, const CompiledCodeDescriptor& game) {
     LoadSave_SetWhitelistMatcher(MatchAllowedPath);
 
     g_RunnerFlags.restartRequested = 1;
-    while (g_RunnerFlags.restartRequested) RunPass();
+    // A stop signal ends the game for good: no further game is started.
+    while (g_RunnerFlags.restartRequested && !MainLoop_StopRequested()) RunPass();
     // The code the game ended with (game_end), 0 after a plain end.
     return g_RunState.exitCode;
 }

@@ -169,7 +169,7 @@ void Run_GameStart() {
 void Room_Start(int32_t index, bool starting) {
     g_RunState.newRoom = ROOM_NONE;
     if (starting) IO_Clear();
-    ParticleSystem_ClearBuiltin();
+    Effect_Clear();
     if (index < 0) return;
     if (static_cast<size_t>(index) >= g_LiveRooms.size()) g_LiveRooms.resize(static_cast<size_t>(index) + 1, nullptr);
     Room_CurrentIndex = index;
@@ -195,6 +195,7 @@ void Room_Start(int32_t index, bool starting) {
         g_CameraManager.RoomStart();
         // A revisited room's elements were made not ready when it ended.
         if (!firstVisit) Layer_PrepareRoom(room);
+        ParticleSystem_RoomStart();
     }
     Room_FitWindowToViews();
 

@@ -40,6 +40,8 @@ void ShowText(int argc, ScriptValue* args, int32_t delay) {
 }  // namespace
 
 const SplashSettings& Splash_Settings() { return g_Splash; }
+void Splash_SetFullscreen(bool fullscreen) { g_Splash.fullscreen = fullscreen; }
+void Splash_SetMain(bool inMainWindow) { g_Splash.main = inMainWindow; }
 
 void Splash_ResetSettings() {
     MM_FREE(g_Splash.caption);
@@ -57,8 +59,8 @@ void F_SplashSetCaption(ScriptValue&, CInstance*, CInstance*, int argc, ScriptVa
     g_Splash.caption = String_Duplicate(text != nullptr ? text : "");
 }
 
-#define SPLASH_SET_BOOL(fn, field) \
-    void fn(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) { \
+#define SPLASH_SET_BOOL(fn, field)                    \
+    BUILTIN_FUNCTION(fn) {                            \
         if (argc > 0) g_Splash.field = DVGB(args, 0); \
     }
 SPLASH_SET_BOOL(F_SplashSetFullscreen, fullscreen)

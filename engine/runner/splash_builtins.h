@@ -25,6 +25,9 @@ struct SplashSettings {
 };
 
 const SplashSettings& Splash_Settings();
+// splash_set_fullscreen and splash_set_main.
+void Splash_SetFullscreen(bool fullscreen);
+void Splash_SetMain(bool inMainWindow);
 // Frees the caption and puts every setting back to its start value.
 void Splash_ResetSettings();
 
@@ -33,27 +36,22 @@ bool Splash_ShowVideo(const char* file, bool loop);
 bool Splash_ShowImage(const char* file, int32_t delay);
 bool Splash_ShowText(const char* file, int32_t delay);
 
-#define SPLASH_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-
-SPLASH_BUILTIN(F_SplashSetCaption);
-SPLASH_BUILTIN(F_SplashSetFullscreen);
-SPLASH_BUILTIN(F_SplashSetBorder);
-SPLASH_BUILTIN(F_SplashSetSize);
-SPLASH_BUILTIN(F_SplashSetAdapt);
-SPLASH_BUILTIN(F_SplashSetTop);
-SPLASH_BUILTIN(F_SplashSetColor);
-SPLASH_BUILTIN(F_SplashSetMain);
-SPLASH_BUILTIN(F_SplashSetScale);
-SPLASH_BUILTIN(F_SplashSetCursor);
-SPLASH_BUILTIN(F_SplashSetInterrupt);
-SPLASH_BUILTIN(F_SplashSetStopKey);
-SPLASH_BUILTIN(F_SplashSetStopMouse);
-SPLASH_BUILTIN(F_SplashShowVideo);
-SPLASH_BUILTIN(F_SplashShowImage);
-SPLASH_BUILTIN(F_SplashShowText);
-SPLASH_BUILTIN(F_ShowImage);
-SPLASH_BUILTIN(F_ShowVideo);
-SPLASH_BUILTIN(F_ShowText);
-
-#undef SPLASH_BUILTIN
+BUILTIN_FUNCTION(F_SplashSetCaption);
+BUILTIN_FUNCTION(F_SplashSetFullscreen);
+BUILTIN_FUNCTION(F_SplashSetBorder);
+BUILTIN_FUNCTION(F_SplashSetSize);
+BUILTIN_FUNCTION(F_SplashSetAdapt);
+BUILTIN_FUNCTION(F_SplashSetTop);
+BUILTIN_FUNCTION(F_SplashSetColor);
+BUILTIN_FUNCTION(F_SplashSetMain);
+BUILTIN_FUNCTION(F_SplashSetScale);
+BUILTIN_FUNCTION(F_SplashSetCursor);
+BUILTIN_FUNCTION(F_SplashSetInterrupt);
+BUILTIN_FUNCTION(F_SplashSetStopKey);
+BUILTIN_FUNCTION(F_SplashSetStopMouse);
+BUILTIN_FUNCTION(F_SplashShowVideo);
+BUILTIN_FUNCTION(F_SplashShowImage);
+BUILTIN_FUNCTION(F_SplashShowText);
+BUILTIN_FUNCTION(F_ShowImage);
+BUILTIN_FUNCTION(F_ShowVideo);
+BUILTIN_FUNCTION(F_ShowText);

@@ -120,10 +120,12 @@
 #include "engine/instance/timeline.h"
 #include "engine/builtins/variable_builtins.h"
 #include "engine/script/variable_names.h"
+#include "engine/sim/particle_effects.h"
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
+#include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_host.h"
@@ -240,6 +242,7 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
+    Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VMHost host;
@@ -292,8 +295,10 @@ void Runner_InstallProviders() {
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
     Runner_InstallInstanceRoomHooks();
+    Runner_InstallActionHooks();
     Room_InstallCameraHooks();
     Particles_InstallRoomHooks();
+    Effect_SetFpsSource([] { return static_cast<int32_t>(g_FrameTiming.measuredFps); });
     Path_InstallDrawView();
     Path_InstallInstanceSource();
     Room_SetCursorDraw([] {
@@ -488,7 +493,6 @@ void Builtins_RegisterAll() {
     Network_RegisterBuiltins();
     DebugConsole->Output("Shaders..");
     InitShaderFunctions();
-    InitGraphicsStateFunctions();
     InitSteamFunctions();
     InitPushFunctions();
     DebugConsole->Output("Drovan..");

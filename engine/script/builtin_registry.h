@@ -20,6 +20,13 @@ struct DVObjectBase;
 // object).
 using BuiltinFunction = void (*)(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
+// The signature of a BuiltinFunction, for every builtin of every area:
+// BUILTIN_FUNCTION(F_Name) { ... } defines one, BUILTIN_FUNCTION(F_Name);
+// declares it. A builtin may leave any parameter unused.
+#define BUILTIN_FUNCTION(name)                                                        \
+    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self, \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+
 constexpr int32_t kBuiltinNameCapacity = 64;
 
 struct BuiltinEntry {

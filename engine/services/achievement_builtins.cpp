@@ -20,8 +20,6 @@
 
 namespace {
 
-#define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args)
-
 const char* TextArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGS(args, i) : ""; }
 int32_t IntArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGI32(args, i) : 0; }
 
@@ -32,36 +30,29 @@ bool IsReal(const ScriptValue& v) { return v.kindWord == static_cast<uint32_t>(V
 
 // Operations the platform's achievement service would carry out; this
 // platform has none, so their arguments are read and nothing happens.
-BUILTIN(F_NoArguments) {
-    (void)result;
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_NoArguments) {
 }
 
-BUILTIN(F_Available) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_Available) {
     result.setReal(Achievements_IsAvailable() ? 1 : 0);
 }
 
-BUILTIN(F_Show) {
-    (void)result;
+BUILTIN_FUNCTION(F_Show) {
     IntArg(argc, args, 0);
     TextArg(argc, args, 1);
     IntArg(argc, args, 2);
 }
 
-BUILTIN(F_ReadName) {
-    (void)result;
+BUILTIN_FUNCTION(F_ReadName) {
     TextArg(argc, args, 0);
 }
 
-BUILTIN(F_GetInfo) {
+BUILTIN_FUNCTION(F_GetInfo) {
     result.setReal(0);
     TextArg(argc, args, 0);
 }
 
-BUILTIN(F_LoadLeaderboard) {
+BUILTIN_FUNCTION(F_LoadLeaderboard) {
     result.setReal(0);
     TextArg(argc, args, 0);
     IntArg(argc, args, 1);
@@ -69,13 +60,11 @@ BUILTIN(F_LoadLeaderboard) {
     IntArg(argc, args, 3);
 }
 
-BUILTIN(F_ZeroResult) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_ZeroResult) {
     result.setReal(0);
 }
 
-BUILTIN(F_SendChallenge) {
+BUILTIN_FUNCTION(F_SendChallenge) {
     result.setReal(0);
     TextArg(argc, args, 0);
     TextArg(argc, args, 1);
@@ -84,12 +73,11 @@ BUILTIN(F_SendChallenge) {
     TextArg(argc, args, 4);
 }
 
-BUILTIN(F_ChallengeNotifications) {
-    (void)result;
+BUILTIN_FUNCTION(F_ChallengeNotifications) {
     for (int i = 0; i < 3; ++i) IntArg(argc, args, i);
 }
 
-BUILTIN(F_Event) {
+BUILTIN_FUNCTION(F_Event) {
     result.setReal(0);
     MainConsole->Output("Calling F_Drovan_AchievementEvent\n");
     TextArg(argc, args, 0);
@@ -117,17 +105,17 @@ void Queue(int32_t kind, const ScriptValue& name, uint32_t value) {
     AchievementQueue_Add(kind, text != nullptr ? text : "", value);
 }
 
-BUILTIN(F_PostAchievement) {
+BUILTIN_FUNCTION(F_PostAchievement) {
     if (!CheckPost(result, argc, args) || !Achievements_IsAvailable()) return;
     Queue(AchievementKind::Achievement, args[0], AchievementValue_Float(static_cast<float>(args[1].real)));
 }
 
-BUILTIN(F_IncrementAchievement) {
+BUILTIN_FUNCTION(F_IncrementAchievement) {
     if (!CheckPost(result, argc, args) || !Achievements_IsAvailable()) return;
     Queue(AchievementKind::Increment, args[0], AchievementValue_Float(static_cast<float>(args[1].real)));
 }
 
-BUILTIN(F_PostScore) {
+BUILTIN_FUNCTION(F_PostScore) {
     if (!CheckPost(result, argc, args) || !Achievements_IsAvailable()) return;
     Queue(AchievementKind::Score, args[0], AchievementValue_Score(DVGI32(args, 1)));
 }
@@ -159,7 +147,7 @@ const char* TextOf(const ScriptValue& v) {
     return text != nullptr ? text : "";
 }
 
-BUILTIN(F_CloudFileSave) {
+BUILTIN_FUNCTION(F_CloudFileSave) {
     if (!CheckCloudSave(result, argc, args)) return;
     const char* name = TextOf(args[0]);
     std::string path;
@@ -182,20 +170,16 @@ BUILTIN(F_CloudFileSave) {
     MM_FREE(block);
 }
 
-BUILTIN(F_CloudStringSave) {
+BUILTIN_FUNCTION(F_CloudStringSave) {
     if (!CheckCloudSave(result, argc, args)) return;
     result.setReal(CloudRequestId());
     Platform_CloudSave(TextOf(args[0]), TextOf(args[1]));
 }
 
-BUILTIN(F_CloudSynchronise) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_CloudSynchronise) {
     result.setReal(CloudRequestId());
     Platform_CloudSynchronise();
 }
-
-#undef BUILTIN
 
 }  // namespace
 

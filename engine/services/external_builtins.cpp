@@ -21,7 +21,7 @@ void DefineResult(ScriptValue& result, int32_t number) {
     result.setReal(number);
 }
 
-void F_ExternalDefine(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+BUILTIN_FUNCTION(F_ExternalDefine) {
     result.setReal(-1);
     if (argc < 5) {
         Error_Report("Wrong number of arguments to external_define()", false);
@@ -57,7 +57,7 @@ void F_ExternalDefine(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
                                          KindOf(resultType)));
 }
 
-void F_ExternalCall(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+BUILTIN_FUNCTION(F_ExternalCall) {
     const int32_t number = argc >= 1 ? DVGI32(args, 0) : -1;
     if (number < 0) {
         result.setReal(-1);
@@ -66,7 +66,7 @@ void F_ExternalCall(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     External_Call(number, argc - 1, args + 1, &result);
 }
 
-void F_ExternalFree(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+BUILTIN_FUNCTION(F_ExternalFree) {
     if (argc >= 1) External_Free(DVGS(args, 0));
 }
 
@@ -74,7 +74,7 @@ void F_ExternalFree(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue*
 // the result type; external_define5 .. 8: library, symbol, result type, and
 // that many reals.
 template <int N>
-void F_ExternalDefineN(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+BUILTIN_FUNCTION(F_ExternalDefineN) {
     result.setReal(-1);
     const std::string library = TextArg(argc, args, 0);
     const std::string symbol = TextArg(argc, args, 1);
@@ -90,7 +90,7 @@ void F_ExternalDefineN(ScriptValue& result, CInstance*, CInstance*, int argc, Sc
 }
 
 template <int N>
-void F_ExternalCallN(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+BUILTIN_FUNCTION(F_ExternalCallN) {
     const int32_t number = argc >= 1 ? DVGI32(args, 0) : -1;
     // A call given fewer values than its form passes the ones it has, and the
     // count check refuses it.

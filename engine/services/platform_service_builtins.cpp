@@ -28,8 +28,6 @@ int32_t IntArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGI32(ar
 
 bool IsExactly(const ScriptValue& v, ValueKind kind) { return v.kindWord == static_cast<uint32_t>(kind); }
 
-#define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args)
-
 // ---- URLs --------------------------------------------------------------------
 
 bool StartsWithFileScheme(const char* text) {
@@ -82,14 +80,12 @@ void OpenURL(ScriptValue& result, int argc, ScriptValue* args) {
     g_UrlOpener(text);
 }
 
-BUILTIN(F_UrlOpen) { OpenURL(result, argc, args); }
+BUILTIN_FUNCTION(F_UrlOpen) { OpenURL(result, argc, args); }
 
 // url_open_ext and url_open_full: the first argument only.
-BUILTIN(F_UrlOpenExt) { OpenURL(result, argc >= 2 ? 1 : argc, args); }
+BUILTIN_FUNCTION(F_UrlOpenExt) { OpenURL(result, argc >= 2 ? 1 : argc, args); }
 
-BUILTIN(F_UrlGetDomain) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_UrlGetDomain) {
     ScriptValue_SetString(&result, "localhost");
 }
 
@@ -102,66 +98,55 @@ bool CheckSlot(int32_t slot) {
     return false;
 }
 
-BUILTIN(F_AdsEnable) {
-    (void)result;
+BUILTIN_FUNCTION(F_AdsEnable) {
     const int32_t x = IntArg(argc, args, 0);
     const int32_t y = IntArg(argc, args, 1);
     const int32_t kind = IntArg(argc, args, 2);
     Platform_AdsEnable(x, y, kind);
 }
 
-BUILTIN(F_DrovanEnableAds) {
-    (void)result;
+BUILTIN_FUNCTION(F_DrovanEnableAds) {
     const int32_t x = IntArg(argc, args, 0);
     const int32_t y = IntArg(argc, args, 1);
     Platform_AdsEnable(x, y, 0);
 }
 
-BUILTIN(F_AdsDisable) {
-    (void)result;
+BUILTIN_FUNCTION(F_AdsDisable) {
     const int32_t slot = IntArg(argc, args, 0);
     if (CheckSlot(slot)) Platform_AdsDisable(slot);
 }
 
-BUILTIN(F_AdsMove) {
-    (void)result;
+BUILTIN_FUNCTION(F_AdsMove) {
     if (!CheckSlot(IntArg(argc, args, 2))) return;
     IntArg(argc, args, 0);
     IntArg(argc, args, 1);
 }
 
-BUILTIN(F_AdsGetDisplayWidth) {
+BUILTIN_FUNCTION(F_AdsGetDisplayWidth) {
     result.setReal(0);
     const int32_t slot = IntArg(argc, args, 0);
     if (CheckSlot(slot)) result.setReal(Platform_AdsDisplayWidth(slot));
 }
 
-BUILTIN(F_AdsGetDisplayHeight) {
+BUILTIN_FUNCTION(F_AdsGetDisplayHeight) {
     result.setReal(0);
     const int32_t slot = IntArg(argc, args, 0);
     if (CheckSlot(slot)) result.setReal(Platform_AdsDisplayHeight(slot));
 }
 
-BUILTIN(F_RealZero) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_RealZero) {
     result.setReal(0);
 }
 
 // Reads its first argument as a text; nothing happens.
-BUILTIN(F_ReadOneText) {
-    (void)result;
+BUILTIN_FUNCTION(F_ReadOneText) {
     TextArg(argc, args, 0);
 }
 
-BUILTIN(F_Nothing) {
-    (void)result;
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_Nothing) {
 }
 
-BUILTIN(F_LeaveRating) {
-    (void)result;
+BUILTIN_FUNCTION(F_LeaveRating) {
     const std::string text = TextArg(argc, args, 0);
     const std::string yes = TextArg(argc, args, 1);
     const std::string no = TextArg(argc, args, 2);
@@ -171,53 +156,43 @@ BUILTIN(F_LeaveRating) {
 
 // ---- Social networks ----------------------------------------------------------
 
-BUILTIN(F_ReadTwoTexts) {
-    (void)result;
+BUILTIN_FUNCTION(F_ReadTwoTexts) {
     TextArg(argc, args, 0);
     TextArg(argc, args, 1);
 }
 
-BUILTIN(F_ReadThreeTexts) {
-    (void)result;
+BUILTIN_FUNCTION(F_ReadThreeTexts) {
     for (int i = 0; i < 3; ++i) TextArg(argc, args, i);
 }
 
-BUILTIN(F_MapLeaderboard) {
-    (void)result;
+BUILTIN_FUNCTION(F_MapLeaderboard) {
     TextArg(argc, args, 0);
     TextArg(argc, args, 1);
     if (argc == 3) DVGI32(args, 2);
 }
 
-BUILTIN(F_AcceptChallenge) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_AcceptChallenge) {
     char* text = Platform_OFAcceptChallenge();
     ScriptValue_SetString(&result, text != nullptr ? text : "");
     MM_FREE(text);
 }
 
-BUILTIN(F_LoginStatus) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_LoginStatus) {
     result.setReal(Platform_OFIsOnline());
 }
 
-BUILTIN(F_SendResult) {
-    (void)result;
+BUILTIN_FUNCTION(F_SendResult) {
     IntArg(argc, args, 0);
     TextArg(argc, args, 1);
 }
 
 // ---- Analytics ----------------------------------------------------------------
 
-BUILTIN(F_AnalyticsEvent) {
-    (void)result;
+BUILTIN_FUNCTION(F_AnalyticsEvent) {
     Platform_AnalyticsEvent(TextArg(argc, args, 0));
 }
 
-BUILTIN(F_AnalyticsEventExt) {
-    (void)result;
+BUILTIN_FUNCTION(F_AnalyticsEventExt) {
     const std::string event = TextArg(argc, args, 0);
     // Pairs after the event name; a last unpaired argument is left out.
     const int pairs = argc > 1 ? (argc - 1) / 2 : 0;
@@ -264,7 +239,7 @@ constexpr TileBuiltin kTileBuiltins[] = {
 
 // One handler per tile builtin, so each knows its own usage line.
 template <size_t I>
-void F_TileText(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+BUILTIN_FUNCTION(F_TileText) {
     result.setReal(0);
     if (argc == 1 && args[0].is(ValueKind::String))
         MainConsole->Output("%s", kWinPhoneNotSupported);
@@ -277,21 +252,16 @@ void RegisterTileBuiltins(std::index_sequence<I...>) {
     (Function_Register(kTileBuiltins[I].name, F_TileText<I>, 1), ...);
 }
 
-BUILTIN(F_WinPhoneNotSupported) {
-    (void)result;
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_WinPhoneNotSupported) {
     MainConsole->Output("%s", kWinPhoneNotSupported);
 }
 
-BUILTIN(F_TileWideContent) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_TileWideContent) {
     result.setReal(0);
     MainConsole->Output("%s", kWinPhoneNotSupported);
 }
 
-BUILTIN(F_TileCycleImages) {
+BUILTIN_FUNCTION(F_TileCycleImages) {
     result.setReal(0);
     if (argc >= 1 && argc <= 9 && args[0].is(ValueKind::String)) {
         MainConsole->Output("%s", kWinPhoneNotSupported);
@@ -303,9 +273,7 @@ BUILTIN(F_TileCycleImages) {
 
 // ---- Extension stubs and placeholders -----------------------------------------
 
-BUILTIN(F_StubString) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_StubString) {
     // A string value with no text.
     ScriptValue_Free(&result);
     result.str = nullptr;
@@ -313,9 +281,7 @@ BUILTIN(F_StubString) {
     result.setKind(ValueKind::String);
 }
 
-BUILTIN(F_Placeholder) {
-    (void)argc;
-    (void)args;
+BUILTIN_FUNCTION(F_Placeholder) {
     result.setReal(-1);
 }
 
@@ -329,8 +295,6 @@ constexpr Placeholder kPlaceholders[] = {
 #include "engine/services/placeholder_builtins.def"
 #undef PLACEHOLDER
 };
-
-#undef BUILTIN
 
 }  // namespace
 

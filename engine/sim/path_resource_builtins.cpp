@@ -12,10 +12,6 @@
 
 namespace {
 
-#define PATH_BUILTIN(name)                                                                            \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                 \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 CPath* PathArgument(ScriptValue* args) { return PathResource_Get(DVGI32(args, 0)); }
 
 // A value of the path named by the first argument, or -1 without one.
@@ -31,69 +27,69 @@ void Edit(ScriptValue* args, F&& change) {
     if (CPath* path = PathArgument(args)) change(*path);
 }
 
-PATH_BUILTIN(F_PathExists) { result.setReal(PathResource_Exists(DVGI32(args, 0)) ? 1 : 0); }
-PATH_BUILTIN(F_PathGetName) { ScriptValue_MakeString(&result, PathResource_GetName(DVGI32(args, 0))); }
+BUILTIN_FUNCTION(F_PathExists) { result.setReal(PathResource_Exists(DVGI32(args, 0)) ? 1 : 0); }
+BUILTIN_FUNCTION(F_PathGetName) { ScriptValue_MakeString(&result, PathResource_GetName(DVGI32(args, 0))); }
 
-PATH_BUILTIN(F_PathGetLength) {
+BUILTIN_FUNCTION(F_PathGetLength) {
     Query(result, args, -1, [](const CPath& p) { return p.GetLength(); });
 }
-PATH_BUILTIN(F_PathGetTime) {
+BUILTIN_FUNCTION(F_PathGetTime) {
     const float position = DVGF(args, 1);
     Query(result, args, -1, [position](const CPath& p) { return position * p.GetTime(); });
 }
-PATH_BUILTIN(F_PathGetKind) {
+BUILTIN_FUNCTION(F_PathGetKind) {
     Query(result, args, -1, [](const CPath& p) { return p.GetKind(); });
 }
-PATH_BUILTIN(F_PathGetClosed) {
+BUILTIN_FUNCTION(F_PathGetClosed) {
     Query(result, args, 0, [](const CPath& p) { return p.GetClosed() ? 1 : 0; });
 }
-PATH_BUILTIN(F_PathGetPrecision) {
+BUILTIN_FUNCTION(F_PathGetPrecision) {
     Query(result, args, -1, [](const CPath& p) { return p.GetPrecision(); });
 }
-PATH_BUILTIN(F_PathGetNumber) {
+BUILTIN_FUNCTION(F_PathGetNumber) {
     Query(result, args, -1, [](const CPath& p) { return p.GetCount(); });
 }
-PATH_BUILTIN(F_PathGetPointX) {
+BUILTIN_FUNCTION(F_PathGetPointX) {
     const int32_t n = DVGI32(args, 1);
     Query(result, args, -1, [n](const CPath& p) { return p.GetPoint(n).x; });
 }
-PATH_BUILTIN(F_PathGetPointY) {
+BUILTIN_FUNCTION(F_PathGetPointY) {
     const int32_t n = DVGI32(args, 1);
     Query(result, args, -1, [n](const CPath& p) { return p.GetPoint(n).y; });
 }
-PATH_BUILTIN(F_PathGetPointSpeed) {
+BUILTIN_FUNCTION(F_PathGetPointSpeed) {
     const int32_t n = DVGI32(args, 1);
     Query(result, args, -1, [n](const CPath& p) { return p.GetPoint(n).speed; });
 }
-PATH_BUILTIN(F_PathGetX) {
+BUILTIN_FUNCTION(F_PathGetX) {
     const float position = DVGF(args, 1);
     Query(result, args, -1, [position](const CPath& p) { return p.GetX(position); });
 }
-PATH_BUILTIN(F_PathGetY) {
+BUILTIN_FUNCTION(F_PathGetY) {
     const float position = DVGF(args, 1);
     Query(result, args, -1, [position](const CPath& p) { return p.GetY(position); });
 }
-PATH_BUILTIN(F_PathGetSpeed) {
+BUILTIN_FUNCTION(F_PathGetSpeed) {
     const float position = DVGF(args, 1);
     Query(result, args, -1, [position](const CPath& p) { return p.GetSpeed(position); });
 }
 
-PATH_BUILTIN(F_PathSetKind) {
+BUILTIN_FUNCTION(F_PathSetKind) {
     const int32_t kind = DVGI32(args, 1);
     Edit(args, [kind](CPath& p) { p.SetKind(kind); });
 }
-PATH_BUILTIN(F_PathSetClosed) {
+BUILTIN_FUNCTION(F_PathSetClosed) {
     const bool closed = DVGB(args, 1);
     Edit(args, [closed](CPath& p) { p.SetClosed(closed); });
 }
-PATH_BUILTIN(F_PathSetPrecision) {
+BUILTIN_FUNCTION(F_PathSetPrecision) {
     const int32_t precision = DVGI32(args, 1);
     Edit(args, [precision](CPath& p) { p.SetPrecision(precision); });
 }
 
-PATH_BUILTIN(F_PathAdd) { result.setReal(PathResource_Add()); }
+BUILTIN_FUNCTION(F_PathAdd) { result.setReal(PathResource_Add()); }
 
-PATH_BUILTIN(F_PathDuplicate) {
+BUILTIN_FUNCTION(F_PathDuplicate) {
     const int32_t index = DVGI32(args, 0);
     if (!PathResource_Exists(index)) {
         Error_Report("Trying to duplicate non-existing path.", false);
@@ -103,12 +99,12 @@ PATH_BUILTIN(F_PathDuplicate) {
     result.setReal(PathResource_Duplicate(index));
 }
 
-PATH_BUILTIN(F_PathAssign) {
+BUILTIN_FUNCTION(F_PathAssign) {
     const int32_t target = DVGI32(args, 0), source = DVGI32(args, 1);
     if (!PathResource_Assign(target, source)) Error_Report("Error assigning a path.", false);
 }
 
-PATH_BUILTIN(F_PathAppend) {
+BUILTIN_FUNCTION(F_PathAppend) {
     const int32_t target = DVGI32(args, 0), source = DVGI32(args, 1);
     CPath* path = PathResource_Get(target);
     if (path == nullptr) {
@@ -119,7 +115,7 @@ PATH_BUILTIN(F_PathAppend) {
     path->Append(PathResource_Get(source));
 }
 
-PATH_BUILTIN(F_PathDelete) {
+BUILTIN_FUNCTION(F_PathDelete) {
     const int32_t index = DVGI32(args, 0);
     if (!PathResource_Exists(index)) {
         Error_Report("Trying to delete non-existing path.", false);
@@ -129,45 +125,45 @@ PATH_BUILTIN(F_PathDelete) {
     result.setReal(PathResource_Delete(index) ? 1 : 0);
 }
 
-PATH_BUILTIN(F_PathAddPoint) {
+BUILTIN_FUNCTION(F_PathAddPoint) {
     const float x = DVGF(args, 1), y = DVGF(args, 2), speed = DVGF(args, 3);
     Edit(args, [=](CPath& p) { p.AddPoint(x, y, speed); });
 }
-PATH_BUILTIN(F_PathInsertPoint) {
+BUILTIN_FUNCTION(F_PathInsertPoint) {
     const int32_t n = DVGI32(args, 1);
     const float x = DVGF(args, 2), y = DVGF(args, 3), speed = DVGF(args, 4);
     Edit(args, [=](CPath& p) { p.InsertPoint(n, x, y, speed); });
 }
-PATH_BUILTIN(F_PathChangePoint) {
+BUILTIN_FUNCTION(F_PathChangePoint) {
     const int32_t n = DVGI32(args, 1);
     const float x = DVGF(args, 2), y = DVGF(args, 3), speed = DVGF(args, 4);
     Edit(args, [=](CPath& p) { p.ChangePoint(n, x, y, speed); });
 }
-PATH_BUILTIN(F_PathDeletePoint) {
+BUILTIN_FUNCTION(F_PathDeletePoint) {
     const int32_t n = DVGI32(args, 1);
     Edit(args, [n](CPath& p) { p.DeletePoint(n); });
 }
-PATH_BUILTIN(F_PathClearPoints) {
+BUILTIN_FUNCTION(F_PathClearPoints) {
     Edit(args, [](CPath& p) { p.Clear(); });
 }
-PATH_BUILTIN(F_PathReverse) {
+BUILTIN_FUNCTION(F_PathReverse) {
     Edit(args, [](CPath& p) { p.Reverse(); });
 }
-PATH_BUILTIN(F_PathMirror) {
+BUILTIN_FUNCTION(F_PathMirror) {
     Edit(args, [](CPath& p) { p.Mirror(); });
 }
-PATH_BUILTIN(F_PathFlip) {
+BUILTIN_FUNCTION(F_PathFlip) {
     Edit(args, [](CPath& p) { p.Flip(); });
 }
-PATH_BUILTIN(F_PathRotate) {
+BUILTIN_FUNCTION(F_PathRotate) {
     const float angle = DVGF(args, 1);
     Edit(args, [angle](CPath& p) { p.Rotate(angle); });
 }
-PATH_BUILTIN(F_PathRescale) {
+BUILTIN_FUNCTION(F_PathRescale) {
     const float xscale = DVGF(args, 1), yscale = DVGF(args, 2);
     Edit(args, [=](CPath& p) { p.Rescale(xscale, yscale); });
 }
-PATH_BUILTIN(F_PathShift) {
+BUILTIN_FUNCTION(F_PathShift) {
     const float dx = DVGF(args, 1), dy = DVGF(args, 2);
     Edit(args, [=](CPath& p) { p.Shift(dx, dy); });
 }

@@ -4,16 +4,20 @@
 
 #include <cstdint>
 
-void ParticleType_FreeAll();
-void ParticleSystem_FreeAll();
+// The particle tables freed (start-up), and freed with the shape textures
+// (shut-down).
+void Particles_Init();
+void Particles_Shutdown();
 
 // Frees every path and empties the table (before the game data is loaded,
 // and when it is freed); InitTable is the same at start-up.
 void PathResource_FreeAll();
 void PathResource_InitTable();
 
-// The particle shape textures (after graphics start).
+// The particle shape textures (after graphics start), and the game's own
+// shape images (after the embedded images are read).
 void ParticleShapes_CreateBuiltin();
+void ParticleShapes_BindEmbedded();
 void InitParticleFunctions();
 void InitPhysicsFunctions();
 // The motion-planning builtins (mp_linear_step .. mp_grid_to_ds_grid), a
@@ -26,7 +30,8 @@ int32_t PathResource_FindByName(const char* name);
 // Advances every particle system with automatic update (once per step).
 void ParticleSystem_UpdateAll();
 
-// Re-sorts a particle system whose depth changed.
+// Puts a particle system whose depth changed onto a layer of that depth
+// (rooms with layers; the pending depth list).
 void ParticleSystem_ApplyDepth(int32_t id);
 
 // Drawing the particle systems in a room's frame. MaxDepth: the greatest
@@ -41,10 +46,11 @@ void ParticleSystem_Draw(int32_t id);
 // Hands those draws to the room drawer (at start-up).
 void Particles_InstallRoomHooks();
 
-// The built-in particle systems emptied (room start), and the systems told
-// that the room ends.
-void ParticleSystem_ClearBuiltin();
+// The effects' particles emptied (room start); the systems taken off the
+// ending room's layers, and put onto the new room's (rooms with layers).
+void Effect_Clear();
 void ParticleSystem_RoomEnd();
+void ParticleSystem_RoomStart();
 
 // How many entries of the resource table are in use (resource report).
 int32_t MotionGrid_Count();

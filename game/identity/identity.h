@@ -23,8 +23,5 @@
 
 namespace variable_slot = game_identity::variable_slot;
 
-// The resource lists arrive with their own header; until then the game
-// builds without resource constants.
-#if __has_include("game/identity/resources.h")
+// obj::, rm::, spr::, snd::, fnt::, sh::, pth:: and lay::.
 #include "game/identity/resources.h"
-#endif

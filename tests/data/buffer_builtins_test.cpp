@@ -1,6 +1,7 @@
 // The buffer builtins and the transfers behind them: files in the save area,
 // base64, digests, compression, surfaces, and the asynchronous save and load
 // groups with their event.
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -153,9 +154,10 @@ TEST_F(BufferBuiltinsTest, SaveAndLoadRoundTripInTheSaveArea) {
     EXPECT_EQ(Used(static_cast<int32_t>(f)), std::string("ell\0buff", 8));
 }
 
-TEST_F(BufferBuiltinsTest, BufferLoadFailsWhenNothingWasRead) {
+TEST_F(BufferBuiltinsTest, BufferLoadFailsOnlyWhenTheFileCannotBeRead) {
     WriteFile(SaveFile("zero.bin"), "");
-    for (const char* name : {"missing.bin", "zero.bin", "http://example.com/a.bin"}) {
+    ASSERT_EQ(mkdir(SaveFile("folder.bin").c_str(), 0755), 0);
+    for (const char* name : {"missing.bin", "folder.bin", "http://example.com/a.bin"}) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(CallNum("buffer_load", {Text(name)}), -1) << name;
         EXPECT_NE(testing::internal::GetCapturedStdout().find(std::string("ERROR!!! :: Failed to open file: ") + name +
@@ -163,6 +165,15 @@ TEST_F(BufferBuiltinsTest, BufferLoadFailsWhenNothingWasRead) {
                   std::string::npos);
     }
     EXPECT_EQ(Buffer_CountUsed(), 0);
+    // An empty file is read: an empty grow buffer, with no message.
+    testing::internal::CaptureStdout();
+    const double empty = CallNum("buffer_load", {Text("zero.bin")});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_GE(empty, 0);
+    EXPECT_EQ(CallNum("buffer_get_size", {Num(empty)}), 0);
+    EXPECT_EQ(CallNum("buffer_get_type", {Num(empty)}), BufferKind::Grow);
+    CallNum("buffer_write", {Num(empty), Num(BufferType::U8), Num(7)});
+    EXPECT_EQ(Used(static_cast<int32_t>(empty)), std::string("\x07", 1)) << "it grows as written";
     // The bundle is read when the save area has no copy.
     WriteFile("assets/bundled.bin", "from bundle");
     const double h = CallNum("buffer_load", {Text("bundled.bin")});

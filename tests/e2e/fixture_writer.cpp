@@ -5,6 +5,8 @@
 //   hello  the global script shows "hello"; the first room's creation code
 //          ends the game with code 7
 //   empty  one empty room that runs until the runner is stopped
+//   until_stopped  one room that runs until the runner is stopped, with an
+//          instance whose Game End event says "game end"
 //   sound  the options turn the audio engine on; SOND and AUDO hold a
 //          one-second tone; the first room's creation code plays it and an
 //          object's step ends the game once it has stopped
@@ -94,7 +96,7 @@ bool Write(const std::vector<uint8_t>& bytes, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s hello|empty|sound|audio_group|buffer_async|bounce:N:S|layered|plain|text|unknown_chunk <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s hello|empty|until_stopped|sound|audio_group|buffer_async|bounce:N:S|layered|plain|text|unknown_chunk <output file>\n", argv[0]);
         return 2;
     }
     const std::string fixture = argv[1];
@@ -104,6 +106,16 @@ int main(int argc, char** argv) {
         game.globalInit = {fixture_code_index::krl_GlobalScript_0};
     } else if (fixture == "empty") {
         game = OneRoom(-1);
+    } else if (fixture == "until_stopped") {
+        game = OneRoom(-1);
+        gamepack::ObjectDesc ender;
+        ender.name = "obj_end";
+        ender.events = {{7, 3, fixture_code_index::krl_Object_obj_end_Other_3}};  // Game End
+        game.objects = {ender};
+        gamepack::RoomInstanceDesc at;
+        at.object = 0;
+        at.id = 100001;
+        game.rooms[0].instances = {at};
     } else if (fixture == "sound") {
         game = OneRoom(fixture_code_index::krl_RoomCC_room_first_1_Create);
         game.options = gamepack::OptionsDesc{};

@@ -1,4 +1,0 @@
-#include "engine/platform/orientation.h"
-
-#define STAND_IN
-

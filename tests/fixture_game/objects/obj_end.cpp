@@ -1,0 +1,5 @@
+// obj_end (the stop fixture): says "game end" when the game ends, so a test
+// can see that a stopped runner still ran its game end.
+#include "tests/fixture_game/identity/identity.h"
+
+GS_EVENT(obj_end, Other, 3) { F.call(bi::show_debug_message, "game end"); }
