@@ -349,7 +349,6 @@ void DoAStep() {
     TimingBar_Begin(0xff00ff00u, "IO&Drovan");
     IO_Update();
     PlatformServices_Tick();
-    OS_PausePoll();
     TimingBar_End();
 
     // The "Update" bar stays open until the particles have moved; an early

@@ -64,6 +64,9 @@
 #include "engine/script/gc.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
+#include "engine/services/extension.h"
+#include "engine/services/external_call.h"
+#include "engine/services/platform_services.h"
 #include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/sim/simulation.h"
@@ -211,16 +214,21 @@ const LifecycleEntry kTable[] = {
          g_Profiler.Free();
      },
      nullptr},
-    {"services: store services and the achievement cache", nullptr,
+    {"services: store services, the achievement queue and the script callback queue", nullptr,
      [] {
-         AchievementCache_Save();
          PlatformServices_Shutdown();
          Steam_Shutdown();
      },
      [] {
          Steam_Reset();
-         PlatformServices_Shutdown();
+         PlatformServices_Reset();
      }},
+    {"services: extension packages and native functions", nullptr,
+     [] {
+         Extension_FreeAll();
+         External_FreeAll();
+     },
+     nullptr},
     // An INI document still open at the end is dropped unwritten.
     {"data: the current INI document and the file search", nullptr, FileFunctions_Reset, nullptr},
     {"data: ds containers", nullptr, FreeAllDataStructures, nullptr},

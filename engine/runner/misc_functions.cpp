@@ -16,7 +16,7 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
-#include "engine/services/extension.h"
+#include "engine/services/external_call.h"
 
 void F_AlarmSet(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
     if (self == nullptr) return;

@@ -17,27 +17,6 @@
 #include "engine/script/constants.h"
 #include "engine/platform/window.h"
 
-OsPauseState g_OsPause;
-
-void OS_RequestPause() { g_OsPause.pauseRequested = true; }
-
-void OS_PausePoll() {
-    // The window handlers note a focus lost to another window; that is a
-    // pause request.
-    if (g_WindowFocusLost) {
-        g_WindowFocusLost = 0;
-        g_OsPause.pauseRequested = true;
-    }
-    if (g_OsPause.pauseRequested) {
-        MainConsole->Output("Pause event has been registered for this frame\n");
-        g_OsPause.paused = true;
-        g_OsPause.pauseRequested = false;
-    } else if (g_OsPause.paused) {
-        MainConsole->Output("Pause event has been unregistered\n");
-        g_OsPause.paused = false;
-    }
-}
-
 namespace {
 
 struct NamedValue {

@@ -5,19 +5,9 @@
 #include <cstdint>
 
 #include "engine/script/builtin_registry.h"
-
-// Pause state: requested by the main loop when the window loses focus to
-// another window; paused for exactly one step after each request.
-struct OsPauseState {
-    bool pauseRequested = false;
-    bool paused = false;
-};
-extern OsPauseState g_OsPause;
-
-// Sets pause requested (main loop, focus lost to another window).
-void OS_RequestPause();
-// The once-per-step pause poll of the platform-service tick.
-void OS_PausePoll();
+// The pause state os_is_paused reports (the platform-service tick turns a
+// request into the one-step pause).
+#include "engine/services/platform_services.h"
 
 // Adds the OS, device, browser and related constants after the built-in
 // ones; format2 is the header's second-format flag (major version above 1).

@@ -147,7 +147,7 @@ void Run_GameStart() {
     g_RunState.frameCounter = 0;
     g_RunState.transitionKind = 0;
 
-    if (!Extension_RunInitialisers()) return;
+    if (!Extension_RunInitFunctions()) return;
     Window_SetCursor(g_Options.showCursor ? 0 : -1);
     Graphics_SetTextureInterpolation(Graphics_GetTextureInterpolation());
 
@@ -311,7 +311,7 @@ void Run_GameEnd() {
         Room_SetCurrent(nullptr);
     }
     Room_CurrentIndex = -1;
-    if (!Extension_RunFinalisers()) return;
+    if (!Extension_RunFinalFunctions()) return;
     Window_SetCursor(0);
     RenderStateCache::Reset();
     Collision_ResetTree();

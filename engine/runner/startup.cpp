@@ -124,6 +124,7 @@
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
+#include "engine/services/external_call.h"
 #include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/vm/vm.h"
@@ -184,11 +185,13 @@ void Runner_InstallServices() {
     env.stopGame = StopGame;
     env.endGame = EndGameWithoutCode;
     env.showDialog = nullptr;  // until Runner_Start makes the error form
+    External_SetCallsDisabled(g_StartupOptions.extensionCallsOff);
 
     FunctionLookups lookups;
     lookups.findScript = Script_Find;
     lookups.findExtension = Extension_FindFunction;
     lookups.extensionArgCount = Extension_GetArgCount;
+    lookups.callExtension = Extension_CallById;
     lookups.usesCompiledCode = g_UseCompiledCode;
     Function_SetLookups(lookups);
 
@@ -265,7 +268,7 @@ void Runner_InstallProviders() {
     host.withBegin = WithIterator_Begin;
     host.withNext = WithIterator_Next;
     host.withEnd = WithIterator_End;
-    host.callExtension = External_Call;
+    host.callExtension = Extension_CallById;
     VM_SetHost(host);
     VMDebugger debugger;
     debugger.isAttached = Debug_IsConnected;

@@ -173,7 +173,11 @@ ScriptValue* Function_CallByIndex(DVObjectBase* self, DVObjectBase* other, Scrip
 
     // An id outside the table (or an empty slot) calls nothing and leaves the
     // result undefined instead of jumping through garbage.
-    if (index >= 0 && index < g_count && g_entries[index].function != nullptr) {
+    if (index >= kFunctionIdExtensionBase && g_lookups.callExtension != nullptr) {
+        g_lookups.callExtension(index - kFunctionIdExtensionBase, argumentCount, argumentCount > 0 ? args : nullptr,
+                                result);
+        if (args != inlineArgs) MM_FREE(args);
+    } else if (index >= 0 && index < g_count && g_entries[index].function != nullptr) {
         struct HeapArgs {
             ScriptValue* p;
             ScriptValue* inl;

@@ -67,6 +67,9 @@ struct FunctionLookups {
     int32_t (*findScript)(const char* name) = nullptr;
     int32_t (*findExtension)(const char* name) = nullptr;
     int32_t (*extensionArgCount)(int32_t extensionIndex) = nullptr;
+    // Function_CallByIndex hands ids from 500000 on to it (the extension
+    // function index, the arguments, the result); unset: such ids call nothing.
+    bool (*callExtension)(int32_t extensionIndex, int32_t argc, ScriptValue* args, ScriptValue* result) = nullptr;
     // False while the runner executes bytecode: "script_execute" then
     // resolves to 499999 for the interpreter to handle itself.
     bool usesCompiledCode = true;

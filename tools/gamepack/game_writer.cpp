@@ -9,6 +9,7 @@ std::vector<uint8_t> WriteGame(const GameDescription& description) {
     WriteGEN8(w, game.header);
     if (game.options) WriteOPTN(w, *game.options);
     if (game.languages) WriteLANG(w, *game.languages);
+    if (game.extensions) WriteEXTN(w, *game.extensions);
     if (!game.sounds.empty()) {
         WriteSOND(w, game.sounds);
         if (!game.audioGroups.empty()) WriteAGRP(w, game.audioGroups);

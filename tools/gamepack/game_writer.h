@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/gamepack/chunk_writers.h"
+#include "tools/gamepack/extension_writer.h"
 #include "tools/gamepack/font_writer.h"
 #include "tools/gamepack/objt_writer.h"
 #include "tools/gamepack/path_writer.h"
@@ -28,6 +29,8 @@ struct GameDescription {
     HeaderDesc header;
     std::optional<OptionsDesc> options;
     std::optional<LanguagesDesc> languages;
+    // EXTN, written when set (an empty list writes a chunk of no packages).
+    std::optional<std::vector<ExtensionPackageDesc>> extensions;
     // SOND, AGRP and AUDO (the data of group 0), written when there are
     // sounds; audioGroups empty writes no AGRP.
     std::vector<SoundDesc> sounds;
@@ -54,7 +57,7 @@ struct GameDescription {
     std::vector<RoomDesc> rooms;      // ROOM, written when not empty
 };
 
-// Order: GEN8, OPTN, LANG, SOND, AGRP, AUDO, extra chunks, SPRT, BGND, FONT,
+// Order: GEN8, OPTN, LANG, EXTN, SOND, AGRP, AUDO, extra chunks, SPRT, BGND, FONT,
 // TPAG, TGIN, TXTR, EMBI, SHDR, PATH, OBJT, ROOM, SCPT, TMLN, GLOB, CODE, VARI,
 // FUNC, KREN, STRG.
 std::vector<uint8_t> WriteGame(const GameDescription& game);

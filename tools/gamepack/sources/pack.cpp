@@ -115,6 +115,7 @@ bool PackSources(const std::string& dir, const IdentityLists& lists, const std::
         ReadSounds(c);
         ReadPaths(c);
         ReadShaders(c);
+        ReadExtensions(c);
         ReadRooms(c);
         CheckRules(rules, c.model, false);
         PackTextures(c);

@@ -99,6 +99,7 @@ void ReadFonts(PackContext& c);     // fonts.json
 void ReadSounds(PackContext& c);    // sounds.json
 void ReadPaths(PackContext& c);     // paths.json
 void ReadShaders(PackContext& c);   // shaders/<name>.vsh, .fsh
+void ReadExtensions(PackContext& c);  // extensions.json (optional)
 void ReadRooms(PackContext& c);     // rooms/<Name>.json
 
 class Value;
