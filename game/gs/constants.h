@@ -51,6 +51,8 @@ namespace k {
 // Text alignment and file attributes
     GS_K(fa_left) GS_K(fa_center) GS_K(fa_right) GS_K(fa_top) GS_K(fa_middle) GS_K(fa_bottom) GS_K(fa_readonly)
     GS_K(fa_hidden) GS_K(fa_sysfile) GS_K(fa_volumeid) GS_K(fa_directory) GS_K(fa_archive)
+// Cursors
+    GS_K(cr_default) GS_K(cr_none) GS_K(cr_handpoint)
 // Mouse buttons
     GS_K(mb_any) GS_K(mb_none) GS_K(mb_left) GS_K(mb_right) GS_K(mb_middle)
 // Virtual keys
