@@ -14,7 +14,7 @@
 using harness::GameHarness;
 using libtest::Filled;
 using libtest::Num;
-using libtest::Run;
+using libtest::Script;
 using libtest::Val;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -36,7 +36,7 @@ protected:
     // One frame of the pad, then the controller's update.
     void Update() {
         h.Step(1);
-        Run(krl_Script_update_controller_state);
+        Script(krl_Script_update_controller_state);
     }
     double State(int32_t index) { return Num(h.Global(v::buttonspressed)[index]); }
     // The indices that read 1.
@@ -106,7 +106,7 @@ TEST_F(GamepadState, EveryButtonHasItsIndex) {
         Update();
         EXPECT_EQ(State(b.index), 0);
         EXPECT_EQ(Num(h.Global(v::prevbuttonspressed)[b.index]), 1);
-        EXPECT_EQ(Num(Run(krl_Script_btn_released, pad::Code(b.index))), 1);
+        EXPECT_EQ(Num(Script(krl_Script_btn_released, pad::Code(b.index))), 1);
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(GamepadState, AButtonHeldThroughAClearStaysBlockedUntilLetGo) {
     h.PadDown(static_cast<int>(k::gp_face1));
     Update();
     ASSERT_EQ(State(pad::Face1), 1);
-    Run(krl_Script_input_clear);
+    Script(krl_Script_input_clear);
     const double expected[] = {-1, -1, 0, 1};
     std::vector<double> seen;
     std::vector<double> any;
@@ -126,14 +126,14 @@ TEST_F(GamepadState, AButtonHeldThroughAClearStaysBlockedUntilLetGo) {
         Update();
         seen.push_back(State(pad::Face1));
         any.push_back(Num(h.Global(v::anybuttonpressed)));
-        if (step < 2) EXPECT_EQ(Num(Run(krl_Script_key_check, action::Select, 0)), 0);
+        if (step < 2) EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select, 0)), 0);
     }
     EXPECT_THAT(seen, ElementsAreArray(expected));
     EXPECT_THAT(any, ElementsAreArray({0.0, 0.0, 0.0, 1.0})) << "a blocked button is not a pressed one";
     // The same for a stick direction.
     h.PadAxis(static_cast<int>(k::gp_axislh), -1);
     Update();
-    Run(krl_Script_input_clear);
+    Script(krl_Script_input_clear);
     Update();
     EXPECT_EQ(State(pad::LStickLeft), -1);
     h.PadAxis(static_cast<int>(k::gp_axislh), 0);
@@ -156,7 +156,7 @@ TEST_F(GamepadState, WithoutTheGamepadNothingIsRead) {
     EXPECT_EQ(Num(h.Global(v::anybuttonpressed)), 0);
     Update();
     EXPECT_EQ(Num(h.Global(v::prevbuttonspressed)[pad::Face1]), 1);
-    EXPECT_EQ(Num(Run(krl_Script_btn_released, pad::Code(pad::Face1))), 0);
+    EXPECT_EQ(Num(Script(krl_Script_btn_released, pad::Code(pad::Face1))), 0);
     h.Calls().Clear();
     Update();
     EXPECT_EQ(h.Calls().Count("gamepad_button_check"), 0);
@@ -174,7 +174,7 @@ TEST(GamepadStateNoPad, EveryIndexReadsUp) {
     h.SetGlobal(v::buttonspressed, Filled(pad::Count, -1));
     h.SetGlobal(v::prevbuttonspressed, Filled(pad::Count, -1));
     h.Step(1);
-    Run(krl_Script_update_controller_state);
+    Script(krl_Script_update_controller_state);
     for (int32_t i = 0; i < pad::Count; ++i) EXPECT_EQ(Num(h.Global(v::buttonspressed)[i]), 0) << i;
     EXPECT_EQ(Num(h.Global(v::anybuttonpressed)), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());

@@ -15,7 +15,7 @@ using harness::GameHarness;
 using libtest::Filled;
 using libtest::Num;
 using libtest::Row;
-using libtest::Run;
+using libtest::Script;
 using libtest::Val;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -24,6 +24,12 @@ using ::testing::IsEmpty;
 namespace vk = harness::vk;
 
 namespace {
+
+// An action's answers in the three modes.
+struct Modes {
+    double held, pressed, released;
+    bool operator==(const Modes&) const = default;
+};
 
 class KeyCheck : public ::testing::Test {
 protected:
@@ -35,17 +41,13 @@ protected:
         h.SetGlobal(v::buttoncount, pad::Count);
         h.SetGlobal(v::buttonspressed, Filled(pad::Count, 0));
         h.SetGlobal(v::prevbuttonspressed, Filled(pad::Count, 0));
-        Run(krl_Script_key_basicmap);
-        Run(krl_Script_key_defaultmap);
+        Script(krl_Script_key_basicmap);
+        Script(krl_Script_key_defaultmap);
     }
 
-    struct Modes {
-        double held, pressed, released;
-        bool operator==(const Modes&) const = default;
-    };
     Modes Check(int32_t act) {
-        return {Num(Run(krl_Script_key_check, act)), Num(Run(krl_Script_key_check, act, 1)),
-                Num(Run(krl_Script_key_check, act, 2))};
+        return {Num(Script(krl_Script_key_check, act)), Num(Script(krl_Script_key_check, act, 1)),
+                Num(Script(krl_Script_key_check, act, 2))};
     }
     // The button state of a gamepad index now and in the step before.
     void Button(int32_t index, double now, double before) {
@@ -60,12 +62,12 @@ protected:
     GameHarness h;
 };
 
-void PrintTo(const KeyCheck::Modes& m, std::ostream* os) {
+void PrintTo(const Modes& m, std::ostream* os) {
     *os << "{held " << m.held << ", pressed " << m.pressed << ", released " << m.released << "}";
 }
 
 TEST_F(KeyCheck, TheFillScriptsGiveTheLockedAndDefaultRows) {
-    Run(krl_Script_key_basicmap);
+    Script(krl_Script_key_basicmap);
     const Val key = h.Global(v::key), ctr = h.Global(v::ctr);
     EXPECT_EQ(Num(h.Call("array_height_2d", {key})), 7);
     const double lockedKeys[] = {38, 37, 40, 39, 32, 27, 9};
@@ -74,7 +76,7 @@ TEST_F(KeyCheck, TheFillScriptsGiveTheLockedAndDefaultRows) {
         EXPECT_THAT(Row(h, key, r), ElementsAre(lockedKeys[r])) << r;
         EXPECT_THAT(Row(h, ctr, r), ElementsAre(lockedPads[r])) << r;
     }
-    Run(krl_Script_key_defaultmap);
+    Script(krl_Script_key_defaultmap);
     const Val k2 = h.Global(v::key), c2 = h.Global(v::ctr);
     EXPECT_THAT(Row(h, k2, 0), ElementsAre(38, 87, 90, 188));
     EXPECT_THAT(Row(h, k2, 1), ElementsAre(37, 65, 81));
@@ -122,10 +124,10 @@ TEST_F(KeyCheck, SelectIsHeldByItsMappedInputsOnly) {
         if (c.key) h.Press(c.key);
         if (c.button >= 0) Button(c.button, 1, 1);
         h.Step(1);
-        Run(krl_Script_key_basicmap);
-        EXPECT_EQ(Num(Run(krl_Script_key_check, action::Select)), c.basic);
-        Run(krl_Script_key_defaultmap);
-        EXPECT_EQ(Num(Run(krl_Script_key_check, action::Select)), c.full);
+        Script(krl_Script_key_basicmap);
+        EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select)), c.basic);
+        Script(krl_Script_key_defaultmap);
+        EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select)), c.full);
         if (c.key) h.Release(c.key);
         if (c.button >= 0) Button(c.button, 0, 0);
         h.Step(2);
@@ -215,22 +217,22 @@ TEST_F(KeyCheck, KeyboardAndGamepadTogether) {
 TEST_F(KeyCheck, OtherModesActionsAndKeyMapValues) {
     h.Press(vk::Space);
     h.Step(1);
-    EXPECT_EQ(Num(Run(krl_Script_key_check, action::Select, 3)), 0) << "mode 3";
-    EXPECT_EQ(Num(Run(krl_Script_key_check, action::Select, -1)), 0) << "mode -1";
-    EXPECT_EQ(Num(Run(krl_Script_key_check, action::Select, 0.000001)), 1) << "mode 0 within the epsilon";
-    EXPECT_EQ(Num(Run(krl_Script_key_check, 4.7)), 1) << "the action is truncated";
-    EXPECT_EQ(Num(Run(krl_Script_key_check, 9, 0)), 0) << "a row that does not exist";
+    EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select, 3)), 0) << "mode 3";
+    EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select, -1)), 0) << "mode -1";
+    EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select, 0.000001)), 1) << "mode 0 within the epsilon";
+    EXPECT_EQ(Num(Script(krl_Script_key_check, 4.7)), 1) << "the action is truncated";
+    EXPECT_EQ(Num(Script(krl_Script_key_check, 9, 0)), 0) << "a row that does not exist";
     // A slot holding 1 reads held whenever any key is; one holding 0 when none is.
     Val key = h.Global(v::key);
     key.at(action::Tab, 1) = 1;
     h.SetGlobal(v::key, key);
-    EXPECT_EQ(Num(Run(krl_Script_key_check, action::Tab)), 1);
+    EXPECT_EQ(Num(Script(krl_Script_key_check, action::Tab)), 1);
     h.Release(vk::Space);
     h.Step(1);
-    EXPECT_EQ(Num(Run(krl_Script_key_check, action::Tab)), 0);
+    EXPECT_EQ(Num(Script(krl_Script_key_check, action::Tab)), 0);
     key.at(action::Tab, 1) = 0;
     h.SetGlobal(v::key, key);
-    EXPECT_EQ(Num(Run(krl_Script_key_check, action::Tab)), 1);
+    EXPECT_EQ(Num(Script(krl_Script_key_check, action::Tab)), 1);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -241,7 +243,7 @@ TEST_F(KeyCheck, ClearingInputBlocksEverything) {
     Button(pad::Face1, 1, 0);
     h.Step(1);
     ASSERT_EQ(Check(action::Select), (Modes{1, 1, 0}));
-    Run(krl_Script_input_clear);
+    Script(krl_Script_input_clear);
     for (int32_t a = 0; a < 7; ++a) EXPECT_EQ(Check(a), (Modes{0, 0, 0})) << a;
     const Val now = h.Global(v::buttonspressed), before = h.Global(v::prevbuttonspressed);
     for (int32_t i = 0; i < pad::Count; ++i) {
@@ -263,7 +265,7 @@ TEST_F(KeyCheck, SwitchingBetweenMouseAndFocusControls) {
     libtest::SetInstanceVar(manager, v::disabled, 1);
 
     h.Calls().Clear();
-    Run(krl_Script_input_keys);
+    Script(krl_Script_input_keys);
     EXPECT_EQ(Num(h.Global(v::inputmethod)), 1);
     EXPECT_EQ(Num(libtest::InstanceVar(manager, v::disabled)), 0);
     EXPECT_EQ(Num(h.Global(v::buttonspressed)[0]), -1) << "input cleared";
@@ -273,7 +275,7 @@ TEST_F(KeyCheck, SwitchingBetweenMouseAndFocusControls) {
     EXPECT_EQ(Num(libtest::GlobalBuiltin(bv::cursor_sprite)), -1);
 
     h.Calls().Clear();
-    Run(krl_Script_input_mouse);
+    Script(krl_Script_input_mouse);
     EXPECT_EQ(Num(h.Global(v::inputmethod)), 0);
     EXPECT_EQ(Num(libtest::InstanceVar(manager, v::disabled)), 1);
     EXPECT_EQ(Num(libtest::GlobalBuiltin(bv::cursor_sprite)), spr::spr_cursor) << "the game's pointer";

@@ -18,8 +18,8 @@
 using harness::GameHarness;
 using libtest::Num;
 using libtest::Row;
-using libtest::Run;
-using libtest::RunOn;
+using libtest::Script;
+using libtest::ScriptOn;
 using libtest::Val;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -55,14 +55,14 @@ protected:
     // The start-up's key maps: the basic map, then the file (or the
     // defaults and a new file).
     void StartUp() {
-        Run(krl_Script_key_basicmap);
-        Run(krl_Script_mapping_load);
+        Script(krl_Script_key_basicmap);
+        Script(krl_Script_mapping_load);
     }
     std::vector<double> KeyRow(int32_t r) { return Row(h, h.Global(v::key), r); }
     std::vector<double> CtrRow(int32_t r) { return Row(h, h.Global(v::ctr), r); }
     // One remapping attempt as the key-map menu makes it.
     void Change(gs::GameVar map, double input, int32_t act) {
-        h.SetGlobal(map, RunOn(menu, krl_Script_mapping_change, h.Global(map), input, act));
+        h.SetGlobal(map, ScriptOn(menu, krl_Script_mapping_change, h.Global(map), input, act));
     }
     double Feedback(gs::GameVar var) { return Num(libtest::InstanceVar(menu, var)); }
 
@@ -101,7 +101,7 @@ TEST_F(KeyMap, ARemapRoundTripsThroughTheFile) {
     Change(v::key, 'Q', action::Left);            // removed
     Change(v::ctr, -7, action::Tab);              // the tab row's only further slot
     Change(v::key, 'Z', action::Up);              // removed from the middle
-    RunOn(menu, krl_Script_mapping_save);
+    ScriptOn(menu, krl_Script_mapping_save);
     const std::string text = h.SaveFile(kKeymap).text;
     EXPECT_THAT(text, Not(HasSubstr("[Ctr6]"))) << "a row with no further slot has no section";
     EXPECT_THAT(text, HasSubstr("2=\"75.000000\""));
@@ -195,7 +195,7 @@ TEST_F(KeyMap, TheStateIconFollowsTheLastAttempt) {
         libtest::SetInstanceVar(menu, v::lastchange, c.lastchange);
         libtest::SetInstanceVar(menu, v::btn, c.btn);
         h.Calls().Clear();
-        Run(krl_Script_mapping_drawstateicon, 100, 200, c.action, c.slot, c.input);
+        Script(krl_Script_mapping_drawstateicon, 100, 200, c.action, c.slot, c.input);
         const std::vector<harness::BuiltinCall> draws = h.Calls().Named("draw_sprite_ext");
         if (c.frame < 0) {
             EXPECT_THAT(draws, IsEmpty());
@@ -241,11 +241,11 @@ TEST_F(KeyMap, ValuesThatCannotBeUsedAreDroppedOnLoad) {
     StartUp();
     EXPECT_THAT(KeyRow(4), ElementsAre(32, 75, 76));
     EXPECT_THAT(CtrRow(4), ElementsAre(-5, -23, 0));
-    for (int mode = 0; mode < 3; ++mode) Run(krl_Script_key_check, action::Select, mode);
+    for (int mode = 0; mode < 3; ++mode) Script(krl_Script_key_check, action::Select, mode);
     EXPECT_THAT(h.Errors(), IsEmpty());
     EXPECT_THAT(h.Log(), HasSubstr("Key map: dropped Ctr4 2\n"));
     h.Step(1);
-    EXPECT_EQ(Num(Run(krl_Script_key_check, action::Select)), 0) << "no slot reads 'no key held'";
+    EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select)), 0) << "no slot reads 'no key held'";
 }
 
 }  // namespace

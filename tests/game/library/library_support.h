@@ -22,23 +22,23 @@ inline double Num(const Val& v) { return v.num().value(); }
 inline std::string Text(const Val& v) { return v.text() ? v.text() : std::string("<not a string>"); }
 
 // A game script called with its arguments by code running on `self`.
-inline Val RunOnWith(DVObjectBase* self, CompiledScriptFunction fn, const std::vector<Val>& args) {
+inline Val ScriptOnWith(DVObjectBase* self, CompiledScriptFunction fn, const std::vector<Val>& args) {
     DVObjectBase* other = self;
     gs::Frame F("library_test", 0, self, other);
     std::vector<const ScriptValue*> raw;
     for (const Val& a : args) raw.push_back(a.raw());
     return F.CallScript(fn, static_cast<int32_t>(raw.size()), raw.data());
 }
-inline Val RunWith(CompiledScriptFunction fn, const std::vector<Val>& args) {
-    return RunOnWith(GC_GetGlobalObject(), fn, args);
+inline Val ScriptWith(CompiledScriptFunction fn, const std::vector<Val>& args) {
+    return ScriptOnWith(GC_GetGlobalObject(), fn, args);
 }
 template <typename... A>
-Val RunOn(DVObjectBase* self, CompiledScriptFunction fn, const A&... args) {
-    return RunOnWith(self, fn, {Val(args)...});
+Val ScriptOn(DVObjectBase* self, CompiledScriptFunction fn, const A&... args) {
+    return ScriptOnWith(self, fn, {Val(args)...});
 }
 template <typename... A>
-Val Run(CompiledScriptFunction fn, const A&... args) {
-    return RunWith(fn, {Val(args)...});
+Val Script(CompiledScriptFunction fn, const A&... args) {
+    return ScriptWith(fn, {Val(args)...});
 }
 
 // An instance by the id a builtin answered.

@@ -11,8 +11,8 @@
 
 using harness::GameHarness;
 using libtest::Num;
-using libtest::Run;
-using libtest::RunWith;
+using libtest::Script;
+using libtest::ScriptWith;
 using libtest::Text;
 using libtest::Val;
 using ::testing::HasSubstr;
@@ -41,13 +41,13 @@ protected:
 TEST_F(SeededRandom, TheReadPositionMovesOnByOneAndWrapsAtTheCount) {
     List({0.1, 0.2, 0.3}, 1);
     h.SetGlobal(v::randompointer, 0);  // a fresh start reads position 1 first
-    EXPECT_EQ(Num(Run(krl_Script_srandom, 1)), 0.2);
+    EXPECT_EQ(Num(Script(krl_Script_srandom, 1)), 0.2);
     EXPECT_EQ(Pointer(), 1);
-    EXPECT_EQ(Num(Run(krl_Script_srandom, 1)), 0.3);
-    EXPECT_EQ(Num(Run(krl_Script_srandom, 1)), 0.1) << "from count - 1 the read wraps to position 0";
+    EXPECT_EQ(Num(Script(krl_Script_srandom, 1)), 0.3);
+    EXPECT_EQ(Num(Script(krl_Script_srandom, 1)), 0.1) << "from count - 1 the read wraps to position 0";
     EXPECT_EQ(Pointer(), 0);
     h.SetGlobal(v::randompointer, 7);  // past the end: wraps before anything is read
-    EXPECT_EQ(Num(Run(krl_Script_srandom, 1)), 0.1);
+    EXPECT_EQ(Num(Script(krl_Script_srandom, 1)), 0.1);
     EXPECT_EQ(Pointer(), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
@@ -59,8 +59,8 @@ TEST_F(SeededRandom, ASavedPositionReplaysTheSameDraws) {
     List(values, 10);
     const Val saved = h.Global(v::randompointer);
     auto draws = [&] {
-        return std::vector<double>{Num(Run(krl_Script_sirandom, 9)), Num(Run(krl_Script_srandom_range, -3, 3)),
-                                   Num(Run(krl_Script_schoose, 1, 2, 3, 4)), Num(Run(krl_Script_srandom, 100))};
+        return std::vector<double>{Num(Script(krl_Script_sirandom, 9)), Num(Script(krl_Script_srandom_range, -3, 3)),
+                                   Num(Script(krl_Script_schoose, 1, 2, 3, 4)), Num(Script(krl_Script_srandom, 100))};
     };
     const std::vector<double> first = draws();
     EXPECT_EQ(Pointer(), Num(saved) + 4) << "one value per call";
@@ -99,7 +99,7 @@ TEST_F(SeededRandom, WrappersTurnTheNextValueIntoARealOrAWholeNumber) {
     for (const RandomCase& c : cases) {
         SCOPED_TRACE(c.name);
         NextIs(c.u);
-        EXPECT_DOUBLE_EQ(Num(RunWith(c.script, c.args)), c.expected);
+        EXPECT_DOUBLE_EQ(Num(ScriptWith(c.script, c.args)), c.expected);
         EXPECT_EQ(Pointer(), 1) << "exactly one value used";
     }
     EXPECT_THAT(h.Errors(), IsEmpty());
@@ -113,19 +113,19 @@ TEST_F(SeededRandom, SchooseReturnsTheArgumentAtFloorOfUTimesTheCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.u);
         NextIs(c.u);
-        EXPECT_EQ(Num(Run(krl_Script_schoose, 10, 20, 30)), c.expected);
+        EXPECT_EQ(Num(Script(krl_Script_schoose, 10, 20, 30)), c.expected);
         EXPECT_EQ(Pointer(), 1);
     }
     // Any kind of value comes back as it was passed.
     NextIs(0.6);
-    EXPECT_EQ(Text(Run(krl_Script_schoose, "left", "right")), "right");
+    EXPECT_EQ(Text(Script(krl_Script_schoose, "left", "right")), "right");
     Val array;
     array.at(0) = 5;
     NextIs(0.1);
-    const Val chosen = Run(krl_Script_schoose, array, 1);
+    const Val chosen = Script(krl_Script_schoose, array, 1);
     EXPECT_EQ(Num(chosen[0]), 5);
     NextIs(0.9);
-    EXPECT_EQ(Num(Run(krl_Script_schoose, 42)), 42);
+    EXPECT_EQ(Num(Script(krl_Script_schoose, 42)), 42);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -149,11 +149,11 @@ TEST_F(SeededRandom, SchooseObjectPicksTheKthInstanceOrNoone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NextIs(c.u);
-        EXPECT_EQ(Num(Run(krl_Script_schoose_object, c.n, obj::o_scintdot)), c.expected);
+        EXPECT_EQ(Num(Script(krl_Script_schoose_object, c.n, obj::o_scintdot)), c.expected);
         EXPECT_EQ(Pointer(), 1);
     }
     NextIs(0);
-    EXPECT_EQ(Num(Run(krl_Script_schoose_object, 0, obj::o_MLline)), -4) << "no instance of the object";
+    EXPECT_EQ(Num(Script(krl_Script_schoose_object, 0, obj::o_MLline)), -4) << "no instance of the object";
     EXPECT_EQ(Pointer(), 1) << "and still one value used";
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
@@ -169,7 +169,8 @@ TEST(SeededRandomMisuse, ReportsTheRuntimesErrors) {
         const char* message;
     };
     const Case cases[] = {
-        {"empty list", krl_Script_srandom, {10}, "invalid type"},
+        // The type error of undefined * 10 (its undefined operand reports first).
+        {"empty list", krl_Script_srandom, {10}, "unable to add undefined to a string"},
         {"schoose()", krl_Script_schoose, {}, "out of"},
         {"sirandom()", krl_Script_sirandom, {}, "referencing argument index out of range 0"},
     };
@@ -181,9 +182,10 @@ TEST(SeededRandomMisuse, ReportsTheRuntimesErrors) {
         if (std::string(c.name) != "empty list") g.Call("ds_list_add", {list, 0.5});
         g.SetGlobal(v::randomlist, list);
         g.SetGlobal(v::randompointer, 0);
-        RunWith(c.script, c.args);
+        ScriptWith(c.script, c.args);
         ASSERT_FALSE(g.Errors().empty());
         EXPECT_THAT(g.Errors()[0], HasSubstr(c.message));
+        EXPECT_THAT(g.Errors()[0], HasSubstr("called from - krl_Script_"));
         EXPECT_EQ(Num(g.Global(v::randompointer)), 0);
     }
 }
