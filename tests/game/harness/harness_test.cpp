@@ -342,6 +342,7 @@ TEST(GameHarness, TheCallObserverCountsGameCalls) {
     {
         GameHarness h;
         ASSERT_TRUE(h.Started());
+        h.Calls().Clear();  // what the game's own start-up code called
         DVObjectBase* self = nullptr;
         DVObjectBase* other = nullptr;
         gs::Frame F("harness_test", __LINE__, self, other);
