@@ -51,6 +51,8 @@ namespace k {
 // Text alignment and file attributes
     GS_K(fa_left) GS_K(fa_center) GS_K(fa_right) GS_K(fa_top) GS_K(fa_middle) GS_K(fa_bottom) GS_K(fa_readonly)
     GS_K(fa_hidden) GS_K(fa_sysfile) GS_K(fa_volumeid) GS_K(fa_directory) GS_K(fa_archive)
+// Cursors
+    GS_K(cr_default) GS_K(cr_none) GS_K(cr_handpoint)
 // Mouse buttons
     GS_K(mb_any) GS_K(mb_none) GS_K(mb_left) GS_K(mb_right) GS_K(mb_middle)
 // Virtual keys
@@ -103,5 +105,8 @@ namespace k {
     GS_K(buffer_s8) GS_K(buffer_u16) GS_K(buffer_s16) GS_K(buffer_u32) GS_K(buffer_s32) GS_K(buffer_f16)
     GS_K(buffer_f32) GS_K(buffer_f64) GS_K(buffer_bool) GS_K(buffer_string) GS_K(buffer_u64) GS_K(buffer_text)
     GS_K(buffer_seek_start) GS_K(buffer_seek_relative) GS_K(buffer_seek_end) GS_K(buffer_surface_copy)
+// Primitive kinds
+    GS_K(pr_pointlist) GS_K(pr_linelist) GS_K(pr_linestrip) GS_K(pr_trianglelist) GS_K(pr_trianglestrip)
+    GS_K(pr_trianglefan)
 #undef GS_K
 }  // namespace k

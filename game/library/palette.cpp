@@ -1,0 +1,23 @@
+// The palette (code/library_a.def): the colours of the light and the dark
+// look, chosen by the player's dark-mode setting (global darkmode).
+#include "game/identity/identity.h"
+
+namespace {
+
+constexpr int32_t kBlack = 0;
+constexpr int32_t kWhite = 16777215;
+constexpr int32_t kDarkGrey = 4210752;    // 0x404040
+constexpr int32_t kLightGrey = 12632256;  // 0xC0C0C0
+
+gs::Val ByMode(gs::Frame& F, int32_t dark, int32_t light) { return F.g(v::darkmode) ? dark : light; }
+
+}  // namespace
+
+// The background: black when dark, white when light.
+GS_SCRIPT(cl_background) { return F.ret(ByMode(F, kBlack, kWhite)); }
+// The main drawing colour, always the opposite of the background.
+GS_SCRIPT(cl_main) { return F.ret(ByMode(F, kWhite, kBlack)); }
+// A subtle background grey.
+GS_SCRIPT(cl_subtlebg) { return F.ret(ByMode(F, kDarkGrey, kLightGrey)); }
+// A subtle main grey, the opposite of the subtle background.
+GS_SCRIPT(cl_subtlemain) { return F.ret(ByMode(F, kLightGrey, kDarkGrey)); }
