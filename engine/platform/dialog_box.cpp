@@ -17,6 +17,8 @@ DialogBox g_DialogBox;
 
 namespace {
 DialogModalLoop g_ModalLoop = nullptr;
+bool g_TestAnswerSet = false;
+int32_t g_TestAnswer = 0;
 }  // namespace
 
 void DialogBox_SetModalLoop(DialogModalLoop loop) { g_ModalLoop = loop; }
@@ -206,17 +208,23 @@ void AddField(DialogBox* d, int32_t x, int32_t y, int32_t width, char* buffer, b
     }
 }
 
+// Without a window only a dialog the test hook answers goes on: it is laid
+// out without touching X and answered by FinishShow.
 bool BeginShow(DialogBox* d, int32_t w, int32_t h) {
-    if (!Usable(d)) return false;
-    if (d->active) XClearWindow(Dpy(d), d->window);
+    const bool usable = Usable(d);
+    int32_t answer = 0;
+    if (!usable && !DialogBox_TestAnswer(&answer)) return false;
+    if (usable && d->active) XClearWindow(Dpy(d), d->window);
     d->widgetCount = 0;
     d->caretIndex = 0;
     d->focused = nullptr;
     if (w != d->width || h != d->height) {
         d->width = w;
         d->height = h;
-        SetFixedSize(d, w, h);
-        XResizeWindow(Dpy(d), d->window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        if (usable) {
+            SetFixedSize(d, w, h);
+            XResizeWindow(Dpy(d), d->window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        }
     }
     return true;
 }
@@ -387,6 +395,10 @@ std::vector<std::pair<int32_t, int32_t>> DialogLabel_BreakLines(const char* text
 }
 
 bool DialogBox_TestAnswer(int32_t* value) {
+    if (g_TestAnswerSet) {
+        *value = g_TestAnswer;
+        return true;
+    }
     const char* text = std::getenv("RUNNER_TEST_DIALOG_ANSWER");
     if (!text || !*text) return false;
     char* end = nullptr;
@@ -395,6 +407,11 @@ bool DialogBox_TestAnswer(int32_t* value) {
     if (errno != 0 || end == text || *end != '\0') return false;
     *value = static_cast<int32_t>(v);
     return true;
+}
+
+void DialogBox_SetTestAnswer(const int32_t* value) {
+    g_TestAnswerSet = value != nullptr;
+    g_TestAnswer = value != nullptr ? *value : 0;
 }
 
 void DialogBox_Init(DialogBox* d, void* display, unsigned long window, int32_t width, int32_t height) {

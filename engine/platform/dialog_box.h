@@ -94,4 +94,9 @@ std::vector<std::pair<int32_t, int32_t>> DialogLabel_BreakLines(const char* text
 
 // RUNNER_TEST_DIALOG_ANSWER: when it holds an integer, every dialog is
 // answered with that button value as soon as it is shown (read at each show).
+// An answer set in-process (DialogBox_SetTestAnswer) wins over the variable.
+// An answered dialog needs no window: without one it is laid out and
+// answered all the same, so headless runs see the answer too.
 bool DialogBox_TestAnswer(int32_t* value);
+// The in-process answer; null goes back to the variable.
+void DialogBox_SetTestAnswer(const int32_t* value);

@@ -35,12 +35,12 @@ bool Dialog_Disabled() { return g_Disabled; }
 
 bool Dialog_ShowMessageModal(const char* text) {
     if (g_Disabled) return true;
-    if (!DialogBox_Available()) return false;
-    g_MessageAnswered = false;
     // A message the test hook answers never appears: it goes to the console
     // as it would without a dialog.
     int32_t testAnswer = 0;
     const bool answeredByTest = DialogBox_TestAnswer(&testAnswer);
+    if (!DialogBox_Available() && !answeredByTest) return false;
+    g_MessageAnswered = false;
     DialogBox_ShowMessage(Window_GetCaption(), text, MessageClosed, true);
     return g_MessageAnswered && !answeredByTest;
 }

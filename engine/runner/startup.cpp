@@ -200,6 +200,7 @@ void Runner_InstallServices() {
 namespace {
 
 GraphicsInitFunction g_GraphicsInit = GR_D3D_Init;
+WindowCreateFunction g_WindowCreate = CreateDesktopWindow;
 
 // Opens the window with the header's size and flags.
 void CreateWindow() {
@@ -211,7 +212,7 @@ void CreateWindow() {
     g_WindowConfig.showCursor = true;
     g_WindowConfig.launchedByGame = g_GameHandOver.launchedByGame;
     g_WindowConfig.loadIcon = nullptr;
-    CreateDesktopWindow(h.windowWidth, h.windowHeight);
+    g_WindowCreate(h.windowWidth, h.windowHeight);
     DialogBox_Create();
 }
 
@@ -226,6 +227,10 @@ bool PrepareStep(const char* line, bool (*step)(), const char* failure) {
 }  // namespace
 
 void Runner_SetGraphicsInit(GraphicsInitFunction init) { g_GraphicsInit = init != nullptr ? init : GR_D3D_Init; }
+
+void Runner_SetWindowCreate(WindowCreateFunction create) {
+    g_WindowCreate = create != nullptr ? create : CreateDesktopWindow;
+}
 
 bool ErrorForm::Show(const char* text, bool allowIgnore) {
     MM_FREE(message);

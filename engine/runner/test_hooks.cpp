@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/platform/dialog_box.h"
+
 namespace {
 
 bool g_Loaded = false;
@@ -11,6 +13,7 @@ bool g_ReportFps = false;
 int64_t g_MaxFrames = 0;
 bool g_HasSeed = false;
 int64_t g_Seed = 0;
+TestHookOverrides g_Overrides;
 
 // Whole base-10 number, nothing else in the text.
 bool ParseInteger(const char* text, int64_t* out) {
@@ -41,21 +44,33 @@ void TestHooks_Load() {
 
 bool TestHooks_NoPacing() {
     EnsureLoaded();
-    return g_NoPacing;
+    return g_Overrides.noPacing.value_or(g_NoPacing);
 }
 
 bool TestHooks_ReportFps() {
     EnsureLoaded();
-    return g_ReportFps;
+    return g_Overrides.reportFps.value_or(g_ReportFps);
 }
 
 int64_t TestHooks_MaxFrames() {
     EnsureLoaded();
+    if (g_Overrides.maxFrames) return *g_Overrides.maxFrames > 0 ? *g_Overrides.maxFrames : 0;
     return g_MaxFrames;
 }
 
 bool TestHooks_Seed(int64_t* seed) {
     EnsureLoaded();
+    if (g_Overrides.seed) {
+        if (seed) *seed = *g_Overrides.seed;
+        return true;
+    }
     if (g_HasSeed && seed) *seed = g_Seed;
     return g_HasSeed;
 }
+
+void TestHooks_SetOverrides(const TestHookOverrides& overrides) {
+    g_Overrides = overrides;
+    DialogBox_SetTestAnswer(overrides.dialogAnswer ? &*overrides.dialogAnswer : nullptr);
+}
+
+void TestHooks_ClearOverrides() { TestHooks_SetOverrides(TestHookOverrides{}); }

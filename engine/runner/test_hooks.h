@@ -8,9 +8,15 @@
 //   RUNNER_TEST_SEED        integer: the random seed is fixed to it
 //   RUNNER_TEST_REPORT_FPS  any value: when the main loop ends, a line
 //                           "frames: N in S s, F fps" on the main console
+//   RUNNER_TEST_DIALOG_ANSWER (read by the dialogs, engine/platform/dialog_box.h)
+//
+// Tests that run the engine inside their own process set the same hooks
+// through TestHooks_SetOverrides instead; an override wins over its variable
+// until the overrides are cleared, and TestHooks_Load keeps it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // Reads the variables again (the main loop calls it when it starts).
 void TestHooks_Load();
@@ -21,3 +27,15 @@ bool TestHooks_ReportFps();
 int64_t TestHooks_MaxFrames();
 // True and the seed in *seed when a seed is fixed.
 bool TestHooks_Seed(int64_t* seed);
+
+// In-process settings; an empty field leaves its variable in force.
+struct TestHookOverrides {
+    std::optional<bool> noPacing = std::nullopt;
+    std::optional<int64_t> maxFrames = std::nullopt;  // 0 or less: no limit
+    std::optional<int64_t> seed = std::nullopt;       // a fixed seed
+    std::optional<bool> reportFps = std::nullopt;
+    std::optional<int32_t> dialogAnswer = std::nullopt;  // every dialog answered with this button value
+};
+void TestHooks_SetOverrides(const TestHookOverrides& overrides);
+// Back to the variables alone.
+void TestHooks_ClearOverrides();

@@ -60,6 +60,37 @@ TEST(FormWriter, LaysOutChunksStringsAndFixUps) {
     EXPECT_EQ(U32(f, s + 4) + 4, U32(f, a)) << "the string table points at each entry's length word";
 }
 
+// Chunks laid out as the tail of an existing file: their offsets count from
+// the start of that file, and the two together read like one file.
+TEST(FormWriter, ChunksLaidOutAfterAnExistingFileResolveIntoIt) {
+    FormWriter head;
+    head.BeginChunk("AAAA");
+    head.StringRef("head");
+    const std::vector<uint8_t> file = head.Finish();
+
+    FormWriter w;
+    w.BeginChunk("BBBB");
+    w.StringRef("tail");
+    Label later = w.NewLabel();
+    w.LabelRef(later);
+    w.U32(9);
+    w.Place(later);
+    w.U32(5);
+    std::vector<uint8_t> tail = w.FinishChunksAt(file.size());
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(tail.data()), 4), "BBBB") << "no FORM header";
+
+    std::vector<uint8_t> whole = file;
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    const uint32_t length = static_cast<uint32_t>(whole.size() - 8);
+    std::memcpy(whole.data() + 4, &length, 4);
+    EXPECT_EQ(ListChunks(whole), (std::vector<std::string>{"AAAA", "STRG", "BBBB", "STRG"}));
+    const size_t b = ChunkData(whole, 2);
+    EXPECT_EQ(TextAt(whole, U32(whole, b)), "tail");
+    EXPECT_EQ(U32(whole, b + 4), b + 12);
+    EXPECT_EQ(U32(whole, U32(whole, b + 4)), 5u);
+    EXPECT_EQ(TextAt(whole, U32(whole, ChunkData(whole, 0))), "head") << "the existing file is untouched";
+}
+
 TEST(FormWriter, ChainsStoreDistancesBetweenReferences) {
     FormWriter w;
     w.BeginChunk("CODE");

@@ -133,9 +133,13 @@ void TexImage2D(unsigned, int level, int internalFormat, int w, int h, int, unsi
         }
         if (static_cast<size_t>(level) >= t.levels.size()) t.levels.resize(static_cast<size_t>(level) + 1);
         std::vector<uint8_t>& bytes = t.levels[static_cast<size_t>(level)];
-        const size_t texel = type == GL_UNSIGNED_SHORT_4_4_4_4 ? 2 : 4;
-        bytes.assign(static_cast<size_t>(w) * h * texel, 0);
-        if (pixels != nullptr) std::memcpy(bytes.data(), pixels, bytes.size());
+        if (g_Recorder.keepTexels) {
+            const size_t texel = type == GL_UNSIGNED_SHORT_4_4_4_4 ? 2 : 4;
+            bytes.assign(static_cast<size_t>(w) * h * texel, 0);
+            if (pixels != nullptr) std::memcpy(bytes.data(), pixels, bytes.size());
+        } else {
+            bytes.clear();
+        }
         if (level == 0) t.pixels = bytes;
     }
     R("TexImage2D", double(level), double(w), double(h), double(internalFormat), double(format), double(type));

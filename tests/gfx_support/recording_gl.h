@@ -42,6 +42,9 @@ struct RecordedProgram {
 struct RecordingGL {
     // Whether calls are kept in `calls` (off: only the counters move).
     bool recordCalls = true;
+    // Whether TexImage2D keeps the texels it is given (off: only the sizes,
+    // which keeps long runs of whole games fast).
+    bool keepTexels = true;
     std::vector<RecordedCall> calls;
     uint64_t drawCalls = 0;
     uint64_t drawnVertices = 0;

@@ -212,4 +212,34 @@ TEST(AsyncDialogWithoutWindow, RequestsQueueButAreNeverShown) {
     AsyncRequest_FreeAll();
 }
 
+// Without a window (a headless run) the test answer still answers every
+// dialog, modal or queued, and logs it; the window-only parts are skipped.
+TEST(AsyncDialogWithoutWindow, TheTestAnswerAnswersDialogsWithoutAWindow) {
+    ASSERT_FALSE(DialogBox_Available());
+    AsyncRequest_FreeAll();
+    const int32_t answer = 1;
+    DialogBox_SetTestAnswer(&answer);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Dialog_Question("Q", "Sure?"), 1);
+    char* out = nullptr;
+    EXPECT_TRUE(Dialog_GetString("S", "p", "kept", &out));
+    EXPECT_STREQ(out, "kept");
+    MM_FREE(out);
+    const int32_t id = DialogRequest_Question("C", "queued");
+    auto events = Sweep();
+    std::fflush(stdout);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Dialog Q answered 1: Sure?"), std::string::npos) << log;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].load["id"], std::to_string(id));
+    EXPECT_EQ(events[0].load["result"], "1");
+    EXPECT_FALSE(g_DialogBox.active);
+
+    const int32_t no = 0;
+    DialogBox_SetTestAnswer(&no);
+    EXPECT_EQ(Dialog_Question("Q", "Sure?"), 0);
+    DialogBox_SetTestAnswer(nullptr);
+    AsyncRequest_FreeAll();
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/timing.h"
 #include "engine/net/profiler.h"
+#include "engine/platform/dialog_box.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/runner/command_line.h"
@@ -307,6 +308,50 @@ TEST(TestHooks, ReadOnlyWellFormedValues) {
     unsetenv("RUNNER_TEST_SEED");
     TestHooks_Load();
     EXPECT_FALSE(TestHooks_NoPacing());
+}
+
+// In-process settings win over the variables, survive a reload of the
+// variables and, once cleared, leave the variables in force again.
+TEST(TestHooks, InProcessOverridesWinOverTheVariablesUntilCleared) {
+    setenv("RUNNER_TEST_MAX_FRAMES", "30", 1);
+    setenv("RUNNER_TEST_SEED", "5", 1);
+    setenv("RUNNER_TEST_DIALOG_ANSWER", "0", 1);
+    unsetenv("RUNNER_TEST_NO_PACING");
+    TestHooks_Load();
+
+    TestHookOverrides o;
+    o.noPacing = true;
+    o.maxFrames = 0;  // no limit, whatever the variable says
+    o.seed = -11;
+    o.dialogAnswer = 3;
+    TestHooks_SetOverrides(o);
+    TestHooks_Load();  // the main loop reloads the variables when it starts
+    int64_t seed = 0;
+    int32_t answer = -1;
+    EXPECT_TRUE(TestHooks_NoPacing());
+    EXPECT_EQ(TestHooks_MaxFrames(), 0);
+    EXPECT_TRUE(TestHooks_Seed(&seed));
+    EXPECT_EQ(seed, -11);
+    EXPECT_TRUE(DialogBox_TestAnswer(&answer));
+    EXPECT_EQ(answer, 3);
+
+    // An empty field leaves its variable in force.
+    TestHooks_SetOverrides(TestHookOverrides{.maxFrames = 8});
+    EXPECT_FALSE(TestHooks_NoPacing());
+    EXPECT_EQ(TestHooks_MaxFrames(), 8);
+    EXPECT_TRUE(TestHooks_Seed(&seed));
+    EXPECT_EQ(seed, 5);
+    EXPECT_TRUE(DialogBox_TestAnswer(&answer));
+    EXPECT_EQ(answer, 0);
+
+    TestHooks_ClearOverrides();
+    EXPECT_EQ(TestHooks_MaxFrames(), 30);
+    unsetenv("RUNNER_TEST_MAX_FRAMES");
+    unsetenv("RUNNER_TEST_SEED");
+    unsetenv("RUNNER_TEST_DIALOG_ANSWER");
+    TestHooks_Load();
+    EXPECT_FALSE(TestHooks_Seed(&seed));
+    EXPECT_FALSE(DialogBox_TestAnswer(&answer));
 }
 
 }  // namespace

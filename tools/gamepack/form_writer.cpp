@@ -118,7 +118,7 @@ void FormWriter::Chain(const std::vector<Label>& refs, bool keepTopBits) { chain
 
 void FormWriter::PatchU32(size_t chunkPos, uint32_t v) { PutU32(Current().data, chunkPos, v); }
 
-std::vector<uint8_t> FormWriter::Finish() {
+size_t FormWriter::Resolve(size_t start) {
     bool hasStringChunk = false;
     for (const auto& c : chunks_) hasStringChunk |= c.strings;
     if (!hasStringChunk && !strings_.empty()) StringChunk();
@@ -126,7 +126,7 @@ std::vector<uint8_t> FormWriter::Finish() {
     // Chunk data positions in the file.
     std::vector<size_t> dataStart(chunks_.size());
     std::vector<size_t> stringPos(strings_.size());
-    size_t pos = 8;
+    size_t pos = start;
     for (size_t i = 0; i < chunks_.size(); ++i) {
         Chunk& c = chunks_[i];
         if (c.strings) {
@@ -190,11 +190,27 @@ std::vector<uint8_t> FormWriter::Finish() {
             PutU32(data, wordPos, word);
         }
     }
+    return pos;
+}
 
+std::vector<uint8_t> FormWriter::Finish() {
+    const size_t end = Resolve(8);
     std::vector<uint8_t> out;
-    out.reserve(pos);
+    out.reserve(end);
     out.insert(out.end(), {'F', 'O', 'R', 'M'});
-    AppendU32(out, static_cast<uint32_t>(pos - 8));
+    AppendU32(out, static_cast<uint32_t>(end - 8));
+    for (const Chunk& c : chunks_) {
+        out.insert(out.end(), c.id, c.id + 4);
+        AppendU32(out, static_cast<uint32_t>(c.data.size()));
+        out.insert(out.end(), c.data.begin(), c.data.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> FormWriter::FinishChunksAt(size_t fileSize) {
+    const size_t end = Resolve(fileSize);
+    std::vector<uint8_t> out;
+    out.reserve(end - fileSize);
     for (const Chunk& c : chunks_) {
         out.insert(out.end(), c.id, c.id + 4);
         AppendU32(out, static_cast<uint32_t>(c.data.size()));

@@ -66,6 +66,11 @@ public:
 
     // Lays out every chunk, resolves fix-ups and returns the whole file.
     std::vector<uint8_t> Finish();
+    // Lays the chunks out as the tail of an existing file whose first
+    // `fileSize` bytes stay as they are: every offset is resolved as if the
+    // first chunk began at byte `fileSize`. Answers the chunks alone (no
+    // "FORM" header); the caller appends them and raises the FORM length.
+    std::vector<uint8_t> FinishChunksAt(size_t fileSize);
 
 private:
     struct Chunk {
@@ -92,6 +97,9 @@ private:
 
     Chunk& Current();
     int32_t Intern(const std::string& text);
+    // Lays out and resolves with the first chunk header at `start`; answers
+    // the position after the last chunk.
+    size_t Resolve(size_t start);
 
     std::vector<Chunk> chunks_;
     std::vector<Fixup> fixups_;
