@@ -59,10 +59,11 @@ GS_SCRIPT(draw_bezier) {
     // large to count to never met the loop's end test, and the loop ran for
     // ever. The loop now ends at the first count that is not below steps
     // (the same passes for a whole count of 0 or more), and a count beyond
-    // counting draws nothing.
-    const bool countable = gs::abs(F, steps) <= kLargestCount;
+    // counting (or no number) draws nothing.
+    const gs::Real count = steps.num();
+    const bool countable = count <= kLargestCount && count >= -kLargestCount;
     gs::Val list = F.call(bi::array_create, countable ? steps : gs::Val(0));
-    for (gs::Val i = 0; countable && i < steps; ++i) {
+    for (gs::Val i = 0; countable && i < count; ++i) {
         const gs::Val t = (i + 1) / steps;
         const gs::Val p =
             F.script(krl_Script_bezier_curve_point_find, t, p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y);
