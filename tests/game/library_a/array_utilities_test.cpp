@@ -50,8 +50,8 @@ TEST(LibraryArrays, RandomIndexUsesOneValueOfTheSeededList) {
     struct Case {
         int32_t length;
         int32_t pointer;
-        int32_t index;   // floor(u * length), u the value after the pointer
-        int32_t after;   // the pointer after the call
+        int32_t index;  // floor(u * length), u the value after the pointer
+        int32_t after;  // the pointer after the call
     } const cases[] = {
         {3, 0, 1, 1},  // u 0.5
         {3, 1, 2, 2},  // u 0.9
@@ -77,13 +77,9 @@ TEST(LibraryArrays, RemoveLeavesOutOnePosition) {
         double index;
         std::vector<double> kept;
     } const cases[] = {
-        {1, {5, 7}},
-        {1.000001, {5, 7}},  // within the epsilon of 1
-        {0, {6, 7}},
-        {2, {5, 6}},
-        {3, {5, 6, 7}},  // no such position: a full copy
-        {-1, {5, 6, 7}},
-        {1.5, {5, 6, 7}},
+        {1, {5, 7}},     {1.000001, {5, 7}},                  // within the epsilon of 1
+        {0, {6, 7}},     {2, {5, 6}},        {3, {5, 6, 7}},  // no such position: a full copy
+        {-1, {5, 6, 7}}, {1.5, {5, 6, 7}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.index);

@@ -4,6 +4,7 @@
 // the start-up scripts.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/game/library_a/library_a_support.h"
@@ -123,8 +124,8 @@ TEST(LibraryCompatibility, SlotsAreCreatedRecreatedAndRestacked) {
 
     // The element takes every argument; the layer its place and motion.
     Caller c(library_a_test::Instance(h.FixtureId(1)));
-    const gs::Val full = c.F.script(krl_Script___background_set_element, 2, 1, 0, spr::spr_whitesquare, 15, 25, 0, 1,
-                                    2, 3, 1, 4, 5, 255, 0.5);
+    const gs::Val full = c.F.script(krl_Script___background_set_element, 2, 1, 0, spr::spr_whitesquare, 15, 25, 0, 1, 2,
+                                    3, 1, 4, 5, 255, 0.5);
     const gs::Val e = full[0], l = full[1];
     EXPECT_STREQ(h.Call("layer_get_name", {l}).text(), "Compatibility_Background_2");
     EXPECT_EQ(Num(h.Call("layer_get_depth", {l})), BackDepth(2));
@@ -187,7 +188,8 @@ TEST(LibraryCompatibility, LayersFoundByTheirNames) {
 }
 
 TEST(LibraryCompatibility, TwoColourLayers) {
-    GameHarness h(RoomOf({{"Hills", 300}, {"Compatibility_Colour", 100}, {"Far", 800}, {"Old Compatibility_Colour", 5}}));
+    GameHarness h(
+        RoomOf({{"Hills", 300}, {"Compatibility_Colour", 100}, {"Far", 800}, {"Old Compatibility_Colour", 5}}));
     ASSERT_TRUE(h.Started());
     Compat compat(h);
     // Walk the room's list as the script does: an earlier colour layer gets
@@ -199,8 +201,10 @@ TEST(LibraryCompatibility, TwoColourLayers) {
     for (int i = 0; i < n; ++i) {
         const gs::Val layer = all[i];
         const std::string name = h.Call("layer_get_name", {layer}).text();
-        if (name.find("Compatibility_Colour") != std::string::npos) expected.push_back({layer, greatest});
-        else greatest = std::max(greatest, Num(h.Call("layer_get_depth", {layer})));
+        if (name.find("Compatibility_Colour") != std::string::npos)
+            expected.push_back({layer, greatest});
+        else
+            greatest = std::max(greatest, Num(h.Call("layer_get_depth", {layer})));
     }
     ASSERT_EQ(expected.size(), 2u);
     expected.back().second = kColourDepth;
@@ -300,5 +304,40 @@ TEST(LibraryCompatibility, DepthsStayInTheIntegerRange) {
     EXPECT_GT(compat.Depth("Compatibility_Colour"), compat.Depth("Compatibility_Background_0"));
     EXPECT_GT(compat.Depth("Compatibility_Background_6"), compat.Depth("Deepest") - 1000);
     EXPECT_GT(compat.Depth("Compatibility_Foreground_1"), compat.Depth("Compatibility_Foreground_7"));
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// In one of the game's own rooms: the compatibility layers go behind its
+// deepest layer and in front of its frontmost, and its own layers stay put.
+TEST(LibraryCompatibility, InTheCheckerShadowRoom) {
+    GameHarness h;
+    ASSERT_TRUE(h.Started());
+    h.Goto(rm::CheckerShadow);
+    h.Step(1);
+    ASSERT_EQ(h.Room(), rm::CheckerShadow);
+    Caller c(library_a_test::Global());
+    const auto depth = [&](const char* name) {
+        return Num(h.Call("layer_get_depth", {h.Call("layer_get_id", {name})}));
+    };
+    const char* own[] = {"Foreground_Blocker", "Instances",         "Background_Finish",
+                         "Background_Radial",  "Background_Moving", "Background"};
+    std::vector<double> before;
+    for (const char* name : own) before.push_back(depth(name));
+
+    const gs::Val back = c.F.script(krl_Script___background_set_element, 0, 1, 0, spr::spr_bg_moving, 0, 0, 1, 1, 1, 1,
+                                    0, 0, 0, 16777215, 1);
+    const gs::Val front =
+        c.F.script(krl_Script___background_set_element, 3, 1, 1, -1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 16777215, 1);
+    EXPECT_EQ(c.F.script(krl_Script___background_set_colour, 8421504), 8421504);
+    EXPECT_EQ(c.F.script(krl_Script___background_get_colour), 8421504);
+
+    EXPECT_EQ(Num(h.Call("layer_get_depth", {back[1]})), BackDepth(0));
+    EXPECT_EQ(Num(h.Call("layer_get_depth", {front[1]})), FrontDepth(3));
+    EXPECT_EQ(depth("Compatibility_Colour"), kColourDepth);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(depth(own[i]), before[i]) << own[i];
+    EXPECT_GT(BackDepth(0), *std::max_element(before.begin(), before.end()));
+    EXPECT_LT(FrontDepth(3), *std::min_element(before.begin(), before.end()));
+    // The room draws with them for a few frames.
+    h.Step(3);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }

@@ -78,8 +78,8 @@ TEST(LibraryCurves, DrawBezierSegmentsAndPointList) {
 
     // One step: a single segment to 2% past the end, and the end point.
     const gs::Val one = draw(2, 1);
-    EXPECT_THAT(CallArgs(h, "draw_line_width"),
-                ElementsAre(ElementsAre(100, 200, DoubleNear(100 + 80 * 1.02, 1e-9), DoubleNear(200 + 10 * 1.02, 1e-9), 2)));
+    EXPECT_THAT(CallArgs(h, "draw_line_width"), ElementsAre(ElementsAre(100, 200, DoubleNear(100 + 80 * 1.02, 1e-9),
+                                                                        DoubleNear(200 + 10 * 1.02, 1e-9), 2)));
     EXPECT_EQ(Num(one[0][0]), 180);
     EXPECT_EQ(Num(one[0][1]), 210);
 
@@ -102,13 +102,8 @@ TEST(LibraryCurves, DrawBezierEndsForEveryStepCount) {
         double steps;
         int segments;
     } const cases[] = {
-        {-2, 0},
-        {2.5, 3},  // passes while the count is below 2.5
-        {0.5, 1},
-        {std::nan(""), 0},
-        {INFINITY, 0},
-        {-INFINITY, 0},
-        {1e300, 0},
+        {-2, 0},  {2.5, 3},  // passes while the count is below 2.5
+        {0.5, 1}, {std::nan(""), 0}, {INFINITY, 0}, {-INFINITY, 0}, {1e300, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.steps);
@@ -224,8 +219,7 @@ TEST(LibraryCurves, CircleCurveRingsPiesAndItsCounter) {
     c.F.script(krl_Script_draw_circle_curve, 100, 60, 30, 64, 0, 360, 8, 1);
     const auto band = Vertices(h);
     ASSERT_EQ(band.size(), 131u);
-    for (size_t i = 0; i + 2 < band.size(); ++i)
-        EXPECT_NEAR(Dist(band[i], cx, cy), i % 2 == 0 ? 26 : 34, 1e-3) << i;
+    for (size_t i = 0; i + 2 < band.size(); ++i) EXPECT_NEAR(Dist(band[i], cx, cy), i % 2 == 0 ? 26 : 34, 1e-3) << i;
     EXPECT_NEAR(Dist(band[129], cx, cy), 34, 1e-3);
     EXPECT_NEAR(Dist(band[130], cx, cy), 26, 1e-3);
     EXPECT_NEAR(band[130].x, band[0].x, 1e-3);  // ends where it started

@@ -93,7 +93,8 @@ TEST(LibraryDecorations, RightClickRemovesABridgeOnlyInDebugMode) {
 }
 
 TEST(LibraryDecorations, BandsAndCircleDraw) {
-    GameHarness h(RoomWith({{obj::o_topbackground, 0, 100}, {obj::o_bottombackground, 0, 600}, {obj::o_circle, 640, 360}}));
+    GameHarness h(
+        RoomWith({{obj::o_topbackground, 0, 100}, {obj::o_bottombackground, 0, 600}, {obj::o_circle, 640, 360}}));
     ASSERT_TRUE(h.Started());
     library_a_test::ControllerGlobals(h);
     h.Step(1);
@@ -102,7 +103,8 @@ TEST(LibraryDecorations, BandsAndCircleDraw) {
     // The two black bands, 721 above the top one's y and 719 below the
     // bottom one's, each followed by the object's own sprite.
     EXPECT_THAT(CallArgs(h, "draw_rectangle"),
-                ::testing::UnorderedElementsAre(ElementsAre(0, 100 - 721, 1280, 100, 0), ElementsAre(0, 600, 1280, 600 + 719, 0)));
+                ::testing::UnorderedElementsAre(ElementsAre(0, 100 - 721, 1280, 100, 0),
+                                                ElementsAre(0, 600, 1280, 600 + 719, 0)));
     EXPECT_EQ(h.Calls().Count("draw_self"), 2);
 
     // The circle: a white disc of radius 100, then its (empty) label, outlined

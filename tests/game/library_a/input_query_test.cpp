@@ -16,8 +16,9 @@ namespace {
 // The locked first slot of every action (up, left, down, right, select,
 // back, tab), keyboard and gamepad, as the game's basic key map has them.
 void BasicKeyMap(GameHarness& h) {
-    h.SetGlobal(v::key, Arr2(h, {{k::vk_up}, {k::vk_left}, {k::vk_down}, {k::vk_right}, {k::vk_space},
-                                 {k::vk_escape}, {k::vk_tab}}));
+    h.SetGlobal(
+        v::key,
+        Arr2(h, {{k::vk_up}, {k::vk_left}, {k::vk_down}, {k::vk_right}, {k::vk_space}, {k::vk_escape}, {k::vk_tab}}));
     h.SetGlobal(v::ctr, Arr2(h, {{-3}, {0}, {-1}, {-2}, {-5}, {-11}, {-10}}));
     h.SetGlobal(v::gamepad, 1);
     gs::Val none = h.Call("array_create", {24, 0});

@@ -50,11 +50,11 @@ TEST(LibraryShapes, PieVertexCounts) {
         double value, maximum, alpha;
         int rim;  // draw_vertex calls besides the centre; -1: nothing drawn
     } const cases[] = {
-        {25, 100, 1, 16},     // a quarter: 15 sections
-        {100, 100, 1, 61},    // a closed disc of 60 sections
-        {200, 100, 1, 121},   // twice round
-        {10, 100, 0.5, 7},    // 6 sections
-        {0, 100, 1, -1},      // no value
+        {25, 100, 1, 16},    // a quarter: 15 sections
+        {100, 100, 1, 61},   // a closed disc of 60 sections
+        {200, 100, 1, 121},  // twice round
+        {10, 100, 0.5, 7},   // 6 sections
+        {0, 100, 1, -1},     // no value
         {-5, 100, 1, -1},
         {50, 100, 0, -1},     // no alpha
         {1, 60, 1, -1},       // one section or less
@@ -103,9 +103,8 @@ TEST(LibraryShapes, RotatedRectangleEdges) {
     Caller c(library_a_test::Instance(h.FixtureId(1)));
     h.Calls().Clear();
     c.F.script(krl_Script_draw_rectangle_rotated, 0, 0, 10, 4, 2, 0);
-    EXPECT_THAT(CallArgs(h, "draw_line_width"),
-                ElementsAre(ElementsAre(10, 0, 0, 0, 2), ElementsAre(0, 4, 10, 4, 2), ElementsAre(0, 0, 0, 4, 2),
-                            ElementsAre(10, 4, 10, 0, 2)));
+    EXPECT_THAT(CallArgs(h, "draw_line_width"), ElementsAre(ElementsAre(10, 0, 0, 0, 2), ElementsAre(0, 4, 10, 4, 2),
+                                                            ElementsAre(0, 0, 0, 4, 2), ElementsAre(10, 4, 10, 0, 2)));
 
     // Swapped corners: the same four edges, in another order and direction.
     h.Calls().Clear();
@@ -146,7 +145,7 @@ TEST(LibraryShapes, PointInRotatedRectangle) {
         {120.000005, 100, 10, 20, 5, 5, 0, 1},  // within the epsilon beyond the edge
         {120.001, 100, 10, 20, 5, 5, 0, 0},
         {100, 94, 10, 20, 5, 5, 0, 0},
-        {100, 80, 10, 20, 5, 5, 90, 1},   // the right extent points up the screen
+        {100, 80, 10, 20, 5, 5, 90, 1},  // the right extent points up the screen
         {100, 121, 10, 20, 5, 5, 90, 0},
         {105, 100, 10, 20, 5, 5, 90, 1},  // the bottom extent points right
         {106, 100, 10, 20, 5, 5, 90, 0},
@@ -183,8 +182,8 @@ TEST(LibraryShapes, SpriteRepeatTrianglesAndWholeRectangles) {
     // through, which kept the loop going for ever.
     struct Range {
         double c0, c1, r0, r1;
-    } const empty[] = {{1, 0, 0, 0}, {0, 0, 2, 1}, {0, INFINITY, 0, 0}, {-INFINITY, 0, 0, 0},
-                       {0, 0, 0, INFINITY}, {-1e300, 0, 0, 0}};
+    } const empty[] = {{1, 0, 0, 0},         {0, 0, 2, 1},        {0, INFINITY, 0, 0},
+                       {-INFINITY, 0, 0, 0}, {0, 0, 0, INFINITY}, {-1e300, 0, 0, 0}};
     for (const Range& r : empty) {
         SCOPED_TRACE(testing::Message() << r.c0 << ".." << r.c1 << " x " << r.r0 << ".." << r.r1);
         h.Calls().Clear();

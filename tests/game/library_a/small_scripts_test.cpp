@@ -60,7 +60,8 @@ namespace {
 // 0x336699, and a layer "Other" with a white background.
 harness::HarnessOptions BackgroundRoom() {
     gamepack::RoomDesc room = harness::NewFixtureRoom();
-    for (auto [name, id, colour] : {std::tuple{"Background", 9001, 0xFF336699u}, std::tuple{"Other", 9002, 0xFFFFFFFFu}}) {
+    for (auto [name, id, colour] :
+         {std::tuple{"Background", 9001, 0xFF336699u}, std::tuple{"Other", 9002, 0xFFFFFFFFu}}) {
         gamepack::RoomLayerDesc layer;
         layer.name = name;
         layer.id = id;
@@ -109,8 +110,11 @@ TEST(LibraryShaders, ShaderModeChoosesTheDrawingShader) {
     struct Case {
         double mode;
         int32_t shader;
-    } const cases[] = {{1, sh::sh_brightness}, {0, sh::sh_brightness_shapes}, {2, sh::sh_brightness_shapes},
-                       {-1, sh::sh_brightness_shapes}, {1.000001, sh::sh_brightness}};
+    } const cases[] = {{1, sh::sh_brightness},
+                       {0, sh::sh_brightness_shapes},
+                       {2, sh::sh_brightness_shapes},
+                       {-1, sh::sh_brightness_shapes},
+                       {1.000001, sh::sh_brightness}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
         h.Calls().Clear();
@@ -161,9 +165,12 @@ TEST(LibraryShaders, ClipShaderChoiceMaskAndRectangle) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args.size());
         h.Calls().Clear();
-        if (k.args.empty()) c.F.script(krl_Script_scr_applyclipshader);
-        else if (k.args.size() == 1) c.F.script(krl_Script_scr_applyclipshader, k.args[0]);
-        else c.F.script(krl_Script_scr_applyclipshader, k.args[0], k.args[1]);
+        if (k.args.empty())
+            c.F.script(krl_Script_scr_applyclipshader);
+        else if (k.args.size() == 1)
+            c.F.script(krl_Script_scr_applyclipshader, k.args[0]);
+        else
+            c.F.script(krl_Script_scr_applyclipshader, k.args[0], k.args[1]);
         EXPECT_THAT(CallArgs(h, "shader_set"), ElementsAre(ElementsAre(k.shader)));
         EXPECT_EQ(h.Calls().Count("shader_reset"), 0);
         // The mask and the rectangle are looked up on sh_clip either way.
