@@ -1,6 +1,4 @@
+#include "engine/sim/physics.h"
 #include "engine/sim/simulation.h"
 
-#define STAND_IN
-
-STAND_IN void InitPhysicsFunctions() {}
-
+void InitPhysicsFunctions() { Physics_InstallHooks(); }
