@@ -3,12 +3,15 @@
 // converts pixels to metres with the world's scale and calls the world.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_iterator.h"
+#include "engine/instance/object.h"
 #include "engine/room/room.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
@@ -16,10 +19,12 @@
 #include "engine/script/script_value.h"
 #include "engine/sim/physics.h"
 #include "engine/sim/physics_fixture.h"
+#include "engine/sim/physics_joint.h"
 #include "engine/sim/simulation.h"
 
 namespace {
 
+constexpr float kPiF = 3.1415927f;
 constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr const char* kNoRoom = "No room is available to create a physics world for";
 constexpr const char* kNoFixture = "The physics fixture does not exist";
@@ -284,14 +289,245 @@ BUILTIN_FUNCTION(F_SetRestitution) {
     if (b2Fixture* f = FixtureById(self, I(args, 0))) f->SetRestitution(F(args, 1));
 }
 
+
+// ---- Joints ----
+
+CInstance* ResolveJointInstance(int32_t value, CInstance* self, CInstance* other) {
+    CInstance* inst = nullptr;
+    if (value == -1) {
+        inst = self;
+    } else if (value == -2) {
+        inst = other;
+    } else if (value >= 0 && value < kObjectIndexLimit) {
+        CObject* o = Object_Lookup(value);
+        inst = o && o->withChildren.first ? o->withChildren.first->instance : nullptr;
+    } else if (value >= kObjectIndexLimit) {
+        inst = Instance_FindById(value);
+    }
+    if (!inst) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Unable to find instance: %d", value);
+        Report(text);
+    }
+    return inst;
+}
+
+// Both bodies of a joint builtin, after its checks; false after a report.
+bool JointBodies(const char* name, ScriptValue* args, CInstance* self, CInstance* other, b2Body** a, b2Body** b) {
+    CInstance* ia = ResolveJointInstance(I(args, 0), self, other);
+    if (!ia) return false;
+    CInstance* ib = ResolveJointInstance(I(args, 1), self, other);
+    if (!ib) return false;
+    CPhysicsWorld* w = World();
+    if (!ia->physicsObject || !ib->physicsObject || !ia->physicsObject->body.handle ||
+        !ib->physicsObject->body.handle) {
+        if (!w) return Report(kNoWorld), false;
+        return Report((std::string(name) + ": An instance does not have an associated physics representation").c_str()),
+               false;
+    }
+    if (!w) return Report(kNoWorld), false;
+    *a = ia->physicsObject->body.handle;
+    *b = ib->physicsObject->body.handle;
+    // The library aborts on each of these.
+    if (*a == *b) return Report((std::string(name) + ": A joint can not join a body to itself").c_str()), false;
+    if ((*a)->GetWorld() != w->world || (*b)->GetWorld() != w->world) {
+        return Report((std::string(name) + ": Both bodies must be in the current room's physics world").c_str()), false;
+    }
+    if (w->world->IsLocked()) return Report((std::string(name) + ": The physics world is locked").c_str()), false;
+    (*a)->SetAwake(true);
+    (*b)->SetAwake(true);
+    return true;
+}
+
+void MakeJoint(ScriptValue& result, b2JointDef& def, PhysicsJointKind kind, float frequency = 0.0f,
+               float dampingRatio = 0.0f) {
+    CPhysicsWorld* w = World();
+    CPhysicsJoint* j = CPhysicsJoint_Add(w, w->world->CreateJoint(&def), kind);
+    j->frequency = frequency;
+    j->dampingRatio = dampingRatio;
+    if (kind == PhysicsJointKind::Distance || kind == PhysicsJointKind::Wheel || kind == PhysicsJointKind::Weld) {
+        j->ApplySpring();
+    }
+    result.setReal(j->id);
+}
+b2Vec2 Scaled(ScriptValue* args, int i) {
+    const float s = World()->scale;
+    return b2Vec2(F(args, i) * s, F(args, i + 1) * s);
+}
+bool LimitsInOrder(const char* name, float lower, float upper) {
+    if (lower <= upper) return true;
+    Report((std::string(name) + ": The lower limit can not be above the upper limit").c_str());
+    return false;
+}
+
+BUILTIN_FUNCTION(F_JointDistance) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_joint_distance_create", args, self, other, &a, &b)) return;
+    b2DistanceJointDef d;
+    d.Initialize(a, b, Scaled(args, 2), Scaled(args, 4));
+    d.collideConnected = B(args, 6);
+    MakeJoint(result, d, PhysicsJointKind::Distance);
+}
+BUILTIN_FUNCTION(F_JointRope) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_rope_distance_create", args, self, other, &a, &b)) return;
+    b2DistanceJointDef d;
+    d.bodyA = a;
+    d.bodyB = b;
+    d.localAnchorA = a->GetLocalPoint(Scaled(args, 2));
+    d.localAnchorB = b->GetLocalPoint(Scaled(args, 4));
+    // Slack up to the maximum length, taut at it.
+    d.maxLength = F(args, 6) * World()->scale;
+    d.minLength = 0.0f;
+    d.length = d.maxLength;
+    d.stiffness = 0.0f;
+    d.collideConnected = B(args, 7);
+    MakeJoint(result, d, PhysicsJointKind::Rope);
+}
+BUILTIN_FUNCTION(F_JointRevolute) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_joint_revolute_create", args, self, other, &a, &b)) return;
+    const float lower = F(args, 4) * kPiF / 180.0f, upper = F(args, 5) * kPiF / 180.0f;
+    if (!LimitsInOrder("physics_joint_revolute_create", lower, upper)) return;
+    b2RevoluteJointDef d;
+    d.Initialize(a, b, Scaled(args, 2));
+    d.lowerAngle = lower;
+    d.upperAngle = upper;
+    d.enableLimit = B(args, 6);
+    d.maxMotorTorque = F(args, 7);
+    d.motorSpeed = F(args, 8);
+    d.enableMotor = B(args, 9);
+    d.collideConnected = B(args, 10);
+    MakeJoint(result, d, PhysicsJointKind::Revolute);
+}
+BUILTIN_FUNCTION(F_JointPrismatic) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_joint_prismatic_create", args, self, other, &a, &b)) return;
+    const float lower = F(args, 6) * World()->scale, upper = F(args, 7) * World()->scale;
+    if (!LimitsInOrder("physics_joint_prismatic_create", lower, upper)) return;
+    b2Vec2 axis(F(args, 4), F(args, 5));
+    if (axis.Length() < b2_epsilon) axis.Set(1.0f, 0.0f);
+    b2PrismaticJointDef d;
+    d.Initialize(a, b, Scaled(args, 2), axis);
+    d.lowerTranslation = lower;
+    d.upperTranslation = upper;
+    d.enableLimit = B(args, 8);
+    d.maxMotorForce = F(args, 9);
+    d.motorSpeed = F(args, 10);
+    d.enableMotor = B(args, 11);
+    d.collideConnected = B(args, 12);
+    MakeJoint(result, d, PhysicsJointKind::Prismatic);
+}
+BUILTIN_FUNCTION(F_JointPulley) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_joint_pulley_create", args, self, other, &a, &b)) return;
+    const b2Vec2 worldA = b2Mul(a->GetTransform(), b2Vec2(F(args, 6), F(args, 7)));
+    const b2Vec2 worldB = b2Mul(b->GetTransform(), b2Vec2(F(args, 8), F(args, 9)));
+    const b2Vec2 groundA = Scaled(args, 2), groundB = Scaled(args, 4);
+    const float ratio = F(args, 10);
+    // The library aborts on a ratio of nothing and on anchors at their ground.
+    if (!(ratio > b2_epsilon) || b2Distance(worldA, groundA) <= 10.0f * b2_linearSlop ||
+        b2Distance(worldB, groundB) <= 10.0f * b2_linearSlop) {
+        return Report("physics_joint_pulley_create: The ratio must be positive and each anchor away from its ground anchor");
+    }
+    b2PulleyJointDef d;
+    d.Initialize(a, b, groundA, groundB, worldA, worldB, ratio);
+    d.collideConnected = B(args, 11);
+    MakeJoint(result, d, PhysicsJointKind::Pulley);
+}
+BUILTIN_FUNCTION(F_JointWheel) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_joint_wheel_create", args, self, other, &a, &b)) return;
+    b2Vec2 axis(F(args, 4), F(args, 5));
+    if (axis.Length() < b2_epsilon) axis.Set(1.0f, 0.0f);
+    b2WheelJointDef d;
+    d.Initialize(a, b, Scaled(args, 2), axis);
+    d.enableMotor = B(args, 6);
+    d.maxMotorTorque = F(args, 7);
+    d.motorSpeed = F(args, 8);
+    d.collideConnected = B(args, 11);
+    MakeJoint(result, d, PhysicsJointKind::Wheel, F(args, 9), F(args, 10));
+}
+BUILTIN_FUNCTION(F_JointGear) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    CInstance* ia = ResolveJointInstance(I(args, 0), self, other);
+    if (!ia) return;
+    CInstance* ib = ResolveJointInstance(I(args, 1), self, other);
+    if (!ib) return;
+    if (!ia->physicsObject || !ib->physicsObject) {
+        return Report(World() ? "physics_joint_gear_create: An instance does not have an associated physics representation"
+                              : kNoWorld);
+    }
+    CPhysicsJoint* j1 = CPhysicsJoint_Find(I(args, 2));
+    CPhysicsJoint* j2 = CPhysicsJoint_Find(I(args, 3));
+    if (!j1 || !j2) return Report("A joint does not exist");
+    if (!JointBodies("physics_joint_gear_create", args, self, other, &a, &b)) return;
+    auto turns = [](const CPhysicsJoint* j) {
+        return j->kind == PhysicsJointKind::Revolute || j->kind == PhysicsJointKind::Prismatic;
+    };
+    if (!turns(j1) || !turns(j2) || j1->world != World() || j2->world != World()) return;
+    b2GearJointDef d;
+    d.bodyA = a;
+    d.bodyB = b;
+    d.joint1 = j1->joint;
+    d.joint2 = j2->joint;
+    d.ratio = F(args, 4);
+    d.collideConnected = false;
+    MakeJoint(result, d, PhysicsJointKind::Gear);
+}
+BUILTIN_FUNCTION(F_JointWeld) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_joint_weld_create", args, self, other, &a, &b)) return;
+    b2WeldJointDef d;
+    d.Initialize(a, b, Scaled(args, 2));
+    d.referenceAngle = F(args, 4) * -kPiF / 180.0f;
+    d.collideConnected = B(args, 7);
+    MakeJoint(result, d, PhysicsJointKind::Weld, F(args, 5), F(args, 6));
+}
+BUILTIN_FUNCTION(F_JointFriction) {
+    result.setReal(-1.0);
+    b2Body *a, *b;
+    if (!JointBodies("physics_joint_friction_create", args, self, other, &a, &b)) return;
+    b2FrictionJointDef d;
+    d.Initialize(a, b, Scaled(args, 2));
+    d.maxForce = std::max(0.0f, F(args, 4));
+    d.maxTorque = std::max(0.0f, F(args, 5));
+    d.collideConnected = B(args, 6);
+    MakeJoint(result, d, PhysicsJointKind::Friction);
+}
+BUILTIN_FUNCTION(F_JointEnableMotor) {
+    CPhysicsJoint* j = CPhysicsJoint_Find(I(args, 0));
+    if (!j) return Report("A joint does not exist");
+    j->EnableMotor(B(args, 1));
+}
+BUILTIN_FUNCTION(F_JointGetValue) {
+    CPhysicsJoint* j = CPhysicsJoint_Find(I(args, 0));
+    if (!j) {
+        result.setReal(0.0);
+        return Report("A joint does not exist");
+    }
+    result.setReal(j->GetValue(I(args, 1)));
+}
+BUILTIN_FUNCTION(F_JointSetValue) {
+    CPhysicsJoint* j = CPhysicsJoint_Find(I(args, 0));
+    if (!j) return Report("A joint does not exist");
+    j->SetValue(I(args, 1), F(args, 2));
+}
+BUILTIN_FUNCTION(F_JointDelete) {
+    if (!NeedWorld()) return;
+    CPhysicsJoint_Delete(I(args, 0));
+}
+
 // ---- Not built yet: answer as without a world ----
 
-// Joints: no-world report, result -1.
-BUILTIN_FUNCTION(F_JointUnbuilt) {
-    result.setReal(-1.0);
-    Report(kNoWorld);
-}
-BUILTIN_FUNCTION(F_NoWorldNoResult) { Report(kNoWorld); }
 
 struct Registration {
     const char* name;
@@ -343,19 +579,19 @@ const Registration kRegistrations[] = {
     {"physics_set_friction", F_SetFriction, 2, nullptr, false},
     {"physics_set_density", F_SetDensity, 2, nullptr, false},
     {"physics_set_restitution", F_SetRestitution, 2, nullptr, false},
-    {"physics_joint_distance_create", F_JointUnbuilt, 7, nullptr, false},
-    {"physics_joint_rope_create", F_JointUnbuilt, 8, nullptr, false},
-    {"physics_joint_revolute_create", F_JointUnbuilt, 11, nullptr, false},
-    {"physics_joint_prismatic_create", F_JointUnbuilt, 13, nullptr, false},
-    {"physics_joint_pulley_create", F_JointUnbuilt, 12, nullptr, false},
-    {"physics_joint_wheel_create", F_JointUnbuilt, 12, nullptr, false},
-    {"physics_joint_gear_create", F_JointUnbuilt, 5, nullptr, false},
-    {"physics_joint_weld_create", F_JointUnbuilt, 8, nullptr, false},
-    {"physics_joint_friction_create", F_JointUnbuilt, 7, nullptr, false},
-    {"physics_joint_enable_motor", F_NoWorldNoResult, 2, nullptr, false},
-    {"physics_joint_get_value", F_JointUnbuilt, 2, nullptr, false},
-    {"physics_joint_set_value", F_NoWorldNoResult, 3, nullptr, false},
-    {"physics_joint_delete", F_NoWorldNoResult, 1, nullptr, false},
+    {"physics_joint_distance_create", F_JointDistance, 7, nullptr, false},
+    {"physics_joint_rope_create", F_JointRope, 8, nullptr, false},
+    {"physics_joint_revolute_create", F_JointRevolute, 11, nullptr, false},
+    {"physics_joint_prismatic_create", F_JointPrismatic, 13, nullptr, false},
+    {"physics_joint_pulley_create", F_JointPulley, 12, nullptr, false},
+    {"physics_joint_wheel_create", F_JointWheel, 12, nullptr, false},
+    {"physics_joint_gear_create", F_JointGear, 5, nullptr, false},
+    {"physics_joint_weld_create", F_JointWeld, 8, nullptr, false},
+    {"physics_joint_friction_create", F_JointFriction, 7, nullptr, false},
+    {"physics_joint_enable_motor", F_JointEnableMotor, 2, nullptr, false},
+    {"physics_joint_get_value", F_JointGetValue, 2, nullptr, false},
+    {"physics_joint_set_value", F_JointSetValue, 3, nullptr, false},
+    {"physics_joint_delete", F_JointDelete, 1, nullptr, false},
     {"physics_particle_create", nullptr, 8, "physics_particle_create()", true},
     {"physics_particle_delete", nullptr, 1, "physics_particle_delete()", false},
     {"physics_particle_delete_region_circle", nullptr, 3, "physics_particle_delete_region_circle()", false},

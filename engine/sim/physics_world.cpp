@@ -15,6 +15,7 @@
 #include "engine/room/room.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
+#include "engine/sim/physics_joint.h"
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -171,7 +172,17 @@ void CPhysicsWorld::DestroyObject(CPhysicsObject* object) {
     if (!object) return;
     if (object->body.handle) {
         for (b2Fixture* f : object->fixtures) ForgetFixture(f);
-        if (!world->IsLocked()) world->DestroyBody(object->body.handle);
+        if (!world->IsLocked()) {
+            // Gears over the body's joints first, then the library destroys
+            // the body's joints with it.
+            for (b2JointEdge* e = object->body.handle->GetJointList(); e;) {
+                b2Joint* j = e->joint;
+                e = e->next;
+                if (j->GetType() != e_gearJoint) CPhysicsJoint_DestroyGearsUsing(world, j);
+            }
+            for (b2JointEdge* e = object->body.handle->GetJointList(); e; e = e->next) CPhysicsJoint_Forget(e->joint);
+            world->DestroyBody(object->body.handle);
+        }
         object->body.handle = nullptr;
     }
     delete object;

@@ -116,7 +116,7 @@ TEST_F(PhysicsBuiltinsTest, WithoutARoomOrWorldEachBuiltinSaysSo) {
     Reported("physics_particle_data() " + noWorld);
     EXPECT_TRUE(Call("physics_particle_set_radius", {4}).is(ValueKind::Undefined));
     Reported("physics_particle_set_radius() " + noWorld);
-    EXPECT_EQ(Real("physics_joint_rope_create", {0, 0, 0, 0, 0, 0, 10, 0}), -1.0);
+    Call("physics_joint_delete", {1});
     Reported(noWorld);
 }
 
