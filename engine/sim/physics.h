@@ -15,6 +15,7 @@ class b2Body;
 class b2Fixture;
 class b2World;
 class b2Contact;
+struct PhysicsParticleSystem;
 
 enum class PhysicsBodyType : int32_t { Static = 0, Kinematic = 1, Dynamic = 2 };
 
@@ -120,6 +121,7 @@ struct CPhysicsWorld {
     b2World* world = nullptr;
     std::unique_ptr<struct PhysicsWorldCallbacks> callbacks;
     bool masksChanged = false;
+    std::unique_ptr<PhysicsParticleSystem> particles;
 
     void SetGravity(float gx, float gy);
     // Binds a shape to the instance: a new body, or one more fixture on its

@@ -20,6 +20,10 @@
 #include "engine/sim/physics.h"
 #include "engine/sim/physics_fixture.h"
 #include "engine/sim/physics_joint.h"
+#include "engine/sim/physics_particles.h"
+#include "engine/data/buffer.h"
+#include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_list.h"
 #include "engine/sim/simulation.h"
 
 namespace {
@@ -526,7 +530,170 @@ BUILTIN_FUNCTION(F_JointDelete) {
     CPhysicsJoint_Delete(I(args, 0));
 }
 
-// ---- Not built yet: answer as without a world ----
+
+// ---- Particles (the world is known to exist) ----
+
+using ParticleFnImpl = void (*)(ScriptValue& result, CPhysicsWorld* w, ScriptValue* args);
+constexpr float kDeg = kPiF / 180.0f;
+PhysicsParticleSystem& P(CPhysicsWorld* w) { return *w->particles; }
+uint32_t U(ScriptValue* args, int i) { return DVGU32(args, i); }
+
+void P_Create(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    const float s = w->scale;
+    r.setReal(P(w).Create(U(a, 0), F(a, 1) * s, F(a, 2) * s, F(a, 3) * s, F(a, 4) * s, U(a, 5), F(a, 6), I(a, 7)));
+}
+void P_Delete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).Delete(I(a, 0)); }
+void P_DeleteCircle(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    P(w).DeleteInCircle(F(a, 0) * w->scale, F(a, 1) * w->scale, F(a, 2) * w->scale);
+}
+void P_DeleteBox(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    const float s = w->scale;
+    P(w).DeleteInBox(F(a, 0) * s, F(a, 1) * s, F(a, 2) * s, F(a, 3) * s);
+}
+void P_DeletePoly(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    CDS_List* list = DsList_Get(I(a, 0));
+    if (!list) return Report("Data structure with index does not exist.");
+    const int32_t n = list->Size();
+    if (n < 1) return;
+    std::vector<float> pts;
+    for (int32_t i = 0; i + 1 < n && pts.size() < 16; i += 2) {
+        pts.push_back(static_cast<float>(ScriptValue_ToReal(list->GetItem(i))) * w->scale);
+        pts.push_back(static_cast<float>(ScriptValue_ToReal(list->GetItem(i + 1))) * w->scale);
+    }
+    P(w).DeleteInPolygon(pts.data(), static_cast<int32_t>(pts.size() / 2));
+}
+void P_SetFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetFlags(I(a, 0), U(a, 1)); }
+void P_SetCategoryFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetCategoryFlags(I(a, 0), U(a, 1)); }
+void P_Count(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(static_cast<double>(P(w).particles.size())); }
+void WriteData(CPhysicsWorld* w, int32_t buffer, uint32_t flags, int32_t first, int32_t end) {
+    if (!Buffer_Get(buffer)) return Report("Illegal Buffer Index");
+    PhysicsParticles_WriteData(P(w), w->scale, buffer, flags, first, end);
+}
+void P_GetData(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    r.setReal(-1.0);
+    WriteData(w, I(a, 0), U(a, 1), 0, static_cast<int32_t>(P(w).particles.size()));
+}
+void P_GetDataParticle(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    r.setReal(-1.0);
+    WriteData(w, I(a, 1), U(a, 2), I(a, 0), I(a, 0) + 1);
+}
+void P_GroupBegin(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    PhysicsGroupDef& d = P(w).pending;
+    const float s = w->scale;
+    d.flags = U(a, 0);
+    d.groupFlags = U(a, 1);
+    d.x = F(a, 2) * s;
+    d.y = F(a, 3) * s;
+    d.angle = F(a, 4) * -kDeg;
+    d.vx = F(a, 5) * s;
+    d.vy = F(a, 6) * s;
+    d.angularVelocity = F(a, 7) * kDeg;
+    const uint32_t colour = U(a, 8);
+    d.r = colour & 0xFF;
+    d.g = (colour >> 8) & 0xFF;
+    d.b = (colour >> 16) & 0xFF;
+    d.a = static_cast<uint8_t>(static_cast<int32_t>(F(a, 9) * 255.0f));
+    d.strength = F(a, 10);
+    d.category = I(a, 11);
+}
+void P_GroupCircle(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    PhysicsGroupDef& d = P(w).pending;
+    d.shape = PhysicsGroupDef::Circle;
+    d.points.clear();
+    d.radius = std::fabs(F(a, 0) * w->scale);
+}
+void P_GroupBox(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    PhysicsGroupDef& d = P(w).pending;
+    d.shape = PhysicsGroupDef::Box;
+    d.points.clear();
+    d.halfWidth = (F(a, 0) == 0.0f ? 1.0f : F(a, 0)) * w->scale;
+    d.halfHeight = (F(a, 1) == 0.0f ? 1.0f : F(a, 1)) * w->scale;
+}
+void P_GroupPolygon(ScriptValue&, CPhysicsWorld* w, ScriptValue*) {
+    P(w).pending.shape = PhysicsGroupDef::Polygon;
+    P(w).pending.points.clear();
+}
+void P_GroupAddPoint(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    PhysicsGroupDef& d = P(w).pending;
+    if (d.shape != PhysicsGroupDef::Polygon || d.points.size() >= 16) return;
+    d.points.push_back(F(a, 0) * w->scale);
+    d.points.push_back(F(a, 1) * w->scale);
+}
+void P_GroupEnd(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).EndGroup()); }
+void P_GroupJoin(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).JoinGroups(I(a, 0), I(a, 1)); }
+void P_GroupDelete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).DeleteGroup(I(a, 0)); }
+void P_GroupCount(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    r.setReal(g ? g->count : 0);
+}
+void P_GroupGetData(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    r.setReal(-1.0);
+    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    if (!Buffer_Get(I(a, 1))) return Report("Illegal Buffer Index");
+    if (g && g->count > 0) PhysicsParticles_WriteData(P(w), w->scale, I(a, 1), U(a, 2), g->first, g->first + g->count);
+}
+void P_GroupMass(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) { r.setReal(P(w).GroupMass(I(a, 0))); }
+void P_GroupInertia(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) { r.setReal(P(w).GroupInertia(I(a, 0))); }
+void P_GroupCentreX(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    float x, y;
+    P(w).GroupCentre(I(a, 0), &x, &y);
+    r.setReal(x / w->scale);
+}
+void P_GroupCentreY(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    float x, y;
+    P(w).GroupCentre(I(a, 0), &x, &y);
+    r.setReal(y / w->scale);
+}
+void P_GroupVelX(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    float x, y;
+    P(w).GroupVelocity(I(a, 0), &x, &y);
+    r.setReal(x / w->scale);
+}
+void P_GroupVelY(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    float x, y;
+    P(w).GroupVelocity(I(a, 0), &x, &y);
+    r.setReal(y / w->scale);
+}
+void P_GroupAngVel(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    r.setReal(P(w).GroupAngularVelocity(I(a, 0)) * 180.0f / kPiF);
+}
+void P_GroupX(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    r.setReal(g ? g->x / w->scale : 0.0);
+}
+void P_GroupY(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    r.setReal(g ? g->y / w->scale : 0.0);
+}
+void P_GroupAngle(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    r.setReal(g ? std::atan2(std::sin(g->angle), std::cos(g->angle)) * 180.0f / kPiF : 0.0);
+}
+void P_SetGroupFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    if (g) P(w).groups[I(a, 0)].groupFlags = U(a, 1);
+}
+void P_GetGroupFlags(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
+    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    r.setReal(g ? g->groupFlags : 0);
+}
+void P_GetMaxCount(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).maxCount); }
+void P_GetRadius(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).radius / w->scale); }
+void P_GetDensity(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).density); }
+void P_GetDamping(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).damping); }
+void P_GetGravityScale(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).gravityScale); }
+void P_SetMaxCount(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).maxCount = std::max(0, I(a, 0)); }
+void P_SetRadius(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    // A radius of nothing would make every group fill loop without end.
+    const float r = F(a, 0) * w->scale;
+    if (r > 0.0f) P(w).radius = r;
+}
+void P_SetDensity(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    if (F(a, 0) > 0.0f) P(w).density = F(a, 0);
+}
+void P_SetDamping(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).damping = F(a, 0); }
+void P_SetGravityScale(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).gravityScale = F(a, 0); }
+
 
 
 struct Registration {
@@ -535,6 +702,7 @@ struct Registration {
     int32_t argc;
     const char* prefix;  // particle builtins: the no-world message prefix
     bool minusOne;       // particle builtins: -1 without a world
+    ParticleFnImpl particle = nullptr;  // particle builtins with a world
 };
 
 const Registration kRegistrations[] = {
@@ -592,62 +760,67 @@ const Registration kRegistrations[] = {
     {"physics_joint_get_value", F_JointGetValue, 2, nullptr, false},
     {"physics_joint_set_value", F_JointSetValue, 3, nullptr, false},
     {"physics_joint_delete", F_JointDelete, 1, nullptr, false},
-    {"physics_particle_create", nullptr, 8, "physics_particle_create()", true},
-    {"physics_particle_delete", nullptr, 1, "physics_particle_delete()", false},
-    {"physics_particle_delete_region_circle", nullptr, 3, "physics_particle_delete_region_circle()", false},
-    {"physics_particle_delete_region_box", nullptr, 4, "physics_particle_delete_region_box()", false},
-    {"physics_particle_delete_region_poly", nullptr, 1, "physics_particle_delete_region_poly()", false},
-    {"physics_particle_set_flags", nullptr, 2, "physics_particle_group_delete()", false},
-    {"physics_particle_set_category_flags", nullptr, 2, "physics_particle_group_delete()", false},
+    {"physics_particle_create", nullptr, 8, "physics_particle_create()", true, P_Create},
+    {"physics_particle_delete", nullptr, 1, "physics_particle_delete()", false, P_Delete},
+    {"physics_particle_delete_region_circle", nullptr, 3, "physics_particle_delete_region_circle()", false, P_DeleteCircle},
+    {"physics_particle_delete_region_box", nullptr, 4, "physics_particle_delete_region_box()", false, P_DeleteBox},
+    {"physics_particle_delete_region_poly", nullptr, 1, "physics_particle_delete_region_poly()", false, P_DeletePoly},
+    {"physics_particle_set_flags", nullptr, 2, "physics_particle_group_delete()", false, P_SetFlags},
+    {"physics_particle_set_category_flags", nullptr, 2, "physics_particle_group_delete()", false, P_SetCategoryFlags},
     {"physics_particle_draw", nullptr, 4, "physics_particles_draw()", false},
     {"physics_particle_draw_ext", nullptr, 9, "physics_particles_draw()", false},
-    {"physics_particle_count", nullptr, 0, "physics_particle_count()", true},
-    {"physics_particle_get_data", nullptr, 2, "physics_particle_data()", true},
-    {"physics_particle_get_data_particle", nullptr, 3, "physics_particle_get_data_particle()", true},
-    {"physics_particle_group_begin", nullptr, 12, "physics_particle_group_begin()", false},
-    {"physics_particle_group_circle", nullptr, 1, "physics_particle_group_circle()", false},
-    {"physics_particle_group_box", nullptr, 2, "physics_particle_group_box()", false},
-    {"physics_particle_group_polygon", nullptr, 0, "physics_particle_group_polygon()", false},
-    {"physics_particle_group_add_point", nullptr, 2, "physics_particle_group_add_point()", false},
-    {"physics_particle_group_end", nullptr, 0, "physics_particle_group_end()", true},
-    {"physics_particle_group_join", nullptr, 2, "physics_particle_group_join()", false},
-    {"physics_particle_group_delete", nullptr, 1, "physics_particle_group_delete()", false},
-    {"physics_particle_group_count", nullptr, 1, "physics_particle_group_count()", true},
-    {"physics_particle_group_get_data", nullptr, 3, "physics_particle_group_get_data()", true},
-    {"physics_particle_group_get_mass", nullptr, 1, "physics_particle_group_get_mass()", true},
-    {"physics_particle_group_get_inertia", nullptr, 1, "physics_particle_group_get_inertia()", true},
-    {"physics_particle_group_get_centre_x", nullptr, 1, "physics_particle_group_get_centre_x()", true},
-    {"physics_particle_group_get_centre_y", nullptr, 1, "physics_particle_group_get_centre_y()", true},
-    {"physics_particle_group_get_vel_x", nullptr, 1, "physics_particle_group_get_vel_x()", true},
-    {"physics_particle_group_get_vel_y", nullptr, 1, "physics_particle_group_get_vel_y()", true},
-    {"physics_particle_group_get_ang_vel", nullptr, 1, "physics_particle_group_get_x()", true},
-    {"physics_particle_group_get_x", nullptr, 1, "physics_particle_group_get_x()", true},
-    {"physics_particle_group_get_y", nullptr, 1, "physics_particle_group_get_y()", true},
-    {"physics_particle_group_get_angle", nullptr, 1, "physics_particle_group_get_angle()", true},
-    {"physics_particle_set_group_flags", nullptr, 2, "physics_particle_group_delete()", false},
-    {"physics_particle_get_group_flags", nullptr, 1, "physics_particle_create()", true},
-    {"physics_particle_get_max_count", nullptr, 0, "physics_particle_max_count()", true},
-    {"physics_particle_get_radius", nullptr, 0, "physics_particle_radius()", true},
-    {"physics_particle_get_density", nullptr, 0, "physics_particle_density()", true},
-    {"physics_particle_get_damping", nullptr, 0, "physics_particle_damping()", true},
-    {"physics_particle_get_gravity_scale", nullptr, 0, "physics_particle_gravity_scale()", true},
-    {"physics_particle_set_max_count", nullptr, 1, "physics_particle_set_max_count()", false},
-    {"physics_particle_set_radius", nullptr, 1, "physics_particle_set_radius()", false},
-    {"physics_particle_set_density", nullptr, 1, "physics_particle_set_density()", false},
-    {"physics_particle_set_damping", nullptr, 1, "physics_particle_set_damping()", false},
-    {"physics_particle_set_gravity_scale", nullptr, 1, "physics_particle_set_gravity_scale()", false},
+    {"physics_particle_count", nullptr, 0, "physics_particle_count()", true, P_Count},
+    {"physics_particle_get_data", nullptr, 2, "physics_particle_data()", true, P_GetData},
+    {"physics_particle_get_data_particle", nullptr, 3, "physics_particle_get_data_particle()", true, P_GetDataParticle},
+    {"physics_particle_group_begin", nullptr, 12, "physics_particle_group_begin()", false, P_GroupBegin},
+    {"physics_particle_group_circle", nullptr, 1, "physics_particle_group_circle()", false, P_GroupCircle},
+    {"physics_particle_group_box", nullptr, 2, "physics_particle_group_box()", false, P_GroupBox},
+    {"physics_particle_group_polygon", nullptr, 0, "physics_particle_group_polygon()", false, P_GroupPolygon},
+    {"physics_particle_group_add_point", nullptr, 2, "physics_particle_group_add_point()", false, P_GroupAddPoint},
+    {"physics_particle_group_end", nullptr, 0, "physics_particle_group_end()", true, P_GroupEnd},
+    {"physics_particle_group_join", nullptr, 2, "physics_particle_group_join()", false, P_GroupJoin},
+    {"physics_particle_group_delete", nullptr, 1, "physics_particle_group_delete()", false, P_GroupDelete},
+    {"physics_particle_group_count", nullptr, 1, "physics_particle_group_count()", true, P_GroupCount},
+    {"physics_particle_group_get_data", nullptr, 3, "physics_particle_group_get_data()", true, P_GroupGetData},
+    {"physics_particle_group_get_mass", nullptr, 1, "physics_particle_group_get_mass()", true, P_GroupMass},
+    {"physics_particle_group_get_inertia", nullptr, 1, "physics_particle_group_get_inertia()", true, P_GroupInertia},
+    {"physics_particle_group_get_centre_x", nullptr, 1, "physics_particle_group_get_centre_x()", true, P_GroupCentreX},
+    {"physics_particle_group_get_centre_y", nullptr, 1, "physics_particle_group_get_centre_y()", true, P_GroupCentreY},
+    {"physics_particle_group_get_vel_x", nullptr, 1, "physics_particle_group_get_vel_x()", true, P_GroupVelX},
+    {"physics_particle_group_get_vel_y", nullptr, 1, "physics_particle_group_get_vel_y()", true, P_GroupVelY},
+    {"physics_particle_group_get_ang_vel", nullptr, 1, "physics_particle_group_get_x()", true, P_GroupAngVel},
+    {"physics_particle_group_get_x", nullptr, 1, "physics_particle_group_get_x()", true, P_GroupX},
+    {"physics_particle_group_get_y", nullptr, 1, "physics_particle_group_get_y()", true, P_GroupY},
+    {"physics_particle_group_get_angle", nullptr, 1, "physics_particle_group_get_angle()", true, P_GroupAngle},
+    {"physics_particle_set_group_flags", nullptr, 2, "physics_particle_group_delete()", false, P_SetGroupFlags},
+    {"physics_particle_get_group_flags", nullptr, 1, "physics_particle_create()", true, P_GetGroupFlags},
+    {"physics_particle_get_max_count", nullptr, 0, "physics_particle_max_count()", true, P_GetMaxCount},
+    {"physics_particle_get_radius", nullptr, 0, "physics_particle_radius()", true, P_GetRadius},
+    {"physics_particle_get_density", nullptr, 0, "physics_particle_density()", true, P_GetDensity},
+    {"physics_particle_get_damping", nullptr, 0, "physics_particle_damping()", true, P_GetDamping},
+    {"physics_particle_get_gravity_scale", nullptr, 0, "physics_particle_gravity_scale()", true, P_GetGravityScale},
+    {"physics_particle_set_max_count", nullptr, 1, "physics_particle_set_max_count()", false, P_SetMaxCount},
+    {"physics_particle_set_radius", nullptr, 1, "physics_particle_set_radius()", false, P_SetRadius},
+    {"physics_particle_set_density", nullptr, 1, "physics_particle_set_density()", false, P_SetDensity},
+    {"physics_particle_set_damping", nullptr, 1, "physics_particle_set_damping()", false, P_SetDamping},
+    {"physics_particle_set_gravity_scale", nullptr, 1, "physics_particle_set_gravity_scale()", false, P_SetGravityScale},
 };
 constexpr int32_t kRegistrationCount = static_cast<int32_t>(sizeof(kRegistrations) / sizeof(kRegistrations[0]));
 static_assert(sizeof(kRegistrations) / sizeof(kRegistrations[0]) == 98);
 
-// The particle layer is not built yet: every particle builtin answers as
-// it does without a world. Its message texts are prebuilt at start-up.
+// The particle builtins check the world first; their no-world texts are
+// prebuilt at start-up.
 std::string g_ParticleMessages[kRegistrationCount];
 
 template <int32_t N>
-void ParticleUnbuilt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    if (kRegistrations[N].minusOne) result.setReal(-1.0);
-    Report(g_ParticleMessages[N].c_str());
+void ParticleUnbuilt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    CPhysicsWorld* w = World();
+    if (!w) {
+        if (kRegistrations[N].minusOne) result.setReal(-1.0);
+        return Report(g_ParticleMessages[N].c_str());
+    }
+    // Drawing the particles is not built: it draws nothing.
+    if (kRegistrations[N].particle) kRegistrations[N].particle(result, w, args);
 }
 
 template <int32_t... N>

@@ -16,6 +16,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
 #include "engine/sim/physics_joint.h"
+#include "engine/sim/physics_particles.h"
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -137,7 +138,10 @@ void CPhysicsObject::SetAngularVelocity(float degrees) {
 // ---- World ----
 
 CPhysicsWorld::CPhysicsWorld(int32_t speed, float pixelsToMetres)
-    : scale(pixelsToMetres), updateSpeed(speed), callbacks(std::make_unique<PhysicsWorldCallbacks>()) {
+    : scale(pixelsToMetres),
+      updateSpeed(speed),
+      callbacks(std::make_unique<PhysicsWorldCallbacks>()),
+      particles(std::make_unique<PhysicsParticleSystem>()) {
     world = new b2World(b2Vec2(0.0f, 10.0f));
     callbacks->owner = this;
     world->SetContactFilter(callbacks.get());
@@ -518,7 +522,9 @@ void PhysicsWorldUpdate(CPhysicsWorld* w, int32_t roomSpeed, bool pathsPresent) 
         // Mended: a huge update speed against a slow room made the sub-step
         // loop run without practical end; it is capped.
         for (int32_t n = 0; e > 0.0f && n < kPhysicsMaxSubSteps; ++n) {
-            w->world->Step(e > 1.0f ? dt : dt * e, w->iterations, w->iterations);
+            const float h = e > 1.0f ? dt : dt * e;
+            w->world->Step(h, w->iterations, w->iterations);
+            w->particles->Step(h, w->world->GetGravity().x, w->world->GetGravity().y);
             e -= 1.0f;
         }
     }
