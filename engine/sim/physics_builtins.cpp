@@ -237,8 +237,32 @@ BUILTIN_FUNCTION(F_MassProperties) {
 BUILTIN_FUNCTION(F_DrawDebug) { NeedWorld(); }
 BUILTIN_FUNCTION(F_TestOverlap) {
     result.setReal(0.0);
-    if (!NeedBody(self)) return;
-    NeedWorld();
+    b2Body* body;
+    CPhysicsWorld* w;
+    if (!BodyAndWorld(self, &body, &w)) return;
+    const b2Transform placed(b2Vec2(F(args, 0) * w->scale, F(args, 1) * w->scale), b2Rot(F(args, 2) * kPiF / 180.0f));
+    int32_t target = I(args, 3);
+    if (target == -1) target = self->id;
+    InstanceIterator it;
+    it.Begin(target, self, self);
+    for (CInstance* inst = it.Get(); inst; it.Next(), inst = it.Get()) {
+        if (inst->flags & (InstanceFlag::Deleted | InstanceFlag::Deactivated)) continue;
+        b2Body* other = inst->physicsObject ? inst->physicsObject->body.handle : nullptr;
+        if (!other) continue;
+        for (b2Fixture* fa = body->GetFixtureList(); fa; fa = fa->GetNext()) {
+            for (b2Fixture* fb = other->GetFixtureList(); fb; fb = fb->GetNext()) {
+                // Mended: only the first child of a chain was tested, so a
+                // chain overlapped only along its first edge.
+                for (int32_t ca = 0; ca < fa->GetShape()->GetChildCount(); ++ca) {
+                    for (int32_t cb = 0; cb < fb->GetShape()->GetChildCount(); ++cb) {
+                        if (b2TestOverlap(fa->GetShape(), ca, fb->GetShape(), cb, placed, other->GetTransform())) {
+                            return result.setReal(1.0);
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 BUILTIN_FUNCTION(F_RemoveFixture) {
     result.setReal(-1.0);

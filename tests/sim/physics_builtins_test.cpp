@@ -192,4 +192,22 @@ TEST_F(PhysicsBuiltinsTest, BindingToAllGivesEachABodyAndTheGettersNeedOne) {
     EXPECT_GT(b->y, c->y) << "the impulse pushed b down faster than gravity alone moves c";
 }
 
+TEST_F(PhysicsBuiltinsTest, OverlapTestsEveryEdgeOfAChain) {
+    Call("physics_world_create", {0.1});
+    CInstance* probe = MakeIn(0, 0);
+    CInstance* wall = MakeIn(0, 0);
+    const double c = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_circle_shape", {c, 5});
+    Real("physics_fixture_bind", {c, -1}, probe);
+    // An open chain (0,0) -> (100,0) -> (100,100): its second edge is the
+    // vertical one at x 100.
+    const double ch = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_chain_shape", {ch, 0});
+    for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}}) Call("physics_fixture_add_point", {ch, double(x), double(y)});
+    Real("physics_fixture_bind", {ch, -1}, wall);
+    EXPECT_EQ(Real("physics_test_overlap", {50, 2, 0, double(wall->id)}, probe), 1.0) << "the first edge";
+    EXPECT_EQ(Real("physics_test_overlap", {98, 50, 0, double(wall->id)}, probe), 1.0) << "the second edge";
+    EXPECT_EQ(Real("physics_test_overlap", {50, 50, 0, double(wall->id)}, probe), 0.0);
+}
+
 }  // namespace
