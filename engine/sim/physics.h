@@ -130,6 +130,10 @@ struct CPhysicsWorld {
     // Destroys the body and frees the object.
     void DestroyObject(CPhysicsObject* object);
     int32_t AssignCategory(int32_t objectIndex);
+    // Debug views: the whole world with the script's flag bits; one body
+    // with its joints in the current draw colour.
+    void DrawDebug(uint32_t flags);
+    void DrawObject(const CPhysicsObject* object);
     void PushContact(b2Contact* contact);
     void ForgetFixture(b2Fixture* fixture);
 
@@ -145,5 +149,7 @@ constexpr int32_t kPhysicsMaxSubSteps = 256;
 
 // The room's physics world; none without physics.
 CPhysicsWorld* Room_GetPhysicsWorld(CRoom* room);
+// The library's draw bits for the script's debug flags.
+uint32_t Physics_DebugBits(uint32_t flags);
 // Installs the room hooks and the instance provider.
 void Physics_InstallHooks();

@@ -91,7 +91,9 @@ BUILTIN_FUNCTION(F_WorldUpdateIterations) {
     if (!Room_Current) return Report(kNoRoom);
     if (CPhysicsWorld* w = NeedWorld()) w->iterations = I(args, 0);
 }
-BUILTIN_FUNCTION(F_WorldDrawDebug) { NeedWorld(); }
+BUILTIN_FUNCTION(F_WorldDrawDebug) {
+    if (CPhysicsWorld* w = NeedWorld()) w->DrawDebug(DVGU32(args, 0));
+}
 BUILTIN_FUNCTION(F_PauseEnable) {
     CPhysicsWorld* w = World();
     if (!w) return Report((std::string("physics_pause_enable() ") + kNoWorld).c_str());
@@ -234,7 +236,10 @@ BUILTIN_FUNCTION(F_MassProperties) {
     b->SetMassData(&m);
     self->physicsObject->body.Pull();
 }
-BUILTIN_FUNCTION(F_DrawDebug) { NeedWorld(); }
+BUILTIN_FUNCTION(F_DrawDebug) {
+    CPhysicsWorld* w = NeedWorld();
+    if (w && self && self->physicsObject) w->DrawObject(self->physicsObject);
+}
 BUILTIN_FUNCTION(F_TestOverlap) {
     result.setReal(0.0);
     b2Body* body;
