@@ -15,6 +15,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libzip-dev libjson-c-dev
   libfreetype-dev fonts-dejavu-core
+  libbox2d-dev
 )
 # Machine-wide, so set-ups from different checkouts wait for each other.
 LOCK_DIR=/run/lock

@@ -31,6 +31,7 @@
 #include "engine/runner/room_switch.h"
 #include "engine/runner/timing_bars.h"
 #include "engine/runner/run_state.h"
+#include "engine/sim/physics.h"
 #include "engine/script/gc.h"
 #include "engine/instance/timeline.h"
 
@@ -275,11 +276,14 @@ void HandleTimelines() {
     }
 }
 
-bool HandleInstanceMovement(bool) {
+bool HandleInstanceMovement(bool anyPath) {
     ProfileSection section(ProfileMarker::HandleInstanceMovement);
     CRoom* room = Room_Current;
     if (!room) return false;
-    // A physics world of the room would move the instances here instead.
+    if (room->physicsWorld) {
+        PhysicsWorldUpdate(room->physicsWorld, room->speed, anyPath);
+        return true;
+    }
     const int64_t stamp = InstanceCreationStamp++;
     CInstance* next = nullptr;
     for (CInstance* inst = room->activeFirst; inst != nullptr; inst = next) {

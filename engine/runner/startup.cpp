@@ -122,6 +122,7 @@
 #include "engine/script/variable_names.h"
 #include "engine/sim/particle_effects.h"
 #include "engine/sim/path.h"
+#include "engine/sim/physics.h"
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
@@ -306,6 +307,8 @@ void Runner_InstallProviders() {
     Effect_SetFpsSource([] { return static_cast<int32_t>(g_FrameTiming.measuredFps); });
     Path_InstallDrawView();
     Path_InstallInstanceSource();
+    // Before the game data: rooms make their physics worlds as they load.
+    Physics_InstallHooks();
     Room_SetCursorDraw([] {
         CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
         if (!sprite) return;

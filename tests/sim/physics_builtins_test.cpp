@@ -1,0 +1,213 @@
+// The physics builtins on a running room: templates and their shapes,
+// binding to targets, the per-body getters and the answers without a world.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/room/room.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/runtime_error.h"
+#include "engine/sim/physics.h"
+#include "engine/sim/physics_fixture.h"
+#include "engine/sim/simulation.h"
+#include "engine/foundation/console.h"
+#include "tests/capture_console.h"
+#include "tests/instance/instance_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_Errors;
+void Capture(const char* message) { g_Errors.emplace_back(message); }
+
+class PhysicsBuiltinsTest : public inst_test::InstanceTest {
+protected:
+    void SetUp() override {
+        InstanceTest::SetUp();
+        int32_t id = -1;
+        if (!Function_Find("physics_world_create", &id)) InitPhysicsFunctions();
+        Physics_InstallHooks();
+        CPhysicsFixture_FreeAll();
+        AddObject(0)->usesPhysics = true;
+        Prepare();
+        Room_Current = &room;
+        Room_CurrentInstances = &room;
+        inst_test::g_HookRoom = &room;
+        g_Errors.clear();
+        Error_SetCaptureHook(Capture);
+        saved_ = MainConsole;
+        MainConsole = &console_;
+    }
+    // Every report since the last call (fatal ones captured, the others
+    // from the console), and forgets them.
+    std::string Reports() {
+        std::string text = console_.text;
+        for (const std::string& e : g_Errors) text += e;
+        console_.text.clear();
+        g_Errors.clear();
+        Error_ResetState();
+        return text;
+    }
+    bool Reported(const std::string& what) {
+        const std::string text = Reports();
+        const bool found = text.find(what) != std::string::npos;
+        EXPECT_TRUE(found) << "wanted: " << what << "\ngot: " << text;
+        return found;
+    }
+    void TearDown() override {
+        while (room.activeFirst) delete room.activeFirst;
+        delete room.physicsWorld;
+        room.physicsWorld = nullptr;
+        Room_Current = nullptr;
+        Room_CurrentInstances = nullptr;
+        Error_SetCaptureHook(nullptr);
+        MainConsole = saved_;
+        CPhysicsFixture_FreeAll();
+        InstanceTest::TearDown();
+    }
+    CInstance* MakeIn(float x, float y) {
+        auto* i = new CInstance(inst_test::g_HookNextId++, 0, true, x, y);
+        room.InsertByDepth(i);
+        Instance_AddToIdMap(i);
+        return i;
+    }
+    ScriptValue Call(const char* name, std::vector<double> args, CInstance* self = nullptr) {
+        int32_t id = -1;
+        EXPECT_TRUE(Function_Find(name, &id)) << name;
+        BuiltinEntry* entry = nullptr;
+        BuiltinFunction fn = nullptr;
+        int32_t argc = 0;
+        Function_GetEntry(id, &entry, &fn, &argc);
+        EXPECT_EQ(argc, static_cast<int32_t>(args.size())) << name;
+        std::vector<ScriptValue> values;
+        for (double a : args) values.push_back(ScriptValue::Real(a));
+        ScriptValue result = ScriptValue::Undefined();
+        fn(result, self, self, static_cast<int>(values.size()), values.data());
+        return result;
+    }
+    double Real(const char* name, std::vector<double> args, CInstance* self = nullptr) {
+        ScriptValue v = Call(name, std::move(args), self);
+        return v.is(ValueKind::Real) ? v.real : std::nan("");
+    }
+    CRoom room;
+    test_support::CaptureConsole console_;
+    tagIConsole* saved_ = nullptr;
+};
+
+TEST_F(PhysicsBuiltinsTest, WithoutARoomOrWorldEachBuiltinSaysSo) {
+    const std::string noWorld = "The current room does not have a physics world representation";
+    Room_Current = nullptr;
+    Call("physics_world_gravity", {0, 10});
+    Reported("No room is available to create a physics world for");
+    Room_Current = &room;
+    Call("physics_world_gravity", {0, 10});
+    Reported(noWorld);
+    Call("physics_pause_enable", {1});
+    Reported("physics_pause_enable() " + noWorld);
+    EXPECT_EQ(Real("physics_fixture_bind", {1, -1}), -1.0);
+    Reported("The physics fixture does not exist");
+    Real("physics_fixture_create", {});
+    EXPECT_EQ(Real("physics_fixture_bind", {1, -1}), -1.0);
+    Reported("Cannot bind a fixture if no physics world exists for the current room");
+    EXPECT_EQ(Real("physics_particle_get_data", {0, 0}), -1.0);
+    Reported("physics_particle_data() " + noWorld);
+    EXPECT_TRUE(Call("physics_particle_set_radius", {4}).is(ValueKind::Undefined));
+    Reported("physics_particle_set_radius() " + noWorld);
+    Call("physics_joint_delete", {1});
+    Reported(noWorld);
+}
+
+TEST_F(PhysicsBuiltinsTest, TemplatesTakeClockwisePolygonsUpToEightPoints) {
+    Call("physics_world_create", {0.1});
+    ASSERT_NE(room.physicsWorld, nullptr);
+    EXPECT_EQ(Real("physics_fixture_create", {}), 1.0);
+    EXPECT_EQ(Real("physics_fixture_create", {}), 2.0);
+    Call("physics_fixture_set_polygon_shape", {1});
+    for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) Call("physics_fixture_add_point", {1, double(x), double(y)});
+    EXPECT_EQ(Reports(), "");
+    EXPECT_EQ(CPhysicsFixture_Find(1)->points.size(), 8u);
+    EXPECT_FLOAT_EQ(CPhysicsFixture_Find(1)->points[2], 1.0f) << "pixels times the scale";
+
+    Call("physics_fixture_set_polygon_shape", {2});
+    Call("physics_fixture_add_point", {2, 0, 0});
+    Call("physics_fixture_add_point", {2, 0, 10});
+    EXPECT_EQ(Reports(), "");
+    Call("physics_fixture_add_point", {2, 10, 10});
+    Reported("ERROR: The polygon shape for fixture 2 is concave or ordered anti-clockwise");
+
+    // A ninth point is refused by the builtin's own message only.
+    CPhysicsFixture* f = CPhysicsFixture_Find(1);
+    f->SetPolygon();
+    EXPECT_TRUE(f->points.empty());
+    for (int i = 0; i < 8; ++i) {
+        const double a = 2.0 * M_PI * i / 8.0;  // clockwise on screen
+        ASSERT_TRUE(f->AddPoint(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)))) << i;
+    }
+    EXPECT_EQ(Reports(), "");
+    Call("physics_fixture_add_point", {1, 0, 0});
+    Reported("no more than 8 points");
+
+    EXPECT_FALSE(CPhysicsFixture_Find(3));
+    Call("physics_fixture_delete", {2});
+    EXPECT_FALSE(CPhysicsFixture_Find(2));
+    EXPECT_EQ(Real("physics_fixture_create", {}), 3.0) << "ids are never reused";
+}
+
+TEST_F(PhysicsBuiltinsTest, BindingToAllGivesEachABodyAndTheGettersNeedOne) {
+    Call("physics_world_create", {0.1});
+    CInstance* a = MakeIn(10, 10);
+    CInstance* b = MakeIn(50, 10);
+    CInstance* c = MakeIn(90, 10);
+    const double f = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_circle_shape", {f, 5});
+    Call("physics_fixture_set_density", {f, 1});
+    Call("physics_fixture_set_friction", {f, -3});
+    EXPECT_EQ(Real("physics_fixture_bind", {f, -3}, a), 0.0);
+    for (CInstance* i : {a, b, c}) ASSERT_NE(i->physicsObject, nullptr);
+    EXPECT_EQ(room.physicsWorld->world->GetBodyCount(), 3);
+    EXPECT_EQ(Real("physics_fixture_bind", {f, -1}, a), 1.0) << "a second fixture on the same body";
+    EXPECT_EQ(room.physicsWorld->world->GetBodyCount(), 3);
+
+    EXPECT_EQ(Real("physics_get_friction", {0}, a), 0.0) << "negative friction becomes 0";
+    EXPECT_EQ(Real("physics_get_density", {1}, a), 1.0);
+    EXPECT_EQ(Real("physics_get_density", {7}, a), 0.0) << "no such fixture on the body";
+    EXPECT_EQ(Real("physics_set_restitution", {1, 0.5}, a), 0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(Real("physics_get_restitution", {1}, a)), 0.5f);
+    EXPECT_EQ(Real("physics_remove_fixture", {-1, 1}, a), 1.0);
+    EXPECT_EQ(Real("physics_remove_fixture", {-1, 1}, a), 0.0);
+
+    CInstance* bare = MakeIn(0, 0);
+    Reports();
+    EXPECT_EQ(Real("physics_get_friction", {0}, bare), -1.0);
+    Reported("The instance does not have an associated physics representation");
+
+    // Mass data the library would abort on (no inertia about the centre).
+    Call("physics_mass_properties", {2, 0, 0, 0}, b);
+    EXPECT_FLOAT_EQ(b->physicsObject->body.mass, 2.0f);
+    Call("physics_apply_impulse", {50, 10, 0, 4}, b);
+    PhysicsWorldUpdate(room.physicsWorld, 30, false);
+    EXPECT_GT(b->y, c->y) << "the impulse pushed b down faster than gravity alone moves c";
+}
+
+TEST_F(PhysicsBuiltinsTest, OverlapTestsEveryEdgeOfAChain) {
+    Call("physics_world_create", {0.1});
+    CInstance* probe = MakeIn(0, 0);
+    CInstance* wall = MakeIn(0, 0);
+    const double c = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_circle_shape", {c, 5});
+    Real("physics_fixture_bind", {c, -1}, probe);
+    // An open chain (0,0) -> (100,0) -> (100,100): its second edge is the
+    // vertical one at x 100.
+    const double ch = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_chain_shape", {ch, 0});
+    for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}}) Call("physics_fixture_add_point", {ch, double(x), double(y)});
+    Real("physics_fixture_bind", {ch, -1}, wall);
+    EXPECT_EQ(Real("physics_test_overlap", {50, 2, 0, double(wall->id)}, probe), 1.0) << "the first edge";
+    EXPECT_EQ(Real("physics_test_overlap", {98, 50, 0, double(wall->id)}, probe), 1.0) << "the second edge";
+    EXPECT_EQ(Real("physics_test_overlap", {50, 50, 0, double(wall->id)}, probe), 0.0);
+}
+
+}  // namespace
