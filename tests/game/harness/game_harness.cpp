@@ -552,7 +552,9 @@ void GameHarness::Start() {
     }
     for (const fs::directory_entry& e : fs::directory_iterator(data, ec)) {
         if (e.path().filename() == "game.unx" && options_.room) continue;
-        fs::create_symlink(fs::absolute(e.path()), fs::path(dir_) / "assets" / e.path().filename(), ec);
+        const fs::path to = fs::path(dir_) / "assets" / e.path().filename();
+        fs::create_symlink(fs::absolute(e.path()), to, ec);
+        if (ec) fs::copy_file(e.path(), to, ec);  // a folder without links
     }
     if (options_.room) {
         bool exists = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/game/harness/game_harness.h"
+#include "tools/gamepack/sources/json_source.h"
 #include "tools/gamepack/sources/rules.h"
 
 using harness::GameHarness;
@@ -23,16 +24,28 @@ namespace {
 
 double Num(const gs::Val& v) { return v.num().value(); }
 
-// Layers the rule table requires in a room (the layers the game's code looks
-// up by name there).
-std::vector<std::string> RequiredLayers(const std::string& room) {
-    std::vector<std::string> layers;
+// The layers of a room: those its source gives it (gamepack refuses a name
+// the identity lists do not hold) and those the rule table requires there
+// (the layers the game's code looks up by name).
+std::set<std::string> RoomLayers(const std::string& room) {
+    std::set<std::string> layers;
+    const std::string file = std::string(GAMEDATA_DIR) + "/rooms/" + room + ".json";
+    const gamepack::src::JsonFile source = gamepack::src::JsonFile::Load(file, file);
+    gamepack::src::Fields fields = source.Root().Object();
+    for (const gamepack::src::Value& layer : fields.Required("layers").Array(1))
+        layers.insert(layer.Object().Required("name").String());
     for (const gamepack::src::Rule& rule : gamepack::src::GameRules()) {
         if (rule.kind != gamepack::src::RuleKind::RoomHasLayer) continue;
         for (const std::string& r : rule.rooms)
-            if (r == room) layers.push_back(rule.layer);
+            if (r == room) layers.insert(rule.layer);
     }
     return layers;
+}
+
+bool Listed(const std::string& layer) {
+    for (const char* name : lay::kName)
+        if (layer == name) return true;
+    return false;
 }
 
 }  // namespace
@@ -54,8 +67,7 @@ TEST(GameHarness, RealGameRunsInItsFirstRoomWithoutAnError) {
     EXPECT_GE(h.GL().drawCalls, 120u) << "the room's background is drawn every frame";
 }
 
-// Every room of the room order, in turn, with the layers the code looks up
-// there.
+// Every room of the room order, in turn, with its layers.
 TEST(GameHarness, GotoReachesEveryRoomAndItsLayersExist) {
     GameHarness h;
     ASSERT_TRUE(h.Started());
@@ -68,8 +80,12 @@ TEST(GameHarness, GotoReachesEveryRoomAndItsLayersExist) {
         const gs::Val name = h.Call("room_get_name", {room});
         ASSERT_NE(name.text(), nullptr);
         EXPECT_STREQ(name.text(), rm::kName[room]);
-        for (const std::string& layer : RequiredLayers(rm::kName[room]))
+        const std::set<std::string> layers = RoomLayers(rm::kName[room]);
+        EXPECT_FALSE(layers.empty());
+        for (const std::string& layer : layers) {
+            EXPECT_TRUE(Listed(layer)) << layer;
             EXPECT_GE(Num(h.Call("layer_get_id", {layer.c_str()})), 0) << "layer " << layer;
+        }
         // A name the code only makes at run time is no layer of the source.
         EXPECT_EQ(Num(h.Call("layer_get_id", {lay::TEMP_LAYER_RINGS})), -1);
     }
