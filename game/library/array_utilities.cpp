@@ -16,9 +16,7 @@ GS_SCRIPT(array_push) {
 
 // (array) -> a whole number from 0 to its length - 1 from the seeded random
 // list (0 for an empty array); uses up one value of the list.
-GS_SCRIPT(array_randomindex) {
-    return F.ret(F.script(krl_Script_sirandom, F.call(bi::array_length_1d, F.arg(0)) - 1));
-}
+GS_SCRIPT(array_randomindex) { return F.ret(F.script(krl_Script_sirandom, F.call(bi::array_length_1d, F.arg(0)) - 1)); }
 
 // (array, index) -> a new array of the elements of row 0 but the one at
 // index (an index that matches none removes nothing).

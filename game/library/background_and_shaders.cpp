@@ -54,8 +54,10 @@ GS_SCRIPT(scr_applyclipshader) {
     const gs::Val w = F.call(bi::surface_get_width, surface);
     const gs::Val h = F.call(bi::surface_get_height, surface);
     const gs::Val hw = w / 2, hh = h / 2;
-    if (F.argc() >= 1 && !F.arg(0)) gs::shader_set(F, sh::sh_clip_outside);
-    else gs::shader_set(F, sh::sh_clip);
+    if (F.argc() >= 1 && !F.arg(0))
+        gs::shader_set(F, sh::sh_clip_outside);
+    else
+        gs::shader_set(F, sh::sh_clip);
     // Both clip shaders declare the mask and the rectangle alike, so they are
     // looked up on sh_clip whichever is set.
     const gs::Val sampler = F.call(bi::shader_get_sampler_index, sh::sh_clip, "u_mask");

@@ -59,13 +59,13 @@ GS_SCRIPT(draw_bezier) {
     // large to count to never met the loop's end test, and the loop ran for
     // ever. The loop now ends at the first count that is not below steps
     // (the same passes for a whole count of 0 or more), and a count beyond
-    // counting draws nothing.
-    const bool countable = gs::abs(F, steps) <= kLargestCount;
+    // counting (or no number) draws nothing.
+    const gs::Real count = steps.num();
+    const bool countable = count <= kLargestCount && count >= -kLargestCount;
     gs::Val list = F.call(bi::array_create, countable ? steps : gs::Val(0));
-    for (gs::Val i = 0; countable && i < steps; ++i) {
+    for (gs::Val i = 0; countable && i < count; ++i) {
         const gs::Val t = (i + 1) / steps;
-        const gs::Val p =
-            F.script(krl_Script_bezier_curve_point_find, t, p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y);
+        const gs::Val p = F.script(krl_Script_bezier_curve_point_find, t, p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y);
         const gs::Val dx = (p[0] - prev[0]) * 1.02;
         const gs::Val dy = (p[1] - prev[1]) * 1.02;
         if (width > 0) F.call(bi::draw_line_width, prev[0], prev[1], prev[0] + dx, prev[1] + dy, width);
@@ -96,8 +96,8 @@ GS_SCRIPT(draw_bezier_rotated) {
         px[k] = (x + F.call(bi::lengthdir_x, along[k], angle)) + F.call(bi::lengthdir_x, across[k], angle - 90);
         py[k] = (y + F.call(bi::lengthdir_y, along[k], angle)) + F.call(bi::lengthdir_y, across[k], angle - 90);
     }
-    const gs::Val list = F.script(krl_Script_draw_bezier, px[0], py[0], px[1] - px[0], py[1] - py[0],
-                                  px[2] - px[0], py[2] - py[0], px[3] - px[0], py[3] - py[0], width, steps);
+    const gs::Val list = F.script(krl_Script_draw_bezier, px[0], py[0], px[1] - px[0], py[1] - py[0], px[2] - px[0],
+                                  py[2] - py[0], px[3] - px[0], py[3] - py[0], width, steps);
     if (width > 0) {
         F.call(bi::draw_circle, px[0], py[0], width * 0.5, 0);
         F.call(bi::draw_circle, px[3], py[3], width * 0.5, 0);

@@ -130,13 +130,15 @@ GS_SCRIPT(draw_sprite_repeat) {
     const gs::Val c0 = F.arg(3), c1 = F.arg(4), r0 = F.arg(5), r1 = F.arg(6);
     const gs::Val w = F.call(bi::sprite_get_width, sprite);
     const gs::Val h = F.call(bi::sprite_get_height, sprite);
-    // Mended: a range bound that is infinite, or too large for the counter to
-    // grow by 1, kept the loop running for ever; such a range draws nothing.
-    for (const gs::Val& bound : {c0, c1, r0, r1}) {
-        if (gs::abs(F, bound) > kLargestCount) return;
+    // Mended: a range bound that is infinite, too large for the counter to
+    // grow by 1, or no number kept the loop running for ever; such a range
+    // draws nothing.
+    const gs::Real last[] = {c1.num(), r1.num()};
+    for (const gs::Real bound : {c0.num(), last[0], r0.num(), last[1]}) {
+        if (!(bound <= kLargestCount && bound >= -kLargestCount)) return;
     }
-    for (gs::Val i = c0; i <= c1; ++i) {
-        for (gs::Val j = r0; j <= r1; ++j) {
+    for (gs::Val i = c0; i <= last[0]; ++i) {
+        for (gs::Val j = r0; j <= last[1]; ++j) {
             gs::draw_sprite_ext(F, sprite, 0, x + w * i, y + h * j, F.me(bv::image_xscale), F.me(bv::image_yscale),
                                 F.me(bv::image_angle), F.me(bv::image_blend), F.me(bv::image_alpha));
         }

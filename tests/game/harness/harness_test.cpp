@@ -358,7 +358,7 @@ TEST(GameHarness, TheCallObserverCountsGameCalls) {
     {
         GameHarness h;
         ASSERT_TRUE(h.Started());
-        h.Calls().Clear();  // what the game's own start-up code called
+        h.Calls().Clear();  // the calls of the game's start-up scripts
         DVObjectBase* self = nullptr;
         DVObjectBase* other = nullptr;
         gs::Frame F("harness_test", __LINE__, self, other);
