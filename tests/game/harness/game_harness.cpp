@@ -53,8 +53,7 @@ void gs::PrintTo(const Val& value, std::ostream* os) {
     const ScriptValue* v = value.raw();
     if (const char* text = value.text()) {
         *os << '"' << text << '"';
-    } else if (v->is(ValueKind::Real) || v->is(ValueKind::Int32) || v->is(ValueKind::Int64) ||
-               v->is(ValueKind::Bool)) {
+    } else if (v->is(ValueKind::Real) || v->is(ValueKind::Int32) || v->is(ValueKind::Int64) || v->is(ValueKind::Bool)) {
         *os << ScriptValue_ToReal(v);
     } else {
         *os << "<" << ScriptValue_KindName(v) << ">";
@@ -133,7 +132,7 @@ void WarpPointer(int32_t x, int32_t y) {
 void SwapInterval(int32_t) {}
 void RequestReset() { g_DisplayResetCountdown = 1; }
 
-const DisplayHost kHeadlessHost{MonitorSize,  ClientSize,    Fullscreen,   NoCursor,        ResetWindow,
+const DisplayHost kHeadlessHost{MonitorSize,     ClientSize,  Fullscreen,   NoCursor,     ResetWindow,
                                 PointerPosition, WarpPointer, SwapInterval, RequestReset, PointerPosition};
 
 bool g_RecordGl = false;
@@ -229,8 +228,8 @@ public:
     // triggers, guide (gp_select), start, sticks, then the four hat ways.
     void Button(int gpButton, bool down) {
         const int i = gpButton - static_cast<int>(k::gp_face1);
-        static const int kCodes[12] = {BTN_A,  BTN_B,     BTN_X,     BTN_Y,      BTN_TL,    BTN_TR,
-                                       ABS_Z,  ABS_RZ,    BTN_MODE,  BTN_START,  BTN_THUMBL, BTN_THUMBR};
+        static const int kCodes[12] = {BTN_A, BTN_B,  BTN_X,    BTN_Y,     BTN_TL,     BTN_TR,
+                                       ABS_Z, ABS_RZ, BTN_MODE, BTN_START, BTN_THUMBL, BTN_THUMBR};
         if (i < 0 || i > 15) {
             ADD_FAILURE() << "not a gp_ button: " << gpButton;
             return;
@@ -261,8 +260,8 @@ public:
     }
 
 private:
-    static constexpr int kButtons[] = {BTN_A,      BTN_B,     BTN_X,      BTN_Y,      BTN_TL,    BTN_TR,
-                                       BTN_SELECT, BTN_START, BTN_MODE,   BTN_THUMBL, BTN_THUMBR};
+    static constexpr int kButtons[] = {BTN_A,      BTN_B,     BTN_X,    BTN_Y,      BTN_TL,    BTN_TR,
+                                       BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL, BTN_THUMBR};
     static constexpr int kAxes[] = {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ};
 
     int AxisValue(int code) const {
@@ -346,8 +345,8 @@ size_t FindChunk(const std::vector<uint8_t>& f, size_t from, const char* id) {
 // for their place at the end of the file, and the room table's entry points
 // at it; every other byte stays. Fixture instances get fresh ids above the
 // game's last one, which the header then names.
-bool ReplaceRoom(std::vector<uint8_t>& file, const FixtureRoom& fixture,
-                 std::vector<std::pair<int32_t, int32_t>>* ids, std::string* error) {
+bool ReplaceRoom(std::vector<uint8_t>& file, const FixtureRoom& fixture, std::vector<std::pair<int32_t, int32_t>>* ids,
+                 std::string* error) {
     if (file.size() < 16 || std::memcmp(file.data(), "FORM", 4) != 0) {
         *error = "game.unx is no FORM file";
         return false;
@@ -369,7 +368,8 @@ bool ReplaceRoom(std::vector<uint8_t>& file, const FixtureRoom& fixture,
 
     gamepack::RoomDesc desc = fixture.desc;
     desc.present = true;
-    if (nameOffset != 0 && nameOffset < file.size()) desc.name = reinterpret_cast<const char*>(file.data() + nameOffset);
+    if (nameOffset != 0 && nameOffset < file.size())
+        desc.name = reinterpret_cast<const char*>(file.data() + nameOffset);
     desc.physicsFields = file[header + 1] >= 6;
 
     const int32_t lastId = static_cast<int32_t>(GetU32(file, header + 12));
@@ -388,7 +388,8 @@ bool ReplaceRoom(std::vector<uint8_t>& file, const FixtureRoom& fixture,
         for (int32_t& id : layer.instances) {
             auto it = renamed.find(id);
             if (it == renamed.end()) {
-                *error = "layer \"" + layer.name + "\" lists instance " + std::to_string(id) + ", which the room does not place";
+                *error = "layer \"" + layer.name + "\" lists instance " + std::to_string(id) +
+                         ", which the room does not place";
                 return false;
             }
             id = it->second;
@@ -699,8 +700,7 @@ int64_t GameHarness::RunUntilEnd(int64_t maxFrames) {
     TestHooks_SetOverrides(hooks);
     const int64_t run = MainLoop_FramesRun() - before;
     // Stopped by the limit, not by the game: it goes on with the next Step.
-    if (run >= maxFrames && g_RunState.newRoom != ROOM_GAME_END && g_RunState.newRoom != ROOM_ABORT &&
-        exits_.empty())
+    if (run >= maxFrames && g_RunState.newRoom != ROOM_GAME_END && g_RunState.newRoom != ROOM_ABORT && exits_.empty())
         g_RunState.running = true;
     return run;
 }
