@@ -102,18 +102,9 @@ TEST_F(GsTest, ListedNamesResolveAtLoad) {
     }
     EXPECT_EQ(bv::alarm.ref->id, Variable_FindBuiltin("alarm"));
 
-    const char* const shippedBuiltins[] = {
-#define BUILTIN(name) #name,
-#define BUILTIN_NAMED(ident, text) text,
-#include "game/identity/builtins.def"
-#undef BUILTIN
-#undef BUILTIN_NAMED
-        nullptr,
-    };
-    for (const char* const* name = shippedBuiltins; *name; ++name) {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Find(*name, &id) && id >= 0) << *name;
-    }
+    // The shipped game's builtins register by its header's format, which
+    // this fixture does not have: the game harness checks them on the real
+    // game (EveryShippedBuiltinResolvesInTheRealGame).
     const char* const shippedBuiltinVariables[] = {
 #define BUILTIN_VARIABLE(name) #name,
 #include "game/identity/builtin_variables.def"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/builtin_registry.h"
 #include "tests/game/harness/game_harness.h"
 #include "tools/gamepack/sources/json_source.h"
 #include "tools/gamepack/sources/rules.h"
@@ -68,6 +69,23 @@ TEST(GameHarness, RealGameRunsInItsFirstRoomWithoutAnError) {
 }
 
 // Every room of the room order, in turn, with its layers.
+TEST(GameHarness, EveryShippedBuiltinResolvesInTheRealGame) {
+    GameHarness h;
+    ASSERT_TRUE(h.Started());
+    const char* const shippedBuiltins[] = {
+#define BUILTIN(name) #name,
+#define BUILTIN_NAMED(ident, text) text,
+#include "game/identity/builtins.def"
+#undef BUILTIN
+#undef BUILTIN_NAMED
+        nullptr,
+    };
+    for (const char* const* name = shippedBuiltins; *name; ++name) {
+        int32_t id = -1;
+        EXPECT_TRUE(Function_Find(*name, &id) && id >= 0) << *name;
+    }
+}
+
 TEST(GameHarness, GotoReachesEveryRoomAndItsLayersExist) {
     GameHarness h;
     ASSERT_TRUE(h.Started());
