@@ -1,6 +1,6 @@
-// Stand-ins (code/library_a_pending.def) for scripts other parts of the
-// library own and part A calls, written after their descriptions: they go
-// when the owners' scripts land.
+// Stand-in (code/library_a_pending.def) for the automated tester's own
+// script, which the library calls, written after its description: it goes
+// when the tester's scripts land.
 #include "game/identity/identity.h"
 
 // () -> 1 while the automated tester exists, else 0.
