@@ -201,8 +201,11 @@ void Error_Show(const char* text, bool fatal) {
     ScriptValue fresh;
     fresh.setUndefined();
     ScriptValue_MakeString(&fresh, text);
+    // The text can be the last error's own text (a caller showing it again):
+    // from here on only the fresh copy is read.
     RefString* previous = g_ErrorState.lastText;
     g_ErrorState.lastText = fresh.str;
+    if (fresh.str != nullptr && fresh.str->text != nullptr) text = fresh.str->text;
     if (previous != nullptr) RefString_Release(previous);
 
     if (!g_ErrorState.suppressed && MainConsole != nullptr) MainConsole->Output("ERROR!!! :: %s\n", text);

@@ -207,6 +207,15 @@ TEST_F(ErrorTest, IgnoredNonFatalErrorLetsTheGameContinue) {
     EXPECT_EQ(g_obs.gameStops, 1);
 }
 
+TEST_F(ErrorTest, ShowingTheLastErrorAgainPrintsItWhole) {
+    g_obs.dialogAnswer = false;
+    Error_Show("the script went wrong", false);
+    console_.text.clear();
+    Error_Show(g_ErrorState.lastText->text, false);  // the text it replaces
+    EXPECT_NE(console_.text.find("ERROR!!! :: the script went wrong"), std::string::npos);
+    EXPECT_EQ(LastText(), "the script went wrong");
+}
+
 TEST_F(ErrorTest, LaunchedByAnotherGameEndsTheGameAndReturns) {
     Error_GetEnvironment().launchedByGame = true;
     Error_Runtime("in child");
