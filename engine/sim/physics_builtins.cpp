@@ -593,6 +593,13 @@ void P_DeletePoly(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
 }
 void P_SetFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetFlags(I(a, 0), U(a, 1)); }
 void P_SetCategoryFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetCategoryFlags(I(a, 0), U(a, 1)); }
+void P_Draw(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    PhysicsParticles_Draw(P(w), w->scale, U(a, 0), I(a, 1), I(a, 2), I(a, 3));
+}
+void P_DrawExt(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    PhysicsParticles_DrawExt(P(w), w->scale, U(a, 0), I(a, 1), I(a, 2), I(a, 3), F(a, 4), F(a, 5), F(a, 6) * kDeg,
+                             U(a, 7), F(a, 8));
+}
 void P_Count(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(static_cast<double>(P(w).particles.size())); }
 void WriteData(CPhysicsWorld* w, int32_t buffer, uint32_t flags, int32_t first, int32_t end) {
     if (!Buffer_Get(buffer)) return Report("Illegal Buffer Index");
@@ -796,8 +803,8 @@ const Registration kRegistrations[] = {
     {"physics_particle_delete_region_poly", nullptr, 1, "physics_particle_delete_region_poly()", false, P_DeletePoly},
     {"physics_particle_set_flags", nullptr, 2, "physics_particle_group_delete()", false, P_SetFlags},
     {"physics_particle_set_category_flags", nullptr, 2, "physics_particle_group_delete()", false, P_SetCategoryFlags},
-    {"physics_particle_draw", nullptr, 4, "physics_particles_draw()", false},
-    {"physics_particle_draw_ext", nullptr, 9, "physics_particles_draw()", false},
+    {"physics_particle_draw", nullptr, 4, "physics_particles_draw()", false, P_Draw},
+    {"physics_particle_draw_ext", nullptr, 9, "physics_particles_draw()", false, P_DrawExt},
     {"physics_particle_count", nullptr, 0, "physics_particle_count()", true, P_Count},
     {"physics_particle_get_data", nullptr, 2, "physics_particle_data()", true, P_GetData},
     {"physics_particle_get_data_particle", nullptr, 3, "physics_particle_get_data_particle()", true, P_GetDataParticle},
@@ -842,19 +849,18 @@ static_assert(sizeof(kRegistrations) / sizeof(kRegistrations[0]) == 98);
 std::string g_ParticleMessages[kRegistrationCount];
 
 template <int32_t N>
-void ParticleUnbuilt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+void ParticleBuiltin(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CPhysicsWorld* w = World();
     if (!w) {
         if (kRegistrations[N].minusOne) result.setReal(-1.0);
         return Report(g_ParticleMessages[N].c_str());
     }
-    // Drawing the particles is not built: it draws nothing.
-    if (kRegistrations[N].particle) kRegistrations[N].particle(result, w, args);
+    kRegistrations[N].particle(result, w, args);
 }
 
 template <int32_t... N>
 constexpr BuiltinFunction ParticleFn(int32_t i, std::integer_sequence<int32_t, N...>) {
-    BuiltinFunction table[] = {ParticleUnbuilt<N>...};
+    BuiltinFunction table[] = {ParticleBuiltin<N>...};
     return table[i];
 }
 

@@ -77,3 +77,14 @@ private:
 // and puts the buffer's position back; false when the range is refused.
 bool PhysicsParticles_WriteData(const PhysicsParticleSystem& system, float scale, int32_t buffer, uint32_t flags,
                                 int32_t first, int32_t end);
+
+// Draws each selected particle (flags 0 or sharing a bit with the type
+// mask, and of the category unless it is 0) as a quad of the sprite's
+// frame, in the particle's colour, through the vertex batch.
+void PhysicsParticles_Draw(const PhysicsParticleSystem& system, float scale, uint32_t typeMask, int32_t category,
+                           int32_t sprite, int32_t frame);
+// The same scaled and turned (radians) about each particle, all in one
+// colour and alpha.
+void PhysicsParticles_DrawExt(const PhysicsParticleSystem& system, float scale, uint32_t typeMask, int32_t category,
+                              int32_t sprite, int32_t frame, float xscale, float yscale, float angle, uint32_t colour,
+                              float alpha);
