@@ -18,6 +18,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "engine/sim/physics.h"
+#include "engine/sim/physics_assert_hook.h"
 #include "engine/sim/physics_fixture.h"
 #include "engine/sim/physics_joint.h"
 #include "engine/sim/physics_particles.h"
@@ -225,14 +226,17 @@ BUILTIN_FUNCTION(F_MassProperties) {
     m.mass = F(args, 0);
     m.center.Set(F(args, 1) * w->scale, F(args, 2) * w->scale);
     m.I = F(args, 3);
-    // The library aborts on a body of mass but no rotational inertia about
-    // its centre; such a body keeps its rotation fixed instead.
-    const float atCentre = m.I - m.mass * b2Dot(m.center, m.center);
-    if (b->GetType() == b2_dynamicBody && m.mass > 0.0f && !(atCentre > 0.0f) && !b->IsFixedRotation()) {
-        m.I = m.mass * b2Dot(m.center, m.center);
-        b->SetFixedRotation(true);
+    if (!Physics_Unlocked(b->GetWorld())) return;
+    // The library takes a mass of nothing as 1 and aborts when the inertia
+    // is positive but not more than that mass times the centre's squared
+    // distance (no inertia left about the centre); such a body gets no
+    // rotational inertia, as with an inertia of 0.
+    const float mass = m.mass > 0.0f ? m.mass : 1.0f;
+    const bool turns = b->GetType() == b2_dynamicBody && m.I > 0.0f && !b->IsFixedRotation();
+    if (turns && !Physics_Assert(m.I - mass * b2Dot(m.center, m.center) > 0.0f, L"m_I > 0.0f")) {
+        Report("physics_mass_properties: The inertia must be more than the mass times the squared distance of the centre");
+        m.I = 0.0f;
     }
-    if (b->GetWorld()->IsLocked()) return;
     b->SetMassData(&m);
     self->physicsObject->body.Pull();
 }
@@ -281,7 +285,7 @@ BUILTIN_FUNCTION(F_RemoveFixture) {
         if (!po || !po->body.handle) continue;
         bool removed = false;
         for (size_t i = 0; i < po->filters.size(); ++i) {
-            if (po->filters[i]->id != I(args, 1) || po->body.handle->GetWorld()->IsLocked()) continue;
+            if (po->filters[i]->id != I(args, 1) || !Physics_Unlocked(po->body.handle->GetWorld())) continue;
             po->world->ForgetFixture(po->fixtures[i]);
             po->body.handle->DestroyFixture(po->fixtures[i]);
             po->fixtures.erase(po->fixtures.begin() + static_cast<std::ptrdiff_t>(i));
@@ -312,7 +316,7 @@ BUILTIN_FUNCTION(F_SetDensity) {
     if (!NeedBody(self)) return;
     if (b2Fixture* f = FixtureById(self, I(args, 0))) {
         f->SetDensity(F(args, 1));
-        if (!f->GetBody()->GetWorld()->IsLocked()) f->GetBody()->ResetMassData();
+        if (Physics_Unlocked(f->GetBody()->GetWorld())) f->GetBody()->ResetMassData();
         self->physicsObject->body.Pull();
     }
 }
@@ -362,11 +366,11 @@ bool JointBodies(const char* name, ScriptValue* args, CInstance* self, CInstance
     *a = ia->physicsObject->body.handle;
     *b = ib->physicsObject->body.handle;
     // The library aborts on each of these.
-    if (*a == *b) return Report((std::string(name) + ": A joint can not join a body to itself").c_str()), false;
+    if (!Physics_Assert(*a != *b, L"def->bodyA != def->bodyB")) return Report((std::string(name) + ": A joint can not join a body to itself").c_str()), false;
     if ((*a)->GetWorld() != w->world || (*b)->GetWorld() != w->world) {
         return Report((std::string(name) + ": Both bodies must be in the current room's physics world").c_str()), false;
     }
-    if (w->world->IsLocked()) return Report((std::string(name) + ": The physics world is locked").c_str()), false;
+    if (!Physics_Unlocked(w->world)) return Report((std::string(name) + ": The physics world is locked").c_str()), false;
     (*a)->SetAwake(true);
     (*b)->SetAwake(true);
     return true;
@@ -388,7 +392,7 @@ b2Vec2 Scaled(ScriptValue* args, int i) {
     return b2Vec2(F(args, i) * s, F(args, i + 1) * s);
 }
 bool LimitsInOrder(const char* name, float lower, float upper) {
-    if (lower <= upper) return true;
+    if (Physics_Assert(lower <= upper, L"lower <= upper")) return true;
     Report((std::string(name) + ": The lower limit can not be above the upper limit").c_str());
     return false;
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/script/runtime_error.h"
+#include "engine/sim/physics_assert_hook.h"
 
 namespace {
 std::unordered_map<int32_t, CPhysicsJoint*> g_Joints;
@@ -55,7 +56,7 @@ void CPhysicsJoint_DestroyGearsUsing(b2World* world, b2Joint* joint) {
 
 bool CPhysicsJoint_Delete(int32_t id) {
     CPhysicsJoint* j = CPhysicsJoint_Find(id);
-    if (!j || j->world->world->IsLocked()) return false;
+    if (!j || !Physics_Unlocked(j->world->world)) return false;
     CPhysicsJoint_DestroyGearsUsing(j->world->world, j->joint);
     g_Joints.erase(id);
     j->world->world->DestroyJoint(j->joint);
@@ -209,7 +210,7 @@ void CPhysicsJoint::SetValue(int32_t code, float value) {
             {
                 float lower = code == 19 ? value * kPi / 180.0f : rev->GetLowerLimit();
                 float upper = code == 20 ? value * kPi / 180.0f : rev->GetUpperLimit();
-                if (lower > upper) {
+                if (!Physics_Assert(lower <= upper, L"lower <= upper")) {
                     // The library would abort on it.
                     Error_Report("Joint limits can not have the lower limit above the upper limit", false);
                     return;

@@ -15,6 +15,7 @@
 #include "engine/room/room.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
+#include "engine/sim/physics_assert_hook.h"
 #include "engine/sim/physics_joint.h"
 #include "engine/sim/physics_particles.h"
 
@@ -98,11 +99,11 @@ void PhysicsBody::Push() {
 void PhysicsBody::SetFixedRotation(bool flag) {
     fixedRotation = flag;
     if (flag) angularVelocity = 0.0f;
-    if (handle && !handle->GetWorld()->IsLocked()) handle->SetFixedRotation(flag);
+    if (handle && Physics_Unlocked(handle->GetWorld())) handle->SetFixedRotation(flag);
 }
 void PhysicsBody::SetActive(bool flag) {
     active = flag;
-    if (handle && !handle->GetWorld()->IsLocked()) handle->SetEnabled(flag);
+    if (handle && Physics_Unlocked(handle->GetWorld())) handle->SetEnabled(flag);
 }
 
 void CPhysicsObject::SetPosition(float x, float y) {
@@ -176,7 +177,7 @@ void CPhysicsWorld::DestroyObject(CPhysicsObject* object) {
     if (!object) return;
     if (object->body.handle) {
         for (b2Fixture* f : object->fixtures) ForgetFixture(f);
-        if (!world->IsLocked()) {
+        if (Physics_Unlocked(world)) {
             // Gears over the body's joints first, then the library destroys
             // the body's joints with it.
             for (b2JointEdge* e = object->body.handle->GetJointList(); e;) {
@@ -263,19 +264,19 @@ int32_t CPhysicsWorld::CreateBody(const PhysicsShapeDesc& d, CInstance* inst, fl
             shape = &polygon;
             break;
         case PhysicsShapeDesc::Polygon: {
-            if (d.pointCount <= 2) {
+            if (!Physics_Assert(d.pointCount >= 3, L"3 <= count && count <= b2_maxPolygonVertices")) {
                 // Mended: a polygon of two points or fewer went on to be bound
                 // after its error; the library would abort on it.
                 Error_Runtime("Too few vertices in polygon shape fixture for %s", ObjectName(inst));
                 return -1;
             }
-            if (d.pointCount > b2_maxPolygonVertices) {
+            if (!Physics_Assert(d.pointCount <= b2_maxPolygonVertices, L"3 <= count && count <= b2_maxPolygonVertices")) {
                 Error_Runtime("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
                 return -1;
             }
             b2Vec2 v[b2_maxPolygonVertices];
             for (int32_t i = 0; i < d.pointCount; ++i) v[i].Set(d.points[2 * i], d.points[2 * i + 1]);
-            if (!PolygonHasArea(v, d.pointCount)) {
+            if (!Physics_Assert(PolygonHasArea(v, d.pointCount), L"n >= 3")) {
                 Error_Runtime("Too few vertices in polygon shape fixture for %s", ObjectName(inst));
                 return -1;
             }
@@ -309,7 +310,7 @@ int32_t CPhysicsWorld::CreateBody(const PhysicsShapeDesc& d, CInstance* inst, fl
         Error_Runtime("No fixture shape data present for %s\n", ObjectName(inst));
         return -1;
     }
-    if (world->IsLocked()) {
+    if (!Physics_Unlocked(world)) {
         Error_Runtime("Can not create a physics body while the world is being stepped");
         return -1;
     }

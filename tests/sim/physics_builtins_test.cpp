@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
+#include "engine/sim/physics_assert_hook.h"
 #include "engine/sim/physics_fixture.h"
+#include "engine/sim/physics_joint.h"
 #include "engine/sim/simulation.h"
 #include "engine/foundation/console.h"
 #include "tests/capture_console.h"
@@ -66,6 +69,8 @@ protected:
         Error_SetCaptureHook(nullptr);
         MainConsole = saved_;
         CPhysicsFixture_FreeAll();
+        CPhysicsJoint_FreeAll();
+        Physics_ResetAssertHook();
         InstanceTest::TearDown();
     }
     CInstance* MakeIn(float x, float y) {
@@ -208,6 +213,100 @@ TEST_F(PhysicsBuiltinsTest, OverlapTestsEveryEdgeOfAChain) {
     EXPECT_EQ(Real("physics_test_overlap", {50, 2, 0, double(wall->id)}, probe), 1.0) << "the first edge";
     EXPECT_EQ(Real("physics_test_overlap", {98, 50, 0, double(wall->id)}, probe), 1.0) << "the second edge";
     EXPECT_EQ(Real("physics_test_overlap", {50, 50, 0, double(wall->id)}, probe), 0.0);
+}
+
+// The stock library aborts the process on each of these; here they are
+// reported, refused, and the game goes on.
+TEST_F(PhysicsBuiltinsTest, MassDataTheLibraryWouldAbortOnIsReportedAndTheBodyGoesOn) {
+    Call("physics_world_create", {0.1});
+    CInstance* a = MakeIn(100, 100);
+    const double f = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_circle_shape", {f, 5});
+    Call("physics_fixture_set_density", {f, 1});
+    Real("physics_fixture_bind", {f, -1}, a);
+    Physics_SetAssertHook();
+    struct Case {
+        double mass, cx, cy, inertia;
+        bool refused;
+        float mass_after;
+    } cases[] = {
+        {2, 0, 0, 0, false, 2.0f},     // no inertia: the library leaves it at 0
+        {2, 10, 0, 5, false, 2.0f},    // 5 - 2 x 1^2 left about the centre
+        {2, 10, 0, 1, true, 2.0f},     // 1 - 2 x 1^2 below nothing
+        {2, 10, 0, 2, true, 2.0f},     // exactly nothing left
+        {0, 10, 0, 0.5, true, 1.0f},   // a mass of 0 counts as 1: 0.5 - 1
+    };
+    for (const Case& c : cases) {
+        Reports();
+        const int32_t before = Physics_AssertCount();
+        Call("physics_mass_properties", {c.mass, c.cx, c.cy, c.inertia}, a);
+        const std::string text = Reports();
+        EXPECT_EQ(text.find("physics_mass_properties: The inertia must be more than") != std::string::npos, c.refused)
+            << c.mass << " " << c.inertia << ": " << text;
+        EXPECT_EQ(Physics_AssertCount() - before, c.refused ? 1 : 0);
+        if (c.refused) EXPECT_NE(text.find("m_I > 0.0f "), std::string::npos) << "the check's own text, in debug mode";
+        EXPECT_FLOAT_EQ(a->physicsObject->body.mass, c.mass_after);
+        PhysicsWorldUpdate(room.physicsWorld, 30, false);
+        EXPECT_TRUE(std::isfinite(a->y));
+    }
+}
+
+// Scripts never run inside the library's step here, but whatever reaches
+// the wrapper while the world is locked is refused rather than handed on.
+TEST_F(PhysicsBuiltinsTest, CallsWhileTheWorldIsSteppedAreRefused) {
+    Call("physics_world_create", {0.1});
+    CInstance* a = MakeIn(100, 100);
+    CInstance* b = MakeIn(105, 100);
+    CInstance* c = MakeIn(300, 100);
+    const double f = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_circle_shape", {f, 5});
+    Call("physics_fixture_set_density", {f, 1});
+    Call("physics_fixture_set_collision_group", {f, 1});
+    Real("physics_fixture_bind", {f, -1}, a);
+    Real("physics_fixture_bind", {f, -1}, b);
+    const double joint = Real("physics_joint_distance_create", {double(a->id), double(b->id), 100, 100, 105, 100, 1}, a);
+    ASSERT_GT(joint, 0.0);
+    Physics_SetAssertHook();
+    Reports();
+
+    struct Meddler : b2ContactListener {
+        std::function<void()> act;
+        void BeginContact(b2Contact*) override {
+            if (act) act();
+            act = nullptr;
+        }
+    } meddler;
+    std::vector<double> results;
+    meddler.act = [&] {
+        results.push_back(Real("physics_fixture_bind", {f, -1}, c));
+        results.push_back(Real("physics_joint_distance_create", {double(a->id), double(b->id), 0, 0, 10, 0, 0}, a));
+        results.push_back(Real("physics_remove_fixture", {-1, 0}, a));
+        Call("physics_joint_delete", {joint}, a);
+        Call("physics_mass_properties", {9, 0, 0, 0}, a);
+    };
+    b2World* lib = room.physicsWorld->world;
+    b2ContactListener* saved = lib->GetContactManager().m_contactListener;
+    lib->SetContactListener(&meddler);
+    PhysicsWorldUpdate(room.physicsWorld, 30, false);
+    lib->SetContactListener(saved);
+    ASSERT_EQ(meddler.act, nullptr) << "the bodies touched during the step";
+
+    EXPECT_EQ(results, (std::vector<double>{-1.0, -1.0, 0.0}));
+    EXPECT_EQ(lib->GetBodyCount(), 2);
+    EXPECT_EQ(c->physicsObject, nullptr);
+    EXPECT_EQ(lib->GetJointCount(), 1);
+    EXPECT_NE(CPhysicsJoint_Find(static_cast<int32_t>(joint)), nullptr);
+    EXPECT_EQ(a->physicsObject->fixtures.size(), 1u);
+    EXPECT_NE(a->physicsObject->body.mass, 9.0f);
+    EXPECT_EQ(Physics_AssertCount(), 5);
+    const std::string text = Reports();
+    EXPECT_NE(text.find("m_world->IsLocked() == false "), std::string::npos) << text;
+    EXPECT_NE(text.find("Can not create a physics body while the world is being stepped"), std::string::npos);
+    EXPECT_NE(text.find("physics_joint_distance_create: The physics world is locked"), std::string::npos);
+    // Unlocked again, the same calls work.
+    EXPECT_EQ(Real("physics_fixture_bind", {f, -1}, c), 0.0);
+    Call("physics_joint_delete", {joint}, a);
+    EXPECT_EQ(lib->GetJointCount(), 0);
 }
 
 }  // namespace
