@@ -309,4 +309,142 @@ TEST_F(PhysicsBuiltinsTest, CallsWhileTheWorldIsSteppedAreRefused) {
     EXPECT_EQ(lib->GetJointCount(), 0);
 }
 
+// Every physics builtin in registration order with its argument count; the
+// particle builtins with the prefix of their no-world message and whether
+// they answer -1 then.
+TEST_F(PhysicsBuiltinsTest, AllBuiltinsAreRegisteredInOrderWithTheirNoWorldMessages) {
+    struct Row {
+        const char* name;
+        int32_t argc;
+        const char* prefix;
+        bool minusOne;
+    } rows[] = {
+        {"physics_world_create", 1, nullptr, false},
+        {"physics_world_gravity", 2, nullptr, false},
+        {"physics_world_update_speed", 1, nullptr, false},
+        {"physics_world_update_iterations", 1, nullptr, false},
+        {"physics_world_draw_debug", 1, nullptr, false},
+        {"physics_pause_enable", 1, nullptr, false},
+        {"physics_fixture_create", 0, nullptr, false},
+        {"physics_fixture_set_kinematic", 1, nullptr, false},
+        {"physics_fixture_set_awake", 2, nullptr, false},
+        {"physics_fixture_set_density", 2, nullptr, false},
+        {"physics_fixture_set_restitution", 2, nullptr, false},
+        {"physics_fixture_set_friction", 2, nullptr, false},
+        {"physics_fixture_set_collision_group", 2, nullptr, false},
+        {"physics_fixture_set_sensor", 2, nullptr, false},
+        {"physics_fixture_set_linear_damping", 2, nullptr, false},
+        {"physics_fixture_set_angular_damping", 2, nullptr, false},
+        {"physics_fixture_set_circle_shape", 2, nullptr, false},
+        {"physics_fixture_set_box_shape", 3, nullptr, false},
+        {"physics_fixture_set_edge_shape", 5, nullptr, false},
+        {"physics_fixture_set_polygon_shape", 1, nullptr, false},
+        {"physics_fixture_set_chain_shape", 2, nullptr, false},
+        {"physics_fixture_add_point", 3, nullptr, false},
+        {"physics_fixture_bind", 2, nullptr, false},
+        {"physics_fixture_bind_ext", 4, nullptr, false},
+        {"physics_fixture_delete", 1, nullptr, false},
+        {"physics_apply_force", 4, nullptr, false},
+        {"physics_apply_impulse", 4, nullptr, false},
+        {"physics_apply_angular_impulse", 1, nullptr, false},
+        {"physics_apply_local_force", 4, nullptr, false},
+        {"physics_apply_local_impulse", 4, nullptr, false},
+        {"physics_apply_torque", 1, nullptr, false},
+        {"physics_mass_properties", 4, nullptr, false},
+        {"physics_draw_debug", 0, nullptr, false},
+        {"physics_test_overlap", 4, nullptr, false},
+        {"physics_remove_fixture", 2, nullptr, false},
+        {"physics_get_friction", 1, nullptr, false},
+        {"physics_get_density", 1, nullptr, false},
+        {"physics_get_restitution", 1, nullptr, false},
+        {"physics_set_friction", 2, nullptr, false},
+        {"physics_set_density", 2, nullptr, false},
+        {"physics_set_restitution", 2, nullptr, false},
+        {"physics_joint_distance_create", 7, nullptr, false},
+        {"physics_joint_rope_create", 8, nullptr, false},
+        {"physics_joint_revolute_create", 11, nullptr, false},
+        {"physics_joint_prismatic_create", 13, nullptr, false},
+        {"physics_joint_pulley_create", 12, nullptr, false},
+        {"physics_joint_wheel_create", 12, nullptr, false},
+        {"physics_joint_gear_create", 5, nullptr, false},
+        {"physics_joint_weld_create", 8, nullptr, false},
+        {"physics_joint_friction_create", 7, nullptr, false},
+        {"physics_joint_enable_motor", 2, nullptr, false},
+        {"physics_joint_get_value", 2, nullptr, false},
+        {"physics_joint_set_value", 3, nullptr, false},
+        {"physics_joint_delete", 1, nullptr, false},
+        {"physics_particle_create", 8, "physics_particle_create()", true},
+        {"physics_particle_delete", 1, "physics_particle_delete()", false},
+        {"physics_particle_delete_region_circle", 3, "physics_particle_delete_region_circle()", false},
+        {"physics_particle_delete_region_box", 4, "physics_particle_delete_region_box()", false},
+        {"physics_particle_delete_region_poly", 1, "physics_particle_delete_region_poly()", false},
+        {"physics_particle_set_flags", 2, "physics_particle_group_delete()", false},
+        {"physics_particle_set_category_flags", 2, "physics_particle_group_delete()", false},
+        {"physics_particle_draw", 4, "physics_particles_draw()", false},
+        {"physics_particle_draw_ext", 9, "physics_particles_draw()", false},
+        {"physics_particle_count", 0, "physics_particle_count()", true},
+        {"physics_particle_get_data", 2, "physics_particle_data()", true},
+        {"physics_particle_get_data_particle", 3, "physics_particle_get_data_particle()", true},
+        {"physics_particle_group_begin", 12, "physics_particle_group_begin()", false},
+        {"physics_particle_group_circle", 1, "physics_particle_group_circle()", false},
+        {"physics_particle_group_box", 2, "physics_particle_group_box()", false},
+        {"physics_particle_group_polygon", 0, "physics_particle_group_polygon()", false},
+        {"physics_particle_group_add_point", 2, "physics_particle_group_add_point()", false},
+        {"physics_particle_group_end", 0, "physics_particle_group_end()", true},
+        {"physics_particle_group_join", 2, "physics_particle_group_join()", false},
+        {"physics_particle_group_delete", 1, "physics_particle_group_delete()", false},
+        {"physics_particle_group_count", 1, "physics_particle_group_count()", true},
+        {"physics_particle_group_get_data", 3, "physics_particle_group_get_data()", true},
+        {"physics_particle_group_get_mass", 1, "physics_particle_group_get_mass()", true},
+        {"physics_particle_group_get_inertia", 1, "physics_particle_group_get_inertia()", true},
+        {"physics_particle_group_get_centre_x", 1, "physics_particle_group_get_centre_x()", true},
+        {"physics_particle_group_get_centre_y", 1, "physics_particle_group_get_centre_y()", true},
+        {"physics_particle_group_get_vel_x", 1, "physics_particle_group_get_vel_x()", true},
+        {"physics_particle_group_get_vel_y", 1, "physics_particle_group_get_vel_y()", true},
+        {"physics_particle_group_get_ang_vel", 1, "physics_particle_group_get_x()", true},
+        {"physics_particle_group_get_x", 1, "physics_particle_group_get_x()", true},
+        {"physics_particle_group_get_y", 1, "physics_particle_group_get_y()", true},
+        {"physics_particle_group_get_angle", 1, "physics_particle_group_get_angle()", true},
+        {"physics_particle_set_group_flags", 2, "physics_particle_group_delete()", false},
+        {"physics_particle_get_group_flags", 1, "physics_particle_create()", true},
+        {"physics_particle_get_max_count", 0, "physics_particle_max_count()", true},
+        {"physics_particle_get_radius", 0, "physics_particle_radius()", true},
+        {"physics_particle_get_density", 0, "physics_particle_density()", true},
+        {"physics_particle_get_damping", 0, "physics_particle_damping()", true},
+        {"physics_particle_get_gravity_scale", 0, "physics_particle_gravity_scale()", true},
+        {"physics_particle_set_max_count", 1, "physics_particle_set_max_count()", false},
+        {"physics_particle_set_radius", 1, "physics_particle_set_radius()", false},
+        {"physics_particle_set_density", 1, "physics_particle_set_density()", false},
+        {"physics_particle_set_damping", 1, "physics_particle_set_damping()", false},
+        {"physics_particle_set_gravity_scale", 1, "physics_particle_set_gravity_scale()", false},
+    };
+    int32_t first = -1;
+    ASSERT_TRUE(Function_Find(rows[0].name, &first));
+    const std::string noWorld = " The current room does not have a physics world representation";
+    int32_t index = first;
+    for (const Row& r : rows) {
+        BuiltinEntry* entry = nullptr;
+        BuiltinFunction fn = nullptr;
+        int32_t argc = -2;
+        Function_GetEntry(index++, &entry, &fn, &argc);
+        ASSERT_NE(entry, nullptr) << r.name;
+        EXPECT_STREQ(entry->name, r.name);
+        EXPECT_EQ(argc, r.argc) << r.name;
+        ASSERT_NE(fn, nullptr) << r.name;
+        if (!r.prefix) continue;
+        // Room, no world: each particle builtin names itself.
+        Reports();
+        const ScriptValue result = Call(r.name, std::vector<double>(static_cast<size_t>(r.argc), 0.0));
+        const std::string text = Reports();
+        const std::string line = "\n" + std::string(r.prefix) + noWorld + "\n";
+        EXPECT_NE(text.find(line), std::string::npos) << r.name << ": " << text;
+        EXPECT_EQ(text.find(noWorld), text.rfind(noWorld)) << "one report from " << r.name;
+        if (r.minusOne) {
+            EXPECT_TRUE(result.is(ValueKind::Real) && result.real == -1.0) << r.name;
+        } else {
+            EXPECT_TRUE(result.is(ValueKind::Undefined)) << r.name;
+        }
+    }
+}
+
 }  // namespace
