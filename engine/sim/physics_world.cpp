@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/foundation/console.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
@@ -419,7 +420,7 @@ void CPhysicsWorld::PushContact(b2Contact* contact) {
         entry->fixtureA = fa;
         entry->fixtureB = fb;
     } else if (entry->manifoldCount >= PhysicsContact::kMaxManifolds) {
-        std::fputs("WARNING: Too many manifolds in collision\n", stdout);
+        MainConsole->Output("WARNING: Too many manifolds in collision\n");
         return;
     }
     const int32_t k = entry->manifoldCount++;

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/console.h"
 #include "engine/instance/instance_physics.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
+#include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"
 
 namespace {
@@ -249,6 +251,56 @@ TEST_F(PhysicsWorldTest, SubStepsAreBoundedAndDeletedInstancesLoseTheirBodies) {
     Step();
     EXPECT_EQ(ball->physicsObject, nullptr);
     EXPECT_EQ(world_->world->GetBodyCount(), 0);
+}
+
+TEST_F(PhysicsWorldTest, EachSubStepAddsAManifoldAndTheRoomStepStillRaisesOnePair) {
+    test_support::CaptureConsole console;
+    tagIConsole* saved = MainConsole;
+    MainConsole = &console;
+    struct Case {
+        int32_t updateSpeed;  // room speed 30
+        int32_t points;       // two per manifold kept
+        int32_t warnings;     // one per manifold past the eighth
+    } cases[] = {{30, 2, 0}, {90, 6, 0}, {240, 16, 0}, {300, 16, 2}};
+    float x = 100.0f;
+    for (const Case& c : cases) {
+        world_->updateSpeed = c.updateSpeed;
+        Bind(0, x, 200.0f, Box(5.0f, 1.0f, 0.0f));
+        Bind(1, x, 180.0f, Box(1.0f, 1.0f, 1.0f));
+        x += 200.0f;  // apart from the pairs before
+        std::vector<int32_t> points;
+        inst_test::g_Action = [&](CInstance* self, CInstance*) {
+            points.push_back(world_->GetCollisionPointCount(self));
+        };
+        console.text.clear();
+        Step();
+        EXPECT_EQ(points, (std::vector<int32_t>{c.points, c.points})) << c.updateSpeed;
+        int32_t warnings = 0;
+        for (size_t at = console.text.find("WARNING: Too many manifolds in collision\n"); at != std::string::npos;
+             at = console.text.find("WARNING: Too many manifolds", at + 1)) {
+            ++warnings;
+        }
+        EXPECT_EQ(warnings, c.warnings) << c.updateSpeed;
+        // Settle this pair before the next case's.
+        inst_test::g_Action = nullptr;
+        world_->updateSpeed = 30;
+        Step(60);
+    }
+    MainConsole = saved;
+}
+
+// Mended: every new body made every body of the world take its filters
+// again; only a body whose object gets a new category does now.
+TEST_F(PhysicsWorldTest, ABodyOfAKnownCategoryLeavesTheOtherBodiesFiltersAlone) {
+    CInstance* a = Bind(0, 100.0f, 200.0f, Box(5.0f, 1.0f, 0.0f));
+    CInstance* b = Bind(1, 100.0f, 100.0f, Box(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(a->physicsObject->filters[0]->mask, 2u) << "the new category reached the earlier body";
+    // A mark in an earlier body's filter stays through later binds of
+    // objects whose categories are known.
+    a->physicsObject->filters[0]->mask = 0x40;
+    for (int32_t i = 0; i < 20; ++i) Bind(i % 2, 300.0f + 10.0f * i, 0.0f, Box(0.5f, 0.5f, 1.0f));
+    EXPECT_EQ(a->physicsObject->filters[0]->mask, 0x40u);
+    EXPECT_EQ(b->physicsObject->filters[0]->mask, 1u);
 }
 
 }  // namespace
