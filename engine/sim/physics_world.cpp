@@ -125,10 +125,20 @@ void CPhysicsObject::SetRotation(float degrees) {
     }
 }
 void CPhysicsObject::SetLinearVelocity(float x, float y) {
-    body.vx = x;
-    body.vy = y;
-    if (x != 0.0f || y != 0.0f) body.awake = true;
-    if (body.handle) body.handle->SetLinearVelocity(b2Vec2(x, y));
+    b2Body* h = body.handle;
+    if (!h) {
+        body.vx = x;
+        body.vy = y;
+        if (x != 0.0f || y != 0.0f) body.awake = true;
+        return;
+    }
+    // A static body set moving becomes kinematic, so that it moves.
+    if (x * x + y * y > 0.0f && h->GetType() == b2_staticBody && Physics_Unlocked(h->GetWorld())) {
+        h->SetType(b2_kinematicBody);
+    }
+    if (h->GetType() != b2_staticBody) h->SetLinearVelocity(b2Vec2(x, y));
+    h->SetAwake(true);
+    body.Pull();
 }
 void CPhysicsObject::SetAngularVelocity(float degrees) {
     if (body.type == PhysicsBodyType::Static) return;
@@ -162,6 +172,13 @@ CPhysicsWorld::~CPhysicsWorld() {
             DestroyObject(object);
         }
         b = next;
+    }
+    // Joints left in the library world leave the joint table before the
+    // library frees them.
+    for (b2Joint* j = world->GetJointList(); j;) {
+        b2Joint* next = j->GetNext();
+        CPhysicsJoint_Forget(j);
+        j = next;
     }
     delete world;
 }

@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,6 +222,47 @@ TEST_F(PhysicsJointTest, ReleasingABodyTakesItsJointsOutOfTheTable) {
     PhysicsWorldUpdate(room.physicsWorld, 30, false);
     EXPECT_EQ(CPhysicsJoint_Find(static_cast<int32_t>(d)), nullptr);
     EXPECT_EQ(room.physicsWorld->world->GetJointCount(), 0);
+}
+
+// Which codes apply to which kind: every other code reads 0, and writing it
+// changes nothing that any code reads.
+TEST_F(PhysicsJointTest, CodesOfAnotherKindReadZeroAndWriteNothing) {
+    const double rev = Call("physics_joint_revolute_create", {A(), B(), 150, 100, -45, 45, 1, 10, 2, 1, 0});
+    const double pri = Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 1, 0, -10, 10, 1, 7, 1.5, 1, 0});
+    const double dis = Call("physics_joint_distance_create", {A(), B(), 100, 100, 200, 100, 0});
+    Set(dis, 18, 4);
+    Set(dis, 17, 0.5);
+    struct Case {
+        const char* kind;
+        double joint;
+        std::vector<int> codes;  // besides 0 to 6, which every kind has
+    } cases[] = {
+        {"revolute", rev, {7, 8, 9, 10, 19, 20, 21}},
+        {"prismatic", pri, {7, 11, 12, 13, 14}},
+        {"distance", dis, {15, 17, 18}},
+        {"pulley", Call("physics_joint_pulley_create", {A(), B(), 100, 0, 200, 0, 0, 0, 0, 0, 1, 0}), {15, 16}},
+        {"wheel", Call("physics_joint_wheel_create", {A(), B(), 200, 100, 0, 1, 1, 5, 2, 3, 0.25, 0}), {7, 9, 10, 11, 12, 17, 18}},
+        {"weld", Call("physics_joint_weld_create", {A(), B(), 150, 100, 90, 2, 0.3, 0}), {8, 17, 18}},
+        {"friction", Call("physics_joint_friction_create", {A(), B(), 150, 100, 4, 6, 0}), {23, 24}},
+        {"rope", Call("physics_joint_rope_create", {A(), B(), 100, 100, 200, 100, 300, 0}), {22}},
+        {"gear", Call("physics_joint_gear_create", {A(), B(), rev, pri, 2}), {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.joint, 0.0) << c.kind;
+        auto applies = [&](int code) {
+            return code <= 6 || std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
+        };
+        std::vector<double> before;
+        for (int code = -1; code <= 26; ++code) before.push_back(Get(c.joint, code));
+        for (int code = -1; code <= 26; ++code) {
+            if (code < 0 || code > 24 || !applies(code)) EXPECT_EQ(before[code + 1], 0.0) << c.kind << " code " << code;
+        }
+        for (int code = -1; code <= 26; ++code) {
+            if (code < 0 || code > 24 || !applies(code)) Set(c.joint, code, 3.0);
+        }
+        for (int code = -1; code <= 26; ++code) EXPECT_EQ(Get(c.joint, code), before[code + 1]) << c.kind << " code " << code;
+    }
+    EXPECT_EQ(Reports(), "");
 }
 
 }  // namespace

@@ -303,4 +303,31 @@ TEST_F(PhysicsWorldTest, ABodyOfAKnownCategoryLeavesTheOtherBodiesFiltersAlone) 
     EXPECT_EQ(b->physicsObject->filters[0]->mask, 1u);
 }
 
+TEST_F(PhysicsWorldTest, SettingAVelocityOnAStaticBodyMakesItKinematicAndEveryBodyWakes) {
+    world_->SetGravity(0.0f, 0.0f);
+    CInstance* moved = Bind(2, 100.0f, 100.0f, Box(1, 1, 0));
+    CInstance* still = Bind(2, 300.0f, 100.0f, Box(1, 1, 0));
+    CInstance* sleeper = Bind(2, 500.0f, 100.0f, Box(1, 1, 1));
+    struct Case {
+        CInstance* inst;
+        float vx, vy;
+        PhysicsBodyType type;
+        float dx;  // pixels moved in one room step of 1/30 s at scale 0.1
+    } cases[] = {
+        {moved, 3.0f, 0.0f, PhysicsBodyType::Kinematic, 1.0f},
+        {still, 0.0f, 0.0f, PhysicsBodyType::Static, 0.0f},
+        {sleeper, 0.0f, 0.0f, PhysicsBodyType::Dynamic, 0.0f},
+    };
+    sleeper->physicsObject->body.handle->SetAwake(false);
+    for (const Case& c : cases) c.inst->physicsObject->SetLinearVelocity(c.vx, c.vy);
+    Step();
+    for (const Case& c : cases) {
+        const b2Body* b = c.inst->physicsObject->body.handle;
+        EXPECT_EQ(static_cast<PhysicsBodyType>(b->GetType()), c.type) << c.inst->x;
+        EXPECT_EQ(c.inst->physicsObject->body.type, c.type);
+        if (c.type != PhysicsBodyType::Static) EXPECT_TRUE(b->IsAwake()) << "woken in every case";
+        EXPECT_NEAR(c.inst->x - c.inst->xstart, c.dx, 1e-3f);
+    }
+}
+
 }  // namespace
