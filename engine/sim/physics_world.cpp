@@ -13,6 +13,7 @@
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_physics.h"
 #include "engine/instance/object.h"
+#include "engine/net/profiler.h"
 #include "engine/room/room.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
@@ -502,6 +503,9 @@ bool CPhysicsWorld::GetCollisionNormal(CInstance* inst, int32_t index, float* x,
 // ---- The step ----
 
 void PhysicsWorldUpdate(CPhysicsWorld* w, int32_t roomSpeed, bool pathsPresent) {
+    // The profiler's marker named "PhysicsWorldUpdate".
+    constexpr uint32_t kProfileMarker = ProfileMarker::HandleInstanceMovement + 1;
+    ProfileSection section(kProfileMarker);
     if (!w || roomSpeed <= 0) return;
     CRoomInstances* room = Room_CurrentInstances;
     if (pathsPresent && room) {

@@ -81,7 +81,9 @@ TEST_F(PhysicsParticlesTest, GetDataWritesEachFlagsValuesPerParticleAndRewinds) 
         // The last byte of the two particles was written (no value here
         // ends in 0xEE), the next one was not.
         const int32_t end = 8 + 2 * c.bytesPerParticle;
-        if (c.bytesPerParticle > 0) EXPECT_NE(b->data[end - 1], 0xEE) << c.flags;
+        if (c.bytesPerParticle > 0) {
+            EXPECT_NE(b->data[end - 1], 0xEE) << c.flags;
+        }
         EXPECT_EQ(b->data[end], 0xEE) << "nothing past the two particles, flags " << c.flags;
     }
     // All five values of particle 0, in order.

@@ -11,6 +11,7 @@
 
 #include "engine/foundation/console.h"
 #include "engine/instance/instance_physics.h"
+#include "engine/net/profiler.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
 #include "tests/capture_console.h"
@@ -328,6 +329,23 @@ TEST_F(PhysicsWorldTest, SettingAVelocityOnAStaticBodyMakesItKinematicAndEveryBo
         if (c.type != PhysicsBodyType::Static) EXPECT_TRUE(b->IsAwake()) << "woken in every case";
         EXPECT_NEAR(c.inst->x - c.inst->xstart, c.dx, 1e-3f);
     }
+}
+
+TEST_F(PhysicsWorldTest, TheUpdateIsTimedUnderItsOwnProfilerMarker) {
+    g_Profiler.Init(nullptr, 0);
+    g_Profiler.Reset();
+    CProfiler::enabled = true;
+    Step();
+    CProfiler::enabled = false;
+    bool found = false;
+    for (const ProfileRecord& r : g_Profiler.Records()) {
+        const uint32_t id = r.key & 0x0FFFFFFFu;
+        if (r.key >> 28 == ProfileKind::Marker && std::string(ProfileMarker_Name(id)) == "PhysicsWorldUpdate") {
+            found = r.calls == 1;
+        }
+    }
+    g_Profiler.Free();
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
