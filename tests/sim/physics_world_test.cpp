@@ -26,7 +26,8 @@ std::vector<std::string> g_Errors;
 void Capture(const char* message) { g_Errors.emplace_back(message); }
 
 // Objects 0 and 1 have Collision events for each other; 2 has none; 3 is
-// a child of 0 with as many collision pairs.
+// a child of 0 with as many collision pairs; 4, another child of 0, also
+// collides with itself.
 class PhysicsWorldTest : public inst_test::InstanceTest {
 protected:
     void SetUp() override {
@@ -34,6 +35,9 @@ protected:
         AddObject(0, -1, {{EventType::Collision, 1, kActionCode}})->usesPhysics = true;
         AddObject(1, -1, {{EventType::Collision, 0, kActionCode}})->usesPhysics = true;
         AddObject(2)->usesPhysics = true;
+        AddObject(3, 0, {{EventType::Collision, 1, kActionCode}})->usesPhysics = true;
+        AddObject(4, 0, {{EventType::Collision, 1, kActionCode}, {EventType::Collision, 4, kActionCode}})->usesPhysics =
+            true;
         Prepare();
         Object_BuildCollisionPairs();
         world_ = new CPhysicsWorld(30, 0.1f);
@@ -346,6 +350,20 @@ TEST_F(PhysicsWorldTest, TheUpdateIsTimedUnderItsOwnProfilerMarker) {
     }
     g_Profiler.Free();
     EXPECT_TRUE(found);
+}
+
+TEST_F(PhysicsWorldTest, AChildWithAsManyPairsAsItsParentSharesItsCategory) {
+    CInstance* parent = Bind(0, 100.0f, 200.0f, Box(5.0f, 1.0f, 0.0f));
+    CInstance* partner = Bind(1, 100.0f, 100.0f, Box(1.0f, 1.0f, 1.0f));
+    CInstance* child = Bind(3, 300.0f, 100.0f, Box(1.0f, 1.0f, 1.0f));
+    CInstance* own = Bind(4, 500.0f, 100.0f, Box(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(child->physicsObject->category, parent->physicsObject->category);
+    EXPECT_EQ(world_->categories[0].object, 0) << "the entry belongs to the parent";
+    EXPECT_EQ(own->physicsObject->category, 2);
+    EXPECT_EQ(world_->categories[2].object, 4);
+    EXPECT_EQ(world_->categories[2].mask, 2u | 4u) << "object 1 and itself";
+    EXPECT_EQ(world_->categories[1].mask, 1u | 4u);
+    EXPECT_EQ(partner->physicsObject->filters[0]->mask, 1u | 4u) << "the widened mask reached the earlier body";
 }
 
 }  // namespace
