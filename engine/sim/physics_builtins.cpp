@@ -315,6 +315,11 @@ BUILTIN_FUNCTION(F_SetDensity) {
     result.setReal(0.0);
     if (!NeedBody(self)) return;
     if (b2Fixture* f = FixtureById(self, I(args, 0))) {
+        // The library takes no negative density (nor one that is no number):
+        // its mass sums would break.
+        if (!Physics_Assert(b2IsValid(F(args, 1)) && F(args, 1) >= 0.0f, L"b2IsValid(density) && density >= 0.0f")) {
+            return Report("physics_set_density: The density can not be negative");
+        }
         f->SetDensity(F(args, 1));
         if (Physics_Unlocked(f->GetBody()->GetWorld())) f->GetBody()->ResetMassData();
         self->physicsObject->body.Pull();
@@ -510,6 +515,10 @@ BUILTIN_FUNCTION(F_JointGear) {
         return j->kind == PhysicsJointKind::Revolute || j->kind == PhysicsJointKind::Prismatic;
     };
     if (!turns(j1) || !turns(j2) || j1->world != World() || j2->world != World()) return;
+    // The library aborts on a ratio that is no number.
+    if (!Physics_Assert(b2IsValid(F(args, 4)), L"b2IsValid(ratio)")) {
+        return Report("physics_joint_gear_create: The ratio must be a number");
+    }
     b2GearJointDef d;
     d.bodyA = a;
     d.bodyB = b;

@@ -309,15 +309,29 @@ int32_t CPhysicsWorld::CreateBody(const PhysicsShapeDesc& d, CInstance* inst, fl
             shape = &edge;
             break;
         case PhysicsShapeDesc::Chain: {
-            if (d.pointCount < (d.loop ? 3 : 2)) break;
-            std::vector<b2Vec2> v(static_cast<size_t>(d.pointCount));
-            for (int32_t i = 0; i < d.pointCount; ++i) v[i].Set(d.points[2 * i], d.points[2 * i + 1]);
+            // The library aborts on neighbouring chain points closer than its
+            // slop; such a point is welded to the one before it (and a
+            // loop's last point to its first).
+            constexpr float kWeld = b2_linearSlop * b2_linearSlop;
+            const wchar_t* check = L"b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop";
+            std::vector<b2Vec2> v;
+            v.reserve(static_cast<size_t>(d.pointCount));
+            for (int32_t i = 0; i < d.pointCount; ++i) {
+                const b2Vec2 p(d.points[2 * i], d.points[2 * i + 1]);
+                if (!v.empty() && !Physics_Assert(b2DistanceSquared(v.back(), p) > kWeld, check)) continue;
+                v.push_back(p);
+            }
+            if (d.loop && v.size() > 1 && !Physics_Assert(b2DistanceSquared(v.back(), v.front()) > kWeld, check)) {
+                v.pop_back();
+            }
+            const auto n = static_cast<int32_t>(v.size());
+            if (n < (d.loop ? 3 : 2)) break;
             if (d.loop) {
-                chain.CreateLoop(v.data(), d.pointCount);
+                chain.CreateLoop(v.data(), n);
             } else {
                 // 2.4 chains are one-sided and need ghost ends; the ends are
                 // their own neighbours, which leaves the open ends bare.
-                chain.CreateChain(v.data(), d.pointCount, v.front(), v.back());
+                chain.CreateChain(v.data(), n, v.front(), v.back());
             }
             shape = &chain;
             break;
@@ -371,8 +385,17 @@ int32_t CPhysicsWorld::CreateBody(const PhysicsShapeDesc& d, CInstance* inst, fl
     }
     bd.position.Set((inst->x - rx) * scale, (inst->y - ry) * scale);
     bd.angle = a;
-    bd.linearDamping = d.linearDamping;
-    bd.angularDamping = d.angularDamping;
+    // The library aborts on a body placed at no number or damped by a
+    // negative amount; the first is refused, the second taken as 0.
+    if (!Physics_Assert(bd.position.IsValid() && b2IsValid(bd.angle), L"bd->position.IsValid()")) {
+        Error_Report((std::string("Can not place the physics body of ") + ObjectName(inst) +
+                      " at an invalid position or angle").c_str(),
+                     false);
+        return -1;
+    }
+    const auto damping = [](float v, const wchar_t* check) { return Physics_Assert(b2IsValid(v) && v >= 0.0f, check) ? v : 0.0f; };
+    bd.linearDamping = damping(d.linearDamping, L"b2IsValid(bd->linearDamping) && bd->linearDamping >= 0.0f");
+    bd.angularDamping = damping(d.angularDamping, L"b2IsValid(bd->angularDamping) && bd->angularDamping >= 0.0f");
     bd.awake = d.awake;
     bd.userData.pointer = reinterpret_cast<uintptr_t>(inst);
 
@@ -387,8 +410,8 @@ int32_t CPhysicsWorld::CreateBody(const PhysicsShapeDesc& d, CInstance* inst, fl
     po->fixtures.push_back(po->body.handle->CreateFixture(&fd));
     po->filters.push_back(std::move(filter));
     po->body.Pull();
-    po->body.linearDamping = d.linearDamping;
-    po->body.angularDamping = d.angularDamping;
+    po->body.linearDamping = bd.linearDamping;
+    po->body.angularDamping = bd.angularDamping;
     po->previousX = po->body.x;
     po->previousY = po->body.y;
     inst->physicsObject = po;

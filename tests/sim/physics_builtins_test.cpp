@@ -181,6 +181,9 @@ TEST_F(PhysicsBuiltinsTest, BindingToAllGivesEachABodyAndTheGettersNeedOne) {
     EXPECT_EQ(Real("physics_get_density", {7}, a), 0.0) << "no such fixture on the body";
     EXPECT_EQ(Real("physics_set_restitution", {1, 0.5}, a), 0.0);
     EXPECT_FLOAT_EQ(static_cast<float>(Real("physics_get_restitution", {1}, a)), 0.5f);
+    EXPECT_EQ(Real("physics_set_density", {1, -2}, a), 0.0);
+    Reported("physics_set_density: The density can not be negative");
+    EXPECT_EQ(Real("physics_get_density", {1}, a), 1.0) << "kept";
     EXPECT_EQ(Real("physics_remove_fixture", {-1, 1}, a), 1.0);
     EXPECT_EQ(Real("physics_remove_fixture", {-1, 1}, a), 0.0);
 

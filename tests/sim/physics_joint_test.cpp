@@ -213,6 +213,13 @@ TEST_F(PhysicsJointTest, InputsTheLibraryAbortsOnAreReported) {
     EXPECT_NE(Reports().find("physics_rope_distance_create: An instance does not have an associated physics representation"),
               std::string::npos);
     EXPECT_EQ(room.physicsWorld->world->GetJointCount(), 0);
+
+    const double rev = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 0, 0, 0, 0});
+    const double pri = Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    Reports();
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), rev, pri, std::nan("")}), -1.0);
+    EXPECT_NE(Reports().find("physics_joint_gear_create: The ratio must be a number"), std::string::npos);
+    EXPECT_EQ(room.physicsWorld->world->GetJointCount(), 2);
 }
 
 TEST_F(PhysicsJointTest, ReleasingABodyTakesItsJointsOutOfTheTable) {

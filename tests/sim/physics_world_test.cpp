@@ -366,4 +366,67 @@ TEST_F(PhysicsWorldTest, AChildWithAsManyPairsAsItsParentSharesItsCategory) {
     EXPECT_EQ(partner->physicsObject->filters[0]->mask, 1u | 4u) << "the widened mask reached the earlier body";
 }
 
+TEST_F(PhysicsWorldTest, ChainPointsTooCloseAreWeldedAndBodiesTheLibraryWouldAbortOnAreNotMade) {
+    const float open[] = {0, 0, 0, 0, 1, 0, 1.001f, 0, 2, 0};
+    const float loop[] = {0, 0, 1, 0, 1, 1, 0, 1, 0.001f, 0};
+    const float same[] = {3, 3, 3, 3, 3, 3};
+    struct Case {
+        const float* points;
+        int32_t count;
+        bool loop;
+        int32_t vertices;  // the library's chain vertices, -1 for no body
+    } cases[] = {
+        {open, 5, false, 3},
+        {loop, 5, true, 5},   // four corners and the closing copy of the first
+        {same, 3, false, -1},
+        {same, 3, true, -1},
+    };
+    for (const Case& c : cases) {
+        g_Errors.clear();
+        PhysicsShapeDesc d;
+        d.kind = PhysicsShapeDesc::Chain;
+        d.points = c.points;
+        d.pointCount = c.count;
+        d.loop = c.loop;
+        CInstance* i = Make(2, 0, 0);
+        const int32_t id = world_->CreateBody(d, i, 0, 0);
+        if (c.vertices < 0) {
+            EXPECT_EQ(id, -1);
+            EXPECT_EQ(i->physicsObject, nullptr);
+            ASSERT_EQ(g_Errors.size(), 1u);
+            EXPECT_NE(g_Errors[0].find("No fixture shape data present for obj2"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(id, 0);
+        const auto* chain = static_cast<const b2ChainShape*>(i->physicsObject->fixtures[0]->GetShape());
+        EXPECT_EQ(chain->m_count, c.vertices) << c.count;
+    }
+
+    PhysicsShapeDesc box = Box(1, 1, 1);
+    box.linearDamping = -2.0f;
+    box.angularDamping = std::nanf("");
+    CInstance* damped = Make(2, 0, 0);
+    ASSERT_EQ(world_->CreateBody(box, damped, 0, 0), 0);
+    EXPECT_EQ(damped->physicsObject->body.handle->GetLinearDamping(), 0.0f);
+    EXPECT_EQ(damped->physicsObject->body.handle->GetAngularDamping(), 0.0f);
+
+    test_support::CaptureConsole console;
+    tagIConsole* saved = MainConsole;
+    MainConsole = &console;
+    const int32_t bodies = world_->world->GetBodyCount();
+    for (float bad : {std::nanf(""), INFINITY}) {
+        console.text.clear();
+        g_Errors.clear();
+        Error_ResetState();
+        CInstance* lost = Make(2, bad, 0);
+        EXPECT_EQ(world_->CreateBody(Box(1, 1, 1), lost, 0, 0), -1);
+        EXPECT_EQ(lost->physicsObject, nullptr);
+        std::string text = console.text;
+        for (const std::string& e : g_Errors) text += e;
+        EXPECT_NE(text.find("Can not place the physics body of obj2"), std::string::npos) << text;
+    }
+    MainConsole = saved;
+    EXPECT_EQ(world_->world->GetBodyCount(), bodies);
+}
+
 }  // namespace
