@@ -86,6 +86,9 @@ TEST_F(ControllerStep, AReleasedClickLeavesAWonPuzzle) {
         EXPECT_EQ(Element(v::completed, r), c.completes ? -1 : -2);
         EXPECT_EQ(Element(v::progress, r), c.completes ? 0 : 40);
         EXPECT_TRUE(h.SaveFile(ctltest::kSave).exists) << "saved in every case";
+        // Without the store the achievement is skipped silently.
+        EXPECT_EQ(h.Calls().Count("steam_initialised"), c.completes ? 2 : 1) << "the save folder, the achievement";
+        EXPECT_EQ(h.Calls().Count("steam_set_achievement"), 0);
         if (c.completes) {
             DVObjectBase* ctrl = Controller(h);
             EXPECT_EQ(Num(libtest::InstanceVar(ctrl, v::audionext)), 0) << "back to track 0";
