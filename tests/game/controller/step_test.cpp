@@ -26,6 +26,7 @@ protected:
         h.Step(7);  // the first track is playing
         Val table = h.Global(v::difficulties);
         table.at(rm::Ponzo) = 3;
+        table.at(rm::UltimateShuffle) = 5;
         h.SetGlobal(v::difficulties, table);
         h.Goto(rm::Ponzo);
         h.Step(1);
