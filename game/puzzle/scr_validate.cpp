@@ -23,9 +23,7 @@ void Flash(gs::Frame& F, int32_t colour) {
 GS_SCRIPT(scr_validate) {
     const Val x = F.arg(0), y = F.arg(1), hit = F.arg(2);
     const Val mark = F.call(bi::instance_create_depth, x, y, -500, obj::o_validation);
-    // Mended: writing the verdict's frame into a mark that is already gone
-    // (removed during its own Create) stopped the game with the engine's
-    // missing-instance error; such a mark is left alone.
+    // The frame shows the verdict (a mark already gone is left alone).
     if (F.call(bi::instance_exists, mark)) F.on(mark).set(bv::image_index, hit);
 
     const Val r = F.me(bv::room);
