@@ -19,6 +19,7 @@ GS_SCRIPT(difficulty) {
 }
 
 GS_SCRIPT(disable_distractions) {
+    F.g(v::distractions) = 0;
     for (int32_t i = 0; i < 5; ++i) F.g(v::distractions).at(i) = 0;
 }
 

@@ -1,7 +1,6 @@
-// Stand-ins (the end of code/puzzle.def) for scripts other parts own and the
-// puzzle core calls, written after their descriptions: the cursor hover
-// count and the focus scripts, the save file and the achievements. They go
-// when their owners' lists land.
+// Stand-ins (the end of code/puzzle.def) for scripts the focus part owns and
+// the puzzle core calls, written after their descriptions: the cursor hover
+// count and the focus scripts. They go when their owner's list lands.
 #include "game/identity/identity.h"
 
 using gs::Val;
@@ -9,15 +8,6 @@ using gs::Val;
 // One hovered instance more: the hand cursor under pointer input.
 GS_SCRIPT(addcursorhover) {
     F.g(v::cursorhover) += 1;
-    F.script(krl_Script_apply_cursor);
-}
-
-// removecursorhover(reset): one fewer (none with reset), never below 0.
-GS_SCRIPT(removecursorhover) {
-    if (F.arg(0))
-        F.g(v::cursorhover) = 0;
-    else
-        F.g(v::cursorhover) = gs::max(F, F.g(v::cursorhover) - 1, 0);
     F.script(krl_Script_apply_cursor);
 }
 
@@ -56,19 +46,3 @@ GS_SCRIPT(focus_wrap_updown) {
     F.me(v::downoverwrite) = F.call(bi::instance_find, object, down % count);
 }
 
-// save(): the level rooms' progress into "save.ini" of the per-user folder.
-GS_SCRIPT(save) {
-    F.call(bi::ini_open, F.script(krl_Script_get_save_location) + "/save.ini");
-    for (int32_t r = rm::Tutorial; r <= rm::UltimateShuffle; ++r) {
-        const Val section = F.call(bi::room_get_name, r);
-        if (F.call(bi::array_length_1d, F.g(v::completed)) > r)
-            F.call(bi::ini_write_real, section, "Completed", F.g(v::completed)[r]);
-        if (F.call(bi::array_length_1d, F.g(v::progress)) > r)
-            F.call(bi::ini_write_real, section, "Progress", F.g(v::progress)[r]);
-    }
-    F.call(bi::ini_write_real, "Settings", "Difficulty", F.g(v::diffmultiplier));
-    F.call(bi::ini_close);
-}
-
-// achievement(name): the store service is not running here.
-GS_SCRIPT(achievement) {}
