@@ -201,7 +201,7 @@ TEST(SourceErrors, BrokenRulesNameTheRuleAndTheFile) {
              "layers": [{"name": "Instances", "kind": "instances", "depth": 0}],
              "instances": [{"object": "o_controller", "x": 0, "y": 0, "creation_code": 1, "pre_creation_code": 1},
                            {"repeat": {"count": 2, "step_x": 21}, "template": {"object": "o_figure", "x": 100, "y": 100, "scale_x": 4}},
-                           {"repeat": {"count": 2, "step_y": 11}, "template": {"object": "o_figure", "x": 300, "y": 100}}]})",
+                           {"repeat": {"count": 2, "columns": 1, "step_y": 11}, "template": {"object": "o_figure", "x": 300, "y": 100}}]})",
          nullptr},
         {{"boxes apart", RuleKind::NoOverlap, {"Alpha"}, {"o_figure"}, {}, {}, {-10, -5, 10, 5}},
          "rooms/Alpha.json",

@@ -112,14 +112,18 @@ TEST(CheckerShadow, ExactlyOneSquareIsTheFakerAndTheControllerChoseIt) {
         {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0},
         {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}, {1, 1, 0, 0, 0}, {0, 0, 1, 1, 0},
     };
-    for (const auto& flags : rows)
-        for (double darkmode : {0.0, 1.0})
-            for (int64_t seed : {1, 7, 42}) {
+    for (int64_t seed : {1, 7, 42}) {
+        GameHarness h({.seed = seed});
+        ASSERT_TRUE(h.Started());
+        h.Step(1);
+        for (const auto& flags : rows)
+            for (double darkmode : {0.0, 1.0}) {
                 SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
                                                 << flags[4] << ", dark " << darkmode << ", seed " << seed);
-                GameHarness h({.seed = seed});
-                ASSERT_TRUE(h.Started());
-                EnterCheckerRoom(h, {.flags = flags, .darkmode = darkmode});
+                // Each entry is a new puzzle further along the seeded sequence.
+                puzzle_test::SetStartGlobals(h, {.flags = flags, .darkmode = darkmode});
+                h.Goto(rm::CheckerShadow);
+                h.Step(1);
                 ASSERT_THAT(h.Errors(), ::testing::IsEmpty());
                 const double real = ControllerVar(h, v::realcolor), fake = ControllerVar(h, v::fakecolor);
                 EXPECT_EQ(real, 8421504) << "grey 128";
@@ -138,6 +142,7 @@ TEST(CheckerShadow, ExactlyOneSquareIsTheFakerAndTheControllerChoseIt) {
                 EXPECT_EQ(differing, 1);
                 EXPECT_EQ(differingIid, ControllerVar(h, v::rand));
             }
+    }
 }
 
 // A pick on the faker wins: won, the points of a hit, the square found, a
@@ -217,15 +222,17 @@ TEST(CheckerShadow, AWrongPickIsMarkedAndTheMarkPacesThePlayer) {
     EXPECT_THAT(h.Errors(), ::testing::IsEmpty());
 }
 
-// Holding E in debug mode accuses one numbered square after another, one
-// every 8 steps, until the faker is found; outside debug mode it does
+// Holding E in debug mode accuses one numbered square after another, once
+// alarm 0 (8 steps) has run down, until the faker is found; outside debug mode it does
 // nothing.
 TEST(CheckerShadow, HoldingEInDebugModeSolvesTheRoom) {
     for (double debug : {1.0, 0.0}) {
         SCOPED_TRACE(debug);
         GameHarness h({.seed = 9});
         ASSERT_TRUE(h.Started());
-        EnterCheckerRoom(h, {.points = 25, .debug = debug});
+        // Under focus controls: under the pointer the first key press only
+        // switches the controls and clears the keys.
+        EnterCheckerRoom(h, {.points = 25, .debug = debug, .inputmethod = 1});
         h.Press(harness::vk::Key('E'));
         int steps = 0;
         while (Num(h.Global(v::won)) == 0 && steps < 200) {
@@ -246,7 +253,9 @@ TEST(CheckerShadow, HoldingEInDebugModeSolvesTheRoom) {
             const double want = f.iid < rand ? 1 : f.iid == rand ? -1 : 0;
             EXPECT_EQ(f.accused, want) << "accused in figure order up to the faker";
         }
-        EXPECT_EQ(steps, static_cast<int>(rand) * 8 + 1);
+        // Alarm 0 of 8 fires in the 8th step after an accusation and reads -1
+        // from the step after: one accusation every 9 steps.
+        EXPECT_EQ(steps, static_cast<int>(rand) * 9 + 1);
     }
 }
 
@@ -261,9 +270,10 @@ TEST(CheckerShadow, NoTwoPickableFiguresOverlap) {
         double l, t, r, b;
     };
     std::vector<Box> boxes;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {obj::o_interactableparent})));
+    const double figures = Num(t.F.on(obj::o_controllerparent).get(v::illusioninstance));
+    const int n = static_cast<int>(Num(h.Call("instance_number", {figures})));
     for (int k = 0; k < n; ++k) {
-        auto on = t.F.on(static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_interactableparent, k}))));
+        auto on = t.F.on(static_cast<int32_t>(Num(h.Call("instance_find", {figures, k}))));
         if (Num(on.get(v::i_cantbefaker)) > 0.5) continue;
         const double x = Num(on.get(bv::x)), y = Num(on.get(bv::y));
         boxes.push_back({x + Num(on.get(v::i_left)), y + Num(on.get(v::i_top)), x + Num(on.get(v::i_right)),

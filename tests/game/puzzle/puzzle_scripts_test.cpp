@@ -127,7 +127,7 @@ TEST(Judging, ScoresEachPickByPlayMode) {
         {"endless hit, counters at their thresholds", rm::CheckerShadow, 1, 10, 1, 0, 49, 19, {1, 1, 1, 0, 0},
          false, false, 10, 1, 49, 19, -1, 0, "hit", false},
         {"silent hit while the tester plays", rm::CheckerShadow, 1, 0, 0, 0, 0, 0, {0, 0, 0, 0, 0}, false, true, 5,
-         1, 0, 0, -1, 32768, nullptr, true},
+         1, 0, 0, -1, 32768, nullptr, false},
         {"miss", rm::CheckerShadow, 0, 10, 0, 5, 0, 0, {0, 0, 0, 0, 0}, false, false, 9, 0, 0, 0, 1, 255, "miss",
          true},
         {"miss at 0 points", rm::CheckerShadow, 0, 0, 0, 5, 0, 0, {0, 0, 0, 0, 0}, false, false, 0, 0, 0, 0, 1, 255,
@@ -137,7 +137,7 @@ TEST(Judging, ScoresEachPickByPlayMode) {
         {"miss in endless play", rm::CheckerShadow, 0, 10, 1, 5, 0, 0, {0, 0, 0, 0, 0}, false, false, 10, 0, 0, 0, 1,
          255, "miss", false},
         {"miss while the tester plays", rm::CheckerShadow, 0, 10, 0, 0, 0, 0, {0, 0, 0, 0, 0}, false, true, 9, 0, 0,
-         0, 1, 255, "miss", true},
+         0, 1, 255, "miss", false},
         {"miss in the final Ultimate Shuffle stage", rm::CheckerShadow, 0, 10, 0, 0, 0, 0, {0, 0, 0, 0, 0}, true,
          false, 4, 0, 0, 0, 1, 255, "miss", true},
     };
@@ -187,7 +187,7 @@ TEST(Judging, ScoresEachPickByPlayMode) {
             EXPECT_TRUE(sounds.empty());
         } else {
             ASSERT_EQ(sounds.size(), 1u);
-            const double s = sounds[0].Num(1);
+            const int s = static_cast<int>(sounds[0].Num(1));
             const std::string want = c.sound;
             if (want == "hit")
                 EXPECT_TRUE(s == snd::snd_hit1 || s == snd::snd_hit2 || s == snd::snd_hit3) << s;

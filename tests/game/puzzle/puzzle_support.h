@@ -28,6 +28,7 @@ struct Start {
     double debug = 0;
     double diffmultiplier = 1.25;
     double prevrandom = -1;
+    double inputmethod = 0;  // 1: focus controls (a key press then switches nothing)
 };
 
 inline gs::Val Array(const std::vector<double>& values) {
@@ -57,7 +58,7 @@ inline void SetStartGlobals(harness::GameHarness& h, const Start& s) {
     h.SetGlobal(v::temphideids, 0);
     h.SetGlobal(v::debug, s.debug);
     h.SetGlobal(v::darkmode, s.darkmode);
-    h.SetGlobal(v::inputmethod, 0);
+    h.SetGlobal(v::inputmethod, s.inputmethod);
     h.SetGlobal(v::cursorhover, 0);
     h.SetGlobal(v::set_cursor, 0);
     h.SetGlobal(v::fartmode, 0);
