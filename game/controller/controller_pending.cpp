@@ -54,3 +54,4 @@ GS_SCRIPT(removecursorhover) {
         F.g(v::cursorhover) = gs::max(F, F.g(v::cursorhover) - 1, 0);
     if (F.g(v::cursorhover) == 0) F.script(krl_Script_apply_cursor);
 }
+
