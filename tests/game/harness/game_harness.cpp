@@ -810,3 +810,12 @@ int32_t GameHarness::FixtureId(int32_t localId) const {
 }
 
 }  // namespace harness
+
+namespace harness {
+
+HarnessOptions WithoutController(HarnessOptions options) {
+    options.room = FixtureRoom{rm::Startup, NewFixtureRoom()};
+    return options;
+}
+
+}  // namespace harness
