@@ -150,11 +150,17 @@ TEST_F(ControllerAudio, TheNextTrackIsQueuedNearTheEndOfTheCurrent) {
     ASSERT_EQ(Var(v::audioplay), 0);
     const double length = Num(h.Call("audio_sound_length", {Val(Var(v::audioinst))}));
     ASSERT_GT(length, 6);
-    const int steps = static_cast<int>((length - 6) * 60);
-    h.Step(steps - 30);
-    EXPECT_EQ(Var(v::audionext), -4);
-    h.Step(60);
-    EXPECT_NE(Var(v::audionext), -4) << "queued in the last six seconds";
+    const Val voice = Var(v::audioinst);
+    h.Call("audio_sound_set_track_position", {voice, length - 6.5});
+    h.Step(1);
+    EXPECT_EQ(Var(v::audionext), -4) << "six and a half seconds left";
+    h.Call("audio_sound_set_track_position", {voice, length - 5.5});
+    h.Step(1);
+    const double queued = Var(v::audionext);
+    EXPECT_NE(queued, -4) << "queued in the last six seconds";
+    EXPECT_EQ(ctltest::Alarm(ctrl, 11), 300) << "a five-second fade";
+    h.Step(1);
+    EXPECT_EQ(Var(v::audionext), queued) << "queued once";
     EXPECT_EQ(ctltest::Alarm(ctrl, 11) > 0, true);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
@@ -200,7 +206,8 @@ TEST_F(ControllerAudio, InterfaceSoundsPlayAtThePointer) {
         EXPECT_LE(c.Num(1), snd::snd_altclick4);
     }
     // Each sound's instance ends with it and frees its emitter.
-    h.Step(240);
+    h.Call("audio_stop_all");
+    h.Step(1);
     EXPECT_EQ(ctltest::Count(h, obj::o_spatialAudio), 0);
     EXPECT_EQ(h.Calls().Count("audio_emitter_free"), 9);
 }

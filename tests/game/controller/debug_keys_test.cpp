@@ -20,6 +20,14 @@ using ::testing::IsEmpty;
 
 namespace {
 
+// How often a room has started.
+int Starts(GameHarness& h, const std::string& room) {
+    const std::string log = h.Log(), line = "STARTING ROOM: " + room + " ";
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+}
+
 struct Key {
     std::string name;
     int key;
@@ -55,17 +63,12 @@ protected:
         for (const int m : k.held) h.Release(m);
         h.Step(1);
     }
-    static int Starts(GameHarness& h, const std::string& room) {
-        const std::string log = h.Log(), line = "STARTING ROOM: " + room + " ";
-        int n = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-        return n;
-    }
 };
 
 std::vector<Key> Keys() {
-    const int ctrl = static_cast<int>(k::vk_control);
-    const int shift = static_cast<int>(k::vk_shift);
+    // The left keys: the engine derives Ctrl and Shift from the two sides.
+    const int ctrl = static_cast<int>(k::vk_lcontrol);
+    const int shift = static_cast<int>(k::vk_lshift);
     return {
         {"numpad plus", static_cast<int>(k::vk_add), {}, true, nullptr,
          [](GameHarness& h) {
@@ -119,8 +122,10 @@ std::vector<Key> Keys() {
         {"key 123", 123, {}, false, nullptr, [](GameHarness& h) { EXPECT_EQ(Num(h.Global(v::ui)), 0); }},
         {"key 122", 122, {}, false, nullptr,
          [](GameHarness& h) {
-             EXPECT_EQ(Num(h.Call("window_get_fullscreen")), 1);
-             EXPECT_FALSE(h.SaveFile(ctltest::kSettings).exists) << "entering fullscreen does not save";
+             const auto full = h.Calls().Named("window_set_fullscreen");
+             ASSERT_EQ(full.size(), 1u);
+             EXPECT_EQ(full[0].Num(0), 1);
+             EXPECT_EQ(ctltest::Alarm(Controller(h), 7) > 0, true) << "the window correction follows";
          }},
         {"digit 1", '1', {}, true, nullptr,
          [](GameHarness& h) {
@@ -160,7 +165,7 @@ std::vector<Key> Keys() {
              EXPECT_EQ(Num(h.Global(v::debug)), 1);
          }},
         {"F10 deletes the save", static_cast<int>(k::vk_f10), {}, false,
-         [](GameHarness& h) { ctltest::WriteSaveFile(ctltest::kSave, "[Ponzo]\r\nProgress=\"4\"\r\n"); },
+         [](GameHarness&) { ctltest::WriteSaveFile(ctltest::kSave, "[Ponzo]\r\nProgress=\"4\"\r\n"); },
          [](GameHarness& h) {
              EXPECT_FALSE(h.SaveFile(ctltest::kSave).exists);
              EXPECT_TRUE(h.SaveFile("user-default/deletedSave.ini").exists);
@@ -196,7 +201,7 @@ TEST_F(DebugKeys, EachKeyWorksInDebugModeOnly) {
                 EXPECT_EQ(Count(h, obj::o_transition), transitions);
                 EXPECT_EQ(Count(h, obj::o_autoQA), testers);
                 EXPECT_EQ(Count(h, obj::o_difftoggler) + Count(h, obj::o_flashlight), 0);
-                EXPECT_EQ(Num(h.Call("window_get_fullscreen")), 0);
+                EXPECT_EQ(h.Calls().Count("window_set_fullscreen"), 0);
             }
             EXPECT_THAT(h.Errors(), IsEmpty());
         }

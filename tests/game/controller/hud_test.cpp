@@ -150,7 +150,7 @@ TEST_F(ControllerHud, NothingIsDrawnWhereTheDisplayHasNoPlace) {
         EXPECT_EQ(h.Calls().Count("draw_circle_color"), c.circles);
         int markers = 0;
         for (const BuiltinCall& s : h.Calls().Named("draw_sprite"))
-            if (s.Num(0) == spr::spr_endlessmarker) ++markers;
+            if (s.Num(0) == static_cast<int>(spr::spr_endlessmarker)) ++markers;
         EXPECT_EQ(markers, c.markers);
     }
 }

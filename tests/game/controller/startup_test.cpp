@@ -113,6 +113,8 @@ TEST(ControllerRooms, RoomStartAndEndKeepTheRandomPositionAndTheCamera) {
     h.SetGlobal(v::ui, 0);
     h.SetGlobal(v::temphideids, 1);
     h.Goto(rm::MullerLyer);
+    ctrl = Controller(h);  // the persistent instance is carried into the new room
+    ASSERT_NE(ctrl, nullptr);
     EXPECT_THAT(h.Log(), HasSubstr("ENDING ROOM: Startup 12\nSTARTING ROOM: MullerLyer 12\n"));
     EXPECT_EQ(Num(h.Global(v::savedseed)), 12);
     EXPECT_EQ(Num(h.Global(v::savedprev)), 3);

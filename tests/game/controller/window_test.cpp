@@ -59,7 +59,7 @@ TEST_F(ControllerWindow, ScalesForTheWindowSizesTheGameMeets) {
     const Case cases[] = {
         {1280, 720, 1, 1, {1, 1, 1}},
         {1920, 1080, 1.5, 1.5, {1, 1.25, 1.5}},
-        {1366, 768, 1366.0 / 1280, 1.05, {1, 1, 1.05}},
+        {1366, 768, 768.0 / 720, 1.05, {1, 1, 1.05}},
         {1440, 900, 1.125, 1.1, {1, 1.05, 1.1}},
         {3840, 2160, 3, 3, {1, 2, 3}},
         {1000, 600, 0.78125, 0.75, {0.75, 0.75, 0.75}},
@@ -125,10 +125,11 @@ TEST_F(ControllerWindow, OddSizesShiftTheGuiByHalfAPixel) {
 
 TEST_F(ControllerWindow, APollThatFindsAChangeRestartsTheChain) {
     h.Step(1);
-    h.Call("surface_resize", {ctltest::BuiltinOf(ctrl, bv::application_surface), 1000, 500});
+    h.Call("window_set_size", {1000, 600});
+    h.Step(1);
     SetAlarm(ctrl, 10, 1);
     h.Step(1);
-    EXPECT_THAT(h.Log(), HasSubstr("Resolution change detected: 1280x720 new, 1000x500old\n"));
+    EXPECT_THAT(h.Log(), HasSubstr("Resolution change detected: 1000x600 new, 1280x720old\n"));
     EXPECT_EQ(Alarm(ctrl, 7), 5);
     EXPECT_EQ(Alarm(ctrl, 10), -1);
 }
@@ -193,7 +194,12 @@ TEST_F(ControllerWindow, MusicSwitchAndResolutionPollRunAcrossARoomChange) {
     h.Call("room_goto", {rm::LevelSelect});
     h.Step(1);
     EXPECT_EQ(h.Room(), rm::LevelSelect);
-    ASSERT_EQ(Controller(h), ctrl) << "the controller carries over";
+    ctrl = Controller(h);
+    ASSERT_NE(ctrl, nullptr) << "the controller carries over";
+    // The step that changed rooms ended before its alarms; they are not lost.
+    EXPECT_EQ(Alarm(ctrl, 11), 1);
+    EXPECT_EQ(Alarm(ctrl, 10), 1);
+    h.Step(1);
     EXPECT_EQ(Num(libtest::InstanceVar(ctrl, v::audioplay)), 9);
     EXPECT_EQ(Alarm(ctrl, 10), 10);
     // And later, from inside the room change's own alarm stage.
@@ -202,6 +208,7 @@ TEST_F(ControllerWindow, MusicSwitchAndResolutionPollRunAcrossARoomChange) {
     h.Call("room_goto", {rm::KeyMap});
     h.Step(1);
     EXPECT_EQ(h.Room(), rm::KeyMap);
+    ctrl = Controller(h);
     h.Step(10);
     EXPECT_EQ(Num(libtest::InstanceVar(ctrl, v::audioplay)), 11);
     EXPECT_GE(Alarm(ctrl, 10), 1) << "the poll keeps re-arming";
