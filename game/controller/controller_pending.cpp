@@ -44,14 +44,3 @@ GS_SCRIPT(countcompleteddifficulties) {
 
 // Level flow: the next shuffle level (here the first level room).
 GS_SCRIPT(chooseshufflelevel) { return F.ret(F.g(v::illusionlist)[0]); }
-
-// Menus: with a true argument no hover is left, else one less (not below
-// 0); the normal cursor comes back when none is left.
-GS_SCRIPT(removecursorhover) {
-    if (F.arg(0))
-        F.g(v::cursorhover) = 0;
-    else
-        F.g(v::cursorhover) = gs::max(F, F.g(v::cursorhover) - 1, 0);
-    if (F.g(v::cursorhover) == 0) F.script(krl_Script_apply_cursor);
-}
-
