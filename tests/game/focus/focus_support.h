@@ -78,6 +78,10 @@ inline void ControllerGlobals(harness::GameHarness& h, int32_t inputMethod = 1) 
     h.SetGlobal(v::brightness, 0);
     h.SetGlobal(v::darkmode, 0);
     h.SetGlobal(v::debug, 0);
+    // The interactables' number labels: off (these tests look at focus).
+    h.SetGlobal(v::showids, 0);
+    h.SetGlobal(v::temphideids, 0);
+    h.SetGlobal(v::blink, 0);
     const Val list = h.Call("ds_list_create");
     for (double u : {0.25, 0.5, 0.75, 0.1, 0.9}) h.Call("ds_list_add", {list, u});
     h.SetGlobal(v::randomlist, list);
