@@ -5,12 +5,6 @@
 
 using gs::Val;
 
-// Puzzle core: all five distraction flags off.
-GS_SCRIPT(disable_distractions) {
-    F.g(v::distractions) = 0;
-    for (Val i = 0; i < 5; ++i) F.g(v::distractions).at(i) = 0;
-}
-
 // Level flow: the level table. Every level room is in the list with three
 // difficulties, not yet completed; the two shuffle rooms have five.
 GS_SCRIPT(initvalues) {
@@ -48,23 +42,5 @@ GS_SCRIPT(countcompleteddifficulties) {
     return F.ret(count);
 }
 
-// Level flow: 1 while a room transition or a soft transition exists.
-GS_SCRIPT(transition_active) {
-    if (F.call(bi::instance_exists, obj::o_transition) || F.call(bi::instance_exists, obj::o_softtransition))
-        return F.ret(1);
-    return F.ret(0);
-}
-
 // Level flow: the next shuffle level (here the first level room).
 GS_SCRIPT(chooseshufflelevel) { return F.ret(F.g(v::illusionlist)[0]); }
-
-// Menus: with a true argument no hover is left, else one less (not below
-// 0); the normal cursor comes back when none is left.
-GS_SCRIPT(removecursorhover) {
-    if (F.arg(0))
-        F.g(v::cursorhover) = 0;
-    else
-        F.g(v::cursorhover) = gs::max(F, F.g(v::cursorhover) - 1, 0);
-    if (F.g(v::cursorhover) == 0) F.script(krl_Script_apply_cursor);
-}
-
