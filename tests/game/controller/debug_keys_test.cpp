@@ -35,6 +35,9 @@ struct Key {
     bool puzzle;            // needs a running puzzle
     std::function<void(GameHarness&)> before;
     std::function<void(GameHarness&)> check;  // after the key, in debug mode
+    // Check on the step the key went down, before the room it restarts runs
+    // its first step (a puzzle's set-up then draws anew).
+    bool atPress = false;
 };
 
 class DebugKeys : public ::testing::Test {
@@ -54,11 +57,15 @@ protected:
         h.SetGlobal(v::won, 1);
         h.Step(1);
     }
-    static void PressWith(GameHarness& h, const Key& k) {
+    // Holds the modifiers, presses and releases the key; `onPress` runs on the
+    // step the key went down.
+    static void PressWith(GameHarness& h, const Key& k,
+                          const std::function<void(GameHarness&)>& onPress = nullptr) {
         for (const int m : k.held) h.Press(m);
         h.Step(1);
         h.Press(k.key);
         h.Step(1);
+        if (onPress) onPress(h);
         h.Release(k.key);
         for (const int m : k.held) h.Release(m);
         h.Step(1);
@@ -107,7 +114,8 @@ std::vector<Key> Keys() {
              EXPECT_EQ(Num(h.Global(v::cursorhover)), 0);
              EXPECT_EQ(Starts(h, "Ponzo"), 2) << "the room restarts";
              EXPECT_EQ(Num(h.Global(v::savedseed)), 40) << "read from where the puzzle began";
-         }},
+         },
+         true},
         {"F8", static_cast<int>(k::vk_f8), {}, false, nullptr,
          [](GameHarness& h) { EXPECT_EQ(h.Room(), rm::KeyMap); }},
         {"Ctrl F8", static_cast<int>(k::vk_f8), {ctrl}, false, nullptr,
@@ -182,8 +190,12 @@ TEST_F(DebugKeys, EachKeyWorksInDebugMode) {
         StartPuzzle(h);
         h.SetGlobal(v::debug, 1);
         if (k.before) k.before(h);
-        PressWith(h, k);
-        k.check(h);
+        if (k.atPress) {
+            PressWith(h, k, k.check);
+        } else {
+            PressWith(h, k);
+            k.check(h);
+        }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
