@@ -4,6 +4,8 @@
 // when its owner's code lands.
 #include "game/identity/identity.h"
 
+using gs::Val;
+
 // () -> 1 while a room transition or a soft transition exists, else 0.
 GS_SCRIPT(transition_active) {
     if (F.call(bi::instance_exists, obj::o_transition)) return F.ret(1);
@@ -44,13 +46,15 @@ GS_SCRIPT(menustate) {
     return F.ret(F.on(obj::o_levelselect).get(v::menu_state));
 }
 
-// ([instance]) -> the instance shows the focus for the input method in use.
+// ([instance]) -> the instance shows the focus for the input method in use
+// (an instance that has not got the pointer and focus variables yet shows
+// none).
 GS_SCRIPT(in_focus) {
-    gs::Target t = F.argc() > 0 ? gs::Target(F.arg(0)) : gs::self;
-    const bool pointer = F.g(v::inputmethod) == gs::Val(0);
-    const bool keys = F.g(v::inputmethod) == gs::Val(1);
-    if (pointer && F.on(t).get(v::i_mouseover)) return F.ret(1);
-    if (keys && F.on(t).get(v::i_keyover)) return F.ret(1);
+    Val id = F.argc() > 0 ? F.arg(0) : Val(F.me(bv::id));
+    const bool pointer = F.g(v::inputmethod) == Val(0);
+    const bool keys = F.g(v::inputmethod) == Val(1);
+    if (pointer && F.call(bi::variable_instance_get, id, "i_mouseover")) return F.ret(1);
+    if (keys && F.call(bi::variable_instance_get, id, "i_keyover")) return F.ret(1);
     return F.ret(0);
 }
 
