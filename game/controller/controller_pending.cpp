@@ -14,3 +14,10 @@ GS_SCRIPT(removecursorhover) {
         F.g(v::cursorhover) = gs::max(F, F.g(v::cursorhover) - 1, 0);
     if (F.g(v::cursorhover) == 0) F.script(krl_Script_apply_cursor);
 }
+
+// Menus: the focus manager starts with nothing focused, under mouse
+// controls.
+GS_EVENT(o_focus, Create, 0) {
+    F.me(v::focusedinstance) = gs::noone.id;
+    F.me(v::disabled) = 1;
+}

@@ -23,23 +23,29 @@ Val Flag(gs::Frame& F, const Val& value) {
 
 // Mended: the backup's name took the stored version text as it was, so a
 // version such as "../../x" or "1/2" named a file outside the per-user folder
-// or in a folder of its own. Only letters, digits, '.', '-' and '_' are
-// kept, and no ".." is left.
+// or in a folder of its own. Only letters, digits, '-' and '_' are kept, with
+// single dots between them (no leading, trailing or doubled dot: never "..").
 Val SafeVersionText(gs::Frame& F, const Val& version) {
     const Val text = F.call(bi::string, version);
     const Val length = F.call(bi::string_length, text);
     Val safe = "";
+    bool dot = false;
     for (Val i = 1; i <= length; ++i) {
         const Val c = F.call(bi::string_char_at, text, i);
         const char* ch = c.text();
         if (ch == nullptr || ch[0] == '\0' || ch[1] != '\0') continue;
         const char x = ch[0];
-        const bool keep = (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || (x >= '0' && x <= '9') || x == '.' ||
-                          x == '-' || x == '_';
-        if (keep) safe = safe + c;
+        if (x == '.') {
+            dot = true;
+            continue;
+        }
+        const bool keep = (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || (x >= '0' && x <= '9') || x == '-' ||
+                          x == '_';
+        if (!keep) continue;
+        if (dot && F.call(bi::string_length, safe) > 0) safe = safe + ".";
+        dot = false;
+        safe = safe + c;
     }
-    // Each pass shortens the text, so this ends.
-    while (F.call(bi::string_pos, "..", safe) > 0) safe = F.call(bi::string_replace_all, safe, "..", ".");
     return safe;
 }
 

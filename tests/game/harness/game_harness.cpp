@@ -88,8 +88,10 @@ void HeadlessWindow(int32_t width, int32_t height) {
     g_DisplayWidth = std::max(1920, width);
     g_DisplayHeight = std::max(1080, height);
     g_DisplayDpiX = g_DisplayDpiY = 96.0f;
-    g_RealDeviceWidth = g_ClientWidth = g_WindowWidth = g_AppSurfaceWidth = width;
-    g_RealDeviceHeight = g_ClientHeight = g_WindowHeight = g_AppSurfaceHeight = height;
+    // The device size as a configure event of the real window gives it (the
+    // screen reads, screen_save among them, go by it).
+    g_DeviceWidth = g_RealDeviceWidth = g_ClientWidth = g_WindowWidth = g_AppSurfaceWidth = width;
+    g_DeviceHeight = g_RealDeviceHeight = g_ClientHeight = g_WindowHeight = g_AppSurfaceHeight = height;
     g_AppSurfaceX = g_AppSurfaceY = 0;
     g_LastSetWindowWidth = width;
     g_LastSetWindowHeight = height;
@@ -807,6 +809,15 @@ int32_t GameHarness::FixtureId(int32_t localId) const {
     for (const auto& [local, id] : fixtureIds_)
         if (local == localId) return id;
     return -1;
+}
+
+}  // namespace harness
+
+namespace harness {
+
+HarnessOptions WithoutController(HarnessOptions options) {
+    options.room = FixtureRoom{rm::Startup, NewFixtureRoom()};
+    return options;
 }
 
 }  // namespace harness

@@ -108,6 +108,11 @@ struct HarnessOptions {
     bool recordGl = false;
 };
 
+// The game with an empty room in place of its first room, so no controller
+// runs: for tests of scripts that the controller's own events would also run
+// every step (input state, gamepad state, key maps).
+HarnessOptions WithoutController(HarnessOptions options = {});
+
 // One builtin call the game's code made, as the call observer saw it.
 struct BuiltinCall {
     struct Arg {

@@ -186,7 +186,8 @@ TEST(GameHarness, AFixtureRoomThatCannotBeBuiltFailsTheTest) {
 }
 
 TEST(GameHarness, KeysAndMouseReachTheEngineState) {
-    GameHarness h;
+    // Without the controller, whose switch of input method clears the input.
+    GameHarness h(harness::WithoutController());
     ASSERT_TRUE(h.Started());
     using harness::vk::Space;
     struct Expect {

@@ -47,7 +47,7 @@ protected:
         return out;
     }
 
-    GameHarness h{harness::HarnessOptions{.gamepad = true}};
+    GameHarness h{harness::WithoutController({.gamepad = true})};
 };
 
 TEST_F(GamepadState, SticksGiveOneDirectionByTheirSectorAndThreshold) {

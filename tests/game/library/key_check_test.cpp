@@ -59,7 +59,7 @@ protected:
         h.SetGlobal(v::prevbuttonspressed, b);
     }
 
-    GameHarness h;
+    GameHarness h{harness::WithoutController()};
 };
 
 void PrintTo(const Modes& m, std::ostream* os) {

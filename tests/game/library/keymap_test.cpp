@@ -66,7 +66,7 @@ protected:
     }
     double Feedback(gs::GameVar var) { return Num(libtest::InstanceVar(menu, var)); }
 
-    GameHarness h;
+    GameHarness h{harness::WithoutController()};
     DVObjectBase* menu = nullptr;
 };
 

@@ -29,7 +29,7 @@ void BasicKeyMap(GameHarness& h) {
 }  // namespace
 
 TEST(LibraryInput, AnyKeyCheckIgnoresBack) {
-    GameHarness h;
+    GameHarness h{harness::WithoutController()};
     ASSERT_TRUE(h.Started());
     BasicKeyMap(h);
     Caller c(library_a_test::Global());
