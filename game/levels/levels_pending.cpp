@@ -3,16 +3,6 @@
 // flow relies on them. Each goes when its owner's code lands.
 #include "game/identity/identity.h"
 
-// ([state]) -> the level select's screen, or sets it; 0 without a manager.
-GS_SCRIPT(menustate) {
-    if (!F.call(bi::instance_exists, obj::o_levelselect)) return F.ret(0);
-    if (F.argc() > 0) {
-        F.on(obj::o_levelselect).set(v::menu_state, F.arg(0));
-        return;
-    }
-    return F.ret(F.on(obj::o_levelselect).get(v::menu_state));
-}
-
 // (): leaves the credits and goes back to the level grid.
 GS_SCRIPT(creditsend) {
     if (F.script(krl_Script_menustate) == gs::Val(2)) {
