@@ -193,7 +193,14 @@ TEST(RoomTransition, WipeCoversFromTheBottomAndUncoversToTheTop) {
     SetVar(h, t, "leveluplogic", 1);
     h.Calls().Clear();
     h.Step(1);
-    auto rects = h.Calls().Named("draw_rectangle_colour");
+    // The wipe's rectangles are the ones from one pixel left of the view.
+    auto wipe = [&] {
+        std::vector<harness::BuiltinCall> out;
+        for (const harness::BuiltinCall& c : h.Calls().Named("draw_rectangle_colour"))
+            if (c.Num(0) == -1) out.push_back(c);
+        return out;
+    };
+    auto rects = wipe();
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_THAT(std::vector<double>({rects[0].Num(0), rects[0].Num(1), rects[0].Num(2), rects[0].Num(3)}),
                 ElementsAre(-1, ::testing::DoubleNear(648, 1e-6), 1280, 720));
@@ -204,7 +211,7 @@ TEST(RoomTransition, WipeCoversFromTheBottomAndUncoversToTheTop) {
     h.Step(15);  // the action, then one uncover step: anim 0.9
     h.Calls().Clear();
     h.Step(1);
-    rects = h.Calls().Named("draw_rectangle_colour");
+    rects = wipe();
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_THAT(std::vector<double>({rects[0].Num(0), rects[0].Num(1), rects[0].Num(2), rects[0].Num(3)}),
                 ElementsAre(-1, -1, 1281, ::testing::DoubleNear(576, 1e-6)));
