@@ -263,7 +263,10 @@ TEST(CheckerShadow, NoTwoPickableFiguresOverlap) {
     std::vector<Box> boxes;
     const int n = static_cast<int>(Num(h.Call("instance_number", {obj::o_interactableparent})));
     for (int k = 0; k < n; ++k) {
-        auto on = t.F.on(static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_interactableparent, k}))));
+        const gs::Val id = h.Call("instance_find", {obj::o_interactableparent, k});
+        // The room's back button is an interactable, but no figure.
+        if (Num(h.Call("variable_instance_get", {id, "object_index"})) == obj::o_backbutton) continue;
+        auto on = t.F.on(static_cast<int32_t>(Num(id)));
         if (Num(on.get(v::i_cantbefaker)) > 0.5) continue;
         const double x = Num(on.get(bv::x)), y = Num(on.get(bv::y));
         boxes.push_back({x + Num(on.get(v::i_left)), y + Num(on.get(v::i_top)), x + Num(on.get(v::i_right)),
