@@ -305,3 +305,28 @@ TEST(LevelSelect, RoomInstanceCodeSetsTheExampleFigures) {
     EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_brightnessguide, 0}), "image_index")), 1);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+TEST(LevelSelect, ARoomWithoutTheModeButtonsDrawsNoHighlight) {
+    // A level select holding only its manager (and the "Cubes" layer).
+    gamepack::RoomDesc room = harness::NewFixtureRoom();
+    gamepack::RoomLayerDesc cubes;
+    cubes.name = lay::Cubes;
+    cubes.id = 1000002;
+    cubes.type = 1;
+    cubes.depth = 1000;
+    room.layers.push_back(cubes);
+    harness::PlaceInstance(room, obj::o_levelselect, 640, 110, 1);
+    harness::HarnessOptions options;
+    options.room = harness::FixtureRoom{rm::LevelSelect, room};
+    GameHarness h(options);
+    ASSERT_TRUE(h.Started());
+    levels_test::NewGame(h);
+    levels_test::Beat(h, 10);  // endless open: the highlight would be drawn
+    h.Goto(rm::LevelSelect);
+    h.Calls().Clear();
+    h.Step(3);
+    EXPECT_EQ(h.Calls().Count("draw_roundrect_color"), 0);
+    EXPECT_GT(h.Calls().Count("draw_sprite_ext"), 0);  // the emblem still is
+    EXPECT_TRUE(h.Running());
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
