@@ -50,6 +50,7 @@ protected:
         Val table = h.Global(v::difficulties);
         table.at(rm::Ponzo) = 3;
         h.SetGlobal(v::difficulties, table);
+        h.MouseTo(640, 360);  // away from the room's back button
         h.Goto(rm::Ponzo);
         h.Call("instance_create_depth", {0, 0, 0, obj::o_controllerparent});
         h.SetGlobal(v::level, 2);

@@ -34,6 +34,14 @@ protected:
         h.Calls().Clear();
         h.Step(1);
     }
+    // The frame's sprites but the back button's arrow (the controller puts a
+    // back button in every puzzle room; it is no part of the display).
+    std::vector<harness::BuiltinCall> Badges() {
+        std::vector<harness::BuiltinCall> out;
+        for (const harness::BuiltinCall& c : h.Calls().Named("draw_sprite_ext"))
+            if (c.Num(0) != spr::spr_backbutton) out.push_back(c);
+        return out;
+    }
     void SetDifficulties(int32_t room, double d) {
         Val table = h.Global(v::difficulties);
         table.at(room) = d;
@@ -90,7 +98,7 @@ TEST_F(ControllerHud, TheTrackShowsEachDifficultyByItsState) {
     EXPECT_EQ(text[0].Num(1), 371);
     EXPECT_EQ(h.Calls().Named("draw_circle_color")[2].Num(3), 0) << "black disc";
     EXPECT_EQ(h.Calls().Named("draw_circle_color")[3].Num(3), kGrey) << "grey outline";
-    EXPECT_EQ(h.Calls().Count("draw_sprite_ext"), 0) << "no badge at the normal multiplier";
+    EXPECT_TRUE(Badges().empty()) << "no badge at the normal multiplier";
 
     // At the goal: 100 %, and the pie has nothing left to draw.
     h.SetGlobal(v::points, 30);
@@ -115,7 +123,7 @@ TEST_F(ControllerHud, TheBadgeShowsAWeakOrStrongMultiplier) {
     for (const Case c : {Case{1, 0}, Case{1.1, -1}, Case{1.25, -1}, Case{1.4, -1}, Case{1.5, 2}, Case{1.099999, -1}}) {
         h.SetGlobal(v::diffmultiplier, c.multiplier);
         Frame();
-        const auto badge = h.Calls().Named("draw_sprite_ext");
+        const auto badge = Badges();
         if (c.frame < 0) {
             EXPECT_TRUE(badge.empty()) << c.multiplier;
             continue;

@@ -152,13 +152,13 @@ TEST_F(Settings, LevelProgressIsClampedToItsLevel) {
         gs::GameVar var;
         double loaded;
     };
-    // Three difficulties and 10 points to win.
+    // Five difficulties (the level table) and 10 points to win.
     const Case cases[] = {
         {"Completed", "5", v::completed, 0},    {"Completed", "-7", v::completed, -2},
-        {"Completed", "-1", v::completed, -1},  {"Progress", "1000", v::progress, 29},
+        {"Completed", "-1", v::completed, -1},  {"Progress", "1000", v::progress, 49},
         {"Progress", "-4", v::progress, 0},     {"Progress", "17", v::progress, 17},
     };
-    SetElement(v::difficulties, rm::Ponzo, 3);
+    ASSERT_EQ(Element(v::difficulties, rm::Ponzo), 5);
     h.SetGlobal(v::pointstowin, 10);
     for (const Case& c : cases) {
         WriteSaveFile(kSave, std::string("[Ponzo]\r\n") + c.key + "=\"" + c.stored + "\"\r\n");
@@ -238,6 +238,7 @@ TEST_F(Settings, DeletingKeepsACopyAndSendsTheGameBackToItsStart) {
         h.Call("file_delete", {"user-default/deletedSave.ini"});
         if (hadSave) WriteSaveFile(kSave, "[Ponzo]\r\nProgress=\"4\"\r\n");
         WriteSaveFile(kSettings, "[Settings]\r\nZoom=\"0.5\"\r\n");
+        h.Step(2);
         h.Goto(rm::LevelSelect);
         h.Step(1);
         ctrl = Controller(h);

@@ -138,7 +138,7 @@ TEST(ControllerRooms, BackButtonAndEndlessToggles) {
         int backButtons, toggles;
     };
     const Case cases[] = {
-        {rm::LevelSelect, 1, 0, 3, 0, 0}, {rm::KeyMap, 1, 0, 3, 0, 0},   {rm::EndScreen, 1, 0, 3, 0, 0},
+        {rm::LevelSelect, 1, 0, 3, 1, 0}, {rm::KeyMap, 1, 0, 3, 0, 0},   {rm::EndScreen, 1, 0, 3, 0, 0},
         {rm::Ponzo, 0, 0, 4, 1, 0},       {rm::Ponzo, 1, 0, 4, 1, 3},    {rm::Ponzo, 1, 1, 4, 1, 5},
         {rm::Ponzo, 1, 0, 1, 1, 0},       {rm::Ponzo, 1, 0, 2.5, 1, 2},  {rm::Ponzo, 1, 0, -3, 1, 0},
     };

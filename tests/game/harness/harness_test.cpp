@@ -93,7 +93,6 @@ TEST(GameHarness, GotoReachesEveryRoomAndItsLayersExist) {
     for (int32_t room = 0; room < rm::kCount; ++room) {
         SCOPED_TRACE(rm::kName[room]);
         h.Goto(room);
-        EXPECT_EQ(h.Step(1), 1);
         ASSERT_EQ(h.Room(), room);
         const gs::Val name = h.Call("room_get_name", {room});
         ASSERT_NE(name.text(), nullptr);
@@ -104,8 +103,12 @@ TEST(GameHarness, GotoReachesEveryRoomAndItsLayersExist) {
             EXPECT_TRUE(Listed(layer)) << layer;
             EXPECT_GE(Num(h.Call("layer_get_id", {layer.c_str()})), 0) << "layer " << layer;
         }
-        // A name the code only makes at run time is no layer of the source.
-        EXPECT_EQ(Num(h.Call("layer_get_id", {lay::TEMP_LAYER_RINGS})), -1);
+        // A name the code only makes at run time is no layer of the source
+        // (Ultimate Shuffle's first stage makes it at once).
+        if (room != rm::UltimateShuffle) EXPECT_EQ(Num(h.Call("layer_get_id", {lay::TEMP_LAYER_RINGS})), -1);
+        // (The shuffle rooms hand over to a level, or to the first room, after
+        // this step.)
+        EXPECT_EQ(h.Step(1), 1);
     }
     EXPECT_THAT(h.Errors(), ::testing::IsEmpty());
     // Rooms the rule table names are the identity list's rooms.
