@@ -5,12 +5,6 @@
 
 using gs::Val;
 
-// Puzzle core: all five distraction flags off.
-GS_SCRIPT(disable_distractions) {
-    F.g(v::distractions) = 0;
-    for (Val i = 0; i < 5; ++i) F.g(v::distractions).at(i) = 0;
-}
-
 // Level flow: the level table. Every level room is in the list with three
 // difficulties, not yet completed; the two shuffle rooms have five.
 GS_SCRIPT(initvalues) {
@@ -46,13 +40,6 @@ GS_SCRIPT(countcompleteddifficulties) {
             count += F.g(v::difficulties)[room];
     }
     return F.ret(count);
-}
-
-// Level flow: 1 while a room transition or a soft transition exists.
-GS_SCRIPT(transition_active) {
-    if (F.call(bi::instance_exists, obj::o_transition) || F.call(bi::instance_exists, obj::o_softtransition))
-        return F.ret(1);
-    return F.ret(0);
 }
 
 // Level flow: the next shuffle level (here the first level room).

@@ -312,6 +312,7 @@ TEST(LibraryCompatibility, DepthsStayInTheIntegerRange) {
 TEST(LibraryCompatibility, InTheCheckerShadowRoom) {
     GameHarness h;
     ASSERT_TRUE(h.Started());
+    h.Step(2);  // the game controller fills the seeded list the puzzle draws from
     h.Goto(rm::CheckerShadow);
     h.Step(1);
     ASSERT_EQ(h.Room(), rm::CheckerShadow);

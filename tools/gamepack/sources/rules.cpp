@@ -8,8 +8,8 @@
 namespace gamepack::src {
 
 // The data contract of the game, one row per rule. Rows for the figures of
-// each puzzle (no two pickable figures overlapping) are added with the
-// puzzles that place them.
+// each puzzle (no two pickable figures overlapping) come with the puzzles
+// that place them.
 const std::vector<Rule>& GameRules() {
     static const std::vector<Rule> rules = {
         {"fixed indices", RuleKind::FixedIndices, {}, {}, {}, ""},
@@ -106,6 +106,17 @@ const std::vector<Rule>& GameRules() {
         {"Ehrenstein holds its controller", RuleKind::RoomHoldsObjects, {"Ehrenstein"}, {"o_ehrencontroller"}},
         {"CafeWall holds its controller", RuleKind::RoomHoldsObjects, {"CafeWall"}, {"o_cafewallcontroller"}},
         {"Munker holds its controller", RuleKind::RoomHoldsObjects, {"Munker"}, {"o_munkercontroller"}},
+
+        // Mended: figures whose hit boxes overlap took one click as two picks
+        // (two judgements, points lost twice); pickable figures must lie
+        // apart. The box is the one the figure's Create gives it.
+        {"checker-shadow squares lie apart",
+         RuleKind::NoOverlap,
+         {"CheckerShadow"},
+         {"o_checkergridsquare"},
+         {},
+         {},
+         {-70, -35, 70, 35}},
     };
     return rules;
 }
@@ -136,11 +147,17 @@ void Dense(const Rule& rule, const Identity& id, const std::vector<Entry>& list,
 
 struct Box {
     double left, top, right, bottom;
+    bool closed = false;  // edges belong to the box
 };
 
 // An instance's hit box in the room: the box of its object's sprite or mask,
 // moved to the instance and scaled about the origin (rotation left out).
-bool HitBox(const PackModel& m, const InstanceFact& i, Box* box) {
+bool HitBox(const PackModel& m, const Rule& rule, const InstanceFact& i, Box* box) {
+    if (rule.box.size() == 4) {
+        *box = {i.x + static_cast<double>(rule.box[0]), i.y + static_cast<double>(rule.box[1]),
+                i.x + static_cast<double>(rule.box[2]), i.y + static_cast<double>(rule.box[3]), true};
+        return true;
+    }
     const int32_t sprite = m.objectSprite[static_cast<size_t>(i.object)];
     if (sprite < 0) return false;
     const SpriteFact& s = m.sprites[static_cast<size_t>(sprite)];
@@ -248,12 +265,17 @@ void CheckRule(const Rule& rule, const PackModel& m) {
                 std::vector<std::pair<const InstanceFact*, Box>> boxes;
                 for (const InstanceFact& i : rf.instances) {
                     Box b;
-                    if (isNamedObject(i.object) && HitBox(m, i, &b)) boxes.emplace_back(&i, b);
+                    if (isNamedObject(i.object) && HitBox(m, rule, i, &b)) boxes.emplace_back(&i, b);
                 }
                 for (size_t a = 0; a < boxes.size(); ++a)
                     for (size_t b = a + 1; b < boxes.size(); ++b) {
                         const Box &p = boxes[a].second, &q = boxes[b].second;
-                        if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+                        const bool apart = p.closed && q.closed
+                                               ? p.right < q.left || q.right < p.left || p.bottom < q.top ||
+                                                     q.bottom < p.top
+                                               : p.right <= q.left || q.right <= p.left || p.bottom <= q.top ||
+                                                     q.bottom <= p.top;
+                        if (!apart)
                             Broken(rule, rf.file,
                                    "the hit boxes of " + boxes[a].first->path + " and " + boxes[b].first->path +
                                        " overlap");

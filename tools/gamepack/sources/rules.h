@@ -16,7 +16,8 @@ enum class RuleKind {
     RoomHoldsObjects,    // `rooms` each place an instance of every one of `objects`
     RoomHasLayer,        // `rooms` (or, with no rooms, every room placing one of `objects`) have `layer`
     SharedUniformOrder,  // `shaders` declare the same uniforms in the same order
-    NoOverlap,           // in `rooms` (every room when empty), no two instances of `objects` overlap
+    NoOverlap,           // in `rooms` (every room when empty), no two instances of `objects` overlap (hit
+                         // boxes from `box` when given, else from the object's sprite or mask)
 };
 
 struct Rule {
@@ -26,6 +27,10 @@ struct Rule {
     std::vector<std::string> objects = {};
     std::vector<std::string> shaders = {};
     std::string layer = {};
+    // NoOverlap: the hit box the code gives the objects, relative to the
+    // instance's position, {left, top, right, bottom}, edges included (the
+    // pick test counts a point on an edge); empty: the sprite's box.
+    std::vector<int32_t> box = {};
 };
 
 // The game's table (tools/gamepack/sources/rules.cpp).
