@@ -1,0 +1,28 @@
+// Instance code of the level-select room: two near-black tints, a sprite at
+// its second frame, and the numbered example figures of the settings
+// panel's difficulty preview, which the focus skips.
+#include "game/identity/identity.h"
+
+namespace {
+
+// A numbered example figure: no wrap copies, no hover feedback, no focus.
+void ExampleFigure(gs::Frame& F, int32_t number, bool found) {
+    F.me(v::i_wrapped) = 0;
+    F.me(v::i_cursorhover) = 0;
+    F.me(v::nid) = number;
+    if (found) F.me(v::accusedstate) = -1;
+    F.me(v::unfocusable) = 1;
+}
+
+}  // namespace
+
+GS_ROOMCODE(LevelSelect, 0, Create) { F.me(bv::image_blend) = 1118481; }
+GS_ROOMCODE(LevelSelect, 1, Create) { F.me(bv::image_blend) = 2236962; }
+GS_ROOMCODE(LevelSelect, 2, Create) { ExampleFigure(F, 0, false); }
+GS_ROOMCODE(LevelSelect, 3, Create) { ExampleFigure(F, 1, true); }
+GS_ROOMCODE(LevelSelect, 4, Create) { ExampleFigure(F, 2, false); }
+GS_ROOMCODE(LevelSelect, 5, Create) { ExampleFigure(F, 0, false); }
+GS_ROOMCODE(LevelSelect, 6, Create) { ExampleFigure(F, 1, true); }
+GS_ROOMCODE(LevelSelect, 7, PreCreate) { F.me(v::outcirclemode) = 1; }
+GS_ROOMCODE(LevelSelect, 8, Create) { ExampleFigure(F, 2, false); }
+GS_ROOMCODE(LevelSelect, 9, Create) { F.me(bv::image_index) = 1; }
