@@ -346,6 +346,40 @@ TEST(FocusNavigation, DeadTargetsLeaveTheFocusOnNoone) {
         s.h.Step(2);
         EXPECT_THAT(s.h.Errors(), IsEmpty());
     }
+    {
+        // The widget the mark glides from destroyed: the mark rests on the
+        // new widget's corner at once.
+        Scene s(focustest::Grid());
+        s.FocusOn(4);
+        s.Tap(vk::Right);
+        s.h.Call("instance_destroy", {s.Id(4)});
+        s.h.Calls().Clear();
+        s.h.Step(1);
+        EXPECT_EQ(s.Focus(), 5);
+        const std::vector<harness::BuiltinCall> marks = s.h.Calls().Named("draw_sprite");
+        ASSERT_FALSE(marks.empty());
+        EXPECT_EQ(marks.back().Num(2), 640 + 24);
+        EXPECT_EQ(marks.back().Num(3), 360 + 24);
+        EXPECT_THAT(s.h.Errors(), IsEmpty());
+    }
+    {
+        // A widget destroyed in the step of a collection still counts in
+        // instance_count, so the search meets noone; it is passed over and
+        // nothing (not noone) gets the focus.
+        Scene s(focustest::Grid());
+        libtest::Script(krl_Script_move_focus, kNoone);
+        for (int32_t l = 1; l <= 9; ++l) focustest::SetB(s.Id(l), bv::visible, 0);
+        s.h.Call("instance_destroy", {s.Id(5)});
+        DVObjectBase* self = focustest::Inst(s.manager);
+        DVObjectBase* other = self;
+        gs::Frame F("focus_test", 0, self, other);
+        EXPECT_EQ(Num(s.h.Call("instance_find", {gs::all.id, Num(F.me(bv::instance_count).get()) - 1})), kNoone)
+            << "the case this checks";
+        F.call(bi::event_perform, k::ev_alarm, 0);
+        EXPECT_EQ(Num(Get(s.manager, v::focusedinstance)), kNoone);
+        EXPECT_EQ(Num(s.h.Call("array_length_1d", {Get(s.manager, v::interactables)})), 8);
+        EXPECT_THAT(s.h.Errors(), IsEmpty());
+    }
 }
 
 }  // namespace
