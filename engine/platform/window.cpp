@@ -216,8 +216,14 @@ void CreateWindows(const char* title, int w, int h) {
         Logf("Setting dimensions to %d by %d\n", g_DisplayWidth, g_DisplayHeight);
         g_DeviceWidth = g_DisplayWidth;
         g_DeviceHeight = g_DisplayHeight;
-    } else if (!Sizeable()) {
-        SetFixedSizeHints(w, h);
+    } else {
+        // Mended: a window shown at the size it was made with gets no
+        // configure event that changes its size, so the device size stayed 0
+        // and every read of the screen (screen_save and the like) gave
+        // nothing; it starts as the window's own size.
+        g_DeviceWidth = w;
+        g_DeviceHeight = h;
+        if (!Sizeable()) SetFixedSizeHints(w, h);
     }
 
     Window_SetSwapInterval((g_WindowConfig.infoFlags & WINDOW_INFO_SYNC) ? 1 : 0);

@@ -533,9 +533,13 @@ GS_EVENT(o_KESTRAVO, Draw, 64) {
         caption = caption + " - D: " + F.call(bi::string, F.call(bi::display_get_width)) + "x" +
                   F.call(bi::string, F.call(bi::display_get_height));
         caption = caption + " - x" + F.call(bi::string, F.g(v::scale));
+        // Mended: with sound switched off ("-noaudio") the track's name is
+        // undefined, and joining it to the caption was a fatal error in every
+        // frame of debug mode; it is written as text.
         caption = caption + " - " + F.call(bi::room_get_name, F.me(bv::room)) + "/" +
                   F.call(bi::string, F.me(bv::instance_count)) + " - " + F.call(bi::os_get_language) + "/" +
-                  F.call(bi::os_get_region) + " - " + F.call(bi::audio_get_name, F.me(v::audioplay));
+                  F.call(bi::os_get_region) + " - " +
+                  F.call(bi::string, F.call(bi::audio_get_name, F.me(v::audioplay)));
         caption = caption + " - ";
         const Val flags = F.g(v::distractions);
         for (Val i = 0; i < F.call(bi::array_length_1d, flags); ++i) {

@@ -167,13 +167,20 @@ TEST_F(ControllerAudio, TheNextTrackIsQueuedNearTheEndOfTheCurrent) {
 
 // Mended: under "-noaudio" the play position and length are undefined;
 // the step must not add 6 to them.
+// The same for the track's name in the debug caption.
 TEST_F(ControllerAudio, WithoutAudioTheStepKeepsRunning) {
     h.Step(6);
     Audio_Off = true;
     SetVar(v::audioinst, 5);
     SetVar(v::audionext, -4);
+    h.SetGlobal(v::debug, 1);
     h.Step(3);
+    Script(krl_Script_scr_queuemusic, 0.5, 3);
+    h.Step(40);
+    Script(krl_Script_sound_pitch, snd::snd_click, 0);
+    h.Step(2);
     Audio_Off = false;
+    EXPECT_EQ(ctltest::Count(h, obj::o_spatialAudio), 0);
     EXPECT_TRUE(h.Running());
     EXPECT_EQ(Var(v::audionext), -4);
     EXPECT_THAT(h.Errors(), IsEmpty());

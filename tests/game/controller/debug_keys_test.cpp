@@ -174,38 +174,44 @@ std::vector<Key> Keys() {
     };
 }
 
-// Each key in debug mode does its work; outside debug mode the same key
-// leaves everything as it was.
-TEST_F(DebugKeys, EachKeyWorksInDebugModeOnly) {
+// Each key in debug mode does its work.
+TEST_F(DebugKeys, EachKeyWorksInDebugMode) {
     for (const Key& k : Keys()) {
-        for (const double debug : {0.0, 1.0}) {
-            SCOPED_TRACE(k.name + (debug ? " in debug mode" : " outside debug mode"));
-            GameHarness h({.dialogAnswer = 1});
-            StartPuzzle(h);
-            h.SetGlobal(v::debug, debug);
-            if (k.before) k.before(h);
-            const double level = Num(h.Global(v::level)), ids = Num(h.Global(v::showids));
-            const double dark = Num(h.Global(v::darkmode)), ui = Num(h.Global(v::ui));
-            const int transitions = Count(h, obj::o_transition), testers = Count(h, obj::o_autoQA);
-            PressWith(h, k);
-            if (debug) {
-                k.check(h);
-            } else {
-                EXPECT_EQ(h.Room(), rm::Ponzo);
-                EXPECT_EQ(Starts(h, "Ponzo"), 1);
-                EXPECT_EQ(Num(h.Global(v::level)), level);
-                EXPECT_EQ(Num(h.Global(v::showids)), ids);
-                EXPECT_EQ(Num(h.Global(v::darkmode)), dark);
-                EXPECT_EQ(Num(h.Global(v::ui)), ui);
-                EXPECT_EQ(Num(h.Global(v::won)), 1);
-                EXPECT_EQ(Count(h, obj::o_transition), transitions);
-                EXPECT_EQ(Count(h, obj::o_autoQA), testers);
-                EXPECT_EQ(Count(h, obj::o_difftoggler) + Count(h, obj::o_flashlight), 0);
-                EXPECT_EQ(h.Calls().Count("window_set_fullscreen"), 0);
-            }
-            EXPECT_THAT(h.Errors(), IsEmpty());
-        }
+        SCOPED_TRACE(k.name);
+        GameHarness h({.dialogAnswer = 1});
+        StartPuzzle(h);
+        h.SetGlobal(v::debug, 1);
+        if (k.before) k.before(h);
+        PressWith(h, k);
+        k.check(h);
+        EXPECT_THAT(h.Errors(), IsEmpty());
     }
+}
+
+// Outside debug mode every key of the table, one after the other, leaves
+// everything as it was.
+TEST_F(DebugKeys, NoKeyWorksOutsideDebugMode) {
+    GameHarness h({.dialogAnswer = 1});
+    StartPuzzle(h);
+    h.SetGlobal(v::debug, 0);
+    ctltest::WriteSaveFile(ctltest::kSave, "[Ponzo]\r\nProgress=\"4\"\r\n");
+    for (const Key& k : Keys()) {
+        SCOPED_TRACE(k.name);
+        PressWith(h, k);
+        EXPECT_EQ(h.Room(), rm::Ponzo);
+        EXPECT_EQ(Starts(h, "Ponzo"), 1);
+        EXPECT_EQ(Num(h.Global(v::level)), 2);
+        EXPECT_EQ(Num(h.Global(v::showids)), 1);
+        EXPECT_EQ(Num(h.Global(v::darkmode)), 1);
+        EXPECT_EQ(Num(h.Global(v::ui)), 1);
+        EXPECT_EQ(Num(h.Global(v::won)), 1);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Num(h.Global(v::distractions)[i]), 0);
+        EXPECT_EQ(Count(h, obj::o_transition) + Count(h, obj::o_autoQA), 0);
+        EXPECT_EQ(Count(h, obj::o_difftoggler) + Count(h, obj::o_flashlight), 0);
+        EXPECT_EQ(h.Calls().Count("window_set_fullscreen"), 0);
+        EXPECT_TRUE(h.SaveFile(ctltest::kSave).exists);
+    }
+    EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
 TEST_F(DebugKeys, PuzzleKeysNeedARunningPuzzle) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/game/controller/controller_support.h"
 
 using ctltest::Num;
@@ -51,21 +53,26 @@ private:
     bool had_ = false;
 };
 
-// A Dutch locale the system can open: built into a private folder when the
-// machine has none installed. Empty when it cannot be had.
-std::string DutchLocaleFolder() {
-    static const std::string folder = [] {
-        const std::string dir = std::filesystem::temp_directory_path().string() + "/controller_test_locales";
-        std::filesystem::create_directories(dir);
-        const std::string cmd = "localedef -i nl_NL -f UTF-8 " + dir + "/nl_NL.UTF-8 >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir + "/nl_NL.UTF-8")) return std::string();
-        return dir;
-    }();
-    return folder;
+// A Dutch locale the system can open, built into a private folder (the
+// machine need not have one installed); empty when it cannot be built.
+std::string BuildDutchLocale(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    const std::string cmd = "localedef -i nl_NL -f UTF-8 " + dir + "/nl_NL.UTF-8 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir + "/nl_NL.UTF-8")) return std::string();
+    return dir;
 }
 
 TEST(ControllerLanguage, ADutchLocaleGivesTheDutchTextsAndNumbersStillParse) {
-    const std::string locales = DutchLocaleFolder();
+    const std::string dir =
+        std::filesystem::temp_directory_path().string() + "/controller_locales." + std::to_string(getpid());
+    const std::string locales = BuildDutchLocale(dir);
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{dir};
     if (locales.empty()) GTEST_SKIP() << "no nl_NL locale can be built here (localedef)";
     ScopedEnv path("LOCPATH", locales.c_str());
     ScopedEnv all("LC_ALL", nullptr);
@@ -89,8 +96,6 @@ TEST(ControllerLanguage, ADutchLocaleGivesTheDutchTextsAndNumbersStillParse) {
 }
 
 TEST(ControllerLanguage, DebugModeAndOtherLocalesGiveEnglish) {
-    const std::string locales = DutchLocaleFolder();
-    ScopedEnv path("LOCPATH", locales.empty() ? nullptr : locales.c_str());
     ScopedEnv all("LC_ALL", nullptr);
     GameHarness h;
     ASSERT_TRUE(h.Started());

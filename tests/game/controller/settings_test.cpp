@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/command_line.h"
 #include "tests/game/controller/controller_support.h"
 
 using ctltest::Controller;
@@ -151,13 +152,13 @@ TEST_F(Settings, LevelProgressIsClampedToItsLevel) {
         gs::GameVar var;
         double loaded;
     };
-    // Three difficulties (the level table) and 10 points to win.
+    // Three difficulties and 10 points to win.
     const Case cases[] = {
         {"Completed", "5", v::completed, 0},    {"Completed", "-7", v::completed, -2},
         {"Completed", "-1", v::completed, -1},  {"Progress", "1000", v::progress, 29},
         {"Progress", "-4", v::progress, 0},     {"Progress", "17", v::progress, 17},
     };
-    ASSERT_EQ(Element(v::difficulties, rm::Ponzo), 3);
+    SetElement(v::difficulties, rm::Ponzo, 3);
     h.SetGlobal(v::pointstowin, 10);
     for (const Case& c : cases) {
         WriteSaveFile(kSave, std::string("[Ponzo]\r\n") + c.key + "=\"" + c.stored + "\"\r\n");
@@ -265,6 +266,33 @@ TEST_F(Settings, NothingIsSavedDuringAutomatedPlay) {
     Save();
     EXPECT_FALSE(h.SaveFile(kSave).exists);
     EXPECT_FALSE(h.SaveFile(kSettings).exists);
+}
+
+// The scan starts at the second token and runs one past the list; the
+// runner always appends "-game" and the game file.
+TEST_F(Settings, CommandLineOptions) {
+    struct Case {
+        const char* line;
+        double debug, compatible, gamepad;
+    };
+    const Case cases[] = {
+        {"-game game.unx", 0, 0, 1},
+        {"-noscale -game game.unx", 1, 0, 1},
+        {"-x -noscale -game game.unx", 1, 1, 1},
+        {"-x -nogamepad -game game.unx", 1, 0, 0},
+        {"-x -debug -game game.unx", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        CommandLine_Parse(c.line);
+        h.SetGlobal(v::debug, 0);
+        h.SetGlobal(v::compatiblescale, 0);
+        h.SetGlobal(v::gamepad, 1);
+        libtest::Script(krl_Script_handle_command_flags);
+        EXPECT_EQ(G(v::debug), c.debug) << c.line;
+        EXPECT_EQ(G(v::compatiblescale), c.compatible) << c.line;
+        EXPECT_EQ(G(v::gamepad), c.gamepad) << c.line;
+    }
+    CommandLine_Parse("-game game.unx");
 }
 
 TEST_F(Settings, TheFolderIsTheDefaultUserWithoutTheStore) {

@@ -219,3 +219,21 @@ TEST(ControllerRooms, AudioGroupLoadsAreLoggedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every room of the game starts, sets up its camera and draws its display
+// without an error from the controller.
+TEST(ControllerRooms, EveryRoomRunsItsFirstStepsCleanly) {
+    GameHarness h;
+    ASSERT_TRUE(h.Started());
+    for (int32_t room = 0; room <= rm::UltimateShuffle; ++room) {
+        h.Goto(room);
+        h.Step(3);
+        ASSERT_TRUE(h.Running()) << room;
+        EXPECT_EQ(h.Room(), room);
+    }
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+}  // namespace
