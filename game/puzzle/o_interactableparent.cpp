@@ -40,9 +40,11 @@ bool BottomEdge(gs::Frame& F) {
     return F.me(bv::y) + F.me(v::i_bottom) > F.me(v::wrapheight) || static_cast<bool>(F.me(v::i_vertwrap));
 }
 
-void HoverSound(gs::Frame& F) {
-    F.script(krl_Script_sound_pitch, snd::snd_click, -1, Val(0.9) + Val(0.05) * F.call(bi::irandom, 4), 0.3);
+// An interface sound at a pitch of 0.90, 0.95, 1.00, 1.05 or 1.10.
+void InterfaceSound(gs::Frame& F, int32_t sound) {
+    F.script(krl_Script_sound_pitch, sound, -1, Val(0.9) + Val(0.05) * F.call(bi::irandom, 4), 0.3);
 }
+void HoverSound(gs::Frame& F) { InterfaceSound(F, snd::snd_click); }
 
 }  // namespace
 
@@ -248,7 +250,7 @@ GS_EVENT(o_interactableparent, Other, 24) {
         if ((F.call(bi::mouse_check_button_pressed, left) && F.me(v::i_mouseover)) ||
             (F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, 4, 1) && F.script(krl_Script_in_focus))) {
             F.me(v::i_held) = 1;
-            if (F.me(bv::visible)) HoverSound(F);
+            if (F.me(bv::visible)) InterfaceSound(F, snd::snd_press);
         }
         if (F.me(v::i_held) && F.call(bi::mouse_check_button, left) && F.me(bv::visible) &&
             !F.me(v::i_cantbefaker) && !F.script(krl_Script_is_autoplaying))

@@ -147,3 +147,31 @@ TEST(Interactable, AFigureWithoutAControllerIsReported) {
         EXPECT_EQ(added.find("Instance created in a room without a controller!") != std::string::npos, c.reported);
     }
 }
+
+// A draggable instance is activated on the press step itself, before any
+// release, and its press plays the press sound; a plain figure's press on
+// the candidate numbered 0 plays none.
+TEST(Interactable, ADraggableFigureActsOnThePress) {
+    for (double dragable : {1.0, 0.0}) {
+        SCOPED_TRACE(dragable);
+        GameHarness h(OneSquare(640, 360));
+        ASSERT_TRUE(h.Started());
+        puzzle_test::EnterCheckerRoom(h, {});
+        TestFrame t;
+        const int32_t square = h.FixtureId(2);
+        ASSERT_EQ(Num(t.F.on(square).get(v::nid)), 0);
+        t.F.on(square).set(v::i_dragable, dragable);
+        h.MouseTo(640, 360);
+        h.Step(1);
+        h.Calls().Clear();
+        h.MouseDown(harness::mb::Left);
+        h.Step(1);
+        EXPECT_EQ(Num(h.Global(v::won)), dragable) << "won on the press step only when draggable";
+        int presses = 0;
+        for (const auto& call : h.Calls().Named("audio_play_sound_on")) presses += static_cast<int>(call.Num(1)) == snd::snd_press;
+        EXPECT_EQ(presses, dragable == 1 ? 1 : 0);
+        h.MouseUp(harness::mb::Left);
+        h.Step(1);
+        EXPECT_EQ(Num(h.Global(v::won)), 1);
+    }
+}
