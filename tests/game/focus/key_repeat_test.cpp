@@ -58,24 +58,24 @@ Fires RunKeys(Scene& s, const Case& c) {
 TEST(FocusKeyRepeat, DirectionsFireOnThePressAndRepeatWhileHeld) {
     const int32_t U = action::Up, L = action::Left, D = action::Down, R = action::Right;
     const Case cases[] = {
-        {"hold right", rm::Startup, {{0, vk::Right, true}}, 45, {{0, R}, {19, R}, {30, R}, {41, R}}, R, -1},
+        {"hold right", rm::EndScreen, {{0, vk::Right, true}}, 45, {{0, R}, {19, R}, {30, R}, {41, R}}, R, -1},
         {"hold right in the level select", rm::LevelSelect, {{0, vk::Right, true}}, 55,
          {{0, R}, {25, R}, {38, R}, {51, R}}, R, -1},
-        {"tap", rm::Startup, {{0, vk::Right, true}, {1, vk::Right, false}}, 25, {{0, R}}, -4, 0},
-        {"up pressed while right is held takes over", rm::Startup, {{0, vk::Right, true}, {5, vk::Up, true}}, 35,
+        {"tap", rm::EndScreen, {{0, vk::Right, true}, {1, vk::Right, false}}, 25, {{0, R}}, -4, 0},
+        {"up pressed while right is held takes over", rm::EndScreen, {{0, vk::Right, true}, {5, vk::Up, true}}, 35,
          {{0, R}, {5, U}, {19, U}, {30, U}}, U, -1},
-        {"releasing up hands the repeat back to right", rm::Startup,
+        {"releasing up hands the repeat back to right", rm::EndScreen,
          {{0, vk::Right, true}, {5, vk::Up, true}, {10, vk::Up, false}}, 35, {{0, R}, {5, U}, {21, R}, {32, R}}, R,
          -1},
-        {"releasing a direction that is not the last changes nothing", rm::Startup,
+        {"releasing a direction that is not the last changes nothing", rm::EndScreen,
          {{0, vk::Right, true}, {0, vk::Up, true}, {3, vk::Right, false}}, 22, {{0, U}, {19, U}}, U, -1},
-        {"down wins over up over right over left in one step", rm::Startup,
+        {"down wins over up over right over left in one step", rm::EndScreen,
          {{0, vk::Left, true}, {0, vk::Right, true}, {0, vk::Up, true}, {0, vk::Down, true}}, 2, {{0, D}}, D, -1},
-        {"left and right in one step: right", rm::Startup, {{0, vk::Left, true}, {0, vk::Right, true}}, 2,
+        {"left and right in one step: right", rm::EndScreen, {{0, vk::Left, true}, {0, vk::Right, true}}, 2,
          {{0, R}}, R, -1},
-        {"release of the last with nothing held resets", rm::Startup,
+        {"release of the last with nothing held resets", rm::EndScreen,
          {{0, vk::Left, true}, {4, vk::Left, false}}, 6, {{0, L}}, -4, 0},
-        {"held without a seen press: every held direction advances the timer", rm::Startup,
+        {"held without a seen press: every held direction advances the timer", rm::EndScreen,
          {{0, vk::Right, true}, {0, vk::Up, true}}, 21, {{9, R}, {14, U}, {20, R}}, -4, -1, true},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,7 @@ TEST(FocusLinks, WrapScriptsLinkAlongRowsAndThroughTheRing) {
     for (const Case& c : cases) {
         std::vector<focustest::Placed> row;
         for (int32_t i = 0; i < c.n; ++i) row.push_back({obj::o_shape, 100 + 100 * i, 300});
-        harness::GameHarness h(focustest::Room(row));
+        harness::GameHarness h(focustest::Room(row, rm::Startup));
         ASSERT_TRUE(h.Started());
         for (int32_t i = 0; i < c.n; ++i) focustest::Widget(h.FixtureId(i + 1));
         const int32_t self = h.FixtureId((c.iid >= 0 ? c.iid : 0) + 1);
@@ -73,7 +73,7 @@ TEST(FocusLinks, WrapScriptsLinkAlongRowsAndThroughTheRing) {
 }
 
 TEST(FocusLinks, UpDownWithoutItsStepIsTheArgumentError) {
-    harness::GameHarness h(focustest::Room({{obj::o_shape, 100, 100}}));
+    harness::GameHarness h(focustest::Room({{obj::o_shape, 100, 100}}, rm::Startup));
     ASSERT_TRUE(h.Started());
     focustest::Widget(h.FixtureId(1));
     Set(h.FixtureId(1), v::iid, 0);

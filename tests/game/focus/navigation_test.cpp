@@ -15,7 +15,6 @@
 using focustest::Get;
 using focustest::kNoone;
 using focustest::Num;
-using focustest::Pad;
 using focustest::Scene;
 using focustest::Set;
 using focustest::Val;
@@ -52,35 +51,35 @@ TEST(FocusNavigation, ArrowKeysMoveToTheNeighbourOnThePressedSide) {
     EXPECT_THAT(s.h.Errors(), IsEmpty());
 }
 
-// The same moves from the gamepad: the left stick (locked slot), the D-pad
-// and the right stick (default slots); a button held from before is no
-// press.
+// The same moves from the gamepad: the D-pad and the left and right sticks
+// (the stick pushed past its dead zone, then let go).
 TEST(FocusNavigation, GamepadDirectionsMoveTheFocus) {
     struct Case {
         int32_t from;
-        int32_t button;  // gamepad state index
+        double button;  // a gp_ button, or 0 for a stick
+        double axis;
+        double value;
         int32_t to;
     };
     const Case cases[] = {
-        {5, pad::LStickRight, 6}, {5, pad::LStickLeft, 4}, {5, pad::LStickUp, 2},  {5, pad::LStickDown, 8},
-        {5, pad::PadRight, 6},    {5, pad::PadLeft, 4},    {5, pad::PadUp, 2},     {5, pad::PadDown, 8},
-        {5, pad::RStickRight, 6}, {5, pad::RStickUp, 2},   {1, pad::PadLeft, 1},   {4, pad::PadRight, 5},
+        {5, k::gp_padr, 0, 0, 6},        {5, k::gp_padl, 0, 0, 4},         {5, k::gp_padu, 0, 0, 2},
+        {5, k::gp_padd, 0, 0, 8},        {1, k::gp_padl, 0, 0, 1},         {4, k::gp_padr, 0, 0, 5},
+        {5, 0, k::gp_axislh, 1, 6},      {5, 0, k::gp_axislh, -1, 4},      {5, 0, k::gp_axislv, -1, 2},
+        {5, 0, k::gp_axislv, 1, 8},      {5, 0, k::gp_axisrh, 1, 6},       {5, 0, k::gp_axisrv, -1, 2},
     };
     Scene s(focustest::Grid());
     for (const Case& c : cases) {
         s.FocusOn(c.from);
-        Pad(s.h, c.button, 1, 0);
-        s.h.Step(1);
-        EXPECT_EQ(s.Focus(), c.to) << "from " << c.from << " button " << c.button;
-        Pad(s.h, c.button, 0, 1);
-        s.h.Step(1);
-        Pad(s.h, c.button, 0, 0);
+        if (c.button) {
+            s.TapPad(static_cast<int>(c.button));
+        } else {
+            s.h.PadAxis(static_cast<int>(c.axis), c.value);
+            s.h.Step(1);
+            s.h.PadAxis(static_cast<int>(c.axis), 0);
+            s.h.Step(1);
+        }
+        EXPECT_EQ(s.Focus(), c.to) << "from " << c.from << " button " << c.button << " axis " << c.axis;
     }
-    // Held since the step before: no press, no move.
-    s.FocusOn(5);
-    Pad(s.h, pad::PadRight, 1, 1);
-    s.h.Step(1);
-    EXPECT_EQ(s.Focus(), 5);
     EXPECT_THAT(s.h.Errors(), IsEmpty());
 }
 
@@ -186,10 +185,10 @@ TEST(FocusNavigation, SelectPressAndReleaseRunTheFocusedWidgetsAction) {
         s.h.SetGlobal(v::won, c.won);
         s.h.Step(1);
         s.h.Calls().Clear();
-        if (c.key) s.h.Press(c.key); else Pad(s.h, pad::Face1, 1, 0);
+        if (c.key) s.h.Press(c.key); else s.h.PadDown(static_cast<int>(k::gp_face1));
         s.h.Step(1);
         EXPECT_EQ(Num(Get(s.Id(5), v::i_held)), c.heldAfterPress) << c.name;
-        if (c.key) s.h.Release(c.key); else Pad(s.h, pad::Face1, 0, 1);
+        if (c.key) s.h.Release(c.key); else s.h.PadUp(static_cast<int>(k::gp_face1));
         s.h.Step(1);
         const Activations a = CountActivations(s.h.Calls());
         EXPECT_EQ(a.user0, c.user0) << c.name;
@@ -219,24 +218,23 @@ TEST(FocusNavigation, AReleaseWithoutItsPressActivatesNothing) {
 }
 
 // Whatever keeps the manager idle keeps both moves and select from working:
-// mouse mode (disabled), a room transition, and a room with one widget.
-TEST(FocusNavigation, TheManagerIsIdleInMouseModeDuringATransitionAndWithOneWidget) {
+// a room transition, and a room with one widget.
+TEST(FocusNavigation, TheManagerIsIdleDuringATransitionAndWithOneWidget) {
     struct Case {
         const char* name;
         int32_t widgets;
-        bool mouse, transition;
+        bool transition;
     };
     const Case cases[] = {
-        {"mouse mode", 9, true, false},
-        {"transition", 9, false, true},
-        {"one widget", 1, false, false},
+        {"transition", 9, true},
+        {"one widget", 1, false},
     };
     for (const Case& c : cases) {
         std::vector<focustest::Placed> grid = focustest::Grid();
         grid.resize(c.widgets);
-        Scene s(grid, rm::Startup, c.mouse ? 0 : 1);
+        Scene s(grid);
         s.FocusOn(1);
-        if (c.transition) s.h.Call("instance_create_depth", {0, 0, 0, obj::o_softtransition});
+        if (c.transition) s.h.Call("instance_create_depth", {0, 0, 0, obj::o_transition});
         s.h.Step(1);
         s.Tap(vk::Right);
         s.Tap(vk::Down);
@@ -245,34 +243,44 @@ TEST(FocusNavigation, TheManagerIsIdleInMouseModeDuringATransitionAndWithOneWidg
         s.Tap(vk::Space);
         EXPECT_EQ(CountActivations(s.h.Calls()).user0, 0) << c.name;
         EXPECT_EQ(Num(Get(s.Id(1), v::i_held)), 0) << c.name;
-        EXPECT_EQ(Num(Get(s.Id(1), v::i_keyover)), c.mouse ? 0 : 1) << c.name << ": mouse mode marks nothing";
+        EXPECT_EQ(Num(Get(s.Id(1), v::i_keyover)), 1) << c.name;
         EXPECT_THAT(s.h.Errors(), IsEmpty()) << c.name;
     }
 }
 
-// Turning to keys (the controller's input_keys) enables the manager and
-// marks the focused interactable; turning to the mouse disables it again.
-TEST(FocusNavigation, SwitchingTheInputMethodEnablesTheManager) {
-    Scene s(focustest::Grid(), rm::Startup, 0);
-    EXPECT_EQ(Num(Get(s.manager, v::disabled)), 1);
-    EXPECT_EQ(s.Focus(), 1) << "the collection focuses the first widget, unmarked";
-    EXPECT_EQ(Num(Get(s.Id(1), v::i_keyover)), 0);
-    s.Tap(vk::Right);
-    EXPECT_EQ(s.Focus(), 1);
+// In mouse mode the manager is idle: the focus is kept but unmarked and
+// nothing moves. The first key press (or gamepad button) only switches to
+// focus controls and marks the focused interactable; the next one moves. A
+// mouse press switches back.
+TEST(FocusNavigation, MouseModeIsIdleAndTheFirstKeyPressSwitchesToFocusControls) {
+    for (const bool pad : {false, true}) {
+        Scene s(focustest::Grid(), rm::EndScreen, false);
+        const char* name = pad ? "gamepad" : "keyboard";
+        EXPECT_EQ(Num(s.h.Global(v::inputmethod)), 0) << name;
+        EXPECT_EQ(Num(Get(s.manager, v::disabled)), 1) << name;
+        EXPECT_EQ(s.Focus(), 1) << name << ": the collection focuses the first widget, unmarked";
+        EXPECT_EQ(Num(Get(s.Id(1), v::i_keyover)), 0) << name;
 
-    libtest::Script(krl_Script_input_keys);
-    EXPECT_EQ(Num(Get(s.manager, v::disabled)), 0);
-    EXPECT_EQ(Num(Get(s.Id(1), v::i_keyover)), 1);
-    EXPECT_THAT(s.h.Log(), HasSubstr("Switched to focus controls"));
-    s.Tap(vk::Right);
-    EXPECT_EQ(s.Focus(), 2);
+        if (pad) s.TapPad(static_cast<int>(k::gp_padr)); else s.Tap(vk::Right);
+        EXPECT_EQ(Num(s.h.Global(v::inputmethod)), 1) << name;
+        EXPECT_EQ(Num(Get(s.manager, v::disabled)), 0) << name;
+        EXPECT_EQ(s.Focus(), 1) << name << ": the switching press moves nothing";
+        EXPECT_EQ(Num(Get(s.Id(1), v::i_keyover)), 1) << name;
+        EXPECT_THAT(s.h.Log(), HasSubstr("Switched to focus controls")) << name;
 
-    libtest::Script(krl_Script_input_mouse);
-    EXPECT_EQ(Num(Get(s.manager, v::disabled)), 1);
-    EXPECT_EQ(Num(Get(s.Id(2), v::i_keyover)), 0);
-    s.Tap(vk::Right);
-    EXPECT_EQ(s.Focus(), 2);
-    EXPECT_THAT(s.h.Errors(), IsEmpty());
+        if (pad) s.TapPad(static_cast<int>(k::gp_padr)); else s.Tap(vk::Right);
+        EXPECT_EQ(s.Focus(), 2) << name;
+
+        s.h.MouseTo(5, 5);
+        s.h.Click(harness::mb::Left);
+        EXPECT_EQ(Num(s.h.Global(v::inputmethod)), 0) << name;
+        EXPECT_EQ(Num(Get(s.manager, v::disabled)), 1) << name;
+        EXPECT_EQ(Num(Get(s.Id(2), v::i_keyover)), 0) << name;
+        Set(s.manager, v::pressed, 99);
+        s.h.Step(1);
+        EXPECT_EQ(Num(Get(s.manager, v::pressed)), 99) << name << ": in mouse mode the step does nothing";
+        EXPECT_THAT(s.h.Errors(), IsEmpty()) << name;
+    }
 }
 
 // With select held on a slider or on a level button that leads to a room,
@@ -336,6 +344,40 @@ TEST(FocusNavigation, DeadTargetsLeaveTheFocusOnNoone) {
         libtest::Script(krl_Script_move_focus, kNoone);
         EXPECT_EQ(s.Focus(), 0) << "noone";
         s.h.Step(2);
+        EXPECT_THAT(s.h.Errors(), IsEmpty());
+    }
+    {
+        // The widget the mark glides from destroyed: the mark rests on the
+        // new widget's corner at once.
+        Scene s(focustest::Grid());
+        s.FocusOn(4);
+        s.Tap(vk::Right);
+        s.h.Call("instance_destroy", {s.Id(4)});
+        s.h.Calls().Clear();
+        s.h.Step(1);
+        EXPECT_EQ(s.Focus(), 5);
+        const std::vector<harness::BuiltinCall> marks = s.h.Calls().Named("draw_sprite");
+        ASSERT_FALSE(marks.empty());
+        EXPECT_EQ(marks.back().Num(2), 640 + 24);
+        EXPECT_EQ(marks.back().Num(3), 360 + 24);
+        EXPECT_THAT(s.h.Errors(), IsEmpty());
+    }
+    {
+        // A widget destroyed in the step of a collection still counts in
+        // instance_count, so the search meets noone; it is passed over and
+        // nothing (not noone) gets the focus.
+        Scene s(focustest::Grid());
+        libtest::Script(krl_Script_move_focus, kNoone);
+        for (int32_t l = 1; l <= 9; ++l) focustest::SetB(s.Id(l), bv::visible, 0);
+        s.h.Call("instance_destroy", {s.Id(5)});
+        DVObjectBase* self = focustest::Inst(s.manager);
+        DVObjectBase* other = self;
+        gs::Frame F("focus_test", 0, self, other);
+        EXPECT_EQ(Num(s.h.Call("instance_find", {gs::all.id, Num(F.me(bv::instance_count).get()) - 1})), kNoone)
+            << "the case this checks";
+        F.call(bi::event_perform, k::ev_alarm, 0);
+        EXPECT_EQ(Num(Get(s.manager, v::focusedinstance)), kNoone);
+        EXPECT_EQ(Num(s.h.Call("array_length_1d", {Get(s.manager, v::interactables)})), 8);
         EXPECT_THAT(s.h.Errors(), IsEmpty());
     }
 }
