@@ -231,7 +231,10 @@ TEST(ControllerRooms, EveryRoomRunsItsFirstStepsCleanly) {
         h.Goto(room);
         h.Step(3);
         ASSERT_TRUE(h.Running()) << room;
-        EXPECT_EQ(h.Room(), room);
+        // The shuffle rooms hand over at once to a level they pick; on a new
+        // save nothing can be picked, and they fall back to the first room.
+        const bool shuffle = room == rm::Shuffle || room == rm::UltimateShuffle;
+        EXPECT_EQ(h.Room(), shuffle ? rm::Startup : room);
     }
     EXPECT_THAT(h.Errors(), IsEmpty());
 }

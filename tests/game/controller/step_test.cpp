@@ -31,8 +31,7 @@ protected:
         h.Goto(rm::Ponzo);
         h.Step(1);
     }
-    // A variable of the transition by name; -999 when the controller did not
-    // set it (the transition's own Create belongs to the level flow).
+    // A variable of the transition by name (-999 when it has none).
     double Transition(const char* name) {
         const Val t = h.Call("instance_find", {obj::o_transition, 0});
         if (Num(h.Call("variable_instance_exists", {t, name})) < 0.5) return -999;
@@ -47,16 +46,18 @@ TEST_F(ControllerStep, AReleasedClickLeavesAWonPuzzle) {
     struct Case {
         const char* name;
         double shuffle, shuffletype, level, points;
-        double target, freeze, levelup, prompt;  // -999: not set by the controller
+        // What the transition holds: the values the controller sets, or the
+        // transition's own defaults (target -1, freeze 5, no level-up, no prompt).
+        double target, freeze, levelup, prompt;
         bool completes, prompts;
     };
     const Case cases[] = {
-        {"too few points", 0, -4, 1, 20, -999, -999, -999, -999, false, false},
-        {"too few points in shuffle play", 1, rm::Ponzo, 1, 20, -2, -999, -999, -999, false, false},
-        {"a difficulty beaten", 0, -4, 1, 25, -999, 60, 1, 1, false, true},
-        {"the points within the epsilon", 0, -4, 2, 24.999995, -999, 60, 1, 1, false, true},
-        {"the last difficulty beaten", 0, -4, 3, 25, rm::LevelSelect, 90, 1, -999, true, false},
-        {"the ultimate shuffle ends", 1, 24, 5, 30, -5, 90, 1, -999, true, false},
+        {"too few points", 0, -4, 1, 20, -1, 5, 0, 0, false, false},
+        {"too few points in shuffle play", 1, rm::Ponzo, 1, 20, -2, 5, 0, 0, false, false},
+        {"a difficulty beaten", 0, -4, 1, 25, -1, 60, 1, 1, false, true},
+        {"the points within the epsilon", 0, -4, 2, 24.999995, -1, 60, 1, 1, false, true},
+        {"the last difficulty beaten", 0, -4, 3, 25, rm::LevelSelect, 90, 1, 0, true, false},
+        {"the ultimate shuffle ends", 1, 24, 5, 30, -5, 90, 1, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
