@@ -4,6 +4,8 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
+#include "engine/foundation/random.h"
+#include "engine/foundation/value_helpers.h"
 #include "engine/foundation/timing.h"
 
 namespace {
@@ -15,6 +17,15 @@ const LifecycleEntry kEntries[] = {
     // (the high scores, saved at the end of the process stage, still find it).
     {"foundation: save directory", LifecycleStage::Process, nullptr, LoadSave_ResetSaveDirectory, nullptr},
 
+    // Set by the game: its generator version and its seed (the next pass
+    // seeds again as it starts), and its header's '#' convention.
+    {"foundation: random generator version and seed", LifecycleStage::Game, nullptr,
+     [] {
+         Random_SetOldVersion(false);
+         Random_Seed(0);
+     },
+     nullptr},
+    {"foundation: '#' as a newline in texts", LifecycleStage::Game, nullptr, [] { g_HashIsNewline = true; }, nullptr},
     // Last of the game's state: what was read from the image and what
     // consults the header goes first.
     {"foundation: the game file's image and header", LifecycleStage::Game, nullptr,
