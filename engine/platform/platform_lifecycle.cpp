@@ -4,6 +4,7 @@
 #include "engine/platform/clipboard.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/evdev_joystick.h"
+#include "engine/platform/gamepad.h"
 #include "engine/platform/gamepad_mapping.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/touch.h"
@@ -21,12 +22,17 @@ const LifecycleEntry kEntries[] = {
     // The input starts again with the game's IO_Init; only the tests' reset
     // clears it in between.
     {"platform: keys, mouse buttons and the key map", LifecycleStage::Game, nullptr, nullptr, IO_ResetState},
-    {"platform: gamepad slots and mappings", LifecycleStage::Game, nullptr,
+    // The game's IO_End takes the pads down; the tests' reset does it here.
+    {"platform: gamepads, their slots and mappings", LifecycleStage::Game, nullptr,
      [] {
          Evdev_ResetSlots();
          GamepadMapping_FreeAll();
      },
-     nullptr},
+     [] {
+         Gamepad_DestroyAll();
+         Evdev_ResetSlots();
+         GamepadMapping_FreeAll();
+     }},
     {"platform: GUI size, offset and scale", LifecycleStage::Game, nullptr, Touch_ResetGuiSettings, nullptr},
     {"platform: clipboard text", LifecycleStage::Game, nullptr, Clipboard_Clear, nullptr},
 };
