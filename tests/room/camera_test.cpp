@@ -9,20 +9,21 @@
 #include "engine/instance/instance.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/room.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public EngineTest {
 protected:
     void SetUp() override {
-        g_CameraManager.Reset();
+        EngineTest::SetUp();
         room_.width = 2000;
         room_.height = 480;
         Room_SetCurrent(&room_);
     }
     void TearDown() override {
         Room_SetCurrent(nullptr);
-        g_CameraManager.Reset();
+        EngineTest::TearDown();
     }
     CCamera* Make(float x, float y, float w, float h) {
         CCamera* c = g_CameraManager.CreateCamera();
