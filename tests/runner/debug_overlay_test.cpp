@@ -36,8 +36,6 @@ protected:
         Room_SetCurrent(nullptr);
         g_LastSetWindowWidth = 640;
         g_LastSetWindowHeight = 480;
-        IO_ResetState();
-        ClickSequence_Reset();
         // Matrices and states reach a device: the recording one.
         RecordingDevice_Start();
         Overlay_Init();
