@@ -112,8 +112,8 @@ TEST_F(CameraTest, ApplyHandsTheViewRectangleToTheGraphicsCore) {
 }
 
 TEST_F(CameraTest, TheViewCacheGivesTheSameMatricesForARectangleSeenBefore) {
+    // The fixture's reset left the cache empty.
     CCamera* camera = Make(0, 0, 10, 10);
-    Camera_ClearViewCache();
     Camera_SetViewArea(camera, 10, 20, 300, 200, 0);
     const Matrix4 view = camera->view;
     Camera_SetViewArea(camera, 50, 60, 100, 100, 0);
