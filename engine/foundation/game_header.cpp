@@ -1,8 +1,10 @@
 #include "engine/foundation/game_header.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/foundation/game_image.h"
+#include "engine/foundation/memory_manager.h"
 
 HeaderState g_HeaderState;
 
@@ -90,4 +92,12 @@ bool Header_Parse(const uint8_t* chunk, uint32_t length, const uint8_t* image, u
 int32_t Header_RoomOrderAt(const GameHeader& h, int32_t i) {
     if (!h.roomOrder || i < 0 || i >= h.roomOrderCount) return -1;
     return GameFile_I32(h.roomOrder + 4 * i);
+}
+
+void HeaderState_Release() {
+    for (char** text : {&g_HeaderState.configName, &g_HeaderState.projectName, &g_HeaderState.displayName}) {
+        if (*text) MM_FREE(*text);
+        *text = nullptr;
+    }
+    g_HeaderState = HeaderState{};
 }

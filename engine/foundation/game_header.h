@@ -59,3 +59,6 @@ struct HeaderState {
     char* displayName = nullptr;
 };
 extern HeaderState g_HeaderState;
+
+// Frees the heap copies and forgets the header (the image's release).
+void HeaderState_Release();

@@ -130,6 +130,11 @@ const char* GameFile_CurrentGame() { return g_CurrentGameSet ? g_CurrentGame.c_s
 
 void GameData_Release() {
     GameFile_ReleaseImage();
+    GameData_ReleaseTables();
+    Header_Release();
+}
+
+void GameData_ReleaseTables() {
     g_GameFileHasCode = false;
     TextureChunk_Release();
     g_StringCount = 0;
@@ -138,7 +143,6 @@ void GameData_Release() {
         if (l->indices) MM_FREE(l->indices);
         *l = CodeIndexList{0, nullptr};
     }
-    Header_Release();
     DebugSideFile_Release();
     GameFile_ClearCorrupt();
     Code_SetSource(CodeSource{});

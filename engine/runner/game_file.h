@@ -44,6 +44,11 @@ bool LoadGameData();
 
 // Forgets the image and what points into it.
 void GameData_Release();
+// As GameData_Release, but keeps the image and the header: the lifecycle
+// table lets them go last of the game's state (the foundation area's entry),
+// after the resources read from the image and the finalisers that consult
+// the header.
+void GameData_ReleaseTables();
 
 // After a fatal load message: ends the game when another game launched this
 // pass, otherwise the process with code 1. Tests may install an exit hook that

@@ -74,9 +74,4 @@ bool Header_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     return true;
 }
 
-void Header_Release() {
-    FreeText(g_HeaderState.configName);
-    FreeText(g_HeaderState.projectName);
-    FreeText(g_HeaderState.displayName);
-    g_HeaderState = HeaderState{};
-}
+void Header_Release() { HeaderState_Release(); }

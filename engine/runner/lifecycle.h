@@ -1,5 +1,7 @@
-// The lifecycle table: every piece of process-wide state, listed once in
-// start-up order with its init, its finalise and a reset for tests.
+// The engine's lifecycle table: every piece of process-wide state, listed
+// once, composed from the areas' own lists (engine/<area>/<area>_lifecycle.h)
+// in layer order: the process stage of every area, then the game stage (see
+// engine/foundation/lifecycle_entry.h).
 //
 // Runner_Init runs the inits top to bottom; Runner_Finalise runs the
 // finalisers bottom to top, so what the load made (rooms, instances, objects,
@@ -11,15 +13,14 @@
 
 #include <cstdint>
 
-struct LifecycleEntry {
-    const char* name;      // "<area>: <what it holds>"
-    void (*init)();        // null: the state is made later (by the load or on demand)
-    void (*finalise)();    // null: nothing to take down
-    void (*reset)();       // null: the finaliser also serves tests
-};
+#include "engine/foundation/lifecycle_entry.h"
 
 int32_t Lifecycle_Count();
 const LifecycleEntry& Lifecycle_Entry(int32_t index);
+
+// The areas' lists the table is composed from, bottom area first.
+int32_t Lifecycle_AreaCount();
+const LifecycleList& Lifecycle_Area(int32_t index);
 
 void Lifecycle_InitAll();
 void Lifecycle_FinaliseAll();

@@ -68,7 +68,6 @@ void RunPass() {
         g_StartupPaths.exitGame = nullptr;
     }
     Runner_PrepareRelaunch();
-    Run_ReleaseState();
     g_RunnerFlags.passMarker = 0;
 }
 

@@ -332,6 +332,9 @@ void Runner_InstallProviders() {
 }
 
 bool Runner_Init() {
+    // Wiring, not state: what the lower areas ask of the areas above them.
+    Runner_InstallServices();
+    Runner_InstallProviders();
     Lifecycle_InitAll();
     return true;
 }

@@ -28,7 +28,8 @@ void Run_Start();
 void Runner_EndServices();
 // The finalisers of the lifecycle table, last entry first.
 void Runner_Finalise();
-// Releases the run state of the pass (the game file name among it).
+// Releases the run state of the pass (the game file name among it): the
+// runner's last finaliser in the lifecycle table.
 void Run_ReleaseState();
 
 // The modal error box the runtime-error reporter uses.

@@ -18,14 +18,16 @@
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/byte_image.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tools/gamepack/texture_packer.h"
 
 namespace {
 
-class BackgroundTest : public ::testing::Test {
+class BackgroundTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(640, 480);
@@ -34,9 +36,7 @@ protected:
         Batch_Flush();
     }
     void TearDown() override {
-        Background_Free();
-        Batch_Reset();
-        GameFile_ReleaseImage();
+        EngineTest::TearDown();
         g_HeaderState.format2 = false;
         GL_OverrideCapabilities(nullptr);
         RecordingDevice_Stop();

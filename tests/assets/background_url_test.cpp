@@ -15,6 +15,7 @@
 #include "engine/gfx/image_codecs.h"
 #include "engine/net/http_request.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -74,9 +75,10 @@ std::vector<uint8_t> Png(int width, int height) {
     return out;
 }
 
-class BackgroundUrlTest : public ::testing::Test {
+class BackgroundUrlTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(64, 64);
@@ -88,8 +90,7 @@ protected:
     void TearDown() override {
         Http_SetTransport(nullptr);
         Http_SetLogEnabled(false);
-        AsyncRequest_FreeAll();
-        Background_Free();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }

@@ -15,22 +15,22 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/font_fixture.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace font_test {
 namespace {
 
-class FontTest : public ::testing::Test {
+class FontTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         RecordingDevice_Start(640, 480);
         GrowBatch();
         Font_Init();
     }
     void TearDown() override {
-        Font_Shutdown();
-        Batch_Reset();
-        GameFile_ReleaseImage();
+        EngineTest::TearDown();
         g_HeaderState.header.version = 0;
         g_bCornerId = false;
         RecordingDevice_Stop();
@@ -381,10 +381,10 @@ namespace font_test {
 namespace {
 
 // Sprite fonts: one glyph per frame, a space appended when the map has none.
-class SpriteFontTest : public ::testing::Test {
+class SpriteFontTest : public EngineTest {
 protected:
     void SetUp() override {
-        Sprite_FreeAll();
+        EngineTest::SetUp();
         Font_Init();
         for (int16_t i = 0; i < 5; ++i)
             entries_[i] = TexturePageEntry{static_cast<int16_t>(16 * i), 0, 10, 16, 3, 0, 10, 16, 16, 16, 0};
@@ -396,7 +396,7 @@ protected:
     }
     void TearDown() override {
         Font_Init();
-        Sprite_FreeAll();
+        EngineTest::TearDown();
     }
     int32_t Add(int32_t frames, const char* name) {
         CSprite s{16, 16, 0, 0, frames};

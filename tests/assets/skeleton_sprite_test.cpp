@@ -12,6 +12,7 @@
 #include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -21,9 +22,10 @@ std::vector<uint8_t> Block(std::vector<uint32_t> words, size_t extraBytes) {
     return out;
 }
 
-class SkeletonSpriteTest : public ::testing::Test {
+class SkeletonSpriteTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         sprite_.Clear();
@@ -32,6 +34,7 @@ protected:
     void TearDown() override {
         sprite_.Clear();
         MainConsole = saved_;
+        EngineTest::TearDown();
     }
     CSprite sprite_;
     test_support::CaptureConsole console_;

@@ -12,6 +12,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "tests/assets/byte_image.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -93,11 +94,10 @@ SpriteFixture Build(bool format2, const std::function<void(ByteImage&, size_t en
     return f;
 }
 
-class SpriteChunkTest : public ::testing::Test {
+class SpriteChunkTest : public EngineTest {
 protected:
     void TearDown() override {
-        Sprite_FreeAll();
-        GameFile_ReleaseImage();
+        EngineTest::TearDown();
         g_HeaderState.format2 = false;
     }
     static bool Load(const SpriteFixture& f) {
@@ -245,8 +245,9 @@ TEST_F(SpriteChunkTest, CullRadiusReachesTheFarthestCorner) {
     }
 }
 
-TEST(SpriteTableTest, DeletedAndDiscardedSpritesLeaveNoName) {
-    Sprite_FreeAll();
+class SpriteTableTest : public EngineTest {};
+
+TEST_F(SpriteTableTest, DeletedAndDiscardedSpritesLeaveNoName) {
     const int32_t a = Sprite_Add(CSprite{8, 8, 0, 0, 1}, "spr_shared");
     const int32_t b = Sprite_Add(CSprite{8, 8, 0, 0, 1}, "spr_shared");
     EXPECT_EQ(Sprite_Find("spr_shared"), a) << "the lower index answers for a shared name";
@@ -271,8 +272,7 @@ TEST(SpriteTableTest, DeletedAndDiscardedSpritesLeaveNoName) {
     EXPECT_EQ(Sprite_Find("spr_shared"), -1);
 }
 
-TEST(SpriteTableTest, ACopiedRecordKeepsWhatItDoesNotOwn) {
-    Sprite_FreeAll();
+TEST_F(SpriteTableTest, ACopiedRecordKeepsWhatItDoesNotOwn) {
     TexturePageEntry fileFrame{};
     CSprite record{16, 8, 3, 4, 1};
     record.frames.push_back(&fileFrame);
@@ -289,7 +289,6 @@ TEST(SpriteTableTest, ACopiedRecordKeepsWhatItDoesNotOwn) {
     EXPECT_EQ(copy->frames[0], &fileFrame);
     EXPECT_TRUE(copy->masksBuilt);
     EXPECT_EQ(record.frames.size(), 1u) << "the record itself is untouched";
-    Sprite_FreeAll();
 }
 
 TEST(SpriteFrameTest, FramesWrapAsIntegersAndAsPositions) {

@@ -17,6 +17,7 @@
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -25,9 +26,10 @@ namespace {
 std::map<const void*, SpriteInstanceState> g_Instances;
 void FakeReader(CInstance* i, SpriteInstanceState* out) { *out = g_Instances[i]; }
 
-class SpriteDrawTest : public ::testing::Test {
+class SpriteDrawTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(640, 480);
@@ -49,7 +51,7 @@ protected:
         Batch_Flush();
     }
     void TearDown() override {
-        Batch_Reset();
+        EngineTest::TearDown();
         g_bSkipSpriteCulling = false;
         Graphics_Set3DMode(false);
         g_HeaderState.format2 = false;

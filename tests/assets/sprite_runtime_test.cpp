@@ -25,6 +25,7 @@
 #include "tests/builtin_call_support.h"
 #include "tests/capture_console.h"
 #include "tests/draw/save_area.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -44,9 +45,10 @@ uint32_t FramePixel(const CSprite* s, int frame, int x, int y) {
     return b->Pixels()[y * b->GetWidth() + x];
 }
 
-class SpriteRuntimeTest : public ::testing::Test {
+class SpriteRuntimeTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(64, 64);
@@ -54,8 +56,7 @@ protected:
         Error_ResetState();
     }
     void TearDown() override {
-        Sprite_FreeAll();
-        Error_ResetState();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }

@@ -12,14 +12,16 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/font_fixture.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace font_test {
 namespace {
 
-class TextTest : public ::testing::Test {
+class TextTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         RecordingDevice_Start(640, 480);
         GrowBatch();
         Font_Init();
@@ -34,10 +36,7 @@ protected:
         Draw_SetAlpha(1.0f);
     }
     void TearDown() override {
-        Text_Shutdown();
-        Font_Shutdown();
-        Batch_Reset();
-        GameFile_ReleaseImage();
+        EngineTest::TearDown();
         g_HeaderState.header.version = 0;
         g_HeaderState.format2 = false;
         g_HashIsNewline = true;
@@ -188,7 +187,7 @@ TEST_F(TextTest, AlignmentsAndFontsKeepOnlyValidValues) {
     ASSERT_TRUE(Font_Delete(0));
     Text_SetFont(0);
     EXPECT_EQ(Text_GetFont(), -1);
-    Text_Reset();
+    Lifecycle_ResetAll();
     EXPECT_EQ(Text_GetHAlign(), 0);
     EXPECT_EQ(Draw_GetColour(), 0xFF000000u);
 }

@@ -29,6 +29,7 @@
 #include "tests/assets/font_fixture.h"
 #include "tests/capture_console.h"
 #include "tests/draw/save_area.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tests/skip_outside_ci.h"
 
@@ -81,9 +82,10 @@ private:
 
 int32_t s_Frame = 0;
 
-class TrueTypeFontTest : public ::testing::Test {
+class TrueTypeFontTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         bytes_ = ReadFace();
         if (bytes_.empty()) SKIP_OUTSIDE_CI() << "no DejaVu font";
         saved_ = MainConsole;
@@ -104,9 +106,7 @@ protected:
         GlyphCache_SetFrameCounter(nullptr);
         g_FontAddAntialias = true;
         g_FontTexturePageSize = 1024;
-        Text_Shutdown();
-        Font_Shutdown();
-        Batch_Reset();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }
@@ -349,10 +349,10 @@ TEST_F(TrueTypeFontTest, ReplacingASlotKeepsItsName) {
 
 // ---- the rest of the font record -------------------------------------------------
 
-class FontRecordTest : public ::testing::Test {
+class FontRecordTest : public EngineTest {
 protected:
-    void SetUp() override { RecordingDevice_Start(64, 64); }
-    void TearDown() override { RecordingDevice_Stop(); }
+    void SetUp() override { EngineTest::SetUp(); RecordingDevice_Start(64, 64); }
+    void TearDown() override { RecordingDevice_Stop(); EngineTest::TearDown(); }
 };
 
 // A legacy font stream of the version, with a texture of w x h and an

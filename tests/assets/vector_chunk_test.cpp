@@ -14,6 +14,7 @@
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/byte_image.h"
 #include "tests/assets/vector_data_writer.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -65,13 +66,11 @@ VectorFile Build(size_t cut) {
     return f;
 }
 
-class VectorChunkTest : public ::testing::Test {
+class VectorChunkTest : public EngineTest {
 protected:
-    void SetUp() override { RecordingDevice_Start(640, 480); }
+    void SetUp() override { EngineTest::SetUp(); RecordingDevice_Start(640, 480); }
     void TearDown() override {
-        Batch_Reset();
-        Sprite_FreeAll();
-        GameFile_ReleaseImage();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
     }
     static bool Load(const VectorFile& f) {

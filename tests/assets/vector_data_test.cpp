@@ -13,6 +13,7 @@
 #include "engine/gfx/texture_page.h"
 #include "tests/assets/vector_data_writer.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -20,9 +21,10 @@ namespace {
 using vector_test::ShapeData;
 using vector_test::ShapeSpec;
 
-class VectorDataTest : public ::testing::Test {
+class VectorDataTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(64, 64);
@@ -30,6 +32,7 @@ protected:
     void TearDown() override {
         RecordingDevice_Stop();
         MainConsole = saved_;
+        EngineTest::TearDown();
     }
     // Parsed from an exactly sized copy, so any read past the data shows
     // under the sanitizer.

@@ -16,6 +16,7 @@
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/vector_data_writer.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -45,9 +46,10 @@ std::vector<DrawState> Trace() {
     return out;
 }
 
-class VectorDrawTest : public ::testing::Test {
+class VectorDrawTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(640, 480);
@@ -61,8 +63,7 @@ protected:
         Recorder().ClearCalls();
     }
     void TearDown() override {
-        Batch_Reset();
-        VectorDraw_Reset();
+        EngineTest::TearDown();
         sprite_.Clear();
         RecordingDevice_Stop();
         MainConsole = saved_;

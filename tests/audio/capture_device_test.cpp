@@ -4,6 +4,7 @@
 
 #include "engine/audio/mixer/ring_buffer.h"
 #include "tests/audio/mixer_test_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(RingBuffer, KeepsOneByteFreeAndWrapsInOrder) {
     EXPECT_EQ(ring.Readable(), 0);
 }
 
-class CaptureDevice : public ::testing::Test {
+class CaptureDevice : public EngineTest {
 protected:
     static int Available(ALCdevice* device) {
         ALCint n = -1;

@@ -21,6 +21,7 @@
 #include "engine/audio/mixer/alu.h"
 #include "engine/audio/mixer/mixer_clock.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace mixer_test {
 
@@ -94,9 +95,10 @@ private:
 
 // A memory device with a current context on it; the mixer's clock is the
 // test's (g_FakeNow) and both shared stamps start at 0.
-class MixerTest : public ::testing::Test {
+class MixerTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         zezurava::Mixer_SetClock(FakeNow);
         g_FakeNow = 1000000;
         zezurava::Mixer_SetLastMixTime(0);
@@ -111,6 +113,7 @@ protected:
         zezurava::Mixer_SetClock(nullptr);
         zezurava::Mixer_SetLastMixTime(0);
         zezurava::Mixer_SetAudioTimeStamp(0);
+        EngineTest::TearDown();
     }
 
     ALuint NewSource() {

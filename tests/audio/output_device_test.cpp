@@ -9,6 +9,7 @@
 #include "engine/audio/mixer/alc_device_null.h"
 #include "engine/audio/mixer/alc_device_openal.h"
 #include "tests/audio/mixer_test_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -17,9 +18,10 @@ using mixer_test::Geti;
 using mixer_test::SystemLibraryScope;
 using mixer_test::WaitFor;
 
-class OutputDevice : public ::testing::Test {
+class OutputDevice : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         zezurava::Mixer_SetClock(nullptr);
         zezurava::Mixer_SetLastMixTime(0);
         zezurava::Mixer_SetAudioTimeStamp(0);
@@ -28,6 +30,7 @@ protected:
         zezurava::Mixer_SetClock(nullptr);
         zezurava::Mixer_SetLastMixTime(0);
         zezurava::Mixer_SetAudioTimeStamp(0);
+        EngineTest::TearDown();
     }
 
     // Plays one second of a constant half-scale tone on the device (started

@@ -21,18 +21,22 @@
 #include "tests/builtin_by_name.h"
 #include "tests/builtin_call_support.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
 ScriptValue R(double d) { return ScriptValue::Real(d); }
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public EngineTest {
 public:
-    static void SetUpTestSuite() {
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         int32_t id = -1;
         if (!Function_Find("action_move", &id)) InitActionFunctions();
     }
     void SetUp() override {
+        EngineTest::SetUp();
+        RegisterBuiltins();
         saved_ = MainConsole;
         MainConsole = &console_;
         Variable_Init();
@@ -44,8 +48,7 @@ public:
     void TearDown() override {
         delete self_;
         CurrentEvent.relative = 0;
-        Error_ResetState();
-        Variable_Free();
+        EngineTest::TearDown();
         MainConsole = saved_;
     }
     // Calls the action on self_ with the arguments (released afterwards).

@@ -46,7 +46,6 @@ protected:
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        Splash_ResetSettings();
         StepTest::TearDown();
     }
 };

@@ -14,6 +14,7 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -60,13 +61,16 @@ double Real(const char* name, std::vector<ScriptValue> args = {}) {
     return d;
 }
 
-class DisplayBuiltinsTest : public ::testing::Test {
+class DisplayBuiltinsTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         int32_t id = -1;
         if (!Function_Find("draw_get_swf_aa_level", &id)) InitDisplayFunctions();
     }
     void SetUp() override {
+        EngineTest::SetUp();
+        RegisterBuiltins();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(320, 240);
@@ -80,8 +84,7 @@ protected:
     void TearDown() override {
         Display_SetHost(nullptr);
         RecordingDevice_Stop();
-        DisplayBuiltins_Reset();
-        VectorDraw_Reset();
+        EngineTest::TearDown();
         MainConsole = saved_;
     }
     test_support::CaptureConsole console_;

@@ -9,6 +9,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/engine_fixture.h"
 #include "tests/registered_builtins.h"
 
 namespace {
@@ -25,12 +26,13 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
     return false;
 }
 
-class RegistrarTest : public ::testing::Test {
+class RegistrarTest : public EngineTest {
 protected:
     void TearDown() override {
         g_HeaderState.format2 = false;
         Draw_SetAlpha(1.0f);
         Draw_SetColour(0);
+        EngineTest::TearDown();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/builtins/resource_registrar.h"
 #include "engine/runner/gen8.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/engine_fixture.h"
 #include "tests/registered_builtins.h"
 
 namespace {
@@ -45,9 +46,8 @@ const std::vector<Expected> kPaths = {
     {"path_flip", 1}, {"path_rotate", 2}, {"path_rescale", 3}, {"path_shift", 3},
 };
 
-class ResourceRegistrarTest : public ::testing::Test {
+class ResourceRegistrarTest : public EngineTest {
 protected:
-    void TearDown() override { Function_FreeAll(); }
 };
 
 TEST_F(ResourceRegistrarTest, EachFamilyInTheOrderOfTheTable) {

@@ -19,6 +19,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
+#include "tests/engine_fixture.h"
 
 // A script value owned by the test: released when it goes out of scope.
 class Val {
@@ -65,16 +66,18 @@ inline Val I64(int64_t i) {
 }
 inline Val U() { return Val(); }
 
-class DsTest : public ::testing::Test {
+class DsTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         if (!g_CRC32TableReady) CRC32_InitTable();
         int32_t id;
         if (!Function_Find("ds_list_create", &id)) DataStructures_RegisterBuiltins();
     }
 
     void SetUp() override {
-        FreeAllDataStructures();
+        EngineTest::SetUp();
+        RegisterBuiltins();
         Ds_SetPrecision(1e-08);
         Random_Seed(0);
         g_FunctionChecksEnabled = true;
@@ -84,10 +87,10 @@ protected:
         Error_SetCaptureHook([](const char* m) { s_fatal.push_back(m); });
     }
 
+    // The reset frees the containers while the errors are still captured.
     void TearDown() override {
-        FreeAllDataStructures();
+        EngineTest::TearDown();
         Error_SetCaptureHook(nullptr);
-        Error_ResetState();
     }
 
     static BuiltinFunction Lookup(const char* name) {

@@ -6,6 +6,7 @@
 #include "engine/data/file_builtins.h"
 #include "engine/data/file_whitelist.h"
 #include "tests/data/buffer_test_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -293,8 +294,9 @@ TEST_F(FileHandlesTest, LegacyFileExistenceAndDeletion) {
     EXPECT_FALSE(Exists(SaveFile("both.txt")));
 }
 
-TEST(FileWhitelistTest, PrefixEntriesAllowWholeFoldersAndExactEntriesOnePath) {
-    FileWhitelist_Clear();
+class FileWhitelistTest : public EngineTest {};
+
+TEST_F(FileWhitelistTest, PrefixEntriesAllowWholeFoldersAndExactEntriesOnePath) {
     FileWhitelist_Add("/tmp/pick.txt", false);
     FileWhitelist_Add("/tmp/saves/", true);
     EXPECT_TRUE(FileWhitelist_Match(g_FileWhitelist, "/tmp/pick.txt"));
@@ -303,7 +305,8 @@ TEST(FileWhitelistTest, PrefixEntriesAllowWholeFoldersAndExactEntriesOnePath) {
     EXPECT_FALSE(FileWhitelist_Match(g_FileWhitelist, "/tmp/savesx"));
     EXPECT_TRUE(FileWhitelist_MatchPrefix(g_FileWhitelist, "/tmp/saves/x"));
     EXPECT_FALSE(FileWhitelist_MatchPrefix(g_FileWhitelist, "/tmp/pick.txt"));
-    FileWhitelist_Clear();
+    Lifecycle_ResetAll();
+    EXPECT_EQ(g_FileWhitelist, nullptr);
 }
 
 }  // namespace

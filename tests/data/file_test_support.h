@@ -22,15 +22,9 @@
 
 class FileTest : public DsTest {
 protected:
-    static void SetUpTestSuite() {
-        DsTest::SetUpTestSuite();
-        int32_t id;
-        if (!Function_Find("ini_open", &id)) InitFileFunctions();
-    }
-
     void SetUp() override {
         DsTest::SetUp();
-        FileFunctions_Reset();
+        InitFileFunctions();
         const char* base = std::getenv("RUNNER_TEST_TMP");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/files_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

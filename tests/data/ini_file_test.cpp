@@ -14,6 +14,7 @@
 
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -266,9 +267,10 @@ TEST(IniFileString, AssignTrimmed) {
 }
 
 // Files live in a save area under a temporary HOME.
-class IniFileFiles : public ::testing::Test {
+class IniFileFiles : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         const char* base = std::getenv("RUNNER_TEST_TMP");
         std::string pattern = std::string(base ? base : "/tmp") + "/ini_XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -283,7 +285,7 @@ protected:
     }
     void TearDown() override {
         if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
-        LoadSave_ResetSaveDirectory();
+        EngineTest::TearDown();
         std::string cmd = "rm -rf '" + home_ + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }

@@ -15,24 +15,25 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace draw_test {
 
 using XY = std::vector<std::pair<float, float>>;
 
-class DrawTest : public ::testing::Test {
+class DrawTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
-        static bool registered = false;
-        if (registered) return;
-        registered = true;
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         InitDrawStateFunctions();
         InitCornerIdFunctions();
         InitPrimitive2DFunctions();
         InitSpriteDrawFunctions();
     }
     void SetUp() override {
+        EngineTest::SetUp();
+        RegisterBuiltins();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(640, 480);
@@ -44,8 +45,7 @@ protected:
         Recorder().ClearCalls();
     }
     void TearDown() override {
-        Batch_Reset();
-        Error_ResetState();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }

@@ -62,7 +62,7 @@ std::vector<uint8_t> FixtureGame() {
 class DrawPixelTest : public draw_test::DrawTest {
 protected:
     static void SetUpTestSuite() {
-        DrawTest::SetUpTestSuite();
+        DrawTest::RegisterBuiltins();
         server_ = std::make_unique<XvfbServer>();
     }
     static void TearDownTestSuite() { server_.reset(); }

@@ -55,32 +55,21 @@ void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float eps = 1e-5f) {
 
 class Matrix3DTest : public draw_test::DrawTest {
 protected:
-    static void SetUpTestSuite() {
-        draw_test::DrawTest::SetUpTestSuite();
-        static bool registered = false;
-        if (registered) return;
-        registered = true;
+    void SetUp() override {
+        DrawTest::SetUp();
         TransformBuiltins_Register();
         MatrixBuiltins_Register();
         MatrixStackBuiltins_Register();
         Primitive3DBuiltins_Register();
         ModelBuiltins_Register();
         Init3DFunctions();  // format 1: the d3d family and its lights
-    }
-    void SetUp() override {
-        DrawTest::SetUp();
-        MatrixBuiltins_Reset();
-        Lights_Reset();
         Transform_SetIdentity();
         g_RuntimeErrors.clear();
         Error_SetCaptureHook([](const char* m) { g_RuntimeErrors += m; });
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        MatrixBuiltins_Reset();
-        Lights_Reset();
         g_HeaderState.format2 = false;
-        Error_ResetState();
         DrawTest::TearDown();
     }
     static ScriptValue Call(const char* name, std::vector<double> args) {

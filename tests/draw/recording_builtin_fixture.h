@@ -17,6 +17,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/builtin_call_support.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace drawtest {
@@ -73,9 +74,10 @@ inline std::vector<double> Reals(const ScriptValue& array) {
     return out;
 }
 
-class DrawBuiltinTest : public ::testing::Test {
+class DrawBuiltinTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(320, 240);
@@ -87,10 +89,9 @@ protected:
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        Error_ResetState();
         while (Surface_StackDepth() > 0) Surface_ResetTarget();
         Surface_FreeAll();
-        Batch_Reset();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }

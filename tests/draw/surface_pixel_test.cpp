@@ -24,6 +24,7 @@
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/draw/save_area.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
@@ -44,12 +45,13 @@ uint32_t PixelExt(int32_t surface, int x, int y) {
     return static_cast<uint32_t>(CallReal("surface_getpixel_ext", {R(surface), R(x), R(y)}));
 }
 
-class SurfacePixelTest : public ::testing::Test {
+class SurfacePixelTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
+        EngineTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
@@ -64,8 +66,7 @@ protected:
     void TearDown() override {
         if (!server_->Running()) return;
         while (Surface_StackDepth() > 0) Surface_ResetTarget();
-        DrawPrim_Reset();
-        Graphics_Shutdown();
+        EngineTest::TearDown();
         Window_Destroy();
         MainConsole = saved_;
     }

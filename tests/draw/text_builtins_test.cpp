@@ -24,14 +24,9 @@ using test_support::Str;
 
 class TextBuiltinsTest : public DrawTest {
 protected:
-    static void SetUpTestSuite() {
-        DrawTest::SetUpTestSuite();
-        static bool registered = false;
-        if (!registered) InitTextFunctions();
-        registered = true;
-    }
     void SetUp() override {
         DrawTest::SetUp();
+        InitTextFunctions();
         font_test::GrowBatch();
         g_HashIsNewline = false;
         Font_Init();

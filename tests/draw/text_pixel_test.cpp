@@ -44,7 +44,7 @@ using test_support::Str;
 class TextPixelTest : public draw_test::DrawTest {
 protected:
     static void SetUpTestSuite() {
-        DrawTest::SetUpTestSuite();
+        DrawTest::RegisterBuiltins();
         InitTextFunctions();
         server_ = std::make_unique<XvfbServer>();
     }

@@ -43,7 +43,7 @@ using test_support::Str;
 class TrueTypePixelTest : public draw_test::DrawTest {
 protected:
     static void SetUpTestSuite() {
-        DrawTest::SetUpTestSuite();
+        DrawTest::RegisterBuiltins();
         InitTextFunctions();
         InitFontResourceFunctions();
         server_ = std::make_unique<XvfbServer>();

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "engine/foundation/colour.h"
+#include "engine/foundation/foundation_lifecycle.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/value_helpers.h"
+#include "tests/area_fixture.h"
 
 namespace {
 
@@ -119,10 +121,8 @@ TEST(IntToString, Bases) {
     }
 }
 
-class HashToNewline : public ::testing::Test {
-protected:
-    void TearDown() override { g_HashIsNewline = true; }
-};
+// The reset puts '#' back as a newline.
+class HashToNewline : public AreaTest<Foundation_Lifecycle> {};
 
 TEST_F(HashToNewline, OldConventionRewritesInPlace) {
     g_HashIsNewline = true;

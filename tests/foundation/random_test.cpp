@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/foundation/foundation_lifecycle.h"
 #include "engine/foundation/random.h"
+#include "tests/area_fixture.h"
 
 namespace {
 
@@ -13,17 +15,8 @@ std::vector<uint32_t> Draws(int n) {
     return out;
 }
 
-class RandomTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Random_SetOldVersion(false);
-        Random_Seed(0);
-    }
-    void TearDown() override {
-        Random_SetOldVersion(false);
-        Random_Seed(0);
-    }
-};
+// The reset puts the current generator back, seeded with 0.
+class RandomTest : public AreaTest<Foundation_Lifecycle> {};
 
 TEST_F(RandomTest, FirstDrawsForKnownSeeds) {
     struct Case {

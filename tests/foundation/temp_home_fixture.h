@@ -14,13 +14,16 @@
 #include <string>
 
 #include "engine/foundation/file_locations.h"
+#include "engine/foundation/foundation_lifecycle.h"
+#include "tests/area_fixture.h"
 
-class TempHomeFixture : public ::testing::Test {
+class TempHomeFixture : public AreaTest<Foundation_Lifecycle> {
 protected:
     // folderStem names the temporary folder; project names the save area.
     TempHomeFixture(const char* folderStem, const char* project) : folderStem_(folderStem), project_(project) {}
 
     void SetUp() override {
+        AreaTest::SetUp();
         const char* base = std::getenv("RUNNER_TEST_TMP");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + folderStem_ + "_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -33,14 +36,13 @@ protected:
         ASSERT_EQ(chdir(root_.c_str()), 0);
         mkdir("assets", 0775);
         LoadSave_SetProjectName(project_);
-        LoadSave_ResetSaveDirectory();
         testing::internal::CaptureStdout();
         prefix_ = Platform_GetSaveDirectory();
         log_ = testing::internal::GetCapturedStdout();
     }
 
     void TearDown() override {
-        LoadSave_ResetSaveDirectory();
+        AreaTest::TearDown();
         LoadSave_SetProjectName("");
         if (savedHome_)
             setenv("HOME", savedHome_->c_str(), 1);

@@ -11,6 +11,7 @@
 #include "engine/assets/resources.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
+#include "tests/engine_fixture.h"
 #include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/font_writer.h"
 #include "tools/gamepack/game_writer.h"
@@ -33,11 +34,11 @@ Chunk FindChunk(const std::vector<uint8_t>& file, const char* id) {
     return {};
 }
 
-class FontPackTest : public ::testing::Test {
+class FontPackTest : public EngineTest {
 protected:
     void TearDown() override {
         Font_Init();
-        GameFile_ReleaseImage();
+        EngineTest::TearDown();
         g_HeaderState.header.version = 0;
     }
     bool Load(const GameDescription& game) {

@@ -12,6 +12,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
 #include "engine/gfx/texture_page_entry.h"
+#include "tests/engine_fixture.h"
 #include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/texture_packer.h"
@@ -51,9 +52,10 @@ RgbaImage Disc() {
     return img;
 }
 
-class SpritePackTest : public ::testing::Test {
+class SpritePackTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         const std::vector<uint8_t> png = EncodePng(Disc());
         src_.Write("sprites/dot.png", std::string(png.begin(), png.end()));
         src_.Write("sprites/spr_box.json",
@@ -74,9 +76,7 @@ protected:
         ASSERT_TRUE(Background_Load(bgnd.data, bgnd.length, file_.data()));
     }
     void TearDown() override {
-        Sprite_FreeAll();
-        Background_Free();
-        GameFile_ReleaseImage();
+        EngineTest::TearDown();
         g_HeaderState.format2 = false;
     }
 

@@ -25,6 +25,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx/gfx_chunks.h"
 #include "tests/skip_outside_ci.h"
 #include "tools/gamepack/shader_writer.h"
@@ -37,12 +38,13 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-class DevicePixelTest : public ::testing::Test {
+class DevicePixelTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
+        EngineTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
@@ -56,7 +58,7 @@ protected:
     void TearDown() override {
         if (!server_->Running()) return;
         MainConsole = &quiet_;
-        Graphics_Shutdown();
+        EngineTest::TearDown();
         Window_Destroy();
         MainConsole = saved_;
     }

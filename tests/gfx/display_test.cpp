@@ -9,6 +9,7 @@
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -43,9 +44,10 @@ const DisplayHost kHost{FakeWindow::Monitor, FakeWindow::Client,  FakeWindow::Fu
                         FakeWindow::Reset,   FakeWindow::Pointer, FakeWindow::Warp,       FakeWindow::Interval,
                         FakeWindow::RequestReset};
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         Recorder().Reset();
@@ -56,7 +58,7 @@ protected:
         Display_SetHost(&kHost);
     }
     void TearDown() override {
-        Graphics_Shutdown();
+        EngineTest::TearDown();
         Display_SetHost(nullptr);
         GL_ClearFunctions();
         MainConsole = saved_;

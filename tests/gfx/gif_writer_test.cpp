@@ -20,6 +20,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/builtin_call_support.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -54,13 +55,16 @@ bool Decode(Decoded& d, int32_t buffer) {
     return d.file != nullptr && DGifSlurp(d.file) == GIF_OK;
 }
 
-class GifWriterTest : public ::testing::Test {
+class GifWriterTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         int32_t id = -1;
         if (!Function_Find("gif_open", &id)) InitGifFunctions();
     }
     void SetUp() override {
+        EngineTest::SetUp();
+        RegisterBuiltins();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(64, 64);
@@ -68,8 +72,7 @@ protected:
         Error_ResetState();
     }
     void TearDown() override {
-        Gif_FreeAll();
-        Error_ResetState();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }

@@ -14,6 +14,7 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -27,9 +28,10 @@ const char* const kVertex =
 
 std::vector<std::string> g_Errors;
 
-class GLShaderTest : public ::testing::Test {
+class GLShaderTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start();
@@ -38,7 +40,7 @@ protected:
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        Error_ResetState();
+        EngineTest::TearDown();
         GLShader_SetSetterTarget(-1);
         for (int i = 0; i < 8; ++i) GLLight_Enable(i, false);
         RecordingDevice_Stop();

@@ -9,17 +9,19 @@
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/vertex_batch.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
 
-class GLStateTest : public ::testing::Test {
+class GLStateTest : public EngineTest {
 protected:
-    void SetUp() override { RecordingDevice_Start(); }
+    void SetUp() override { EngineTest::SetUp(); RecordingDevice_Start(); }
     void TearDown() override {
         GL_SetClearByDrawing(false);
         Graphics_SetProjectionOrientation(1);
         RecordingDevice_Stop();
+        EngineTest::TearDown();
     }
 };
 

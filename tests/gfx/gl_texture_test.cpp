@@ -14,6 +14,7 @@
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/render_target.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx/image_fixtures.h"
 #include "tests/gfx_support/recording_device.h"
 
@@ -28,9 +29,10 @@ std::vector<uint8_t> Raw(uint32_t width, uint32_t height, uint32_t format, const
     return out;
 }
 
-class GLTextureTest : public ::testing::Test {
+class GLTextureTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start();
@@ -40,6 +42,7 @@ protected:
         RecordingDevice_Stop();
         GL_OverrideCapabilities(nullptr);
         MainConsole = saved_;
+        EngineTest::TearDown();
     }
     GLTexture* Keep(GLTexture* t) {
         made_.push_back(t);

@@ -10,19 +10,21 @@
 #include "engine/gfx/gl_state.h"
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/t_bitmap.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
 
-class GraphicsCoreTest : public ::testing::Test {
+class GraphicsCoreTest : public EngineTest {
 protected:
-    void SetUp() override { RecordingDevice_Start(); }
+    void SetUp() override { EngineTest::SetUp(); RecordingDevice_Start(); }
     void TearDown() override {
         g_bCornerId = false;
         Draw_SetAlpha(1.0f);
         Draw_SetColour(0);
         Graphics_Set3DMode(false);
         RecordingDevice_Stop();
+        EngineTest::TearDown();
     }
     static std::vector<int32_t> Visible() {
         int32_t v[4];

@@ -7,6 +7,7 @@
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/gl_state.h"
 #include "engine/gfx/vertex_batch.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -79,11 +80,11 @@ TEST(GraphicsRecorderTest, RecolouringChangesOnlyTheRecordedColour) {
     EXPECT_EQ(r.lines.vertices[0].colour, 0xFFFF0000u);
 }
 
-class GraphicsRecorderDrawTest : public ::testing::Test {
+class GraphicsRecorderDrawTest : public EngineTest {
 protected:
-    void SetUp() override { RecordingDevice_Start(64, 64); }
+    void SetUp() override { EngineTest::SetUp(); RecordingDevice_Start(64, 64); }
     void TearDown() override {
-        Batch_Reset();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
     }
 };

@@ -15,6 +15,7 @@
 #include "engine/gfx/c_bitmap32.h"
 #include "engine/gfx/t_bitmap.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx/image_fixtures.h"
 
 namespace {
@@ -25,11 +26,12 @@ using image_fixtures::Png;
 
 std::vector<uint32_t> Words(const uint32_t* p, int count) { return std::vector<uint32_t>(p, p + count); }
 
-class PngDecodeTest : public ::testing::Test {
+class PngDecodeTest : public EngineTest {
 protected:
     void TearDown() override {
         PNG_FreeDecoded();
         g_TextureScale = 1;
+        EngineTest::TearDown();
     }
     static std::vector<uint32_t> Decode(const std::vector<uint8_t>& png, int* w, int* h, bool scale = false) {
         const uint32_t* p = PNG_Decode(png.data(), static_cast<int>(png.size()), w, h, scale);

@@ -7,13 +7,15 @@
 #include "engine/gfx/vertex_batch.h"
 #include "tests/byte_vector_buffer.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
 
-class RenderStateCacheTest : public ::testing::Test {
+class RenderStateCacheTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         RecordingDevice_Start();
         saved_ = MainConsole;
         MainConsole = &console_;
@@ -21,6 +23,7 @@ protected:
     void TearDown() override {
         MainConsole = saved_;
         RecordingDevice_Stop();
+        EngineTest::TearDown();
     }
 
     test_support::CaptureConsole console_;

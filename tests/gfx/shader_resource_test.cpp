@@ -16,6 +16,7 @@
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx/gfx_chunks.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tools/gamepack/shader_writer.h"
@@ -58,9 +59,10 @@ ScriptValue Array(int count) {
     return v;
 }
 
-class ShaderResourceTest : public ::testing::Test {
+class ShaderResourceTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start();
@@ -90,7 +92,7 @@ protected:
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        Error_ResetState();
+        EngineTest::TearDown();
         Shader_FreeAll();
         RecordingDevice_Stop();
         GameFile_SetImage(nullptr, 0);

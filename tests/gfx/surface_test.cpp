@@ -17,15 +17,17 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
 
 std::vector<std::string> g_Errors;
 
-class SurfaceTest : public ::testing::Test {
+class SurfaceTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(320, 240);
@@ -34,7 +36,7 @@ protected:
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        Error_ResetState();
+        EngineTest::TearDown();
         while (Surface_StackDepth() > 0) Surface_ResetTarget();
         Surface_FreeAll();
         RecordingDevice_Stop();

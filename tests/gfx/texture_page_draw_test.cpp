@@ -11,13 +11,15 @@
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
 
-class TexturePageDrawTest : public ::testing::Test {
+class TexturePageDrawTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start();
@@ -30,7 +32,7 @@ protected:
     }
     void TearDown() override {
         g_bCornerId = false;
-        Batch_Reset();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }

@@ -14,6 +14,7 @@
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx/gfx_chunks.h"
 #include "tests/gfx/image_fixtures.h"
 #include "tests/gfx_support/recording_device.h"
@@ -21,16 +22,16 @@
 
 namespace {
 
-class TexturePageTest : public ::testing::Test {
+class TexturePageTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start();
     }
     void TearDown() override {
-        TextureGroup_FreeAll();
-        EmbeddedImage_FreeAll();
+        EngineTest::TearDown();
         TextureChunk_Release();
         GLTexture_SetLogLevel(0);
         RecordingDevice_Stop();

@@ -11,13 +11,15 @@
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/vertex_format.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
 
-class VertexBatchTest : public ::testing::Test {
+class VertexBatchTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         RecordingDevice_Start();
         // Room for 256 coloured vertices, so that requests append.
         Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 250);
@@ -26,7 +28,7 @@ protected:
     }
     void TearDown() override {
         GLTexture::Free(texture_);
-        VertexFormat_FreeAll();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
     }
 

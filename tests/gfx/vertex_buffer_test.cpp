@@ -17,6 +17,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/builtin_call_support.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -24,14 +25,17 @@ namespace {
 using V = std::vector<ScriptValue>;
 ScriptValue R(double d) { return ScriptValue::Real(d); }
 
-class VertexBufferTest : public ::testing::Test {
+class VertexBufferTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         int32_t id = -1;
         if (!Function_Find("vertex_format_begin", &id)) InitVertexFormatFunctions();
         if (!Function_Find("vertex_begin", &id)) InitVertexBufferFunctions();
     }
     void SetUp() override {
+        EngineTest::SetUp();
+        RegisterBuiltins();
         saved_ = MainConsole;
         MainConsole = &console_;
         RecordingDevice_Start(64, 64);
@@ -44,10 +48,7 @@ protected:
     }
     void TearDown() override {
         VertexBuffer_SelectWriters(true);
-        Batch_Reset();
-        VertexBuffer_FreeAll();
-        VertexFormat_FreeAll();
-        Error_ResetState();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
     }

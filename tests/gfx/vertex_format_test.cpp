@@ -7,17 +7,21 @@
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"
 #include "tests/builtin_call_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class VertexFormatTest : public ::testing::Test {
+class VertexFormatTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         int32_t id = -1;
         if (!Function_Find("vertex_format_begin", &id)) InitVertexFormatFunctions();
     }
-    void SetUp() override { VertexFormat_FreeAll(); }
-    void TearDown() override { VertexFormat_FreeAll(); }
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterBuiltins();
+    }
 
     static double Call(const char* name, std::vector<ScriptValue> args = {}) {
         ScriptValue r = test_support::CallBuiltinBorrowed(name, std::move(args));

@@ -28,6 +28,7 @@
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_names.h"
+#include "tests/engine_fixture.h"
 #include "tests/fixture_game/fixture_game.h"
 #include "tests/fixture_game/identity/identity.h"
 #include "tools/gamepack/game_writer.h"
@@ -77,9 +78,10 @@ inline gamepack::GameDescription SmallGame() {
     return g;
 }
 
-class GsTest : public ::testing::Test {
+class GsTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Timing_Init();
         CommandLine_Parse(nullptr);
         Runner_InstallProviders();
@@ -87,7 +89,6 @@ protected:
         // The built-in variables, as the runner's start-up registers them.
         Variable_Init();
         BuiltinVariables_RegisterAll();
-        IO_ResetState();
         IO_Latch();
         Run_RegisterGameBuiltins();
     }
@@ -96,16 +97,12 @@ protected:
         Error_SetCaptureHook(nullptr);
         Error_SetExitHook(nullptr);
         Reset();
-        IO_ResetState();
+        EngineTest::TearDown();
     }
 
     static void Reset() {
         Run_GameEnd();
         Lifecycle_ResetAll();
-        GlobalObject_Release();
-        Code_Variable_Reset();
-        Error_ResetState();
-        Run_InitState();
         g_UseCompiledCode = true;
         CurrentEvent = {};
     }

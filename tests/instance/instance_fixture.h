@@ -27,6 +27,7 @@
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
 #include "tests/compiled_code_source.h"
+#include "tests/engine_fixture.h"
 
 namespace inst_test {
 
@@ -97,9 +98,10 @@ inline void InstallRoomHooks() {
     Instance_SetRoomHooks(hooks);
 }
 
-class InstanceTest : public ::testing::Test {
+class InstanceTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Reset();
         UseCompiledFunctions(kFunctions);
         Room_CurrentInstances = &room_;
@@ -110,6 +112,7 @@ protected:
         Reset();
         Room_CurrentInstances = nullptr;
         Instance_SetRoomHooks(InstanceRoomHooks{});
+        EngineTest::TearDown();
     }
 
     void Reset() {

@@ -6,6 +6,7 @@
 #include "engine/js/js_array_builtins.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/ref_array.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
@@ -19,7 +20,9 @@ int32_t RefCount(RefString* s) { return std::atomic_ref<int32_t>(s->refCount).lo
 // An array literal: row 0 holds copies of the arguments in order (a string
 // gains a reference, a nested array is shared), and the result owns the new
 // block; no arguments give an empty array without rows.
-TEST(NewKRLArray, ArrayOfItsArgumentsOwnedByTheResult) {
+class NewKRLArray : public EngineTest {};
+
+TEST_F(NewKRLArray, ArrayOfItsArgumentsOwnedByTheResult) {
     Held text(Str("two"));
     Held inner(ScriptValue::Undefined());
     ScriptValue one = Real(7);
@@ -52,8 +55,7 @@ TEST(NewKRLArray, ArrayOfItsArgumentsOwnedByTheResult) {
 }
 
 // Compiled code finds it by its registered name and calls it by index.
-TEST(NewKRLArray, RegisteredUnderItsName) {
-    Function_FreeAll();
+TEST_F(NewKRLArray, RegisteredUnderItsName) {
     JS_RegisterArrayBuiltins();
     int32_t id = -1;
     ASSERT_TRUE(Function_Find("@@NewKRLArray@@", &id));
@@ -65,5 +67,4 @@ TEST(NewKRLArray, RegisteredUnderItsName) {
     ASSERT_TRUE(result->is(ValueKind::Array));
     ASSERT_EQ(result->arr->rows[0].length, 2);
     EXPECT_EQ(result->arr->rows[0].values[1].real, 5);
-    Function_FreeAll();
 }

@@ -5,16 +5,15 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/stack_trace.h"
+#include "tests/engine_fixture.h"
 #include "tests/net/byte_buffer.h"
 
 using net_test::ByteBuffer;
 
 namespace {
 
-class DebugOutputTest : public ::testing::Test {
+class DebugOutputTest : public EngineTest {
 protected:
-    void SetUp() override { Debug_ResetOutput(); }
-    void TearDown() override { Debug_ResetOutput(); }
 };
 
 TEST_F(DebugOutputTest, QueueIsWrittenInOrderAndEmptied) {

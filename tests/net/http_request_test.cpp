@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -34,9 +35,10 @@ bool AnsweringTransport(HTTP_REQ_CONTEXT* record) {
 }
 bool RefusingTransport(HTTP_REQ_CONTEXT*) { return false; }
 
-class HttpRequestTest : public ::testing::Test {
+class HttpRequestTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = DebugConsole;
         DebugConsole = &console_;
         g_Seen.clear();
@@ -45,7 +47,7 @@ protected:
     void TearDown() override {
         Http_SetTransport(nullptr);
         Http_SetLogEnabled(false);
-        AsyncRequest_FreeAll();
+        EngineTest::TearDown();
         DebugConsole = saved_;
     }
     test_support::CaptureConsole console_;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/net/profiler.h"
+#include "tests/engine_fixture.h"
 #include "tests/net/byte_buffer.h"
 
 using net_test::ByteBuffer;
@@ -15,9 +16,10 @@ namespace {
 int64_t g_Now = 1000;
 int64_t FakeNow() { return g_Now; }
 
-class ProfilerTest : public ::testing::Test {
+class ProfilerTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         g_Now = 1000;
         CProfiler::SetClock(FakeNow);
     }
@@ -25,6 +27,7 @@ protected:
         p.Free();
         CProfiler::SetClock(nullptr);
         CProfiler::enabled = false;
+        EngineTest::TearDown();
     }
     // Debugger mode, active.
     void StartActive() {

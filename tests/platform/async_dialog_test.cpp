@@ -4,6 +4,7 @@
 #include "engine/foundation/value_helpers.h"
 #include "engine/platform/modal_dialog.h"
 // The fixture brings gtest and the X headers, after the engine's.
+#include "tests/engine_fixture.h"
 #include "tests/platform/dialog_fixture.h"
 
 #include <map>
@@ -202,19 +203,19 @@ TEST_F(AsyncDialogTest, UnansweredRequestsWaitAndShutDownCleanly) {
     EXPECT_EQ(DialogRequest_ShownId(), id);
 }
 
-TEST(AsyncDialogWithoutWindow, RequestsQueueButAreNeverShown) {
-    AsyncRequest_FreeAll();
+class AsyncDialogWithoutWindow : public EngineTest {};
+
+TEST_F(AsyncDialogWithoutWindow, RequestsQueueButAreNeverShown) {
     DialogRequest_Message("C", "lost");
     DialogRequest_Question("C", "lost too");
     EXPECT_FALSE(g_DialogBox.active);
     EXPECT_EQ(DialogRequest_QueueLength(), 2);
     EXPECT_TRUE(Sweep().empty());
-    AsyncRequest_FreeAll();
 }
 
 // Without a window (a headless run) the test answer still answers every
 // dialog, modal or queued, and logs it; the window-only parts are skipped.
-TEST(AsyncDialogWithoutWindow, TheTestAnswerAnswersDialogsWithoutAWindow) {
+TEST_F(AsyncDialogWithoutWindow, TheTestAnswerAnswersDialogsWithoutAWindow) {
     ASSERT_FALSE(DialogBox_Available());
     AsyncRequest_FreeAll();
     const int32_t answer = 1;
@@ -239,7 +240,6 @@ TEST(AsyncDialogWithoutWindow, TheTestAnswerAnswersDialogsWithoutAWindow) {
     DialogBox_SetTestAnswer(&no);
     EXPECT_EQ(Dialog_Question("Q", "Sure?"), 0);
     DialogBox_SetTestAnswer(nullptr);
-    AsyncRequest_FreeAll();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
+#include "tests/engine_fixture.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
@@ -26,12 +27,13 @@
 #include <memory>
 #include <string>
 
-class DialogFixture : public ::testing::Test {
+class DialogFixture : public EngineTest {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
+        EngineTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         unsetenv("RUNNER_TEST_DIALOG_ANSWER");
         g_WindowConfig = WindowConfig{0, "Dialog Game", nullptr, true, false, nullptr};
@@ -49,8 +51,7 @@ protected:
     void TearDown() override {
         unsetenv("RUNNER_TEST_DIALOG_ANSWER");
         g_RunState.running = false;
-        Function_FreeAll();
-        DialogBox_Destroy();
+        EngineTest::TearDown();
         Window_Destroy();
         if (client_) XCloseDisplay(client_);
         client_ = nullptr;

@@ -9,15 +9,17 @@
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
 #include "engine/platform/gamepad_mapping.h"
+#include "tests/engine_fixture.h"
 #include "tests/platform/gamepad_test_support.h"
 
 using namespace gamepad_test;
 
 namespace {
 
-class EvdevTest : public ::testing::Test {
+class EvdevTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
         Evdev_SetIO(&io_);
@@ -28,14 +30,10 @@ protected:
         Reset();
         Evdev_SetIO(nullptr);
         MainConsole = saved_;
+        EngineTest::TearDown();
     }
-    static void Reset() {
-        Evdev_ResetSlots();
-        Gamepad_DestroyAll();
-        GamepadMapping_FreeAll();
-        AsyncRequest_FreeAll();
-        FreeAllDataStructures();
-    }
+    // Through the lifecycle table while the fake devices are in place.
+    static void Reset() { Lifecycle_ResetAll(); }
 
     // A pad laid out like the built-in "X360 Controller" mapping expects:
     // 11 buttons, 6 axes (two of them 0..255 triggers) and one hat.

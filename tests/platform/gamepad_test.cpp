@@ -14,6 +14,7 @@
 #include "engine/platform/gamepad_builtins.h"
 #include "engine/platform/gamepad_mapping.h"
 #include "engine/script/runtime_error.h"
+#include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 #include "tests/platform/gamepad_test_support.h"
 
@@ -21,26 +22,17 @@ using namespace gamepad_test;
 
 namespace {
 
-void ResetAll() {
-    Evdev_ResetSlots();
-    Gamepad_DestroyAll();
-    GamepadMapping_FreeAll();
-    AsyncRequest_FreeAll();
-    FreeAllDataStructures();
-    Error_ResetState();
-}
-
 // Console capture and a clean gamepad, mapping and event state per test.
-class GamepadTest : public ::testing::Test {
+class GamepadTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
-        ResetAll();
     }
     void TearDown() override {
-        ResetAll();
         MainConsole = saved_;
+        EngineTest::TearDown();
     }
     static std::string ToText(const GamepadMapping* m) {
         char* text = GamepadMapping_ToString(m);
@@ -326,12 +318,10 @@ protected:
         saved_ = MainConsole;
         MainConsole = &console_;
         Evdev_SetIO(&io_);
-        ResetAll();
-        Function_FreeAll();
+        Lifecycle_ResetAll();
     }
     void TearDown() override {
-        ResetAll();
-        Function_FreeAll();
+        Lifecycle_ResetAll();
         Evdev_SetIO(nullptr);
         MainConsole = saved_;
         if (savedEnv_)
@@ -543,7 +533,7 @@ TEST_F(GamepadBuiltinsTest, LaterMappingSourcesWin) {
     EXPECT_EQ(again, length);
 
     // A save-area copy replaces the bundle's.
-    ResetAll();
+    Lifecycle_ResetAll();
     Function_FreeAll();
     unsetenv("SDL_GAMECONTROLLERCONFIG");
     SaveFile("gamecontrollerdb.txt", std::string(kX360) + ",Saved X360,a:b0\n");
@@ -552,7 +542,7 @@ TEST_F(GamepadBuiltinsTest, LaterMappingSourcesWin) {
     EXPECT_EQ(MappingNameFor(kDs4), "Sony DualShock 4");
 
     // An environment string that does not parse is logged.
-    ResetAll();
+    Lifecycle_ResetAll();
     Function_FreeAll();
     setenv("SDL_GAMECONTROLLERCONFIG", "broken", 1);
     Gamepad_RegisterBuiltins();

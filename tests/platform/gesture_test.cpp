@@ -22,6 +22,7 @@
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "tests/compiled_code_source.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -31,20 +32,18 @@ struct Seen {
     std::vector<int32_t> instances;
 };
 
-class GestureTest : public ::testing::Test {
+class GestureTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Gesture_Clear();
         TouchTracker_Clear();
-        Gesture_ResetSettings();
-        IO_ResetState();
         g_HeaderState.format2 = true;
     }
     void TearDown() override {
         Gesture_Clear();
         TouchTracker_Clear();
-        Gesture_ResetSettings();
-        IO_ResetState();
+        EngineTest::TearDown();
         g_HeaderState.format2 = false;
     }
 

@@ -12,6 +12,7 @@
 
 #include "engine/platform/io_input.h"
 #include "engine/runner/command_line.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ int32_t ReadI32(const uint8_t* p) {
     return v;
 }
 
-class InputRecordTest : public ::testing::Test {
+class InputRecordTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         const char* base = std::getenv("RUNNER_TEST_TMP");
         dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
                ("input_record_" + std::to_string(getpid()) + "_" +
@@ -42,6 +44,7 @@ protected:
         InputRecord_ResetOptions();
         std::error_code ec;
         fs::remove_all(dir_, ec);
+        EngineTest::TearDown();
     }
     std::string PathOf(const char* name) { return (dir_ / name).string(); }
     // Starts a pass with the given command line.

@@ -10,6 +10,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -57,19 +58,17 @@ const Expected kFamily[] = {
     {"F_GPIO_Set_Function", 2},
 };
 
-class InteractionRegistrarTest : public ::testing::Test {
+class InteractionRegistrarTest : public EngineTest {
 protected:
     void SetUp() override {
-        Function_FreeAll();
+        EngineTest::SetUp();
         savedClock_ = g_HeaderState.format2;
-        IO_ResetState();
         IO_BeginStep();
         IO_Latch();
     }
     void TearDown() override {
         g_HeaderState.format2 = savedClock_;
-        Function_FreeAll();
-        IO_ResetState();
+        EngineTest::TearDown();
     }
 
     static BuiltinFunction Find(const char* name) {

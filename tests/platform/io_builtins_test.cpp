@@ -8,19 +8,19 @@
 
 #include "engine/platform/io_input.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class IoBuiltinsTest : public ::testing::Test {
+class IoBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
-        Function_FreeAll();
+        EngineTest::SetUp();
         InitInteractionFunctions();
         IO_ResetState();
         IO_BeginStep();
         IO_Latch();
     }
-    void TearDown() override { Function_FreeAll(); }
 
     double Call(const char* name, std::initializer_list<double> args = {}) {
         int32_t id = -1;

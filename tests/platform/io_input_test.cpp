@@ -1,4 +1,5 @@
 #include "engine/platform/io_input.h"
+#include "tests/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,10 @@
 
 namespace {
 
-class InputTest : public ::testing::Test {
+class InputTest : public EngineTest {
 protected:
     void SetUp() override {
-        IO_ResetState();
+        EngineTest::SetUp();
         // The process-wide first latch copies the step state into the live
         // one; take it here so every test starts from the same footing.
         IO_BeginStep();

@@ -25,6 +25,7 @@
 #include "engine/runner/run_state.h"
 #include "engine/runner/timing_bars.h"
 #include "engine/runner/test_hooks.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -37,9 +38,10 @@ void FakeSleep(int64_t us) {
     if (us > 0) g_FakeNow += us;
 }
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         unsetenv("RUNNER_TEST_NO_PACING");
         unsetenv("RUNNER_TEST_MAX_FRAMES");
         unsetenv("RUNNER_TEST_SEED");
@@ -64,6 +66,7 @@ protected:
         IO_End();
         Room_SetCurrentSpeed(60);
         g_RunState.running = false;
+        EngineTest::TearDown();
     }
 };
 
@@ -344,7 +347,7 @@ TEST(TestHooks, InProcessOverridesWinOverTheVariablesUntilCleared) {
     EXPECT_TRUE(DialogBox_TestAnswer(&answer));
     EXPECT_EQ(answer, 0);
 
-    TestHooks_ClearOverrides();
+    Lifecycle_ResetAll();
     EXPECT_EQ(TestHooks_MaxFrames(), 30);
     unsetenv("RUNNER_TEST_MAX_FRAMES");
     unsetenv("RUNNER_TEST_SEED");

@@ -20,6 +20,7 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/constants.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
 namespace {
@@ -57,10 +58,10 @@ std::string MapString(int32_t handle, const char* key) {
     return t ? t : "<not a string>";
 }
 
-class OsQueriesTest : public ::testing::Test {
+class OsQueriesTest : public EngineTest {
 protected:
     void SetUp() override {
-        Function_FreeAll();
+        EngineTest::SetUp();
         InitOsFunctions();
         Platform_ResetSeams();
         g_OsPause = OsPauseState{};
@@ -70,7 +71,7 @@ protected:
     }
     void TearDown() override {
         MainConsole = saved_;
-        Function_FreeAll();
+        EngineTest::TearDown();
         Platform_ResetSeams();
         g_OsPause = OsPauseState{};
     }

@@ -18,6 +18,7 @@
 #include "engine/platform/platform_builtins.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -56,9 +57,10 @@ private:
     std::string path_;
 };
 
-class PlatformLayerTest : public ::testing::Test {
+class PlatformLayerTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Platform_ResetSeams();
         savedMain_ = MainConsole;
         savedDebug_ = DebugConsole;
@@ -69,7 +71,7 @@ protected:
         MainConsole = savedMain_;
         DebugConsole = savedDebug_;
         Platform_ResetSeams();
-        Function_FreeAll();
+        EngineTest::TearDown();
     }
 
     CaptureConsole main_, debug_;

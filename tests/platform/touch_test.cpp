@@ -12,6 +12,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 #include "tests/builtin_call_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -19,18 +20,16 @@ using Builtin = void (*)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
 
 ScriptValue Call(Builtin fn, std::initializer_list<double> args = {}) { return calltest::CallWithReals(fn, args); }
 
-class TouchTest : public ::testing::Test {
+class TouchTest : public EngineTest {
 protected:
     void SetUp() override {
-        IO_ResetState();
+        EngineTest::SetUp();
         TouchTracker_Clear();
-        Touch_ResetGuiSettings();
         std::memcpy(savedMatrix_, g_WindowToGuiMatrix, sizeof(savedMatrix_));
     }
     void TearDown() override {
-        IO_ResetState();
         TouchTracker_Clear();
-        Touch_ResetGuiSettings();
+        EngineTest::TearDown();
         std::memcpy(g_WindowToGuiMatrix, savedMatrix_, sizeof(savedMatrix_));
     }
     static void Hold(int device, int button, bool held) { g_InputStep.buttonHeld[device][button - 1] = held; }
@@ -280,8 +279,9 @@ TEST_F(TouchTest, SeveralDevicesKeepCreationOrder) {
 
 namespace {
 
-TEST(TouchBuiltinsRegistration, SecondNamesShareTheFunction) {
-    Function_FreeAll();
+class TouchBuiltinsRegistration : public EngineTest {};
+
+TEST_F(TouchBuiltinsRegistration, SecondNamesShareTheFunction) {
     TouchBuiltins_Register();
     struct Case {
         const char* name;
@@ -308,7 +308,6 @@ TEST(TouchBuiltinsRegistration, SecondNamesShareTheFunction) {
             EXPECT_EQ(fa, fb) << c.name;
         }
     }
-    Function_FreeAll();
 }
 
 }  // namespace

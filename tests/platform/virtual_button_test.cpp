@@ -16,6 +16,7 @@
 #include "engine/script/runtime_error.h"
 #include "tests/byte_vector_buffer.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -47,9 +48,10 @@ public:
     }
 };
 
-class VirtualButtonTest : public ::testing::Test {
+class VirtualButtonTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         VirtualButton_InitTable();
         Function_FreeAll();
         VirtualButton_RegisterBuiltins();
@@ -60,8 +62,7 @@ protected:
         Code_Constant_AddReal("mb_right", 2);
     }
     void TearDown() override {
-        Function_FreeAll();
-        Code_Constant_Clear();
+        EngineTest::TearDown();
         VirtualButton_FreeTable();
         g_VirtualButtons.count = 0;
     }

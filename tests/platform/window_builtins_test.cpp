@@ -22,6 +22,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
 #include "tests/builtin_call_support.h"
+#include "tests/engine_fixture.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
@@ -50,17 +51,11 @@ void CallWithText(Builtin fn, const char* text) {
     ScriptValue_Clear(&arg);
 }
 
-class WindowBuiltinsTest : public ::testing::Test {
+class WindowBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
-        WindowBuiltins_Reset();
-        Clipboard_Clear();
-        IO_ResetState();
+        EngineTest::SetUp();
         Window_SetColour(0);
-    }
-    void TearDown() override {
-        WindowBuiltins_Reset();
-        Clipboard_Clear();
     }
 };
 

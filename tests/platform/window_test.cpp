@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "engine/platform/io_input.h"
+#include "tests/engine_fixture.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/leak_check.h"
 #include "tests/skip_outside_ci.h"
@@ -55,12 +56,13 @@ TEST(WindowIcon, PixelsBecomeArgbLongs) {
     EXPECT_EQ(out[3], 0x01FF0080u);
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
+        EngineTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         g_WindowConfig = WindowConfig{0, "Test Game", nullptr, true, false, nullptr};
         IO_ResetState();
@@ -73,6 +75,7 @@ protected:
         Window_Destroy();
         if (client_) XCloseDisplay(client_);
         client_ = nullptr;
+        EngineTest::TearDown();
     }
 
     void Open(int w, int h) {

@@ -15,6 +15,7 @@
 #include "engine/script/ref_array.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -22,11 +23,10 @@ using test_support::CallBuiltin;
 
 ScriptValue R(double d) { return ScriptValue::Real(d); }
 
-class CameraBuiltinsTest : public ::testing::Test {
+class CameraBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
-        Lifecycle_ResetAll();
-        Function_FreeAll();
+        EngineTest::SetUp();
         InitCameraFunctions();
         saved_ = MainConsole;
         MainConsole = &console_;
@@ -34,8 +34,7 @@ protected:
     void TearDown() override {
         MainConsole = saved_;
         Room_Current = nullptr;
-        Function_FreeAll();
-        Lifecycle_ResetAll();
+        EngineTest::TearDown();
     }
     double Num(const char* name, std::vector<ScriptValue> args) {
         ScriptValue r = CallBuiltin(name, std::move(args));

@@ -9,20 +9,21 @@
 #include "engine/instance/instance.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/room.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public EngineTest {
 protected:
     void SetUp() override {
-        g_CameraManager.Reset();
+        EngineTest::SetUp();
         room_.width = 2000;
         room_.height = 480;
         Room_SetCurrent(&room_);
     }
     void TearDown() override {
         Room_SetCurrent(nullptr);
-        g_CameraManager.Reset();
+        EngineTest::TearDown();
     }
     CCamera* Make(float x, float y, float w, float h) {
         CCamera* c = g_CameraManager.CreateCamera();
@@ -111,8 +112,8 @@ TEST_F(CameraTest, ApplyHandsTheViewRectangleToTheGraphicsCore) {
 }
 
 TEST_F(CameraTest, TheViewCacheGivesTheSameMatricesForARectangleSeenBefore) {
+    // The fixture's reset left the cache empty.
     CCamera* camera = Make(0, 0, 10, 10);
-    Camera_ClearViewCache();
     Camera_SetViewArea(camera, 10, 20, 300, 200, 0);
     const Matrix4 view = camera->view;
     Camera_SetViewArea(camera, 50, 60, 100, 100, 0);

@@ -19,6 +19,7 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -27,12 +28,11 @@ using test_support::Str;
 
 ScriptValue R(double d) { return ScriptValue::Real(d); }
 
-class LayerBuiltinsTest : public ::testing::Test {
+class LayerBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
-        Lifecycle_ResetAll();
+        EngineTest::SetUp();
         g_HeaderState.format2 = true;
-        Function_FreeAll();
         InitLayerFunctions();
         room_ = new CRoom();
         Room_Current = room_;
@@ -44,9 +44,8 @@ protected:
         MainConsole = saved_;
         Room_Current = nullptr;
         delete room_;
-        Function_FreeAll();
         g_HeaderState.format2 = false;
-        Lifecycle_ResetAll();
+        EngineTest::TearDown();
     }
 
     // Calls a builtin and gives its result as a real (NaN when not a number).

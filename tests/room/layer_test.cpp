@@ -10,20 +10,21 @@
 #include "engine/room/layer.h"
 #include "engine/room/room.h"
 #include "engine/runner/lifecycle.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class LayerTest : public ::testing::Test {
+class LayerTest : public EngineTest {
 protected:
     void SetUp() override {
-        Lifecycle_ResetAll();
+        EngineTest::SetUp();
         g_HeaderState.format2 = true;
         room_ = new CRoom();
     }
     void TearDown() override {
         delete room_;
         g_HeaderState.format2 = false;
-        Lifecycle_ResetAll();
+        EngineTest::TearDown();
     }
 
     // An instance of no object at a depth, filed in the room and the id map.

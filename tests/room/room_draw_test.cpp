@@ -14,6 +14,7 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tests/runner/step_fixture.h"
 
@@ -23,9 +24,10 @@ namespace {
 
 // A 64 x 64 tileset of 16 x 16 tiles, 4 columns, 16 tiles of one frame
 // each; tile t shows image t.
-class TilemapDrawTest : public ::testing::Test {
+class TilemapDrawTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         RecordingDevice_Start();
         std::vector<uint8_t> pixels(64 * 64 * 4, 0xFF);
         CBackground b;
@@ -45,8 +47,7 @@ protected:
         Batch_Flush();
     }
     void TearDown() override {
-        Batch_Reset();
-        Background_Free();
+        EngineTest::TearDown();
         RecordingDevice_Stop();
     }
     // Vertices the map puts into the batch through the rectangle.

@@ -13,6 +13,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/script/code.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -94,10 +95,10 @@ Image HandWrittenRoomChunk() {
     return m;
 }
 
-class RoomLoadTest : public ::testing::Test {
+class RoomLoadTest : public EngineTest {
 protected:
     void SetUp() override {
-        Lifecycle_ResetAll();
+        EngineTest::SetUp();
         g_HeaderState.header.version = 15;
         g_HeaderState.header.majorVersion = 2;
         g_HeaderState.format2 = true;
@@ -106,7 +107,7 @@ protected:
         GameFile_SetImage(image_.bytes.data(), static_cast<uint32_t>(image_.bytes.size()));
     }
     void TearDown() override {
-        Lifecycle_ResetAll();
+        EngineTest::TearDown();
         GameFile_SetImage(nullptr, 0);
         g_HeaderState = HeaderState{};
     }
@@ -213,10 +214,8 @@ TEST_F(RoomLoadTest, OffsetsOutsideTheFileFailTheLoad) {
     }
 }
 
-class RoomTableTest : public ::testing::Test {
+class RoomTableTest : public EngineTest {
 protected:
-    void SetUp() override { Lifecycle_ResetAll(); }
-    void TearDown() override { Lifecycle_ResetAll(); }
     // A table of n rooms "r<i>".
     static void Fill(int32_t n) {
         RoomArray_SetLength(n);

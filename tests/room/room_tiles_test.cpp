@@ -5,6 +5,7 @@
 
 #include "engine/room/room.h"
 #include "engine/runner/lifecycle.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -19,10 +20,8 @@ RoomTile Tile(float depth, float x = 0, float y = 0, int32_t w = 10, int32_t h =
     return t;
 }
 
-class RoomTilesTest : public ::testing::Test {
+class RoomTilesTest : public EngineTest {
 protected:
-    void SetUp() override { Lifecycle_ResetAll(); }
-    void TearDown() override { Lifecycle_ResetAll(); }
     std::vector<float> Depths() const {
         std::vector<float> out;
         for (int32_t i = 0; i < room_.tileCount; ++i) out.push_back(room_.tiles[i].depth);

@@ -16,6 +16,7 @@
 #include "engine/runner/save_state.h"
 #include "engine/runner/save_state_buffer.h"
 #include "tests/builtin_by_name.h"
+#include "tests/engine_fixture.h"
 #include "tests/runner/step_fixture.h"
 
 using namespace step_test;
@@ -26,16 +27,16 @@ std::vector<uint8_t> Written(const SaveStateBuffer& b) {
     return std::vector<uint8_t>(b.Bytes().begin(), b.Bytes().begin() + static_cast<long>(b.Position()));
 }
 
-class InstanceStateTest : public ::testing::Test {
+class InstanceStateTest : public EngineTest {
 protected:
     void SetUp() override {
-        Lifecycle_ResetAll();
+        EngineTest::SetUp();
         savedCount_ = g_InstanceVariableCount;
         g_InstanceVariableCount = 0;
     }
     void TearDown() override {
         g_InstanceVariableCount = savedCount_;
-        Lifecycle_ResetAll();
+        EngineTest::TearDown();
     }
     int32_t savedCount_ = 0;
 };

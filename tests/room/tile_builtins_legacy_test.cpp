@@ -14,6 +14,7 @@
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -21,11 +22,10 @@ using test_support::CallBuiltin;
 
 ScriptValue R(double d) { return ScriptValue::Real(d); }
 
-class LegacyTileBuiltinsTest : public ::testing::Test {
+class LegacyTileBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
-        Lifecycle_ResetAll();
-        Function_FreeAll();
+        EngineTest::SetUp();
         LegacyTileBuiltins_Register();
         background_ = Background_Add(CBackground());
         Room_Current = &room_;
@@ -37,8 +37,7 @@ protected:
         Error_SetExitHook(nullptr);
         MainConsole = saved_;
         Room_Current = nullptr;
-        Function_FreeAll();
-        Lifecycle_ResetAll();
+        EngineTest::TearDown();
     }
     double Num(const char* name, std::vector<ScriptValue> args) {
         ScriptValue r = CallBuiltin(name, std::move(args));

@@ -10,12 +10,14 @@
 #include "engine/room/draw_room.h"
 #include "engine/room/room.h"
 #include "engine/room/view.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class ViewPortTest : public ::testing::Test {
+class ViewPortTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         ViewPort_Init();
         savedFlags_ = g_HeaderState.header.infoFlags;
         savedFormat2_ = g_HeaderState.format2;
@@ -30,6 +32,7 @@ protected:
         g_HeaderState.format2 = savedFormat2_;
         g_DeviceWidth = g_DeviceHeight = 0;
         g_InputStep.mouseX = g_InputStep.mouseY = 0;
+        EngineTest::TearDown();
     }
     // A window of w x h showing a surface of sw x sh; keep aspect as given.
     static void Frame(int32_t w, int32_t h, int32_t sw, int32_t sh, bool keepAspect) {

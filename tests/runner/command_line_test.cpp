@@ -13,6 +13,7 @@
 #include "engine/net/network_debug.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/runner_flags.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -163,9 +164,10 @@ TEST(CommandLineParseTest, DebugOutputSwitchesTheDebugConsoleOn) {
     Console_SetDebugOutput(false);
 }
 
-class RelaunchTest : public ::testing::Test {
+class RelaunchTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = g_GameHandOver;
         g_GameHandOver = {};
         g_RunnerFlags.restartRequested = 0;
@@ -174,6 +176,7 @@ protected:
         MM_FREE(g_GameHandOver.commandLine);
         g_GameHandOver = saved_;
         g_RunnerFlags.restartRequested = 0;
+        EngineTest::TearDown();
     }
     GameHandOver saved_{};
 };

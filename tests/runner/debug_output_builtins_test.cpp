@@ -23,6 +23,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -52,9 +53,10 @@ struct PieceConsole : tagIConsole {
 std::vector<std::string> g_errors;
 void CaptureError(const char* message) { g_errors.emplace_back(message); }
 
-class DebugOutputBuiltinsTest : public ::testing::Test {
+class DebugOutputBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         savedConsole_ = MainConsole;
         MainConsole = &console_;
         savedHeader_ = g_HeaderState;
@@ -62,7 +64,6 @@ protected:
         g_HeaderState.format2 = false;
         g_HeaderState.header.debugOutputDisabled = 0;
         g_VMIgnoreBadRefs = false;
-        Debug_ResetOutput();
         g_errors.clear();
         Error_SetCaptureHook(CaptureError);
         Function_FreeAll();
@@ -70,9 +71,7 @@ protected:
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        Error_ResetState();
-        Function_FreeAll();
-        Debug_ResetOutput();
+        EngineTest::TearDown();
         g_VMIgnoreBadRefs = false;
         g_StartupOptions = savedOptions_;
         g_HeaderState = savedHeader_;

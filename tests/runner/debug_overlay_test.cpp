@@ -11,6 +11,7 @@
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
 #include "engine/runner/timing_bars.h"
+#include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
 namespace {
@@ -22,9 +23,10 @@ void Tick() {
     }
 }
 
-class DebugOverlayTest : public ::testing::Test {
+class DebugOverlayTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Timing_Init();
         savedOptions_ = Overlay_Options();
         savedRoom_ = Room_Current;
@@ -34,8 +36,6 @@ protected:
         Room_SetCurrent(nullptr);
         g_LastSetWindowWidth = 640;
         g_LastSetWindowHeight = 480;
-        IO_ResetState();
-        ClickSequence_Reset();
         // Matrices and states reach a device: the recording one.
         RecordingDevice_Start();
         Overlay_Init();
@@ -45,8 +45,7 @@ protected:
         Room_SetCurrent(savedRoom_);
         g_LastSetWindowWidth = savedW_;
         g_LastSetWindowHeight = savedH_;
-        IO_ResetState();
-        ClickSequence_Reset();
+        EngineTest::TearDown();
         Overlay_SetFrameActive(false);
         RecordingDevice_Stop();
     }

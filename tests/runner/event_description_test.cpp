@@ -4,12 +4,14 @@
 
 #include "engine/instance/event_description.h"
 #include "engine/instance/object.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
 // The texts error reports use to name the running event.
-TEST(EventDescription, EachEventTypeHasItsText) {
-    Object_FreeAll();
+class EventDescription : public EngineTest {};
+
+TEST_F(EventDescription, EachEventTypeHasItsText) {
     const struct {
         int32_t type;
         int32_t number;
@@ -48,7 +50,7 @@ TEST(EventDescription, EachEventTypeHasItsText) {
     }
 }
 
-TEST(EventDescription, KeyNames) {
+TEST_F(EventDescription, KeyNames) {
     const struct {
         int32_t code;
         const char* text;

@@ -9,6 +9,7 @@
 #include "engine/runner/game_functions.h"
 #include "engine/runner/run_state.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -50,10 +51,8 @@ const Name kOrder[] = {
 };
 // clang-format on
 
-class GameFunctionsTest : public ::testing::Test {
+class GameFunctionsTest : public EngineTest {
 protected:
-    void SetUp() override { Function_FreeAll(); }
-    void TearDown() override { Function_FreeAll(); }
 };
 
 TEST_F(GameFunctionsTest, RegistersTheWholeFamilyInItsOrder) {

@@ -13,6 +13,7 @@
 #include "engine/runner/score.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
+#include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
 namespace {
@@ -360,8 +361,9 @@ TEST_F(HighScoreTest, BuiltinsRegisterInTheirFamilyOrder) {
     Function_FreeAll();
 }
 
-TEST(RunStateCaptions, StartTextsAndSharedCaptionsOutliveAReset) {
-    Run_InitState();
+class RunStateCaptions : public EngineTest {};
+
+TEST_F(RunStateCaptions, StartTextsAndSharedCaptionsOutliveAReset) {
     EXPECT_EQ(g_RunState.scoreCaption, nullptr);
     EXPECT_EQ(g_RunState.livesCaption, nullptr);
     ASSERT_NE(g_RunState.healthCaption, nullptr);

@@ -10,6 +10,7 @@
 #include "engine/runner/game_file.h"
 #include "tools/gamepack/chunk_writers.h"
 #include "tools/gamepack/form_writer.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ gamepack::LanguagesDesc Languages(const std::vector<std::pair<std::string, std::
     return d;
 }
 
-class LanguageTables : public ::testing::Test {
+class LanguageTables : public EngineTest {
 protected:
-    void TearDown() override { Language_Free(); }
 };
 
 TEST_F(LanguageTables, SelectPrefersNameAndRegionThenAnEmptyRegion) {

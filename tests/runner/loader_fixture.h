@@ -20,6 +20,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_names.h"
 #include "tools/gamepack/game_writer.h"
+#include "tests/engine_fixture.h"
 
 namespace loader_test {
 
@@ -68,9 +69,10 @@ inline void RecordExit(int status) { g_ExitStatus = status; }
 inline std::vector<std::string> g_Captured;
 inline void CaptureError(const char* message) { g_Captured.emplace_back(message); }
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Reset();
         Variable_AddBuiltin("x", Getter, nullptr);
         Variable_AddBuiltin("y", Getter, nullptr);
@@ -87,15 +89,10 @@ protected:
         Reset();
         GameFile_SetExitHook(nullptr);
         Error_SetCaptureHook(nullptr);
+        EngineTest::TearDown();
     }
+    // What the lifecycle table does not hold: the test's own settings.
     static void Reset() {
-        GameData_Release();
-        GlobalObject_Release();
-        Code_Variable_Reset();
-        Code_TableFree();
-        Variable_Free();
-        Function_FreeAll();
-        Error_ResetState();
         g_UseCompiledCode = true;
         g_StartupOptions.inAWindow = false;
     }

@@ -29,6 +29,7 @@
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -37,11 +38,10 @@ using test_support::Str;
 
 ScriptValue R(double d) { return ScriptValue::Real(d); }
 
-class MiscFunctionsTest : public ::testing::Test {
+class MiscFunctionsTest : public EngineTest {
 protected:
     void SetUp() override {
-        Lifecycle_ResetAll();
-        Function_FreeAll();
+        EngineTest::SetUp();
         saved_ = MainConsole;
         MainConsole = &console_;
     }
@@ -49,8 +49,7 @@ protected:
         MainConsole = saved_;
         g_GameClock.SetFrameRate(0.0);
         Options_FreeFile();
-        Function_FreeAll();
-        Lifecycle_ResetAll();
+        EngineTest::TearDown();
     }
     static BuiltinFunction Find(const char* name) {
         int32_t id = -1;

@@ -19,6 +19,7 @@
 #include "engine/runner/startup.h"
 #include "engine/script/constants.h"
 #include "engine/script/runtime_error.h"
+#include "tests/engine_fixture.h"
 #include "tests/runner/loader_fixture.h"
 
 namespace {
@@ -129,9 +130,10 @@ std::vector<Word> FlagFixture(const std::vector<Word>& constants, int version = 
     return w;
 }
 
-class Options : public ::testing::Test {
+class Options : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         savedStartup_ = g_StartupOptions;
         savedFlags_ = g_RunnerFlags;
         savedHeader_ = g_HeaderState.header.version;
@@ -152,7 +154,7 @@ protected:
         ShowMessage_SetDialog(nullptr);
         Option_SetDefaults();
         Options_FreeFile();
-        Code_Constant_Clear();
+        EngineTest::TearDown();
         g_StartupOptions = savedStartup_;
         g_RunnerFlags = savedFlags_;
         g_HeaderState.header.version = savedHeader_;

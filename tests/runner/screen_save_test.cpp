@@ -21,6 +21,7 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
@@ -29,12 +30,13 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-class ScreenSaveTest : public ::testing::Test {
+class ScreenSaveTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
+        EngineTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &console_;
@@ -57,13 +59,11 @@ protected:
     }
     void TearDown() override {
         if (!server_->Running()) return;
-        Function_FreeAll();
         g_DeviceWidth = g_DeviceHeight = 0;
-        Graphics_Shutdown();
         Window_Destroy();
         MainConsole = saved_;
         setenv("HOME", oldHome_.c_str(), 1);
-        LoadSave_ResetSaveDirectory();
+        EngineTest::TearDown();
         ASSERT_EQ(std::system(("rm -rf '" + home_ + "'").c_str()), 0);
     }
 

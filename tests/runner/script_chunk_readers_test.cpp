@@ -14,6 +14,7 @@
 #include "tests/compiled_code_source.h"
 #include "tools/gamepack/chunk_writers.h"
 #include "tools/gamepack/form_writer.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -41,15 +42,15 @@ const CompiledFunction kFunctions[] = {
     CompiledFunction_Code("krl_Timeline_tl_other_5", MomentOther),
 };
 
-class ChunkReaders : public ::testing::Test {
+class ChunkReaders : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         UseCompiledFunctions(kFunctions);
         g_Runs.clear();
     }
     void TearDown() override {
-        Script_FreeAll();
-        TimeLine_FreeAll();
+        EngineTest::TearDown();
         GameFile_SetImage(nullptr, 0);
         Code_SetSource(CodeSource{});
     }

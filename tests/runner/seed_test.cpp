@@ -8,6 +8,7 @@
 #include "engine/builtins/random_builtins.h"
 #include "engine/foundation/random.h"
 #include "engine/runner/startup.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -33,11 +34,12 @@ std::vector<double> SeededRun() {
     return seen;
 }
 
-class SeedTest : public ::testing::Test {
+class SeedTest : public EngineTest {
 protected:
     void TearDown() override {
         unsetenv("RUNNER_TEST_SEED");
         Run_SeedGenerators();
+        EngineTest::TearDown();
     }
 };
 

@@ -7,19 +7,12 @@
 #include "engine/platform/io_input.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class SplashBuiltinsTest : public ::testing::Test {
+class SplashBuiltinsTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Splash_ResetSettings();
-        IO_ResetState();
-    }
-    void TearDown() override {
-        Splash_ResetSettings();
-        IO_ResetState();
-    }
     static void Call(BuiltinFunction fn, std::initializer_list<ScriptValue> args) {
         ScriptValue values[4];
         int n = 0;

@@ -41,6 +41,7 @@
 #include "engine/script/script.h"
 #include "engine/instance/timeline.h"
 #include "engine/script/variable_names.h"
+#include "tests/engine_fixture.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 #include "tools/gamepack/game_writer.h"
@@ -97,7 +98,7 @@ gamepack::GameDescription OneRoomGame() {
     return g;
 }
 
-class StartupPassTest : public ::testing::Test {
+class StartupPassTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { xvfb_ = new XvfbServer(); }
     static void TearDownTestSuite() {
@@ -106,6 +107,7 @@ protected:
     }
 
     void SetUp() override {
+        EngineTest::SetUp();
         if (std::getenv("DISPLAY") == nullptr) SKIP_OUTSIDE_CI() << "no virtual X server";
         const char* base = std::getenv("RUNNER_TEST_TMP");
         std::string pattern = std::string(base ? base : "/tmp") + "/startup_test.XXXXXX";
@@ -146,6 +148,7 @@ protected:
             EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
         }
         if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+        EngineTest::TearDown();
     }
 
     std::string WriteGame(const gamepack::GameDescription& game) {

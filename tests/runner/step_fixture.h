@@ -39,6 +39,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_names.h"
 #include "tools/gamepack/game_writer.h"
+#include "tests/engine_fixture.h"
 
 namespace step_test {
 
@@ -143,13 +144,11 @@ inline gamepack::GameDescription OneObjectOneRoom(std::vector<gamepack::ObjectEv
     return g;
 }
 
+// Ends the game and resets every area through the lifecycle table, then the
+// test's own hooks.
 inline void ResetRunner() {
     Run_GameEnd();
     Lifecycle_ResetAll();
-    GlobalObject_Release();
-    Code_Variable_Reset();
-    Error_ResetState();
-    Run_InitState();
     g_UseCompiledCode = true;
     g_Log.clear();
     g_Hook = nullptr;
@@ -157,14 +156,14 @@ inline void ResetRunner() {
     CurrentEvent = {};
 }
 
-class StepTest : public ::testing::Test {
+class StepTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Timing_Init();
         CommandLine_Parse(nullptr);  // the default options: code runs
         Runner_InstallProviders();
         ResetRunner();
-        IO_ResetState();
         // The very first latch of a process hands pre-game values over to the
         // live state; take it here so every test starts from a running game.
         IO_Latch();
@@ -172,7 +171,7 @@ protected:
     }
     void TearDown() override {
         ResetRunner();
-        IO_ResetState();
+        EngineTest::TearDown();
     }
 
     // Writes, loads and starts the game (first room started).

@@ -25,6 +25,7 @@
 #include "engine/script/script.h"
 #include "object_test_support.h"
 #include "value_test_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ using valuetest::Real;
 using valuetest::Str;
 using valuetest::TextOf;
 
-class BuiltinGlobalsTest : public ::testing::Test {
+class BuiltinGlobalsTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         objtest::StartClean(false);
         Error_ResetState();
         Variable_Init();
@@ -51,12 +53,9 @@ protected:
         g_HeaderState.format2 = savedHeader;
         room.activeFirst = room.activeLast = nullptr;
         room.activeCount = 0;
-        Instance_FreeAll();
         Room_SetCurrent(nullptr);
         Room_CurrentIndex = -1;
-        Run_InitState();
-        Error_ResetState();
-        Variable_Free();
+        EngineTest::TearDown();
         objtest::Finish();
     }
 

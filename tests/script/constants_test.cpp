@@ -10,6 +10,7 @@
 #include "engine/room/room.h"
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -545,18 +546,16 @@ bool RecordMessage(const char* text) {
     return true;
 }
 
-class Constants : public ::testing::Test {
+class Constants : public EngineTest {
 protected:
     void SetUp() override {
-        Code_Constant_Clear();
-        TimeLine_FreeAll();
+        EngineTest::SetUp();
         g_Messages.clear();
         ShowMessage_SetDialog(RecordMessage);
     }
     void TearDown() override {
         ShowMessage_SetDialog(nullptr);
-        Code_Constant_Clear();
-        TimeLine_FreeAll();
+        EngineTest::TearDown();
     }
 };
 

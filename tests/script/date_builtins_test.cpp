@@ -17,6 +17,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -64,10 +65,10 @@ double Utc(int year, int month, int day, int hour = 0, int minute = 0, int secon
     return (static_cast<double>(timegm(&t)) + 0.5) / 86400.0 + 25569.0;
 }
 
-class DateBuiltinsTest : public ::testing::Test {
+class DateBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
-        Function_FreeAll();
+        EngineTest::SetUp();
         Date_RegisterBuiltins();
         g_errors.clear();
         Error_SetCaptureHook(Capture);
@@ -76,7 +77,7 @@ protected:
     void TearDown() override {
         Date_SetUseLocalTime(true);
         Error_SetCaptureHook(nullptr);
-        Function_FreeAll();
+        EngineTest::TearDown();
     }
 
     // Runs body in a child process with the given environment; the child's

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
 namespace {
@@ -50,9 +52,18 @@ public:
     }
 };
 
-class DigestBuiltinsTest : public ::testing::Test {
+// The family registers after the reset of each test.
+class DigestBuiltinsTest : public EngineTest {
 protected:
-    DigestBuiltins builtins_;
+    void SetUp() override {
+        EngineTest::SetUp();
+        builtins_.emplace();
+    }
+    void TearDown() override {
+        builtins_.reset();
+        EngineTest::TearDown();
+    }
+    std::optional<DigestBuiltins> builtins_;
 };
 
 TEST_F(DigestBuiltinsTest, RegisteredInOrderWithOneArgument) {

@@ -13,6 +13,7 @@
 #include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/leak_check.h"
 
 namespace {
@@ -34,11 +35,11 @@ Observed g_obs;
 const std::string kHashes(92, '#');
 const std::string kDashes(92, '-');
 
-class ErrorTest : public ::testing::Test {
+class ErrorTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         g_obs = Observed{};
-        Error_ResetState();
         savedConsole_ = MainConsole;
         MainConsole = &console_;
         Error_SetExitHook([](int status) { g_obs.exits.push_back(status); });
@@ -66,7 +67,7 @@ protected:
     void TearDown() override {
         Error_SetExitHook(nullptr);
         Error_SetEnvironment(ErrorEnvironment{});
-        Error_ResetState();
+        EngineTest::TearDown();
         MainConsole = savedConsole_;
         CurrentEvent = CurrentEventRecord{};
         g_StackTraceHead = nullptr;
@@ -441,8 +442,9 @@ std::vector<std::string> ListingLines(const std::vector<uint32_t>& words) {
     return lines;
 }
 
-TEST(Listing, LinesShowOffsetBytesMnemonicAndOperand) {
-    Function_FreeAll();
+class Listing : public EngineTest {};
+
+TEST_F(Listing, LinesShowOffsetBytesMnemonicAndOperand) {
     Function_Register("draw_text", F_Noop, 3);
     const std::vector<std::string> lines = ListingLines({
         0xC0040000u, 1u,                  // push.b true
@@ -467,7 +469,7 @@ TEST(Listing, LinesShowOffsetBytesMnemonicAndOperand) {
     EXPECT_EQ(lines, expected);
 }
 
-TEST(Listing, TruncatedOperandIsNotReadPastTheEnd) {
+TEST_F(Listing, TruncatedOperandIsNotReadPastTheEnd) {
     RecordingConsole console;
     const uint8_t bytes[] = {0x00, 0x00, 0x00, 0xC0, 0x01, 0x02};  // push.d needs 8 operand bytes
     EXPECT_EQ(VM_ListInstruction(nullptr, bytes, sizeof bytes, 0, &console), 6);

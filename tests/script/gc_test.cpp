@@ -12,6 +12,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
 #include "object_test_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ void TestRoots(GCRootVisitor visit, void* context) {
     for (DVObjectBase* o : g_roots) visit(o, context);
 }
 
-class GCTest : public ::testing::Test {
+class GCTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         objtest::StartClean(true);
         g_roots.clear();
         GC_AddRootSource(TestRoots);
@@ -37,6 +39,7 @@ protected:
         GC_RemoveRootSource(TestRoots);
         g_roots.clear();
         objtest::Finish();
+        EngineTest::TearDown();
     }
 
     static DVObjectBase* New() { return DVObjectBase_Alloc(0, ValueKind::Unset, false); }
@@ -379,7 +382,6 @@ TEST_F(GCTest, InstanceListKeepsOrderAndChecksItsCount) {
     // stores the pointers.
     auto* a = reinterpret_cast<CInstance*>(New());
     auto* b = reinterpret_cast<CInstance*>(New());
-    GC_InstanceList_Clear();
     GC_InstanceList_MoveToEnd(a);
     GC_InstanceList_MoveToEnd(b);
     GC_InstanceList_MoveToEnd(a);  // already there: moved, not doubled
@@ -394,8 +396,9 @@ TEST_F(GCTest, InstanceListKeepsOrderAndChecksItsCount) {
     EXPECT_EQ(GC_InstanceList_Count(), 0);
 }
 
-TEST(GCDeathTest, InstanceListCheckStopsTheProcessOnAWrongCount) {
-    GC_InstanceList_Clear();
+class GCDeathTest : public EngineTest {};
+
+TEST_F(GCDeathTest, InstanceListCheckStopsTheProcessOnAWrongCount) {
     EXPECT_DEATH(
         {
             dup2(2, 1);
@@ -466,8 +469,9 @@ TEST_F(GCTest, GenerationRowsAndUnreachabilityQuery) {
     EXPECT_TRUE(Live(lost)) << "the query frees nothing";
 }
 
-TEST(GCRecorders, CompareGivesTheFirstDifferingPosition) {
-    GC_Recorder_Reset();
+class GCRecorders : public EngineTest {};
+
+TEST_F(GCRecorders, CompareGivesTheFirstDifferingPosition) {
     struct Case {
         const char* name;
         std::vector<int32_t> first, second;
@@ -487,6 +491,7 @@ TEST(GCRecorders, CompareGivesTheFirstDifferingPosition) {
     GC_Recorder_Select(7);  // ignored
     GC_Recorder_Append(9);
     EXPECT_EQ(GC_Recorder_Count(1), 4);
-    GC_Recorder_Reset();
+    Lifecycle_ResetAll();
     EXPECT_EQ(GC_Recorder_Count(0), 0);
+    EXPECT_EQ(GC_Recorder_Count(1), 0);
 }

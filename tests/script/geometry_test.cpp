@@ -5,6 +5,7 @@
 
 #include "engine/builtins/geometry_builtins.h"
 #include "tests/builtin_call_support.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 namespace {
@@ -12,10 +13,10 @@ namespace {
 using calltest::CallReal;
 using valuetest::Real;
 
-class GeometryTest : public ::testing::Test {
+class GeometryTest : public EngineTest {
 protected:
-    void SetUp() override { g_MathEpsilon = kDefaultMathEpsilon; }
-    void TearDown() override { g_MathEpsilon = kDefaultMathEpsilon; }
+    void SetUp() override { EngineTest::SetUp(); g_MathEpsilon = kDefaultMathEpsilon; }
+    void TearDown() override { g_MathEpsilon = kDefaultMathEpsilon; EngineTest::TearDown(); }
 };
 
 std::vector<ScriptValue> Reals(const std::vector<double>& xs) {

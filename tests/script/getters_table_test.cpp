@@ -6,21 +6,24 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/temp_string.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
 
 namespace {
 
-class GetterTest : public ::testing::Test {
+class GetterTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = g_CurrentBuiltinName;
         g_CurrentBuiltinName = "test_fn";
     }
     void TearDown() override {
         g_CurrentBuiltinName = saved_;
         TempString_Reset();
+        EngineTest::TearDown();
     }
     ErrorCapture errors_;
 

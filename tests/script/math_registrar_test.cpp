@@ -5,14 +5,13 @@
 
 #include "engine/builtins/math_registrar.h"
 #include "engine/script/builtin_registry.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 namespace {
 
-class MathRegistrarTest : public ::testing::Test {
+class MathRegistrarTest : public EngineTest {
 protected:
-    void SetUp() override { Function_FreeAll(); }
-    void TearDown() override { Function_FreeAll(); }
 };
 
 // Compiled game code calls these builtins by index: the order and the

@@ -9,6 +9,7 @@
 #include "engine/foundation/random.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_call_support.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 namespace {
@@ -22,10 +23,8 @@ using valuetest::Real;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
-class MathBuiltinsTest : public ::testing::Test {
+class MathBuiltinsTest : public EngineTest {
 protected:
-    void SetUp() override { Error_ResetState(); }
-    void TearDown() override { Error_ResetState(); }
 };
 
 struct RealCase {

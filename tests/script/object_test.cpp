@@ -8,15 +8,16 @@
 #include "engine/script/object.h"
 #include "engine/script/script_value.h"
 #include "object_test_support.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
 using objtest::Store;
 
-class ObjectTest : public ::testing::Test {
+class ObjectTest : public EngineTest {
 protected:
-    void SetUp() override { objtest::StartClean(false); }
-    void TearDown() override { objtest::Finish(); }
+    void SetUp() override { EngineTest::SetUp(); objtest::StartClean(false); }
+    void TearDown() override { objtest::Finish(); EngineTest::TearDown(); }
 };
 
 TEST_F(ObjectTest, AllocEntersTheTableWithSlotsOfTheDefaultKind) {

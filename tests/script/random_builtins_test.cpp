@@ -9,6 +9,7 @@
 #include "engine/builtins/random_builtins.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_call_support.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 namespace {
@@ -17,15 +18,17 @@ using calltest::CallReal;
 using valuetest::I64;
 using valuetest::Real;
 
-class RandomBuiltinsTest : public ::testing::Test {
+class RandomBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Random_Seed(0);
         Random_SetOldVersion(false);
     }
     void TearDown() override {
         Random_Seed(0);
         Random_SetOldVersion(false);
+        EngineTest::TearDown();
     }
 };
 

@@ -7,18 +7,19 @@
 #include "engine/instance/instance.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public EngineTest {
 protected:
     void SetUp() override {
-        Function_FreeAll();
+        EngineTest::SetUp();
         Function_SetLookups(FunctionLookups{});
         g_CurrentBuiltinName = nullptr;
     }
     void TearDown() override {
-        Function_FreeAll();
+        EngineTest::TearDown();
         Function_SetLookups(FunctionLookups{});
     }
 };

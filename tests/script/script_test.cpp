@@ -16,6 +16,7 @@
 #include "engine/instance/variable_access.h"
 #include "object_test_support.h"
 #include "tests/compiled_code_source.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -111,9 +112,10 @@ const CompiledFunction kFunctions[] = {
 int g_ExitStatus = 0;
 void RecordExit(int status) { g_ExitStatus = status; }
 
-class Scripts : public ::testing::Test {
+class Scripts : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         UseCompiledFunctions(kFunctions);
         g_Calls.clear();
         g_SeenArgumentCounts.clear();
@@ -131,9 +133,8 @@ protected:
         Add(5, "scr_add", 0);
     }
     void TearDown() override {
-        Script_FreeAll();
         Error_SetExitHook(nullptr);
-        Error_ResetState();
+        EngineTest::TearDown();
         Code_SetSource(CodeSource{});
     }
     static void Add(int32_t slot, const char* name, int32_t codeIndex) {

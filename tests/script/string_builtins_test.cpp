@@ -15,6 +15,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "engine/script/temp_string.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 namespace {
@@ -51,12 +52,11 @@ std::string TextResult(ScriptValue v) {
     return s;
 }
 
-class StringBuiltinsTest : public ::testing::Test {
+class StringBuiltinsTest : public EngineTest {
 protected:
-    void SetUp() override { Error_ResetState(); }
     void TearDown() override {
         TempString_Reset();
-        Error_ResetState();
+        EngineTest::TearDown();
     }
 };
 

@@ -10,6 +10,7 @@
 #include "engine/script/current_event.h"
 #include "engine/script/script.h"
 #include "tests/compiled_code_source.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ const CompiledFunction kFunctions[] = {
     CompiledFunction_Code("krl_Timeline_moment", EventCode),
 };
 
-class TimeLines : public ::testing::Test {
+class TimeLines : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         UseCompiledFunctions(kFunctions);
         Script_InitTable(2);
         Script_SetSlot(0, "a")->SetCodeIndex(0);
@@ -54,8 +56,7 @@ protected:
         CurrentEvent = {3, 0, 7, 0, 0};
     }
     void TearDown() override {
-        TimeLine_FreeAll();
-        Script_FreeAll();
+        EngineTest::TearDown();
         Code_SetSource(CodeSource{});
         CurrentEvent = {};
     }

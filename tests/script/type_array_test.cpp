@@ -10,6 +10,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_call_support.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/object_test_support.h"
 #include "tests/script/value_test_support.h"
 
@@ -40,14 +41,14 @@ public:
     }
 };
 
-class TypeArrayTest : public ::testing::Test {
+class TypeArrayTest : public EngineTest {
 protected:
     void SetUp() override {
-        Error_ResetState();
+        EngineTest::SetUp();
         g_MathEpsilon = kDefaultMathEpsilon;
     }
     void TearDown() override {
-        Error_ResetState();
+        EngineTest::TearDown();
         g_MathEpsilon = kDefaultMathEpsilon;
     }
 };

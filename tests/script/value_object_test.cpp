@@ -10,6 +10,7 @@
 #include "engine/script/value_compare.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/temp_string.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
 using namespace valuetest;
@@ -39,9 +40,10 @@ void ReturnsText(ScriptValue& result, DVObjectBase*, DVObjectBase*, int, ScriptV
 }
 void ReturnsNumber(ScriptValue& result, DVObjectBase*, DVObjectBase*, int, ScriptValue*) { result.setReal(7.5); }
 
-class ObjectValues : public ::testing::Test {
+class ObjectValues : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         saved_ = Object_GetServices();
         ObjectServices s = saved_;
         s.findSlot = FindSlot;
@@ -56,6 +58,7 @@ protected:
         Object_SetServices(saved_);
         g_CurrentBuiltinName = saved_name_;
         TempString_Reset();
+        EngineTest::TearDown();
     }
 
     // An object whose member `name` is a method with the given routine.

@@ -14,6 +14,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/instance/variable_access.h"
 #include "engine/script/variable_names.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/object_family_support.h"
 #include "object_test_support.h"
 #include "value_test_support.h"
@@ -40,9 +41,10 @@ void Builtin(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { r
 // Objects: 0 "obj_parent", 1 "obj_child" (child of 0), 2 "obj_lonely".
 // Instances in the room: a (object 0, id 100001, x 1) and b (object 1, id
 // 100002, x 2); c (object 2, id 100003) is deactivated.
-class VariableTargetTest : public ::testing::Test {
+class VariableTargetTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         objtest::StartClean(false);
         Variable_Init();
         BuiltinVariables_RegisterAll();
@@ -61,11 +63,9 @@ protected:
     void TearDown() override {
         g_ObjectChangedList.Clear();
         g_ActivationChangedList.Clear();
-        Instance_FreeAll();
         room.activeFirst = room.activeLast = room.deactivatedFirst = room.deactivatedLast = nullptr;
         Room_SetCurrent(nullptr);
-        Object_FreeAll();
-        Variable_Free();
+        EngineTest::TearDown();
         objtest::Finish();
     }
     CInstance* Make(int32_t id, int32_t object, float x, bool inRoom, bool inObjectList = true) {
@@ -220,9 +220,10 @@ TEST_F(VariableTargetTest, TargetNames) {
 }
 
 // The global object and a scope object behind it.
-class ScopeChainTest : public ::testing::Test {
+class ScopeChainTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         objtest::StartClean(false);
         global = DVObjectBase_Alloc(4, ValueKind::Unset, false);
         GC_SetGlobalObject(global);
@@ -231,8 +232,7 @@ protected:
     }
     void TearDown() override {
         GC_SetGlobalObject(nullptr);
-        Code_Variable_Reset();
-        Function_FreeAll();
+        EngineTest::TearDown();
         objtest::Finish();
     }
     static ScriptValue* Cell(DVObjectBase* o, int32_t slot) { return o->FindSlot(slot); }
@@ -341,17 +341,17 @@ TEST_F(ScopeChainTest, UnassignedGlobalNamedLikeABuiltinReadsAsItsMethod) {
 // Code runs with any script object as self (global code on the global
 // object, methods on plain objects), but only instances have the instance
 // built-ins: on anything else they act as a missing variable.
-class BuiltinsOnObjectsTest : public ::testing::Test {
+class BuiltinsOnObjectsTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         objtest::StartClean(false);
         Variable_Init();
         BuiltinVariables_RegisterAll();
         Run_InitState();
     }
     void TearDown() override {
-        Run_InitState();
-        Variable_Free();
+        EngineTest::TearDown();
         objtest::Finish();
     }
     static int32_t Id(const char* name) {

@@ -17,6 +17,7 @@
 #include "engine/instance/variable_access.h"
 #include "engine/builtins/variable_builtins.h"
 #include "engine/script/variable_names.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/object_family_support.h"
 #include "tests/script/object_test_support.h"
 #include "tests/script/value_test_support.h"
@@ -61,9 +62,10 @@ void SomeBuiltin(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*)
 // (child of 0), 2 "obj_lonely". Instances: a (object 0, id 100001, no
 // variables), b (object 1, id 100002, hp 7), c (object 2, id 100003, hp 9,
 // deactivated).
-class VariableBuiltinsTest : public ::testing::Test {
+class VariableBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         objtest::StartClean(false);
         Variable_Free();
         Variable_AddBuiltin("x", GetX, SetX);
@@ -98,14 +100,10 @@ protected:
     }
     void TearDown() override {
         g_ObjectChangedList.Clear();
-        Instance_FreeAll();
         room.activeFirst = room.activeLast = room.deactivatedFirst = room.deactivatedLast = nullptr;
         Room_SetCurrent(nullptr);
-        Object_FreeAll();
         GC_SetGlobalObject(nullptr);
-        Code_Variable_Reset();
-        Function_FreeAll();
-        Variable_Free();
+        EngineTest::TearDown();
         objtest::Finish();
     }
     CInstance* Make(int32_t id, int32_t object, float x, bool inRoom = true, bool inObjectList = true) {

@@ -10,6 +10,7 @@
 #include "engine/script/variable_list.h"
 #include "engine/script/variable_names.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/script/value_record_buffer.h"
 #include "tests/script/value_test_support.h"
 
@@ -166,16 +167,16 @@ TEST(VariableList, AssignCopiesNodesInTheirOrder) {
 }
 
 // Names in the run-time list, as data of the older layout binds them.
-class VariableListRecordTest : public ::testing::Test {
+class VariableListRecordTest : public EngineTest {
 protected:
     void SetUp() override {
-        Code_Variable_Reset();
+        EngineTest::SetUp();
         Code_Variable_SetNewLayout(false);
         alpha = Code_Variable_FindOrAdd("alpha");
         beta = Code_Variable_FindOrAdd("beta");
     }
     void TearDown() override {
-        Code_Variable_Reset();
+        EngineTest::TearDown();
         Code_Variable_SetNewLayout(true);
     }
     int32_t alpha = -1, beta = -1;

@@ -142,10 +142,6 @@ protected:
     static void Reset() {
         Run_GameEnd();
         Lifecycle_ResetAll();
-        GlobalObject_Release();
-        Code_Variable_Reset();
-        Error_ResetState();
-        Run_InitState();
         g_UseCompiledCode = true;
     }
 

@@ -23,6 +23,7 @@
 #include "engine/services/external_call.h"
 #include "engine/services/platform_services.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace services_test {
 
@@ -55,9 +56,10 @@ struct Called {
     }
 };
 
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         const char* base = std::getenv("RUNNER_TEST_TMP");
         std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/services_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -68,22 +70,19 @@ protected:
         std::filesystem::current_path(root_);
         std::filesystem::create_directories("assets");
         LoadSave_SetProjectName("servicestest");
-        LoadSave_ResetSaveDirectory();
         savedConsole_ = MainConsole;
         MainConsole = &log_;
         saveArea_ = Platform_GetSaveDirectory();
         log_.text.clear();
-        ForgetAll();
-        Error_ResetState();
+        External_SetCallsDisabled(false);
         Error_SetExitHook([](int) {});
     }
 
     void TearDown() override {
-        ForgetAll();
+        External_SetCallsDisabled(false);
         Error_SetExitHook(nullptr);
-        Error_ResetState();
         MainConsole = savedConsole_;
-        LoadSave_ResetSaveDirectory();
+        EngineTest::TearDown();
         LoadSave_SetProjectName("");
         if (savedHome_)
             setenv("HOME", savedHome_->c_str(), 1);
@@ -91,13 +90,6 @@ protected:
             unsetenv("HOME");
         std::filesystem::current_path(savedCwd_);
         std::filesystem::remove_all(root_);
-    }
-
-    static void ForgetAll() {
-        Extension_FreeAll();
-        External_FreeAll();
-        External_SetCallsDisabled(false);
-        PlatformServices_Reset();
     }
 
     // The test library under `name` in the bundle folder (or the save area).

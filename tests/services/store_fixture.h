@@ -31,6 +31,7 @@
 #include "engine/services/store_services.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 #include "tests/services/fake_store/fake_store.h"
 
 namespace store_test {
@@ -103,9 +104,10 @@ inline std::string& ExePath() {
     return path;
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
+    // Registered after the reset of every test.
+    static void RegisterBuiltins() {
         int32_t id;
         if (!Function_Find("ds_map_create", &id)) DataStructures_RegisterBuiltins();
         if (!Function_Find("steam_initialised", &id)) {
@@ -115,6 +117,8 @@ protected:
     }
 
     void SetUp() override {
+        EngineTest::SetUp();
+        RegisterBuiltins();
         saved_ = MainConsole;
         MainConsole = &console;
         const char* base = std::getenv("RUNNER_TEST_TMP");
@@ -124,23 +128,18 @@ protected:
         if (const char* home = std::getenv("HOME")) savedHome_ = home;
         setenv("HOME", root.c_str(), 1);
         LoadSave_SetProjectName("storetest");
-        LoadSave_ResetSaveDirectory();
         save = Platform_GetSaveDirectory();
         ExePath() = root + "/runner";
         Steam_SetExecutablePathSource([]() -> const char* { return ExePath().c_str(); });
-        Steam_Reset();
-        AsyncRequest_FreeAll();
         g_HeaderState.header.steamAppId = 0;
         console.text.clear();
     }
 
     void TearDown() override {
-        Steam_Reset();
         Steam_SetLibraryPathForTests(nullptr);
         Steam_SetExecutablePathSource(nullptr);
-        AsyncRequest_FreeAll();
         g_HeaderState.header.steamAppId = 0;
-        LoadSave_ResetSaveDirectory();
+        EngineTest::TearDown();
         LoadSave_SetProjectName("");
         if (savedHome_)
             setenv("HOME", savedHome_->c_str(), 1);

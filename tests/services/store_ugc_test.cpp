@@ -31,13 +31,8 @@ fake_store::Item MakeItem(store_api::PublishedFileId_t id, const char* title) {
     return item;
 }
 
-class StoreUgcTest : public FakeStoreTest {
-protected:
-    void TearDown() override {
-        FileWhitelist_Clear();
-        FakeStoreTest::TearDown();
-    }
-};
+// The reset of every test drops the folders the queries let the game read.
+class StoreUgcTest : public FakeStoreTest {};
 
 TEST_F(StoreUgcTest, AQueryPostsItsEventWithItsResultList) {
     store->items[11] = MakeItem(11, "First");

@@ -18,12 +18,14 @@
 #include "engine/sim/simulation.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace particle_test {
 
-class ParticleTest : public ::testing::Test {
+class ParticleTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         int32_t id = -1;
         if (!Function_Find("part_type_create", &id)) InitParticleFunctions();
         Particles_Init();
@@ -36,10 +38,9 @@ protected:
     }
     void TearDown() override {
         MainConsole = saved_;
-        Particles_Shutdown();
         g_ParticleDepthList.clear();
         g_HeaderState.format2 = false;
-        Error_ResetState();
+        EngineTest::TearDown();
     }
 
     // The real a builtin answers (-999 for anything else).

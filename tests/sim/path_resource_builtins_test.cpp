@@ -18,6 +18,7 @@
 #include "engine/sim/simulation.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
+#include "tests/engine_fixture.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ std::string Text(const char* name, double index) {
     return s;
 }
 
-class PathBuiltinTest : public ::testing::Test {
+class PathBuiltinTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         int32_t id = -1;
         if (!Function_Find("path_exists", &id)) InitPathResourceFunctions();
         PathResource_FreeAll();
@@ -53,8 +55,7 @@ protected:
     }
     void TearDown() override {
         MainConsole = saved_;
-        Error_ResetState();
-        PathResource_FreeAll();
+        EngineTest::TearDown();
     }
     // The reports made since the last call, in order.
     std::vector<std::string> Reports() {

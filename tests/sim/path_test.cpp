@@ -11,6 +11,7 @@
 #include "engine/instance/instance_builtins.h"
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
+#include "tests/engine_fixture.h"
 #include "tests/instance/instance_fixture.h"
 #include "tests/sim/path_chunk_bytes.h"
 
@@ -30,11 +31,10 @@ int32_t MakePath(std::initializer_list<P> points, int32_t kind, bool closed, int
     return index;
 }
 
-class PathTest : public ::testing::Test {
+class PathTest : public EngineTest {
 protected:
-    void SetUp() override { PathResource_FreeAll(); }
     void TearDown() override {
-        PathResource_FreeAll();
+        EngineTest::TearDown();
         GameFile_SetImage(nullptr, 0);
     }
 };

@@ -4,16 +4,16 @@
 
 #include "engine/script/runtime_error.h"
 #include "engine/vm/vm_frame.h"
+#include "tests/engine_fixture.h"
 #include "tests/leak_check.h"
 
 namespace {
 
-class VMErrorTest : public ::testing::Test {
+class VMErrorTest : public EngineTest {
 protected:
-    void SetUp() override { Error_ResetState(); }
     void TearDown() override {
         Error_SetExitHook(nullptr);
-        Error_ResetState();
+        EngineTest::TearDown();
     }
 };
 

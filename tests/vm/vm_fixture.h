@@ -31,6 +31,7 @@
 #include "engine/script/script.h"
 #include "engine/script/variable_names.h"
 #include "engine/vm/vm.h"
+#include "tests/engine_fixture.h"
 #include "tests/vm/bytecode_assembler.h"
 #include "tools/gamepack/game_writer.h"
 
@@ -70,9 +71,10 @@ inline int32_t StringIndexIn(const std::vector<uint8_t>& file, const std::string
     return -1;
 }
 
-class VMTest : public ::testing::Test {
+class VMTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Timing_Init();
         CommandLine_Parse(nullptr);
         Runner_InstallProviders();
@@ -89,6 +91,7 @@ protected:
         Error_SetExitHook(nullptr);
         if (servicesSaved_) Object_SetServices(savedServices_);
         servicesSaved_ = false;
+        EngineTest::TearDown();
     }
     // The object services of the runner, so that objects name their
     // members, without its function lookups (the other tests run without
@@ -103,10 +106,6 @@ protected:
     static void Reset() {
         Run_GameEnd();
         Lifecycle_ResetAll();
-        GlobalObject_Release();
-        Code_Variable_Reset();
-        Error_ResetState();
-        Run_InitState();
         g_UseCompiledCode = true;
         CurrentEvent = {};
     }

@@ -1,0 +1,6 @@
+// The audio area's entries of the lifecycle table (engine/foundation/lifecycle_entry.h).
+#pragma once
+
+#include "engine/foundation/lifecycle_entry.h"
+
+LifecycleList Audio_Lifecycle();

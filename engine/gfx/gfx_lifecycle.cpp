@@ -1,0 +1,42 @@
+#include "engine/gfx/gfx_lifecycle.h"
+
+#include "engine/gfx/builtin_textures.h"
+#include "engine/gfx/gif_writer.h"
+#include "engine/gfx/graphics.h"
+#include "engine/gfx/shader_resource.h"
+#include "engine/gfx/surface.h"
+#include "engine/gfx/texture_group.h"
+#include "engine/gfx/texture_page.h"
+#include "engine/gfx/vertex_batch.h"
+#include "engine/gfx/vertex_buffer.h"
+#include "engine/gfx/vertex_format.h"
+
+namespace {
+
+const LifecycleEntry kEntries[] = {
+    {"gfx: built-in textures, device, shaders, texture pages and groups, surfaces", LifecycleStage::Process,
+     Texture_InitBuiltins,
+     [] {
+         Shader_Shutdown();
+         Graphics_Shutdown();
+         TexturePage_FlushAll();
+         AppSurface_Free();
+         TextureGroup_FreeAll();
+         EmbeddedImage_FreeAll();
+     },
+     nullptr},
+    {"gfx: vertex buffers, vertex formats and open GIFs", LifecycleStage::Process, nullptr,
+     [] {
+         Gif_FreeAll();
+         VertexBuffer_FreeAll();
+         VertexFormat_FreeAll();
+     },
+     nullptr},
+    // The device's shut-down empties the batch; only the tests' reset, which
+    // keeps the device, empties it on its own.
+    {"gfx: the vertex batch being filled", LifecycleStage::Game, nullptr, nullptr, Batch_Reset},
+};
+
+}  // namespace
+
+LifecycleList Gfx_Lifecycle() { return MakeLifecycleList("gfx", kEntries); }

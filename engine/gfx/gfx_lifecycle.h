@@ -1,0 +1,6 @@
+// The gfx area's entries of the lifecycle table (engine/foundation/lifecycle_entry.h).
+#pragma once
+
+#include "engine/foundation/lifecycle_entry.h"
+
+LifecycleList Gfx_Lifecycle();

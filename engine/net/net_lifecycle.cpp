@@ -1,0 +1,24 @@
+#include "engine/net/net_lifecycle.h"
+
+#include "engine/net/async_request.h"
+#include "engine/net/debug_output.h"
+#include "engine/net/network.h"
+#include "engine/net/profiler.h"
+
+namespace {
+
+const LifecycleEntry kEntries[] = {
+    {"net: sockets, HTTP, async requests, debug output, profiler", LifecycleStage::Game, nullptr,
+     [] {
+         Network_Shutdown();
+         Http_Shutdown();
+         AsyncRequest_FreeAll();
+         Debug_ResetOutput();
+         g_Profiler.Free();
+     },
+     nullptr},
+};
+
+}  // namespace
+
+LifecycleList Net_Lifecycle() { return MakeLifecycleList("net", kEntries); }

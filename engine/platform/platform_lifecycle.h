@@ -1,0 +1,6 @@
+// The platform area's entries of the lifecycle table (engine/foundation/lifecycle_entry.h).
+#pragma once
+
+#include "engine/foundation/lifecycle_entry.h"
+
+LifecycleList Platform_Lifecycle();

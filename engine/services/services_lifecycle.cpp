@@ -1,0 +1,31 @@
+#include "engine/services/services_lifecycle.h"
+
+#include "engine/services/extension.h"
+#include "engine/services/external_call.h"
+#include "engine/services/platform_services.h"
+#include "engine/services/store_layer.h"
+#include "engine/services/store_services.h"
+
+namespace {
+
+const LifecycleEntry kEntries[] = {
+    {"services: store services, the achievement queue and the script callback queue", LifecycleStage::Game, nullptr,
+     [] {
+         PlatformServices_Shutdown();
+         Steam_Shutdown();
+     },
+     [] {
+         Steam_Reset();
+         PlatformServices_Reset();
+     }},
+    {"services: extension packages and native functions", LifecycleStage::Game, nullptr,
+     [] {
+         Extension_FreeAll();
+         External_FreeAll();
+     },
+     nullptr},
+};
+
+}  // namespace
+
+LifecycleList Services_Lifecycle() { return MakeLifecycleList("services", kEntries); }
