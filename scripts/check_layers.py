@@ -2,9 +2,9 @@
 """Fails when an engine source includes a header of an area above its own.
 
 The areas, bottom to top. An area may include its own headers and those of
-any area below it; the runner on top wires everything. The few deliberate
-exceptions are listed below with their reason. docs/ARCHITECTURE.md draws
-the same order.
+any area below it; the runner on top wires everything. A deliberate
+exception would be listed in EXCEPTIONS with its reason; there is none.
+docs/ARCHITECTURE.md draws the same order.
 """
 import os
 import re

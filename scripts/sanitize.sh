@@ -19,7 +19,9 @@ TSAN_TESTS=(
 )
 
 JOBS=${SANITIZE_JOBS:-$(nproc)}
-# Flags of the test code in both builds (the engine builds at -O1 -g1).
+# Flags of the test code in both builds (the engine builds at -O1 -g1); the
+# test files build in batches (RUNNER_TEST_UNITY), as these folders are
+# mostly built from scratch.
 # "-O0 -g1" compiles the test files about twice as fast under the sanitizers.
 TEST_FLAGS=${SANITIZE_TEST_FLAGS:--O1 -g1}
 ROOT=$(pwd)
@@ -76,7 +78,7 @@ run_all() {
 # AddressSanitizer and UndefinedBehaviorSanitizer: every unit test. The
 # loader and image-decoder fuzz tests run many more mutated inputs than in
 # the plain build, and so does the mutated-bytecode test of the interpreter.
-cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
+cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
 # Allocation failures return null as they do without the sanitizer (the
@@ -90,7 +92,7 @@ run_all build-asan/sanitize_logs "${unit_tests[@]}"
 unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITERATIONS VM_BYTECODE_FUZZ_ITERATIONS VECTOR_FUZZ_ITERATIONS
 
 # ThreadSanitizer: the threaded tests only.
-cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_SANITIZE=thread -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
+cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=thread -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 tsan_targets=()
 tsan_runs=()
 for entry in "${TSAN_TESTS[@]}"; do

@@ -519,36 +519,31 @@ SOUND_NO_EFFECT(sound_3d_set_sound_velocity, 3)
 SOUND_NO_EFFECT(sound_3d_set_sound_distance, 2)
 SOUND_NO_EFFECT(sound_3d_set_sound_cone, 6)
 
-// CD and MCI: fixed answers, no effect.
-#define CD_BUILTIN(name, answer)                      \
+// CD and MCI: fixed answers, no effect. FIXED_ANSWER(name, answer) defines
+// F_<name>, which answers `answer`, or leaves the result alone for -1.
+#define FIXED_ANSWER(name, answer)                    \
     BUILTIN_FUNCTION(F_##name) {                      \
-        (void)argc;                                   \
-        (void)args;                                   \
         if ((answer) >= 0) SetReal(result, (answer)); \
     }
-CD_BUILTIN(cd_init, -1)
-CD_BUILTIN(cd_present, 1)
-CD_BUILTIN(cd_number, 0)
-CD_BUILTIN(cd_playing, 0)
-CD_BUILTIN(cd_paused, 0)
-CD_BUILTIN(cd_track, 0)
-CD_BUILTIN(cd_length, 0)
-CD_BUILTIN(cd_track_length, 0)
-CD_BUILTIN(cd_position, 0)
-CD_BUILTIN(cd_track_position, 0)
-CD_BUILTIN(cd_play, -1)
-CD_BUILTIN(cd_stop, -1)
-CD_BUILTIN(cd_pause, -1)
-CD_BUILTIN(cd_resume, -1)
-CD_BUILTIN(cd_set_position, -1)
-CD_BUILTIN(cd_set_track_position, -1)
-CD_BUILTIN(cd_open_door, -1)
-CD_BUILTIN(cd_close_door, -1)
-BUILTIN_FUNCTION(F_MCI_command) {
-    (void)argc;
-    (void)args;
-    SetText(result, "");
-}
+FIXED_ANSWER(cd_init, -1)
+FIXED_ANSWER(cd_present, 1)
+FIXED_ANSWER(cd_number, 0)
+FIXED_ANSWER(cd_playing, 0)
+FIXED_ANSWER(cd_paused, 0)
+FIXED_ANSWER(cd_track, 0)
+FIXED_ANSWER(cd_length, 0)
+FIXED_ANSWER(cd_track_length, 0)
+FIXED_ANSWER(cd_position, 0)
+FIXED_ANSWER(cd_track_position, 0)
+FIXED_ANSWER(cd_play, -1)
+FIXED_ANSWER(cd_stop, -1)
+FIXED_ANSWER(cd_pause, -1)
+FIXED_ANSWER(cd_resume, -1)
+FIXED_ANSWER(cd_set_position, -1)
+FIXED_ANSWER(cd_set_track_position, -1)
+FIXED_ANSWER(cd_open_door, -1)
+FIXED_ANSWER(cd_close_door, -1)
+BUILTIN_FUNCTION(F_MCI_command) { SetText(result, ""); }
 
 }  // namespace
 

@@ -44,23 +44,7 @@ void JS_CallSetter(DVObjectBase* object, const ScriptValue* value, const ScriptV
     ScriptValue_Free(&result);
 }
 
-// Until the object runtime's own property and call machinery lands, members,
-// function objects and calls are the plain object model's (no accessors, no
-// per-class hooks).
-bool JS_GetProperty(DVObjectBase* object, ScriptValue* out, const char* name) {
-    return ObjectRuntime_PlainGetProperty(object, out, name);
-}
-
-bool JS_IsFunctionObject(DVObjectBase* object) { return ObjectRuntime_PlainIsFunctionObject(object); }
-
-int32_t JS_Call(DVObjectBase* self, ScriptValue* result, const ScriptValue* function, int32_t argc,
-                ScriptValue* args) {
-    return ObjectRuntime_PlainCall(self, result, function, argc, args);
-}
-
 bool JS_IsUnwinding() { return g_JSException.unwinding; }
-
-const char* JS_ClassName(DVObjectBase* object) { return ObjectRuntime_PlainClassName(object); }
 
 void JS_InstallObjectRuntime() {
     ObjectRuntime_Install(ObjectRuntime{JS_GetProperty, JS_IsFunctionObject, JS_Call, JS_ClassName, F_JS_ToNumber});

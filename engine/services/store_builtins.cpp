@@ -7,7 +7,7 @@
 
 void InitSteamFunctions() {
     Steam_Init();
-#define STORE_BUILTIN(name, argc) Function_Register(#name, F_##name, argc);
+#define STORE_BUILTIN_ENTRY(name, argc) Function_Register(#name, F_##name, argc);
 #include "engine/services/store_builtins.def"
-#undef STORE_BUILTIN
+#undef STORE_BUILTIN_ENTRY
 }

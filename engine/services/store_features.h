@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-struct ScriptValue;
-class CInstance;
+#include "engine/script/builtin_registry.h"
 
 void Steam_UserStats_Init();
 void Steam_UserStats_Shutdown();
@@ -27,12 +26,6 @@ void Steam_UGC_Shutdown();
 
 // Every store builtin, F_<name>; each answers its no-store value while the
 // layer is not initialised.
-#define STORE_BUILTIN(name, argc) \
-    void F_##name(ScriptValue& result, CInstance* self, CInstance* other, int argc_, ScriptValue* args);
+#define STORE_BUILTIN_ENTRY(name, argc) BUILTIN_FUNCTION(F_##name);
 #include "engine/services/store_builtins.def"
-#undef STORE_BUILTIN
-
-// The definition head of a store builtin.
-#define STORE_BUILTIN_BODY(name)                                                          \
-    void F_##name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self, \
-                  [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc_, [[maybe_unused]] ScriptValue* args)
+#undef STORE_BUILTIN_ENTRY

@@ -222,7 +222,7 @@ void Steam_Friends_Shutdown() {
 
 // Overlay.
 
-STORE_BUILTIN_BODY(steam_activate_overlay) {
+BUILTIN_FUNCTION(F_steam_activate_overlay) {
     const int32_t index = DVGI32(args, 0);
     if (NoStore(result)) return;
     if (index < 0 || index > 5 || Friends() == nullptr) {
@@ -232,28 +232,28 @@ STORE_BUILTIN_BODY(steam_activate_overlay) {
     Friends()->ActivateGameOverlay(kOverlayDialogs[index]);
     result.setReal(1);
 }
-STORE_BUILTIN_BODY(steam_is_overlay_enabled) {
+BUILTIN_FUNCTION(F_steam_is_overlay_enabled) {
     if (NoStore(result)) return;
     Flag(result, Utils(), [](ISteamUtils* u) { return u->IsOverlayEnabled(); });
 }
-STORE_BUILTIN_BODY(steam_is_overlay_activated) {
+BUILTIN_FUNCTION(F_steam_is_overlay_activated) {
     if (NoStore(result)) return;
     result.setReal(s_Friends && s_Friends->overlayActive ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_activate_overlay_browser) {
+BUILTIN_FUNCTION(F_steam_activate_overlay_browser) {
     if (NoStore(result, 0)) return;
     const char* url = DVGS(args, 0);
     if (Friends()) Friends()->ActivateGameOverlayToWebPage(url);
     result.setReal(Friends() ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_activate_overlay_user) {
+BUILTIN_FUNCTION(F_steam_activate_overlay_user) {
     if (NoStore(result, 0)) return;
     const char* dialog = DVGS(args, 0);
     const int64_t user = DVGI64(args, 1);
     if (Friends()) Friends()->ActivateGameOverlayToUser(dialog, static_cast<SteamId_t>(user));
     result.setReal(Friends() ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_activate_overlay_store) {
+BUILTIN_FUNCTION(F_steam_activate_overlay_store) {
     if (NoStore(result, 0)) return;
     const int32_t app = DVGI32(args, 0);
     if (Friends()) Friends()->ActivateGameOverlayToStore(static_cast<AppId_t>(app), 0);
@@ -262,13 +262,13 @@ STORE_BUILTIN_BODY(steam_activate_overlay_store) {
 
 // User, app and languages.
 
-STORE_BUILTIN_BODY(steam_initialised) { result.setReal(Steam_IsInitialised() ? 1 : 0); }
-STORE_BUILTIN_BODY(steam_get_persona_name) {
+BUILTIN_FUNCTION(F_steam_initialised) { result.setReal(Steam_IsInitialised() ? 1 : 0); }
+BUILTIN_FUNCTION(F_steam_get_persona_name) {
     if (NoStoreText(result)) return;
     const char* name = Friends() ? Friends()->GetPersonaName() : "Unknown";
     ScriptValue_MakeString(&result, name ? name : "");
 }
-STORE_BUILTIN_BODY(steam_get_user_persona_name) {
+BUILTIN_FUNCTION(F_steam_get_user_persona_name) {
     if (NoStore(result, 0)) return;
     const int64_t user = DVGI64(args, 0);
     ISteamFriends* friends = Friends();
@@ -284,31 +284,31 @@ STORE_BUILTIN_BODY(steam_get_user_persona_name) {
     Steam_PostEvent(map);
     result.setReal(id);
 }
-STORE_BUILTIN_BODY(steam_is_user_logged_on) {
+BUILTIN_FUNCTION(F_steam_is_user_logged_on) {
     if (NoStore(result)) return;
     result.setReal(LoggedOn() ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_get_user_steam_id) {
+BUILTIN_FUNCTION(F_steam_get_user_steam_id) {
     if (!Steam_IsInitialised()) {
         result.setInt64(-1);
         return;
     }
     result.setInt64(User() ? static_cast<int64_t>(User()->GetSteamID()) : -1);
 }
-STORE_BUILTIN_BODY(steam_get_user_account_id) {
+BUILTIN_FUNCTION(F_steam_get_user_account_id) {
     if (NoStore(result)) return;
     result.setReal(User() ? static_cast<double>(static_cast<uint32_t>(User()->GetSteamID())) : -1);
 }
-STORE_BUILTIN_BODY(steam_get_app_id) {
+BUILTIN_FUNCTION(F_steam_get_app_id) {
     if (NoStore(result)) return;
     result.setReal(Utils() ? static_cast<double>(Utils()->GetAppID()) : -1);
 }
-STORE_BUILTIN_BODY(steam_current_game_language) {
+BUILTIN_FUNCTION(F_steam_current_game_language) {
     if (NoStoreText(result)) return;
     const char* text = Apps() ? Apps()->GetCurrentGameLanguage() : nullptr;
     ScriptValue_MakeString(&result, text ? text : "");
 }
-STORE_BUILTIN_BODY(steam_available_languages) {
+BUILTIN_FUNCTION(F_steam_available_languages) {
     if (NoStoreText(result)) return;
     const char* text = Apps() ? Apps()->GetAvailableGameLanguages() : nullptr;
     ScriptValue_MakeString(&result, text ? text : "");
@@ -316,32 +316,32 @@ STORE_BUILTIN_BODY(steam_available_languages) {
 
 // Cloud files.
 
-STORE_BUILTIN_BODY(steam_is_cloud_enabled_for_app) {
+BUILTIN_FUNCTION(F_steam_is_cloud_enabled_for_app) {
     if (NoStore(result)) return;
     Flag(result, Remote(), [](ISteamRemoteStorage* r) { return r->IsCloudEnabledForApp(); });
 }
-STORE_BUILTIN_BODY(steam_is_cloud_enabled_for_account) {
+BUILTIN_FUNCTION(F_steam_is_cloud_enabled_for_account) {
     if (NoStore(result)) return;
     Flag(result, Remote(), [](ISteamRemoteStorage* r) { return r->IsCloudEnabledForAccount(); });
 }
-STORE_BUILTIN_BODY(steam_get_quota_total) {
+BUILTIN_FUNCTION(F_steam_get_quota_total) {
     if (NoStore(result)) return;
     uint64_t total = 0, available = 0;
     if (!Remote() || !Remote()->GetQuota(&total, &available)) total = 0;
     result.setReal(static_cast<double>(total));
 }
-STORE_BUILTIN_BODY(steam_get_quota_free) {
+BUILTIN_FUNCTION(F_steam_get_quota_free) {
     if (NoStore(result)) return;
     uint64_t total = 0, available = 0;
     if (!Remote() || !Remote()->GetQuota(&total, &available)) available = 0;
     result.setReal(static_cast<double>(available));
 }
-STORE_BUILTIN_BODY(steam_file_persisted) {
+BUILTIN_FUNCTION(F_steam_file_persisted) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     Flag(result, Remote(), [name](ISteamRemoteStorage* r) { return r->FilePersisted(name); });
 }
-STORE_BUILTIN_BODY(steam_file_write) {
+BUILTIN_FUNCTION(F_steam_file_write) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     const char* data = DVGS(args, 1);
@@ -353,7 +353,7 @@ STORE_BUILTIN_BODY(steam_file_write) {
     if (static_cast<size_t>(size) > length) size = static_cast<int32_t>(length);
     Flag(result, Remote(), [&](ISteamRemoteStorage* r) { return WriteCloudFile(r, name, data ? data : "", size); });
 }
-STORE_BUILTIN_BODY(steam_file_write_file) {
+BUILTIN_FUNCTION(F_steam_file_write_file) {
     if (NoStore(result)) return;
     const char* cloudName = DVGS(args, 0);
     const char* localName = DVGS(args, 1);
@@ -373,7 +373,7 @@ STORE_BUILTIN_BODY(steam_file_write_file) {
     Flag(result, Remote(), [&](ISteamRemoteStorage* r) { return WriteCloudFile(r, cloudName, block, size); });
     MM_FREE(block);
 }
-STORE_BUILTIN_BODY(steam_file_read) {
+BUILTIN_FUNCTION(F_steam_file_read) {
     if (NoStoreText(result)) return;
     const char* name = DVGS(args, 0);
     ISteamRemoteStorage* remote = Remote();
@@ -396,22 +396,22 @@ STORE_BUILTIN_BODY(steam_file_read) {
     block[static_cast<size_t>(size)] = '\0';
     ScriptValue_MakeString(&result, block.data());
 }
-STORE_BUILTIN_BODY(steam_file_delete) {
+BUILTIN_FUNCTION(F_steam_file_delete) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     Flag(result, Remote(), [name](ISteamRemoteStorage* r) { return r->FileDelete(name); });
 }
-STORE_BUILTIN_BODY(steam_file_exists) {
+BUILTIN_FUNCTION(F_steam_file_exists) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     Flag(result, Remote(), [name](ISteamRemoteStorage* r) { return r->FileExists(name); });
 }
-STORE_BUILTIN_BODY(steam_file_size) {
+BUILTIN_FUNCTION(F_steam_file_size) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     result.setReal(Remote() ? Remote()->GetFileSize(name) : 0);
 }
-STORE_BUILTIN_BODY(steam_file_share) {
+BUILTIN_FUNCTION(F_steam_file_share) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     if (!LoggedOn()) {
@@ -428,7 +428,7 @@ STORE_BUILTIN_BODY(steam_file_share) {
     Share(name, false);
     result.setReal(1);
 }
-STORE_BUILTIN_BODY(steam_publish_workshop_file) {
+BUILTIN_FUNCTION(F_steam_publish_workshop_file) {
     if (NoStore(result)) return;
     const char* file = DVGS(args, 0);
     const char* preview = DVGS(args, 1);
@@ -488,13 +488,13 @@ STORE_BUILTIN_BODY(steam_publish_workshop_file) {
 
 // Screenshots.
 
-STORE_BUILTIN_BODY(steam_is_screenshot_requested) {
+BUILTIN_FUNCTION(F_steam_is_screenshot_requested) {
     if (NoStore(result)) return;
     const bool requested = s_Screenshots && s_Screenshots->requested;
     if (requested) s_Screenshots->requested = false;
     result.setReal(requested ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_send_screenshot) {
+BUILTIN_FUNCTION(F_steam_send_screenshot) {
     if (NoStore(result)) return;
     const char* file = DVGS(args, 0);
     const int32_t width = DVGI32(args, 1);

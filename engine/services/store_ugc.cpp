@@ -330,7 +330,7 @@ void Steam_UGC_Shutdown() {
 
 // The builtins.
 
-STORE_BUILTIN_BODY(steam_ugc_download) {
+BUILTIN_FUNCTION(F_steam_ugc_download) {
     if (NoStore(result)) return;
     const int64_t content = DVGI64(args, 0);
     const char* name = DVGS(args, 1);
@@ -348,7 +348,7 @@ STORE_BUILTIN_BODY(steam_ugc_download) {
     handler->Bind(Remote() ? Remote()->UGCDownloadToLocation(static_cast<UGCHandle_t>(content), path, 0) : 0);
     result.setReal(id);
 }
-STORE_BUILTIN_BODY(steam_ugc_create_item) {
+BUILTIN_FUNCTION(F_steam_ugc_create_item) {
     if (NoStore(result)) return;
     const int32_t app = DVGI32(args, 0);
     const int32_t type = DVGI32(args, 1);
@@ -358,7 +358,7 @@ STORE_BUILTIN_BODY(steam_ugc_create_item) {
     handler->Bind(Ugc() ? Ugc()->CreateItem(static_cast<AppId_t>(app), type) : 0);
     result.setReal(id);
 }
-STORE_BUILTIN_BODY(steam_ugc_start_item_update) {
+BUILTIN_FUNCTION(F_steam_ugc_start_item_update) {
     if (!Steam_IsInitialised()) return;  // the result stays undefined
     const int32_t app = DVGI32(args, 0);
     const int64_t item = DVGI64(args, 1);
@@ -366,26 +366,26 @@ STORE_BUILTIN_BODY(steam_ugc_start_item_update) {
                                 Ugc()->StartItemUpdate(static_cast<AppId_t>(app), static_cast<PublishedFileId_t>(item)))
                           : 0);
 }
-STORE_BUILTIN_BODY(steam_ugc_set_item_title) {
+BUILTIN_FUNCTION(F_steam_ugc_set_item_title) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* text = DVGS(args, 1);
     UgcFlag(result, [&](ISteamUGC* u) { return u->SetItemTitle(static_cast<UGCUpdateHandle_t>(update), text); });
 }
-STORE_BUILTIN_BODY(steam_ugc_set_item_description) {
+BUILTIN_FUNCTION(F_steam_ugc_set_item_description) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* text = DVGS(args, 1);
     UgcFlag(result, [&](ISteamUGC* u) { return u->SetItemDescription(static_cast<UGCUpdateHandle_t>(update), text); });
 }
-STORE_BUILTIN_BODY(steam_ugc_set_item_visibility) {
+BUILTIN_FUNCTION(F_steam_ugc_set_item_visibility) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const int32_t visibility = DVGI32(args, 1);
     UgcFlag(result,
             [&](ISteamUGC* u) { return u->SetItemVisibility(static_cast<UGCUpdateHandle_t>(update), visibility); });
 }
-STORE_BUILTIN_BODY(steam_ugc_set_item_tags) {
+BUILTIN_FUNCTION(F_steam_ugc_set_item_tags) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     std::vector<const char*> tags;
@@ -405,7 +405,7 @@ STORE_BUILTIN_BODY(steam_ugc_set_item_tags) {
         return u->SetItemTags(static_cast<UGCUpdateHandle_t>(update), tags.data(), static_cast<int32_t>(tags.size()));
     });
 }
-STORE_BUILTIN_BODY(steam_ugc_set_item_content) {
+BUILTIN_FUNCTION(F_steam_ugc_set_item_content) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* name = DVGS(args, 1);
@@ -422,7 +422,7 @@ STORE_BUILTIN_BODY(steam_ugc_set_item_content) {
     MainConsole->Output("SetItemContent result=%d\n", ok ? 1 : 0);
     result.setReal(ok ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_ugc_set_item_preview) {
+BUILTIN_FUNCTION(F_steam_ugc_set_item_preview) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* name = DVGS(args, 1);
@@ -442,7 +442,7 @@ STORE_BUILTIN_BODY(steam_ugc_set_item_preview) {
     MainConsole->Output("SetItemPreview result=%d\n", ok ? 1 : 0);
     result.setReal(ok ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_ugc_submit_item_update) {
+BUILTIN_FUNCTION(F_steam_ugc_submit_item_update) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* note = DVGS(args, 1);
@@ -452,7 +452,7 @@ STORE_BUILTIN_BODY(steam_ugc_submit_item_update) {
     handler->Bind(Ugc() ? Ugc()->SubmitItemUpdate(static_cast<UGCUpdateHandle_t>(update), note) : 0);
     result.setReal(id);
 }
-STORE_BUILTIN_BODY(steam_ugc_get_item_update_progress) {
+BUILTIN_FUNCTION(F_steam_ugc_get_item_update_progress) {
     if (NoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const int32_t map = DVGI32(args, 1);
@@ -470,7 +470,7 @@ STORE_BUILTIN_BODY(steam_ugc_get_item_update_progress) {
     }
     result.setReal(1);
 }
-STORE_BUILTIN_BODY(steam_ugc_subscribe_item) {
+BUILTIN_FUNCTION(F_steam_ugc_subscribe_item) {
     if (NoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     auto* handler = new CSubscribeItemResultHandler(Steam_TakeRequestId(), "ugc_subscribe_item");
@@ -478,7 +478,7 @@ STORE_BUILTIN_BODY(steam_ugc_subscribe_item) {
     handler->Bind(Ugc() ? Ugc()->SubscribeItem(static_cast<PublishedFileId_t>(item)) : 0);
     result.setReal(id);
 }
-STORE_BUILTIN_BODY(steam_ugc_unsubscribe_item) {
+BUILTIN_FUNCTION(F_steam_ugc_unsubscribe_item) {
     if (NoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     auto* handler = new CUnsubscribeItemResultHandler(Steam_TakeRequestId(), "ugc_unsubscribe_item");
@@ -486,11 +486,11 @@ STORE_BUILTIN_BODY(steam_ugc_unsubscribe_item) {
     handler->Bind(Ugc() ? Ugc()->UnsubscribeItem(static_cast<PublishedFileId_t>(item)) : 0);
     result.setReal(id);
 }
-STORE_BUILTIN_BODY(steam_ugc_num_subscribed_items) {
+BUILTIN_FUNCTION(F_steam_ugc_num_subscribed_items) {
     if (NoStore(result)) return;
     result.setReal(Ugc() ? static_cast<double>(Ugc()->GetNumSubscribedItems()) : 0);
 }
-STORE_BUILTIN_BODY(steam_ugc_get_subscribed_items) {
+BUILTIN_FUNCTION(F_steam_ugc_get_subscribed_items) {
     if (NoStore(result)) return;
     const int32_t list = DVGI32(args, 0);
     ISteamUGC* ugc = Ugc();
@@ -505,7 +505,7 @@ STORE_BUILTIN_BODY(steam_ugc_get_subscribed_items) {
     for (uint32_t i = 0; i < got; ++i) DsList_AddInt64(list, static_cast<int64_t>(items[i]));
     result.setReal(got);
 }
-STORE_BUILTIN_BODY(steam_ugc_get_item_install_info) {
+BUILTIN_FUNCTION(F_steam_ugc_get_item_install_info) {
     if (NoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     const int32_t map = DVGI32(args, 1);
@@ -528,7 +528,7 @@ STORE_BUILTIN_BODY(steam_ugc_get_item_install_info) {
     if (ok) WhitelistFolder(folder, state);
     result.setReal(ok ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_ugc_get_item_update_info) {
+BUILTIN_FUNCTION(F_steam_ugc_get_item_update_info) {
     if (NoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     const int32_t map = DVGI32(args, 1);
@@ -550,7 +550,7 @@ STORE_BUILTIN_BODY(steam_ugc_get_item_update_info) {
     }
     result.setReal(ok ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_ugc_request_item_details) {
+BUILTIN_FUNCTION(F_steam_ugc_request_item_details) {
     if (NoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     const int32_t maxAge = DVGI32(args, 1);
@@ -561,7 +561,7 @@ STORE_BUILTIN_BODY(steam_ugc_request_item_details) {
                         : 0);
     result.setReal(id);
 }
-STORE_BUILTIN_BODY(steam_ugc_create_query_user) {
+BUILTIN_FUNCTION(F_steam_ugc_create_query_user) {
     if (NoStoreInt64(result)) return;
     const int32_t listType = DVGI32(args, 0);
     const int32_t matching = DVGI32(args, 1);
@@ -573,7 +573,7 @@ STORE_BUILTIN_BODY(steam_ugc_create_query_user) {
                               account, listType, matching, sort, 0, Steam_RunningAppId(), static_cast<uint32_t>(page)))
                         : -1);
 }
-STORE_BUILTIN_BODY(steam_ugc_create_query_user_ex) {
+BUILTIN_FUNCTION(F_steam_ugc_create_query_user_ex) {
     if (NoStoreInt64(result)) return;
     const int32_t listType = DVGI32(args, 0);
     const int32_t matching = DVGI32(args, 1);
@@ -588,7 +588,7 @@ STORE_BUILTIN_BODY(steam_ugc_create_query_user_ex) {
                               static_cast<AppId_t>(consumer), static_cast<uint32_t>(page)))
                         : -1);
 }
-STORE_BUILTIN_BODY(steam_ugc_create_query_all) {
+BUILTIN_FUNCTION(F_steam_ugc_create_query_all) {
     if (NoStoreInt64(result)) return;
     const int32_t queryType = DVGI32(args, 0);
     const int32_t matching = DVGI32(args, 1);
@@ -598,7 +598,7 @@ STORE_BUILTIN_BODY(steam_ugc_create_query_all) {
                               queryType, matching, 0, Steam_RunningAppId(), static_cast<uint32_t>(page)))
                         : -1);
 }
-STORE_BUILTIN_BODY(steam_ugc_create_query_all_ex) {
+BUILTIN_FUNCTION(F_steam_ugc_create_query_all_ex) {
     if (NoStoreInt64(result)) return;
     const int32_t queryType = DVGI32(args, 0);
     const int32_t matching = DVGI32(args, 1);
@@ -613,7 +613,7 @@ STORE_BUILTIN_BODY(steam_ugc_create_query_all_ex) {
 }
 
 #define UGC_QUERY_SETTER(name, Getter, call)                               \
-    STORE_BUILTIN_BODY(name) {                                             \
+    BUILTIN_FUNCTION(F_##name) {                                           \
         if (NoStore(result)) return;                                       \
         const auto query = static_cast<UGCQueryHandle_t>(DVGI64(args, 0)); \
         const auto value = Getter(args, 1);                                \
@@ -634,7 +634,7 @@ UGC_QUERY_SETTER(steam_ugc_query_set_allow_cached_response, DVGI32,
 
 #undef UGC_QUERY_SETTER
 
-STORE_BUILTIN_BODY(steam_ugc_send_query) {
+BUILTIN_FUNCTION(F_steam_ugc_send_query) {
     if (NoStore(result)) return;
     const int64_t query = DVGI64(args, 0);
     auto* handler = new CQueryUGCResultHandler();

@@ -650,12 +650,12 @@ void Download(ScriptValue& result, ScriptValue* args, int32_t type, bool range) 
 
 }  // namespace
 
-STORE_BUILTIN_BODY(steam_set_achievement) {
+BUILTIN_FUNCTION(F_steam_set_achievement) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatSetter(result, [name](ISteamUserStats* s) { return s->SetAchievement(name); });
 }
-STORE_BUILTIN_BODY(steam_get_achievement) {
+BUILTIN_FUNCTION(F_steam_get_achievement) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatOperation(result, [name](ISteamUserStats* s) -> double {
@@ -663,31 +663,31 @@ STORE_BUILTIN_BODY(steam_get_achievement) {
         return s->GetAchievement(name, &achieved) && achieved ? 1 : 0;
     });
 }
-STORE_BUILTIN_BODY(steam_clear_achievement) {
+BUILTIN_FUNCTION(F_steam_clear_achievement) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatSetter(result, [name](ISteamUserStats* s) { return s->ClearAchievement(name); });
 }
-STORE_BUILTIN_BODY(steam_set_stat_int) {
+BUILTIN_FUNCTION(F_steam_set_stat_int) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     const int32_t value = DVGI32(args, 1);
     StatSetter(result, [name, value](ISteamUserStats* s) { return s->SetStat(name, value); });
 }
-STORE_BUILTIN_BODY(steam_set_stat_float) {
+BUILTIN_FUNCTION(F_steam_set_stat_float) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     const float value = static_cast<float>(DVGR(args, 1));
     StatSetter(result, [name, value](ISteamUserStats* s) { return s->SetStat(name, value); });
 }
-STORE_BUILTIN_BODY(steam_set_stat_avg_rate) {
+BUILTIN_FUNCTION(F_steam_set_stat_avg_rate) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     const float count = static_cast<float>(DVGR(args, 1));
     const double length = DVGR(args, 2);
     StatSetter(result, [&](ISteamUserStats* s) { return s->UpdateAvgRateStat(name, count, length); });
 }
-STORE_BUILTIN_BODY(steam_get_stat_int) {
+BUILTIN_FUNCTION(F_steam_get_stat_int) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatOperation(result, [name](ISteamUserStats* s) -> double {
@@ -695,7 +695,7 @@ STORE_BUILTIN_BODY(steam_get_stat_int) {
         return s->GetStat(name, &value) ? value : 0;
     });
 }
-STORE_BUILTIN_BODY(steam_get_stat_float) {
+BUILTIN_FUNCTION(F_steam_get_stat_float) {
     if (NoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatOperation(result, [name](ISteamUserStats* s) -> double {
@@ -703,8 +703,8 @@ STORE_BUILTIN_BODY(steam_get_stat_float) {
         return s->GetStat(name, &value) ? static_cast<double>(value) : 0;
     });
 }
-STORE_BUILTIN_BODY(steam_get_stat_avg_rate) { F_steam_get_stat_float(result, self, other, argc_, args); }
-STORE_BUILTIN_BODY(steam_reset_all_stats) {
+BUILTIN_FUNCTION(F_steam_get_stat_avg_rate) { F_steam_get_stat_float(result, self, other, argc, args); }
+BUILTIN_FUNCTION(F_steam_reset_all_stats) {
     if (NoStore(result)) return;
     StatOperation(result, [](ISteamUserStats* s) -> double {
         s->ResetAllStats(false);
@@ -712,7 +712,7 @@ STORE_BUILTIN_BODY(steam_reset_all_stats) {
         return 1;
     });
 }
-STORE_BUILTIN_BODY(steam_reset_all_stats_achievements) {
+BUILTIN_FUNCTION(F_steam_reset_all_stats_achievements) {
     if (NoStore(result)) return;
     StatOperation(result, [](ISteamUserStats* s) -> double {
         s->ResetAllStats(true);
@@ -720,11 +720,11 @@ STORE_BUILTIN_BODY(steam_reset_all_stats_achievements) {
         return 1;
     });
 }
-STORE_BUILTIN_BODY(steam_stats_ready) {
+BUILTIN_FUNCTION(F_steam_stats_ready) {
     if (NoStore(result)) return;
     result.setReal(s_Stats.statsReady ? 1 : 0);
 }
-STORE_BUILTIN_BODY(steam_create_leaderboard) {
+BUILTIN_FUNCTION(F_steam_create_leaderboard) {
     if (NoStore(result)) return;
     const LeaderboardName name = NameArgument(args, 0);
     const int32_t sortMethod = DVGI32(args, 1);
@@ -738,31 +738,31 @@ STORE_BUILTIN_BODY(steam_create_leaderboard) {
     SteamUserStats_FindOrCreateLeaderboard(name.text, sortMethod, displayType, &handle);
     result.setReal(1);
 }
-STORE_BUILTIN_BODY(steam_upload_score) {
+BUILTIN_FUNCTION(F_steam_upload_score) {
     if (NoStore(result)) return;
     Upload(result, args, -1, false);
 }
-STORE_BUILTIN_BODY(steam_upload_score_ext) {
+BUILTIN_FUNCTION(F_steam_upload_score_ext) {
     if (NoStore(result)) return;
     Upload(result, args, -1, DVGB(args, 2));
 }
-STORE_BUILTIN_BODY(steam_upload_score_buffer) {
+BUILTIN_FUNCTION(F_steam_upload_score_buffer) {
     if (NoStore(result)) return;
     Upload(result, args, DVGI32(args, 2), false);
 }
-STORE_BUILTIN_BODY(steam_upload_score_buffer_ext) {
+BUILTIN_FUNCTION(F_steam_upload_score_buffer_ext) {
     if (NoStore(result)) return;
     Upload(result, args, DVGI32(args, 2), DVGB(args, 3));
 }
-STORE_BUILTIN_BODY(steam_download_scores) {
+BUILTIN_FUNCTION(F_steam_download_scores) {
     if (NoStore(result)) return;
     Download(result, args, kRequestGlobal, true);
 }
-STORE_BUILTIN_BODY(steam_download_scores_around_user) {
+BUILTIN_FUNCTION(F_steam_download_scores_around_user) {
     if (NoStore(result)) return;
     Download(result, args, kRequestGlobalAroundUser, true);
 }
-STORE_BUILTIN_BODY(steam_download_friends_scores) {
+BUILTIN_FUNCTION(F_steam_download_friends_scores) {
     if (NoStore(result)) return;
     Download(result, args, kRequestFriends, false);
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-#define MP_BUILTIN(name)                                                                                  \
-    void name([[maybe_unused]] ScriptValue& result, [[maybe_unused]] CInstance* self,                     \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // A path resource as the planners' path forms record into it.
 class RecordedPath final : public MotionPlanPath {
 public:
@@ -52,10 +48,10 @@ void Step(ScriptValue& result, CInstance* self, ScriptValue* args, int32_t targe
                               : self->MpLinearStep(target, checkAll, xgoal, ygoal, stepSize));
 }
 
-MP_BUILTIN(F_MpLinearStep) { Step<false>(result, self, args, kTargetAll, DVGB(args, 3)); }
-MP_BUILTIN(F_MpLinearStepObject) { Step<false>(result, self, args, DVGI32(args, 3), true); }
-MP_BUILTIN(F_MpPotentialStep) { Step<true>(result, self, args, kTargetAll, DVGB(args, 3)); }
-MP_BUILTIN(F_MpPotentialStepObject) { Step<true>(result, self, args, DVGI32(args, 3), true); }
+BUILTIN_FUNCTION(F_MpLinearStep) { Step<false>(result, self, args, kTargetAll, DVGB(args, 3)); }
+BUILTIN_FUNCTION(F_MpLinearStepObject) { Step<false>(result, self, args, DVGI32(args, 3), true); }
+BUILTIN_FUNCTION(F_MpPotentialStep) { Step<true>(result, self, args, kTargetAll, DVGB(args, 3)); }
+BUILTIN_FUNCTION(F_MpPotentialStepObject) { Step<true>(result, self, args, DVGI32(args, 3), true); }
 
 // Path, goal x, goal y, step size, then check-all flag or target.
 void LinearPath(ScriptValue& result, CInstance* self, ScriptValue* args, int32_t target, bool checkAll) {
@@ -66,8 +62,8 @@ void LinearPath(ScriptValue& result, CInstance* self, ScriptValue* args, int32_t
     SetFlag(result, self != nullptr && self->MpLinearPath(&recorded, target, checkAll, xgoal, ygoal, stepSize));
 }
 
-MP_BUILTIN(F_MpLinearPath) { LinearPath(result, self, args, kTargetAll, DVGB(args, 4)); }
-MP_BUILTIN(F_MpLinearPathObject) { LinearPath(result, self, args, DVGI32(args, 4), true); }
+BUILTIN_FUNCTION(F_MpLinearPath) { LinearPath(result, self, args, kTargetAll, DVGB(args, 4)); }
+BUILTIN_FUNCTION(F_MpLinearPathObject) { LinearPath(result, self, args, DVGI32(args, 4), true); }
 
 // Path, goal x, goal y, step size, factor, then check-all flag or target.
 void PotentialPath(ScriptValue& result, CInstance* self, ScriptValue* args, int32_t target, bool checkAll) {
@@ -79,10 +75,10 @@ void PotentialPath(ScriptValue& result, CInstance* self, ScriptValue* args, int3
                         self->MpPotentialPath(&recorded, target, checkAll, xgoal, ygoal, stepSize, factor));
 }
 
-MP_BUILTIN(F_MpPotentialPath) { PotentialPath(result, self, args, kTargetAll, DVGB(args, 5)); }
-MP_BUILTIN(F_MpPotentialPathObject) { PotentialPath(result, self, args, DVGI32(args, 5), true); }
+BUILTIN_FUNCTION(F_MpPotentialPath) { PotentialPath(result, self, args, kTargetAll, DVGB(args, 5)); }
+BUILTIN_FUNCTION(F_MpPotentialPathObject) { PotentialPath(result, self, args, DVGI32(args, 5), true); }
 
-MP_BUILTIN(F_MpPotentialSettings) {
+BUILTIN_FUNCTION(F_MpPotentialSettings) {
     MotionPlanning_SetPotentialSettings(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2), DVGB(args, 3));
 }
 
@@ -90,33 +86,33 @@ MP_BUILTIN(F_MpPotentialSettings) {
 
 CGrid* GridArgument(ScriptValue* args) { return MotionGrid_Get(DVGI32(args, 0)); }
 
-MP_BUILTIN(F_MpGridCreate) {
+BUILTIN_FUNCTION(F_MpGridCreate) {
     result.setReal(MotionGrid_Create(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3),
                                      DVGI32(args, 4), DVGI32(args, 5)));
 }
-MP_BUILTIN(F_MpGridDestroy) { MotionGrid_Destroy(DVGI32(args, 0)); }
-MP_BUILTIN(F_MpGridClearAll) {
+BUILTIN_FUNCTION(F_MpGridDestroy) { MotionGrid_Destroy(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_MpGridClearAll) {
     if (CGrid* grid = GridArgument(args)) grid->SetAll(0);
 }
-MP_BUILTIN(F_MpGridClearCell) {
+BUILTIN_FUNCTION(F_MpGridClearCell) {
     if (CGrid* grid = GridArgument(args)) grid->SetCell(DVGI32(args, 1), DVGI32(args, 2), 0);
 }
-MP_BUILTIN(F_MpGridAddCell) {
+BUILTIN_FUNCTION(F_MpGridAddCell) {
     if (CGrid* grid = GridArgument(args)) grid->SetCell(DVGI32(args, 1), DVGI32(args, 2), -1);
 }
-MP_BUILTIN(F_MpGridGetCell) {
+BUILTIN_FUNCTION(F_MpGridGetCell) {
     const CGrid* grid = GridArgument(args);
     result.setReal(grid != nullptr ? grid->GetCell(DVGI32(args, 1), DVGI32(args, 2)) : -1);
 }
-MP_BUILTIN(F_MpGridClearRectangle) {
+BUILTIN_FUNCTION(F_MpGridClearRectangle) {
     if (CGrid* grid = GridArgument(args))
         grid->SetRectangle(DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), 0);
 }
-MP_BUILTIN(F_MpGridAddRectangle) {
+BUILTIN_FUNCTION(F_MpGridAddRectangle) {
     if (CGrid* grid = GridArgument(args))
         grid->SetRectangle(DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4), -1);
 }
-MP_BUILTIN(F_MpGridAddInstances) {
+BUILTIN_FUNCTION(F_MpGridAddInstances) {
     CGrid* grid = GridArgument(args);
     const int32_t target = DVGI32(args, 1);
     const bool precise = DVGB(args, 2);
@@ -125,7 +121,7 @@ MP_BUILTIN(F_MpGridAddInstances) {
     for (it.Begin(target, self, other); CInstance* i = it.Get(); it.Next())
         if (i->IsActive()) grid->AddInstance(i, precise);
 }
-MP_BUILTIN(F_MpGridPath) {
+BUILTIN_FUNCTION(F_MpGridPath) {
     CGrid* grid = GridArgument(args);
     CPath* path = PathResource_Get(DVGI32(args, 1));
     if (path == nullptr) {
@@ -136,10 +132,10 @@ MP_BUILTIN(F_MpGridPath) {
                                                             DVGI32(args, 5), DVGB(args, 6));
     SetFlag(result, found);
 }
-MP_BUILTIN(F_MpGridDraw) {
+BUILTIN_FUNCTION(F_MpGridDraw) {
     if (const CGrid* grid = GridArgument(args)) grid->Draw();
 }
-MP_BUILTIN(F_MpGridToDsGrid) { MotionGrid_ToDsGrid(DVGI32(args, 0), DVGI32(args, 1)); }
+BUILTIN_FUNCTION(F_MpGridToDsGrid) { MotionGrid_ToDsGrid(DVGI32(args, 0), DVGI32(args, 1)); }
 
 }  // namespace
 
