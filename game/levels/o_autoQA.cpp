@@ -1,10 +1,11 @@
 // Stand-in (the last block of code/levels.def) for the automated tester's
 // title-screen run, the one the start-up screen's transition starts. The
 // real tester plays random puzzles behind the title; this one plays none:
-// it stays in the start room over the warning screen, shows the start
-// prompt, waits for the player's confirm or back action, a left click or
-// Escape, and then leads on through a room transition as the real one does
-// (to the tutorial while it was never beaten, else to the level select).
+// it stays in the start room over the warning screen, shows the title
+// band with the logo and the start prompt, waits for the player's confirm
+// or back action, a left click or Escape, and then leads on through a room
+// transition as the real one does (to the tutorial while it was never
+// beaten, else to the level select).
 // Other kinds of run (started by the debug key or the back button) do
 // nothing here. This file and its list block go when the tester's own code
 // lands.
@@ -75,13 +76,20 @@ GS_EVENT(o_autoQA, Destroy, 0) {
     }
 }
 
-// Draw GUI End: the blinking start prompt for the current input method.
+// Draw GUI End: the title over the start room: a dark band across the
+// middle, the logo and the blinking start prompt for the input method.
 GS_EVENT(o_autoQA, Draw, 75) {
     if (!F.me(v::titlescreen)) return;
     const Val w = F.call(bi::round, F.call(bi::surface_get_width, F.me(bv::application_surface)));
     const Val h = F.call(bi::round, F.call(bi::surface_get_height, F.me(bv::application_surface)));
     const Val cx = F.call(bi::round, w / Val(2));
     const Val cy = F.call(bi::round, h / Val(2));
+    gs::draw_set_colour(F, 0);
+    gs::draw_set_alpha(F, 0.5);
+    gs::draw_rectangle(F, 0, h * Val(0.5) - Val(150), w, h * Val(0.5) + Val(150), 0);
+    gs::draw_set_alpha(F, 1);
+    gs::draw_sprite(F, spr::spr_logo, 0, cx, cy);
+    gs::draw_sprite(F, spr::spr_logoshadow, 0, cx + Val(2), cy + Val(2));
     Val prompt = spr::spr_startprompt_mouse;
     if (F.g(v::inputmethod) == Val(1))
         prompt = F.g(v::promptstodisplay) == Val(1) ? spr::spr_startprompt_pad : spr::spr_startprompt_keys;
