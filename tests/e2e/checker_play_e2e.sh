@@ -33,12 +33,28 @@ if [ "${1:-}" = --drive ]; then
   sleep 1
   key Escape
   # Clicks do nothing on the warning screen; the title screen answers one.
-  until logged '^STARTING ROOM: LevelSelect'; do alive || exit 3; sleep 1; click 640 360; done
+  # One click only once it took: a second one would land in the level select.
+  until logged '^STARTING ROOM: LevelSelect'; do
+    alive || exit 3
+    click 640 360
+    for i in $(seq 30); do
+      logged '^STARTING ROOM: LevelSelect' && break
+      sleep 0.2
+    done
+  done
   # The level buttons rise into place first; the pointer moves first, so
   # that the game takes it for the input again (Escape made it the keys).
   sleep 4
   point 835 230; sleep 0.5; point 841 233; sleep 0.5
-  until logged '^STARTING ROOM: CheckerShadow'; do alive || exit 4; click 841 233; sleep 1; done
+  until logged '^ENDING ROOM: LevelSelect'; do
+    alive || exit 4
+    click 841 233
+    for i in $(seq 15); do
+      logged '^ENDING ROOM: LevelSelect' && break
+      sleep 0.2
+    done
+  done
+  until logged '^STARTING ROOM: CheckerShadow'; do alive || exit 4; sleep 0.2; done
   until logged '^Chose nr [0-9]* out of 9'; do alive || exit 5; sleep 0.2; done
   n=$(grep -ao '^Chose nr [0-9]*' "$dir/out" | head -1 | awk '{print $3}')
   row=$((60 + 75 * (n - 1)))
@@ -94,7 +110,10 @@ case "$road" in
   "Startup LevelSelect CheckerShadow "*"LevelSelect ") ;;
   *) fail "the road was: $road" ;;
 esac
-# The win is saved: the checker level's progress rose from 120.
-progress=$(grep -a -A2 '^\[CheckerShadow\]' "$save/save.ini" | sed -n 's/^Progress="\([0-9]*\).*/\1/p')
-[ -n "$progress" ] && [ "$progress" -gt 120 ] || fail "the checker progress was not raised: '$progress'"
+# The win shows in the level select's count (one more difficulty beaten than
+# at the start) and in the save: the checker level, never beaten before, is
+# now beaten and not yet shown.
+grep -aq '^Total difficulties beaten: 21$' "$dir/out" || fail "no count at the start"
+grep -aq '^Total difficulties beaten: 22$' "$dir/out" || fail "the win was not counted"
+grep -a -A2 '^\[CheckerShadow\]' "$save/save.ini" | grep -q '^Completed="-1' || fail "the win was not saved"
 echo "PASS"
