@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libutf8proc-dev
   libx11-dev libxrandr-dev libxxf86vm-dev libxtst-dev libgl-dev libgl1-mesa-dri libglx-mesa0
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   libopenal1 libvorbis-dev libogg-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libzip-dev libjson-c-dev
