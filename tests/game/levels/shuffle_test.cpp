@@ -17,7 +17,7 @@ using ::testing::IsEmpty;
 namespace {
 
 // Every level a few hundred draws of the choice give.
-std::set<int> Choices(GameHarness& h, int kind, int draws = 300) {
+std::set<int> Choices(GameHarness& /*running game*/, int kind, int draws = 300) {
     std::set<int> out;
     for (int i = 0; i < draws; ++i) out.insert(static_cast<int>(Num(Script(krl_Script_chooseshufflelevel, kind))));
     return out;
