@@ -7,6 +7,9 @@
 # same win. The game runs unpaced (steps follow each other as fast as they
 # can: the replay goes by steps, not by the clock), one record a step, and
 # stops a little after the last record.
+# When the game or its data change the play, make the recording again:
+#   CHECKER_PLAY_RECORD=/tmp/play.rec checker_play_e2e.sh <its arguments>
+#   gzip -9 -c /tmp/play.rec >checker_play/checker_play.rec.gz
 # usage: checker_replay_e2e.sh <runner> <gamepack> <gamedata dir> <temp base>
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
