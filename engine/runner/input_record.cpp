@@ -126,6 +126,11 @@ void IO_PlaybackFrame() {
     uint8_t record[INPUT_RECORD_SIZE];
     if (std::fread(record, 1, sizeof record, g_File) != sizeof record) return;
     InputRecord_Decode(record, g_InputStep);
+    // Mended: the mouse's device position (what instance mouse events, device
+    // mouse builtins and gestures read) kept its stale value during playback,
+    // so clicks landed elsewhere than recorded; it follows the recorded mouse.
+    g_InputStep.deviceX[0] = g_InputStep.mouseX;
+    g_InputStep.deviceY[0] = g_InputStep.mouseY;
 }
 
 void IO_Init() {

@@ -13,7 +13,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --drive ]; then
   # Inside the virtual X server: run the game and play it.
   dir=$2
-  (cd "$dir" && HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_SEED=7 exec ./runner >"$dir/out" 2>"$dir/err") &
+  # CHECKER_PLAY_RECORD=<absolute path> records the play's input there (the
+  # recording checker_replay_e2e.sh plays back is made this way).
+  record=()
+  [ -n "${CHECKER_PLAY_RECORD:-}" ] && record=(-record "$CHECKER_PLAY_RECORD")
+  (cd "$dir" && HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_SEED=7 exec ./runner "${record[@]}" >"$dir/out" 2>"$dir/err") &
   game=$!
   deadline=$((SECONDS + 75))
   logged() { grep -aq "$1" "$dir/out" 2>/dev/null; }

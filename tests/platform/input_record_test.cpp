@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/io_input.h"
+#include "engine/platform/touch.h"
 #include "engine/runner/command_line.h"
 #include "tests/engine_fixture.h"
 
@@ -172,11 +173,17 @@ TEST_F(InputRecordTest, PlaybackReproducesLatchedInputAndIgnoresLiveInput) {
         EXPECT_EQ(a.lastKey, b.lastKey);
         EXPECT_EQ(a.mouseX, b.mouseX);
         EXPECT_EQ(a.mouseY, b.mouseY);
+        // The mouse's device position (instance mouse events, device_mouse_x)
+        // is the recorded one too, not the live pointer nor a stale value.
+        EXPECT_EQ(a.deviceX[0], b.deviceX[0]);
+        EXPECT_EQ(a.deviceY[0], b.deviceY[0]);
+        EXPECT_EQ(Device_MouseRawX(0), a.mouseX);
+        EXPECT_EQ(Device_MouseRawY(0), a.mouseY);
         EXPECT_FALSE(Keyboard_Check(90));
     }
     EXPECT_STREQ(IO_GetKeyboardString(), "a");
-    // Playback restores the recorded mouse position only, not the device positions.
-    EXPECT_EQ(g_InputStep.deviceX[0], 0);
+    EXPECT_EQ(g_InputStep.deviceX[0], 100);
+    EXPECT_EQ(g_InputStep.deviceY[0], 200);
 
     // Past the end: no marks, held state of the last record stays.
     IO_Update();

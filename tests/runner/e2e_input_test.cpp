@@ -249,22 +249,38 @@ TEST_F(E2EInputTest, ClickReachesTheInstanceUnderThePointerAndTheGlobalEvents) {
 TEST_F(E2EInputTest, PlaybackRunsTheRecordedStepsWhateverTheLiveInputDoes) {
     const gamepack::GameDescription game =
         InputGame({Ev(kKeyboard, 65), Ev(kKeyPress, 65), Ev(kKeyRelease, 65), Ev(kKeyPress, 66), Ev(kKeyboard, 66),
-                   Ev(kMouse, 53), Ev(kMouse, 56), Ev(kMouse, 60)});
+                   Ev(kMouse, 4), Ev(kMouse, 7), Ev(kMouse, 53), Ev(kMouse, 56), Ev(kMouse, 60)});
     const std::string path = (dir_ / "input.rec").string();
+    // The instance covers 20..29 on both axes: a click there reaches its own
+    // press and release events, a click elsewhere only the global ones.
+    auto boxTheInstance = [] {
+        CInstance* inst = Instance_FindById(100001);
+        ASSERT_NE(inst, nullptr);
+        if (!Sprite_Exists(0)) Sprite_Add(CSprite{10, 10, 0, 0, 1});
+        inst->spriteIndex = 0;
+        inst->bboxLeft = 20;
+        inst->bboxTop = 20;
+        inst->bboxRight = 29;
+        inst->bboxBottom = 29;
+        inst->flags &= ~InstanceFlag::BBoxDirty;
+    };
 
     // Recording: real keys and buttons through the server.
     CommandLine_Parse(("-record \"" + path + "\"").c_str());
     IO_Init();
     StartWithWindow(game);
+    boxTheInstance();
     PassSteps(2);
     FakeKey(XK_a, true);
     ASSERT_TRUE(PassUntil("9.65"));
     PassSteps(3);
     FakeKey(XK_a, false);
     ASSERT_TRUE(PassUntil("10.65"));
-    FakeMove(40, 40);
+    FakeMove(25, 25);
+    ASSERT_TRUE(PumpUntil([] { return g_InputLive.pointerX == 25 && g_InputLive.pointerY == 25; }));
     FakeButton(1, true);
     ASSERT_TRUE(PassUntil("6.53"));
+    ASSERT_TRUE(Has(steps_.back(), "6.4")) << "the recorded click is on the instance";
     FakeButton(1, false);
     ASSERT_TRUE(PassUntil("6.56"));
     FakeButton(4, true);
@@ -275,13 +291,16 @@ TEST_F(E2EInputTest, PlaybackRunsTheRecordedStepsWhateverTheLiveInputDoes) {
     const std::vector<Step> recorded = steps_;
     ASSERT_EQ(fs::file_size(path), recorded.size() * INPUT_RECORD_SIZE);
 
-    // Playback of the same game: B held on the real keyboard the whole time
-    // and clicks of another button change nothing.
+    // Playback of the same game: B held on the real keyboard the whole time,
+    // clicks of another button and the real pointer away from the instance
+    // change nothing; the recorded click still lands on the instance.
     ResetRunner();
     steps_.clear();
     CommandLine_Parse(("-playback \"" + path + "\"").c_str());
     IO_Init();
     Start(game);
+    boxTheInstance();
+    FakeMove(100, 90);
     FakeKey(XK_b, true);
     FakeButton(3, true);
     PassSteps(recorded.size());
