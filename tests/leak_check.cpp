@@ -14,3 +14,8 @@ namespace test_support {
 void SkipLeakCheckAtExit() { g_SkipLeakCheck = true; }
 
 }  // namespace test_support
+
+// The C library keeps every locale it has loaded (a Dutch one in the language
+// tests) for the life of the process, in blocks the leak checker cannot see
+// it still holds.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }

@@ -51,7 +51,8 @@ protected:
         g_Sleeps.clear();
         MainLoop_SetClock(FakeNow, FakeSleep);
         MainLoop_ResetTiming();
-        g_RunState = RunState{true, false, ROOM_NONE, true, 0};
+        // The reset left a fresh run state (its captions included): only start it.
+        g_RunState.running = true;
         g_HeaderState.format2 = false;
         g_PacingEnabled = true;
         g_DisplayResetCountdown = 0;

@@ -135,7 +135,8 @@ TEST(LevelSelect, ThresholdsOfTheEndlessButtonsAndTheSideToggle) {
         EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_endlessmode, 0}), "visible")), c.endlessVisible);
         EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_normalmode, 0}), "visible")), c.endlessVisible);
         EXPECT_EQ(Count(h, obj::o_levelselecttoggler), c.toggles);
-        const Button* cube = At(Buttons(h), 343, 588);
+        const std::vector<Button> buttons = Buttons(h);
+        const Button* cube = At(buttons, 343, 588);
         ASSERT_NE(cube, nullptr);
         EXPECT_EQ(cube->locked, c.toggleLocked);
         EXPECT_THAT(h.Errors(), IsEmpty());
