@@ -132,9 +132,23 @@ TEST_F(LifecycleTest, OneResetPassCleansEveryArea) {
 
 // The end of a pass: what the game made is gone before the next pass starts.
 TEST_F(LifecycleTest, TheFinalisersOfAPassLeaveNothingOfTheGameBehind) {
+    // The finalisers write the game's files (the high-score table): into a
+    // save area of the test's own, never the working directory.
+    const char* tmp = std::getenv("RUNNER_TEST_TMP");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    LoadSave_SetProjectName("lifecycle_probe");
+    setenv("HOME", (std::string(tmp ? tmp : "/tmp") + "/lifecycle_home_end").c_str(), 1);
+    ASSERT_STRNE(Platform_GetSaveDirectory(), "");
     const std::vector<StateCase> cases = Cases();
     for (const StateCase& c : cases) c.dirty();
     Lifecycle_FinaliseAll();
+    if (oldHome) {
+        setenv("HOME", savedHome.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    LoadSave_SetProjectName(nullptr);
     for (const StateCase& c : cases) {
         if (c.endOfPass) EXPECT_TRUE(c.clean()) << c.what << " outlives the end of the pass";
     }
