@@ -82,42 +82,12 @@ if [ "${1:-}" = --drive ]; then
   exit 0
 fi
 
-runner=$1
-gamepack=$2
-gamedata=$3
-base=$4
-mkdir -p "$base"
-dir=$(mktemp -d "$base/e2e_checker.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-save="$dir/home/.config/Quevora/user-default"
-mkdir -p "$save" "$dir/assets"
-ln "$runner" "$dir/runner" 2>/dev/null || cp "$runner" "$dir/runner"
-cp "$here/checker_play/save.ini" "$save/save.ini"
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- log"; grep -a 'ROOM\|Chose\|Total\|ERROR' "$dir/out" 2>/dev/null
-  echo "--- save.ini"; cat "$save/save.ini" 2>/dev/null
-  exit 1
-}
+. "$here/checker_common.sh"
+checker_setup "$@" e2e_checker
 
 command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/install-deps.sh)"
-"$gamepack" "$gamedata" "$dir/assets/game.unx" >/dev/null || fail "gamepack"
+checker_pack
 "$here/with_xvfb.sh" bash "$here/checker_play_e2e.sh" --drive "$dir"
 rc=$?
 [ "$rc" = 0 ] || fail "the player got stuck (step $rc)"
-! grep -aq 'ERROR' "$dir/out" || fail "an error was reported"
-# The road, in order: the start room, the level select, the puzzle, and the
-# level select again at the end.
-road=$(grep -a '^STARTING ROOM: ' "$dir/out" | awk '{print $3}' | tr '\n' ' ')
-case "$road" in
-  "Startup LevelSelect CheckerShadow "*"LevelSelect ") ;;
-  *) fail "the road was: $road" ;;
-esac
-# The win shows in the level select's count (one more difficulty beaten than
-# at the start) and in the save: the checker level, never beaten before, is
-# now beaten and not yet shown.
-grep -aq '^Total difficulties beaten: 21$' "$dir/out" || fail "no count at the start"
-grep -aq '^Total difficulties beaten: 22$' "$dir/out" || fail "the win was not counted"
-grep -a -A2 '^\[CheckerShadow\]' "$save/save.ini" | grep -q '^Completed="-1' || fail "the win was not saved"
-echo "PASS"
+checker_check_win

@@ -13,26 +13,10 @@
 # usage: checker_replay_e2e.sh <runner> <gamepack> <gamedata dir> <temp base>
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-runner=$1
-gamepack=$2
-gamedata=$3
-base=$4
-mkdir -p "$base"
-dir=$(mktemp -d "$base/e2e_checker_replay.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-save="$dir/home/.config/Quevora/user-default"
-mkdir -p "$save" "$dir/assets"
-ln "$runner" "$dir/runner" 2>/dev/null || cp "$runner" "$dir/runner"
-cp "$here/checker_play/save.ini" "$save/save.ini"
+. "$here/checker_common.sh"
+checker_setup "$@" e2e_checker_replay
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- log"; grep -a 'ROOM\|Chose\|Total\|ERROR' "$dir/out" 2>/dev/null
-  echo "--- save.ini"; cat "$save/save.ini" 2>/dev/null
-  exit 1
-}
-
-"$gamepack" "$gamedata" "$dir/assets/game.unx" >/dev/null || fail "gamepack"
+checker_pack
 gzip -dc "$here/checker_play/checker_play.rec.gz" >"$dir/session.rec" || fail "the recording does not unpack"
 steps=$(($(stat -c %s "$dir/session.rec") / 5086))
 [ "$steps" -gt 0 ] || fail "the recording is empty"
@@ -40,14 +24,4 @@ steps=$(($(stat -c %s "$dir/session.rec") / 5086))
   "$here/with_xvfb.sh" ./runner -playback session.rec >"$dir/out" 2>"$dir/err")
 rc=$?
 [ "$rc" = 0 ] || fail "the runner ended with $rc"
-! grep -aq 'ERROR' "$dir/out" || fail "an error was reported"
-road=$(grep -a '^STARTING ROOM: ' "$dir/out" | awk '{print $3}' | tr '\n' ' ')
-case "$road" in
-  "Startup LevelSelect CheckerShadow "*"LevelSelect ") ;;
-  *) fail "the road was: $road" ;;
-esac
-grep -aq '^Chose nr [0-9]* out of 9' "$dir/out" || fail "the puzzle did not start"
-grep -aq '^Total difficulties beaten: 21$' "$dir/out" || fail "no count at the start"
-grep -aq '^Total difficulties beaten: 22$' "$dir/out" || fail "the win was not counted"
-grep -a -A2 '^\[CheckerShadow\]' "$save/save.ini" | grep -q '^Completed="-1' || fail "the win was not saved"
-echo "PASS"
+checker_check_win

@@ -162,6 +162,20 @@ protected:
         XTestFakeKeyEvent(client_, XKeysymToKeycode(client_, sym), down ? True : False, CurrentTime);
         XSync(client_, False);
     }
+    // The game's one instance covers 20..29 on both axes (a one-frame sprite 0
+    // whose box is set by hand): a click there reaches its own press and
+    // release events, a click elsewhere only the global ones.
+    static void BoxTheInstance() {
+        CInstance* inst = Instance_FindById(100001);
+        ASSERT_NE(inst, nullptr);
+        if (!Sprite_Exists(0)) Sprite_Add(CSprite{10, 10, 0, 0, 1});
+        inst->spriteIndex = 0;
+        inst->bboxLeft = 20;
+        inst->bboxTop = 20;
+        inst->bboxRight = 29;
+        inst->bboxBottom = 29;
+        inst->flags &= ~InstanceFlag::BBoxDirty;
+    }
     void FakeMove(int x, int y) {
         XTestFakeMotionEvent(client_, 0, Window_GetX() + x, Window_GetY() + y, CurrentTime);
         XSync(client_, False);
@@ -209,16 +223,7 @@ TEST_F(E2EInputTest, HeldKeyPressesOnceAndRunsKeyboardEveryStepUntilReleased) {
 
 TEST_F(E2EInputTest, ClickReachesTheInstanceUnderThePointerAndTheGlobalEvents) {
     StartWithWindow(InputGame({Ev(kMouse, 4), Ev(kMouse, 7), Ev(kMouse, 53), Ev(kMouse, 56)}));
-    CInstance* inst = Instance_FindById(100001);
-    ASSERT_NE(inst, nullptr);
-    // A one-frame sprite 0 whose box the test sets by hand.
-    if (!Sprite_Exists(0)) Sprite_Add(CSprite{10, 10, 0, 0, 1});
-    inst->spriteIndex = 0;
-    inst->bboxLeft = 20;
-    inst->bboxTop = 20;
-    inst->bboxRight = 29;
-    inst->bboxBottom = 29;
-    inst->flags &= ~InstanceFlag::BBoxDirty;
+    BoxTheInstance();
 
     struct Click {
         int x, y;
@@ -251,25 +256,12 @@ TEST_F(E2EInputTest, PlaybackRunsTheRecordedStepsWhateverTheLiveInputDoes) {
         InputGame({Ev(kKeyboard, 65), Ev(kKeyPress, 65), Ev(kKeyRelease, 65), Ev(kKeyPress, 66), Ev(kKeyboard, 66),
                    Ev(kMouse, 4), Ev(kMouse, 7), Ev(kMouse, 53), Ev(kMouse, 56), Ev(kMouse, 60)});
     const std::string path = (dir_ / "input.rec").string();
-    // The instance covers 20..29 on both axes: a click there reaches its own
-    // press and release events, a click elsewhere only the global ones.
-    auto boxTheInstance = [] {
-        CInstance* inst = Instance_FindById(100001);
-        ASSERT_NE(inst, nullptr);
-        if (!Sprite_Exists(0)) Sprite_Add(CSprite{10, 10, 0, 0, 1});
-        inst->spriteIndex = 0;
-        inst->bboxLeft = 20;
-        inst->bboxTop = 20;
-        inst->bboxRight = 29;
-        inst->bboxBottom = 29;
-        inst->flags &= ~InstanceFlag::BBoxDirty;
-    };
 
     // Recording: real keys and buttons through the server.
     CommandLine_Parse(("-record \"" + path + "\"").c_str());
     IO_Init();
     StartWithWindow(game);
-    boxTheInstance();
+    BoxTheInstance();
     PassSteps(2);
     FakeKey(XK_a, true);
     ASSERT_TRUE(PassUntil("9.65"));
@@ -299,7 +291,7 @@ TEST_F(E2EInputTest, PlaybackRunsTheRecordedStepsWhateverTheLiveInputDoes) {
     CommandLine_Parse(("-playback \"" + path + "\"").c_str());
     IO_Init();
     Start(game);
-    boxTheInstance();
+    BoxTheInstance();
     FakeMove(100, 90);
     FakeKey(XK_b, true);
     FakeButton(3, true);
