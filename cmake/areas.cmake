@@ -21,7 +21,7 @@ endfunction()
 # Test code builds with RUNNER_TEST_FLAGS and the precompiled gtest header of
 # test_pch (tests/CMakeLists.txt); the engine it tests keeps its own flags.
 function(test_area name)
-  cmake_parse_arguments(A "UNITY" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*_test.cpp)
   if(NOT srcs)
     return()
@@ -37,20 +37,22 @@ function(test_area name)
   endif()
   target_link_libraries(test_${name} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gtest_main)
   runner_test_code(test_${name})
-  if(RUNNER_TEST_UNITY AND A_UNITY)
+  if(RUNNER_TEST_UNITY)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RUNNER_TEST_UNITY_BATCH})
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "RUNNER_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
 endfunction()
 
-# Unity builds of the test executables: with RUNNER_TEST_UNITY on, an area
-# marked UNITY in its test_area call compiles RUNNER_TEST_UNITY_BATCH test
-# files as one translation unit, which builds its tests about three times
-# faster from scratch (CI and the sanitizer builds turn it on; a developer's
-# build/ keeps one file per unit, so an edit recompiles one file). An area is
-# marked once its test files share a unit cleanly (no two of them define the
-# same name in an anonymous namespace) and its tests pass so built.
+# Unity builds of the test executables: with RUNNER_TEST_UNITY on, each
+# test executable compiles RUNNER_TEST_UNITY_BATCH test files as one
+# translation unit, which builds its tests about three times faster from
+# scratch (CI and the sanitizer builds turn it on; a developer's build/ keeps
+# one file per unit, so an edit recompiles one file). So that files can share
+# a unit, each test file keeps its code in a namespace named after it
+# (<area>_<file stem>, e.g. script_error_test), where its helpers never meet
+# another file's; the few files that cannot share one (they include X11's
+# macros, say) are listed in tests/CMakeLists.txt.
 option(RUNNER_TEST_UNITY "Build each test executable's files in batches (unity build)" OFF)
 set(RUNNER_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity-build batch")
 

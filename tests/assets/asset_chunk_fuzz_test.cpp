@@ -20,6 +20,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tools/gamepack/game_writer.h"
 
+namespace assets_asset_chunk_fuzz_test {
+
 namespace {
 
 int Iterations() {
@@ -143,3 +145,5 @@ TEST(AssetChunkFuzz, MutatedSpriteAndBackgroundChunksStayInBounds) {
 }
 
 }  // namespace
+
+}  // namespace assets_asset_chunk_fuzz_test

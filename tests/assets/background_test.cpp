@@ -22,6 +22,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tools/gamepack/texture_packer.h"
 
+namespace assets_background_test {
+
 namespace {
 
 class BackgroundTest : public EngineTest {
@@ -325,3 +327,5 @@ TEST_F(BackgroundTest, PngBytesBecomeARunTimeImage) {
 }
 
 }  // namespace
+
+}  // namespace assets_background_test

@@ -18,6 +18,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace assets_background_url_test {
+
 namespace {
 
 // What the fake transport answers every request with.
@@ -182,3 +184,5 @@ TEST_F(BackgroundUrlTest, ASlotDeletedBeforeTheAnswerStaysEmpty) {
 }
 
 }  // namespace
+
+}  // namespace assets_background_url_test

@@ -20,6 +20,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tools/gamepack/game_writer.h"
 
+namespace assets_font_fuzz_test {
+
 namespace {
 
 int Iterations() {
@@ -104,3 +106,5 @@ TEST(FontChunkFuzz, MutatedFontChunksStayInBounds) {
 }
 
 }  // namespace
+
+}  // namespace assets_font_fuzz_test

@@ -18,7 +18,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
-namespace font_test {
+namespace assets_font_test {
+using namespace ::font_test;
 namespace {
 
 class FontTest : public EngineTest {
@@ -447,4 +448,4 @@ TEST_F(SpriteFontTest, GlyphsFromFramesAndTheAppendedSpace) {
 }
 
 }  // namespace
-}  // namespace font_test
+}  // namespace assets_font_test

@@ -14,6 +14,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace assets_skeleton_sprite_test {
+
 namespace {
 
 std::vector<uint8_t> Block(std::vector<uint32_t> words, size_t extraBytes) {
@@ -102,3 +104,5 @@ TEST_F(SkeletonSpriteTest, FramesWrapIntoTheAnimationAndSlotQueriesRefuse) {
 }
 
 }  // namespace
+
+}  // namespace assets_skeleton_sprite_test

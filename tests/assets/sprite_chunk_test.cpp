@@ -14,6 +14,8 @@
 #include "tests/assets/byte_image.h"
 #include "tests/engine_fixture.h"
 
+namespace assets_sprite_chunk_test {
+
 namespace {
 
 struct SpriteFixture {
@@ -304,3 +306,5 @@ TEST(SpriteFrameTest, FramesWrapAsIntegersAndAsPositions) {
 }
 
 }  // namespace
+
+}  // namespace assets_sprite_chunk_test

@@ -20,6 +20,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace assets_sprite_draw_test {
+
 namespace {
 
 // Instances stand in as addresses; the reader looks their values up here.
@@ -270,3 +272,5 @@ TEST_F(SpriteDrawTest, FramesReadBackFromPagesGiveTheAutomaticBox) {
 }
 
 }  // namespace
+
+}  // namespace assets_sprite_draw_test

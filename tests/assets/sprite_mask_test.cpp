@@ -10,6 +10,8 @@
 #include "engine/gfx/c_bitmap32.h"
 #include "engine/gfx/texture_page_entry.h"
 
+namespace assets_sprite_mask_test {
+
 namespace {
 
 // A sprite of one frame whose mask is the picture (rows of equal length).
@@ -246,3 +248,5 @@ TEST(CollisionMaskTest, AnAutomaticBoxTrimsTheEntriesARunTimeSpriteOwns) {
 }
 
 }  // namespace
+
+}  // namespace assets_sprite_mask_test

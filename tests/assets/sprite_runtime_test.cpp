@@ -28,6 +28,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace assets_sprite_runtime_test {
+
 namespace {
 
 // Each pixel tells its column and row: red = column, green = row.
@@ -434,3 +436,5 @@ TEST_F(SpriteRuntimeTest, AUrlAnswerPostsItsEventMapAndFillsTheSprite) {
 }
 
 }  // namespace
+
+}  // namespace assets_sprite_runtime_test

@@ -15,7 +15,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
-namespace font_test {
+namespace assets_text_test {
+using namespace ::font_test;
 namespace {
 
 class TextTest : public EngineTest {
@@ -218,4 +219,4 @@ TEST_F(TextTest, DefaultFontByFormat) {
 }
 
 }  // namespace
-}  // namespace font_test
+}  // namespace assets_text_test

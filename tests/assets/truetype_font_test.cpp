@@ -33,6 +33,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/skip_outside_ci.h"
 
+namespace assets_truetype_font_test {
+
 namespace {
 
 constexpr const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -541,3 +543,5 @@ TEST_F(FontRecordTest, OnlyIssuedEntriesAreHandedOutAsTextureValues) {
 }
 
 }  // namespace
+
+}  // namespace assets_truetype_font_test

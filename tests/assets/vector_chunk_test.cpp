@@ -17,6 +17,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace assets_vector_chunk_test {
+
 namespace {
 
 struct VectorFile {
@@ -117,3 +119,5 @@ TEST_F(VectorChunkTest, ShapeDataCutShortIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace assets_vector_chunk_test

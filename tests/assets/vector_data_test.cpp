@@ -16,6 +16,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace assets_vector_data_test {
+
 namespace {
 
 using vector_test::ShapeData;
@@ -322,3 +324,5 @@ TEST_F(VectorDataTest, MutatedShapeDataNeverFaults) {
 }
 
 }  // namespace
+
+}  // namespace assets_vector_data_test

@@ -19,6 +19,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace assets_vector_draw_test {
+
 namespace {
 
 using vector_test::ShapeData;
@@ -281,3 +283,5 @@ TEST_F(VectorDrawTest, StretchedAndTiledVectorFramesAreDrawnByTheVectorRenderer)
 }
 
 }  // namespace
+
+}  // namespace assets_vector_draw_test

@@ -8,6 +8,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "tests/audio/mixer_test_support.h"
 
+namespace audio_al_interface_test {
+
 namespace {
 
 using mixer_test::Getf;
@@ -341,3 +343,5 @@ TEST(AlWithoutContext, CallsDoNothingAndContextsAreChecked) {
 }
 
 }  // namespace
+
+}  // namespace audio_al_interface_test

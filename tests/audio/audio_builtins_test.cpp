@@ -13,6 +13,8 @@
 #include "tests/audio/sound_game_fixture.h"
 #include "tests/builtin_by_name.h"
 
+namespace audio_audio_builtins_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -340,3 +342,5 @@ TEST_F(AudioBuiltins, LegacyResourcesFromTheChunksAndFromFiles) {
 }
 
 }  // namespace
+
+}  // namespace audio_audio_builtins_test

@@ -5,6 +5,8 @@
 #include "engine/audio/ogg_channel.h"
 #include "tests/audio/audio_test_support.h"
 
+namespace audio_audio_debug_test {
+
 namespace {
 
 struct Drawn {
@@ -90,3 +92,5 @@ TEST_F(AudioDebug, SyncGroupLinesPerSoundAndTheCountOtherwise) {
 }
 
 }  // namespace
+
+}  // namespace audio_audio_debug_test

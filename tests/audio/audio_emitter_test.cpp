@@ -12,6 +12,8 @@
 #include "tests/audio/audio_events.h"
 #include "tests/audio/audio_test_support.h"
 
+namespace audio_audio_emitter_test {
+
 namespace {
 
 using audio_test::AudioEngineTest;
@@ -260,3 +262,5 @@ TEST_F(Emitters, PlayAtAPointUsesItsOwnFalloffAndNoEmitter) {
 }
 
 }  // namespace
+
+}  // namespace audio_audio_emitter_test

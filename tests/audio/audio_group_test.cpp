@@ -8,6 +8,8 @@
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/gamepack/sound_writer.h"
 
+namespace audio_audio_group_test {
+
 namespace {
 
 using audio_test::SoundGameTest;
@@ -209,3 +211,5 @@ TEST_F(AudioGroups, ShutDownDuringALoadWaitsForTheThreadAndKeepsNoPointerIntoThe
 }
 
 }  // namespace
+
+}  // namespace audio_audio_group_test

@@ -9,6 +9,8 @@
 #include "tests/audio/audio_events.h"
 #include "tests/audio/audio_test_support.h"
 
+namespace audio_audio_queue_test {
+
 namespace {
 
 using audio_test::AudioEngineTest;
@@ -238,3 +240,5 @@ TEST_F(PlayQueues, RefusedQueuesAndQueueing) {
 }
 
 }  // namespace
+
+}  // namespace audio_audio_queue_test

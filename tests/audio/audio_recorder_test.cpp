@@ -5,8 +5,11 @@
 
 #include "engine/audio/audio_byte_buffers.h"
 #include "engine/audio/audio_stream.h"
+#include "engine/foundation/file_locations.h"
 #include "tests/audio/audio_events.h"
 #include "tests/audio/audio_test_support.h"
+
+namespace audio_audio_recorder_test {
 
 namespace {
 
@@ -127,6 +130,12 @@ using Streams = AudioEngineTest;
 
 TEST_F(Streams, DestroyedStreamStopsItsVoicesAndNoLongerCountsAsAnAsset) {
     audio_test::TempFile ogg("stream.ogg", audio_test::OggTone(2, 44100));
+    // The file is named by its whole path, outside any save area (an earlier
+    // test's game may have set one): only the stream functions are tested here.
+    LoadSave_SetUnrestrictedFiles(true);
+    struct Restrict {
+        ~Restrict() { LoadSave_SetUnrestrictedFiles(false); }
+    } restrict;
     log.text.clear();
     const int32_t stream = Audio_CreateStream(ogg.path.c_str());
     ASSERT_EQ(stream, 300000);
@@ -163,3 +172,5 @@ TEST_F(Streams, OnlyOggSoundsJoinASyncGroup) {
 }
 
 }  // namespace
+
+}  // namespace audio_audio_recorder_test

@@ -2,6 +2,8 @@
 // hard stops, the channel count, gains with fades, pitches and the queries.
 #include "tests/audio/audio_test_support.h"
 
+namespace audio_audio_voice_test {
+
 namespace {
 
 using audio_test::AudioEngineTest;
@@ -212,3 +214,5 @@ TEST_F(AudioVoices, TrackPositionOfASoundIsItsStartOffset) {
 }
 
 }  // namespace
+
+}  // namespace audio_audio_voice_test

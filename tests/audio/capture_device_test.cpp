@@ -6,6 +6,8 @@
 #include "tests/audio/mixer_test_support.h"
 #include "tests/engine_fixture.h"
 
+namespace audio_capture_device_test {
+
 namespace {
 
 using mixer_test::FakeOpenAl;
@@ -159,3 +161,5 @@ TEST(CaptureWithoutLibrary, OpeningGivesNull) {
 }
 
 }  // namespace
+
+}  // namespace audio_capture_device_test

@@ -4,6 +4,8 @@
 
 #include "tests/audio/mixer_test_support.h"
 
+namespace audio_mix_test {
+
 namespace {
 
 using mixer_test::Getf;
@@ -495,3 +497,5 @@ TEST_F(Mix, BuffersWithoutDataEndInsteadOfLoopingForever) {
 }
 
 }  // namespace
+
+}  // namespace audio_mix_test

@@ -6,6 +6,8 @@
 #include "engine/audio/music_stream.h"
 #include "tests/audio/audio_test_support.h"
 
+namespace audio_music_stream_test {
+
 namespace {
 
 using mixer_test::Geti;
@@ -134,3 +136,5 @@ TEST_F(MusicStream, MissingFileAndNonOggFile) {
 }
 
 }  // namespace
+
+}  // namespace audio_music_stream_test

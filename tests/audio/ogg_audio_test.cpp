@@ -6,6 +6,8 @@
 #include "engine/audio/mixer/mixer_buffer.h"
 #include "tests/audio/audio_test_support.h"
 
+namespace audio_ogg_audio_test {
+
 namespace {
 
 using audio_test::AudioEngineTest;
@@ -320,3 +322,5 @@ TEST_F(OggLayer, SoundWithoutSamplesFailsItsLoadAndEmptyStreamsNeverDivide) {
 }
 
 }  // namespace
+
+}  // namespace audio_ogg_audio_test

@@ -11,6 +11,8 @@
 #include "tests/audio/mixer_test_support.h"
 #include "tests/engine_fixture.h"
 
+namespace audio_output_device_test {
+
 namespace {
 
 using mixer_test::FakeOpenAl;
@@ -220,3 +222,5 @@ TEST_F(OutputDevice, ContextsComeAndGoWhileTheDeviceMixes) {
 }
 
 }  // namespace
+
+}  // namespace audio_output_device_test

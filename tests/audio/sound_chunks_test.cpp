@@ -6,6 +6,8 @@
 #include "tests/audio/audio_test_support.h"
 #include "tools/gamepack/game_writer.h"
 
+namespace audio_sound_chunks_test {
+
 namespace {
 
 using audio_test::AudioEngineTest;
@@ -265,3 +267,5 @@ TEST(WavReader, AcceptsPcmMonoAndStereoOf8And16BitsOnly) {
 }
 
 }  // namespace
+
+}  // namespace audio_sound_chunks_test

@@ -4,6 +4,8 @@
 #include "engine/audio/sound_hardware.h"
 #include "tests/audio/audio_test_support.h"
 
+namespace audio_sound_hardware_test {
+
 namespace {
 
 using mixer_test::Geti;
@@ -93,3 +95,5 @@ TEST_F(SoundHardwareTest, MusicNamesPassThroughAndLongNamesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace audio_sound_hardware_test

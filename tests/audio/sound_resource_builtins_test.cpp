@@ -14,6 +14,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/registered_builtins.h"
 
+namespace audio_sound_resource_builtins_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -160,3 +162,5 @@ TEST_F(SoundResourceBuiltins, UnderTheAudioEngineTheQueriesAnswerForItsAssets) {
 }
 
 }  // namespace
+
+}  // namespace audio_sound_resource_builtins_test

@@ -9,6 +9,8 @@
 #include "tests/audio/audio_test_support.h"
 #include "tests/runner/step_fixture.h"
 
+namespace audio_sound_system_test {
+
 namespace {
 
 using mixer_test::g_FakeNow;
@@ -126,3 +128,5 @@ TEST_F(SoundSystem, MasterVolumeLivesFromTheStartToTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace audio_sound_system_test

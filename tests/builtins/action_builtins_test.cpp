@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/circle_table.h"
 #include "engine/foundation/random.h"
+#include "engine/gfx/vertex_batch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_commands.h"
 #include "engine/runner/builtin_variable_table.h"
@@ -22,6 +24,9 @@
 #include "tests/builtin_call_support.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
+#include "tests/gfx_support/recording_device.h"
+
+namespace builtins_action_builtins_test {
 
 namespace {
 
@@ -382,10 +387,6 @@ TEST_F(ActionTest, ReplacingNeedsTheResource) {
 
 }  // namespace
 
-#include "engine/draw/circle_table.h"
-#include "engine/gfx/vertex_batch.h"
-#include "tests/gfx_support/recording_device.h"
-
 namespace {
 
 // The bounds of the coloured vertices pending in the batch.
@@ -439,3 +440,5 @@ TEST_F(ActionTest, DrawingActionsOffsetBothCornersWhenRelative) {
 }
 
 }  // namespace
+
+}  // namespace builtins_action_builtins_test

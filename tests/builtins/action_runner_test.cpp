@@ -17,6 +17,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/runner/step_fixture.h"
 
+namespace builtins_action_runner_test {
+
 using namespace step_test;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(ActionSleepTest, RedrawDrawsTheRoomAndShowsTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace builtins_action_runner_test

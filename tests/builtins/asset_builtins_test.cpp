@@ -11,6 +11,8 @@
 #include "tests/registered_builtins.h"
 #include "tests/runner/step_fixture.h"
 
+namespace builtins_asset_builtins_test {
+
 using namespace step_test;
 using test_support::CallBuiltin;
 using test_support::Str;
@@ -111,3 +113,5 @@ TEST_F(AssetBuiltinsTest, AConstantsTextIsShared) {
 }
 
 }  // namespace
+
+}  // namespace builtins_asset_builtins_test

@@ -17,6 +17,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace builtins_display_builtins_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -191,3 +193,5 @@ TEST_F(DisplayBuiltinsTest, DrawEventFlagAndSleepMarginAreTheRunnersOwn) {
 }
 
 }  // namespace
+
+}  // namespace builtins_display_builtins_test

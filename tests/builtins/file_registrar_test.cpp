@@ -9,6 +9,8 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/registered_builtins.h"
 
+namespace builtins_file_registrar_test {
+
 namespace {
 
 using test_support::AddedBy;
@@ -37,3 +39,5 @@ TEST(FileRegistrarTest, TheHttpBuiltinsComeBetweenTheIniAndJsonFamilies) {
 }
 
 }  // namespace
+
+}  // namespace builtins_file_registrar_test

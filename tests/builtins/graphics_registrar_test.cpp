@@ -12,6 +12,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/registered_builtins.h"
 
+namespace builtins_graphics_registrar_test {
+
 namespace {
 
 // The names a registrar call added to the registry.
@@ -216,3 +218,5 @@ TEST_F(RegistrarTest, EveryColourNameIsAlsoRegisteredAsColorWithTheSameFunction)
 }
 
 }  // namespace
+
+}  // namespace builtins_graphics_registrar_test

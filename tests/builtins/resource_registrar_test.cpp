@@ -14,6 +14,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/registered_builtins.h"
 
+namespace builtins_resource_registrar_test {
+
 namespace {
 
 struct Expected {
@@ -92,3 +94,5 @@ TEST_F(ResourceRegistrarTest, EveryNameIsRegisteredOnceInTheWholeRegistry) {
 }
 
 }  // namespace
+
+}  // namespace builtins_resource_registrar_test

@@ -15,6 +15,8 @@
 #include "engine/net/async_request.h"
 #include "tests/data/buffer_test_support.h"
 
+namespace data_buffer_builtins_test {
+
 namespace {
 
 class BufferBuiltinsTest : public BufferFileTest {
@@ -477,3 +479,5 @@ TEST_F(BufferAsyncTest, GroupLoadsMayNotMixTheBundleAndTheSaveArea) {
 }
 
 }  // namespace
+
+}  // namespace data_buffer_builtins_test

@@ -13,6 +13,8 @@
 #include "engine/data/half_float.h"
 #include "engine/foundation/memory_manager.h"
 
+namespace data_byte_buffer_test {
+
 namespace {
 
 ScriptValue R(double d) { return ScriptValue::Real(d); }
@@ -415,3 +417,5 @@ TEST(ByteBufferTest, ValueRecordsRoundTripThroughTheEngineInterface) {
 }
 
 }  // namespace
+
+}  // namespace data_byte_buffer_test

@@ -4,6 +4,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "tests/data/file_test_support.h"
 
+namespace data_csv_reader_test {
+
 namespace {
 
 class Csv : public FileTest {
@@ -102,3 +104,5 @@ TEST_F(Csv, SplitAndParseRefuseWhatIsMissing) {
 }
 
 }  // namespace
+
+}  // namespace data_csv_reader_test

@@ -4,6 +4,8 @@
 #include "engine/data/ds_grid.h"
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_grid_test {
+
 namespace {
 
 class DsGridTest : public DsTest {
@@ -297,3 +299,5 @@ TEST_F(DsGridTest, StringFormRoundTripsAndRefusesOtherText) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_grid_test

@@ -5,6 +5,8 @@
 #include "engine/data/ds_map.h"
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_handle_table_test {
+
 namespace {
 
 class DsHandleTableTest : public DsTest {};
@@ -229,3 +231,5 @@ TEST_F(DsHandleTableTest, ConcurrentCreatesNeverShareASlot) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_handle_table_test

@@ -3,6 +3,8 @@
 #include "engine/data/ds_list.h"
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_list_test {
+
 namespace {
 
 class DsListTest : public DsTest {
@@ -340,3 +342,5 @@ TEST_F(DsListTest, ReadClearsNestedContainersAndIgnoresOtherKinds) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_list_test

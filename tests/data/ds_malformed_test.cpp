@@ -3,6 +3,8 @@
 
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_malformed_test {
+
 namespace {
 
 class DsMalformedTest : public DsTest {};
@@ -128,3 +130,5 @@ TEST_F(DsMalformedTest, RandomTextNeverBreaksAReader) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_malformed_test

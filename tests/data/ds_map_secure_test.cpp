@@ -6,6 +6,8 @@
 #include "engine/platform/os_platform.h"
 #include "tests/data/file_test_support.h"
 
+namespace data_ds_map_secure_test {
+
 namespace {
 
 std::string g_MachineId = "machine-a";
@@ -146,3 +148,5 @@ TEST_F(SecureMap, BufferFormsRoundTripAndAFullFixedBufferAnswersMinusTwo) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_map_secure_test

@@ -3,6 +3,8 @@
 #include "engine/data/ds_map.h"
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_map_test {
+
 namespace {
 
 class DsMapTest : public DsTest {
@@ -336,3 +338,5 @@ TEST_F(DsMapEntriesTest, LockedAddersRunAlongsideScripts) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_map_test

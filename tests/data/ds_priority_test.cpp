@@ -1,5 +1,7 @@
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_priority_test {
+
 namespace {
 
 class DsPriorityTest : public DsTest {};
@@ -74,3 +76,5 @@ TEST_F(DsPriorityTest, CopyAndStringForm) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_priority_test

@@ -7,6 +7,8 @@
 #include "engine/data/ds_map.h"
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_services_test {
+
 namespace {
 
 class DsServices : public DsTest {
@@ -162,3 +164,5 @@ TEST_F(DsServices, CreationAndCheckedAddsRaceWithDestruction) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_services_test

@@ -1,6 +1,8 @@
 #include "engine/data/ds_queue.h"
 #include "tests/data/ds_test_support.h"
 
+namespace data_ds_stack_queue_test {
+
 namespace {
 
 class DsStackQueueTest : public DsTest {};
@@ -118,3 +120,5 @@ TEST_F(DsStackQueueTest, InconsistentQueueHeadersAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace data_ds_stack_queue_test

@@ -8,6 +8,8 @@
 #include "tests/data/buffer_test_support.h"
 #include "tests/engine_fixture.h"
 
+namespace data_file_handles_test {
+
 namespace {
 
 class FileHandlesTest : public BufferFileTest {};
@@ -310,3 +312,5 @@ TEST_F(FileWhitelistTest, PrefixEntriesAllowWholeFoldersAndExactEntriesOnePath) 
 }
 
 }  // namespace
+
+}  // namespace data_file_handles_test

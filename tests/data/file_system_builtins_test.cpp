@@ -3,6 +3,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "tests/data/file_test_support.h"
 
+namespace data_file_system_builtins_test {
+
 namespace {
 
 class FileSystem : public FileTest {
@@ -184,3 +186,5 @@ TEST_F(FileSystem, ParametersAndEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace data_file_system_builtins_test

@@ -3,6 +3,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "tests/data/file_test_support.h"
 
+namespace data_ini_builtins_test {
+
 namespace {
 
 class IniBuiltins : public FileTest {};
@@ -151,3 +153,5 @@ TEST_F(IniBuiltins, DirectEntries) {
 }
 
 }  // namespace
+
+}  // namespace data_ini_builtins_test

@@ -16,6 +16,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "tests/engine_fixture.h"
 
+namespace data_ini_file_test {
+
 namespace {
 
 std::string Serialised(IniFile& ini) {
@@ -357,3 +359,5 @@ TEST_F(IniFileFiles, NamesMapToTheSaveAreaInLowerCase) {
 }
 
 }  // namespace
+
+}  // namespace data_ini_file_test

@@ -10,6 +10,8 @@
 #include "engine/script/ref_array.h"
 #include "tests/data/file_test_support.h"
 
+namespace data_json_conversion_test {
+
 namespace {
 
 class Json : public FileTest {
@@ -270,3 +272,5 @@ TEST_F(Json, DeepNestingIsRefusedNotOverflowed) {
 }
 
 }  // namespace
+
+}  // namespace data_json_conversion_test

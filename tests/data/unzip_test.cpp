@@ -6,6 +6,8 @@
 
 #include "tests/data/file_test_support.h"
 
+namespace data_unzip_test {
+
 namespace {
 
 class Unzip : public FileTest {
@@ -129,3 +131,5 @@ TEST_F(Unzip, OverlongNamesAreRefusedNotCut) {
 }
 
 }  // namespace
+
+}  // namespace data_unzip_test

@@ -4,6 +4,8 @@
 #include "engine/data/value_stream.h"
 #include "tests/data/ds_test_support.h"
 
+namespace data_value_stream_test {
+
 namespace {
 
 std::string HexI32(int32_t v) {
@@ -211,3 +213,5 @@ TEST_F(ValueStreamTest, ArrayThatHoldsItselfIsWrittenOnce) {
 }
 
 }  // namespace
+
+}  // namespace data_value_stream_test

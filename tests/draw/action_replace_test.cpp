@@ -14,6 +14,8 @@
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/draw/save_area.h"
 
+namespace draw_action_replace_test {
+
 namespace {
 
 using namespace drawtest;
@@ -62,3 +64,5 @@ TEST_F(ActionReplaceTest, ReplacingKeepsTheResourcesOwnSettings) {
 }
 
 }  // namespace
+
+}  // namespace draw_action_replace_test

@@ -14,6 +14,8 @@
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/draw/save_area.h"
 
+namespace draw_background_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -200,3 +202,5 @@ TEST_F(BackgroundBuiltinTest, AGameFileBackgroundSavesOnlyOnceDuplicated) {
 }
 
 }  // namespace
+
+}  // namespace draw_background_builtins_test

@@ -26,6 +26,8 @@
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/texture_packer.h"
 
+namespace draw_draw_pixel_test {
+
 namespace {
 
 constexpr int kWidth = 64;
@@ -126,3 +128,5 @@ TEST_F(DrawPixelTest, ASpriteAndAFilledRectangleReadBack) {
 }
 
 }  // namespace
+
+}  // namespace draw_draw_pixel_test

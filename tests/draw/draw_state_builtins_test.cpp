@@ -6,7 +6,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
 
-namespace draw_test {
+namespace draw_draw_state_builtins_test {
+using namespace ::draw_test;
 namespace {
 
 using test_support::CallBuiltin;
@@ -91,4 +92,4 @@ TEST_F(DrawStateTest, ClearsKeepTheirAlpha) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_draw_state_builtins_test

@@ -22,6 +22,8 @@
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/game_chunk.h"
 
+namespace draw_font_resource_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -235,3 +237,5 @@ TEST_F(FontResourceTest, TextureValuesAndUVsOfEveryKindOfFont) {
 }
 
 }  // namespace
+
+}  // namespace draw_font_resource_builtins_test

@@ -10,6 +10,8 @@
 #include "engine/gfx/render_state_cache.h"
 #include "tests/draw/recording_builtin_fixture.h"
 
+namespace draw_gpu_state_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -368,3 +370,5 @@ TEST_F(GpuStateTest, MapKeysChooseStatesByNameAndStageSuffix) {
 }
 
 }  // namespace
+
+}  // namespace draw_gpu_state_builtins_test

@@ -21,6 +21,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_matrix_3d_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -413,3 +415,5 @@ TEST_F(Matrix3DTest, RegistrarGivesEachFormatItsOwnFamily) {
 }
 
 }  // namespace
+
+}  // namespace draw_matrix_3d_test

@@ -5,7 +5,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
 
-namespace draw_test {
+namespace draw_motion_grid_draw_test {
+using namespace ::draw_test;
 namespace {
 
 using V = ScriptValue;
@@ -52,4 +53,4 @@ TEST_F(MotionGridDrawTest, CellsInTheirColoursAndPlaces) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_motion_grid_draw_test

@@ -13,7 +13,8 @@
 #include "tests/builtin_call_support.h"
 #include "tests/draw/draw_fixture.h"
 
-namespace draw_test {
+namespace draw_primitive_2d_test {
+using namespace ::draw_test;
 namespace {
 
 using test_support::CallBuiltin;
@@ -333,4 +334,4 @@ TEST_F(DrawPathTest, TheBuiltinReportsAMissingPathAndDrawsNothing) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_primitive_2d_test

@@ -21,6 +21,8 @@
 #include "engine/gfx/vertex_batch.h"
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_primitive_3d_test {
+
 namespace {
 
 struct Piece {
@@ -404,3 +406,5 @@ TEST_F(Primitive3DTest, AModelWithAnEmptyPrimitiveRecordsNothingAndDrawsNothing)
 }
 
 }  // namespace
+
+}  // namespace draw_primitive_3d_test

@@ -13,6 +13,8 @@
 #include "engine/gfx/vertex_batch.h"
 #include "tests/draw/recording_builtin_fixture.h"
 
+namespace draw_primitive_builder_test {
+
 namespace {
 
 using namespace drawtest;
@@ -243,3 +245,5 @@ TEST_F(PrimitiveBuilderTest, AnEntryWhosePageWentDrawsUntexturedWithoutDividingB
 }
 
 }  // namespace
+
+}  // namespace draw_primitive_builder_test

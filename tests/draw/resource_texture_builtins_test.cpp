@@ -13,6 +13,8 @@
 #include "engine/instance/instance.h"
 #include "tests/draw/recording_builtin_fixture.h"
 
+namespace draw_resource_texture_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -212,3 +214,5 @@ TEST_F(ResourceTextureTest, FontsGiveTheirEntryOrTheirPageAndFourUVs) {
 }
 
 }  // namespace
+
+}  // namespace draw_resource_texture_builtins_test

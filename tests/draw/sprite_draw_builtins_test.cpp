@@ -17,7 +17,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
 
-namespace draw_test {
+namespace draw_sprite_draw_builtins_test {
+using namespace ::draw_test;
 namespace {
 
 using V = ScriptValue;
@@ -171,4 +172,4 @@ TEST_F(SpriteBuiltinsTest, DirectEntriesTruncateAndEndTheGameOnAMissingSprite) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_sprite_draw_builtins_test

@@ -30,6 +30,8 @@
 #include "tests/draw/save_area.h"
 #include "tests/registered_builtins.h"
 
+namespace draw_sprite_resource_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -678,3 +680,5 @@ TEST_F(SpriteResourceTest, GetPixelReadsTheWindowPixelUnderARoomPointOfTheViewBe
 }
 
 }  // namespace
+
+}  // namespace draw_sprite_resource_builtins_test

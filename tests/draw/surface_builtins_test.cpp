@@ -10,6 +10,8 @@
 #include "engine/net/debug_output.h"
 #include "tests/draw/recording_builtin_fixture.h"
 
+namespace draw_surface_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -243,3 +245,5 @@ TEST_F(SurfaceBuiltinTest, DebuggerTraceLinesOnlyForGamesOfTheSecondFormat) {
 }
 
 }  // namespace
+
+}  // namespace draw_surface_builtins_test

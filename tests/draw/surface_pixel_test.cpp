@@ -28,6 +28,8 @@
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
+namespace draw_surface_pixel_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -200,3 +202,5 @@ TEST_F(SurfacePixelTest, ABackgroundLoadedFromAPngInTheSaveAreaDraws) {
 }
 
 }  // namespace
+
+}  // namespace draw_surface_pixel_test

@@ -15,7 +15,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
 
-namespace draw_test {
+namespace draw_text_builtins_test {
+using namespace ::draw_test;
 namespace {
 
 using V = ScriptValue;
@@ -165,4 +166,4 @@ TEST_F(TextBuiltinsTest, DirectEntriesMatchTheBuiltins) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_text_builtins_test

@@ -32,6 +32,8 @@
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
+namespace draw_text_pixel_test {
+
 namespace {
 
 constexpr int kWidth = 96;
@@ -115,3 +117,5 @@ TEST_F(TextPixelTest, GlyphPixelsLieInTheirCellsOnly) {
 }
 
 }  // namespace
+
+}  // namespace draw_text_pixel_test

@@ -12,6 +12,8 @@
 #include "engine/gfx/texture_uvs.h"
 #include "tests/draw/recording_builtin_fixture.h"
 
+namespace draw_texture_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -175,3 +177,5 @@ TEST_F(TextureBuiltinTest, TextureBlendingFlushesTheBatch) {
 }
 
 }  // namespace
+
+}  // namespace draw_texture_builtins_test

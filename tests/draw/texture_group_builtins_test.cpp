@@ -18,6 +18,8 @@
 #include "tests/registered_builtins.h"
 #include "tools/gamepack/texture_writers.h"
 
+namespace draw_texture_group_builtins_test {
+
 namespace {
 
 using namespace drawtest;
@@ -162,3 +164,5 @@ TEST_F(TextureGroupBuiltinTest, DebugMessagesNameTheGroupOfAPage) {
 }
 
 }  // namespace
+
+}  // namespace draw_texture_group_builtins_test

@@ -30,6 +30,8 @@
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
+namespace draw_truetype_pixel_test {
+
 namespace {
 
 constexpr int kWidth = 128;
@@ -120,3 +122,5 @@ TEST_F(TrueTypePixelTest, CachedGlyphsAreDrawnInTheirBoxes) {
 }
 
 }  // namespace
+
+}  // namespace draw_truetype_pixel_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace foundation_base64_test {
+
 namespace {
 
 std::string Encode(const std::string& bytes) {
@@ -110,3 +112,5 @@ TEST(Base64, DecodedLengthFromTheLastGroup) {
 }
 
 }  // namespace
+
+}  // namespace foundation_base64_test

@@ -11,6 +11,8 @@
 #include "engine/foundation/value_helpers.h"
 #include "tests/area_fixture.h"
 
+namespace foundation_colour_test {
+
 namespace {
 
 TEST(Colour, Packing) {
@@ -237,3 +239,5 @@ TEST(DsPrecision, StoresTheMagnitude) {
 }
 
 }  // namespace
+
+}  // namespace foundation_colour_test

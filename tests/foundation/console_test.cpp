@@ -8,6 +8,8 @@
 
 #include "engine/foundation/show_message.h"
 
+namespace foundation_console_test {
+
 namespace {
 
 using test_support::CapturedStdout;
@@ -46,3 +48,5 @@ TEST(ConsoleTest, ShowMessageFallsBackToTheConsole) {
 }
 
 }  // namespace
+
+}  // namespace foundation_console_test

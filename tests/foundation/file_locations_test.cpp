@@ -12,6 +12,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "tests/foundation/temp_home_fixture.h"
 
+namespace foundation_file_locations_test {
+
 namespace {
 
 std::string Take(char* text) {
@@ -267,3 +269,5 @@ TEST(PathTest, Splitting) {
 }
 
 }  // namespace
+
+}  // namespace foundation_file_locations_test

@@ -6,6 +6,8 @@
 #include "engine/foundation/crc32.h"
 #include "engine/foundation/murmur_hash3.h"
 
+namespace foundation_hash_test {
+
 namespace {
 
 TEST(Crc32, ResultsAreTheComplementOfThePublishedChecksum) {
@@ -103,3 +105,5 @@ TEST(StringEqual, ComparesTexts) {
 }
 
 }  // namespace
+
+}  // namespace foundation_hash_test

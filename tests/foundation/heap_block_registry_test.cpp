@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace foundation_heap_block_registry_test {
+
 namespace {
 
 const void* Address(uintptr_t i) { return reinterpret_cast<const void*>(0x10000 + i * 16); }
@@ -49,3 +51,5 @@ TEST(HeapBlockRegistryTest, MembersStayFindableThroughGrowthAndRemoval) {
 }
 
 }  // namespace
+
+}  // namespace foundation_heap_block_registry_test

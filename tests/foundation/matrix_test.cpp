@@ -4,6 +4,8 @@
 
 #include "engine/foundation/matrix4.h"
 
+namespace foundation_matrix_test {
+
 namespace {
 
 Matrix4 Identity() {
@@ -187,3 +189,5 @@ TEST(Matrix, Projections) {
 }
 
 }  // namespace
+
+}  // namespace foundation_matrix_test

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace foundation_md5_test {
+
 namespace {
 
 std::string Md5Hex(const std::string& bytes) {
@@ -92,3 +94,5 @@ TEST(Md5, InitStartsAFreshMessage) {
 }
 
 }  // namespace
+
+}  // namespace foundation_md5_test

@@ -20,6 +20,8 @@
 
 // Under the sanitizers an impossible request must fail like it does without
 // them (a null answer) rather than stop the process.
+namespace foundation_memory_manager_test {
+
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
@@ -638,3 +640,5 @@ TEST(CBucketDeathTest, AStrayFreeElementStopsTheProcess) {
 }
 
 }  // namespace
+
+}  // namespace foundation_memory_manager_test

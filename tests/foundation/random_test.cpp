@@ -7,6 +7,8 @@
 #include "engine/foundation/random.h"
 #include "tests/area_fixture.h"
 
+namespace foundation_random_test {
+
 namespace {
 
 std::vector<uint32_t> Draws(int n) {
@@ -95,3 +97,5 @@ TEST_F(RandomTest, IntOfZeroAnswersZeroWithoutDrawing) {
 }
 
 }  // namespace
+
+}  // namespace foundation_random_test

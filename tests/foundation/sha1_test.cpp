@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace foundation_sha1_test {
+
 namespace {
 
 std::string Hex(const CSHA1& sha) {
@@ -81,3 +83,5 @@ TEST(Sha1, MessageLongerThanTwoToTheSixtyFourBitsCorrupts) {
 }
 
 }  // namespace
+
+}  // namespace foundation_sha1_test

@@ -9,6 +9,8 @@
 
 #include "engine/foundation/memory_manager.h"
 
+namespace foundation_slot_pool_test {
+
 namespace {
 
 uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
@@ -114,3 +116,5 @@ TEST(SlotPoolTest, ThreadsTakeAndGiveWithoutSharingASlot) {
 }
 
 }  // namespace
+
+}  // namespace foundation_slot_pool_test

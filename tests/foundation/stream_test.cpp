@@ -17,6 +17,8 @@
 #include "engine/foundation/stream.h"
 #include "tests/foundation/temp_home_fixture.h"
 
+namespace foundation_stream_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -682,3 +684,5 @@ TEST(Stream, InitFreeDataAndRecords) {
 }
 
 }  // namespace
+
+}  // namespace foundation_stream_test

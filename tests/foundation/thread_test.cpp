@@ -14,6 +14,8 @@
 #include "engine/foundation/timing.h"
 #include "tests/foundation/temp_home_fixture.h"
 
+namespace foundation_thread_test {
+
 namespace {
 
 std::string TakeText(char* text) {
@@ -218,3 +220,5 @@ TEST_F(TempNameTest, NamesAreNewInTheSaveAreaAndTheBundle) {
 }
 
 }  // namespace
+
+}  // namespace foundation_thread_test

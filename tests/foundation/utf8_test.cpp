@@ -6,6 +6,8 @@
 
 #include "engine/foundation/utf8.h"
 
+namespace foundation_utf8_test {
+
 namespace {
 
 TEST(Utf8, DecodeByFirstByteRule) {
@@ -162,3 +164,5 @@ TEST(Utf8, FindLastOf) {
 }
 
 }  // namespace
+
+}  // namespace foundation_utf8_test

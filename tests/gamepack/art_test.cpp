@@ -9,6 +9,8 @@
 #include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/sources/json_source.h"
 
+namespace gamepack_art_test {
+
 using namespace gamepack;
 using namespace gamepack::src;
 
@@ -184,3 +186,5 @@ TEST(Art, PngFramesComeFromAStripOrOneFilePerFrame) {
         }
     }
 }
+
+}  // namespace gamepack_art_test

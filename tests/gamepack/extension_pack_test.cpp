@@ -11,6 +11,8 @@
 #include "engine/services/extension.h"
 #include "tests/gamepack/pack_fixture.h"
 
+namespace gamepack_extension_pack_test {
+
 using gamepack_test::SourceDir;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(ExtensionPack, MistakesNameTheirKey) {
 }
 
 }  // namespace
+
+}  // namespace gamepack_extension_pack_test

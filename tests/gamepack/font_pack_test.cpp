@@ -16,6 +16,8 @@
 #include "tools/gamepack/font_writer.h"
 #include "tools/gamepack/game_writer.h"
 
+namespace gamepack_font_pack_test {
+
 using namespace gamepack;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(FontPackTest, UnreadableFaceIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace gamepack_font_pack_test

@@ -7,6 +7,8 @@
 #include "tools/gamepack/form_writer.h"
 #include "tools/gamepack/game_writer.h"
 
+namespace gamepack_form_writer_test {
+
 using namespace gamepack;
 
 namespace {
@@ -225,3 +227,5 @@ TEST(GameWriter, WritesChunksInAnOrderEveryReaderAccepts) {
     EXPECT_EQ(ids.front(), "GEN8");
     EXPECT_EQ(ids.back(), "STRG");
 }
+
+}  // namespace gamepack_form_writer_test

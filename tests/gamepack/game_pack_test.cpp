@@ -15,6 +15,8 @@
 #include "game/game_descriptor.h"
 #include "tools/gamepack/sources/pack.h"
 
+namespace gamepack_game_pack_test {
+
 using namespace gamepack;
 
 namespace {
@@ -91,3 +93,5 @@ TEST(GamePack, AMissingFolderIsReported) {
         src::PackSources(SourceDir() + "/no_such_dir", src::GameIdentityLists(), src::GameRules(), &packed, &error));
     EXPECT_EQ(error, SourceDir() + "/no_such_dir: (file): not a folder");
 }
+
+}  // namespace gamepack_game_pack_test

@@ -31,6 +31,8 @@ namespace gamepack_test {
 
 }  // namespace gamepack_test
 
+namespace gamepack_identity_lists_test {
+
 using namespace gamepack::src;
 using gamepack_test::TestLists;
 
@@ -175,3 +177,5 @@ TEST(IdentityLists, GamepackReadsTheGamesCodeListsAsTheGameLibraryDoes) {
             << r.room << " " << r.number;
     }
 }
+
+}  // namespace gamepack_identity_lists_test

@@ -13,6 +13,8 @@
 #include "tools/gamepack/form_writer.h"
 #include "tools/gamepack/path_writer.h"
 
+namespace gamepack_path_pack_test {
+
 using namespace gamepack;
 using gamepack_test::SourceDir;
 
@@ -134,3 +136,5 @@ TEST(PathChunk, TheEngineReadsThePackedPathsBack) {
     PathResource_FreeAll();
     GameFile_SetImage(nullptr, 0);
 }
+
+}  // namespace gamepack_path_pack_test

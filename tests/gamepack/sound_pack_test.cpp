@@ -10,6 +10,8 @@
 #include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/sources/synth.h"
 
+namespace gamepack_sound_pack_test {
+
 using namespace gamepack::src;
 using gamepack_test::SourceDir;
 
@@ -123,3 +125,5 @@ TEST(Synth, PackingTwiceGivesTheSameSoundBytes) {
     const uint8_t* entry = group.data() + U32(group.data() + 20);
     EXPECT_EQ(U32(entry + 4 + 40), static_cast<uint32_t>(6 * std::lround(0.1 * kSampleRate) * 2));
 }
+
+}  // namespace gamepack_sound_pack_test

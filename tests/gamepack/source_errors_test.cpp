@@ -6,6 +6,8 @@
 
 #include "tests/gamepack/pack_fixture.h"
 
+namespace gamepack_source_errors_test {
+
 using namespace gamepack::src;
 using gamepack_test::SourceDir;
 using gamepack_test::TestLists;
@@ -244,3 +246,5 @@ TEST(SourceErrors, FixedIndicesAreCheckedBeforeAnySource) {
               "tests/gamepack/identity/sprites.def: rule \"fixed indices\": SPRITE(5, spr_anim) stands at position 1; "
               "the list must be dense and ascending from 0");
 }
+
+}  // namespace gamepack_source_errors_test

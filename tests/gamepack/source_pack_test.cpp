@@ -11,6 +11,8 @@
 
 #include "tests/gamepack/pack_fixture.h"
 
+namespace gamepack_source_pack_test {
+
 using namespace gamepack;
 using namespace gamepack::src;
 using gamepack_test::SourceDir;
@@ -259,3 +261,5 @@ TEST(SourcePack, AssetSpritesTilesAndViewsByName) {
     EXPECT_FALSE(src.Pack(&bad, &error));
     EXPECT_EQ(error, "rooms/Beta.json: layers[0].rows[1]: expected 2 cells like the first row, found 1");
 }
+
+}  // namespace gamepack_source_pack_test

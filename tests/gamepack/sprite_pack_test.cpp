@@ -17,6 +17,8 @@
 #include "tools/gamepack/game_writer.h"
 #include "tools/gamepack/texture_packer.h"
 
+namespace gamepack_sprite_pack_test {
+
 using namespace gamepack;
 
 namespace {
@@ -245,3 +247,5 @@ TEST(TexturePacker, ImagesNeverOverlapAndStayOnTheirPage) {
 }
 
 }  // namespace
+
+}  // namespace gamepack_sprite_pack_test

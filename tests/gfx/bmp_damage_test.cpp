@@ -15,6 +15,8 @@
 #include "engine/gfx/c_bitmap32.h"
 #include "engine/gfx/t_bitmap.h"
 
+namespace gfx_bmp_damage_test {
+
 namespace {
 
 int Iterations() {
@@ -173,3 +175,5 @@ TEST(BmpDamage, MutatedHeadersAndRowsLoadOrAreRefusedCleanly) {
 }
 
 }  // namespace
+
+}  // namespace gfx_bmp_damage_test

@@ -10,6 +10,8 @@
 #include "engine/gfx/bitmap_loader.h"
 #include "engine/gfx/t_bitmap.h"
 
+namespace gfx_c_bitmap32_test {
+
 namespace {
 
 std::vector<uint32_t> Pixels(const CBitmap32& b) {
@@ -208,3 +210,5 @@ TEST(TBitmapBuild, LockAssignAndRoundedStrides) {
 }
 
 }  // namespace
+
+}  // namespace gfx_c_bitmap32_test

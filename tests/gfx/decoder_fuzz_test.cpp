@@ -17,6 +17,8 @@
 #include "tests/capture_console.h"
 #include "tests/gfx/image_fixtures.h"
 
+namespace gfx_decoder_fuzz_test {
+
 namespace {
 
 int Iterations() {
@@ -135,3 +137,5 @@ TEST(DecoderFuzz, Bmp) {
 }
 
 }  // namespace
+
+}  // namespace gfx_decoder_fuzz_test

@@ -33,6 +33,8 @@
 #include "tests/capture_console.h"
 #include "tests/platform/xvfb_server.h"
 
+namespace gfx_device_pixel_test {
+
 namespace {
 
 constexpr int kWidth = 64;
@@ -389,3 +391,5 @@ TEST_F(DevicePixelTest, VertexBuffersDrawFrozenAndFromMemory) {
     VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
 }
+
+}  // namespace gfx_device_pixel_test

@@ -12,6 +12,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_display_test {
+
 namespace {
 
 // A window on a 800 x 600 monitor whose answers the test sets.
@@ -138,3 +140,5 @@ TEST_F(DisplayTest, WithoutAWindowThePointerIsAtTheOriginAndStaysThere) {
 }
 
 }  // namespace
+
+}  // namespace gfx_display_test

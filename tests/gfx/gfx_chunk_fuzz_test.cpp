@@ -24,6 +24,8 @@
 #include "tools/gamepack/shader_writer.h"
 #include "tools/gamepack/texture_writers.h"
 
+namespace gfx_gfx_chunk_fuzz_test {
+
 namespace {
 
 int Iterations() {
@@ -126,3 +128,5 @@ TEST(GfxChunkFuzz, MutatedTextureAndShaderChunksStayInsideTheFile) {
 }
 
 }  // namespace
+
+}  // namespace gfx_gfx_chunk_fuzz_test

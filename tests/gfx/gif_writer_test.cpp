@@ -23,6 +23,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_gif_writer_test {
+
 namespace {
 
 using V = std::vector<ScriptValue>;
@@ -295,3 +297,5 @@ TEST(NeuQuantTest, EveryPictureSizeStaysInsideThePixels) {
 }
 
 }  // namespace
+
+}  // namespace gfx_gif_writer_test

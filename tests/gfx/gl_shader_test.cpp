@@ -17,6 +17,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_gl_shader_test {
+
 namespace {
 
 const char* const kVertex =
@@ -367,3 +369,5 @@ TEST_F(GLShaderTest, TheDefaultFamiliesAssembleTheirVariants) {
 }
 
 }  // namespace
+
+}  // namespace gfx_gl_shader_test

@@ -12,6 +12,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_gl_state_test {
+
 namespace {
 
 class GLStateTest : public EngineTest {
@@ -176,3 +178,5 @@ TEST_F(GLStateTest, NothingReachesGLBeforeTheDeviceStarts) {
 }
 
 }  // namespace
+
+}  // namespace gfx_gl_state_test

@@ -18,6 +18,8 @@
 #include "tests/gfx/image_fixtures.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_gl_texture_test {
+
 namespace {
 
 // A "RAW " image: header then the texel bytes given.
@@ -276,3 +278,5 @@ TEST_F(GLTextureTest, WritePixelsClipsAndKeepsTheSourceRowLength) {
 }
 
 }  // namespace
+
+}  // namespace gfx_gl_texture_test

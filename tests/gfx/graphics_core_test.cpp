@@ -13,6 +13,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_graphics_core_test {
+
 namespace {
 
 class GraphicsCoreTest : public EngineTest {
@@ -207,3 +209,5 @@ TEST_F(GraphicsCoreTest, GrabScreenClipsToTheVisibleArea) {
 }
 
 }  // namespace
+
+}  // namespace gfx_graphics_core_test

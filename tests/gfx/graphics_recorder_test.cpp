@@ -10,6 +10,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_graphics_recorder_test {
+
 namespace {
 
 // Vertex i carries x = i so recorded orders read as index lists.
@@ -133,3 +135,5 @@ TEST_F(GraphicsRecorderDrawTest, DrawingTranslatesAndRestoresTheWorld) {
 }
 
 }  // namespace
+
+}  // namespace gfx_graphics_recorder_test

@@ -18,6 +18,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx/image_fixtures.h"
 
+namespace gfx_image_codecs_test {
+
 namespace {
 
 using image_fixtures::Gif;
@@ -260,3 +262,5 @@ TEST(PngWrite, RoundTripsThroughTheDecoderAndTheSaveArea) {
 }
 
 }  // namespace
+
+}  // namespace gfx_image_codecs_test

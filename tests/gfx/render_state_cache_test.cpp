@@ -10,6 +10,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_render_state_cache_test {
+
 namespace {
 
 class RenderStateCacheTest : public EngineTest {
@@ -162,3 +164,5 @@ TEST_F(RenderStateCacheTest, DebuggerRecordHoldsStatesOneToThirtyFive) {
 }
 
 }  // namespace
+
+}  // namespace gfx_render_state_cache_test

@@ -6,6 +6,8 @@
 
 #include "engine/script/ref_array.h"
 
+namespace gfx_result_array_test {
+
 namespace {
 
 TEST(ResultArray, RealsAndTextsFillOneRowOwnedByTheResult) {
@@ -39,3 +41,5 @@ TEST(ResultArray, RealsAndTextsFillOneRowOwnedByTheResult) {
 }
 
 }  // namespace
+
+}  // namespace gfx_result_array_test

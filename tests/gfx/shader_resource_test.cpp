@@ -21,6 +21,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tools/gamepack/shader_writer.h"
 
+namespace gfx_shader_resource_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -284,3 +286,5 @@ TEST(ShaderChunkLayout, ExtendedEntriesReadTheirWordsInPlace) {
 }
 
 }  // namespace
+
+}  // namespace gfx_shader_resource_test

@@ -20,6 +20,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_surface_test {
+
 namespace {
 
 std::vector<std::string> g_Errors;
@@ -275,3 +277,5 @@ TEST_F(SurfaceTest, TheApplicationSurfaceAnswersItsKeptSize) {
 }
 
 }  // namespace
+
+}  // namespace gfx_surface_test

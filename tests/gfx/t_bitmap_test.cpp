@@ -11,6 +11,8 @@
 
 #include "engine/foundation/stream.h"
 
+namespace gfx_t_bitmap_test {
+
 namespace {
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -224,3 +226,5 @@ TEST(TBitmap, StreamReadsAFlaggedCompressedBitmap) {
 }
 
 }  // namespace
+
+}  // namespace gfx_t_bitmap_test

@@ -14,6 +14,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_texture_page_draw_test {
+
 namespace {
 
 class TexturePageDrawTest : public EngineTest {
@@ -230,3 +232,5 @@ TEST_F(TexturePageDrawTest, TinyScalesAndFarPositionsStayBounded) {
 }
 
 }  // namespace
+
+}  // namespace gfx_texture_page_draw_test

@@ -20,6 +20,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tools/gamepack/texture_writers.h"
 
+namespace gfx_texture_page_test {
+
 namespace {
 
 class TexturePageTest : public EngineTest {
@@ -270,3 +272,5 @@ TEST_F(TexturePageTest, LogLinesNameTheGroupOrOnlyAtLevelTwo) {
 }
 
 }  // namespace
+
+}  // namespace gfx_texture_page_test

@@ -14,6 +14,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_vertex_batch_test {
+
 namespace {
 
 class VertexBatchTest : public EngineTest {
@@ -375,3 +377,5 @@ TEST_F(QuadSubmitTest, SmallDrawsAddUpToAFlushWithinAFrame) {
 }
 
 }  // namespace
+
+}  // namespace gfx_vertex_batch_test

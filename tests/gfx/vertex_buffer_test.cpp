@@ -20,6 +20,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace gfx_vertex_buffer_test {
+
 namespace {
 
 using V = std::vector<ScriptValue>;
@@ -421,3 +423,5 @@ TEST_F(VertexBufferTest, ByteBuffersBecomeVertexBuffers) {
 }
 
 }  // namespace
+
+}  // namespace gfx_vertex_buffer_test

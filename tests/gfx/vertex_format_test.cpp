@@ -9,6 +9,8 @@
 #include "tests/builtin_call_support.h"
 #include "tests/engine_fixture.h"
 
+namespace gfx_vertex_format_test {
+
 namespace {
 
 class VertexFormatTest : public EngineTest {
@@ -131,3 +133,5 @@ TEST_F(VertexFormatTest, DeletedFormatsAreNotFoundAndIdsAreNotReused) {
 }
 
 }  // namespace
+
+}  // namespace gfx_vertex_format_test

@@ -11,6 +11,8 @@
 #include "tests/gs/gs_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace gs_frame_test {
+
 using gs::Val;
 using gs_test::EventFrame;
 using gs_test::GsTest;
@@ -348,3 +350,5 @@ TEST_F(GsTest, ErrorReportsNameTheFunctionsAndTheirLines) {
                               std::to_string(kFixtureFailCallLine) + ")\n";
     EXPECT_NE(report.find(stack), std::string::npos) << report;
 }
+
+}  // namespace gs_frame_test

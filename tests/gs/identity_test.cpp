@@ -11,6 +11,8 @@
 #include "game/identity/code_tables.h"
 #include "tests/gs/gs_fixture.h"
 
+namespace gs_identity_test {
+
 using gs_test::GsTest;
 
 namespace {
@@ -114,3 +116,5 @@ TEST_F(GsTest, ListedNamesResolveAtLoad) {
     for (const char* const* name = shippedBuiltinVariables; *name; ++name)
         EXPECT_GE(Variable_FindBuiltin(*name), 0) << *name;
 }
+
+}  // namespace gs_identity_test

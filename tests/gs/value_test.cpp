@@ -13,6 +13,8 @@
 #include "game/gs/value.h"
 #include "tests/script/value_test_support.h"
 
+namespace gs_value_test {
+
 using gs::Real;
 using gs::Val;
 using valuetest::ErrorCapture;
@@ -229,3 +231,5 @@ TEST(GsVal, TruthFollowsScriptRules) {
     EXPECT_FALSE(static_cast<bool>(list));
     EXPECT_EQ(errors.messages().size(), 1u);
 }
+
+}  // namespace gs_value_test

@@ -10,6 +10,8 @@
 #include "engine/spine/skeleton_instance.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_bounding_box_motion_test {
+
 namespace {
 
 using namespace inst_test;
@@ -318,3 +320,5 @@ TEST_F(BoxMotionTest, PhysicsBodiesFromTheObjectsShape) {
 }
 
 }  // namespace
+
+}  // namespace instance_bounding_box_motion_test

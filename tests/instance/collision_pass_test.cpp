@@ -12,6 +12,8 @@
 #include "engine/instance/instance_commands.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_collision_pass_test {
+
 namespace {
 
 using namespace inst_test;
@@ -248,3 +250,5 @@ TEST_F(CollisionPassModeTest, IndexedAndTableModesAgreeOnRandomRooms) {
 }
 
 }  // namespace
+
+}  // namespace instance_collision_pass_test

@@ -15,6 +15,8 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_collision_query_test {
+
 namespace {
 
 using namespace inst_test;
@@ -272,3 +274,5 @@ TEST_F(QueryTest, PrepareQueryDecidesBetweenIndexListAndNothing) {
 }
 
 }  // namespace
+
+}  // namespace instance_collision_query_test

@@ -16,6 +16,8 @@
 #include "engine/instance/rotated_box.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_collision_shapes_test {
+
 namespace {
 
 using namespace inst_test;
@@ -327,3 +329,5 @@ TEST_F(CollisionShapesTest, EdgeCases) {
 }
 
 }  // namespace
+
+}  // namespace instance_collision_shapes_test

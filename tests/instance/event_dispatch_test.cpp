@@ -8,6 +8,8 @@
 #include "engine/runner/game_step.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_event_dispatch_test {
+
 namespace {
 
 using namespace inst_test;
@@ -149,3 +151,5 @@ TEST_F(DispatchTest, InstanceMadeDuringASweepGetsNoEventOfIt) {
 }
 
 }  // namespace
+
+}  // namespace instance_event_dispatch_test

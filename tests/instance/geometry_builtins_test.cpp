@@ -4,6 +4,8 @@
 
 #include "engine/instance/instance_builtins.h"
 
+namespace instance_geometry_builtins_test {
+
 namespace {
 
 TEST(GeometryTest, PointInTriangleCountsTwoEdgesAndRefusesDegenerateTriangles) {
@@ -55,3 +57,5 @@ TEST(GeometryTest, RectangleRelations) {
 }
 
 }  // namespace
+
+}  // namespace instance_geometry_builtins_test

@@ -8,6 +8,8 @@
 #include "engine/instance/instance_lists.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_instance_commands_test {
+
 namespace {
 
 using namespace inst_test;
@@ -345,3 +347,5 @@ TEST_F(CommandBuiltinsTest, DirectDestroyAndSpriteCheck) {
 }
 
 }  // namespace
+
+}  // namespace instance_instance_commands_test

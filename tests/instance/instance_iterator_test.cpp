@@ -4,6 +4,8 @@
 #include "engine/instance/instance_iterator.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_instance_iterator_test {
+
 namespace {
 
 using namespace inst_test;
@@ -86,3 +88,5 @@ TEST_F(IteratorTest, DestroyedAndRemovedIdGivesNothing) {
 }
 
 }  // namespace
+
+}  // namespace instance_instance_iterator_test

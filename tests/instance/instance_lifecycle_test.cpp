@@ -6,6 +6,8 @@
 #include "engine/instance/instance_iterator.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_instance_lifecycle_test {
+
 namespace {
 
 using namespace inst_test;
@@ -208,3 +210,5 @@ TEST_F(LifecycleTest, FreeAllDeletesWhatTheIdMapHolds) {
 }
 
 }  // namespace
+
+}  // namespace instance_instance_lifecycle_test

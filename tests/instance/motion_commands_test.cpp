@@ -7,6 +7,8 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_motion_commands_test {
+
 namespace {
 
 using namespace inst_test;
@@ -185,3 +187,5 @@ TEST_F(MotionTest, MoveRandomStaysPutWhenNothingIsFreeAndCopesWithARoomSizedBox)
 }
 
 }  // namespace
+
+}  // namespace instance_motion_commands_test

@@ -9,6 +9,8 @@
 #include "tools/gamepack/form_writer.h"
 #include "tools/gamepack/objt_writer.h"
 
+namespace instance_object_table_test {
+
 namespace {
 
 using namespace inst_test;
@@ -397,3 +399,5 @@ TEST_F(ObjectTableTest, EventMapDoublesOnTheSixthInsertion) {
 }
 
 }  // namespace
+
+}  // namespace instance_object_table_test

@@ -18,6 +18,8 @@
 #include "tests/instance/instance_fixture.h"
 #include "tests/registered_builtins.h"
 
+namespace instance_resource_builtins_test {
+
 using namespace inst_test;
 using test_support::CallBuiltin;
 using test_support::CallNum;
@@ -453,3 +455,5 @@ TEST_F(ResourceBuiltinsTest, ObjectEventClearKeepsTheHandler) {
 }
 
 }  // namespace
+
+}  // namespace instance_resource_builtins_test

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace instance_rtree_test {
+
 namespace {
 
 using Tree = CInstanceRTree;
@@ -254,3 +256,5 @@ TEST(RTree, MatchesBruteForceOverRandomOperations) {
 }
 
 }  // namespace
+
+}  // namespace instance_rtree_test

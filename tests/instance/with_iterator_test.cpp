@@ -5,6 +5,8 @@
 #include "engine/script/compiled_code.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace instance_with_iterator_test {
+
 namespace {
 
 using namespace inst_test;
@@ -99,3 +101,5 @@ TEST_F(WithTest, AnInstanceWaitingInAPendingArrayKeepsItsLaterPlace) {
 }
 
 }  // namespace
+
+}  // namespace instance_with_iterator_test

@@ -9,6 +9,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace js_array_builtins_test {
+
 using namespace valuetest;
 
 namespace {
@@ -68,3 +70,5 @@ TEST_F(NewKRLArray, RegisteredUnderItsName) {
     ASSERT_EQ(result->arr->rows[0].length, 2);
     EXPECT_EQ(result->arr->rows[0].values[1].real, 5);
 }
+
+}  // namespace js_array_builtins_test

@@ -7,6 +7,8 @@
 #include "engine/js/ecma_conversions.h"
 #include "tests/script/value_test_support.h"
 
+namespace js_ecma_conversions_test {
+
 using namespace valuetest;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(IsCallable, ByKind) {
 }
 
 }  // namespace
+
+}  // namespace js_ecma_conversions_test

@@ -8,6 +8,8 @@
 
 #include "engine/js/number_format.h"
 
+namespace js_number_format_test {
+
 namespace {
 
 std::string Format(double x, int32_t count = 0, int32_t size = 256) {
@@ -102,3 +104,5 @@ TEST(NumberFormat, ShortestTextReadsBackExactly) {
 }
 
 }  // namespace
+
+}  // namespace js_number_format_test

@@ -8,6 +8,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/net/byte_buffer.h"
 
+namespace net_debug_output_test {
+
 using net_test::ByteBuffer;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(DebugOutputTest, CallStackListsRecordsInnermostFirstThenZero) {
 }
 
 }  // namespace
+
+}  // namespace net_debug_output_test

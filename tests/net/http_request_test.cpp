@@ -9,6 +9,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace net_http_request_test {
+
 namespace {
 
 struct Seen {
@@ -91,3 +93,5 @@ TEST_F(HttpRequestTest, ATransportFinishesTheRecordWithItsAnswer) {
 }
 
 }  // namespace
+
+}  // namespace net_http_request_test

@@ -9,6 +9,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/net/byte_buffer.h"
 
+namespace net_profiler_test {
+
 using net_test::ByteBuffer;
 
 namespace {
@@ -182,3 +184,5 @@ TEST_F(ProfilerTest, DumpMergesTheSameSectionUnderDifferentParents) {
 }
 
 }  // namespace
+
+}  // namespace net_profiler_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_async_dialog_test {
+
 namespace {
 
 // One delivered dialog event: its number and async_load as texts.
@@ -243,3 +245,5 @@ TEST_F(AsyncDialogWithoutWindow, TheTestAnswerAnswersDialogsWithoutAWindow) {
 }
 
 }  // namespace
+
+}  // namespace platform_async_dialog_test

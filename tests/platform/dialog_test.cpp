@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_dialog_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -530,3 +532,5 @@ TEST_F(DialogTest, DrawsWidgetsInTheirColours) {
 }
 
 }  // namespace
+
+}  // namespace platform_dialog_test

@@ -12,6 +12,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/platform/gamepad_test_support.h"
 
+namespace platform_evdev_test {
+
 using namespace gamepad_test;
 
 namespace {
@@ -393,3 +395,5 @@ TEST_F(EvdevTest, DeviceThatNeverRunsDryDoesNotHoldThePoll) {
 }
 
 }  // namespace
+
+}  // namespace platform_evdev_test

@@ -18,6 +18,8 @@
 #include "tests/foundation/temp_home_fixture.h"
 #include "tests/platform/gamepad_test_support.h"
 
+namespace platform_gamepad_test {
+
 using namespace gamepad_test;
 
 namespace {
@@ -580,3 +582,5 @@ TEST_F(GamepadBuiltinsTest, VibrationColourAndOptions) {
 }
 
 }  // namespace
+
+}  // namespace platform_gamepad_test

@@ -24,6 +24,8 @@
 #include "tests/compiled_code_source.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_gesture_test {
+
 namespace {
 
 struct Seen {
@@ -460,3 +462,5 @@ TEST_F(GestureTest, SettingBuiltinsConvertUnits) {
 }
 
 }  // namespace
+
+}  // namespace platform_gesture_test

@@ -15,6 +15,8 @@
 #include "engine/runner/command_line.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_input_record_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -276,3 +278,5 @@ TEST_F(InputRecordTest, MissingPlaybackFileMeansNoInputAtAll) {
 }
 
 }  // namespace
+
+}  // namespace platform_input_record_test

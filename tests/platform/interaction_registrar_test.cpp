@@ -12,6 +12,8 @@
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_interaction_registrar_test {
+
 namespace {
 
 struct Expected {
@@ -186,3 +188,5 @@ TEST_F(InteractionRegistrarTest, BuiltinsWithNoWorkLeaveTheResultAlone) {
 }
 
 }  // namespace
+
+}  // namespace platform_interaction_registrar_test

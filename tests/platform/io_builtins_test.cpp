@@ -10,6 +10,8 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_io_builtins_test {
+
 namespace {
 
 class IoBuiltinsTest : public EngineTest {
@@ -95,3 +97,5 @@ TEST_F(IoBuiltinsTest, KeyMapBuiltins) {
 }
 
 }  // namespace
+
+}  // namespace platform_io_builtins_test

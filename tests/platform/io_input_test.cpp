@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace platform_io_input_test {
+
 namespace {
 
 class InputTest : public EngineTest {
@@ -250,3 +252,5 @@ TEST_F(InputTest, VariableSettersWriteTheRightCopies) {
 }
 
 }  // namespace
+
+}  // namespace platform_io_input_test

@@ -27,6 +27,8 @@
 #include "engine/runner/test_hooks.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_main_loop_test {
+
 namespace {
 
 // A clock that only moves when the frame sleeps, plus a fixed cost per frame.
@@ -359,3 +361,5 @@ TEST(TestHooks, InProcessOverridesWinOverTheVariablesUntilCleared) {
 }
 
 }  // namespace
+
+}  // namespace platform_main_loop_test

@@ -23,6 +23,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
+namespace platform_os_queries_test {
+
 namespace {
 
 using test_support::CaptureConsole;
@@ -392,3 +394,5 @@ TEST_F(OsPlayerTest, RestartedAndLaunchArguments) {
 }
 
 }  // namespace
+
+}  // namespace platform_os_queries_test

@@ -20,6 +20,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_platform_layer_test {
+
 namespace {
 
 using test_support::CaptureConsole;
@@ -316,3 +318,5 @@ TEST_F(PlatformLayerTest, Win8AndUwpBuiltinsReportThatTheyAreNotSupported) {
 }
 
 }  // namespace
+
+}  // namespace platform_platform_layer_test

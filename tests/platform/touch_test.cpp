@@ -14,6 +14,8 @@
 #include "tests/builtin_call_support.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_touch_test {
+
 namespace {
 
 using Builtin = void (*)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*);
@@ -311,3 +313,5 @@ TEST_F(TouchBuiltinsRegistration, SecondNamesShareTheFunction) {
 }
 
 }  // namespace
+
+}  // namespace platform_touch_test

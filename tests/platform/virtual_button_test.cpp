@@ -18,6 +18,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace platform_virtual_button_test {
+
 namespace {
 
 // Packed little-endian buffer with the two integer types the table block uses.
@@ -312,3 +314,5 @@ TEST_F(VirtualButtonTest, RoomEndClearsEveryButtonSoNothingIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace platform_virtual_button_test

@@ -26,6 +26,8 @@
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
+namespace platform_window_builtins_test {
+
 namespace {
 
 using Builtin = void (*)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*);
@@ -335,3 +337,5 @@ TEST_F(WindowBuiltinsXTest, LosingTheSelectionForgetsTheText) {
 }
 
 }  // namespace
+
+}  // namespace platform_window_builtins_test

@@ -9,6 +9,8 @@
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
+namespace platform_window_size_hints_test {
+
 namespace {
 
 TEST(WindowSizeHints, MinimumAndMaximumBothBecomeTheSize) {
@@ -36,3 +38,5 @@ TEST(WindowSizeHints, MinimumAndMaximumBothBecomeTheSize) {
 }
 
 }  // namespace
+
+}  // namespace platform_window_size_hints_test

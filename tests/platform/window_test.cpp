@@ -22,6 +22,8 @@
 #include "tests/leak_check.h"
 #include "tests/skip_outside_ci.h"
 
+namespace platform_window_test {
+
 namespace {
 
 TEST(WindowDeathTest, NoDisplayEndsWithCodeOne) {
@@ -350,3 +352,5 @@ TEST_F(WindowTest, DisplayNameOptionWinsOverTheCaption) {
 }
 
 }  // namespace
+
+}  // namespace platform_window_test

@@ -17,6 +17,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace room_camera_builtins_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -173,3 +175,5 @@ TEST_F(CameraBuiltinsTest, ViewsOfTheRunningRoom) {
 }
 
 }  // namespace
+
+}  // namespace room_camera_builtins_test

@@ -11,6 +11,8 @@
 #include "engine/room/room.h"
 #include "tests/engine_fixture.h"
 
+namespace room_camera_test {
+
 namespace {
 
 class CameraTest : public EngineTest {
@@ -147,3 +149,5 @@ TEST_F(CameraTest, RoomEndDestroysOnlyUnkeptRoomCamerasAndTheActiveOneGoes) {
 }
 
 }  // namespace
+
+}  // namespace room_camera_test

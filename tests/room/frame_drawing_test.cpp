@@ -12,6 +12,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/runner/step_fixture.h"
 
+namespace room_frame_drawing_test {
+
 using namespace step_test;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(FrameDrawingTest, ApplicationGetPositionIsTheLetterboxOfTheSurfaceInTheWi
 }
 
 }  // namespace
+
+}  // namespace room_frame_drawing_test

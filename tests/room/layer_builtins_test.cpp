@@ -21,6 +21,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace room_layer_builtins_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -468,3 +470,5 @@ TEST_F(LayerBuiltinsTest, DrawTileRefusesUnknownTilesetsAndIndices) {
 }
 
 }  // namespace
+
+}  // namespace room_layer_builtins_test

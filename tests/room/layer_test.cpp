@@ -12,6 +12,8 @@
 #include "engine/runner/lifecycle.h"
 #include "tests/engine_fixture.h"
 
+namespace room_layer_test {
+
 namespace {
 
 class LayerTest : public EngineTest {
@@ -316,3 +318,5 @@ TEST_F(LayerTest, RemovingFromTheWrongLayerReportsAndChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace room_layer_test

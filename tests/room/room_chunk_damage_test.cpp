@@ -20,6 +20,8 @@
 #include "tests/room/tileset_fixture.h"
 #include "tests/runner/step_fixture.h"
 
+namespace room_room_chunk_damage_test {
+
 using namespace step_test;
 
 namespace {
@@ -279,3 +281,5 @@ TEST_F(RoomChunkDamageTest, MutatedLayerAndViewFieldsLoadOrFailAndDrawCleanly) {
 }
 
 }  // namespace
+
+}  // namespace room_room_chunk_damage_test

@@ -18,6 +18,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/runner/step_fixture.h"
 
+namespace room_room_draw_test {
+
 using namespace step_test;
 
 namespace {
@@ -257,3 +259,5 @@ TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
 }
 
 }  // namespace
+
+}  // namespace room_room_draw_test

@@ -15,6 +15,8 @@
 #include "engine/script/code.h"
 #include "tests/engine_fixture.h"
 
+namespace room_room_load_test {
+
 namespace {
 
 // A little-endian image built word by word at fixed offsets.
@@ -312,3 +314,5 @@ TEST_F(RoomTableTest, CountersAdvanceForRecordsAddedAtRunTime) {
 }
 
 }  // namespace
+
+}  // namespace room_room_load_test

@@ -14,6 +14,8 @@
 #include "tests/registered_builtins.h"
 #include "tests/runner/step_fixture.h"
 
+namespace room_room_resource_builtins_test {
+
 using namespace step_test;
 using test_support::CallBuiltin;
 using test_support::CallNum;
@@ -408,3 +410,5 @@ TEST_F(RoomResourceTest, LegacyTilesOfTheStoredRoom) {
 }
 
 }  // namespace
+
+}  // namespace room_room_resource_builtins_test

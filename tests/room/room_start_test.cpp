@@ -3,6 +3,8 @@
 #include "engine/room/layer.h"
 #include "tests/runner/step_fixture.h"
 
+namespace room_room_start_test {
+
 using namespace step_test;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_F(RoomStartTest, RoomEndMakesTheLayerElementsNotReadyAndRevisitsBindThemAga
     EXPECT_EQ(static_cast<CLayerInstanceElement*>(actors->first)->instance, inst);
     EXPECT_EQ(inst->layerId, 7);
 }
+
+}  // namespace room_room_start_test

@@ -7,6 +7,8 @@
 #include "engine/runner/lifecycle.h"
 #include "tests/engine_fixture.h"
 
+namespace room_room_tiles_test {
+
 namespace {
 
 RoomTile Tile(float depth, float x = 0, float y = 0, int32_t w = 10, int32_t h = 10, float xscale = 1) {
@@ -91,3 +93,5 @@ TEST_F(RoomTilesTest, FindAtAPointTakesTheNearestCentreAndHandlesMirroredTiles) 
 }
 
 }  // namespace
+
+}  // namespace room_room_tiles_test

@@ -19,6 +19,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/runner/step_fixture.h"
 
+namespace room_save_state_test {
+
 using namespace step_test;
 
 namespace {
@@ -411,3 +413,5 @@ TEST_F(SaveFileTest, GameSaveThenGameLoadRestoresPositionsAndVariables) {
 }
 
 }  // namespace
+
+}  // namespace room_save_state_test

@@ -34,6 +34,8 @@
 #include "tests/room/tileset_fixture.h"
 #include "tests/runner/step_fixture.h"
 
+namespace room_saved_game_damage_test {
+
 using namespace step_test;
 
 namespace {
@@ -522,3 +524,5 @@ TEST_F(SavedGameDamageTest, MutatedStatesFromFilesAndBuffersLoadWholeOrNotAtAll)
 }
 
 }  // namespace
+
+}  // namespace room_saved_game_damage_test

@@ -16,6 +16,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace room_tile_builtins_legacy_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -104,3 +106,5 @@ TEST_F(LegacyTileBuiltinsTest, UnknownBackgroundIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace room_tile_builtins_legacy_test

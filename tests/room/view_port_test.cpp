@@ -12,6 +12,8 @@
 #include "engine/room/view.h"
 #include "tests/engine_fixture.h"
 
+namespace room_view_port_test {
+
 namespace {
 
 class ViewPortTest : public EngineTest {
@@ -219,3 +221,5 @@ TEST_F(ViewPortTest, GuiTransformMapsTheWindowOntoTheGuiSize) {
 }
 
 }  // namespace
+
+}  // namespace room_view_port_test

@@ -3,6 +3,8 @@
 // keeps running from room to room.
 #include "tests/runner/step_fixture.h"
 
+namespace runner_alarm_room_change_test {
+
 using namespace step_test;
 
 namespace {
@@ -86,3 +88,5 @@ TEST_F(StepTest, PersistentSelfRearmingAlarmThatChangesRoomsKeepsRunning) {
     ASSERT_NE(keeper, nullptr);
     EXPECT_EQ(keeper->alarms[0], 1);
 }
+
+}  // namespace runner_alarm_room_change_test

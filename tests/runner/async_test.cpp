@@ -5,6 +5,8 @@
 #include "engine/net/network_event_map.h"
 #include "tests/runner/step_fixture.h"
 
+namespace runner_async_test {
+
 using namespace step_test;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(FreeAllDataStructuresTest, ForgetsTheMapsHeldOutsideTheTables) {
     EXPECT_EQ(MapAt(asyncMap), nullptr);
     EXPECT_EQ(MapAt(networkMap), nullptr);
 }
+
+}  // namespace runner_async_test

@@ -15,6 +15,8 @@
 #include "tests/runner/loader_fixture.h"
 #include "tests/leak_check.h"
 
+namespace runner_binding_test {
+
 using namespace loader_test;
 
 namespace {
@@ -596,3 +598,5 @@ TEST_F(LoaderTest, GlobalVariablesRoundTripThroughTheSaveStateBlock) {
     EXPECT_EQ(Code_Variable_DeclaredLength(), 1);
     EXPECT_TRUE(Code_Variable_IsDeclared(kUserVariableBase + 0));
 }
+
+}  // namespace runner_binding_test

@@ -15,6 +15,8 @@
 #include "engine/sim/physics.h"
 #include "step_fixture.h"
 
+namespace runner_builtin_instance_vars_test {
+
 namespace {
 
 using namespace step_test;
@@ -408,3 +410,5 @@ TEST_F(InstanceVarsTest, LivesAndHealthRaiseTheirEventsWhenTheyRunOut) {
 }
 
 }  // namespace
+
+}  // namespace runner_builtin_instance_vars_test

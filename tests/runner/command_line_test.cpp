@@ -15,6 +15,8 @@
 #include "engine/runner/runner_flags.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_command_line_test {
+
 namespace {
 
 std::vector<std::string> Parameters() {
@@ -233,3 +235,5 @@ TEST(ProcessEntryTest, WorkingDirectoryBecomesTheExecutablesFolder) {
 }
 
 }  // namespace
+
+}  // namespace runner_command_line_test

@@ -25,6 +25,8 @@
 #include "engine/instance/timeline.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_debug_output_builtins_test {
+
 namespace {
 
 // Records every Output call of the main console as one piece.
@@ -367,3 +369,5 @@ TEST_F(DebugOutputBuiltinsTest, TheRegistrarAddsTheThreeBuiltinsOnceEachInOrder)
 }
 
 }  // namespace
+
+}  // namespace runner_debug_output_builtins_test

@@ -14,6 +14,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
+namespace runner_debug_overlay_test {
+
 namespace {
 
 // Spins until the clock has moved on, so that spans are never empty.
@@ -339,3 +341,5 @@ TEST_F(DebugOverlayTest, DrawBracketSetsScreenSpaceAndRestoresWhatItReplaced) {
 }
 
 }  // namespace
+
+}  // namespace runner_debug_overlay_test

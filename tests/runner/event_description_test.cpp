@@ -6,6 +6,8 @@
 #include "engine/instance/object.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_event_description_test {
+
 namespace {
 
 // The texts error reports use to name the running event.
@@ -64,3 +66,5 @@ TEST_F(EventDescription, KeyNames) {
 }
 
 }  // namespace
+
+}  // namespace runner_event_description_test

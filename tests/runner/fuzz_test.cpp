@@ -7,6 +7,8 @@
 #include "tests/runner/loader_fixture.h"
 #include "tools/gamepack/chunk_writers.h"
 
+namespace runner_fuzz_test {
+
 using namespace loader_test;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(LoaderTest, MutatedFilesLoadOrFailWithoutCrashing) {
     EXPECT_GT(failed, 0);
     EXPECT_LT(failed, iterations);
 }
+
+}  // namespace runner_fuzz_test

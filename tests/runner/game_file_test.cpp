@@ -14,6 +14,8 @@
 #include "tests/runner/loader_fixture.h"
 #include "tests/leak_check.h"
 
+namespace runner_game_file_test {
+
 using namespace loader_test;
 
 namespace {
@@ -382,3 +384,5 @@ TEST_F(LoaderTest, DebugSideFileBesideTheGameIsReadFromTheBundle) {
     EXPECT_EQ(g_DebugSideFile.debugInfo, nullptr);
     DebugSideFile_Release();
 }
+
+}  // namespace runner_game_file_test

@@ -11,6 +11,8 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_game_functions_test {
+
 namespace {
 
 struct Name {
@@ -105,3 +107,5 @@ TEST_F(GameFunctionsTest, TransitionsDoNothingAndRestartAsksForIt) {
 }
 
 }  // namespace
+
+}  // namespace runner_game_functions_test

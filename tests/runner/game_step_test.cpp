@@ -7,6 +7,8 @@
 #include "engine/instance/collision_options.h"
 #include "tests/runner/step_fixture.h"
 
+namespace runner_game_step_test {
+
 using namespace step_test;
 
 namespace {
@@ -494,3 +496,5 @@ TEST_F(StepTest, CollisionSweepRunsBetweenStepAndEndStep) {
     want.insert(want.end(), {EventType::Step, EventType::Step});
     EXPECT_EQ(types, want);
 }
+
+}  // namespace runner_game_step_test

@@ -5,6 +5,8 @@
 #include "tests/runner/loader_fixture.h"
 #include "tools/gamepack/chunk_writers.h"
 
+namespace runner_gen8_test {
+
 using namespace loader_test;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(LoaderTest, HeaderFlagsAndFormValueAfterLoading) {
         g_GameClock.SetFrameRate(0);
     }
 }
+
+}  // namespace runner_gen8_test

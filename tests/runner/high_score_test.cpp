@@ -16,6 +16,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
+namespace runner_high_score_test {
+
 namespace {
 
 struct Place {
@@ -399,3 +401,5 @@ TEST_F(HighScoreTest, ShutDownSavesTheTableButTheTestResetWritesNothing) {
     Lifecycle_FinaliseAll();
     EXPECT_NE(ReadSaved(), "<missing>");
 }
+
+}  // namespace runner_high_score_test

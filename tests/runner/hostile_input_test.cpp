@@ -16,6 +16,8 @@
 #include "tests/capture_console.h"
 #include "tests/runner/loader_fixture.h"
 
+namespace runner_hostile_input_test {
+
 using namespace loader_test;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(LoaderTest, MutatedDebugSideFilesAreReadWithoutFaults) {
         DebugSideFile_Release();
     }
 }
+
+}  // namespace runner_hostile_input_test

@@ -1,6 +1,8 @@
 #include "engine/assets/sprite.h"
 #include "tests/runner/step_fixture.h"
 
+namespace runner_input_events_test {
+
 using namespace step_test;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(StepTest, WheelMarksRunOnlyTheGlobalWheelEvents) {
     DoAStep();
     EXPECT_EQ(Events(g_Log), std::vector<std::string>{"6.61"});
 }
+
+}  // namespace runner_input_events_test

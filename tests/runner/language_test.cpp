@@ -12,6 +12,8 @@
 #include "tools/gamepack/form_writer.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_language_test {
+
 namespace {
 
 // A FORM file holding one "LANG" chunk, made the current game image.
@@ -179,3 +181,5 @@ TEST_F(LanguageTables, CountsAndOffsetsAreCheckedAgainstTheFile) {
 }
 
 }  // namespace
+
+}  // namespace runner_language_test

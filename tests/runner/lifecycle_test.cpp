@@ -31,6 +31,8 @@
 #include "engine/sim/physics_fixture.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_lifecycle_test {
+
 namespace {
 
 // The areas bottom to top, as scripts/check_layers.py orders them.
@@ -213,3 +215,5 @@ TEST(LifecycleTableTest, IsComposedFromTheAreasListsInLayerOrder) {
 }
 
 }  // namespace
+
+}  // namespace runner_lifecycle_test

@@ -31,6 +31,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_misc_functions_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -227,3 +229,5 @@ TEST_F(MiscFunctionsTest, RoomCommandsAtTheEndsOfTheRoomOrder) {
 }
 
 }  // namespace
+
+}  // namespace runner_misc_functions_test

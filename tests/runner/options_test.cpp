@@ -22,6 +22,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/runner/loader_fixture.h"
 
+namespace runner_options_test {
+
 namespace {
 
 // A game image made of one "OPTN" chunk at offset 0 followed by its texts.
@@ -520,3 +522,5 @@ TEST_F(OptionsFile, MissingFileChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace runner_options_test

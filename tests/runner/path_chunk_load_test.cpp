@@ -8,6 +8,8 @@
 #include "tests/runner/loader_fixture.h"
 #include "tests/sim/path_chunk_bytes.h"
 
+namespace runner_path_chunk_load_test {
+
 using namespace loader_test;
 
 namespace {
@@ -66,3 +68,5 @@ TEST_F(PathChunkLoadTest, ADamagedPathChunkFailsTheLoad) {
 }
 
 }  // namespace
+
+}  // namespace runner_path_chunk_load_test

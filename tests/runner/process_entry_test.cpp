@@ -9,6 +9,8 @@
 #include "engine/script/runtime_error.h"
 #include "tests/leak_check.h"
 
+namespace runner_process_entry_test {
+
 namespace {
 
 // The hook start-up installs turns a failed allocation into a fatal report
@@ -39,3 +41,5 @@ TEST(ProcessEntryDeathTest, FailedAllocationEndsTheProcessWithItsMessage) {
 }
 
 }  // namespace
+
+}  // namespace runner_process_entry_test

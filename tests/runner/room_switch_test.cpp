@@ -4,6 +4,8 @@
 #include "tests/leak_check.h"
 #include "tests/runner/step_fixture.h"
 
+namespace runner_room_switch_test {
+
 using namespace step_test;
 
 namespace {
@@ -394,3 +396,5 @@ TEST_F(StepTest, HeadlessRunEndsAfterTheFirstRoomCreationCodeWithTheExitCode) {
         ::testing::ExitedWithCode(4), "");
     Error_GetEnvironment().headless = false;
 }
+
+}  // namespace runner_room_switch_test

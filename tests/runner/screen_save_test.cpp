@@ -25,6 +25,8 @@
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
+namespace runner_screen_save_test {
+
 namespace {
 
 constexpr int kWidth = 64;
@@ -116,3 +118,5 @@ TEST_F(ScreenSaveTest, AnEmptyNameIsReportedAndNothingWritten) {
 }
 
 }  // namespace
+
+}  // namespace runner_screen_save_test

@@ -16,6 +16,8 @@
 #include "tools/gamepack/form_writer.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_script_chunk_readers_test {
+
 namespace {
 
 std::vector<std::string> g_Runs;
@@ -265,3 +267,5 @@ TEST_F(ChunkReaders, MalformedTimelineChunksAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace runner_script_chunk_readers_test

@@ -10,6 +10,8 @@
 #include "engine/runner/startup.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_seed_test {
+
 namespace {
 
 double Call(void (*builtin)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*), std::vector<double> args = {}) {
@@ -72,3 +74,5 @@ TEST_F(SeedTest, WithoutTheHookRandomizeReadsTheClock) {
     EXPECT_NE(seed, 5.0);
     EXPECT_NE(seed, 6.0);
 }
+
+}  // namespace runner_seed_test

@@ -9,6 +9,8 @@
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
 
+namespace runner_splash_test {
+
 namespace {
 
 class SplashBuiltinsTest : public EngineTest {
@@ -79,3 +81,5 @@ TEST_F(SplashBuiltinsTest, ShowBuiltinsKeepFullscreenAndItsNegationThenClearInpu
 }
 
 }  // namespace
+
+}  // namespace runner_splash_test

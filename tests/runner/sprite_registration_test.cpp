@@ -10,6 +10,8 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/registered_builtins.h"
 
+namespace runner_sprite_registration_test {
+
 namespace {
 
 TEST(SpriteRegistrationTest, EachSpriteResourceBuiltinIsRegisteredOnce) {
@@ -42,3 +44,5 @@ TEST(SpriteRegistrationTest, EachSpriteResourceBuiltinIsRegisteredOnce) {
 }
 
 }  // namespace
+
+}  // namespace runner_sprite_registration_test

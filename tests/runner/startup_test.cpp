@@ -46,6 +46,8 @@
 #include "tests/skip_outside_ci.h"
 #include "tools/gamepack/game_writer.h"
 
+namespace runner_startup_test {
+
 namespace {
 
 int g_GlobalScriptRuns = 0;
@@ -500,3 +502,5 @@ TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
 }
 
 }  // namespace
+
+}  // namespace runner_startup_test

@@ -27,6 +27,8 @@
 #include "value_test_support.h"
 #include "tests/engine_fixture.h"
 
+namespace script_builtin_globals_test {
+
 namespace {
 
 using valuetest::Held;
@@ -498,3 +500,5 @@ TEST_F(BuiltinGlobalsTest, FontTexturePageSizeTakesAnInteger) {
 }
 
 }  // namespace
+
+}  // namespace script_builtin_globals_test

@@ -12,6 +12,8 @@
 #include "engine/instance/timeline.h"
 #include "tests/engine_fixture.h"
 
+namespace script_constants_test {
+
 namespace {
 
 enum When { Always, V2Only, V1Only, NoSteam };
@@ -782,3 +784,5 @@ TEST_F(Constants, DefineTrimsAndChecksNames) {
 }
 
 }  // namespace
+
+}  // namespace script_constants_test

@@ -19,6 +19,8 @@
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
 
+namespace script_date_builtins_test {
+
 namespace {
 
 constexpr double kHalfSecond = 0.5 / 86400.0;
@@ -389,3 +391,5 @@ TEST_F(DateBuiltinsTest, TextsUseTheUsersLocaleWithoutSwitchingTheProcessLocale)
 }
 
 }  // namespace
+
+}  // namespace script_date_builtins_test

@@ -13,6 +13,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
+namespace script_digest_builtins_test {
+
 namespace {
 
 std::vector<std::string> g_errors;
@@ -180,3 +182,5 @@ TEST_F(DigestFileTest, AFolderOrUnreadableFileGivesTheEmptyResult) {
 }
 
 }  // namespace
+
+}  // namespace script_digest_builtins_test

@@ -8,6 +8,8 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
 
+namespace script_ds_grid_cell_op_test {
+
 namespace {
 
 ScriptValue Str(const char* s) {
@@ -130,3 +132,5 @@ TEST(DsGridCellOp, MultiplyIgnoresStrings) {
 }
 
 }  // namespace
+
+}  // namespace script_ds_grid_cell_op_test

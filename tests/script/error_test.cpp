@@ -8,13 +8,17 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/script/builtin_registry.h"
 #include "engine/script/current_event.h"
+#include "engine/script/debug_info.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 #include "tests/leak_check.h"
+
+namespace script_error_test {
 
 namespace {
 
@@ -340,9 +344,6 @@ TEST_F(ErrorDeathTest, AllocationFailureHookEndsTheProcess) {
 
 // Source positions of bytecode and the listing, which error reports and the
 // interpreter's trace print.
-#include "engine/script/builtin_registry.h"
-#include "engine/script/debug_info.h"
-
 namespace {
 
 TEST(DebugInfo, FindEntryTakesTheLastRecordAtOrBeforeTheOffset) {
@@ -477,3 +478,5 @@ TEST_F(Listing, TruncatedOperandIsNotReadPastTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace script_error_test

@@ -14,6 +14,8 @@
 #include "object_test_support.h"
 #include "tests/engine_fixture.h"
 
+namespace script_gc_test {
+
 namespace {
 
 using objtest::SetObject;
@@ -495,3 +497,5 @@ TEST_F(GCRecorders, CompareGivesTheFirstDifferingPosition) {
     EXPECT_EQ(GC_Recorder_Count(0), 0);
     EXPECT_EQ(GC_Recorder_Count(1), 0);
 }
+
+}  // namespace script_gc_test

@@ -8,6 +8,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_geometry_test {
+
 namespace {
 
 using calltest::CallReal;
@@ -109,3 +111,5 @@ TEST_F(GeometryTest, EpsilonAcceptsValuesFromZeroUpToOne) {
 }
 
 }  // namespace
+
+}  // namespace script_geometry_test

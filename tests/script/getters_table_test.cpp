@@ -9,6 +9,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_getters_table_test {
+
 using namespace valuetest;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(StringParsers, CLocaleAndPartialReads) {
 }
 
 }  // namespace
+
+}  // namespace script_getters_table_test

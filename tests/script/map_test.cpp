@@ -9,6 +9,8 @@
 #include "engine/script/property_map.h"
 #include "engine/script/robin_hood_map.h"
 
+namespace script_map_test {
+
 namespace {
 
 // Checks the placement invariant: walking from any entry's home position to
@@ -185,3 +187,5 @@ TEST(RobinHoodMap, ClearKeepsCapacityAndForEachVisitsEveryEntry) {
 }
 
 }  // namespace
+
+}  // namespace script_map_test

@@ -8,6 +8,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_math_registrar_test {
+
 namespace {
 
 class MathRegistrarTest : public EngineTest {
@@ -87,3 +89,5 @@ TEST_F(MathRegistrarTest, BuiltinsRunThroughTheGenericCall) {
 }
 
 }  // namespace
+
+}  // namespace script_math_registrar_test

@@ -12,6 +12,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_math_test {
+
 namespace {
 
 using calltest::Call;
@@ -375,3 +377,5 @@ TEST_F(MathBuiltinsTest, TooFewArgumentsLeaveTheResultAlone) {
 }
 
 }  // namespace
+
+}  // namespace script_math_test

@@ -10,6 +10,8 @@
 #include "object_test_support.h"
 #include "tests/engine_fixture.h"
 
+namespace script_object_test {
+
 namespace {
 
 using objtest::Store;
@@ -242,3 +244,5 @@ TEST_F(ObjectTest, ClearContentsReturnsCellsAndKeepsOnlySmallMaps) {
 }
 
 }  // namespace
+
+}  // namespace script_object_test

@@ -12,6 +12,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_random_builtins_test {
+
 namespace {
 
 using calltest::CallReal;
@@ -164,3 +166,5 @@ TEST_F(RandomBuiltinsTest, OldVersionFlagFollowsTheSignOfItsArgument) {
 }
 
 }  // namespace
+
+}  // namespace script_random_builtins_test

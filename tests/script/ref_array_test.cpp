@@ -12,6 +12,8 @@
 #include "engine/script/temp_string.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_ref_array_test {
+
 using namespace valuetest;
 
 namespace {
@@ -320,3 +322,5 @@ TEST(Index, FailedReadsAreReportedAndGiveUndefined) {
 }
 
 }  // namespace
+
+}  // namespace script_ref_array_test

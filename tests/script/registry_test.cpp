@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/instance/instance.h"
 #include "engine/script/builtin_registry.h"
+#include "engine/script/compiled_code.h"
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
+
+namespace script_registry_test {
 
 namespace {
 
@@ -259,10 +263,6 @@ TEST_F(RegistryTest, ReleaseModeSwitchesBetweenCheckedAndFastVersions) {
 
 // The compiled-code contract: both calling forms in one function table, and
 // the call-stack record that compiled functions push.
-#include <stdexcept>
-
-#include "engine/script/compiled_code.h"
-
 namespace {
 
 int g_codeRuns = 0;
@@ -303,3 +303,5 @@ TEST(CompiledCode, StackTraceRecordIsUnlinkedOnUnwinding) {
 }
 
 }  // namespace
+
+}  // namespace script_registry_test

@@ -18,6 +18,8 @@
 #include "tests/compiled_code_source.h"
 #include "tests/engine_fixture.h"
 
+namespace script_script_test {
+
 namespace {
 
 // The compiled functions of a small game, in code-index order.
@@ -297,3 +299,5 @@ TEST_F(Scripts, ReloadingEmptiesTheTable) {
 }
 
 }  // namespace
+
+}  // namespace script_script_test

@@ -18,6 +18,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_string_builtins_test {
+
 namespace {
 
 using valuetest::ErrorCapture;
@@ -387,3 +389,5 @@ TEST_F(StringBuiltinsTest, ToNewStringRendersAnyValueIntoAGrowingBlock) {
 }
 
 }  // namespace
+
+}  // namespace script_string_builtins_test

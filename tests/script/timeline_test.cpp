@@ -12,6 +12,8 @@
 #include "tests/compiled_code_source.h"
 #include "tests/engine_fixture.h"
 
+namespace script_timeline_test {
+
 namespace {
 
 struct MomentRun {
@@ -208,3 +210,5 @@ TEST_F(TimeLines, PrepareLeavesTheLastMomentInTheRunningEvent) {
 }
 
 }  // namespace
+
+}  // namespace script_timeline_test

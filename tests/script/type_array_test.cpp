@@ -14,6 +14,8 @@
 #include "tests/script/object_test_support.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_type_array_test {
+
 namespace {
 
 using calltest::Call;
@@ -466,3 +468,5 @@ TEST_F(TypeArrayTest, CopyWithAHugeCountOnlyVisitsTheSource) {
 }
 
 }  // namespace
+
+}  // namespace script_type_array_test

@@ -6,6 +6,8 @@
 #include "engine/script/value_compare.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_value_compare_test {
+
 using namespace valuetest;
 
 namespace {
@@ -140,3 +142,5 @@ TEST(ScalarComparisons, EqualityNeverReportsOrderingDoes) {
 }
 
 }  // namespace
+
+}  // namespace script_value_compare_test

@@ -13,6 +13,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_value_object_test {
+
 using namespace valuetest;
 
 namespace {
@@ -147,3 +149,5 @@ TEST_F(ObjectValues, GettersConvertObjectsThroughToNumber) {
 }
 
 }  // namespace
+
+}  // namespace script_value_object_test

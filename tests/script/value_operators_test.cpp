@@ -6,6 +6,8 @@
 #include "engine/script/script_value.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_value_operators_test {
+
 using namespace valuetest;
 
 namespace {
@@ -402,3 +404,5 @@ TEST(Repeat, ResultTooLongIsRefusedNotOverflowed) {
 }
 
 }  // namespace
+
+}  // namespace script_value_operators_test

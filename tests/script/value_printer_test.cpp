@@ -8,6 +8,8 @@
 #include "tests/capture_console.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_value_printer_test {
+
 using namespace valuetest;
 using test_support::CaptureConsole;
 
@@ -120,3 +122,5 @@ TEST(ValuePrinter, AnArrayHoldingItselfPrintsOnce) {
 }
 
 }  // namespace
+
+}  // namespace script_value_printer_test

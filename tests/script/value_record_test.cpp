@@ -10,6 +10,8 @@
 #include "tests/script/value_record_buffer.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_value_record_test {
+
 using namespace valuetest;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(ValueRecord, CountsFromDamagedDataAreNotTrusted) {
 }
 
 }  // namespace
+
+}  // namespace script_value_record_test

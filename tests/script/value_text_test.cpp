@@ -9,6 +9,8 @@
 #include "engine/script/text_builder.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_value_text_test {
+
 using namespace valuetest;
 
 namespace {
@@ -199,3 +201,5 @@ TEST(TextForm, LargeArrayRendersInTimeProportionalToItsText) {
 }
 
 }  // namespace
+
+}  // namespace script_value_text_test

@@ -19,6 +19,8 @@
 #include "object_test_support.h"
 #include "value_test_support.h"
 
+namespace script_variable_access_test {
+
 namespace {
 
 using valuetest::ErrorCapture;
@@ -426,3 +428,5 @@ TEST_F(BuiltinsOnObjectsTest, InstancesKeepTheirBuiltinsAndGlobalBuiltinsWorkOnA
 }
 
 }  // namespace
+
+}  // namespace script_variable_access_test

@@ -22,6 +22,8 @@
 #include "tests/script/object_test_support.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_variable_builtins_test {
+
 using namespace valuetest;
 
 namespace {
@@ -334,3 +336,5 @@ TEST_F(VariableBuiltinsTest, RegisteredInOrderWithTheirArgumentCounts) {
 }
 
 }  // namespace
+
+}  // namespace script_variable_builtins_test

@@ -14,6 +14,8 @@
 #include "tests/script/value_record_buffer.h"
 #include "tests/script/value_test_support.h"
 
+namespace script_variable_list_test {
+
 using namespace valuetest;
 using test_support::CaptureConsole;
 
@@ -277,3 +279,5 @@ TEST_F(VariableListRecordTest, PrintWritesEachNodeInBucketOrder) {
 }
 
 }  // namespace
+
+}  // namespace script_variable_list_test

@@ -20,6 +20,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/services/services_fixture.h"
 
+namespace services_achievement_queue_test {
+
 using namespace services_test;
 using test_support::CallNum;
 
@@ -313,3 +315,5 @@ TEST_F(AchievementBuiltinsTest, TheCloudFinishRoutineSplitsThePayloadWithoutRead
 }
 
 }  // namespace
+
+}  // namespace services_achievement_queue_test

@@ -15,6 +15,8 @@
 #include "tests/compiled_code_source.h"
 #include "tests/services/services_fixture.h"
 
+namespace services_callback_queue_test {
+
 using namespace services_test;
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(CallbackQueueTest, AFailingCallbackIsReportedAndTheRestStillRun) {
 }
 
 }  // namespace
+
+}  // namespace services_callback_queue_test

@@ -16,6 +16,8 @@
 #include "tools/gamepack/extension_writer.h"
 #include "tools/gamepack/form_writer.h"
 
+namespace services_extension_packages_test {
+
 using namespace services_test;
 using gamepack::ExtensionFileDesc;
 using gamepack::ExtensionFunctionDesc;
@@ -349,3 +351,5 @@ TEST_F(ExtensionPackagesTest, InitAndFinalFunctionsRunInPackageAndFileOrder) {
 }
 
 }  // namespace
+
+}  // namespace services_extension_packages_test

@@ -30,6 +30,8 @@
 #include "tests/services/services_fixture.h"
 #include "tools/gamepack/game_writer.h"
 
+namespace services_extension_runner_test {
+
 using namespace services_test;
 
 namespace {
@@ -273,3 +275,5 @@ TEST_F(ExtensionRunnerTest, WithExtCallsAnswerZeroAndNothingOfTheLibraryRuns) {
 }
 
 }  // namespace
+
+}  // namespace services_extension_runner_test

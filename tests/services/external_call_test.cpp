@@ -18,6 +18,8 @@
 #include "tests/registered_builtins.h"
 #include "tests/services/services_fixture.h"
 
+namespace services_external_call_test {
+
 using namespace services_test;
 
 namespace {
@@ -377,3 +379,5 @@ TEST_F(ExternalBuiltinsTest, DefinedFunctionsAreCalledThroughTheCallBuiltins) {
 }
 
 }  // namespace
+
+}  // namespace services_external_call_test

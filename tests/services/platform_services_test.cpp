@@ -14,6 +14,8 @@
 #include "tests/builtin_by_name.h"
 #include "tests/services/services_fixture.h"
 
+namespace services_platform_services_test {
+
 using namespace services_test;
 using test_support::CallBuiltin;
 using test_support::CallNum;
@@ -237,3 +239,5 @@ TEST_F(PlatformServicesTest, TheTickServesTheAchievementQueueBeforeThePause) {
 }
 
 }  // namespace
+
+}  // namespace services_platform_services_test

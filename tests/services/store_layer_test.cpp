@@ -5,6 +5,8 @@
 
 #include "tests/services/store_fixture.h"
 
+namespace services_store_layer_test {
+
 namespace {
 
 using namespace store_test;
@@ -134,3 +136,5 @@ TEST_F(StoreLayerTest, WithoutTheWorkshopInterfaceItsStartStopsWithItsLine) {
 }
 
 }  // namespace
+
+}  // namespace services_store_layer_test

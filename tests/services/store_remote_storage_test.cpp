@@ -2,6 +2,8 @@
 // the user queries on the stand-in client library.
 #include "tests/services/store_fixture.h"
 
+namespace services_store_remote_storage_test {
+
 namespace {
 
 using namespace store_test;
@@ -202,3 +204,5 @@ TEST_F(StoreCloudTest, PersonaNamesAndUserQueries) {
 }
 
 }  // namespace
+
+}  // namespace services_store_remote_storage_test

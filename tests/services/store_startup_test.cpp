@@ -8,6 +8,8 @@
 #include "tests/registered_builtins.h"
 #include "tests/services/store_fixture.h"
 
+namespace services_store_startup_test {
+
 namespace {
 
 using namespace store_test;
@@ -239,3 +241,5 @@ TEST_F(StoreStartupTest, AnUnwritableAppIdFileIsLoggedAndStartUpGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace services_store_startup_test

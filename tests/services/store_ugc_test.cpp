@@ -6,6 +6,8 @@
 #include "engine/script/ref_array.h"
 #include "tests/services/store_fixture.h"
 
+namespace services_store_ugc_test {
+
 namespace {
 
 using namespace store_test;
@@ -256,3 +258,5 @@ TEST_F(StoreUgcTest, SubscriptionCallbacksPostTheirEvents) {
 }
 
 }  // namespace
+
+}  // namespace services_store_ugc_test

@@ -7,6 +7,8 @@
 #include "engine/foundation/base64.h"
 #include "tests/services/store_fixture.h"
 
+namespace services_store_user_stats_test {
+
 namespace {
 
 using namespace store_test;
@@ -302,3 +304,5 @@ TEST_F(StoreStatsTest, LeaderboardOperationsNeedALoggedOnUser) {
 }
 
 }  // namespace
+
+}  // namespace services_store_user_stats_test

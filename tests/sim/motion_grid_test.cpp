@@ -16,6 +16,8 @@
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_motion_grid_test {
+
 namespace {
 
 using Points = std::vector<std::pair<float, float>>;
@@ -341,3 +343,5 @@ TEST_F(MotionGridTest, TheGridCopiedIntoADsGrid) {
 }
 
 }  // namespace
+
+}  // namespace sim_motion_grid_test

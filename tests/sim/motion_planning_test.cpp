@@ -16,6 +16,8 @@
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_motion_planning_test {
+
 namespace {
 
 using Points = std::vector<std::pair<float, float>>;
@@ -274,3 +276,5 @@ TEST_F(PlannerTest, PathFormsRefuseWhatTheyCannotWalk) {
 }
 
 }  // namespace
+
+}  // namespace sim_motion_planning_test

@@ -6,6 +6,8 @@
 #include "engine/script/current_event.h"
 #include "tests/sim/particle_fixture.h"
 
+namespace sim_particle_builtins_test {
+
 using namespace particle_test;
 
 namespace {
@@ -205,3 +207,5 @@ TEST_F(ParticleActionTest, TheEffectActionPlacesRelativeToSelfWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace sim_particle_builtins_test

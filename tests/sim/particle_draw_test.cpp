@@ -16,6 +16,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/sim/particle_fixture.h"
 
+namespace sim_particle_draw_test {
+
 using namespace particle_test;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(ParticleDrawTest, TheBuiltInShapesAreWhiteAndDrawnInTheirAlpha) {
 }
 
 }  // namespace
+
+}  // namespace sim_particle_draw_test

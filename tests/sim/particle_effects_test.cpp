@@ -6,6 +6,8 @@
 #include "engine/runner/main_loop.h"
 #include "tests/sim/particle_fixture.h"
 
+namespace sim_particle_effects_test {
+
 using namespace particle_test;
 
 namespace {
@@ -176,3 +178,5 @@ TEST_F(ParticleEffectsTest, ClearingKeepsSystemsAndTypesAndDestroyedOnesAreMadeA
 }
 
 }  // namespace
+
+}  // namespace sim_particle_effects_test

@@ -5,6 +5,8 @@
 
 #include "tests/sim/particle_fixture.h"
 
+namespace sim_particle_emitter_test {
+
 using namespace particle_test;
 
 namespace {
@@ -145,3 +147,5 @@ TEST_F(ParticleEmitterTest, SlotsAreReusedAndClearingTheSystemEmptiesThem) {
 }
 
 }  // namespace
+
+}  // namespace sim_particle_emitter_test

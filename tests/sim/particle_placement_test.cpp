@@ -18,6 +18,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/runner/step_fixture.h"
 
+namespace sim_particle_placement_test {
+
 using namespace step_test;
 using test_support::CallNum;
 using test_support::Str;
@@ -260,3 +262,5 @@ TEST_F(ParticlePlacementTest, TheGamesOwnShapeImageReplacesTheBuiltInOne) {
 }
 
 }  // namespace
+
+}  // namespace sim_particle_placement_test

@@ -7,6 +7,8 @@
 
 #include "tests/sim/particle_fixture.h"
 
+namespace sim_particle_update_test {
+
 using namespace particle_test;
 
 namespace {
@@ -345,3 +347,5 @@ TEST_F(ParticleUpdateTest, TablesReuseTheFirstFreeSlotAndUpdateAllSkipsManualSys
 }
 
 }  // namespace
+
+}  // namespace sim_particle_update_test

@@ -20,6 +20,8 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
+namespace sim_path_resource_builtins_test {
+
 namespace {
 
 using test_support::CallBuiltin;
@@ -278,3 +280,5 @@ TEST_F(PathBuiltinTest, DrawPathSeesThePathTable) {
 }
 
 }  // namespace
+
+}  // namespace sim_path_resource_builtins_test

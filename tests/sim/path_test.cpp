@@ -15,6 +15,8 @@
 #include "tests/instance/instance_fixture.h"
 #include "tests/sim/path_chunk_bytes.h"
 
+namespace sim_path_test {
+
 namespace {
 
 struct P {
@@ -383,3 +385,5 @@ TEST_F(PathFollowTest, PointSpeedsScaleTheStepAndUnusablePathsAreNotStarted) {
 }
 
 }  // namespace
+
+}  // namespace sim_path_test

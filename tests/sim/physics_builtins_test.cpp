@@ -21,6 +21,8 @@
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_physics_builtins_test {
+
 namespace {
 
 std::vector<std::string> g_Errors;
@@ -451,3 +453,5 @@ TEST_F(PhysicsBuiltinsTest, AllBuiltinsAreRegisteredInOrderWithTheirNoWorldMessa
 }
 
 }  // namespace
+
+}  // namespace sim_physics_builtins_test

@@ -13,6 +13,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_physics_debug_draw_test {
+
 namespace {
 
 class PhysicsDebugDrawTest : public inst_test::InstanceTest {
@@ -126,3 +128,5 @@ TEST_F(PhysicsDebugDrawTest, TheLibrarysColoursAndOneBodysJointsReachTheBatch) {
 }
 
 }  // namespace
+
+}  // namespace sim_physics_debug_draw_test

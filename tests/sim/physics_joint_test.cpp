@@ -20,6 +20,8 @@
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_physics_joint_test {
+
 namespace {
 
 class PhysicsJointTest : public inst_test::InstanceTest {
@@ -273,3 +275,5 @@ TEST_F(PhysicsJointTest, CodesOfAnotherKindReadZeroAndWriteNothing) {
 }
 
 }  // namespace
+
+}  // namespace sim_physics_joint_test

@@ -25,6 +25,8 @@
 #include "tests/gfx_support/recording_device.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_physics_particle_draw_test {
+
 namespace {
 
 // A four-frame sprite of 16 x 16 images on a 64 x 16 page, origin (8, 4);
@@ -240,3 +242,5 @@ TEST_F(PhysicsParticleDrawTest, NothingIsDrawnWithoutASpriteFrameOrPageAndAnEmpt
 }
 
 }  // namespace
+
+}  // namespace sim_physics_particle_draw_test

@@ -19,6 +19,8 @@
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_physics_particles_test {
+
 namespace {
 
 class PhysicsParticlesTest : public inst_test::InstanceTest {
@@ -166,3 +168,5 @@ TEST_F(PhysicsParticlesTest, ParticlesFallWithTheWorldAndObeyTheirSettings) {
 }
 
 }  // namespace
+
+}  // namespace sim_physics_particles_test

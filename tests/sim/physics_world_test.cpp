@@ -17,6 +17,8 @@
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"
 
+namespace sim_physics_world_test {
+
 namespace {
 
 using inst_test::Handler;
@@ -430,3 +432,5 @@ TEST_F(PhysicsWorldTest, ChainPointsTooCloseAreWeldedAndBodiesTheLibraryWouldAbo
 }
 
 }  // namespace
+
+}  // namespace sim_physics_world_test

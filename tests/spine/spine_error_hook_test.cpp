@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <string>
 
+namespace spine_spine_error_hook_test {
+
 namespace {
 
 using test_support::CapturedStdout;
@@ -41,3 +43,5 @@ TEST_F(SpineErrorHook, ErrorsAreLoggedCountedAndKeptUntilTheReset) {
 }
 
 }  // namespace
+
+}  // namespace spine_spine_error_hook_test

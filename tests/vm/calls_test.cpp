@@ -15,7 +15,8 @@
 #include "engine/vm/vm.h"
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_calls_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -296,4 +297,4 @@ TEST_F(VMCallTest, InstanceUserVariablesAreStoredAndReadBack) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_calls_test

@@ -14,7 +14,8 @@
 #include "engine/vm/vm_run.h"
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_debugger_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -249,4 +250,4 @@ TEST_F(VMDebuggerTest, CallsOpenAndCloseProfilerSamples) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_debugger_test

@@ -12,7 +12,8 @@
 #include "engine/vm/vm.h"
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_exceptions_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -281,4 +282,4 @@ TEST_F(VMExceptionTest, AnExceptionWithoutAHandlerIsFatal) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_exceptions_test

@@ -16,7 +16,8 @@
 #include "engine/vm/vm_host.h"
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_faults_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -383,4 +384,4 @@ TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_faults_test

@@ -10,7 +10,8 @@
 #include "engine/script/builtin_variables.h"
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_interpreter_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -563,4 +564,4 @@ TEST_F(VMTest, ReadingAVariableThatWasNeverSetIsTheInterpretersError) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_interpreter_test

@@ -8,7 +8,8 @@
 #include "engine/script/builtin_variables.h"
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_legacy_numbering_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -119,4 +120,4 @@ TEST_F(VMTest, FixtureScriptsGiveTheSameValuesInTheOlderNumbering) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_legacy_numbering_test

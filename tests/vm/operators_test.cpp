@@ -7,7 +7,8 @@
 
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_operators_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -248,4 +249,4 @@ TEST_F(VMTest, DupCopiesAndSwapsEntries) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_operators_test

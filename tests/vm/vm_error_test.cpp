@@ -7,6 +7,8 @@
 #include "tests/engine_fixture.h"
 #include "tests/leak_check.h"
 
+namespace vm_vm_error_test {
+
 namespace {
 
 class VMErrorTest : public EngineTest {
@@ -59,3 +61,5 @@ TEST(VMErrorDeathTest, ProcessExitsWith255) {
 }
 
 }  // namespace
+
+}  // namespace vm_vm_error_test

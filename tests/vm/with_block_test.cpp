@@ -10,7 +10,8 @@
 #include "engine/script/builtin_variables.h"
 #include "tests/vm/vm_fixture.h"
 
-namespace vm_test {
+namespace vm_with_block_test {
+using namespace ::vm_test;
 namespace {
 
 using namespace vmasm;
@@ -120,4 +121,4 @@ TEST_F(VMTest, LeavingAWithBlockEarlyRestoresSelf) {
 }
 
 }  // namespace
-}  // namespace vm_test
+}  // namespace vm_with_block_test

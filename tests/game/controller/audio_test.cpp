@@ -12,6 +12,8 @@
 #include "engine/audio/audio_off.h"
 #include "tests/game/controller/controller_support.h"
 
+namespace game_audio_test {
+
 using ctltest::Controller;
 using ctltest::Num;
 using gs::Val;
@@ -220,3 +222,5 @@ TEST_F(ControllerAudio, InterfaceSoundsPlayAtThePointer) {
 }
 
 }  // namespace
+
+}  // namespace game_audio_test

@@ -10,6 +10,8 @@
 
 #include "tests/game/controller/controller_support.h"
 
+namespace game_debug_keys_test {
+
 using ctltest::Controller;
 using ctltest::Count;
 using ctltest::Num;
@@ -280,3 +282,5 @@ TEST_F(DebugKeys, FFiveWithFFourResetsWithOrWithoutDebugMode) {
 }
 
 }  // namespace
+
+}  // namespace game_debug_keys_test

@@ -9,6 +9,8 @@
 
 #include "tests/game/controller/controller_support.h"
 
+namespace game_hud_test {
+
 using ctltest::Controller;
 using ctltest::Num;
 using gs::Val;
@@ -195,3 +197,5 @@ TEST_F(ControllerHud, FSixSavesAScreenshotUnderTheSaveAreaInDebugModeOnly) {
 }
 
 }  // namespace
+
+}  // namespace game_hud_test

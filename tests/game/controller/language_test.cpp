@@ -13,6 +13,8 @@
 
 #include "tests/game/controller/controller_support.h"
 
+namespace game_language_test {
+
 using ctltest::Num;
 using ctltest::Text;
 using harness::GameHarness;
@@ -124,3 +126,5 @@ TEST(ControllerLanguage, DebugModeAndOtherLocalesGiveEnglish) {
 }
 
 }  // namespace
+
+}  // namespace game_language_test

@@ -11,6 +11,8 @@
 #include "engine/runner/command_line.h"
 #include "tests/game/controller/controller_support.h"
 
+namespace game_settings_test {
+
 using ctltest::Controller;
 using ctltest::kSave;
 using ctltest::kSettings;
@@ -301,3 +303,5 @@ TEST_F(Settings, TheFolderIsTheDefaultUserWithoutTheStore) {
 }
 
 }  // namespace
+
+}  // namespace game_settings_test

@@ -9,6 +9,8 @@
 
 #include "tests/game/controller/controller_support.h"
 
+namespace game_startup_test {
+
 using ctltest::Controller;
 using ctltest::Num;
 using gs::Val;
@@ -240,3 +242,5 @@ TEST(ControllerRooms, EveryRoomRunsItsFirstStepsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace game_startup_test

@@ -9,6 +9,8 @@
 
 #include "tests/game/controller/controller_support.h"
 
+namespace game_step_test {
+
 using ctltest::Controller;
 using ctltest::Count;
 using ctltest::Num;
@@ -188,3 +190,5 @@ TEST_F(ControllerStep, TheFocusManagerIsMadeAndThePromptSheetFollowsTheInput) {
 }
 
 }  // namespace
+
+}  // namespace game_step_test

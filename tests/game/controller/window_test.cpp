@@ -11,6 +11,8 @@
 
 #include "tests/game/controller/controller_support.h"
 
+namespace game_window_test {
+
 using ctltest::Alarm;
 using ctltest::Controller;
 using ctltest::Num;
@@ -216,3 +218,5 @@ TEST_F(ControllerWindow, MusicSwitchAndResolutionPollRunAcrossARoomChange) {
 }
 
 }  // namespace
+
+}  // namespace game_window_test

@@ -12,6 +12,8 @@
 
 #include "tests/game/focus/focus_support.h"
 
+namespace game_choice_and_highlight_test {
+
 using focustest::Get;
 using focustest::GetB;
 using focustest::Num;
@@ -203,3 +205,5 @@ TEST(FocusHighlight, LevelWidgetsUseTheirSpriteBox) {
 }
 
 }  // namespace
+
+}  // namespace game_choice_and_highlight_test

@@ -10,6 +10,8 @@
 
 #include "tests/game/focus/focus_support.h"
 
+namespace game_key_repeat_test {
+
 using focustest::Get;
 using focustest::Num;
 using focustest::Scene;
@@ -88,3 +90,5 @@ TEST(FocusKeyRepeat, DirectionsFireOnThePressAndRepeatWhileHeld) {
 }
 
 }  // namespace
+
+}  // namespace game_key_repeat_test

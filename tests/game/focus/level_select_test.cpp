@@ -8,6 +8,8 @@
 #include "tests/game/focus/focus_support.h"
 #include "tests/game/levels/levels_support.h"
 
+namespace game_level_select_test {
+
 using focustest::Get;
 using focustest::Num;
 using focustest::Val;
@@ -56,3 +58,5 @@ TEST(FocusLevelSelect, KeysDriveTheLevelGridFromTheGamesStart) {
 }
 
 }  // namespace
+
+}  // namespace game_level_select_test

@@ -9,6 +9,8 @@
 
 #include "tests/game/focus/focus_support.h"
 
+namespace game_links_and_hover_test {
+
 using focustest::Get;
 using focustest::Num;
 using focustest::Set;
@@ -141,3 +143,5 @@ TEST(CursorHover, RemovingNeedsItsArgument) {
 }
 
 }  // namespace
+
+}  // namespace game_links_and_hover_test

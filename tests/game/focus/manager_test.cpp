@@ -10,6 +10,8 @@
 
 #include "tests/game/focus/focus_support.h"
 
+namespace game_manager_test {
+
 using focustest::Get;
 using focustest::kNoone;
 using focustest::Num;
@@ -220,3 +222,5 @@ TEST(FocusScripts, FocusSwitchesTheMarkOfInteractablesOnly) {
 }
 
 }  // namespace
+
+}  // namespace game_manager_test

@@ -12,6 +12,8 @@
 
 #include "tests/game/focus/focus_support.h"
 
+namespace game_navigation_test {
+
 using focustest::Get;
 using focustest::kNoone;
 using focustest::Num;
@@ -383,3 +385,5 @@ TEST(FocusNavigation, DeadTargetsLeaveTheFocusOnNoone) {
 }
 
 }  // namespace
+
+}  // namespace game_navigation_test

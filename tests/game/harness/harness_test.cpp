@@ -16,6 +16,8 @@
 #include "tools/gamepack/sources/json_source.h"
 #include "tools/gamepack/sources/rules.h"
 
+namespace game_harness_test {
+
 using harness::GameHarness;
 using harness::HarnessOptions;
 using ::testing::HasSubstr;
@@ -415,3 +417,5 @@ TEST(GameHarness, RunUntilEndStopsAtTheLimitOrAtTheGamesEnd) {
     EXPECT_FALSE(h.Running());
     EXPECT_THAT(h.Errors(), ::testing::IsEmpty());
 }
+
+}  // namespace game_harness_test

@@ -12,6 +12,8 @@
 
 #include "game/identity/resources.h"
 
+namespace game_identity_test {
+
 namespace {
 
 enum class Kind { Object, Room, Sprite, Sound, Font, Shader, Path };
@@ -466,3 +468,5 @@ TEST(GameIdentity, ControllersStepBeforeTheirFigures) {
 }
 
 }  // namespace
+
+}  // namespace game_identity_test

@@ -6,6 +6,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_back_button_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -106,3 +108,5 @@ TEST(BackButton, HiddenButtonsIgnoreTheKeyAndTheLevelSelectOnlyClosesItsPanels) 
     EXPECT_EQ(h.Room(), rm::LevelSelect);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_back_button_test

@@ -5,6 +5,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_level_button_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -147,3 +149,5 @@ TEST(LevelButton, KeysChooseTheStartingDifficultyOfABeatenLevel) {
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
+
+}  // namespace game_level_button_test

@@ -5,6 +5,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_level_table_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -130,3 +132,5 @@ TEST(LevelProgress, TotalOfBeatenDifficultiesAndEndlessUnlock) {
     }
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_level_table_test

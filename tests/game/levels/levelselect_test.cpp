@@ -9,6 +9,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_levelselect_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -331,3 +333,5 @@ TEST(LevelSelect, ARoomWithoutTheModeButtonsDrawsNoHighlight) {
     EXPECT_TRUE(h.Running());
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_levelselect_test

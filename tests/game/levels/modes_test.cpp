@@ -4,6 +4,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_modes_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -122,3 +124,5 @@ TEST(ShuffleTile, CaptionCyclesThroughThePoolFromItsFifthStep) {
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
+
+}  // namespace game_modes_test

@@ -5,6 +5,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_play_through_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -60,3 +62,5 @@ TEST(PlayThrough, FromTheLevelSelectIntoTheCheckerPuzzleAndBackWithTheWinSaved) 
     EXPECT_TRUE(save.Contains("[CheckerShadow]")) << save.text;
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_play_through_test

@@ -6,6 +6,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_shuffle_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -131,3 +133,5 @@ TEST(ShuffleStart, StartsTheRunAndEntersAChosenLevelOneStepLater) {
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
+
+}  // namespace game_shuffle_test

@@ -6,6 +6,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_transition_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
@@ -238,3 +240,5 @@ TEST(SoftTransition, VeilRisesToThirtyPercentAndLocksInput) {
     EXPECT_EQ(Num(Script(krl_Script_transition_active)), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_transition_test

@@ -11,6 +11,8 @@
 #include "game/library/input_codes.h"
 #include "tests/game/library/library_support.h"
 
+namespace game_gamepad_test {
+
 using harness::GameHarness;
 using libtest::Filled;
 using libtest::Num;
@@ -179,3 +181,5 @@ TEST(GamepadStateNoPad, EveryIndexReadsUp) {
     EXPECT_EQ(Num(h.Global(v::anybuttonpressed)), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_gamepad_test

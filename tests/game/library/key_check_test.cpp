@@ -11,6 +11,8 @@
 #include "game/library/input_codes.h"
 #include "tests/game/library/library_support.h"
 
+namespace game_key_check_test {
+
 using harness::GameHarness;
 using libtest::Filled;
 using libtest::Num;
@@ -291,3 +293,5 @@ TEST_F(KeyCheck, SwitchingBetweenMouseAndFocusControls) {
 }
 
 }  // namespace
+
+}  // namespace game_key_check_test

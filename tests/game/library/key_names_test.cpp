@@ -9,6 +9,8 @@
 
 #include "tests/game/library/library_support.h"
 
+namespace game_key_names_test {
+
 using harness::BuiltinCall;
 using harness::GameHarness;
 using libtest::Args;
@@ -161,3 +163,5 @@ TEST_F(KeyNames, PromptIconsComeFromTheGamepadSheetOnlyWhilePromptsToDisplayIsOn
 }
 
 }  // namespace
+
+}  // namespace game_key_names_test

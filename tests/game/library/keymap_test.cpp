@@ -15,6 +15,8 @@
 #include "game/library/input_codes.h"
 #include "tests/game/library/library_support.h"
 
+namespace game_keymap_test {
+
 using harness::GameHarness;
 using libtest::Num;
 using libtest::Row;
@@ -249,3 +251,5 @@ TEST_F(KeyMap, ValuesThatCannotBeUsedAreDroppedOnLoad) {
 }
 
 }  // namespace
+
+}  // namespace game_keymap_test

@@ -10,6 +10,8 @@
 
 #include "tests/game/library/library_support.h"
 
+namespace game_outline_test {
+
 using harness::BuiltinCall;
 using harness::GameHarness;
 using libtest::Args;
@@ -180,3 +182,5 @@ TEST_F(Outline, SettingIconFadesBetweenTheWidgetsFrames) {
 }
 
 }  // namespace
+
+}  // namespace game_outline_test

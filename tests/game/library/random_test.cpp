@@ -9,6 +9,8 @@
 
 #include "tests/game/library/library_support.h"
 
+namespace game_random_test {
+
 using harness::GameHarness;
 using libtest::Num;
 using libtest::Script;
@@ -191,3 +193,5 @@ TEST(SeededRandomMisuse, ReportsTheRuntimesErrors) {
 }
 
 }  // namespace
+
+}  // namespace game_random_test

@@ -4,6 +4,8 @@
 
 #include "tests/game/library_a/library_a_support.h"
 
+namespace game_array_utilities_test {
+
 using harness::GameHarness;
 using library_a_test::Arr;
 using library_a_test::Arr2;
@@ -139,3 +141,5 @@ TEST(LibraryArrays, AMissingArgumentIsTheArgumentError) {
     ASSERT_EQ(h.Errors().size(), 1u);
     EXPECT_THAT(h.Errors()[0], HasSubstr("referencing argument index out of range 1"));
 }
+
+}  // namespace game_array_utilities_test

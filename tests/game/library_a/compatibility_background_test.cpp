@@ -9,6 +9,8 @@
 
 #include "tests/game/library_a/library_a_support.h"
 
+namespace game_compatibility_background_test {
+
 using harness::GameHarness;
 using library_a_test::Caller;
 using ::testing::HasSubstr;
@@ -342,3 +344,5 @@ TEST(LibraryCompatibility, InTheCheckerShadowRoom) {
     h.Step(3);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_compatibility_background_test

@@ -7,6 +7,8 @@
 
 #include "tests/game/library_a/library_a_support.h"
 
+namespace game_curves_test {
+
 using harness::GameHarness;
 using library_a_test::CallArgs;
 using library_a_test::Caller;
@@ -239,3 +241,5 @@ TEST(LibraryCurves, CircleCurveRingsPiesAndItsCounter) {
     }
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_curves_test

@@ -4,6 +4,8 @@
 
 #include "tests/game/library_a/library_a_support.h"
 
+namespace game_decorations_test {
+
 using harness::GameHarness;
 using library_a_test::CallArgs;
 using ::testing::ElementsAre;
@@ -154,3 +156,5 @@ TEST(LibraryDecorations, BlendTogglesAroundTheLayersBetweenThem) {
         EXPECT_EQ(on, 3);
     }
 }
+
+}  // namespace game_decorations_test

@@ -3,6 +3,8 @@
 
 #include "tests/game/library_a/library_a_support.h"
 
+namespace game_input_query_test {
+
 using harness::GameHarness;
 using library_a_test::Arr;
 using library_a_test::Arr2;
@@ -106,3 +108,5 @@ TEST(LibraryInput, ButtonReleasedOnlyOnTheStepAfterTheLastDown) {
     ASSERT_FALSE(h.Errors().empty());
     EXPECT_THAT(h.Errors()[0], HasSubstr("out of"));
 }
+
+}  // namespace game_input_query_test

@@ -7,6 +7,8 @@
 
 #include "tests/game/library_a/library_a_support.h"
 
+namespace game_shapes_test {
+
 using harness::GameHarness;
 using library_a_test::CallArgs;
 using library_a_test::Caller;
@@ -202,3 +204,5 @@ TEST(LibraryShapes, SpriteRepeatTrianglesAndWholeRectangles) {
     EXPECT_THAT(CallArgs(h, "draw_rectangle"), ElementsAre(ElementsAre(10, 3, 12, 8, 0.7)));
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_shapes_test

@@ -4,6 +4,8 @@
 
 #include "tests/game/library_a/library_a_support.h"
 
+namespace game_small_scripts_test {
+
 using harness::GameHarness;
 using library_a_test::CallArgs;
 using library_a_test::Caller;
@@ -189,3 +191,5 @@ TEST(LibraryShaders, ClipShaderChoiceMaskAndRectangle) {
     }
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_small_scripts_test

@@ -10,6 +10,8 @@
 
 #include "tests/game/puzzle/puzzle_support.h"
 
+namespace game_checker_shadow_test {
+
 using harness::GameHarness;
 using puzzle_test::Controller;
 using puzzle_test::EnterCheckerRoom;
@@ -343,3 +345,5 @@ TEST(CheckerShadow, ASquareGoneBeforeTheSetUpIsLeftOut) {
         EXPECT_EQ(figures[k].nid, static_cast<double>(k));
     }
 }
+
+}  // namespace game_checker_shadow_test

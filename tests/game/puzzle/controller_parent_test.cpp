@@ -7,6 +7,8 @@
 
 #include "tests/game/puzzle/puzzle_support.h"
 
+namespace game_controller_parent_test {
+
 using harness::GameHarness;
 using puzzle_test::Controller;
 using puzzle_test::Num;
@@ -95,3 +97,5 @@ TEST(ControllerParent, LabelsStandWhereTheFigureAsks) {
         EXPECT_EQ(at, c.at);
     }
 }
+
+}  // namespace game_controller_parent_test

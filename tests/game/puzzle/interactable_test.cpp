@@ -7,6 +7,8 @@
 
 #include "tests/game/puzzle/puzzle_support.h"
 
+namespace game_interactable_test {
+
 using harness::GameHarness;
 using puzzle_test::Num;
 using puzzle_test::TestFrame;
@@ -175,3 +177,5 @@ TEST(Interactable, ADraggableFigureActsOnThePress) {
         EXPECT_EQ(Num(h.Global(v::won)), 1);
     }
 }
+
+}  // namespace game_interactable_test

@@ -9,6 +9,8 @@
 
 #include "tests/game/puzzle/puzzle_support.h"
 
+namespace game_puzzle_scripts_test {
+
 using harness::GameHarness;
 using puzzle_test::Array;
 using puzzle_test::Num;
@@ -282,3 +284,5 @@ TEST(NumberLabels, ColoursFollowThePicksState) {
         EXPECT_NEAR(under[0].Num(12), c.alpha, 1e-9);
     }
 }
+
+}  // namespace game_puzzle_scripts_test

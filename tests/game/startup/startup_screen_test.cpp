@@ -5,6 +5,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_startup_screen_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::Count;
@@ -171,3 +173,5 @@ TEST(StartupScreen, TheTitleScreenLeadsOnWhenThePlayerAnswers) {
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
+
+}  // namespace game_startup_screen_test
