@@ -6,15 +6,22 @@ scripts/install-deps.sh
 # Every include points down the layer order of the areas.
 python3 scripts/check_layers.py
 python3 scripts/lint_game.py  # the game code keeps to its mechanical authoring rules
-# CI runs no benchmark, so it builds none (bench/ is left out of its build/;
-# a developer's build/ keeps them, RUNNER_BENCH=ON), and it builds every test
-# executable's files in batches (RUNNER_TEST_UNITY), as it builds from scratch.
 if [ "${CI:-}" = true ]; then
+  # CI builds from scratch, once per build folder: it builds no benchmark
+  # (bench/ is left out; a developer's build/ keeps them, RUNNER_BENCH=ON),
+  # every test executable's files build in batches (RUNNER_TEST_UNITY), and
+  # the real build builds and runs only what needs the real build: the
+  # end-to-end tests and the pixel tests (target real_build_tests). Every unit
+  # test runs under AddressSanitizer and UndefinedBehaviorSanitizer below.
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_BENCH=OFF -DRUNNER_TEST_UNITY=ON >/dev/null
+  cmake --build build --target real_build_tests
+  python3 scripts/check_links.py  # every link of the built area libraries points down too
+  ctest --test-dir build --output-on-failure -j "$(nproc)" -R '^e2e_|PixelTest\.|^check_links_selftest$' "$@"
+else
+  scripts/build.sh
+  python3 scripts/check_links.py
+  ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 fi
-scripts/build.sh
-python3 scripts/check_links.py  # every link of the built area libraries points down too
-ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 if [ -x scripts/sanitize.sh ]; then
   scripts/sanitize.sh
 fi
