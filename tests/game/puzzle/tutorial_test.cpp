@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/game/levels/levels_support.h"
 #include "tests/game/puzzle/puzzle_support.h"
 
 using harness::GameHarness;
@@ -239,5 +240,50 @@ TEST(Tutorial, HintsShowBeforeTheFirstPointAndStandStillInTheKeyMap) {
     h.Step(10);
     for (int32_t object : hints)
         EXPECT_EQ(std::floor(Get(All(h, object)[0], bv::image_index)), object == obj::o_tutorialmousehint ? 2 : 0);
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// The tutorial's tile: its pattern drifts 0.1 right and 0.065 up a step and
+// wraps by one period (60 x 40) without a jump, first after about 600 and
+// 615 steps; it draws 4 x 5 copies of the pattern under its picture.
+TEST(Tutorial, TheTilesPatternDriftsAndWrapsWithoutAJump) {
+    GameHarness h({.seed = 1});
+    ASSERT_TRUE(h.Started());
+    levels_test::NewGame(h);
+    h.Goto(rm::LevelSelect);
+    const std::vector<int32_t> tiles = All(h, obj::o_tutorialselect);
+    ASSERT_EQ(tiles.size(), 1u);
+    const int32_t tile = tiles[0];
+    EXPECT_EQ(Get(tile, v::xw), 60);
+    EXPECT_EQ(Get(tile, v::xh), 40);
+    h.Calls().Clear();
+    h.Step(1);
+    int patterns = 0, pictures = 0;
+    for (const auto& call : h.Calls().Named("draw_sprite_ext")) {
+        patterns += call.Num(0) == spr::spr_tutorialpattern;
+        pictures += call.Num(0) == spr::spr_tutorialpicture;
+    }
+    for (const auto& call : h.Calls().Named("draw_sprite")) pictures += call.Num(0) == spr::spr_tutorialpicture;
+    EXPECT_EQ(patterns, 20);
+    EXPECT_EQ(pictures, 1);
+
+    double xx = Get(tile, v::xx), yy = Get(tile, v::yy);
+    int xWrap = 0, yWrap = 0;
+    for (int step = 2; step <= 640; ++step) {
+        h.Step(1);
+        const double nx = Get(tile, v::xx), ny = Get(tile, v::yy);
+        // Continuous modulo the period: each step moves by exactly one drift.
+        EXPECT_NEAR(std::remainder(nx - xx - 0.1, 60), 0, 1e-6) << "step " << step;
+        EXPECT_NEAR(std::remainder(ny - yy + 0.065, 40), 0, 1e-6) << "step " << step;
+        if (nx < xx && xWrap == 0) xWrap = step;
+        if (ny > yy && yWrap == 0) yWrap = step;
+        EXPECT_TRUE(nx > 0 && nx <= 60 + 1e-6) << nx;
+        EXPECT_TRUE(ny >= -40 - 1e-6 && ny <= 0) << ny;
+        xx = nx;
+        yy = ny;
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(xWrap, 601);
+    EXPECT_EQ(yWrap, 616);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
