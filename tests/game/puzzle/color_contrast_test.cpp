@@ -120,6 +120,7 @@ TEST(ColourContrast, ExactlyOneFigureIsTheFakerAndTheControllerChoseIt) {
 }
 
 // Candidates by score at the base difficulty: round(3 + 12 x points / 25).
+// A figure that can never be the faker draws its inner square only.
 TEST(ColourContrast, CandidatesGrowWithThePoints) {
     for (const auto& [points, viable] : {std::pair{0.0, 3}, {12.5, 9}, {25.0, 15}}) {
         SCOPED_TRACE(points);
@@ -127,6 +128,15 @@ TEST(ColourContrast, CandidatesGrowWithThePoints) {
         ASSERT_TRUE(h.Started());
         EnterColourRoom(h, {.points = points});
         EXPECT_THAT(h.Log(), HasSubstr("Viable fakers: " + std::to_string(viable) + "\n"));
+        h.Calls().Clear();
+        h.Step(1);
+        int surrounds = 0, inners = 0;
+        for (const auto& call : h.Calls().Named("draw_sprite_ext")) {
+            if (call.Num(0) != spr::spr_colorfigure) continue;
+            (call.Num(1) == 0 ? surrounds : inners) += 1;
+        }
+        EXPECT_EQ(surrounds, viable);
+        EXPECT_EQ(inners, 15);
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
