@@ -53,13 +53,13 @@ TEST(FocusLinks, WrapScriptsLinkAlongRowsAndThroughTheRing) {
     };
     for (const Case& c : cases) {
         std::vector<focustest::Placed> row;
-        for (int32_t i = 0; i < c.n; ++i) row.push_back({obj::o_shape, 100 + 100 * i, 300});
+        for (int32_t i = 0; i < c.n; ++i) row.push_back({obj::o_interactableparent, 100 + 100 * i, 300});
         harness::GameHarness h(focustest::Room(row, rm::Startup));
         ASSERT_TRUE(h.Started());
         for (int32_t i = 0; i < c.n; ++i) focustest::Widget(h.FixtureId(i + 1));
         const int32_t self = h.FixtureId((c.iid >= 0 ? c.iid : 0) + 1);
         Set(self, v::iid, c.iid);
-        std::vector<Val> args{obj::o_shape};
+        std::vector<Val> args{obj::o_interactableparent};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         libtest::ScriptOnWith(focustest::Inst(self),
                               c.leftright ? krl_Script_focus_wrap_leftright : krl_Script_focus_wrap_updown, args);
@@ -75,11 +75,11 @@ TEST(FocusLinks, WrapScriptsLinkAlongRowsAndThroughTheRing) {
 }
 
 TEST(FocusLinks, UpDownWithoutItsStepIsTheArgumentError) {
-    harness::GameHarness h(focustest::Room({{obj::o_shape, 100, 100}}, rm::Startup));
+    harness::GameHarness h(focustest::Room({{obj::o_interactableparent, 100, 100}}, rm::Startup));
     ASSERT_TRUE(h.Started());
     focustest::Widget(h.FixtureId(1));
     Set(h.FixtureId(1), v::iid, 0);
-    libtest::ScriptOn(focustest::Inst(h.FixtureId(1)), krl_Script_focus_wrap_updown, obj::o_shape);
+    libtest::ScriptOn(focustest::Inst(h.FixtureId(1)), krl_Script_focus_wrap_updown, obj::o_interactableparent);
     ASSERT_FALSE(h.Errors().empty());
     EXPECT_THAT(h.Errors()[0], HasSubstr("referencing argument index out of range 1"));
 }

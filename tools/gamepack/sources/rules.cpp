@@ -117,6 +117,23 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-70, -35, 70, 35}},
+        {"colour-contrast figures lie apart",
+         RuleKind::NoOverlap,
+         {"ColorContrast"},
+         {"o_colorparent"},
+         {},
+         {},
+         {-105, -105, 105, 105}},
+        // The tutorial's squares and its colour figures are never in play
+        // together: each kind lies apart from its own.
+        {"tutorial squares lie apart", RuleKind::NoOverlap, {"Tutorial"}, {"o_shape"}, {}, {}, {0, 0, 200, 200}},
+        {"tutorial colour figures lie apart",
+         RuleKind::NoOverlap,
+         {"Tutorial"},
+         {"o_colortut"},
+         {},
+         {},
+         {-105, -105, 105, 105}},
     };
     return rules;
 }
