@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "tests/game/levels/levels_support.h"
 
@@ -258,12 +259,19 @@ TEST(PromptBadge, TellsOfWhatTheBeatenDifficultiesUnlocked) {
         for (int i = 0; i < 21; ++i)
             if (Occurrences(log, "\n" + levels_test::Text(g.Call("room_get_name", {list[i]})) + "\n") > 0) ++named;
         EXPECT_EQ(named, c.named);
+        // The badge, one per frame, runs through its frames at a quarter
+        // of the normal rate.
         g.Calls().Clear();
-        g.Step(1);
-        int badges = 0;
+        g.Step(16);
+        std::vector<double> frames;
         for (const harness::BuiltinCall& call : g.Calls().Named("draw_sprite"))
-            if (call.Num(0) == static_cast<double>(spr::spr_newunlock)) ++badges;
-        EXPECT_EQ(badges, c.isNew && !c.unlockAll ? 1 : 0);
+            if (call.Num(0) == static_cast<double>(spr::spr_newunlock)) frames.push_back(std::floor(call.Num(1)));
+        if (c.isNew && !c.unlockAll) {
+            ASSERT_EQ(frames.size(), 16u);
+            for (size_t f = 0; f + 4 < frames.size(); ++f) EXPECT_EQ(frames[f + 4], std::fmod(frames[f] + 1, 4));
+        } else {
+            EXPECT_THAT(frames, IsEmpty());
+        }
         EXPECT_THAT(g.Errors(), IsEmpty());
     }
 }
