@@ -4,6 +4,7 @@
 // creditsend by menu state. And the thank-you screen of the end-screen room.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,27 @@ TEST_F(Credits, HeadingsFollowTheLanguage) {
     EXPECT_THAT(Drawn(), Contains("Een game van het Quevora-team"));
     EXPECT_THAT(Drawn(), Contains("Illusies"));
     EXPECT_THAT(Drawn(), Not(Contains("Illusions")));
+}
+
+TEST_F(Credits, TheListEndsWithTheThanks) {
+    EnterLevelSelect();
+    levels_test::UserEvent(Find(obj::o_creditstoggle), 0);
+    h.Step(1);
+    // Scrolled further and further until the last row comes into view at
+    // the bottom; the list's end is then still below the middle.
+    std::vector<std::string> drawn;
+    double y = 0;
+    for (; y > -8000; y -= 100) {
+        SetVar(h, CreditsObj(), "y", y);
+        h.Calls().Clear();
+        h.Step(1);
+        drawn = Drawn();
+        if (std::find(drawn.begin(), drawn.end(), "Thanks for playing!") != drawn.end()) break;
+    }
+    ASSERT_GT(y, -8000) << "the last row was never drawn";
+    EXPECT_THAT(drawn, Contains("...and you!"));
+    EXPECT_EQ(drawn.back(), "Thanks for playing!");
+    EXPECT_EQ(Num(Var(h, Manager(), "menu_state")), 2);
 }
 
 // The thank-you screen: entered when the last stage of the ultimate shuffle
