@@ -11,6 +11,8 @@
 #include "engine/instance/instance.h"
 #include "tests/game/levels/levels_support.h"
 
+namespace game_credits_test {
+
 using gs::Val;
 using harness::BuiltinCall;
 using harness::GameHarness;
@@ -378,3 +380,5 @@ TEST(ThankYou, TheEndScreenShowsTheTextEmblemAndIllustrations) {
 }
 
 }  // namespace
+
+}  // namespace game_credits_test

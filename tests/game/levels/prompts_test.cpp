@@ -9,6 +9,8 @@
 
 #include "tests/game/levels/levels_support.h"
 
+namespace game_prompts_test {
+
 using gs::Val;
 using harness::GameHarness;
 using levels_test::Count;
@@ -277,3 +279,5 @@ TEST(PromptBadge, TellsOfWhatTheBeatenDifficultiesUnlocked) {
 }
 
 }  // namespace
+
+}  // namespace game_prompts_test

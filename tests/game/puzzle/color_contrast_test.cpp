@@ -14,6 +14,8 @@
 #include "tests/game/levels/levels_support.h"
 #include "tests/game/puzzle/puzzle_support.h"
 
+namespace game_color_contrast_test {
+
 using harness::GameHarness;
 using puzzle_test::Num;
 using puzzle_test::TestFrame;
@@ -339,3 +341,5 @@ TEST(ColourContrast, TheTileAnimatesItsMiniatures) {
     for (int k : changedAt) EXPECT_EQ(k % 3, 0) << "changes every third step";
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_color_contrast_test

@@ -12,6 +12,8 @@
 #include "tests/game/levels/levels_support.h"
 #include "tests/game/puzzle/puzzle_support.h"
 
+namespace game_tutorial_test {
+
 using harness::GameHarness;
 using puzzle_test::Num;
 using puzzle_test::TestFrame;
@@ -287,3 +289,5 @@ TEST(Tutorial, TheTilesPatternDriftsAndWrapsWithoutAJump) {
     EXPECT_EQ(yWrap, 616);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
+
+}  // namespace game_tutorial_test
