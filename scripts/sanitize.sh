@@ -19,11 +19,14 @@ TSAN_TESTS=(
 )
 
 JOBS=${SANITIZE_JOBS:-$(nproc)}
-# Flags of the test code in both builds (the engine builds at -O1 -g1); the
-# test files build in batches (RUNNER_TEST_UNITY), as these folders are
-# mostly built from scratch.
-# "-O0 -g1" compiles the test files about twice as fast under the sanitizers.
-TEST_FLAGS=${SANITIZE_TEST_FLAGS:--O1 -g1}
+# Flags of the test code in both builds (the engine and the game build at
+# -O1 -g1, so their frames in a report keep file and line); the test files
+# build in batches (RUNNER_TEST_UNITY), as these folders are mostly built
+# from scratch. Under the sanitizers a batch of test files compiled about
+# three times faster at "-O0 -g0" than at "-O1 -g1" (a test's own frames then
+# show function names without lines; a failed expectation still names its
+# line). Set SANITIZE_TEST_FLAGS="-O0 -g1" for lines in the test frames too.
+TEST_FLAGS=${SANITIZE_TEST_FLAGS:--O0 -g0}
 ROOT=$(pwd)
 failed=()
 
