@@ -651,7 +651,7 @@ TEST(DiffToggler, StopsAfterTheWinAndSkipsRoomsWithoutHarderVariants) {
 }
 
 // The controller's debug key 6 brings the next switch forward to the next
-// step, and the puzzle's own drawing follows the flags it switches.
+// step of the switcher already there, without making a second one.
 TEST(DiffToggler, DebugKeySixSwitchesOnTheNextStep) {
     GameHarness h;
     EnterPuzzle(h, {.flags = {1, 0, 0, 0, 0}, .debug = 1});
