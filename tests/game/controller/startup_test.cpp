@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -186,6 +188,7 @@ TEST(ControllerRooms, TheUltimateShufflePlacesItsLevelsDistraction) {
                                obj::o_difftoggler};
     GameHarness h;
     ASSERT_TRUE(h.Started());
+    h.Step(1);  // the seeded list the distractions draw from is filled
     for (const Case& c : cases) {
         h.SetGlobal(v::shufflemode, 1);
         h.SetGlobal(v::shuffletype, 24);
@@ -203,8 +206,14 @@ TEST(ControllerRooms, TheUltimateShufflePlacesItsLevelsDistraction) {
     h.SetGlobal(v::distractions, flags);
     h.SetGlobal(v::randompointer, 0);
     h.Step(2);
+    const double u = Num(h.Call("ds_list_find_value", {h.Global(v::randomlist), 1}));
+    const int d = static_cast<int>(std::floor(u * 5)) + 1;
     h.Goto(rm::Ponzo);
-    EXPECT_EQ(Num(h.Global(v::randompointer)), 1);
+    // The distraction's own Create draws on from the same sequence: the
+    // rings one each, the flashlight, the bars and the switcher one.
+    const int draws[] = {2, 0, 1, 1, 1};
+    EXPECT_EQ(Num(h.Global(v::randompointer)), 1 + draws[d - 1]) << "distraction " << d;
+    EXPECT_EQ(ctltest::Count(h, objects[d - 1]), d == 1 ? 2 : 1) << "distraction " << d;
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

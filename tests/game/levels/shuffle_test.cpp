@@ -128,7 +128,10 @@ TEST(ShuffleStart, StartsTheRunAndEntersAChosenLevelOneStepLater) {
             EXPECT_EQ(h.Room(), c.next);
         } else {
             EXPECT_THAT(h.Room(), ::testing::AnyOf(9, 12));
-            EXPECT_EQ(Num(h.Global(v::randompointer)), Num(pointer) + 1);
+            // One draw chooses the level; stage 4 of the Ultimate Shuffle
+            // lays the jail bars over it, which draw their direction.
+            const double barsDraw = c.room == rm::UltimateShuffle && c.level == 4 ? 1 : 0;
+            EXPECT_EQ(Num(h.Global(v::randompointer)), Num(pointer) + 1 + barsDraw);
         }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
