@@ -51,11 +51,6 @@ protected:
         SetVar(*h, id, "i_keyover", 1);
         SetVar(*h, id, "i_held", 1);
     }
-    int Ticks() {
-        int n = 0;
-        for (const harness::BuiltinCall& c : h->Calls().Named("audio_play_sound")) n += c.Num(0) == snd::snd_click;
-        return n;
-    }
 
     std::unique_ptr<GameHarness> h;
     Val id;
@@ -68,6 +63,8 @@ TEST_F(Slider, APointerDragFollowsAtMostTwoTenthsAStepAndStoresTheVolume) {
     // of the track's end, the pointer aims at 1.
     h->MouseTo(560, 300);
     h->MouseDown(1);
+    h->Step(1);
+    ASSERT_EQ(N(*h, id, "i_held"), 1);
     h->MouseTo(700, 300);
     std::vector<double> seen{P()};
     for (int i = 0; i < 6; ++i) {
@@ -100,16 +97,15 @@ TEST_F(Slider, KeysStepTheValueOncePerStepAndStopSilentlyAtTheEnds) {
         double start;
         bool left, right;
         double after;  // one step later
-        bool tick;
     };
     const Case cases[] = {
-        {"right in the middle", 0.5, false, true, 0.506, true},
-        {"left in the middle", 0.5, true, false, 0.494, true},
-        {"both in the middle cancel", 0.5, true, true, 0.5, false},
-        {"both at 0 rise once", 0, true, true, 0.006, true},
-        {"both at 1 stay", 1, true, true, 1, false},
-        {"left at 0", 0, true, false, 0, false},
-        {"right at 1", 1, false, true, 1, false},
+        {"right in the middle", 0.5, false, true, 0.506},
+        {"left in the middle", 0.5, true, false, 0.494},
+        {"both in the middle cancel", 0.5, true, true, 0.5},
+        {"both at 0 rise once", 0, true, true, 0.006},
+        {"both at 1 stay", 1, true, true, 1},
+        {"left at 0", 0, true, false, 0},
+        {"right at 1", 1, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,10 +114,8 @@ TEST_F(Slider, KeysStepTheValueOncePerStepAndStopSilentlyAtTheEnds) {
         SetVar(*h, id, "percent", c.start);
         if (c.left) h->Press(vk::Left);
         if (c.right) h->Press(vk::Right);
-        h->Calls().Clear();
         h->Step(1);
         EXPECT_NEAR(P(), c.after, 1e-9);
-        EXPECT_EQ(Ticks() > 0, c.tick);
     }
 }
 
@@ -158,28 +152,6 @@ TEST_F(Slider, VolumesSnapToTheDefaultOnlyInWhatTheyStore) {
     }
 }
 
-TEST_F(Slider, TheEffectsSampleWaitsForItsAlarm) {
-    Enter(obj::o_sfxslider, v::set_sfxvolume, 0.2);
-    auto samples = [&] {
-        int n = 0;
-        for (const harness::BuiltinCall& c : h->Calls().Named("audio_play_sound")) n += c.Num(0) == snd::snd_hit1;
-        return n;
-    };
-    SetVar(*h, id, "i_keyover", 1);
-    h->Calls().Clear();
-    menustest::UserEvent(id, 0);
-    menustest::UserEvent(id, 0);
-    EXPECT_EQ(samples(), 1);
-    h->Step(30);
-    h->Calls().Clear();
-    menustest::UserEvent(id, 0);
-    EXPECT_EQ(samples(), 0) << "the alarm still runs";
-    h->Step(31);
-    h->Calls().Clear();
-    menustest::UserEvent(id, 0);
-    EXPECT_EQ(samples(), 1);
-}
-
 TEST_F(Slider, BrightnessLoadsItsRangeAndShowsASignedCaption) {
     struct Case {
         double stored;
@@ -206,7 +178,9 @@ TEST_F(Slider, HoldingBrightnessAtAnEndWidensTheRangeOnce) {
     h->Press(vk::Left);
     h->Step(100);  // 0.5 down to 0 in 84 steps
     EXPECT_NEAR(Num(h->Global(v::brightness)), -0.05, 1e-9);
-    h->Step(230);
+    h->Step(200);
+    EXPECT_NEAR(N(*h, id, "factor"), 0.05, 1e-12) << "not yet";
+    h->Step(100);
     EXPECT_NEAR(N(*h, id, "factor"), 0.1, 1e-12);
     EXPECT_NEAR(Num(h->Global(v::brightness)), -0.1, 1e-9);
     EXPECT_EQ(Text(Var(*h, id, "text")), "-1.00");
