@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/game/menus/menus_support.h"
 
@@ -34,6 +35,14 @@ Val OnGlobal(CompiledScriptFunction fn) {
     DVObjectBase* other = self;
     gs::Frame F("panel_test", 0, self, other);
     return F.CallScript(fn, 0, nullptr);
+}
+
+Val OnGlobal1(CompiledScriptFunction fn, const Val& arg) {
+    DVObjectBase* self = GC_GetGlobalObject();
+    DVObjectBase* other = self;
+    gs::Frame F("panel_test", 0, self, other);
+    const ScriptValue* raw[] = {arg.raw()};
+    return F.CallScript(fn, 1, raw);
 }
 
 class Panel : public ::testing::Test {
@@ -171,6 +180,76 @@ TEST_F(Panel, AToggleIgnoresAPressWhileSlidingDuringCreditsOrWithoutItsOwnPress)
     menustest::Perform(toggle, 6, 7);  // i_held 0
     EXPECT_EQ(Num(h.Global(v::darkmode)), 1);
     EXPECT_EQ(Count(h, obj::o_settingenable) + Count(h, obj::o_settingdisable), 0);
+}
+
+TEST_F(Panel, TheSelectKeyOpensThePanelAndTheFocusNeverReachesTheTitleButtons) {
+    namespace vk = harness::vk;
+    const Val button = First(h, obj::o_settingstoggle);
+    h.Tap(vk::Down);  // the keys take over
+    OnGlobal1(krl_Script_move_focus, button);
+    h.Step(1);
+    ASSERT_EQ(N(h, button, "i_keyover"), 1);
+    h.Tap(vk::Space);
+    ASSERT_EQ(State(), 1);
+    EXPECT_EQ(N(h, button, "i_keyover"), 1) << "the focus stays on the button";
+    h.Step(30);
+    // Wander over the panel: never onto what the panel shuts out.
+    const int32_t shutOut[] = {obj::o_creditstoggle, obj::o_close, obj::o_normalmode, obj::o_endlessmode};
+    bool reachedPanel = false;
+    for (int key : {vk::Down, vk::Down, vk::Left, vk::Up, vk::Left, vk::Up, vk::Right, vk::Down, vk::Down}) {
+        h.Tap(key);
+        h.Step(2);
+        for (int32_t out : shutOut) EXPECT_EQ(N(h, First(h, out), "i_keyover"), 0) << out;
+        for (int32_t item : {obj::o_musicslider, obj::o_sfxslider, obj::o_brightnessslider, obj::o_deletebutton,
+                             obj::o_darkmodetoggle, obj::o_unlockalltoggle, obj::o_cursortoggle, obj::o_numbertoggle,
+                             obj::o_audiotoggle})
+            reachedPanel |= N(h, First(h, item), "i_keyover") == 1;
+    }
+    EXPECT_TRUE(reachedPanel);
+    // With the panel open the sound toggle has no right link of its own.
+    EXPECT_EQ(N(h, First(h, obj::o_audiotoggle), "rightoverwrite"), -4);
+    // The back key closes it; the focus returns to the settings button.
+    h.Tap(vk::Escape);
+    h.Step(1);
+    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(N(h, button, "i_keyover"), 1);
+    EXPECT_EQ(N(h, First(h, obj::o_audiotoggle), "rightoverwrite"), obj::o_creditstoggle);
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// (The harness's window stays a window, so leaving fullscreen cannot be
+// played here.)
+TEST_F(Panel, GoingFullscreenSavesNothing) {
+    const Val toggle = First(h, obj::o_fullscreentoggle);
+    ASSERT_EQ(Num(h.Call("window_get_fullscreen")), 0);
+    Press(h, toggle);
+    EXPECT_EQ(N(h, toggle, "fullscreen"), 1);
+    EXPECT_EQ(Count(h, obj::o_settingenable), 1) << "the switching-on effect";
+    EXPECT_FALSE(h.SaveFile(kSettings).exists);
+}
+
+TEST_F(Panel, APreviewCreatedWithItsSettingOnShowsOnlyTheOnPicture) {
+    Open();
+    const Val toggle = First(h, obj::o_darkmodetoggle);
+    ASSERT_EQ(N(h, toggle, "togglealph"), Num(h.Global(v::darkmode)));
+    h.SetGlobal(v::darkmode, 1);
+    SetVar(h, toggle, "togglealph", 1);
+    SetVar(h, toggle, "selectalph", 1);
+    h.Calls().Clear();
+    h.Step(1);
+    std::vector<double> frames;
+    for (const harness::BuiltinCall& d : h.Calls().Named("draw_sprite_ext"))
+        if (d.Num(0) == spr::spr_preview_darkmode) frames.push_back(d.Num(1));
+    EXPECT_EQ(frames, std::vector<double>{1});
+    // Switched off, the off picture comes back under a fading on picture.
+    Press(h, toggle);
+    h.Calls().Clear();
+    h.Step(1);
+    frames.clear();
+    for (const harness::BuiltinCall& d : h.Calls().Named("draw_sprite_ext"))
+        if (d.Num(0) == spr::spr_preview_darkmode) frames.push_back(d.Num(1));
+    EXPECT_EQ(frames, (std::vector<double>{0, 1}));
+    EXPECT_NEAR(N(h, toggle, "togglealph"), 0.95, 1e-9);
 }
 
 TEST_F(Panel, UnlockAllLeavesEndlessModeOnlyWhenItIsNotEarned) {

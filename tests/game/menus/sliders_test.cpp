@@ -234,6 +234,82 @@ TEST_F(Slider, AZoomChangeIsStoredAndComparedTwoStepsLater) {
     EXPECT_NEAR(Num(h->Global(v::zoompercentage)), 0.5, 1e-12);
 }
 
+TEST_F(Slider, TheDrawingFollowsFocusHoldAndValue) {
+    struct Case {
+        const char* what;
+        bool focused, held;
+        double percent;
+        double knobWidth;
+        bool marker, border, arrows, icon;
+    };
+    const Case cases[] = {
+        {"idle at the default", false, false, 0.5, 5, false, false, false, true},
+        {"idle 2 pixels off the default", false, false, 0.5 + 2.0 / 420, 5, true, false, false, true},
+        {"idle just under 2 pixels off", false, false, 0.5 + 1.9 / 420, 5, false, false, false, true},
+        {"focused", true, false, 0.8, 12, true, true, false, true},
+        {"held and focused", true, true, 0.8, 8, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The brightness slider with a bar knob: its icon, its border in the
+        // level select, its default at the middle.
+        Enter(obj::o_brightnessslider, v::brightness, 0);
+        SetVar(*h, id, "slidersprite", -4);
+        h->SetGlobal(v::inputmethod, 1);
+        SetVar(*h, id, "i_keyover", c.focused ? 1 : 0);
+        SetVar(*h, id, "i_held", c.held ? 1 : 0);
+        SetVar(*h, id, "percent", c.percent);
+        h->Calls().Clear();
+        h->Step(1);
+        double knob = 0;
+        int horizontal = 0;
+        for (const harness::BuiltinCall& l : h->Calls().Named("draw_line_width")) {
+            if (l.Num(0) == l.Num(2)) knob = l.Num(4);
+            if (l.Num(1) == l.Num(3)) ++horizontal;
+        }
+        EXPECT_EQ(knob, c.knobWidth);
+        EXPECT_EQ(horizontal, c.marker ? 2 : 1) << "the track, and the marker from the default";
+        bool border = false;
+        for (const harness::BuiltinCall& r : h->Calls().Named("draw_rectangle"))
+            border |= r.Num(0) == 100 - 180 && r.Num(1) == 300 - 295 && r.Num(2) == 100 + 680 && r.Num(4) == 1;
+        EXPECT_EQ(border, c.border);
+        EXPECT_EQ(h->Calls().Count("draw_triangle"), c.arrows ? 4 : 0);
+        int icons = 0;
+        for (const harness::BuiltinCall& d : h->Calls().Named("draw_sprite")) icons += d.Num(0) == spr::spr_slidericons;
+        EXPECT_EQ(icons, c.icon ? 1 : 0);
+    }
+}
+
+TEST_F(Slider, ASpriteKnobUsesTheMiddleImageAtAThresholdAndCaptionsOnlyWhenShown) {
+    struct Case {
+        double percent;
+        double image;
+    };
+    // The music knob's thresholds are 0.4 and 0.6, both strict.
+    const Case cases[] = {{0.39, 0}, {0.4, 1}, {0.6, 1}, {0.61, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        Enter(obj::o_musicslider, v::set_musicvolume, c.percent);
+        h->Calls().Clear();
+        h->Step(1);
+        double image = -1;
+        for (const harness::BuiltinCall& d : h->Calls().Named("draw_sprite_ext"))
+            if (d.Num(0) == spr::spr_musicknob) image = d.Num(1);
+        EXPECT_EQ(image, c.image);
+        // No focus, no hold: the caption is written but not drawn.
+        int captions = 0;
+        for (const harness::BuiltinCall& t : h->Calls().Named("draw_text")) captions += t.args.at(2).isText;
+        EXPECT_EQ(captions, 0);
+        SetVar(*h, id, "i_held", 1);
+        h->Calls().Clear();
+        h->Step(1);
+        bool shown = false;
+        for (const harness::BuiltinCall& t : h->Calls().Named("draw_text"))
+            shown |= t.args.at(2).isText && t.args.at(2).text.back() == '%';
+        EXPECT_TRUE(shown);
+    }
+}
+
 }  // namespace
 
 }  // namespace game_sliders_test
