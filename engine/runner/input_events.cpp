@@ -8,6 +8,7 @@
 #include "engine/platform/io_input.h"
 #include "engine/runner/gesture.h"
 #include "engine/platform/orientation.h"
+#include "engine/room/view.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/sweep.h"
 #include "engine/foundation/game_header.h"
@@ -84,9 +85,10 @@ void HandleMouse() {
     if (!g_WindowVisible) return;
     ProfileSection section(ProfileMarker::HandleMouse);
     Gesture_Process();
-    // Without views the room position is the mouse position.
-    g_MouseRoomX = static_cast<float>(g_InputStep.deviceX[0]);
-    g_MouseRoomY = static_cast<float>(g_InputStep.deviceY[0]);
+    // The pointer in room coordinates, through the views (as mouse_x and
+    // mouse_y read it), taken once for the whole sweep.
+    g_MouseRoomX = static_cast<float>(View_DeviceRoomX(0));
+    g_MouseRoomY = static_cast<float>(View_DeviceRoomY(0));
 
     auto held = [] {
         bool anyHeld = false;

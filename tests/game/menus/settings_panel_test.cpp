@@ -167,6 +167,27 @@ TEST_F(Panel, EachToggleFlipsItsSettingWithItsEffectAndSavesAsItShould) {
     }
 }
 
+// With the camera slid over to the panel, a click reaches the widget that is
+// drawn under the pointer: the mouse events of instances take the pointer
+// through the view, as mouse_x and mouse_y do.
+TEST_F(Panel, AMouseClickReachesAToggleThroughTheSlidCamera) {
+    h.MouseTo(70, 70);
+    h.Click(1);
+    ASSERT_EQ(State(), 1);
+    h.Step(30);
+    ASSERT_EQ(Num(h.Global(v::camx)), -1280);
+    const Val toggle = First(h, obj::o_darkmodetoggle);
+    h.SetGlobal(v::darkmode, 1);
+    const double roomX = N(h, toggle, "x"), roomY = N(h, toggle, "y");
+    ASSERT_LT(roomX, 0) << "the panel lies left of the level grid";
+    h.MouseTo(static_cast<int>(roomX + 1280), static_cast<int>(roomY));
+    h.Step(1);
+    EXPECT_NEAR(Num(h.Call("device_mouse_x", {0})), roomX, 1) << "the pointer in room coordinates";
+    h.Click(1);
+    EXPECT_EQ(Num(h.Global(v::darkmode)), 0) << "the click under the pointer flipped the toggle";
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
 TEST_F(Panel, AToggleIgnoresAPressWhileSlidingDuringCreditsOrWithoutItsOwnPress) {
     Open();
     const Val toggle = First(h, obj::o_darkmodetoggle);
