@@ -3,6 +3,7 @@
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/gif_writer.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/image_codecs.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_group.h"
@@ -32,6 +33,9 @@ const LifecycleEntry kEntries[] = {
          VertexFormat_FreeAll();
      },
      nullptr},
+    // The last decoded PNG stays with the decoder until the next decode: its
+    // libpng structures live outside the memory manager's blocks.
+    {"gfx: the last decoded PNG", LifecycleStage::Game, nullptr, PNG_FreeDecoded, nullptr},
     // The device's shut-down empties the batch; only the tests' reset, which
     // keeps the device, empties it on its own.
     {"gfx: the vertex batch being filled", LifecycleStage::Game, nullptr, nullptr, Batch_Reset},
