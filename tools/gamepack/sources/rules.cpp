@@ -134,6 +134,13 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-105, -105, 105, 105}},
+        {"Ebbinghaus figures lie apart",
+         RuleKind::NoOverlap,
+         {"Ebbinghaus"},
+         {"o_ebbinghaus"},
+         {},
+         {},
+         {-90, -90, 90, 90}},
     };
     return rules;
 }
