@@ -157,7 +157,12 @@ TEST_F(ControllerHud, NothingIsDrawnWhereTheDisplayHasNoPlace) {
         h.SetGlobal(v::level, 1);
         Frame();
         SCOPED_TRACE(testing::Message() << "room " << c.room << " endless " << c.endless << " ui " << c.ui);
-        EXPECT_EQ(h.Calls().Count("draw_circle_color"), c.circles);
+        // The settings panel's example figures, left of the level grid,
+        // draw circles of their own.
+        int circles = 0;
+        for (const BuiltinCall& s : h.Calls().Named("draw_circle_color"))
+            if (s.Num(0) >= 0) ++circles;
+        EXPECT_EQ(circles, c.circles);
         int markers = 0;
         for (const BuiltinCall& s : h.Calls().Named("draw_sprite"))
             if (s.Num(0) == static_cast<int>(spr::spr_endlessmarker)) ++markers;

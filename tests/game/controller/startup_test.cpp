@@ -119,7 +119,9 @@ TEST(ControllerRooms, RoomStartAndEndKeepTheRandomPositionAndTheCamera) {
     h.Goto(rm::MullerLyer);
     ctrl = Controller(h);  // the persistent instance is carried into the new room
     ASSERT_NE(ctrl, nullptr);
-    EXPECT_THAT(h.Log(), HasSubstr("ENDING ROOM: Startup 12\nSTARTING ROOM: MullerLyer 12\n"));
+    // The pointer goes on from 12 through the room's seeded draws in Create:
+    // the controller's one and three for each of its nine lines.
+    EXPECT_THAT(h.Log(), HasSubstr("ENDING ROOM: Startup 12\nSTARTING ROOM: MullerLyer 40\n"));
     EXPECT_EQ(Num(h.Global(v::savedseed)), 12);
     EXPECT_EQ(Num(h.Global(v::savedprev)), 3);
     EXPECT_EQ(Num(h.Global(v::camx)), 0);

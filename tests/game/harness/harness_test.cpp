@@ -137,6 +137,7 @@ TEST(GameHarness, FixtureRoomReplacesOneRoomKeepingTheRealGame) {
     harness::PlaceInstance(room, obj::o_ebbinghauscontroller, 0, 0, 7);
     harness::PlaceInstance(room, obj::o_loading, 300, 200, 8);
     harness::PlaceInstance(room, obj::o_loading, 500, 400, 9).xscale = 2.0f;
+    harness::PlaceInstance(room, obj::o_ebbinghaus, 640, 600, 11);  // the controller's one figure
     GameHarness h({.room = harness::FixtureRoom{rm::Ebbinghaus, room}});
     ASSERT_TRUE(h.Started());
     // The other rooms are the packed ones.

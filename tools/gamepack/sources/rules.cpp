@@ -134,6 +134,22 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-105, -105, 105, 105}},
+        {"Ebbinghaus figures lie apart",
+         RuleKind::NoOverlap,
+         {"Ebbinghaus"},
+         {"o_ebbinghaus"},
+         {},
+         {},
+         {-90, -90, 90, 90}},
+        // A Mueller-Lyer line is pickable along the room's whole height:
+        // the lines lie apart side by side.
+        {"Mueller-Lyer lines lie apart",
+         RuleKind::NoOverlap,
+         {"MullerLyer"},
+         {"o_MLline"},
+         {},
+         {},
+         {-55, -9999, 55, 9999}},
     };
     return rules;
 }
