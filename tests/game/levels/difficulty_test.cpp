@@ -48,6 +48,7 @@ protected:
         h.Goto(rm::LevelSelect);
         h.Step(2);
         ASSERT_EQ(Count(h, obj::o_difficultyslider), 1);
+        levels_test::Script(krl_Script_settingsmenu, 1);  // the settings panel shown
     }
     Val Slider() { return h.Call("instance_find", {obj::o_difficultyslider, 0}); }
     Val Make() { return h.Call("instance_create_depth", {0, 0, 0, obj::o_difficultyslider}); }
@@ -160,6 +161,8 @@ TEST_F(SettingsSlider, ALongHoldAtAnEndOpensTheWideRange) {
         h.SetGlobal(v::diffmultiplier, 0.5 + 1.5 * c.percent);
         const Val s = Make();
         EXPECT_EQ(Num(Var(h, s, "percent")), c.percent);
+        // Held with the keys (focused and held), no direction pressed.
+        SetVar(h, s, "i_keyover", 1);
         SetVar(h, s, "i_held", 1);
         h.Step(150);
         SetVar(h, s, "i_held", 0);
@@ -248,12 +251,31 @@ TEST_F(IntermissionSlider, ShowsAtTheTopCentreOverTheHeldCover) {
     EXPECT_NEAR(Num(h.Global(v::diffmultiplier)), 2, 1e-9);
 
     // Held at an end for long, it keeps its normal range.
+    SetVar(h, s, "i_keyover", 1);
     SetVar(h, s, "i_held", 1);
     SetVar(h, s, "tabfocus", 0);
     h.Step(310);
     EXPECT_EQ(Num(Var(h, s, "largerrange")), 0);
     EXPECT_EQ(Num(Var(h, s, "heldtimer")), 0);
     EXPECT_NEAR(Num(h.Global(v::diffmultiplier)), 2, 1e-9);
+}
+
+// Dragged with the pointer (in the GUI), the slider follows at most 0.2 a
+// step and the multiplier with it, while the puzzle waits, won.
+TEST_F(IntermissionSlider, DraggingWithThePointerSetsTheMultiplier) {
+    h.Step(2);
+    const Val s = Slider();
+    // The track runs from x + 50 to x + 470 (x = 420): 80 % at 806.
+    h.MouseTo(806, 80);
+    h.Step(1);
+    h.MouseDown(harness::mb::Left);
+    h.Step(6);
+    EXPECT_NEAR(Num(Var(h, s, "percent")), 0.8, 1e-6);
+    EXPECT_NEAR(Num(h.Global(v::diffmultiplier)), 1.7, 1e-6);
+    h.MouseUp(harness::mb::Left);
+    h.Step(1);
+    EXPECT_EQ(Text(Var(h, s, "text")), "170%");
+    EXPECT_EQ(Count(h, obj::o_promptcontinue), 1) << "the drag answers no prompt";
 }
 
 // The switch action (Tab, or the gamepad's select) puts the focus on the
@@ -287,6 +309,19 @@ TEST_F(IntermissionSlider, TheSwitchActionTakesTheFocusAndEachWayBackReturnsIt) 
         EXPECT_TRUE(KeyIconUnderSlider());
         EXPECT_EQ(Num(Var(h, Continue(), "i_held")), 0) << "the buttons stand back";
         EXPECT_EQ(Count(h, obj::o_promptcontinue), 1);
+        if (c.key == vk::Tab) {
+            // Right held for ten steps moves the slider ten key steps.
+            const double before = Num(Var(h, s, "percent"));
+            h.Press(vk::Right);
+            h.Step(10);
+            h.Release(vk::Right);
+            h.Step(1);
+            const double after = Num(Var(h, s, "percent"));
+            EXPECT_NEAR(after - before, 10 * 0.006, 0.0061);
+            EXPECT_GT(after, before + 0.05);
+            EXPECT_NEAR(Num(h.Global(v::diffmultiplier)), 0.5 + 1.5 * after, 1e-9);
+            EXPECT_EQ(Count(h, obj::o_promptcontinue), 1);
+        }
 
         if (c.key == -1) {
             h.PadDown(static_cast<int>(k::gp_select));
