@@ -183,13 +183,15 @@ TEST_F(Prompts, KeyPromptsOnlyUnderFocusNavigationAndNotWhileTheSliderIsUsed) {
     h.SetGlobal(v::inputmethod, 1);
     h.Calls().Clear();
     h.Step(1);
-    EXPECT_EQ(KeyIcons(), (std::vector<std::vector<double>>{{1, kContinueX + 40, kButtonY + 40},
+    // The slider's own switch key sits under its left end (x 640 - 220 - 15).
+    const std::vector<double> sliderKey{0, 405, 120};
+    EXPECT_EQ(KeyIcons(), (std::vector<std::vector<double>>{sliderKey, {1, kContinueX + 40, kButtonY + 40},
                                                             {2, kBreakX - 40, kButtonY + 40}}))
         << "select key on continue, back key on take a break";
     SetVar(h, Slider(), "i_keyover", 1);
     h.Calls().Clear();
     h.Step(1);
-    EXPECT_THAT(KeyIcons(), IsEmpty()) << "the slider has the focus";
+    EXPECT_EQ(KeyIcons(), (std::vector<std::vector<double>>{sliderKey})) << "the slider has the focus";
 }
 
 TEST_F(Prompts, TheButtonsFollowTheWindowCentre) {
