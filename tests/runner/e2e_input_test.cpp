@@ -43,9 +43,14 @@ constexpr const char* kEndOfStep = "3.2";
 
 // One 60-steps-per-second room with one instance (id 100001) of an object
 // that has the given events plus an End Step that closes each step's log.
+// The room is as large as the window (160 by 120), so a pointer position in
+// the window is the same position in the room.
 gamepack::GameDescription InputGame(std::vector<gamepack::ObjectEventDesc> events) {
     events.push_back(Ev(kStep, 2));
-    return OneObjectOneRoom(std::move(events), 60);
+    gamepack::GameDescription g = OneObjectOneRoom(std::move(events), 60);
+    g.rooms[0].width = 160;
+    g.rooms[0].height = 120;
+    return g;
 }
 
 using Step = std::vector<std::string>;

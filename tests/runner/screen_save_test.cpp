@@ -108,7 +108,7 @@ TEST_F(ScreenSaveTest, WritesThePixelsDrawnAsAPng) {
     EXPECT_EQ(pixels[19 * kWidth + 23], 0xFF00FF00u);
     EXPECT_EQ(pixels[20 * kWidth + 24], 0xFF2040C0u);
     EXPECT_EQ(pixels[(kHeight - 1) * kWidth + kWidth - 1], 0xFF2040C0u);
-    MemoryManager::Free(pixels);
+    PNG_FreeDecoded();  // the decoder owns the pixels
 }
 
 TEST_F(ScreenSaveTest, AnEmptyNameIsReportedAndNothingWritten) {

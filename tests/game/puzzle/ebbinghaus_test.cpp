@@ -344,6 +344,12 @@ TEST(Ebbinghaus, LevelSelectFiguresAreOnlyShown) {
     h.Step(1);
     const std::vector<int32_t> figures = Figures(h);
     ASSERT_EQ(figures.size(), 3u);
+    {
+        // They belong to the settings panel, which shows them when it opens.
+        TestFrame shown;
+        for (int32_t id : figures)
+            for (auto _ : shown.F.with(id)) shown.F.me(bv::visible) = 1;
+    }
     std::vector<double> xs;
     for (int32_t id : figures) xs.push_back(Get(id, bv::x));
     h.Calls().Clear();
