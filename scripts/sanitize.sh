@@ -84,6 +84,23 @@ run_all() {
 cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
+# The game's harness tests start the whole game in every test and take far
+# longer under the sanitizers than any other executable: they run as
+# GAME_SHARDS processes side by side, each taking its share of the tests.
+GAME_SHARDS=${SANITIZE_GAME_SHARDS:-4}
+# The shards start first, the longest runs before the short ones.
+runs=()
+others=()
+for exe in "${unit_tests[@]}"; do
+  if [ "$(basename "$exe")" = test_game ] && [ "$GAME_SHARDS" -gt 1 ]; then
+    for ((shard = 0; shard < GAME_SHARDS; shard++)); do
+      runs+=("env GTEST_TOTAL_SHARDS=$GAME_SHARDS GTEST_SHARD_INDEX=$shard $exe")
+    done
+  else
+    others+=("$exe")
+  fi
+done
+runs+=("${others[@]}")
 # Allocation failures return null as they do without the sanitizer (the
 # memory manager's failure path is under test). Leak checking is on: a test
 # executable that ends holding memory nothing points to fails.
@@ -91,7 +108,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export RUNNER_TEST_TMP=$ROOT/build-asan/test_tmp LOADER_FUZZ_ITERATIONS=20000 GFX_DECODER_FUZZ_ITERATIONS=2000 \
   HOSTILE_INPUT_FUZZ_ITERATIONS=5000 VM_BYTECODE_FUZZ_ITERATIONS=50000 VECTOR_FUZZ_ITERATIONS=5000 ROOM_STATE_FUZZ_ITERATIONS=2000
-run_all build-asan/sanitize_logs "${unit_tests[@]}"
+run_all build-asan/sanitize_logs "${runs[@]}"
 unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITERATIONS VM_BYTECODE_FUZZ_ITERATIONS VECTOR_FUZZ_ITERATIONS
 
 # ThreadSanitizer: the threaded tests only.

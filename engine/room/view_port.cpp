@@ -45,8 +45,15 @@ Frame CurrentFrame() {
     return f;
 }
 
+// A position as a whole number: NaN as 0 and far values held to a billion
+// either way, so that a damaged room's views never overflow the sums below.
+int32_t Whole(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int32_t>(std::fmax(-1.0e9, std::fmin(1.0e9, v)));
+}
+
 // Halves to even, as lrint does under the default rounding.
-int32_t RoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t RoundEven(double v) { return Whole(std::nearbyint(v)); }
 
 // Slots 0 to 7 that are in use, whose room view is visible and has no
 // surface of its own.
@@ -139,10 +146,10 @@ void ViewPort_WindowToRoom(int32_t slot, int32_t wx, int32_t wy, float* roomX, f
     const ViewPort& p = g_ViewPorts[slot];
     if (p.portWidth == 0.0f || p.portHeight == 0.0f) return;
     const Frame f = CurrentFrame();
-    const int32_t px = static_cast<int32_t>(Ratio(f.sw, f.w, f.lx) / g_PortScaleX * (static_cast<float>(wx) - f.lx)) -
-                       static_cast<int32_t>(p.portX);
-    const int32_t py = static_cast<int32_t>(Ratio(f.sh, f.h, f.ly) / g_PortScaleY * (static_cast<float>(wy) - f.ly)) -
-                       static_cast<int32_t>(p.portY);
+    // Mended: a damaged room's port (not a number, or far out) overflowed
+    // these differences; each term is held to a whole number in range.
+    const int32_t px = Whole(Ratio(f.sw, f.w, f.lx) / g_PortScaleX * (static_cast<float>(wx) - f.lx)) - Whole(p.portX);
+    const int32_t py = Whole(Ratio(f.sh, f.h, f.ly) / g_PortScaleY * (static_cast<float>(wy) - f.ly)) - Whole(p.portY);
     int32_t rx = px, ry = py;
     if (g_HeaderState.format2) {
         CCamera* camera = g_CameraManager.GetCamera(p.cameraId);
@@ -151,8 +158,8 @@ void ViewPort_WindowToRoom(int32_t slot, int32_t wx, int32_t wy, float* roomX, f
             const float nx = 2.0f * static_cast<float>(px) / p.portWidth - 1.0f;
             const float ny = 2.0f * static_cast<float>(py) / p.portHeight - 1.0f;
             const float* m = camera->inverseViewProjection.m;
-            rx = static_cast<int32_t>(m[0] * nx + m[4] * ny + m[12] + 0.5f);
-            ry = static_cast<int32_t>(m[1] * nx + m[5] * ny + m[13] + 0.5f);
+            rx = Whole(m[0] * nx + m[4] * ny + m[12] + 0.5f);
+            ry = Whole(m[1] * nx + m[5] * ny + m[13] + 0.5f);
         }
     } else {
         const float cx = static_cast<float>(px) * p.viewWidth / p.portWidth;
