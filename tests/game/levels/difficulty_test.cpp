@@ -375,6 +375,16 @@ protected:
             if (Num(Var(h, t, "diff")) == diff) return t;
         return Val(-4);
     }
+    // Under key control, the room's back button shown and given the focus.
+    Val FocusTheBackButton() {
+        levels_test::Script(krl_Script_input_keys);
+        h.Step(2);
+        const Val back = h.Call("instance_find", {obj::o_backbutton, 0});
+        SetVar(h, back, "visible", 1);
+        levels_test::Script(krl_Script_move_focus, back, 0, 1);
+        h.Step(1);
+        return back;
+    }
     int DrawerSounds() {
         int n = 0;
         for (const harness::BuiltinCall& c : h.Calls().Named("audio_play_sound_on"))
@@ -430,13 +440,8 @@ TEST_F(Drawer, ThePointerInTheCornerOpensItAndAwayClosesIt) {
 // down on the bottom toggle wraps to the top one; the switch action again
 // hands the focus to the room's start instance and the drawer closes.
 TEST_F(Drawer, TheSwitchActionMovesTheFocusInAndOut) {
-    levels_test::Script(krl_Script_input_keys);
-    h.Step(2);
     // Another widget holds the focus and is the room's start instance.
-    const Val back = h.Call("instance_find", {obj::o_backbutton, 0});
-    SetVar(h, back, "visible", 1);
-    levels_test::Script(krl_Script_move_focus, back, 0, 1);
-    h.Step(1);
+    const Val back = FocusTheBackButton();
     EXPECT_EQ(Num(Var(h, Toggle(0), "unfocusable")), 1);
     h.Tap(vk::Tab);
     EXPECT_EQ(Focused(h), Num(Toggle(0)));
@@ -455,6 +460,16 @@ TEST_F(Drawer, TheSwitchActionMovesTheFocusInAndOut) {
     h.Step(5);
     EXPECT_NEAR(Num(Var(h, Toggle(0), "vis")), 0, 1e-9);
     EXPECT_EQ(Num(Var(h, Toggle(0), "unfocusable")), 1);
+}
+
+// The focused widget destroyed under the drawer: the drawer does not read
+// its object through the gone instance (a fatal read), it only stays shut.
+TEST_F(Drawer, AFocusOnAWidgetThatIsGoneLeavesTheDrawerShut) {
+    const Val back = FocusTheBackButton();
+    h.Call("instance_destroy", {back});
+    h.Step(5);
+    EXPECT_NEAR(Num(Var(h, Toggle(0), "vis")), 0, 1e-9);
+    EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
 // Activating a toggle flips its flag and restarts the puzzle; under focus
