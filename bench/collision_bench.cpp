@@ -20,6 +20,7 @@
 #include "engine/instance/room_instances.h"
 #include "engine/runner/startup.h"
 #include "engine/script/code.h"
+#include "tests/compiled_code_source.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int64_t g_Collisions = 0;
 void CountStep(DVObjectBase*, DVObjectBase*) { ++g_Steps; }
 void CountCollision(DVObjectBase*, DVObjectBase*) { ++g_Collisions; }
 const CompiledFunction kFunctions[] = {CompiledFunction_Code("step", CountStep),
-                                       CompiledFunction_Code("collision", CountCollision), CompiledFunction{}};
+                                       CompiledFunction_Code("collision", CountCollision)};
 
 CEvent* Handler(int32_t code) {
     auto* e = new CEvent();
@@ -43,11 +44,7 @@ struct Scene {
 
     Scene(int32_t count, bool indexed) {
         Runner_InstallProviders();
-        CodeSource source;
-        source.useCompiled = true;
-        source.functions = kFunctions;
-        source.functionCount = 2;
-        Code_SetSource(source);
+        UseCompiledFunctions(kFunctions);
         CSprite s{16, 16, 8, 8, 1, false};
         s.bboxRight = 15;
         s.bboxBottom = 15;

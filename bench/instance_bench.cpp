@@ -15,21 +15,18 @@
 #include "engine/instance/rtree.h"
 #include "engine/runner/startup.h"
 #include "engine/script/code.h"
+#include "tests/compiled_code_source.h"
 
 namespace {
 
 int64_t g_Calls = 0;
 void Count(DVObjectBase*, DVObjectBase*) { ++g_Calls; }
-const CompiledFunction kFunctions[] = {CompiledFunction_Code("count", Count), CompiledFunction{}};
+const CompiledFunction kFunctions[] = {CompiledFunction_Code("count", Count)};
 
 struct Objects {
     Objects() {
         Runner_InstallProviders();  // as the runner does before any code runs
-        CodeSource source;
-        source.useCompiled = true;
-        source.functions = kFunctions;
-        source.functionCount = 1;
-        Code_SetSource(source);
+        UseCompiledFunctions(kFunctions);
         Object_SetCount(2);
         auto* parent = new CObject();
         Object_Set(0, parent);

@@ -16,6 +16,7 @@
 #include "engine/runner/startup.h"
 #include "engine/script/code.h"
 #include "engine/sim/physics.h"
+#include "tests/compiled_code_source.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int32_t kSteps = 120;
 
 int64_t g_Collisions = 0;
 void CountCollision(DVObjectBase*, DVObjectBase*) { ++g_Collisions; }
-const CompiledFunction kFunctions[] = {CompiledFunction_Code("collision", CountCollision), CompiledFunction{}};
+const CompiledFunction kFunctions[] = {CompiledFunction_Code("collision", CountCollision)};
 
 CEvent* Handler(int32_t code) {
     auto* e = new CEvent();
@@ -50,11 +51,7 @@ struct Scene {
 
     Scene(int32_t bodies, int32_t updateSpeed) {
         Runner_InstallProviders();
-        CodeSource source;
-        source.useCompiled = true;
-        source.functions = kFunctions;
-        source.functionCount = 1;
-        Code_SetSource(source);
+        UseCompiledFunctions(kFunctions);
         Object_SetCount(2);
         for (int32_t o = 0; o < 2; ++o) {
             auto* obj = new CObject();

@@ -10,6 +10,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/script/code.h"
+#include "tests/compiled_code_source.h"
 
 namespace {
 
@@ -18,16 +19,12 @@ int64_t g_StepCalls = 0;
 
 void CountStep(DVObjectBase*, DVObjectBase*) { ++g_StepCalls; }
 
-const CompiledFunction kFunctions[] = {CompiledFunction_Code("step_counter", CountStep), CompiledFunction{}};
+const CompiledFunction kFunctions[] = {CompiledFunction_Code("step_counter", CountStep)};
 
 void BuildRoom() {
     Timing_Init();
     IO_ResetState();
-    CodeSource source;
-    source.useCompiled = true;
-    source.functions = kFunctions;
-    source.functionCount = 1;
-    Code_SetSource(source);
+    UseCompiledFunctions(kFunctions);
 
     Object_SetCount(1);
     CObject* o = new CObject();
