@@ -25,8 +25,7 @@ bool CDS_List::Reserve(int32_t slots) {
 
 void CDS_List::Add(const ScriptValue* v) {
     if (m_size >= m_capacity) {
-        int32_t growth = m_capacity / 8 > 16 ? m_capacity / 8 : 16;
-        if (!Reserve(m_size + growth)) return;
+        if (!Reserve(DsSlots_GrowTarget(m_size, m_capacity))) return;
     }
     DsValue_Store(&m_items[m_size], v);
     ++m_size;
@@ -34,7 +33,7 @@ void CDS_List::Add(const ScriptValue* v) {
 
 void CDS_List::Insert(int32_t pos, const ScriptValue* v) {
     if (pos < 0 || pos > m_size) return;
-    if (m_size >= m_capacity && !Reserve(m_size + 16)) return;
+    if (m_size >= m_capacity && !Reserve(DsSlots_GrowTarget(m_size, m_capacity))) return;
     // The last slot beyond the size may hold a leftover value: release it
     // before the elements move up over it.
     DsValue_Release(&m_items[m_size]);
@@ -51,7 +50,7 @@ bool CDS_List::Set(int32_t pos, const ScriptValue* v, ScriptValue* old) {
         Error_Runtime("DS_LIST index is negative (%d)\n", pos);
         return false;
     }
-    // Storage for pos + 1 elements and 16 more: a position so large that the
+    // Storage for pos + 1 elements and at least 16 more: a position so large that the
     // slot count passes the int32 range cannot be stored; it takes the
     // allocator's failure report rather than wrapping round.
     if (pos >= m_capacity && pos > INT32_MAX - 17) {
@@ -60,7 +59,7 @@ bool CDS_List::Set(int32_t pos, const ScriptValue* v, ScriptValue* old) {
         return false;
     }
     int32_t size = pos >= m_size ? pos + 1 : m_size;
-    if (size >= m_capacity && !Reserve(size + 16)) return false;
+    if (size >= m_capacity && !Reserve(DsSlots_GrowTarget(size, m_capacity))) return false;
     m_size = size;
     if (old != nullptr) {
         DsValue_Release(old);

@@ -14,7 +14,7 @@ bool CDS_Priority::Reserve(int32_t slots) {
 }
 
 void CDS_Priority::Add(const ScriptValue* value, const ScriptValue* priority) {
-    if (m_count >= m_capacity && !Reserve(m_count + 16)) return;
+    if (m_count >= m_capacity && !Reserve(DsSlots_GrowTarget(m_count, m_capacity))) return;
     DsValue_Store(&m_values[m_count], value);
     DsValue_Store(&m_priorities[m_count], priority);
     ++m_count;

@@ -11,7 +11,7 @@ CDS_Queue::~CDS_Queue() {
 
 void CDS_Queue::Enqueue(const ScriptValue* v) {
     if (m_tail >= m_capacity) {
-        int32_t want = m_tail + 16;
+        int32_t want = DsSlots_GrowTarget(m_tail, m_capacity);
         if (want > m_allocated) {
             if (!DsSlots_Grow(&m_items, m_allocated, want)) return;
             m_allocated = want;

@@ -9,8 +9,9 @@ CDS_Stack::~CDS_Stack() { Clear(); }
 
 void CDS_Stack::Push(const ScriptValue* v) {
     if (m_count >= m_capacity) {
-        if (!DsSlots_Grow(&m_items, m_capacity, m_count + 16)) return;
-        m_capacity = m_count + 16;
+        const int32_t want = DsSlots_GrowTarget(m_count, m_capacity);
+        if (!DsSlots_Grow(&m_items, m_capacity, want)) return;
+        m_capacity = want;
     }
     DsValue_Store(&m_items[m_count], v);
     ++m_count;

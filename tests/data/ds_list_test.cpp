@@ -170,15 +170,29 @@ TEST_F(DsListTest, ShuffleIsSeededAndKeepsTheElements) {
     EXPECT_NE(first, sorted);
 }
 
+// Adding, setting past the end and inserting at the end all grow the storage
+// by 16 slots, then by an eighth, so a long list filled one element at a time
+// is copied a logarithmic number of times.
 TEST_F(DsListTest, CapacityGrowsBySixteenThenByAnEighth) {
-    Val l = Call("ds_list_create", {});
-    CDS_List* list = g_DsListTable.Get(0);
-    std::vector<int32_t> seen;
-    for (int i = 0; i < 170; ++i) {
-        Call("ds_list_add", {l, R(i)});
-        if (seen.empty() || seen.back() != list->Capacity()) seen.push_back(list->Capacity());
+    for (const char* how : {"add", "set", "insert"}) {
+        SCOPED_TRACE(how);
+        Val l = Call("ds_list_create", {});
+        CDS_List* list = g_DsListTable.Get(static_cast<int32_t>(l.real()));
+        std::vector<int32_t> seen;
+        for (int i = 0; i < 170; ++i) {
+            if (std::string(how) == "add") Call("ds_list_add", {l, R(i)});
+            if (std::string(how) == "set") Call("ds_list_set", {l, R(i), R(i)});
+            if (std::string(how) == "insert") Call("ds_list_insert", {l, R(i), R(i)});
+            if (seen.empty() || seen.back() != list->Capacity()) seen.push_back(list->Capacity());
+        }
+        const int32_t first = std::string(how) == "set" ? 17 : 16;  // set reserves past the new size
+        EXPECT_EQ(seen.front(), first);
+        EXPECT_EQ(list->Size(), 170);
+        EXPECT_LE(seen.size(), 12u);
+        for (size_t k = 1; k < seen.size(); ++k)
+            EXPECT_EQ(seen[k] - seen[k - 1], std::max(16, seen[k - 1] / 8)) << "step " << k;
+        Call("ds_list_destroy", {l});
     }
-    EXPECT_EQ(seen, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182}));
 }
 
 TEST_F(DsListTest, MarkedContainersDieWithTheListButNotWithADelete) {
