@@ -1,3 +1,16 @@
+# The standard headers the engine's files include most, compiled once as a
+# precompiled header that every area library reuses: parsing them was more
+# than half of a typical engine file's compile (about 80,000 lines of
+# headers for a few hundred of its own), in each of the real and the two
+# sanitizer builds. Only standard headers go here, so an engine file still
+# names every header it uses (CMAKE_DISABLE_PRECOMPILE_HEADERS=ON checks).
+function(engine_pch)
+  add_library(engine_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(engine_pch PRIVATE Threads::Threads)
+  target_precompile_headers(engine_pch PRIVATE <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+                            <memory> <mutex> <string> <vector>)
+endfunction()
+
 # Each folder under engine/ is one area and becomes one static library
 # (engine_<area>) built from every .cpp in it. Areas name the areas they
 # call into; cycles between static libraries are fine for the linker.
@@ -9,6 +22,7 @@ function(engine_area name)
   endif()
   add_library(engine_${name} STATIC ${srcs})
   target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_precompile_headers(engine_${name} REUSE_FROM engine_pch)
   set(deps)
   foreach(d ${A_DEPS})
     list(APPEND deps engine_${d})

@@ -474,6 +474,7 @@ gamepack::RoomInstanceDesc& PlaceInstance(gamepack::RoomDesc& room, int32_t obje
 void CallLog::OnBuiltinCall(const char* name, int32_t argc, const ScriptValue* const* args) {
     BuiltinCall call;
     call.name = name ? name : "";
+    call.args.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i) {
         const ScriptValue* v = args[i];
         BuiltinCall::Arg a;
@@ -488,6 +489,9 @@ void CallLog::OnBuiltinCall(const char* name, int32_t argc, const ScriptValue* c
         }
         call.args.push_back(std::move(a));
     }
+    // A test's frames make tens of thousands of calls: room for them from the
+    // start saves the copies of a doubling vector.
+    if (calls_.capacity() == 0) calls_.reserve(1u << 14);
     calls_.push_back(std::move(call));
 }
 
