@@ -150,6 +150,20 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-55, -9999, 55, 9999}},
+        {"illusory-contour figures lie apart",
+         RuleKind::NoOverlap,
+         {"IllusoryContour"},
+         {"o_contourobject"},
+         {},
+         {},
+         {-100, -100, 100, 120}},
+        {"Ehrenstein figures lie apart",
+         RuleKind::NoOverlap,
+         {"Ehrenstein"},
+         {"o_ehrenstein"},
+         {},
+         {},
+         {-120, -120, 120, 120}},
     };
     return rules;
 }

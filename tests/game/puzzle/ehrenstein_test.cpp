@@ -1,0 +1,312 @@
+// The Ehrenstein puzzle: exactly one figure is the faker and the controller
+// chose it; every figure turns 2 to 5 degrees either way; the "Orbison"
+// layer shows, scrolls and fades by the flags and after the win; picks are
+// judged by the faker mark; the flags choose the variant every figure draws
+// and the faker's edges really bow; the level tile scrolls its strip under
+// its bowed square.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/game/levels/levels_support.h"
+#include "tests/game/puzzle/puzzle_support.h"
+
+namespace game_ehrenstein_test {
+
+using harness::GameHarness;
+using puzzle_test::Num;
+using puzzle_test::TestFrame;
+using ::testing::IsEmpty;
+
+namespace {
+
+std::vector<int32_t> All(GameHarness& h, int32_t object) {
+    std::vector<int32_t> out;
+    const int n = static_cast<int>(Num(h.Call("instance_number", {object})));
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
+    return out;
+}
+
+template <typename Var>
+double Get(int32_t id, Var var) {
+    TestFrame t;
+    return Num(t.F.on(id).get(var));
+}
+template <typename Var>
+void Set(int32_t id, Var var, double value) {
+    TestFrame t;
+    t.F.on(id).set(var, value);
+}
+
+int32_t Controller(GameHarness& h) { return All(h, obj::o_ehrencontroller)[0]; }
+std::vector<int32_t> Figures(GameHarness& h) { return All(h, obj::o_ehrenstein); }
+
+void Enter(GameHarness& h, const puzzle_test::Start& s) {
+    h.Step(1);
+    puzzle_test::SetStartGlobals(h, s);
+    h.Goto(rm::Ehrenstein);
+    h.Step(1);
+}
+
+int32_t Chosen(GameHarness& h) {
+    const double rand = Get(Controller(h), v::rand);
+    for (int32_t id : Figures(h))
+        if (Get(id, v::iid) == rand) return id;
+    return -1;
+}
+
+// Waits until the feedback mark of the last pick is gone: no pick counts
+// while it shows.
+void Settle(GameHarness& h) {
+    for (int n = 0; n < 600 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++n) h.Step(1);
+}
+
+void Pick(GameHarness& h, int32_t id) {
+    h.MouseTo(static_cast<int>(std::lround(Get(id, bv::x))), static_cast<int>(std::lround(Get(id, bv::y))));
+    h.Step(1);
+    h.Click(harness::mb::Left);
+}
+
+struct Layer {
+    bool visible;
+    double x, alpha;
+};
+Layer Orbison(GameHarness& h) {
+    const gs::Val bg = h.Call("layer_background_get_id", {lay::Orbison});
+    return {Num(h.Call("layer_get_visible", {lay::Orbison})) > 0.5, Num(h.Call("layer_get_x", {lay::Orbison})),
+            Num(h.Call("layer_background_get_alpha", {bg}))};
+}
+
+}  // namespace
+
+// Across seeds and difficulty rows exactly one figure carries the faker
+// mark, the one the controller chose; every figure turns 2 to 5 degrees,
+// both ways occurring.
+TEST(Ehrenstein, ExactlyOneFakerAndTheControllerChoseIt) {
+    const std::vector<std::vector<int>> rows = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0},
+                                                {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}};
+    int left = 0, right = 0;
+    for (int64_t seed : {1, 7, 42}) {
+        GameHarness h({.seed = seed});
+        ASSERT_TRUE(h.Started());
+        h.Step(1);
+        for (const auto& flags : rows) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3] << flags[4]
+                                            << ", seed " << seed);
+            puzzle_test::SetStartGlobals(h, {.points = 10, .flags = flags});
+            h.Goto(rm::Ehrenstein);
+            h.Step(1);
+            ASSERT_THAT(h.Errors(), IsEmpty());
+            const std::vector<int32_t> figures = Figures(h);
+            ASSERT_EQ(figures.size(), 8u);
+            int fakers = 0;
+            for (int32_t id : figures) {
+                if (Get(id, v::faker) == 1) {
+                    ++fakers;
+                    EXPECT_EQ(id, Chosen(h));
+                }
+                const double ang = Get(id, v::ang);
+                EXPECT_GE(std::fabs(ang), 2);
+                EXPECT_LE(std::fabs(ang), 5);
+                (ang < 0 ? left : right) += 1;
+            }
+            EXPECT_EQ(fakers, 1);
+        }
+    }
+    EXPECT_GT(left, 10);
+    EXPECT_GT(right, 10);
+}
+
+// The faker's pick wins; a wrong pick is a miss and the figure's pattern
+// fades 0.05 a step down to -0.1; after the win every pattern fades.
+TEST(Ehrenstein, PicksAreJudgedByTheFakerMark) {
+    GameHarness h({.seed = 12});
+    ASSERT_TRUE(h.Started());
+    Enter(h, {.points = 20});
+    const int32_t faker = Chosen(h);
+    ASSERT_NE(faker, -1);
+    int32_t wrong = -1;
+    for (int32_t id : Figures(h))
+        if (id != faker && Get(id, v::i_cantbefaker) == 0) wrong = id;
+    ASSERT_NE(wrong, -1);
+    Pick(h, wrong);
+    ASSERT_THAT(h.Errors(), IsEmpty());
+    EXPECT_EQ(Num(h.Global(v::won)), 0);
+    EXPECT_EQ(Get(wrong, v::accusedstate), 1);
+    h.Step(1);
+    EXPECT_NEAR(Get(wrong, v::alph), 0.9, 1e-9);
+    h.Step(30);
+    EXPECT_NEAR(Get(wrong, v::alph), -0.1, 1e-9);
+    EXPECT_EQ(Get(faker, v::alph), 1);
+    Settle(h);
+    Pick(h, faker);
+    EXPECT_EQ(Num(h.Global(v::won)), 1);
+    EXPECT_EQ(Get(faker, v::accusedstate), -1);
+    h.Step(30);
+    for (int32_t id : Figures(h)) EXPECT_NEAR(Get(id, v::alph), -0.1, 1e-9);
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// The "Orbison" layer: hidden and still without flags 4 and 5; shown by
+// flag 4; shown and scrolling 1 a step (wrapping at 75) by flag 5; fading
+// out 0.1 a step when the flags are cleared, hidden on the step it reaches
+// 0; after the win its alpha falls 0.05 a step to 0.025.
+TEST(Ehrenstein, TheOrbisonLayerFollowsTheFlags) {
+    struct Case {
+        std::vector<int> flags;
+        bool shown, scrolls;
+    };
+    for (const Case& c : {Case{{0, 0, 0, 0, 0}, false, false}, Case{{0, 0, 1, 0, 0}, true, false},
+                          Case{{0, 0, 0, 1, 0}, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags[2] << c.flags[3]);
+        GameHarness h({.seed = 4});
+        ASSERT_TRUE(h.Started());
+        Enter(h, {.flags = c.flags});
+        const int32_t ctl = Controller(h);
+        const double start = Get(ctl, v::movex);
+        EXPECT_EQ(start, std::round(start));
+        EXPECT_TRUE(start >= 0 && start <= 75);
+        Layer l = Orbison(h);
+        EXPECT_EQ(l.visible, c.shown);
+        EXPECT_EQ(Get(ctl, v::bgalph), c.shown ? 1 : 0);
+        EXPECT_EQ(l.alpha, c.shown ? 1 : 0);
+        EXPECT_EQ(l.x, start);
+        h.Step(1);
+        EXPECT_EQ(Get(ctl, v::movex), c.scrolls ? std::fmod(start + 1, 75) : start);
+        EXPECT_EQ(Orbison(h).x, Get(ctl, v::movex));
+        if (c.scrolls) {
+            Set(ctl, v::movex, 73);
+            h.Step(1);
+            EXPECT_EQ(Orbison(h).x, 74);
+            h.Step(1);
+            EXPECT_EQ(Orbison(h).x, 0) << "wraps from 74 to 0";
+        }
+        if (!c.shown) {
+            EXPECT_THAT(h.Errors(), IsEmpty());
+            continue;
+        }
+        // Cleared flags fade the layer out.
+        h.SetGlobal(v::distractions, puzzle_test::Array({0, 0, 0, 0, 0}));
+        for (int step = 1; step <= 10; ++step) {
+            h.Step(1);
+            SCOPED_TRACE(step);
+            EXPECT_NEAR(Get(ctl, v::bgalph), 1 - 0.1 * step, 1e-9);
+            EXPECT_EQ(Orbison(h).visible, step < 10);
+        }
+        // Back on, then won: the alpha settles at 0.025.
+        h.SetGlobal(v::distractions, puzzle_test::Array(std::vector<double>(c.flags.begin(), c.flags.end())));
+        h.Step(10);
+        EXPECT_NEAR(Orbison(h).alpha, 1, 1e-6);
+        h.SetGlobal(v::won, 1);
+        h.Step(1);
+        EXPECT_NEAR(Orbison(h).alpha, 0.95, 1e-6);
+        h.Step(30);
+        EXPECT_NEAR(Orbison(h).alpha, 0.025, 1e-6);
+        EXPECT_TRUE(Orbison(h).visible);
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
+// The variants the flags choose: the pattern sprite each draws (none for
+// variant 1), the straight lines in the accent colour, grey once revealed,
+// and the faker's curves: at multiplier 1 a square's edges bow about 2.65
+// inwards, variant 2's lines 2.625 towards each other, variant 3's 3 apart.
+TEST(Ehrenstein, TheFlagsChooseTheVariantAndTheFakerBows) {
+    struct Case {
+        std::vector<int> flags;
+        int variant;  // -1: each figure's randshape
+    };
+    for (const Case& c : {Case{{0, 0, 0, 0, 0}, 0}, Case{{0, 1, 0, 0, 0}, 2}, Case{{1, 0, 0, 0, 0}, 3},
+                          Case{{0, 0, 1, 0, 0}, 1}, Case{{0, 0, 0, 1, 0}, 1}, Case{{1, 1, 1, 1, 0}, -1}}) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags[0] << c.flags[1] << c.flags[2] << c.flags[3]);
+        GameHarness h({.seed = 6});
+        ASSERT_TRUE(h.Started());
+        Enter(h, {.points = 25, .flags = c.flags, .diffmultiplier = 1});
+        const int32_t faker = Chosen(h);
+        h.Calls().Clear();
+        h.Step(1);
+        for (int32_t id : Figures(h)) {
+            const double x = Get(id, bv::x), y = Get(id, bv::y), ang = Get(id, v::ang);
+            const int variant = c.variant >= 0 ? c.variant : static_cast<int>(Get(id, v::randshape));
+            SCOPED_TRACE(testing::Message() << "figure " << Get(id, v::iid) << ", variant " << variant);
+            if (c.variant < 0) EXPECT_NE(variant, 1);
+            std::vector<double> patterns;
+            for (const auto& call : h.Calls().Named("draw_sprite_ext"))
+                if (call.Num(2) == x && call.Num(3) == y) {
+                    patterns.push_back(call.Num(0));
+                    EXPECT_NEAR(call.Num(6), variant == 0 ? 0 : ang, 1e-4);
+                    EXPECT_EQ(call.Num(7), 0x404040);
+                }
+            const std::vector<double> want = variant == 0   ? std::vector<double>{spr::spr_ehrenstein_v0}
+                                             : variant == 2 ? std::vector<double>{spr::spr_ehrenstein_v2}
+                                             : variant == 3 ? std::vector<double>{spr::spr_ehrenstein_v3}
+                                                            : std::vector<double>{};
+            EXPECT_EQ(patterns, want);
+            // Straight lines of this figure, and the curve pieces near it.
+            int straight = 0;
+            for (const auto& call : h.Calls().Named("draw_line_width_color"))
+                if (std::hypot((call.Num(0) + call.Num(2)) / 2 - x, (call.Num(1) + call.Num(3)) / 2 - y) < 100) {
+                    ++straight;
+                    EXPECT_EQ(call.Num(5), 255) << "accent until revealed";
+                }
+            std::vector<double> reach;  // distance of each curve piece's end from the centre line
+            for (const auto& call : h.Calls().Named("draw_line_width"))
+                if (std::hypot(call.Num(2) - x, call.Num(3) - y) < 150) reach.push_back(std::hypot(call.Num(2) - x, call.Num(3) - y));
+            const bool square = variant == 0 || variant == 1;
+            if (id != faker) {
+                EXPECT_EQ(straight, square ? 4 : 2);
+                EXPECT_TRUE(reach.empty());
+                continue;
+            }
+            EXPECT_EQ(straight, 0);
+            ASSERT_EQ(reach.size(), square ? 80u : 40u);
+            // The middle of the first curve (piece 10 of 20 ends at t = 0.5);
+            // a parallel curve's middle lies 3.75 above the figure's centre.
+            const double mid = reach[9];
+            if (square) EXPECT_NEAR(mid, 110 / std::sqrt(2.0) - 0.75 * 5 / std::sqrt(2.0), 0.2);
+            if (variant == 2) EXPECT_NEAR(mid, std::hypot(20 - 2.625, 3.75), 0.2);
+            if (variant == 3) EXPECT_NEAR(mid, std::hypot(50 + 3, 3.75), 0.2);
+        }
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
+// The tile: the strip scrolls 0.5 a step with a period of 75, drawn four
+// times 64 apart from x + movex - 128; the square's corner dots sit 25 from
+// (x + 29, y + 14), top, bottom, left, right.
+TEST(Ehrenstein, TheTileScrollsItsStripUnderTheSquare) {
+    GameHarness h({.seed = 1});
+    ASSERT_TRUE(h.Started());
+    levels_test::NewGame(h);
+    levels_test::Beat(h, 60);
+    h.SetGlobal(v::activeset, 1);  // the tile lies on the second side
+    h.Goto(rm::LevelSelect);
+    const std::vector<int32_t> tiles = All(h, obj::o_ehrensteinselect);
+    ASSERT_EQ(tiles.size(), 1u);
+    const int32_t tile = tiles[0];
+    h.Calls().Clear();
+    h.Step(1);
+    EXPECT_EQ(Get(tile, v::movex), 1.5);
+    const double x = Get(tile, bv::x), y = Get(tile, bv::y);
+    std::vector<double> strip;
+    for (const auto& call : h.Calls().Named("draw_sprite_ext"))
+        if (call.Num(0) == spr::spr_ehrensteintile) strip.push_back(call.Num(2) - x);
+    EXPECT_EQ(strip, (std::vector<double>{1.5 - 128, 1.5 - 64, 1.5, 1.5 + 64}));
+    std::vector<std::pair<double, double>> dots;
+    for (const auto& call : h.Calls().Named("draw_circle"))
+        if (std::hypot(call.Num(0) - (x + 29), call.Num(1) - (y + 14)) < 30) {
+            dots.emplace_back(call.Num(0) - x, call.Num(1) - y);
+            EXPECT_EQ(call.Num(2), 1.5);
+        }
+    EXPECT_EQ(dots, (std::vector<std::pair<double, double>>{{29, -11}, {29, 39}, {4, 14}, {54, 14}}));
+    // 148 steps after its Create the strip jumps back.
+    h.Step(146);
+    EXPECT_EQ(Get(tile, v::movex), 74.5);
+    h.Step(1);
+    EXPECT_EQ(Get(tile, v::movex), 0);
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+}  // namespace game_ehrenstein_test
