@@ -66,6 +66,12 @@ int32_t Chosen(GameHarness& h) {
     return -1;
 }
 
+// Picks are refused while the last pick's mark is shown.
+void AwaitNoMark(GameHarness& h) {
+    for (int k = 0; k < 600 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++k) h.Step(1);
+    ASSERT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 0);
+}
+
 void Pick(GameHarness& h, int32_t id) {
     h.MouseTo(static_cast<int>(std::lround(Get(id, bv::x) + 150)), static_cast<int>(std::lround(Get(id, bv::y) + 40)));
     h.Step(1);
@@ -221,7 +227,7 @@ TEST(Jastrow, APickIsJudgedByTheArcsAndTheWinLinesTheBandsUp) {
     EXPECT_EQ(Get(wrong, v::accusedstate), 1);
     std::vector<BuiltinCall> marks;
     for (const auto& call : h.Calls().Named("instance_create_depth"))
-        if (call.Num(3) == obj::o_validation) marks.push_back(call);
+        if (call.Num(3) == static_cast<double>(obj::o_validation)) marks.push_back(call);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_NEAR(marks[0].Num(0), Get(wrong, bv::x) + 150, 1e-3);
     EXPECT_NEAR(marks[0].Num(1), Get(wrong, bv::y) + 40, 1e-3);
@@ -251,6 +257,7 @@ TEST(Jastrow, APickIsJudgedByTheArcsAndTheWinLinesTheBandsUp) {
     }
 
     Set(chosen, v::ang, 4);
+    AwaitNoMark(h);
     Pick(h, chosen);
     ASSERT_THAT(h.Errors(), IsEmpty());
     EXPECT_EQ(Num(h.Global(v::won)), 1);
@@ -458,7 +465,7 @@ TEST(Jastrow, TheTileDrawsTwoPulsingBands) {
     EXPECT_NEAR(s, 0.25 + 0.05 * std::sin(0.81), 1e-6);
     int squares = 0;
     for (const auto& call : h.Calls().Named("draw_sprite_ext"))
-        if (call.Num(0) == spr::spr_whitesquare) {
+        if (call.Num(0) == static_cast<double>(spr::spr_whitesquare)) {
             ++squares;
             EXPECT_EQ(call.Num(2), x);
             EXPECT_EQ(call.Num(4), 100);

@@ -61,6 +61,12 @@ int32_t Chosen(GameHarness& h) {
     return -1;
 }
 
+// Picks are refused while the last pick's mark is shown.
+void AwaitNoMark(GameHarness& h) {
+    for (int k = 0; k < 600 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++k) h.Step(1);
+    ASSERT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 0);
+}
+
 void Pick(GameHarness& h, int32_t id) {
     h.MouseTo(static_cast<int>(std::lround(Get(id, bv::x))), static_cast<int>(std::lround(Get(id, bv::y))));
     h.Step(1);
@@ -104,7 +110,9 @@ TEST(Ponzo, ExactlyOneBarDiffersAndTheBarsStandOnTheirRings) {
                 EXPECT_EQ(Get(ctrl, bv::x), plain ? -50 : Get(ctrl, bv::xstart));
                 EXPECT_EQ(Get(ctrl, v::intw), streaming ? 0 : 2);
                 EXPECT_EQ(Get(ctrl, v::inth), streaming ? 0 : 1);
-                if (turning) EXPECT_EQ(std::fabs(Get(ctrl, v::rotdir)), 0.1);
+                if (turning) {
+                    EXPECT_EQ(std::fabs(Get(ctrl, v::rotdir)), 0.1);
+                }
                 if (!turning && !breathing) {
                     const double startrot = Get(ctrl, v::startrot);
                     EXPECT_TRUE(startrot >= 0 && startrot <= 90 && std::fmod(startrot, 10) == 0) << startrot;
@@ -125,7 +133,9 @@ TEST(Ponzo, ExactlyOneBarDiffersAndTheBarsStandOnTheirRings) {
                     const double off = breathing ? (even ? 12 - swing : 7 + swing) : (even ? 12 : 7);
                     EXPECT_NEAR(Get(id, v::off), off, 1e-6);
                     ExpectOnRing(h, id, Get(id, v::off));
-                    if (turning) EXPECT_EQ(Get(id, bv::image_angle), Get(ctrl, bv::image_angle));
+                    if (turning) {
+                        EXPECT_EQ(Get(id, bv::image_angle), Get(ctrl, bv::image_angle));
+                    }
                     const double nx = Get(id, v::number_x) - 40, ny = Get(id, v::number_y) - 40;
                     EXPECT_TRUE(nx >= -3 && nx <= 3 && nx == std::round(nx)) << nx;
                     EXPECT_TRUE(ny >= -3 && ny <= 3 && ny == std::round(ny)) << ny;
@@ -190,7 +200,7 @@ TEST(Ponzo, APickIsJudgedBySizeAndTheRevealGathersTheBars) {
     EXPECT_EQ(Num(h.Global(v::points)), 24);
     std::vector<BuiltinCall> marks;
     for (const auto& call : h.Calls().Named("instance_create_depth"))
-        if (call.Num(3) == obj::o_validation) marks.push_back(call);
+        if (call.Num(3) == static_cast<double>(obj::o_validation)) marks.push_back(call);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_NEAR(marks[0].Num(0), Get(wrong, bv::x), 1e-3);
     EXPECT_NEAR(marks[0].Num(1), Get(wrong, bv::y), 1e-3);
@@ -198,6 +208,7 @@ TEST(Ponzo, APickIsJudgedBySizeAndTheRevealGathersTheBars) {
     EXPECT_NEAR(Get(wrong, bv::image_alpha), 0.1, 1e-3);
     EXPECT_EQ(Get(chosen, bv::image_alpha), 1);
 
+    AwaitNoMark(h);
     Pick(h, chosen);
     ASSERT_THAT(h.Errors(), IsEmpty());
     EXPECT_EQ(Num(h.Global(v::won)), 1);
@@ -220,8 +231,10 @@ TEST(Ponzo, APickIsJudgedBySizeAndTheRevealGathersTheBars) {
     EXPECT_EQ(vertices, 1 + 2 * 64 + 2);
     const double cx = Get(ctrl, bv::xstart) + 0.5, cy = Get(ctrl, bv::y) + 0.5;
     const double firstAt = (Get(ctrl, v::startrot) + 18) * kPi / 180;
-    EXPECT_NEAR(all[k + 1].Num(0), cx + (237.5 - 26.5) * std::cos(firstAt), 0.01);
-    EXPECT_NEAR(all[k + 1].Num(1), cy - (237.5 - 26.5) * std::sin(firstAt), 0.01);
+    size_t first = k;
+    while (all[first].name != "draw_vertex") ++first;
+    EXPECT_NEAR(all[first].Num(0), cx + (237.5 - 26.5) * std::cos(firstAt), 0.01);
+    EXPECT_NEAR(all[first].Num(1), cy - (237.5 - 26.5) * std::sin(firstAt), 0.01);
 
     h.Step(16);
     for (int32_t id : bars) {
@@ -371,7 +384,7 @@ TEST(Ponzo, TheTunnelAndTheBarsAreDrawn) {
     // The bars.
     int drawn = 0;
     for (const auto& call : h.Calls().Named("draw_sprite_ext")) {
-        if (call.Num(0) != spr::spr_ponzobar) continue;
+        if (call.Num(0) != static_cast<double>(spr::spr_ponzobar)) continue;
         ++drawn;
         for (int32_t id : Bars(h))
             if (Get(id, bv::x) == call.Num(2) && Get(id, bv::y) == call.Num(3)) {
