@@ -37,11 +37,12 @@ protected:
         h.Step(1);
     }
     // The frame's sprites but the back button's arrow (the controller puts a
-    // back button in every puzzle room; it is no part of the display).
+    // back button in every puzzle room; it is no part of the display) and the
+    // Ponzo room's bars.
     std::vector<harness::BuiltinCall> Badges() {
         std::vector<harness::BuiltinCall> out;
         for (const harness::BuiltinCall& c : h.Calls().Named("draw_sprite_ext"))
-            if (c.Num(0) != spr::spr_backbutton) out.push_back(c);
+            if (c.Num(0) != spr::spr_backbutton && c.Num(0) != spr::spr_ponzobar) out.push_back(c);
         return out;
     }
     void SetDifficulties(int32_t room, double d) {

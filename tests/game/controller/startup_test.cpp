@@ -208,13 +208,16 @@ TEST(ControllerRooms, TheUltimateShufflePlacesItsLevelsDistraction) {
     h.SetGlobal(v::distractions, flags);
     h.SetGlobal(v::randompointer, 0);
     h.Step(2);
-    const double u = Num(h.Call("ds_list_find_value", {h.Global(v::randomlist), 1}));
+    // The room's own Creates draw first: the Ponzo controller's start turn
+    // and the two label offsets of each of its ten bars.
+    const int roomDraws = 1 + 2 * 10;
+    const double u = Num(h.Call("ds_list_find_value", {h.Global(v::randomlist), 1 + roomDraws}));
     const int d = static_cast<int>(std::floor(u * 5)) + 1;
     h.Goto(rm::Ponzo);
     // The distraction's own Create draws on from the same sequence: the
     // rings one each, the flashlight, the bars and the switcher one.
     const int draws[] = {2, 0, 1, 1, 1};
-    EXPECT_EQ(Num(h.Global(v::randompointer)), 1 + draws[d - 1]) << "distraction " << d;
+    EXPECT_EQ(Num(h.Global(v::randompointer)), 1 + roomDraws + draws[d - 1]) << "distraction " << d;
     EXPECT_EQ(ctltest::Count(h, objects[d - 1]), d == 1 ? 2 : 1) << "distraction " << d;
     EXPECT_THAT(h.Errors(), IsEmpty());
 }

@@ -140,6 +140,7 @@ TEST(GameHarness, FixtureRoomReplacesOneRoomKeepingTheRealGame) {
     harness::PlaceInstance(room, obj::o_ebbinghaus, 640, 600, 11);  // the controller's one figure
     GameHarness h({.room = harness::FixtureRoom{rm::Ebbinghaus, room}});
     ASSERT_TRUE(h.Started());
+    h.Step(1);  // the seeded list the Ponzo room draws from is filled
     // The other rooms are the packed ones.
     h.Goto(rm::Ponzo);
     h.Step(1);

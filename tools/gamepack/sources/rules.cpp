@@ -164,6 +164,18 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-120, -120, 120, 120}},
+        // A Jastrow band's box is widest with the longer arcs or the size
+        // pulse (450 to the right) and tallest with the thin band (65 up).
+        {"Jastrow bands lie apart",
+         RuleKind::NoOverlap,
+         {"Jastrow"},
+         {"o_jastrovobject"},
+         {},
+         {},
+         {-20, -65, 450, 100}},
+        // The controller moves the Ponzo bars onto its rings; the room places
+        // them where the rings put them when the turn drawn is 0.
+        {"Ponzo bars lie apart", RuleKind::NoOverlap, {"Ponzo"}, {"o_ponzotarget"}, {}, {}, {-55, -55, 55, 55}},
     };
     return rules;
 }
