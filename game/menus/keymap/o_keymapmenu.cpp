@@ -27,7 +27,7 @@ constexpr int32_t kNoTint = 16777215;
 constexpr int32_t kNameLength = 60;
 
 void TintCubes(gs::Frame& F, int32_t colour) {
-    const Val layer = F.call(bi::layer_get_id, "Cubes");
+    const Val layer = F.call(bi::layer_get_id, lay::Cubes);
     F.call(bi::layer_background_blend, F.call(bi::layer_background_get_id, layer), colour);
 }
 
