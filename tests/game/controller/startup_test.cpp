@@ -135,7 +135,8 @@ TEST(ControllerRooms, RoomStartAndEndKeepTheRandomPositionAndTheCamera) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
-// Rooms 0 to 3 get no back button; puzzle rooms in endless play get one
+// The controller gives rooms 0 to 3 no back button (the level select and the
+// key map place their own); puzzle rooms in endless play get one
 // toggle per difficulty but the last (always five in shuffle play).
 TEST(ControllerRooms, BackButtonAndEndlessToggles) {
     struct Case {
@@ -144,7 +145,7 @@ TEST(ControllerRooms, BackButtonAndEndlessToggles) {
         int backButtons, toggles;
     };
     const Case cases[] = {
-        {rm::LevelSelect, 1, 0, 3, 1, 0}, {rm::KeyMap, 1, 0, 3, 0, 0},   {rm::EndScreen, 1, 0, 3, 0, 0},
+        {rm::LevelSelect, 1, 0, 3, 1, 0}, {rm::KeyMap, 1, 0, 3, 1, 0},   {rm::EndScreen, 1, 0, 3, 0, 0},
         {rm::Ponzo, 0, 0, 4, 1, 0},       {rm::Ponzo, 1, 0, 4, 1, 3},    {rm::Ponzo, 1, 1, 4, 1, 5},
         {rm::Ponzo, 1, 0, 1, 1, 0},       {rm::Ponzo, 1, 0, 2.5, 1, 2},  {rm::Ponzo, 1, 0, -3, 1, 0},
     };
