@@ -20,8 +20,9 @@ GS_EVENT(o_zollnercontroller, Create, 0) {
     F.me(v::back) = F.call(bi::layer_background_get_id, F.me(v::lay));
     const Val layer = F.me(v::lay);
     F.call(bi::layer_y, layer, F.call(bi::layer_get_y, layer) + F.script(krl_Script_sirandom_range, -150, 150));
-    // The common tilt: 3 to 5 degrees, either way.
-    const Val t = F.script(krl_Script_srandom_range, 3, 5) * F.script(krl_Script_schoose, -1, 1);
+    // The common tilt: 3 to 5 degrees, either way (the size drawn first).
+    const Val size = F.script(krl_Script_srandom_range, 3, 5);
+    const Val t = size * F.script(krl_Script_schoose, -1, 1);
     for (auto _ : F.with(obj::o_zollnerarrow)) F.me(v::rotation) = t;
     for (auto _ : F.with(obj::o_decozollnerarrow)) F.me(v::rotation) = t;
     F.script(krl_Script_set_bg_color, F.script(krl_Script_cl_background));

@@ -170,6 +170,26 @@ TEST(TLine, CandidatesFollowThePointsAndTheFiguresDrawTheirValues) {
         const double before = Num(h.Global(v::randompointer));
         h.Goto(rm::TLine);
         draws[c.flags[0]] = Num(h.Global(v::randompointer)) - before;
+        {
+            // The controller, placed first, draws the sign; then the first
+            // figure its phases, yinc, offx and offy.
+            const gs::Val list = h.Global(v::randomlist);
+            const auto u = [&](int k) {
+                const double size = Num(h.Call("ds_list_size", {list}));
+                return Num(h.Call("ds_list_find_value", {list, std::fmod(before + k, size)}));
+            };
+            EXPECT_EQ(Get(Controller(h), v::fakelength), (std::floor(u(1) * 2) == 0 ? -1 : 1) * 20 * 1.25);
+            const int32_t first = Figures(h)[0];
+            int k = 2;
+            if (c.flags[0]) {
+                EXPECT_NEAR(Get(first, v::ysin), u(k++) * 6, 1e-9);
+                EXPECT_NEAR(Get(first, v::sliding_ysin), u(k++) * 6, 1e-9);
+                EXPECT_NEAR(Get(first, v::dancing_ysin), u(k++) * 6, 1e-9);
+            }
+            EXPECT_NEAR(Get(first, v::yinc), 0.015 + u(k++) * 0.005, 1e-12);
+            EXPECT_NEAR(Get(first, v::offx), -20 + u(k++) * 40, 1e-9);
+            EXPECT_NEAR(Get(first, v::offy), -20 + u(k++) * 40, 1e-9);
+        }
         h.Step(1);
         EXPECT_THAT(h.Log(), HasSubstr("Viable fakers: " + std::to_string(c.viable) + "\n"));
         EXPECT_NEAR(Get(Controller(h), v::illusionsstart), c.start, 1e-9);

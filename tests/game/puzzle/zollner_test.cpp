@@ -155,8 +155,17 @@ TEST(Zollner, CandidatesFollowThePointsAndTheDrawsDoNotDependOnTheFlags) {
         const double before = Num(h.Global(v::randompointer));
         h.Goto(rm::Zollner);
         draws.push_back(Num(h.Global(v::randompointer)) - before);
+        // The lines come first in the room; the controller's three draws
+        // follow theirs: the layer's shift, the tilt's size, its sign.
+        const gs::Val list = h.Global(v::randomlist);
+        const auto u = [&](int k) {
+            const double size = Num(h.Call("ds_list_size", {list}));
+            return Num(h.Call("ds_list_find_value", {list, std::fmod(before + k, size)}));
+        };
         const double layerY = Num(h.Call("layer_get_y", {h.Call("layer_get_id", {"ForegroundHard"})}));
-        EXPECT_TRUE(layerY >= -150 && layerY <= 150 && layerY == std::floor(layerY)) << layerY;
+        EXPECT_EQ(layerY, -150 + std::floor(u(37) * 301));
+        const double tilt = (3 + u(38) * 2) * (std::floor(u(39) * 2) == 0 ? -1 : 1);
+        for (int32_t id : Lines(h)) EXPECT_NEAR(Get(id, v::rotation), tilt, 1e-9);
         h.Step(1);
         EXPECT_THAT(h.Log(), HasSubstr("Viable fakers: " + std::to_string(c.viable) + "\n"));
         for (int32_t id : Lines(h)) {
@@ -169,6 +178,7 @@ TEST(Zollner, CandidatesFollowThePointsAndTheDrawsDoNotDependOnTheFlags) {
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
     ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0], 9 * 4 + 3);
     EXPECT_EQ(draws[3], draws[0]) << "the flags change no draw";
 }
 
