@@ -176,6 +176,26 @@ const std::vector<Rule>& GameRules() {
         // The controller moves the Ponzo bars onto its rings; the room places
         // them where the rings put them when the turn drawn is 0.
         {"Ponzo bars lie apart", RuleKind::NoOverlap, {"Ponzo"}, {"o_ponzotarget"}, {}, {}, {-55, -55, 55, 55}},
+        // A T-line figure's box runs 92 either side and from 15 above its
+        // position to 15 below its stem; the figure starts up to 20 off its
+        // place and the faker moves up by up to 60 (20 x the largest
+        // multiplier), so the boxes below hold all of that.
+        {"T-line figures lie apart",
+         RuleKind::NoOverlap,
+         {"TLine"},
+         {"o_tline"},
+         {},
+         {},
+         {-112, -95, 112, 185}},
+        // A Zollner line is pickable along the room's whole height, from 45
+        // at most left of it to 41 at most right of it.
+        {"Zollner lines lie apart",
+         RuleKind::NoOverlap,
+         {"Zollner"},
+         {"o_zollnerarrow"},
+         {},
+         {},
+         {-45, -720, 41, 720}},
     };
     return rules;
 }
