@@ -260,6 +260,7 @@ TEST(CafeWall, TheMasksAndTheTile) {
 
     levels_test::NewGame(h);
     levels_test::Beat(h, 60);
+    h.SetGlobal(v::activeset, 1);  // side B
     h.Goto(rm::LevelSelect);
     const std::vector<int32_t> tiles = All(h, obj::o_cafewallselect);
     ASSERT_EQ(tiles.size(), 1u);
