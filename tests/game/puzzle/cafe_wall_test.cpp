@@ -129,7 +129,7 @@ TEST(CafeWall, PicksAndTheReveal) {
     {
         GameHarness h({.seed = 4});
         ASSERT_TRUE(h.Started());
-        Enter(h, {.points = 20});
+        Enter(h, {.points = 25});
         const int32_t faker = Chosen(h);
         ASSERT_NE(faker, -1);
         const int32_t wrong = Rows(h)[Get(faker, v::iid) == 0 ? 1 : 0];
@@ -146,6 +146,7 @@ TEST(CafeWall, PicksAndTheReveal) {
         for (const BuiltinCall& c : h.Calls().Named("draw_sprite_ext")) proofs += c.Num(0) == spr::spr_cafewallproof;
         EXPECT_EQ(proofs, 1) << "only the wrongly picked row";
 
+        for (int k = 0; k < 300 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++k) h.Step(1);
         Pick(h, faker);
         EXPECT_EQ(Num(h.Global(v::won)), 1);
         EXPECT_EQ(Get(faker, v::accusedstate), -1);
@@ -178,7 +179,7 @@ TEST(CafeWall, PicksAndTheReveal) {
     {
         GameHarness h({.seed = 4});
         ASSERT_TRUE(h.Started());
-        Enter(h, {.points = 20, .diffmultiplier = 0});
+        Enter(h, {.points = 25, .diffmultiplier = 0});
         const int32_t chosen = Chosen(h);
         EXPECT_EQ(Get(chosen, v::fakerrot), 0);
         EXPECT_EQ(Get(chosen, bv::image_yscale), 2);

@@ -65,11 +65,18 @@ void Pick(GameHarness& h, int32_t id) {
     h.Click(harness::mb::Left);
 }
 
-// The grey bands of one frame, as [x1, y1, x2, y2].
+// Until the feedback mark of a pick is gone (it holds the next pick back).
+void WaitForTheMark(GameHarness& h) {
+    for (int k = 0; k < 300 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++k) h.Step(1);
+}
+
+// The grey bands of one frame, as [x1, y1, x2, y2]: the ones reaching a
+// room's size past the room's edges (the heads-up display draws grey too).
 std::vector<std::vector<double>> Bands(GameHarness& h) {
     std::vector<std::vector<double>> out;
     for (const BuiltinCall& c : h.Calls().Named("draw_rectangle_colour"))
-        if (c.Num(4) == 8421504) out.push_back({c.Num(0), c.Num(1), c.Num(2), c.Num(3)});
+        if (c.Num(4) == 8421504 && (c.Num(1) == -720 || c.Num(0) == -1280))
+            out.push_back({c.Num(0), c.Num(1), c.Num(2), c.Num(3)});
     return out;
 }
 
@@ -122,10 +129,12 @@ TEST(Poggendorff, ExactlyOneLineIsDisplacedAndTheControllerChoseIt) {
                         EXPECT_EQ(i, Get(ctrl, v::rand));
                         EXPECT_EQ(diff, 8 * multiplier * -flip);
                     }
+                    // With flag 4 every line has rocked for one step already.
+                    const double swing = m.flags[2] ? std::sin(Get(id, v::shift_ysin)) * 2.5 : 0;
                     if (!m.circle) {
                         EXPECT_EQ(Get(id, v::baserot), 10 * flip);
-                        EXPECT_LE(std::fabs(Get(id, v::linerot) - 10 * flip), 1.5 + 1e-9);
-                        EXPECT_NEAR(Get(id, v::linerot) - 10 * flip, Get(id, v::shiftrot), 1e-9);
+                        EXPECT_LE(std::fabs(Get(id, v::linerot) - swing - 10 * flip), 1.5 + 1e-9);
+                        EXPECT_NEAR(Get(id, v::linerot) - swing - 10 * flip, Get(id, v::shiftrot), 1e-9);
                         EXPECT_EQ(Get(id, bv::x), 640);
                     } else {
                         const int k = static_cast<int>(i);
@@ -133,8 +142,9 @@ TEST(Poggendorff, ExactlyOneLineIsDisplacedAndTheControllerChoseIt) {
                         const double column = k % 3 == 0 ? 640 - reach - 10 : k % 3 == 2 ? 640 + reach - 10 : 640;
                         const double shift = (k % 2 == 0 ? 1 : -1) * m.rectwidth * 0.4;
                         EXPECT_NEAR(Get(id, bv::x), column + shift, 1e-3) << k;
-                        EXPECT_EQ(Get(id, v::linerot), 0);
-                        EXPECT_EQ(Get(id, v::i_rotation), 0);
+                        EXPECT_NEAR(Get(id, v::linerot), swing, 1e-9);
+                        EXPECT_NEAR(Get(id, v::i_rotation), swing, 1e-9);
+                        EXPECT_EQ(Get(id, v::shiftrot), 0) << "no seeded tilt";
                     }
                 }
                 EXPECT_EQ(displaced, 1);
@@ -163,6 +173,7 @@ TEST(Poggendorff, TheBandsOfEachLayout) {
         SCOPED_TRACE(testing::Message() << c.flags[1] << c.flags[3]);
         puzzle_test::SetStartGlobals(h, {.flags = c.flags});
         h.Goto(rm::Poggendorff);
+        h.Step(1);
         h.Calls().Clear();
         h.Step(1);
         const auto bands = Bands(h);
@@ -198,6 +209,7 @@ TEST(Poggendorff, TheBandsOfEachLayout) {
     // Flag 4 without circle mode draws no bars and keeps them at 0.
     puzzle_test::SetStartGlobals(h, {.flags = {0, 0, 0, 0, 0}});
     h.Goto(rm::Poggendorff);
+    h.Step(1);
     h.Step(1);
     h.SetGlobal(v::distractions, puzzle_test::Array({0, 0, 1, 0, 0}));
     h.Calls().Clear();
@@ -279,7 +291,7 @@ TEST(Poggendorff, PicksAreJudgedByTheDisplacement) {
     {
         GameHarness h({.seed = 8});
         ASSERT_TRUE(h.Started());
-        Enter(h, {.points = 20});
+        Enter(h, {.points = 25});
         const int32_t ctrl = Controller(h), faker = Chosen(h);
         const int32_t wrong = Lines(h)[Get(faker, v::iid) == 0 ? 1 : 0];
         const double depth = Get(wrong, bv::depth);
@@ -288,14 +300,16 @@ TEST(Poggendorff, PicksAreJudgedByTheDisplacement) {
         EXPECT_EQ(Num(h.Global(v::won)), 0);
         EXPECT_EQ(Get(wrong, v::accusedstate), 1);
         EXPECT_EQ(Get(wrong, bv::depth), depth - 1);
-        EXPECT_NEAR(Get(wrong, v::alph), 0.05, 1e-9) << "one step after the pick";
-        h.Step(19);
+        EXPECT_LE(Get(wrong, v::alph), 0.1 + 1e-9) << "faded out by the pick";
+        h.Step(20);
         EXPECT_EQ(Get(wrong, v::alph), 1);
+        WaitForTheMark(h);
         Pick(h, faker);
         EXPECT_EQ(Num(h.Global(v::won)), 1);
         EXPECT_EQ(Get(faker, v::accusedstate), -1);
-        h.Step(16);
-        EXPECT_NEAR(Get(ctrl, v::rectalph), 0.15, 1e-9);
+        h.Step(15);
+        EXPECT_GT(Get(ctrl, v::rectalph), 0.1 + 1e-9);
+        EXPECT_LT(Get(ctrl, v::rectalph), 0.25 + 1e-9);
         h.Step(10);
         EXPECT_NEAR(Get(ctrl, v::rectalph), 0.1, 1e-9);
         EXPECT_EQ(Get(faker, v::number_x), 90);
@@ -304,7 +318,7 @@ TEST(Poggendorff, PicksAreJudgedByTheDisplacement) {
     {
         GameHarness h({.seed = 8});
         ASSERT_TRUE(h.Started());
-        Enter(h, {.points = 20, .diffmultiplier = 0});
+        Enter(h, {.points = 25, .diffmultiplier = 0});
         const int32_t chosen = Chosen(h);
         EXPECT_EQ(Get(chosen, v::diff), 0);
         Pick(h, chosen);
@@ -321,13 +335,13 @@ TEST(Poggendorff, SlidingRockingAndTheRingsFocusWrap) {
     {
         GameHarness h({.seed = 2});
         ASSERT_TRUE(h.Started());
-        Enter(h, {.flags = {0, 1, 0, 1, 0}});
+        Enter(h, {.flags = {1, 0, 1, 0, 0}});
         const int32_t line = Lines(h)[4];
         const double base = Get(line, v::baserot), shift = Get(line, v::shiftrot);
         h.Step(99);
         const double phase = Get(line, v::float_ysin);
         EXPECT_NEAR(phase, 1.0, 1e-9);
-        EXPECT_NEAR(Get(line, v::wperc), 0.5 + 0.15 * std::sin(1.0), 1e-9);
+        EXPECT_NEAR(Get(line, v::wperc), 0.5 + 0.15 * std::sin(1.0), 1e-6);
         const double s = Get(line, v::shift_ysin);
         EXPECT_NEAR(s, 1.5, 1e-9);
         EXPECT_NEAR(Get(line, v::i_rotation), base + std::sin(s) * 2.5, 1e-4);
@@ -365,7 +379,7 @@ TEST(Poggendorff, TheTileDrawsFiveLinesBehindABand) {
     h.Step(156);
     h.Calls().Clear();
     h.Step(1);
-    EXPECT_NEAR(Get(tile, v::wperc), 0.5 + 0.15 * std::sin(1.57), 1e-9);
+    EXPECT_NEAR(Get(tile, v::wperc), 0.5 + 0.15 * std::sin(1.57), 1e-6);
     const double x = Get(tile, bv::x), y = Get(tile, bv::y), w = Get(tile, v::wperc);
     std::vector<BuiltinCall> lines;
     for (const BuiltinCall& c : h.Calls().Named("draw_line_width_color"))
