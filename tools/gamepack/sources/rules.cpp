@@ -196,6 +196,16 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-45, -720, 41, 720}},
+        // The Poggendorff lines' box as laid out level (the turned boxes of
+        // parallel lines lie apart as well); the cafe-wall rows stack.
+        {"Poggendorff lines lie apart",
+         RuleKind::NoOverlap,
+         {"Poggendorff"},
+         {"o_poggenline"},
+         {},
+         {},
+         {-450, -25, 450, 25}},
+        {"cafe-wall rows lie apart", RuleKind::NoOverlap, {"CafeWall"}, {"o_cafewall"}, {}, {}, {-600, -34, 540, 35}},
     };
     return rules;
 }
