@@ -150,6 +150,16 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-55, -9999, 55, 9999}},
+        // Munker bars are pickable along the room's whole height, from 20
+        // pixels left of the bar to 20 right of its 80-pixel segments.
+        {"Munker bars lie apart", RuleKind::NoOverlap, {"Munker"}, {"o_munkerline"}, {}, {}, {-20, -9999, 100, 9999}},
+        {"watercolour figures lie apart",
+         RuleKind::NoOverlap,
+         {"Watercolor"},
+         {"o_watercolor"},
+         {},
+         {},
+         {0, 0, 200, 200}},
     };
     return rules;
 }
