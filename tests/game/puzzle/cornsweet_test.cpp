@@ -31,7 +31,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr double kBackground = 8421504;  // the room's grey 128
+constexpr double kBackground = 11776947;  // the room's grey 179
 
 std::vector<int32_t> Blocks(GameHarness& h) { return All(h, obj::o_cornsweet); }
 int32_t Controller(GameHarness& h) { return All(h, obj::o_corncontroller)[0]; }
@@ -84,9 +84,9 @@ TEST(Cornsweet, ExactlyOneBlockDiffersAndTheControllerChoseIt) {
                         if (clr == kBackground) continue;
                         ++differing;
                         EXPECT_EQ(Get(id, v::iid), Get(Controller(h), v::rand));
-                        const double delta = Value(h, clr) - 128;
+                        const double delta = Value(h, clr) - 179;
                         EXPECT_EQ(std::fabs(delta), 4 * multiplier);
-                        EXPECT_EQ(clr, Grey(h, 128 + delta)) << "only the value moves";
+                        EXPECT_EQ(clr, Grey(h, 179 + delta)) << "only the value moves";
                         if (base && brightness > 0)
                             EXPECT_GT(delta, 0) << "lighter in a brightened picture";
                         else
@@ -213,6 +213,7 @@ TEST(Cornsweet, BlocksDrawOverlaysOrEdgesAndTheControllerItsBars) {
         EXPECT_EQ(discs[0].Num(2), 80);
         EXPECT_EQ(discs[0].Num(3), 0);
         EXPECT_TRUE(Where(h, "draw_rectangle", 0, 32 - (36 + 2 * 1280)).empty()) << "no bars";
+        EXPECT_FALSE(Where(h, "draw_set_colour", 0, 8421504).empty()) << "the bars' grey is set all the same";
         EXPECT_TRUE(Where(h, "draw_sprite_ext", 0, spr::spr_cornsweet_left).empty());
     }
     {
