@@ -206,6 +206,16 @@ const std::vector<Rule>& GameRules() {
          {},
          {-450, -25, 450, 25}},
         {"cafe-wall rows lie apart", RuleKind::NoOverlap, {"CafeWall"}, {"o_cafewall"}, {}, {}, {-600, -34, 540, 35}},
+        // Munker bars are pickable along the room's whole height, from 20
+        // pixels left of the bar to 20 right of its 80-pixel segments.
+        {"Munker bars lie apart", RuleKind::NoOverlap, {"Munker"}, {"o_munkerline"}, {}, {}, {-20, -9999, 100, 9999}},
+        {"watercolour figures lie apart",
+         RuleKind::NoOverlap,
+         {"Watercolor"},
+         {"o_watercolor"},
+         {},
+         {},
+         {0, 0, 200, 200}},
     };
     return rules;
 }
