@@ -205,9 +205,11 @@ TEST(HermannGrid, TravellingObjectsStartOnTheGridLines) {
                 EXPECT_NEAR(y, dir == 270 ? -near + along : 720 + far - along, 1e-3);
             }
         }
-    // The last one fades: it is gone 10 steps after its alarm first rings.
+    // The last one fades: it is gone 10 steps after its alarm first rings
+    // (brought near here).
     const int32_t last = All(h, obj::o_HermannDistraction)[0];
-    h.Step(460 + 8);
+    TestFrame().F.on(last).set(bv::alarm, 0, 2);
+    h.Step(2 + 8);
     EXPECT_EQ(Num(h.Call("instance_exists", {last})), 1);
     EXPECT_NEAR(Var(last, bv::image_alpha), 0.1, 1e-6);
     h.Step(1);

@@ -129,16 +129,23 @@ TEST(AnomalousMotion, OnlyTheFakerRunsAndItsTimerJudgesThePick) {
     const std::vector<int32_t> circles = Circles(h);
     const int32_t faker = Faker(h);
     ASSERT_NE(faker, -4);
+    // Each rest is cut short once its length was seen.
     std::vector<double> rests = {3};
-    for (int step = 0; step < 900; ++step) {
+    for (int step = 0; step < 120; ++step) {
         h.Step(1);
         const double speed = Var(faker, bv::image_speed);
         const double index = Var(faker, bv::image_index);
         if (speed == 0) {
             ASSERT_EQ(index, std::floor(index)) << "rests on a whole frame";
-            if (index != rests.back()) rests.push_back(index);
+            if (index != rests.back() || step == 0) {
+                if (index != rests.back()) rests.push_back(index);
+                const double rest = Num(TestFrame().F.on(faker).get(bv::alarm, 0));
+                EXPECT_TRUE(rest >= 59 && rest <= 180) << rest;
+                TestFrame().F.on(faker).set(bv::alarm, 0, 1);
+            }
         } else {
             ASSERT_EQ(std::abs(speed), 0.5);
+            ASSERT_LE(Num(TestFrame().F.on(faker).get(bv::alarm, 0)), 0) << "the rest's alarm rang";
         }
     }
     ASSERT_GE(rests.size(), 4u);
@@ -159,7 +166,8 @@ TEST(AnomalousMotion, OnlyTheFakerRunsAndItsTimerJudgesThePick) {
     Pick(h, wrong);
     EXPECT_EQ(Var(wrong, v::accusedstate), 1);
     EXPECT_EQ(Num(h.Global(v::won)), 0);
-    h.Step(9);
+    EXPECT_NEAR(Var(wrong, bv::image_alpha), 0.95, 1e-6) << "fading from the pick's step";
+    h.Step(8);
     EXPECT_NEAR(Var(wrong, bv::image_alpha), 0.55, 1e-6);
     h.Step(1);
     EXPECT_NEAR(Var(wrong, bv::image_alpha), 0.5, 1e-6);
@@ -175,7 +183,8 @@ TEST(AnomalousMotion, OnlyTheFakerRunsAndItsTimerJudgesThePick) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
-// Distraction 4 bobs the grid (about 70 pixels down after 157 steps);
+// Distraction 4 bobs the grid: every circle moves by 0.7 x sin of the
+// controller's phase, which grows by 0.01 a step and wraps at a full turn;
 // distraction 3 blends every circle over to its second look in 10 steps,
 // and both looks are drawn with the blend's alphas.
 TEST(AnomalousMotion, TheGridBobsAndBlendsWithItsFlags) {
@@ -183,16 +192,27 @@ TEST(AnomalousMotion, TheGridBobsAndBlendsWithItsFlags) {
     ASSERT_TRUE(h.Started());
     Enter(h, {.points = 25, .flags = {0, 0, 1, 0, 0}});
     const std::vector<int32_t> circles = Circles(h);
-    const double y0 = Var(circles[0], bv::y) - 0.7 * std::sin(1.5707963267948966 + 0.01);
-    h.Step(156);
-    EXPECT_NEAR(Var(circles[0], bv::y) - y0, 70, 1.5);
-    EXPECT_NEAR(Var(circles[65], bv::y) - Var(circles[0], bv::y), 5 * 118, 0.01) << "the grid moves as one";
+    const int32_t controller = Controller(h);
+    EXPECT_NEAR(Var(circles[0], bv::y) - 65, 0.7 * std::sin(1.5707963267948966 + 0.01), 1e-5);
+    const struct {
+        double phase, after;
+    } phases[] = {{1.5707963267948966, 1.5807963267948966}, {4.7, 4.71}, {6.28, 6.29 - 6.28318530717959}};
+    for (const auto& p : phases) {
+        SCOPED_TRACE(p.phase);
+        TestFrame().F.on(controller).set(v::levelsinus, p.phase);
+        const double y0 = Var(circles[0], bv::y), y65 = Var(circles[65], bv::y);
+        h.Step(1);
+        EXPECT_NEAR(Var(controller, v::levelsinus), p.after, 1e-9);
+        EXPECT_NEAR(Var(circles[0], bv::y) - y0, 0.7 * std::sin(p.after), 1e-4);
+        EXPECT_NEAR(Var(circles[65], bv::y) - y65, 0.7 * std::sin(p.after), 1e-4) << "the grid moves as one";
+    }
 
     h.SetGlobal(v::distractions, puzzle_test::Array({0, 1, 0, 0, 0}));
     h.Step(5);
     EXPECT_NEAR(Var(circles[0], v::sprite), 0.5, 1e-9);
+    h.Step(4);
     h.Calls().Clear();
-    h.Step(5);
+    h.Step(1);
     EXPECT_NEAR(Var(circles[0], v::sprite), 1, 1e-9);
     int first = 0, second = 0;
     for (const auto& call : h.Calls().Named("draw_sprite_ext")) {

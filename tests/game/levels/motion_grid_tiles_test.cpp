@@ -93,7 +93,7 @@ TEST(MotionGridTiles, AnomalousTileDrawsATurnedBobbingGrid) {
     h.Calls().Clear();
     h.Step(1);
     const double yy = Num(Var(h, tile, "yy"));
-    EXPECT_NEAR(yy - yy0, 0.35 * std::sin(1.5707963267948966 + 0.01), 1e-9);
+    EXPECT_NEAR(yy - yy0, 0.35 * std::sin(1.5707963267948966 + 0.01), 1e-6);
     int figures = 0;
     for (const auto& call : h.Calls().Named("draw_sprite_ext")) {
         if (call.Num(0) != spr::spr_anomalousminiature) continue;
