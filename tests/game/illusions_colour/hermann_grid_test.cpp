@@ -104,10 +104,14 @@ TEST(HermannGrid, SetUpShowsOnlyTheFakersDotFaintly) {
         for (int step = 2; step <= 20; ++step) {
             h.Step(1);
             const double want = step <= 17 ? 0.02 * step : step == 18 ? 0.36 : 0.35;
-            if (c.diffmultiplier == 1) EXPECT_NEAR(Var(faker, v::alph), want, 1e-9) << step;
+            if (c.diffmultiplier == 1) {
+                EXPECT_NEAR(Var(faker, v::alph), want, 1e-9) << step;
+            }
         }
         for (int32_t id : dots) {
-            if (id != faker) EXPECT_EQ(Var(id, v::alph), 0);
+            if (id != faker) {
+                EXPECT_EQ(Var(id, v::alph), 0);
+            }
             EXPECT_NEAR(Var(id, v::vanish), Var(id, v::i_cantbefaker) != 0 ? 1 : 0, 1e-9);
             covered += Var(id, v::vanish) > 0.999;
         }
@@ -146,7 +150,9 @@ TEST(HermannGrid, ThePickIsJudgedByTheDotsOpacity) {
         h.Step(20);
         EXPECT_EQ(Var(faker, v::alph), 1);
         for (int32_t id : dots)
-            if (id != faker) EXPECT_EQ(Var(id, v::alph), 0);
+            if (id != faker) {
+                EXPECT_EQ(Var(id, v::alph), 0);
+            }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }

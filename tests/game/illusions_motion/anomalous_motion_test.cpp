@@ -151,13 +151,16 @@ TEST(AnomalousMotion, OnlyTheFakerRunsAndItsTimerJudgesThePick) {
     ASSERT_GE(rests.size(), 4u);
     EXPECT_TRUE(rests[1] == 1 || rests[1] == 6) << rests[1];
     for (size_t k = 2; k < rests.size(); ++k) {
-        if (k % 2 == 0)
+        if (k % 2 == 0) {
             EXPECT_EQ(rests[k], 4) << k;
-        else
+        } else {
             EXPECT_TRUE(rests[k] == 1 || rests[k] == 6) << k << ": " << rests[k];
+        }
     }
     for (int32_t id : circles)
-        if (id != faker) EXPECT_EQ(Var(id, bv::image_index), 3);
+        if (id != faker) {
+            EXPECT_EQ(Var(id, bv::image_index), 3);
+        }
 
     int32_t wrong = -4;
     for (int32_t id : circles)
@@ -179,7 +182,9 @@ TEST(AnomalousMotion, OnlyTheFakerRunsAndItsTimerJudgesThePick) {
     h.Step(12);
     EXPECT_EQ(Var(faker, bv::image_alpha), 1) << "the found faker keeps its opacity";
     for (int32_t id : circles)
-        if (id != faker) EXPECT_NEAR(Var(id, bv::image_alpha), 0.5, 1e-6);
+        if (id != faker) {
+            EXPECT_NEAR(Var(id, bv::image_alpha), 0.5, 1e-6);
+        }
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -216,11 +221,11 @@ TEST(AnomalousMotion, TheGridBobsAndBlendsWithItsFlags) {
     EXPECT_NEAR(Var(circles[0], v::sprite), 1, 1e-9);
     int first = 0, second = 0;
     for (const auto& call : h.Calls().Named("draw_sprite_ext")) {
-        if (call.Num(0) == spr::spr_anomalouscircle) {
+        if (call.Num(0) == static_cast<double>(spr::spr_anomalouscircle)) {
             ++first;
             EXPECT_NEAR(call.Num(8), 0, 1e-9);
         }
-        if (call.Num(0) == spr::spr_anomalouscircle_alt) {
+        if (call.Num(0) == static_cast<double>(spr::spr_anomalouscircle_alt)) {
             ++second;
             EXPECT_NEAR(call.Num(8), 1, 1e-9);
         }

@@ -48,7 +48,7 @@ double Var(int32_t id, gs::BuiltinVar var) {
     return Num(t.F.on(id).get(var));
 }
 
-double Rand(GameHarness& h) {
+double Rand(GameHarness&) {
     TestFrame t;
     return Num(t.F.on(obj::o_flashcontrol).get(v::rand));
 }
@@ -180,7 +180,9 @@ TEST(FlashLag, FiguresStopOnTheirFlashAfterAWrongPickAndAfterTheWin) {
     EXPECT_EQ(Var(wrong, bv::image_alpha), 0.5);
     const double stoppedAt = Var(wrong, bv::image_angle);
     for (int32_t id : figures)
-        if (id != wrong) EXPECT_EQ(Var(id, v::moving), 1);
+        if (id != wrong) {
+            EXPECT_EQ(Var(id, v::moving), 1);
+        }
 
     Pick(h, faker);
     ASSERT_EQ(Num(h.Global(v::won)), 1);

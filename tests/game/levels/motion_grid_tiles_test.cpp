@@ -96,7 +96,7 @@ TEST(MotionGridTiles, AnomalousTileDrawsATurnedBobbingGrid) {
     EXPECT_NEAR(yy - yy0, 0.35 * std::sin(1.5707963267948966 + 0.01), 1e-6);
     int figures = 0;
     for (const auto& call : h.Calls().Named("draw_sprite_ext")) {
-        if (call.Num(0) != spr::spr_anomalousminiature) continue;
+        if (call.Num(0) != static_cast<double>(spr::spr_anomalousminiature)) continue;
         ++figures;
         EXPECT_EQ(call.Num(1), 4);
         EXPECT_EQ(call.Num(4), 0.25);
@@ -131,7 +131,7 @@ TEST(MotionGridTiles, HermannTileScrollsAndWrapsPastItsWidth) {
         const double x = Num(Var(h, tile, "x")) + c.after, y = Num(Var(h, tile, "y"));
         std::vector<std::pair<double, double>> at;
         for (const auto& call : h.Calls().Named("draw_sprite_ext"))
-            if (call.Num(0) == spr::spr_hermanntile) at.push_back({call.Num(2) - x, call.Num(3) - y});
+            if (call.Num(0) == static_cast<double>(spr::spr_hermanntile)) at.push_back({call.Num(2) - x, call.Num(3) - y});
         ASSERT_EQ(at.size(), 6u);
         for (const auto& [dx, dy] : at) {
             EXPECT_TRUE(std::abs(dx + 256) < 1e-6 || std::abs(dx + 128) < 1e-6 || std::abs(dx) < 1e-6) << dx;
@@ -158,7 +158,7 @@ TEST(MotionGridTiles, HermannSampleFollowsTheMultiplier) {
         const auto& calls = h.Calls().All();
         bool seen = false;
         for (size_t k = 0; k + 1 < calls.size(); ++k) {
-            if (calls[k].name != "draw_sprite" || calls[k].Num(0) != spr::spr_scintdot) continue;
+            if (calls[k].name != "draw_sprite" || calls[k].Num(0) != static_cast<double>(spr::spr_scintdot)) continue;
             seen = true;
             EXPECT_EQ(calls[k].Num(2), x + 92);
             EXPECT_EQ(calls[k].Num(3), y + 93);
