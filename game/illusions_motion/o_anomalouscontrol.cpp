@@ -42,10 +42,9 @@ GS_EVENT(o_anomalouscontrol, Step, 0) {
             F.call(bi::instance_create_layer, 800, 384, F.me(v::flashlay), obj::o_flashlight);
     }
     const bool shown = static_cast<bool>(F.script(krl_Script_difficulty, 5));
-    // Mended: in a room without the layer there is no flashlight, and
-    // showing or hiding noone stopped the game with an error every step.
-    if (F.call(bi::instance_exists, F.me(v::originalflashlight)))
-        F.on(F.me(v::originalflashlight)).set(bv::visible, gs::b(shown));
+    // In a room without the layer there is no flashlight: the write through
+    // noone does nothing.
+    F.on(F.me(v::originalflashlight)).set(bv::visible, gs::b(shown));
     F.call(bi::layer_set_visible, F.me(v::flashlay), gs::b(shown));
     if (F.script(krl_Script_difficulty, 4)) {
         F.me(v::levelsinus) += 0.01;

@@ -235,4 +235,23 @@ TEST(AnomalousMotion, TheGridBobsAndBlendsWithItsFlags) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
+// A room without the "L_Flashlight" layer gets no flashlight, and the
+// controller showing and hiding it with distraction 5 raises no error.
+TEST(AnomalousMotion, ARoomWithoutTheFlashlightLayerRunsWithoutOne) {
+    gamepack::RoomDesc room = harness::NewFixtureRoom();
+    harness::PlaceInstance(room, obj::o_anomalouscontrol, 0, 0, 1);
+    for (int k = 0; k < 3; ++k) harness::PlaceInstance(room, obj::o_anomalouscircle, 200 + 150 * k, 300, 2 + k);
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        GameHarness h({.seed = 5, .room = harness::FixtureRoom{rm::AnomalousMotion, room}});
+        ASSERT_TRUE(h.Started());
+        Enter(h, {.points = 25, .flags = {0, 0, 0, flag, 0}});
+        h.Step(3);
+        EXPECT_THAT(h.Errors(), IsEmpty());
+        EXPECT_EQ(Num(h.Call("instance_number", {obj::o_flashlight})), 0);
+        EXPECT_EQ(Var(Controller(h), v::originalflashlight), -4);
+        EXPECT_EQ(Circles(h).size(), 3u);
+    }
+}
+
 }  // namespace game_anomalous_motion_test
