@@ -53,8 +53,20 @@ function(test_area name)
   runner_test_code(test_${name})
   if(RUNNER_TEST_UNITY)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RUNNER_TEST_UNITY_BATCH})
+    # A fixture in a file's anonymous namespace is a base of its tests in the
+    # file's own namespace; within a batch GCC warns about that for every
+    # file but the first, though each name stays within its file.
+    target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+  # The sanitizer builds run their test executables directly
+  # (scripts/sanitize.sh), so they list the tests only when ctest asks,
+  # instead of starting every instrumented executable once at build time.
+  if(RUNNER_SANITIZE)
+    set(discovery PRE_TEST)
+  else()
+    set(discovery POST_BUILD)
+  endif()
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery}
     PROPERTIES ENVIRONMENT "RUNNER_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
 endfunction()
 

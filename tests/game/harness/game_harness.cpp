@@ -471,46 +471,100 @@ gamepack::RoomInstanceDesc& PlaceInstance(gamepack::RoomDesc& room, int32_t obje
 
 // ---- The call log ------------------------------------------------------------
 
+uint32_t CallLog::NameIndex(const char* name) {
+    if (name == nullptr) name = "";
+    // Builtin names are the registry's own strings: the pointer finds a name
+    // seen before without comparing text.
+    if (const auto it = nameCache_.find(name); it != nameCache_.end()) return it->second;
+    uint32_t index = 0;
+    while (index < names_.size() && names_[index] != name) ++index;
+    if (index == names_.size()) names_.emplace_back(name);
+    nameCache_.emplace(name, index);
+    return index;
+}
+
+int32_t CallLog::FindName(const std::string& name) const {
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
 void CallLog::OnBuiltinCall(const char* name, int32_t argc, const ScriptValue* const* args) {
-    BuiltinCall call;
-    call.name = name ? name : "";
-    call.args.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
+    if (records_.capacity() == 0) {
+        records_.reserve(1u << 16);
+        args_.reserve(1u << 17);
+    }
+    const Record r{NameIndex(name), static_cast<uint32_t>(args_.size()), static_cast<uint32_t>(argc > 0 ? argc : 0)};
     for (int32_t i = 0; i < argc; ++i) {
         const ScriptValue* v = args[i];
-        BuiltinCall::Arg a;
-        if (const char* text = ScriptValue_Text(v)) {
-            a.isText = true;
-            a.text = text;
+        RawArg a{0, 0.0, 0, 0};
+        const char* text = ScriptValue_Text(v);
+        if (text != nullptr) {
+            a.kind = 1;
         } else if (v->is(ValueKind::Real) || v->is(ValueKind::Int32) || v->is(ValueKind::Int64) ||
                    v->is(ValueKind::Bool)) {
             a.real = ScriptValue_ToReal(v);
         } else {
-            a.text = ScriptValue_KindName(v);
+            a.kind = 2;
+            text = ScriptValue_KindName(v);
         }
-        call.args.push_back(std::move(a));
+        if (text != nullptr) {
+            a.text = static_cast<uint32_t>(text_.size());
+            a.length = static_cast<uint32_t>(std::strlen(text));
+            text_.append(text, a.length);
+        }
+        args_.push_back(a);
     }
-    // A test's frames make tens of thousands of calls: room for them from the
-    // start saves the copies of a doubling vector.
-    if (calls_.capacity() == 0) calls_.reserve(1u << 14);
-    calls_.push_back(std::move(call));
+    records_.push_back(r);
+}
+
+BuiltinCall CallLog::Make(const Record& r) const {
+    BuiltinCall call;
+    call.name = names_[r.name];
+    call.args.resize(r.count);
+    for (uint32_t i = 0; i < r.count; ++i) {
+        const RawArg& a = args_[r.first + i];
+        BuiltinCall::Arg& out = call.args[i];
+        out.isText = a.kind == 1;
+        out.real = a.real;
+        if (a.kind != 0) out.text.assign(text_, a.text, a.length);
+    }
+    return call;
+}
+
+const std::vector<BuiltinCall>& CallLog::All() const {
+    all_.reserve(records_.size());
+    for (size_t i = all_.size(); i < records_.size(); ++i) all_.push_back(Make(records_[i]));
+    return all_;
+}
+
+void CallLog::Clear() {
+    records_.clear();
+    args_.clear();
+    text_.clear();
+    all_.clear();
 }
 
 int CallLog::Count(const std::string& name) const {
-    return static_cast<int>(
-        std::count_if(calls_.begin(), calls_.end(), [&name](const BuiltinCall& c) { return c.name == name; }));
+    const int32_t index = FindName(name);
+    if (index < 0) return 0;
+    return static_cast<int>(std::count_if(records_.begin(), records_.end(),
+                                          [index](const Record& r) { return r.name == static_cast<uint32_t>(index); }));
 }
 
 std::vector<BuiltinCall> CallLog::Named(const std::string& name) const {
     std::vector<BuiltinCall> out;
-    for (const BuiltinCall& c : calls_)
-        if (c.name == name) out.push_back(c);
+    const int32_t index = FindName(name);
+    if (index < 0) return out;
+    for (const Record& r : records_)
+        if (r.name == static_cast<uint32_t>(index)) out.push_back(Make(r));
     return out;
 }
 
 std::vector<std::string> CallLog::Names() const {
     std::vector<std::string> out;
-    out.reserve(calls_.size());
-    for (const BuiltinCall& c : calls_) out.push_back(c.name);
+    out.reserve(records_.size());
+    for (const Record& r : records_) out.push_back(names_[r.name]);
     return out;
 }
 

@@ -30,6 +30,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/gs/constants.h"
@@ -126,18 +127,41 @@ struct BuiltinCall {
 };
 
 // Every builtin call of game code while the harness runs (through gs, by
-// index and through direct entries), in order.
+// index and through direct entries), in order. The frames of one test make
+// hundreds of thousands of calls, so each is kept as a compact record (its
+// name interned, its arguments in one shared array) and made a BuiltinCall
+// only when a test reads it.
 class CallLog : public gs::CallObserver {
 public:
     void OnBuiltinCall(const char* name, int32_t argc, const ScriptValue* const* args) override;
     int Count(const std::string& name) const;
     std::vector<BuiltinCall> Named(const std::string& name) const;
     std::vector<std::string> Names() const;
-    const std::vector<BuiltinCall>& All() const { return calls_; }
-    void Clear() { calls_.clear(); }
+    const std::vector<BuiltinCall>& All() const;
+    void Clear();
 
 private:
-    std::vector<BuiltinCall> calls_;
+    struct Record {
+        uint32_t name;   // index into names_
+        uint32_t first;  // first argument in args_
+        uint32_t count;
+    };
+    struct RawArg {
+        uint8_t kind;  // 0 number, 1 text, 2 the kind's name of another value
+        double real;
+        uint32_t text;  // offset into text_, for kinds 1 and 2
+        uint32_t length;
+    };
+    uint32_t NameIndex(const char* name);
+    int32_t FindName(const std::string& name) const;
+    BuiltinCall Make(const Record& r) const;
+
+    std::vector<Record> records_;
+    std::vector<RawArg> args_;
+    std::string text_;
+    std::vector<std::string> names_;
+    std::unordered_map<const char*, uint32_t> nameCache_;  // by the name's pointer
+    mutable std::vector<BuiltinCall> all_;  // All(), made up to the calls so far
 };
 
 // A file of the save area as a test reads it.
