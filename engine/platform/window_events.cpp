@@ -1,6 +1,9 @@
 // The X event pumps of the main loop and of modal waits.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <cstring>
 
 #include "engine/foundation/console.h"
 #include "engine/platform/clipboard.h"
@@ -40,8 +43,32 @@ int MapButton(unsigned xbutton) {
     return xbutton >= 1 && xbutton <= 5 ? map[xbutton] : 0;
 }
 
-// A release immediately followed by a press of the same key at the same time
-// is the keyboard's auto-repeat: both are dropped.
+// The key codes held down, as this display's presses and releases showed
+// them. The server is asked for detectable auto-repeat, so a held key repeats
+// its press without a release in between; such a press of a key already down
+// is dropped, and the key stays held without a new press or typed character.
+// (A release and a press at one time that reached the queue apart would
+// otherwise read as the key let go: a held key broke every few frames.) The
+// set starts empty with each display and when the window loses the focus,
+// as the releases then go elsewhere.
+struct HeldKeys {
+    Display* display = nullptr;
+    bool down[256] = {};
+};
+HeldKeys g_HeldKeys;
+
+HeldKeys& Held(Display* dpy) {
+    if (g_HeldKeys.display != dpy) {
+        g_HeldKeys = HeldKeys{};
+        g_HeldKeys.display = dpy;
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(dpy, True, &supported);
+    }
+    return g_HeldKeys;
+}
+
+// Servers without detectable auto-repeat send a release immediately followed
+// by a press of the same key at the same time: both are dropped.
 bool TakeAutoRepeatPair(const XKeyEvent& release) {
     Display* dpy = Dpy();
     if (XEventsQueued(dpy, QueuedAfterReading) == 0) return false;
@@ -59,6 +86,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
     Display* dpy = Dpy();
     if (!dpy || !Window_Handle()) return true;
     bool keepRunning = true;
+    HeldKeys& held = Held(dpy);
     Window main = Window_Handle();
     Window dialog = Window_DialogHandle();
     while (XPending(dpy)) {
@@ -70,6 +98,8 @@ bool Window_PumpEvents(void (*onExpose)()) {
         }
         switch (ev.type) {
             case KeyPress: {
+                if (held.down[ev.xkey.keycode & 0xff]) break;  // auto-repeat of a held key
+                held.down[ev.xkey.keycode & 0xff] = true;
                 KeySym sym = 0;
                 int c = LookupCharacter(&ev.xkey, &sym);
                 IO_KeyPressSym(sym, c);
@@ -80,6 +110,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
             }
             case KeyRelease: {
                 if (TakeAutoRepeatPair(ev.xkey)) break;
+                held.down[ev.xkey.keycode & 0xff] = false;
                 KeySym sym = 0;
                 int c = LookupCharacter(&ev.xkey, &sym);
                 IO_KeyReleaseSym(sym, c);
@@ -104,6 +135,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
                 break;
             case FocusOut: {
                 g_WindowHasFocus = 0;
+                std::memset(held.down, 0, sizeof held.down);
                 Window focus = 0;
                 int revert = 0;
                 XGetInputFocus(dpy, &focus, &revert);

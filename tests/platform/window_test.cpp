@@ -218,6 +218,63 @@ TEST_F(WindowTest, AutoRepeatPairsAreDropped) {
     EXPECT_EQ(g_InputLive.keyPressed[66], 1);
 }
 
+// With detectable auto-repeat a held key repeats its press alone: the
+// repeats neither press the key again nor type, and a release that comes
+// apart from any press lets the key go. Losing the focus forgets which keys
+// were down, as their releases then go to another window.
+TEST_F(WindowTest, RepeatedPressesOfAHeldKeyAreDropped) {
+    Open(320, 240);
+    Display* dpy = static_cast<Display*>(Window_Display());
+    const KeyCode code = XKeysymToKeycode(dpy, XK_c);
+    auto put = [&](int type, Time time) {
+        XEvent ev{};
+        ev.xany.type = type;
+        ev.xany.display = dpy;
+        ev.xany.window = Window_Handle();
+        if (type == KeyPress || type == KeyRelease) {
+            ev.xkey.keycode = code;
+            ev.xkey.time = time;
+            ev.xkey.same_screen = True;
+        }
+        XPutBackEvent(dpy, &ev);
+    };
+    auto step = [] {
+        IO_BeginStep();
+        IO_Latch();
+    };
+    step();
+    put(KeyPress, 100);
+    Window_PumpEvents(nullptr);
+    EXPECT_EQ(g_InputLive.keyPressed[67], 1);
+    EXPECT_EQ(g_InputLive.textLength, 1);
+    for (Time t : {600, 640, 680}) {
+        step();
+        put(KeyPress, t);
+        Window_PumpEvents(nullptr);
+        EXPECT_EQ(g_InputLive.keyHeld[67], 1) << t;
+        EXPECT_EQ(g_InputLive.keyPressed[67], 0) << t;
+        EXPECT_EQ(g_InputLive.keyReleased[67], 0) << t;
+        EXPECT_EQ(g_InputLive.textLength, 1) << t;  // the keyboard string grew by nothing
+    }
+    step();
+    put(KeyRelease, 700);
+    Window_PumpEvents(nullptr);
+    EXPECT_EQ(g_InputLive.keyReleased[67], 1);
+    EXPECT_EQ(g_InputLive.keyHeld[67], 0);
+
+    // Pressed, then the focus goes: the next press is a new one.
+    step();
+    put(KeyPress, 800);
+    Window_PumpEvents(nullptr);
+    put(FocusOut, 0);
+    Window_PumpEvents(nullptr);
+    IO_KeyRelease(67);  // the game's own clearing of the input
+    step();
+    put(KeyPress, 900);
+    Window_PumpEvents(nullptr);
+    EXPECT_EQ(g_InputLive.keyPressed[67], 1);
+}
+
 TEST_F(WindowTest, MouseButtonsMapRightToTwoAndMiddleToThree) {
     Open(320, 240);
     int wx = Window_GetX(), wy = Window_GetY();
