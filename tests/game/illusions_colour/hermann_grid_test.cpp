@@ -22,18 +22,13 @@ using ::testing::IsEmpty;
 
 namespace {
 
+using puzzle_test::All;
+
 void Enter(GameHarness& h, const Start& s) {
     h.Step(1);
     puzzle_test::SetStartGlobals(h, s);
     h.Goto(rm::HermannGrid);
     h.Step(1);
-}
-
-std::vector<int32_t> All(GameHarness& h, int32_t object) {
-    std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {object})));
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
-    return out;
 }
 
 template <typename V>

@@ -29,6 +29,9 @@ using ::testing::IsEmpty;
 
 namespace {
 
+using puzzle_test::Get;
+using puzzle_test::Set;
+
 int Count(GameHarness& h, int32_t object) { return static_cast<int>(Num(h.Call("instance_number", {object}))); }
 
 int32_t Find(GameHarness& h, int32_t object, int n = 0) {
@@ -39,16 +42,6 @@ int32_t Create(GameHarness& h, int32_t object, double depth = 0) {
     return static_cast<int32_t>(Num(h.Call("instance_create_depth", {0, 0, depth, object})));
 }
 
-template <typename Var>
-double Get(int32_t id, Var var) {
-    TestFrame t;
-    return Num(t.F.on(id).get(var));
-}
-template <typename Var>
-void Set(int32_t id, Var var, double value) {
-    TestFrame t;
-    t.F.on(id).set(var, value);
-}
 double AlarmOf(int32_t id) { return ctltest::Alarm(libtest::Instance(Val(id)), 0); }
 void SetAlarmOf(int32_t id, double steps) { ctltest::SetAlarm(libtest::Instance(Val(id)), 0, steps); }
 

@@ -23,25 +23,11 @@ using ::testing::IsEmpty;
 
 namespace {
 
+using puzzle_test::All;
+using puzzle_test::Get;
+using puzzle_test::Set;
+
 constexpr double kPi = 3.141592653589793;
-
-std::vector<int32_t> All(GameHarness& h, int32_t object) {
-    std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {object})));
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
-    return out;
-}
-
-template <typename Var>
-double Get(int32_t id, Var var) {
-    TestFrame t;
-    return Num(t.F.on(id).get(var));
-}
-template <typename Var>
-void Set(int32_t id, Var var, double value) {
-    TestFrame t;
-    t.F.on(id).set(var, value);
-}
 
 int32_t Controller(GameHarness& h) { return All(h, obj::o_contourcontrol)[0]; }
 std::vector<int32_t> Figures(GameHarness& h) { return All(h, obj::o_contourobject); }

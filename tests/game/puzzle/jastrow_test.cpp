@@ -25,14 +25,9 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using puzzle_test::All;
 
-std::vector<int32_t> All(GameHarness& h, int32_t object) {
-    std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {object})));
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
-    return out;
-}
+constexpr double kPi = 3.14159265358979323846;
 
 template <typename Var>
 double Get(int32_t id, Var var) {

@@ -21,6 +21,26 @@ struct TestFrame {
     gs::Frame F{"puzzle_test", __LINE__, self, other};
 };
 
+// The ids of every instance of `object`, in instance_find order.
+inline std::vector<int32_t> All(harness::GameHarness& h, int32_t object) {
+    std::vector<int32_t> out;
+    const int n = static_cast<int>(Num(h.Call("instance_number", {object})));
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
+    return out;
+}
+
+// An instance variable of instance `id`, as a number.
+template <typename Var>
+double Get(int32_t id, Var var) {
+    TestFrame t;
+    return Num(t.F.on(id).get(var));
+}
+template <typename Var>
+void Set(int32_t id, Var var, double value) {
+    TestFrame t;
+    t.F.on(id).set(var, value);
+}
+
 struct Start {
     double points = 0;
     std::vector<int> flags = {0, 0, 0, 0, 0};
