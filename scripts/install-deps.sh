@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick xdotool
   libopenal1 libvorbis-dev libogg-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
-  libzip-dev libjson-c-dev
+  libzip-dev libjson-c-dev libcurl4-openssl-dev libpcre3-dev
   libfreetype-dev fonts-dejavu-core
   libbox2d-dev
 )
