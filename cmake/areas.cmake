@@ -89,8 +89,25 @@ set(RUNNER_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity-build batch")
 set(RUNNER_TEST_FLAGS "-O1 -g1" CACHE STRING
     "Optimisation and debug flags of test code in RelWithDebInfo builds (the engine keeps -O2 -g)")
 separate_arguments(RUNNER_TEST_FLAGS_LIST UNIX_COMMAND "${RUNNER_TEST_FLAGS}")
+# runner_test_instrumentation(<target>): under AddressSanitizer the test
+# code itself builds without instrumentation (the engine, the game and the
+# tools it tests keep theirs): an instrumented batch of test files compiled
+# about twice as slowly, and what the sanitizer is there to catch lies in the
+# code under test. The executables still link the sanitizer's run time, so
+# every allocation is checked and leak checking covers the whole process;
+# RUNNER_TEST_UNDER_ASAN tells test code it runs under it
+# (__SANITIZE_ADDRESS__ is not set in its files).
+option(RUNNER_SANITIZE_TEST_CODE "Instrument the test code too in AddressSanitizer builds" OFF)
 function(runner_test_flags target)
   target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${RUNNER_TEST_FLAGS_LIST}>")
+endfunction()
+function(runner_test_instrumentation target)
+  if(RUNNER_SANITIZE MATCHES "address")
+    target_compile_definitions(${target} PRIVATE RUNNER_TEST_UNDER_ASAN=1)
+    if(NOT RUNNER_SANITIZE_TEST_CODE)
+      target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    endif()
+  endif()
 endfunction()
 
 # runner_test_code(<target>): test code with RUNNER_TEST_FLAGS and the gtest
@@ -98,5 +115,6 @@ endfunction()
 # flags (CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns this off).
 function(runner_test_code target)
   runner_test_flags(${target})
+  runner_test_instrumentation(${target})
   target_precompile_headers(${target} REUSE_FROM test_pch)
 endfunction()

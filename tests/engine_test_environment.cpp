@@ -10,7 +10,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(RUNNER_TEST_UNDER_ASAN)
 // The system GL and sound libraries the engine opens at run time keep some
 // memory for the process's lifetime and are unloaded when the engine lets
 // go of them; the leak checker then finds that memory without an owner:

@@ -175,9 +175,7 @@ char* LoadSave_ReadWholeFile(const char* path, int32_t* size) {
     std::setvbuf(f, nullptr, _IOFBF, 32768);
     int32_t length = static_cast<int32_t>(st.st_size);
     if (size != nullptr) *size = length;
-    // Cleared, so a file that shrank while being read leaves zeros, not
-    // stale memory, behind what was read.
-    char* buffer = static_cast<char*>(MM_ALLOC_CLEAR(static_cast<uint64_t>(length) + 1));
+    char* buffer = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(length) + 1));
     if (buffer == nullptr) {
         std::fclose(f);
         return nullptr;
@@ -191,6 +189,10 @@ char* LoadSave_ReadWholeFile(const char* path, int32_t* size) {
         at += n;
         remaining -= n;
     }
+    // What was not read (a file that shrank while being read) and the byte
+    // after the end are zeros, not stale memory. Only that tail is cleared:
+    // clearing the whole block first cost as much as reading a large file.
+    std::memset(at, 0, remaining + 1);
     std::fclose(f);
     return buffer;
 }

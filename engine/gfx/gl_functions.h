@@ -114,6 +114,11 @@ struct GLFunctions {
     void (*UniformMatrix2fv)(int location, int count, unsigned char transpose, const float* values);
     void (*UniformMatrix3fv)(int location, int count, unsigned char transpose, const float* values);
     void (*UniformMatrix4fv)(int location, int count, unsigned char transpose, const float* values);
+
+    // Set by a table whose TexImage2D keeps only the sizes it is given (the
+    // tests' recording table in long runs of whole games): textures made
+    // from images are then sized from the image headers, not decoded.
+    bool discardsTexels;
 };
 
 // The table in use; every entry is null until one is installed.

@@ -112,7 +112,35 @@ bool MipStateSuits(const GLTexture* t, int mode) {
     }
 }
 
+// A table that discards texels gets the sizes alone: the image is not
+// decoded, and no mip levels are made from it.
+void SizeTextureFromPNG(GLTexture* t) {
+    int w = 0, h = 0;
+    if (!PNG_ReadSize(t->image, t->imageLength, &w, &h)) {
+        MainConsole->Output("LoadTextureFromPNG :: a PNG error occured\n");
+        return;
+    }
+    if ((t->flags & kTextureFlagKeepSize) == 0) {
+        for (int32_t s = g_TextureScale; s >= 2 && w >= 2 && h >= 2; s /= 2) {
+            w /= 2;
+            h /= 2;
+        }
+    }
+    GLTexture_BindDefault();
+    t->width = w;
+    t->height = h;
+    Generate(t);
+    g_GL.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    t->flags |= kTextureFlagLevel0;
+    t->format = kTextureFormatRGBA8;
+}
+
 void LoadTextureFromPNG(GLTexture* t, int mipMode) {
+    if (g_GL.discardsTexels) {
+        SizeTextureFromPNG(t);
+        return;
+    }
     int w = 0, h = 0;
     const uint32_t* decoded =
         PNG_Decode(t->image, t->imageLength, &w, &h, (t->flags & kTextureFlagKeepSize) == 0);

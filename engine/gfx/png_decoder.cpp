@@ -108,8 +108,10 @@ bool ReadPNG(PngReadState* state) {
     const png_size_t rowBytes = png_get_rowbytes(state->read, state->info);
     // Every caller takes 4 bytes a pixel.
     if (rowBytes != static_cast<png_size_t>(w) * 4) png_error(state->read, "unexpected row layout");
+    // Not cleared: png_read_image writes every byte of every row, and a
+    // decode that fails on the way drops the block unread.
     state->pixels = static_cast<uint8_t*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(rowBytes) * h, kMemorySource, __LINE__, true));
+        MemoryManager::Alloc(static_cast<uint64_t>(rowBytes) * h, kMemorySource, __LINE__, false));
     state->rows = static_cast<png_bytep*>(
         MemoryManager::Alloc(static_cast<uint64_t>(h) * sizeof(png_bytep), kMemorySource, __LINE__, false));
     for (png_uint_32 i = 0; i < h; ++i) state->rows[i] = state->pixels + static_cast<size_t>(i) * rowBytes;

@@ -91,6 +91,10 @@ bool Relevant(const CObject* o) { return (o->flags & (ObjectFlag::InCollisionPai
 bool Indexed() { return g_CollisionIndexOption; }
 
 void NewTree() {
+    // Rooms reset their index when they start and when they are freed, most
+    // of them never holding an entry: an empty tree stays (a new one clears
+    // a block of 1024 nodes).
+    if (g_Tree != nullptr && g_Tree->Empty()) return;
     delete g_Tree;
     g_Tree = new CInstanceRTree(1024);
 }

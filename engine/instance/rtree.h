@@ -45,6 +45,8 @@ public:
         for (int32_t i = 0; i < blockCount_; ++i) MM_FREE(blocks_[i]);
         MM_FREE(blocks_);
     }
+    // True while the tree holds no entry (a bare leaf root).
+    bool Empty() const { return root_->count == 0 && root_->level == 0; }
     RTree(const RTree&) = delete;
     RTree& operator=(const RTree&) = delete;
 

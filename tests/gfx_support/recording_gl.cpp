@@ -590,7 +590,11 @@ const GLFunctions kIndexedTable = MakeIndexedTable();
 
 }  // namespace
 
-void RecordingGL::Install() { GL_SetFunctions(kTable); }
+void RecordingGL::Install() {
+    GLFunctions table = kTable;
+    table.discardsTexels = !keepTexels;
+    GL_SetFunctions(table);
+}
 
 void RecordingGL::OfferIndexedDraws() { GL_SetFunctions(kIndexedTable); }
 

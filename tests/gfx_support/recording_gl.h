@@ -43,7 +43,8 @@ struct RecordingGL {
     // Whether calls are kept in `calls` (off: only the counters move).
     bool recordCalls = true;
     // Whether TexImage2D keeps the texels it is given (off: only the sizes,
-    // which keeps long runs of whole games fast).
+    // which keeps long runs of whole games fast; Install then tells the
+    // device, which stops decoding images for textures).
     bool keepTexels = true;
     std::vector<RecordedCall> calls;
     uint64_t drawCalls = 0;

@@ -122,7 +122,7 @@ TEST_F(LifecycleTest, InstancesMadeTogetherLieTogether) {
     std::vector<CInstance*> made;
     for (int i = 0; i < 4; ++i) made.push_back(Make(0, 0, 0));
     for (CInstance* i : made) EXPECT_EQ(reinterpret_cast<uintptr_t>(i) % 64, 0u);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(RUNNER_TEST_UNDER_ASAN)
     for (size_t i = 1; i < made.size(); ++i)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(made[i]), reinterpret_cast<uintptr_t>(made[i - 1]) + sizeof(CInstance));
     CInstance* gone = made[1];

@@ -144,6 +144,7 @@ bool HeadlessGraphics(unsigned long, int32_t width, int32_t height, uint32_t inf
     Recorder().Reset();
     Recorder().recordCalls = g_RecordGl;
     Recorder().keepTexels = g_RecordGl;
+    Recorder().Install();  // a table that keeps no texels: images are not decoded
     Display_SetHost(&kHeadlessHost);
     return GR_D3D_Init(0, width, height, infoFlags);
 }
