@@ -1,11 +1,19 @@
 #include "engine/spine/spine_lifecycle.h"
 
+#include "engine/spine/runtime/extension.h"
+#include "engine/spine/runtime/json.h"
+#include "engine/spine/runtime/vertex_attachment.h"
 #include "engine/spine/spine_error_hook.h"
 
 namespace {
 
 const LifecycleEntry kEntries[] = {
     {"spine: the count and the last of the skeleton load errors", LifecycleStage::Game, nullptr, Spine_ResetErrors,
+     nullptr},
+    {"spine: the runtime's allocation and random-number hooks", LifecycleStage::Process, nullptr, Spine_ResetHooks,
+     nullptr},
+    {"spine: the vertex attachment id counter", LifecycleStage::Game, nullptr, VertexAttachment_ResetIds, nullptr},
+    {"spine: the position of the last skeleton JSON parse failure", LifecycleStage::Game, nullptr, Json_ResetError,
      nullptr},
 };
 
