@@ -58,8 +58,3 @@ STAND_IN void Animation_Dispose(Animation* self) {
     SPINE_FREE(self->name);
     SPINE_FREE(self);
 }
-
-// Atlas page textures: no texture is made or freed yet; a page keeps the
-// size its atlas text gives.
-STAND_IN void SkeletonHook_CreatePageTexture(AtlasPage*, const char*) {}
-STAND_IN void SkeletonHook_DisposePageTexture(AtlasPage*) {}
