@@ -1,13 +1,13 @@
 #include "engine/spine/skeleton_hooks.h"
 
+#include <cstdint>
+
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/spine/runtime/atlas.h"
 #include "engine/spine/runtime/extension.h"
-
-#include <cstdint>
 
 bool SkeletonHook_FreeTextures = false;
 
@@ -41,9 +41,8 @@ void LoadPageFromFile(AtlasPage* page, const char* path) {
     if (pixels) {
         page->width = width;
         page->height = height;
-        page->rendererObject =
-            TextureAsRenderer(TexturePage_Create(width, height, reinterpret_cast<const uint8_t*>(pixels),
-                                                 width * height * 4));
+        page->rendererObject = TextureAsRenderer(
+            TexturePage_Create(width, height, reinterpret_cast<const uint8_t*>(pixels), width * height * 4));
         PNG_FreeDecoded();
     }
     MemoryManager::Free(bytes);

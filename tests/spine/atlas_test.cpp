@@ -1,15 +1,15 @@
 #include "engine/spine/runtime/atlas.h"
 
 #include <gtest/gtest.h>
-
-#include "engine/spine/runtime/extension.h"
-#include "tests/spine/spine_runtime_support.h"
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "engine/spine/runtime/extension.h"
+#include "tests/spine/spine_runtime_support.h"
 
 namespace spine_atlas_test {
 
@@ -176,8 +176,8 @@ TEST_F(SpineAtlas, NamesAreLookedUpByPrefixFromTheTablesEnd) {
         {"RGBA4444", "MipMapLinearNearest, Nearest", "y", AtlasFormat::RGBA4444, F::MipMapLinearNearest, F::Nearest,
          clamp, repeat},
         {"RGB", "MipMap, Linear", "xy", AtlasFormat::RGBA8888, F::MipMapLinearLinear, F::Linear, repeat, repeat},
-        {"Luminance", "MipMapNearest, Nearest", "none", AtlasFormat::LuminanceAlpha, F::MipMapNearestLinear,
-         F::Nearest, clamp, clamp},
+        {"Luminance", "MipMapNearest, Nearest", "none", AtlasFormat::LuminanceAlpha, F::MipMapNearestLinear, F::Nearest,
+         clamp, clamp},
         {"", "Linear", "", AtlasFormat::RGBA8888, F::Linear, F::MipMapLinearLinear, clamp, clamp},
         {"rgba8888", "linear, Bilinear", "yx", AtlasFormat::Unknown, F::Unknown, F::Unknown, clamp, clamp},
     };
@@ -228,8 +228,9 @@ TEST_F(SpineAtlas, MalformedTextFailsWholeAndReleasesWhatWasBuilt) {
     }
 
     // A complete region with loose numbers reads; what does not parse is 0.
-    Atlas* atlas = Read(page + "r\nrotate: maybe\nxy: -3x, +7\nsize: , 4\norig: 3\noffset\nindex: junk\n"
-                               "\n\n");
+    Atlas* atlas = Read(page +
+                        "r\nrotate: maybe\nxy: -3x, +7\nsize: , 4\norig: 3\noffset\nindex: junk\n"
+                        "\n\n");
     ASSERT_NE(atlas, nullptr);
     const AtlasRegion* r = atlas->regions;
     ASSERT_NE(r, nullptr);
@@ -277,8 +278,8 @@ TEST_F(SpineAtlas, OnlyTheGivenLengthIsRead) {
 
 TEST_F(SpineAtlas, ReadsAFileOrGivesNoneWhenItIsMissing) {
     const char* base = std::getenv("RUNNER_TEST_TMP");
-    std::string path = std::string(base && *base ? base : "/tmp") + "/spine_atlas_" + std::to_string(getpid()) +
-                       ".atlas";
+    std::string path =
+        std::string(base && *base ? base : "/tmp") + "/spine_atlas_" + std::to_string(getpid()) + ".atlas";
     const std::string text = std::string(kTwoPages);
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

@@ -1,8 +1,11 @@
-#include "engine/spine/runtime/atlas_attachment_loader.h"
-
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "engine/spine/runtime/atlas.h"
+#include "engine/spine/runtime/atlas_attachment_loader.h"
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/bounding_box_attachment.h"
 #include "engine/spine/runtime/clipping_attachment.h"
@@ -14,10 +17,6 @@
 #include "engine/spine/runtime/skeleton.h"
 #include "engine/spine/runtime/slot.h"
 #include "tests/spine/spine_runtime_support.h"
-
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace spine_attachments_test {
 
@@ -328,8 +327,8 @@ TEST_F(SpineAttachments, TheAtlasLoaderResolvesRegionsAndReportsWhatItCannotMake
     auto* region = static_cast<RegionAttachment*>(made);
     EXPECT_STREQ(region->name, "fist");
     EXPECT_EQ(region->rendererObject, hand);
-    EXPECT_EQ(Floats(region->uvs, 8), (std::vector<float>{hand->u2, hand->v, hand->u2, hand->v2, hand->u, hand->v2,
-                                                          hand->u, hand->v}));
+    EXPECT_EQ(Floats(region->uvs, 8),
+              (std::vector<float>{hand->u2, hand->v, hand->u2, hand->v2, hand->u, hand->v2, hand->u, hand->v}));
     EXPECT_EQ(region->regionOffsetX, 1);
     EXPECT_EQ(region->regionOffsetY, 3);
     EXPECT_EQ(region->regionWidth, 10);
@@ -423,8 +422,7 @@ TEST_F(SpineAttachments, ALoadersOptionalOperationsRunOnlyWhenPresent) {
     Attachment_Dispose(a);
     AttachmentLoader_Dispose(full);
     AttachmentLoader_Dispose(bare);
-    EXPECT_EQ(g_LoaderCalls, (std::vector<std::string>{"create a", "configure pt", "forget pt", "dispose",
-                                                        "dispose"}));
+    EXPECT_EQ(g_LoaderCalls, (std::vector<std::string>{"create a", "configure pt", "forget pt", "dispose", "dispose"}));
     EXPECT_EQ(g_LiveBlocks, 0);
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/spine/spine_runtime_support.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/spine/spine_runtime_support.h"
 
 namespace spine_json_test {
 
@@ -94,12 +94,8 @@ TEST_F(SpineJson, GettersFallBackOnlyWhenTheMemberIsMissing) {
         int32_t integer;
     };
     const Case cases[] = {
-        {"n", nullptr, 2.5f, 2},
-        {"neg", nullptr, -2.5f, -2},
-        {"s", "text", 0, 0},
-        {"nothing", nullptr, 0, 0},
-        {"yes", nullptr, 0, 1},
-        {"missing", "default", 9.5f, 9},
+        {"n", nullptr, 2.5f, 2},    {"neg", nullptr, -2.5f, -2}, {"s", "text", 0, 0},
+        {"nothing", nullptr, 0, 0}, {"yes", nullptr, 0, 1},      {"missing", "default", 9.5f, 9},
     };
     for (const Case& c : cases) {
         const char* s = Json_GetString(root, c.name, "default");
@@ -151,19 +147,21 @@ TEST_F(SpineJson, StringEscapesAndUnicodeBecomeUtf8) {
     };
     const Case cases[] = {
         {R"("plain")", "plain"},
-        {R"("a\u00e9b")", "a\xC3\xA9" "b"},
+        {R"("a\u00e9b")",
+         "a\xC3\xA9"
+         "b"},
         {R"("\u20AC")", "\xE2\x82\xAC"},
         {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
         {R"("x\uDC00y")", "xy"},
         {R"("x\u0000y")", "xy"},
-        {R"("x\uD83Dy")", "xy"},            // high unit not followed by a low one
-        {R"("x\uD83D\u0041y")", "xy"},      // followed by an escape that is not low: both consumed
+        {R"("x\uD83Dy")", "xy"},        // high unit not followed by a low one
+        {R"("x\uD83D\u0041y")", "xy"},  // followed by an escape that is not low: both consumed
         {R"("\"q\" \\ \/ \b\f\n\r\t \z")", "\"q\" \\ / \b\f\n\r\t z"},
         {"\"open to the end", "open to the end"},
-        {R"("\u00)", ""},                  // cut short by the end of the text
+        {R"("\u00)", ""},  // cut short by the end of the text
         {"\"ends in a backslash\\", "ends in a backslash"},
         {R"("\u")", ""},
-        {R"("\u"abc")", ""},               // the quote ends the string, not the escape
+        {R"("\u"abc")", ""},  // the quote ends the string, not the escape
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StringOf(c.text), c.bytes) << c.text;

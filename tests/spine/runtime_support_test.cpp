@@ -1,18 +1,17 @@
-#include "engine/spine/runtime/arrays.h"
-#include "engine/spine/runtime/color.h"
-#include "engine/spine/runtime/extension.h"
-
 #include <gtest/gtest.h>
-
-#include "tests/spine/spine_runtime_support.h"
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "engine/spine/runtime/arrays.h"
+#include "engine/spine/runtime/color.h"
+#include "engine/spine/runtime/extension.h"
+#include "tests/spine/spine_runtime_support.h"
 
 namespace spine_runtime_support_test {
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/bone_data.h"
 #include "engine/spine/runtime/event.h"
@@ -17,9 +20,6 @@
 #include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/runtime/transform_constraint_data.h"
 #include "tests/spine/spine_runtime_support.h"
-
-#include <string>
-#include <vector>
 
 namespace spine_skeleton_data_test {
 

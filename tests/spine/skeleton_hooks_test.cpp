@@ -1,6 +1,11 @@
 #include "engine/spine/skeleton_hooks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
@@ -12,11 +17,6 @@
 #include "tests/foundation/temp_home_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tests/spine/spine_runtime_support.h"
-
-#include <cstdint>
-#include <string>
-#include <sys/stat.h>
-#include <vector>
 
 namespace spine_skeleton_hooks_test {
 
@@ -59,7 +59,9 @@ protected:
     }
 };
 
-int32_t TextureOf(const AtlasPage* page) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(page->rendererObject)); }
+int32_t TextureOf(const AtlasPage* page) {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(page->rendererObject));
+}
 
 std::string PageBlock(const char* name) {
     return std::string(name) + "\nsize: 8, 8\nformat: RGBA8888\nfilter: Linear, Linear\nrepeat: none\n\n";
@@ -68,10 +70,10 @@ std::string PageBlock(const char* name) {
 TEST_F(SkeletonHooks, QueuedTexturesBindToPagesInOrderAndTheLastIsShared) {
     const std::string first = Png(2, 2), second = Png(4, 1);
     SkeletonTextureQueue_Start(2);
-    SkeletonTextureQueue_Set(0, reinterpret_cast<const uint8_t*>(first.data()), static_cast<int32_t>(first.size()),
-                             64, 32);
-    SkeletonTextureQueue_Set(1, reinterpret_cast<const uint8_t*>(second.data()),
-                             static_cast<int32_t>(second.size()), 16, 16);
+    SkeletonTextureQueue_Set(0, reinterpret_cast<const uint8_t*>(first.data()), static_cast<int32_t>(first.size()), 64,
+                             32);
+    SkeletonTextureQueue_Set(1, reinterpret_cast<const uint8_t*>(second.data()), static_cast<int32_t>(second.size()),
+                             16, 16);
     Atlas* atlas = Read(PageBlock("a.png") + PageBlock("b.png") + PageBlock("c.png"), "");
     ASSERT_NE(atlas, nullptr);
     std::vector<AtlasPage*> pages = Pages(atlas);
@@ -101,8 +103,8 @@ TEST_F(SkeletonHooks, QueuedTexturesBindToPagesInOrderAndTheLastIsShared) {
     for (int32_t t : {t0, t1, t2}) EXPECT_TRUE(TexturePage_Exists(t)) << t;
 
     SkeletonTextureQueue_Start(1);
-    SkeletonTextureQueue_Set(0, reinterpret_cast<const uint8_t*>(first.data()), static_cast<int32_t>(first.size()),
-                             8, 8);
+    SkeletonTextureQueue_Set(0, reinterpret_cast<const uint8_t*>(first.data()), static_cast<int32_t>(first.size()), 8,
+                             8);
     atlas = Read(PageBlock("a.png") + PageBlock("b.png"), "");
     ASSERT_NE(atlas, nullptr);
     const int32_t own0 = TextureOf(atlas->pages), own1 = TextureOf(atlas->pages->next);
@@ -135,9 +137,8 @@ TEST_F(SkeletonHooks, WithoutAQueuePagesReadTheirImagesFromTheSaveAreaOrTheBundl
     WriteFile("assets/skel/broken.png", "not an image");
 
     SkeletonTextureQueue_Clear();
-    Atlas* atlas = Read(PageBlock("bundle.png") + PageBlock("both.png") + PageBlock("missing.png") +
-                            PageBlock("broken.png"),
-                        "skel");
+    Atlas* atlas = Read(
+        PageBlock("bundle.png") + PageBlock("both.png") + PageBlock("missing.png") + PageBlock("broken.png"), "skel");
     ASSERT_NE(atlas, nullptr);
     std::vector<AtlasPage*> pages = Pages(atlas);
     ASSERT_EQ(pages.size(), 4u);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "engine/assets/assets_lifecycle.h"
 #include "engine/data/data_lifecycle.h"
 #include "engine/foundation/foundation_lifecycle.h"
@@ -17,9 +20,6 @@
 #include "engine/spine/spine_lifecycle.h"
 #include "engine/vm/vm_lifecycle.h"
 #include "tests/area_fixture.h"
-
-#include <cstdint>
-#include <cstdlib>
 
 namespace spine_test_support {
 

@@ -6,7 +6,7 @@
 struct Timeline;
 
 struct Animation {
-    char* name;  // owned copy
+    char* name;      // owned copy
     float duration;  // seconds
     int32_t timelinesCount;
     Timeline** timelines;  // owned array of owned timelines

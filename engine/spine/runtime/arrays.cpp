@@ -1,8 +1,8 @@
 #include "engine/spine/runtime/arrays.h"
 
-#include "engine/spine/runtime/extension.h"
-
 #include <cstring>
+
+#include "engine/spine/runtime/extension.h"
 
 namespace {
 
@@ -59,26 +59,28 @@ struct ArrayOps {
 
 }  // namespace
 
-#define SPINE_DEFINE_ARRAY(NAME, ELEMENT)                                                                       \
-    NAME* NAME##_Create(int32_t initialCapacity) { return ArrayOps<NAME, ELEMENT>::Create(initialCapacity); }   \
-    void NAME##_Dispose(NAME* self) { ArrayOps<NAME, ELEMENT>::Dispose(self); }                                 \
-    void NAME##_Clear(NAME* self) { self->size = 0; }                                                           \
+#define SPINE_DEFINE_ARRAY(NAME, ELEMENT)                                                                         \
+    NAME* NAME##_Create(int32_t initialCapacity) { return ArrayOps<NAME, ELEMENT>::Create(initialCapacity); }     \
+    void NAME##_Dispose(NAME* self) { ArrayOps<NAME, ELEMENT>::Dispose(self); }                                   \
+    void NAME##_Clear(NAME* self) { self->size = 0; }                                                             \
     NAME* NAME##_SetSize(NAME* self, int32_t newSize) { return ArrayOps<NAME, ELEMENT>::SetSize(self, newSize); } \
-    NAME* NAME##_EnsureCapacity(NAME* self, int32_t newCapacity) {                                              \
-        return ArrayOps<NAME, ELEMENT>::EnsureCapacity(self, newCapacity);                                      \
-    }                                                                                                           \
-    void NAME##_Add(NAME* self, ELEMENT value) { ArrayOps<NAME, ELEMENT>::Add(self, value); }                   \
-    void NAME##_AddAll(NAME* self, const NAME* other) {                                                         \
-        /* other may be self: its size is taken before the first Add. */                                        \
-        int32_t n = other->size;                                                                                \
-        for (int32_t i = 0; i < n; ++i) ArrayOps<NAME, ELEMENT>::Add(self, other->items[i]);                    \
-    }                                                                                                           \
-    void NAME##_AddAllValues(NAME* self, ELEMENT const* values, int32_t offset, int32_t count) {                \
-        ArrayOps<NAME, ELEMENT>::AddAllValues(self, values, offset, count);                                     \
-    }                                                                                                           \
-    void NAME##_RemoveAt(NAME* self, int32_t index) { ArrayOps<NAME, ELEMENT>::RemoveAt(self, index); }         \
-    int32_t NAME##_Contains(const NAME* self, ELEMENT value) { return ArrayOps<NAME, ELEMENT>::Contains(self, value); } \
-    ELEMENT NAME##_Pop(NAME* self) { return self->items[--self->size]; }                                        \
+    NAME* NAME##_EnsureCapacity(NAME* self, int32_t newCapacity) {                                                \
+        return ArrayOps<NAME, ELEMENT>::EnsureCapacity(self, newCapacity);                                        \
+    }                                                                                                             \
+    void NAME##_Add(NAME* self, ELEMENT value) { ArrayOps<NAME, ELEMENT>::Add(self, value); }                     \
+    void NAME##_AddAll(NAME* self, const NAME* other) {                                                           \
+        /* other may be self: its size is taken before the first Add. */                                          \
+        int32_t n = other->size;                                                                                  \
+        for (int32_t i = 0; i < n; ++i) ArrayOps<NAME, ELEMENT>::Add(self, other->items[i]);                      \
+    }                                                                                                             \
+    void NAME##_AddAllValues(NAME* self, ELEMENT const* values, int32_t offset, int32_t count) {                  \
+        ArrayOps<NAME, ELEMENT>::AddAllValues(self, values, offset, count);                                       \
+    }                                                                                                             \
+    void NAME##_RemoveAt(NAME* self, int32_t index) { ArrayOps<NAME, ELEMENT>::RemoveAt(self, index); }           \
+    int32_t NAME##_Contains(const NAME* self, ELEMENT value) {                                                    \
+        return ArrayOps<NAME, ELEMENT>::Contains(self, value);                                                    \
+    }                                                                                                             \
+    ELEMENT NAME##_Pop(NAME* self) { return self->items[--self->size]; }                                          \
     ELEMENT NAME##_Peek(const NAME* self) { return self->items[self->size - 1]; }
 
 SPINE_DEFINE_ARRAY(FloatArray, float)

@@ -11,23 +11,23 @@
 
 #include <cstdint>
 
-#define SPINE_DECLARE_ARRAY(NAME, ELEMENT)                                                    \
-    struct NAME {                                                                             \
-        int32_t size;                                                                         \
-        int32_t capacity;                                                                     \
-        ELEMENT* items;                                                                       \
-    };                                                                                        \
-    NAME* NAME##_Create(int32_t initialCapacity);                                             \
-    void NAME##_Dispose(NAME* self);                                                          \
-    void NAME##_Clear(NAME* self);                                                            \
-    NAME* NAME##_SetSize(NAME* self, int32_t newSize);                                        \
-    NAME* NAME##_EnsureCapacity(NAME* self, int32_t newCapacity);                             \
-    void NAME##_Add(NAME* self, ELEMENT value);                                               \
-    void NAME##_AddAll(NAME* self, const NAME* other);                                        \
+#define SPINE_DECLARE_ARRAY(NAME, ELEMENT)                                                      \
+    struct NAME {                                                                               \
+        int32_t size;                                                                           \
+        int32_t capacity;                                                                       \
+        ELEMENT* items;                                                                         \
+    };                                                                                          \
+    NAME* NAME##_Create(int32_t initialCapacity);                                               \
+    void NAME##_Dispose(NAME* self);                                                            \
+    void NAME##_Clear(NAME* self);                                                              \
+    NAME* NAME##_SetSize(NAME* self, int32_t newSize);                                          \
+    NAME* NAME##_EnsureCapacity(NAME* self, int32_t newCapacity);                               \
+    void NAME##_Add(NAME* self, ELEMENT value);                                                 \
+    void NAME##_AddAll(NAME* self, const NAME* other);                                          \
     void NAME##_AddAllValues(NAME* self, ELEMENT const* values, int32_t offset, int32_t count); \
-    void NAME##_RemoveAt(NAME* self, int32_t index);                                          \
-    int32_t NAME##_Contains(const NAME* self, ELEMENT value);                                 \
-    ELEMENT NAME##_Pop(NAME* self);                                                           \
+    void NAME##_RemoveAt(NAME* self, int32_t index);                                            \
+    int32_t NAME##_Contains(const NAME* self, ELEMENT value);                                   \
+    ELEMENT NAME##_Pop(NAME* self);                                                             \
     ELEMENT NAME##_Peek(const NAME* self);
 
 SPINE_DECLARE_ARRAY(FloatArray, float)

@@ -1,8 +1,8 @@
 #include "engine/spine/runtime/atlas.h"
 
-#include "engine/spine/runtime/extension.h"
-
 #include <cstring>
+
+#include "engine/spine/runtime/extension.h"
 
 namespace {
 
@@ -116,14 +116,21 @@ int32_t IndexOf(const char* const* names, int32_t count, Span value) {
     return 0;
 }
 
-const char* const kFormatNames[] = {"", "Alpha", "Intensity", "LuminanceAlpha", "RGB565", "RGBA4444", "RGB888",
-                                    "RGBA8888"};
-const char* const kFilterNames[] = {"", "Nearest", "Linear", "MipMap", "MipMapNearestNearest",
-                                    "MipMapLinearNearest", "MipMapNearestLinear", "MipMapLinearLinear"};
+const char* const kFormatNames[] = {"",       "Alpha",    "Intensity", "LuminanceAlpha",
+                                    "RGB565", "RGBA4444", "RGB888",    "RGBA8888"};
+const char* const kFilterNames[] = {"",
+                                    "Nearest",
+                                    "Linear",
+                                    "MipMap",
+                                    "MipMapNearestNearest",
+                                    "MipMapLinearNearest",
+                                    "MipMapNearestLinear",
+                                    "MipMapLinearLinear"};
 
 AtlasFilter FilterOf(Span value) { return static_cast<AtlasFilter>(IndexOf(kFilterNames, 8, value)); }
 
 char* PagePath(const char* directory, Span name) {
+    if (!directory) directory = "";
     size_t dirLength = std::strlen(directory);
     bool needsSlash = dirLength > 0 && directory[dirLength - 1] != '/' && directory[dirLength - 1] != '\\';
     size_t total = dirLength + (needsSlash ? 1 : 0) + static_cast<size_t>(name.Length());

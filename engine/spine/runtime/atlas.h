@@ -47,20 +47,20 @@ struct AtlasPage {
     AtlasFormat format;
     AtlasFilter minFilter, magFilter;
     AtlasWrap uWrap, vWrap;
-    void* rendererObject;  // the engine's texture, set by the page texture hook
+    void* rendererObject;   // the engine's texture, set by the page texture hook
     int32_t width, height;  // pixels
     AtlasPage* next;
 };
 
 struct AtlasRegion {
-    char* name;  // owned
-    int32_t x, y;  // top-left pixel on the page
-    int32_t width, height;  // packed size (unrotated)
-    float u, v, u2, v2;  // texture rectangle, 0..1
-    int32_t offsetX, offsetY;  // pixels trimmed at the left and bottom
+    char* name;                             // owned
+    int32_t x, y;                           // top-left pixel on the page
+    int32_t width, height;                  // packed size (unrotated)
+    float u, v, u2, v2;                     // texture rectangle, 0..1
+    int32_t offsetX, offsetY;               // pixels trimmed at the left and bottom
     int32_t originalWidth, originalHeight;  // size before trimming
     int32_t index;
-    int32_t rotate;  // stored rotated by 90 degrees on the page
+    int32_t rotate;   // stored rotated by 90 degrees on the page
     int32_t* splits;  // owned, 4 values, or none
     int32_t* pads;    // owned, 4 values, or none
     AtlasPage* page;
@@ -68,7 +68,7 @@ struct AtlasRegion {
 };
 
 struct Atlas {
-    AtlasPage* pages;  // file order
+    AtlasPage* pages;      // file order
     AtlasRegion* regions;  // file order
     void* rendererObject;
 };

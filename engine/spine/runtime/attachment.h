@@ -25,7 +25,7 @@ struct AttachmentOps {
 struct Attachment {
     char* name;  // owned copy
     AttachmentType type;
-    AttachmentOps* ops;  // owned
+    AttachmentOps* ops;        // owned
     AttachmentLoader* loader;  // stays none unless a loader records itself
 };
 

@@ -1,8 +1,8 @@
 #include "engine/spine/runtime/attachment_loader.h"
 
-#include "engine/spine/runtime/extension.h"
-
 #include <cstdio>
+
+#include "engine/spine/runtime/extension.h"
 
 void AttachmentLoader_Init(AttachmentLoader* self, void (*dispose)(AttachmentLoader* self),
                            Attachment* (*createAttachment)(AttachmentLoader* self, Skin* skin, AttachmentType type,
@@ -27,8 +27,8 @@ void AttachmentLoader_Dispose(AttachmentLoader* self) {
     SPINE_FREE(self);
 }
 
-Attachment* AttachmentLoader_CreateAttachment(AttachmentLoader* self, Skin* skin, AttachmentType type,
-                                              const char* name, const char* path) {
+Attachment* AttachmentLoader_CreateAttachment(AttachmentLoader* self, Skin* skin, AttachmentType type, const char* name,
+                                              const char* path) {
     SPINE_FREE(self->error1);
     SPINE_FREE(self->error2);
     self->error1 = nullptr;

@@ -17,8 +17,8 @@ struct AttachmentLoaderOps {
 };
 
 struct AttachmentLoader {
-    char* error1;  // owned or none
-    char* error2;  // owned or none
+    char* error1;              // owned or none
+    char* error2;              // owned or none
     AttachmentLoaderOps* ops;  // owned
 };
 
@@ -34,8 +34,8 @@ void AttachmentLoader_Dispose(AttachmentLoader* self);
 
 // Clears both error texts, then makes the attachment. None with error1 set is
 // a failure; none without it means the attachment is skipped.
-Attachment* AttachmentLoader_CreateAttachment(AttachmentLoader* self, Skin* skin, AttachmentType type,
-                                              const char* name, const char* path);
+Attachment* AttachmentLoader_CreateAttachment(AttachmentLoader* self, Skin* skin, AttachmentType type, const char* name,
+                                              const char* path);
 void AttachmentLoader_ConfigureAttachment(AttachmentLoader* self, Attachment* attachment);
 void AttachmentLoader_DisposeAttachment(AttachmentLoader* self, Attachment* attachment);
 

@@ -12,8 +12,8 @@ struct Bone {
     Skeleton* skeleton;
     Bone* parent;  // none for the root bone
     int32_t childrenCount;
-    Bone** children;  // owned array of references
-    float x, y, rotation, scaleX, scaleY, shearX, shearY;  // local transform
+    Bone** children;                                              // owned array of references
+    float x, y, rotation, scaleX, scaleY, shearX, shearY;         // local transform
     float ax, ay, arotation, ascaleX, ascaleY, ashearX, ashearY;  // applied local transform
     int32_t appliedValid;
     float a, b, worldX;  // first row of the world matrix

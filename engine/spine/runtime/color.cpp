@@ -31,7 +31,9 @@ void Color_AddFloats(Color* color, float r, float g, float b, float a) {
     Color_Clamp(color);
 }
 
-void Color_AddColor(Color* color, const Color* other) { Color_AddFloats(color, other->r, other->g, other->b, other->a); }
+void Color_AddColor(Color* color, const Color* other) {
+    Color_AddFloats(color, other->r, other->g, other->b, other->a);
+}
 
 namespace {
 

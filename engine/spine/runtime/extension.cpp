@@ -78,7 +78,9 @@ float Spine_RandomTriangularWithMode(float min, float max, float mode) {
     return max - std::sqrt(d * (1 - u) * (max - mode));
 }
 
-float Spine_RandomTriangular(float min, float max) { return Spine_RandomTriangularWithMode(min, max, (min + max) * 0.5f); }
+float Spine_RandomTriangular(float min, float max) {
+    return Spine_RandomTriangularWithMode(min, max, (min + max) * 0.5f);
+}
 
 float Spine_Interpolate(SpineCurveFunction curve, float start, float end, float a) {
     return start + (end - start) * curve(a);

@@ -7,14 +7,14 @@
 struct BoneData;
 
 struct IkConstraintData {
-    char* name;  // owned copy
+    char* name;     // owned copy
     int32_t order;  // position in the update order
     int32_t bonesCount;
     BoneData** bones;  // owned array of references
     BoneData* target;
-    int32_t bendDirection;  // +1 or -1; 1 when created
+    int32_t bendDirection;               // +1 or -1; 1 when created
     int32_t compress, stretch, uniform;  // 0 or 1
-    float mix;  // 1 when created
+    float mix;                           // 1 when created
 };
 
 IkConstraintData* IkConstraintData_Create(const char* name);

@@ -1,9 +1,9 @@
 #include "engine/spine/runtime/json.h"
 
-#include "engine/spine/runtime/extension.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "engine/spine/runtime/extension.h"
 
 namespace {
 
@@ -97,31 +97,43 @@ const char* ParseString(Json* item, const char* text) {
         if (p >= end) break;
         char c = *p++;
         switch (c) {
-        case 'b': *w++ = '\b'; break;
-        case 'f': *w++ = '\f'; break;
-        case 'n': *w++ = '\n'; break;
-        case 'r': *w++ = '\r'; break;
-        case 't': *w++ = '\t'; break;
-        case 'u': {
-            uint32_t unit;
-            p = ReadHexUnit(p, end, &unit);
-            if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) break;
-            uint32_t code = unit;
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (end - p < 2 || p[0] != '\\' || p[1] != 'u') break;
-                uint32_t second;
-                p = ReadHexUnit(p + 2, end, &second);
-                if (second < 0xDC00 || second > 0xDFFF) break;
-                code = 0x10000 + (((unit & 0x3FF) << 10) | (second & 0x3FF));
+            case 'b':
+                *w++ = '\b';
+                break;
+            case 'f':
+                *w++ = '\f';
+                break;
+            case 'n':
+                *w++ = '\n';
+                break;
+            case 'r':
+                *w++ = '\r';
+                break;
+            case 't':
+                *w++ = '\t';
+                break;
+            case 'u': {
+                uint32_t unit;
+                p = ReadHexUnit(p, end, &unit);
+                if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) break;
+                uint32_t code = unit;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (end - p < 2 || p[0] != '\\' || p[1] != 'u') break;
+                    uint32_t second;
+                    p = ReadHexUnit(p + 2, end, &second);
+                    if (second < 0xDC00 || second > 0xDFFF) break;
+                    code = 0x10000 + (((unit & 0x3FF) << 10) | (second & 0x3FF));
+                }
+                char bytes[4];
+                int32_t n = WriteUtf8(code, bytes);
+                if (n > limit - w) n = static_cast<int32_t>(limit - w);
+                std::memcpy(w, bytes, static_cast<size_t>(n));
+                w += n;
+                break;
             }
-            char bytes[4];
-            int32_t n = WriteUtf8(code, bytes);
-            if (n > limit - w) n = static_cast<int32_t>(limit - w);
-            std::memcpy(w, bytes, static_cast<size_t>(n));
-            w += n;
-            break;
-        }
-        default: *w++ = c; break;
+            default:
+                *w++ = c;
+                break;
         }
     }
     *w = '\0';
@@ -239,25 +251,28 @@ const char* ParseValue(Json* item, const char* p, int32_t depth) {
     // text of a few hundred thousand '[' overflowed it; deeper text fails.
     if (depth > kMaxDepth) return Fail(p);
     switch (*p) {
-    case 'n':
-        if (std::strncmp(p + 1, "ull", 3) != 0) break;
-        item->type = JsonType::Null;
-        return p + 4;
-    case 'f':
-        if (std::strncmp(p + 1, "alse", 4) != 0) break;
-        item->type = JsonType::False;
-        return p + 5;
-    case 't':
-        if (std::strncmp(p + 1, "rue", 3) != 0) break;
-        item->type = JsonType::True;
-        item->valueInt = 1;
-        return p + 4;
-    case '"': return ParseString(item, p);
-    case '[': return ParseArray(item, p, depth);
-    case '{': return ParseObject(item, p, depth);
-    default:
-        if (*p == '-' || (*p >= '0' && *p <= '9')) return ParseNumber(item, p);
-        break;
+        case 'n':
+            if (std::strncmp(p + 1, "ull", 3) != 0) break;
+            item->type = JsonType::Null;
+            return p + 4;
+        case 'f':
+            if (std::strncmp(p + 1, "alse", 4) != 0) break;
+            item->type = JsonType::False;
+            return p + 5;
+        case 't':
+            if (std::strncmp(p + 1, "rue", 3) != 0) break;
+            item->type = JsonType::True;
+            item->valueInt = 1;
+            return p + 4;
+        case '"':
+            return ParseString(item, p);
+        case '[':
+            return ParseArray(item, p, depth);
+        case '{':
+            return ParseObject(item, p, depth);
+        default:
+            if (*p == '-' || (*p >= '0' && *p <= '9')) return ParseNumber(item, p);
+            break;
     }
     return Fail(p);
 }

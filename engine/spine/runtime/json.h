@@ -20,11 +20,11 @@ struct Json {
     Json* next;   // next sibling
     Json* child;  // first element or member, in text order
     JsonType type;
-    int32_t size;  // children of an array or object
+    int32_t size;       // children of an array or object
     char* valueString;  // owned, strings only
     int32_t valueInt;   // number truncated toward zero; 1 for true
     float valueFloat;   // number rounded to single precision
-    char* name;  // owned, the member's key
+    char* name;         // owned, the member's key
 };
 
 // Parses the zero-terminated text; none on malformed text (Json_GetError

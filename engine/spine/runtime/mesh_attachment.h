@@ -2,20 +2,20 @@
 // vertices, triangles and edges and owns only its path and uvs.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/spine/runtime/color.h"
 #include "engine/spine/runtime/vertex_attachment.h"
-
-#include <cstdint>
 
 struct MeshAttachment : VertexAttachment {
     void* rendererObject;  // the AtlasRegion it is textured from
     int32_t regionOffsetX, regionOffsetY, regionWidth, regionHeight;
     int32_t regionOriginalWidth, regionOriginalHeight;
     float regionU, regionV, regionU2, regionV2;  // the region's texture rectangle
-    int32_t regionRotate;  // the region is stored rotated on its page
-    char* path;            // owned copy
-    float* regionUVs;      // per vertex u, v within the region; owned unless linked
-    float* uvs;            // per vertex u, v on the page; owned
+    int32_t regionRotate;                        // the region is stored rotated on its page
+    char* path;                                  // owned copy
+    float* regionUVs;                            // per vertex u, v within the region; owned unless linked
+    float* uvs;                                  // per vertex u, v on the page; owned
     int32_t trianglesCount;
     uint16_t* triangles;  // three vertex numbers per triangle; owned unless linked
     Color color;

@@ -1,9 +1,9 @@
 // A path of cubic curves that path constraints follow.
 #pragma once
 
-#include "engine/spine/runtime/vertex_attachment.h"
-
 #include <cstdint>
+
+#include "engine/spine/runtime/vertex_attachment.h"
 
 struct PathAttachment : VertexAttachment {
     int32_t lengthsLength;

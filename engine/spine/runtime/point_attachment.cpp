@@ -1,9 +1,9 @@
 #include "engine/spine/runtime/point_attachment.h"
 
+#include <cmath>
+
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/extension.h"
-
-#include <cmath>
 
 namespace {
 

@@ -8,7 +8,7 @@ struct Bone;
 
 struct PointAttachment : VertexAttachment {
     float x, y, rotation;  // rotation in degrees
-    Color color;  // left zero by the constructor
+    Color color;           // left zero by the constructor
 };
 
 PointAttachment* PointAttachment_Create(const char* name);

@@ -1,25 +1,25 @@
 // A textured quad from one atlas region.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/spine/runtime/attachment.h"
 #include "engine/spine/runtime/color.h"
-
-#include <cstdint>
 
 struct Bone;
 
 // Corners of the offset array: 1 bottom-left, 2 top-left, 3 top-right,
 // 4 bottom-right (local y up).
 struct RegionAttachment : Attachment {
-    char* path;  // owned copy or none
+    char* path;                                           // owned copy or none
     float x, y, scaleX, scaleY, rotation, width, height;  // rotation in degrees
     Color color;
-    void* rendererObject;  // the AtlasRegion it shows
-    int32_t regionOffsetX, regionOffsetY;  // trim offset, pixels
-    int32_t regionWidth, regionHeight;  // packed size
+    void* rendererObject;                               // the AtlasRegion it shows
+    int32_t regionOffsetX, regionOffsetY;               // trim offset, pixels
+    int32_t regionWidth, regionHeight;                  // packed size
     int32_t regionOriginalWidth, regionOriginalHeight;  // size before trimming
-    float offset[8];  // local corners x1, y1, x2, y2, x3, y3, x4, y4
-    float uvs[8];     // in the order ComputeWorldVertices emits corners: 4, 1, 2, 3
+    float offset[8];                                    // local corners x1, y1, x2, y2, x3, y3, x4, y4
+    float uvs[8];                                       // in the order ComputeWorldVertices emits corners: 4, 1, 2, 3
 };
 
 // Scale 1, white.

@@ -2,9 +2,9 @@
 // constraints, and the order in which they are updated.
 #pragma once
 
-#include "engine/spine/runtime/color.h"
-
 #include <cstdint>
+
+#include "engine/spine/runtime/color.h"
 
 struct Bone;
 struct IkConstraint;
@@ -27,7 +27,7 @@ struct Skeleton {
     Bone** bones;  // owned, same order and index as the data's bones
     Bone* root;
     int32_t slotsCount;
-    Slot** slots;  // owned, same order and index as the data's slots
+    Slot** slots;      // owned, same order and index as the data's slots
     Slot** drawOrder;  // owned array of references, slotsCount entries
     int32_t ikConstraintsCount;
     IkConstraint** ikConstraints;

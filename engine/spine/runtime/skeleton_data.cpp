@@ -1,5 +1,7 @@
 #include "engine/spine/runtime/skeleton_data.h"
 
+#include <cstring>
+
 #include "engine/spine/runtime/animation.h"
 #include "engine/spine/runtime/bone_data.h"
 #include "engine/spine/runtime/event_data.h"
@@ -9,8 +11,6 @@
 #include "engine/spine/runtime/skin.h"
 #include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/runtime/transform_constraint_data.h"
-
-#include <cstring>
 
 namespace {
 

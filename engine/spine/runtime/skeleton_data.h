@@ -23,7 +23,7 @@ struct SkeletonData {
     int32_t slotsCount;
     SlotData** slots;  // setup draw order
     int32_t skinsCount;
-    Skin** skins;  // file order
+    Skin** skins;       // file order
     Skin* defaultSkin;  // the skin named "default" (also in skins)
     int32_t eventsCount;
     EventData** events;

@@ -1,11 +1,11 @@
 #include "engine/spine/runtime/skin.h"
 
+#include <cstring>
+
 #include "engine/spine/runtime/attachment.h"
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/skeleton.h"
 #include "engine/spine/runtime/slot.h"
-
-#include <cstring>
 
 namespace {
 

@@ -10,7 +10,7 @@ struct Skeleton;
 
 struct SkinEntry {
     int32_t slotIndex;
-    char* name;  // owned copy
+    char* name;              // owned copy
     Attachment* attachment;  // owned
     SkinEntry* next;
 };
@@ -23,7 +23,7 @@ struct SkinHashNode {
 constexpr int32_t kSkinBucketCount = 100;
 
 struct Skin {
-    char* name;  // owned copy
+    char* name;          // owned copy
     SkinEntry* entries;  // newest first
     SkinHashNode* buckets[kSkinBucketCount];
 };

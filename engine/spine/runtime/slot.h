@@ -2,9 +2,9 @@
 // one slot record. Owned by its Skeleton.
 #pragma once
 
-#include "engine/spine/runtime/color.h"
-
 #include <cstdint>
+
+#include "engine/spine/runtime/color.h"
 
 struct Attachment;
 struct Bone;
@@ -17,9 +17,9 @@ struct Slot {
     Color* darkColor;        // owned; present exactly when the data has one
     Attachment* attachment;  // owned by a skin, or none
     int32_t deformCapacity;
-    int32_t deformCount;     // valid deform values; 0 means no deform
-    float* deformVertices;   // owned
-    float attachmentTime;    // skeleton time at which the attachment was set
+    int32_t deformCount;    // valid deform values; 0 means no deform
+    float* deformVertices;  // owned
+    float attachmentTime;   // skeleton time at which the attachment was set
 };
 
 // Shows the attachment (or none). Nothing happens when it is already shown;

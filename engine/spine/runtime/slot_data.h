@@ -1,9 +1,9 @@
 // Setup of one drawing slot of the skeleton data.
 #pragma once
 
-#include "engine/spine/runtime/color.h"
-
 #include <cstdint>
+
+#include "engine/spine/runtime/color.h"
 
 struct BoneData;
 

@@ -7,13 +7,11 @@
 
 namespace {
 
-int32_t s_NextId = 0;
+uint32_t s_NextId = 0;
 
 }  // namespace
 
-void VertexAttachment_Init(VertexAttachment* self) {
-    self->id = (s_NextId++ & 0xFFFF) << 11;
-}
+void VertexAttachment_Init(VertexAttachment* self) { self->id = static_cast<int32_t>((s_NextId++ & 0xFFFFu) << 11); }
 
 void VertexAttachment_Deinit(VertexAttachment* self) {
     Attachment_Deinit(self);
@@ -23,8 +21,8 @@ void VertexAttachment_Deinit(VertexAttachment* self) {
 
 void VertexAttachment_ResetIds() { s_NextId = 0; }
 
-void VertexAttachment_ComputeWorldVertices(VertexAttachment* self, Slot* slot, int32_t start, int32_t count,
-                                           float* out, int32_t offset, int32_t stride) {
+void VertexAttachment_ComputeWorldVertices(VertexAttachment* self, Slot* slot, int32_t start, int32_t count, float* out,
+                                           int32_t offset, int32_t stride) {
     int32_t end = offset + (count / 2) * stride;
     Bone* bone = slot->bone;
     if (!self->bones) {

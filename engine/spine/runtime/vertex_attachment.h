@@ -2,9 +2,9 @@
 // clipping) and their world positions.
 #pragma once
 
-#include "engine/spine/runtime/attachment.h"
-
 #include <cstdint>
+
+#include "engine/spine/runtime/attachment.h"
 
 struct Slot;
 
@@ -18,7 +18,7 @@ struct VertexAttachment : Attachment {
     // weight per bone influence, in the order of bones.
     float* vertices;
     int32_t worldVerticesLength;  // floats of world output, 2 per vertex
-    int32_t id;  // tells vertex attachments apart in deform property ids
+    int32_t id;                   // tells vertex attachments apart in deform property ids
 };
 
 // Gives the attachment the next id: (counter mod 65536) << 11.
@@ -32,5 +32,5 @@ void VertexAttachment_ResetIds();
 // of the world-vertex numbering (2 floats per vertex); vertex k goes to
 // out[offset + k x stride] and the float after it. Uses the slot's bone (and,
 // weighted, the skeleton's bones) and the slot's deform values.
-void VertexAttachment_ComputeWorldVertices(VertexAttachment* self, Slot* slot, int32_t start, int32_t count,
-                                           float* out, int32_t offset, int32_t stride);
+void VertexAttachment_ComputeWorldVertices(VertexAttachment* self, Slot* slot, int32_t start, int32_t count, float* out,
+                                           int32_t offset, int32_t stride);
