@@ -196,9 +196,12 @@ TEST_F(SpineSupport, ReadFileGivesTheWholeFileOrNullWithTheLengthUntouched) {
     Spine_Free(data);
     std::remove(path.c_str());
 
-    length = 42;
-    EXPECT_EQ(Spine_ReadFile((path + "_missing").c_str(), &length), nullptr);
-    EXPECT_EQ(length, 42);
+    // A missing file and a folder both give null and leave the length.
+    for (const std::string& unreadable : {path + "_missing", std::string(".")}) {
+        length = 42;
+        EXPECT_EQ(Spine_ReadFile(unreadable.c_str(), &length), nullptr) << unreadable;
+        EXPECT_EQ(length, 42) << unreadable;
+    }
 }
 
 std::vector<std::pair<std::string, int>> g_DebugCalls;

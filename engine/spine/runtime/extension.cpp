@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,10 +52,17 @@ void Spine_ResetHooks() { s_Hooks = HookTable{}; }
 char* Spine_ReadFile(const char* path, int32_t* length) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
+    // Mended: a folder opens too, and its end lies at the largest file
+    // position, which asked for an impossible allocation and stored -1 as
+    // the length; only regular files up to the int32 length range are read,
+    // anything else is treated as a file that cannot be opened.
+    struct stat info;
+    if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
+        std::fclose(f);
+        return nullptr;
+    }
     std::fseek(f, 0, SEEK_END);
     long end = std::ftell(f);
-    // Mended: a stream that cannot tell its position (a folder, a pipe)
-    // gave -1, which became a huge allocation; it now reads as empty.
     if (end < 0) end = 0;
     *length = static_cast<int32_t>(end);
     std::fseek(f, 0, SEEK_SET);
