@@ -245,6 +245,15 @@ TEST_F(SpineAtlas, MalformedTextFailsWholeAndReleasesWhatWasBuilt) {
     EXPECT_EQ(r->index, 0);
     Atlas_Dispose(atlas);
 
+    // Numbers beyond the int32 range stop at its ends.
+    atlas = Read(page + "r\nrotate: false\nxy: 99999999999999999999, -99999999999\nsize: 1, 1\norig: 1, 1\n"
+                        "offset: 0, 0\nindex: 2147483648\n");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->regions->x, INT32_MAX);
+    EXPECT_EQ(atlas->regions->y, INT32_MIN);
+    EXPECT_EQ(atlas->regions->index, INT32_MAX);
+    Atlas_Dispose(atlas);
+
     // An empty text and a text of blank lines are empty atlases.
     for (const char* text : {"", "\n\r\n  \n"}) {
         atlas = Read(text);

@@ -196,16 +196,16 @@ bool ReadRegionProperties(AtlasText& text, AtlasRegion* region) {
     region->width = ToInt(tuple[0]);
     region->height = ToInt(tuple[1]);
 
-    float pageWidth = static_cast<float>(page->width), pageHeight = static_cast<float>(page->height);
+    // Mended: the far edge added two numbers from the file as int32 and could
+    // overflow; it is summed in 64 bits.
+    const float pageWidth = static_cast<float>(page->width), pageHeight = static_cast<float>(page->height);
+    const int64_t x = region->x, y = region->y;
+    const int64_t across = region->rotate ? region->height : region->width;
+    const int64_t down = region->rotate ? region->width : region->height;
     region->u = static_cast<float>(region->x) / pageWidth;
     region->v = static_cast<float>(region->y) / pageHeight;
-    if (region->rotate) {
-        region->u2 = static_cast<float>(region->x + region->height) / pageWidth;
-        region->v2 = static_cast<float>(region->y + region->width) / pageHeight;
-    } else {
-        region->u2 = static_cast<float>(region->x + region->width) / pageWidth;
-        region->v2 = static_cast<float>(region->y + region->height) / pageHeight;
-    }
+    region->u2 = static_cast<float>(x + across) / pageWidth;
+    region->v2 = static_cast<float>(y + down) / pageHeight;
 
     int32_t count = text.ReadTuple(tuple);
     if (count < 0) return false;
