@@ -1,11 +1,24 @@
 #include "engine/spine/spine_lifecycle.h"
 
+#include "engine/spine/runtime/extension.h"
+#include "engine/spine/runtime/json.h"
+#include "engine/spine/runtime/vertex_attachment.h"
+#include "engine/spine/skeleton_hooks.h"
 #include "engine/spine/spine_error_hook.h"
 
 namespace {
 
 const LifecycleEntry kEntries[] = {
     {"spine: the count and the last of the skeleton load errors", LifecycleStage::Game, nullptr, Spine_ResetErrors,
+     nullptr},
+    {"spine: the runtime's allocation and random-number hooks", LifecycleStage::Process, nullptr, Spine_ResetHooks,
+     nullptr},
+    {"spine: the queue of skeleton textures waiting for atlas pages", LifecycleStage::Game, nullptr,
+     SkeletonTextureQueue_Finalise, nullptr},
+    {"spine: the flag that lets atlas pages free their textures", LifecycleStage::Game, nullptr,
+     SkeletonHook_ResetFreeTextures, nullptr},
+    {"spine: the vertex attachment id counter", LifecycleStage::Game, nullptr, VertexAttachment_ResetIds, nullptr},
+    {"spine: the position of the last skeleton JSON parse failure", LifecycleStage::Game, nullptr, Json_ResetError,
      nullptr},
 };
 
