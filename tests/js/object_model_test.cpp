@@ -6,6 +6,7 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_object.h"
 #include "engine/script/argument_getters.h"
+#include "engine/script/builtin_variables.h"
 #include "engine/script/gc.h"
 #include "tests/js/js_test_support.h"
 
@@ -442,6 +443,46 @@ TEST_F(ObjectModel, NativeAccessorsCallTheirRoutinesWithThis) {
     JS_CallGetter(o, &slot, &emptyValue);
     EXPECT_TRUE(slot.is(ValueKind::Undefined));
     EXPECT_EQ(g_AccessorThis, nullptr);
+}
+
+TEST_F(ObjectModel, InstancesGetAccessorsForTheInstanceBuiltinsOnly) {
+    static double s_x = 3;
+    BuiltinVariableGetter getX = [](CInstance*, int32_t, ScriptValue* out) {
+        out->setReal(s_x);
+        return true;
+    };
+    BuiltinVariableSetter setX = [](CInstance*, int32_t, const ScriptValue* value) {
+        s_x = value->real;
+        return true;
+    };
+    Variable_Init();
+    Variable_AddBuiltin("x", getX, setX);
+    Variable_AddBuiltin("image_number", getX, nullptr);
+    Variable_BeginGlobalBuiltins();
+    Variable_AddBuiltin("room", getX, setX);
+    DVObjectBase* instance = DVObjectBase_Alloc(0, ValueKind::Unset, false);
+    JS_AddInstanceAccessors(instance);
+    const struct {
+        const char* name;
+        bool present, settable;
+    } cases[] = {{"x", true, true}, {"image_number", true, false}, {"room", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptValue cell = Own(instance, c.name);
+        ASSERT_EQ(JS_IsAccessorPair(&cell), c.present);
+        if (!c.present) continue;
+        EXPECT_EQ(cell.flags, E);
+        EXPECT_TRUE(cell.obj->slots[0].is(ValueKind::Accessor));
+        EXPECT_EQ(cell.obj->slots[1].is(ValueKind::Accessor), c.settable);
+    }
+    ScriptValue out = OfKind(ValueKind::Unset);
+    JS_GetPropertyValue(instance, &out, "x");
+    EXPECT_DOUBLE_EQ(out.real, 3);
+    const ScriptValue pair = Own(instance, "x");
+    ScriptValue v = Real(11);
+    JS_CallSetter(instance, &v, &pair);
+    EXPECT_DOUBLE_EQ(s_x, 11);
+    Variable_Free();
 }
 
 TEST_F(ObjectModel, GlobalBuiltinNames) {
