@@ -176,6 +176,7 @@ int32_t JS_HasInstance(DVObjectBase* function, const ScriptValue* value) {
             prototype = *cell;
     }
     if (!prototype.is(K::Object) || prototype.obj == nullptr) return 2;
+    // Mended: a prototype chain looping back on itself made this walk endless.
     int32_t guard = 0;
     for (DVObjectBase* o = value->obj->prototype; o != nullptr && guard < 10000; o = o->prototype, ++guard) {
         if (o == prototype.obj) return 1;

@@ -20,7 +20,8 @@ namespace {
 
 using K = ValueKind;
 
-// Prototype chains are bounded so that a cycle cannot hang a walk.
+// Mended: a prototype chain that loops back on itself made every walk
+// along it endless; walks stop after this many links.
 constexpr int32_t kChainLimit = 10000;
 
 constexpr uint32_t kAttributeBits = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
@@ -50,12 +51,15 @@ ScriptValue* IdCell(DVObjectBase* object, int32_t id, bool add) {
     return add ? object->GetOrAddSlot(id) : object->FindSlot(id);
 }
 
-// A non-empty run of decimal digits, read as an index (-1 when too large).
+// A non-empty run of decimal digits, read as an index.
 bool IndexName(const char* name, int64_t* index) {
     if (name == nullptr || *name == 0) return false;
     int64_t n = 0;
     for (const char* p = name; *p; ++p) {
         if (*p < '0' || *p > '9') return false;
+        // Mended: a name with more digits than an integer holds wrapped round
+        // to a small index and reached (and deleted) another element; the
+        // value now saturates far beyond any element store.
         if (n < (int64_t{1} << 40)) n = n * 10 + (*p - '0');
     }
     *index = n;

@@ -187,6 +187,18 @@ TEST_F(ObjectModel, GetWalksTheChainWithShadowingAccessorsAndInheritedHooks) {
     EXPECT_TRUE(JS_GetProperty(derived, &out, "computed"));
     EXPECT_TRUE(JS_IsAccessorPair(&out));
 
+    // A chain that loops back on itself ends the walk instead of hanging it.
+    DVObjectBase* loopA = NewObject();
+    DVObjectBase* loopB = NewObject();
+    loopA->prototype = loopB;
+    loopB->prototype = loopA;
+    ScriptValue missing;
+    EXPECT_FALSE(JS_GetProperty(loopA, &missing, "nowhere"));
+    const ScriptValue loopValue = ObjectValue(loopA);
+    DVObjectBase* unrelated = JS_MakeBuiltinFunction(Getter42, 0, false);
+    *unrelated->GetOrAddSlot(0) = ObjectValue(NewObject());
+    EXPECT_EQ(JS_HasInstance(unrelated, &loopValue), 0);
+
     // A get-own hook on the prototype answers for objects that have none,
     // and is called with the object first asked.
     static DVObjectBase* s_asked = nullptr;
@@ -255,7 +267,8 @@ TEST_F(ObjectModel, DeleteOfArrayAndArgumentsElements) {
         const struct {
             const char* name;
             bool expected;
-        } cases[] = {{"5", false}, {"3", false}, {"1", true}};
+        } cases[] = {{"5", false}, {"3", false}, {"4294967297", false}, {"18446744073709551617", false},
+                     {"1", true}};
         for (const auto& c : cases) {
             ScriptValue result;
             JS_Object_Delete(o, &result, c.name, true);
