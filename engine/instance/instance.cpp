@@ -8,6 +8,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/slot_pool.h"
 #include "engine/instance/collision.h"
+#include "engine/js/js_object.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance_commands.h"
 #include "engine/instance/instance_lists.h"
@@ -102,6 +103,8 @@ CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float 
     x = xstart = xprevious = x_;
     y = ystart = yprevious = y_;
     ObjectTable_Enter(this);
+    // With the object runtime on, the built-in variables are accessor properties too.
+    if (g_HeaderState.objectModel) JS_AddInstanceAccessors(this);
 }
 
 CInstance::~CInstance() {

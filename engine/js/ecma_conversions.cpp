@@ -251,26 +251,32 @@ int32_t JS_Object_DefaultValue(DVObjectBase* object, ScriptValue* result, ValueK
         names[1] = "valueOf";
     }
     for (const char* name : names) {
+        // A getter's result is ours to release; a data property is a view.
+        ScriptValue probe;
+        const bool viaGetter = JS_GetProperty(object, &probe, name) && JS_IsAccessorPair(&probe);
         ScriptValue method;
-        JS_GetProperty(object, &method, name);
-        bool callable = JS_IsCallable(&method);
-        if (callable) {
+        SetUnset(&method);
+        if (JS_GetPropertyValue(object, &method, name) == kJSThrowing) {
+            if (viaGetter) ScriptValue_Clear(&method);
+            return kJSThrowing;
+        }
+        if (JS_IsCallable(&method)) {
             ScriptValue returned = ScriptValue::Undefined();
-            JS_Call(object, &returned, &method, 0, nullptr);
-            if (JS_IsUnwinding()) {
+            const int32_t status = JS_CallFunctionObject(object, &returned, method.obj, 0, nullptr);
+            if (viaGetter) ScriptValue_Clear(&method);
+            if (status == kJSThrowing) {
                 ScriptValue_Clear(&returned);
-                if (method.needsFree()) ScriptValue_Free(&method);
                 return kJSThrowing;
             }
             if (IsPrimitiveKind(returned.kind())) {
                 if (result->needsFree()) ScriptValue_Free(result);
                 *result = returned;
-                if (method.needsFree()) ScriptValue_Free(&method);
                 return kJSDone;
             }
             ScriptValue_Clear(&returned);
+            continue;
         }
-        if (method.needsFree()) ScriptValue_Free(&method);
+        if (viaGetter) ScriptValue_Clear(&method);
     }
     return kJSNotConvertible;
 }

@@ -10,36 +10,31 @@
 #include "engine/script/runtime_error.h"
 
 JSExceptionState g_JSException;
+DVObjectBase* g_JSTypeErrorPrototype = nullptr;
+DVObjectBase* g_JSReferenceErrorPrototype = nullptr;
+DVObjectBase* g_JSSyntaxErrorPrototype = nullptr;
+DVObjectBase* g_JSRangeErrorPrototype = nullptr;
 
 namespace {
 
 JSInterpreterHooks g_Hooks;
 
-// An error object: class "Error", its type in "name", the text in
-// "message" and an empty "callstack".
-void MakeError(ScriptValue* out, const char* type, const char* message) {
-    DVObjectBase* error = DVObjectBase_Alloc(0, ValueKind::Unset, false);
-    error->className = "Error";
-    constexpr uint32_t kAttributes = ValueFlag::Writable | ValueFlag::Configurable;
-    error->AddStringProperty("name", type, kAttributes);
-    error->AddStringProperty("message", message ? message : "", kAttributes);
-    error->AddStringProperty("callstack", "", kAttributes);
-    out->obj = error;
-    out->flags = 0;
-    out->setKind(ValueKind::Object);
-}
-
-void ThrowError(const char* type, const char* message) {
+void ThrowError(const char* type, DVObjectBase* prototype, const char* message) {
+    ScriptValue text;
+    ScriptValue_MakeString(&text, message ? message : "");
     ScriptValue error;
     error.setUndefined();
-    MakeError(&error, type, message);
+    JS_Error_Construct(&error, 1, &text, type, prototype);
     JS_ThrowValue(&error);
     ScriptValue_Free(&error);
+    ScriptValue_Free(&text);
 }
 
-// The text a report gives the value: "name: message" for an error object,
-// else its string conversion; false when it has none.
+// The text a report gives the value: its string conversion; an error object
+// that has none (no Error prototype to give it a toString) shows as
+// "name: message".
 bool ExceptionText(const ScriptValue& value, ScriptValue* text) {
+    if (F_JS_ToString(text, &value) == kJSDone) return ScriptValue_Text(text) != nullptr;
     text->setUndefined();
     if (value.is(ValueKind::Object) && value.obj && value.obj->className &&
         std::string_view(value.obj->className) == "Error") {
@@ -51,8 +46,7 @@ bool ExceptionText(const ScriptValue& value, ScriptValue* text) {
         ScriptValue_MakeString(text, joined.c_str());
         return true;
     }
-    if (F_JS_ToString(text, &value) != kJSDone) return false;
-    return ScriptValue_Text(text) != nullptr;
+    return false;
 }
 
 void F_TryHook(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -118,10 +112,25 @@ void JS_ThrowValue(const ScriptValue* value) {
     JS_FindHandler();
 }
 
-void JS_ThrowTypeError(const char* message) { ThrowError("TypeError", message); }
-void JS_ThrowReferenceError(const char* message) { ThrowError("ReferenceError", message); }
-void JS_ThrowSyntaxError(const char* message) { ThrowError("SyntaxError", message); }
-void JS_ThrowRangeError(const char* message) { ThrowError("RangeError", message); }
+void JS_ThrowTypeError(const char* message) { ThrowError("TypeError", g_JSTypeErrorPrototype, message); }
+void JS_ThrowReferenceError(const char* message) {
+    ThrowError("ReferenceError", g_JSReferenceErrorPrototype, message);
+}
+void JS_ThrowSyntaxError(const char* message) { ThrowError("SyntaxError", g_JSSyntaxErrorPrototype, message); }
+void JS_ThrowRangeError(const char* message) { ThrowError("RangeError", g_JSRangeErrorPrototype, message); }
+
+void JS_TypeError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    JS_Error_Construct(&result, argc, args, "TypeError", g_JSTypeErrorPrototype);
+}
+void JS_ReferenceError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    JS_Error_Construct(&result, argc, args, "ReferenceError", g_JSReferenceErrorPrototype);
+}
+void JS_SyntaxError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    JS_Error_Construct(&result, argc, args, "SyntaxError", g_JSSyntaxErrorPrototype);
+}
+void JS_RangeError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    JS_Error_Construct(&result, argc, args, "RangeError", g_JSRangeErrorPrototype);
+}
 
 void JS_RegisterExceptionBuiltins() {
     Function_Register("@@try_hook@@", F_TryHook, 2);
@@ -137,4 +146,8 @@ void JS_Exception_Reset() {
     g_JSException.active = false;
     g_JSException.unwinding = false;
     g_JSException.catchRun = nullptr;
+    g_JSTypeErrorPrototype = nullptr;
+    g_JSReferenceErrorPrototype = nullptr;
+    g_JSSyntaxErrorPrototype = nullptr;
+    g_JSRangeErrorPrototype = nullptr;
 }

@@ -43,6 +43,26 @@ void JS_ThrowReferenceError(const char* message);
 void JS_ThrowSyntaxError(const char* message);
 void JS_ThrowRangeError(const char* message);
 
+// The prototypes of the four error types; null until the runtime's set-up
+// makes them.
+struct DVObjectBase;
+extern DVObjectBase* g_JSTypeErrorPrototype;
+extern DVObjectBase* g_JSReferenceErrorPrototype;
+extern DVObjectBase* g_JSSyntaxErrorPrototype;
+extern DVObjectBase* g_JSRangeErrorPrototype;
+
+// Builds an error object of `type` (its "name") with that prototype from the
+// (message) arguments into result.
+void JS_Error_Construct(ScriptValue* result, int32_t argc, ScriptValue* args, const char* type,
+                        DVObjectBase* prototype);
+
+// The call and construct routines of the four error constructors.
+class CInstance;
+void JS_TypeError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void JS_ReferenceError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void JS_SyntaxError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void JS_RangeError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+
 // "@@try_hook@@", "@@try_unhook@@", "@@throw@@", "@@finish_catch@@" and
 // "@@finish_finally@@".
 void JS_RegisterExceptionBuiltins();

@@ -1,12 +1,16 @@
+#include <cstring>
+
 #include "engine/js/ecma_conversions.h"
-#include "engine/js/js_object_access.h"
+#include "engine/js/js_exception.h"
+#include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
-#include "engine/script/object_runtime.h"
+#include "engine/script/object.h"
 
 #define STAND_IN
 
+// The runtime's set-up: the global object's built-in constructors and
+// prototypes (Object.prototype and Function.prototype among them).
 STAND_IN void JS_Runtime_Init() {}
-STAND_IN void JS_Runtime_PostLoad() {}
 STAND_IN json_object* Json_FromScriptObject(DVObjectBase*) { return nullptr; }
 
 // Wrapping primitives needs the runtime's Number, String and Boolean
@@ -17,15 +21,26 @@ STAND_IN int32_t F_JS_ToObject(ScriptValue* result, const ScriptValue* v) {
     return kJSDone;
 }
 
-// Until the object runtime's own property and call machinery is built,
-// members, function objects, calls and class names are the plain object
-// model's (no prototype chain, no accessors, no per-class hooks).
-STAND_IN bool JS_GetProperty(DVObjectBase* object, ScriptValue* out, const char* name) {
-    return ObjectRuntime_PlainGetProperty(object, out, name);
+// The error types' maker: an object of class "Error" with the type's
+// prototype, its type in "name", the first argument's text in "message" and
+// an empty "callstack". The Error constructors and their toString come with
+// the built-in prototypes.
+STAND_IN void JS_Error_Construct(ScriptValue* result, int32_t argc, ScriptValue* args, const char* type,
+                                 DVObjectBase* prototype) {
+    JS_MakeObject(result);
+    DVObjectBase* error = result->obj;
+    error->className = "Error";
+    error->prototype = prototype;
+    constexpr uint32_t kAttributes = ValueFlag::Writable | ValueFlag::Configurable;
+    error->AddStringProperty("name", type, kAttributes);
+    ScriptValue text;
+    text.setUndefined();
+    if (argc > 0 && args && !args[0].is(ValueKind::Undefined) && !args[0].is(ValueKind::Unset) &&
+        F_JS_ToString(&text, &args[0]) == kJSDone) {
+        error->AddValueProperty("message", &text, kAttributes);
+    } else {
+        error->AddStringProperty("message", "", kAttributes);
+    }
+    ScriptValue_Clear(&text);
+    error->AddStringProperty("callstack", "", kAttributes);
 }
-STAND_IN bool JS_IsFunctionObject(DVObjectBase* object) { return ObjectRuntime_PlainIsFunctionObject(object); }
-STAND_IN int32_t JS_Call(DVObjectBase* self, ScriptValue* result, const ScriptValue* function, int32_t argc,
-                         ScriptValue* args) {
-    return ObjectRuntime_PlainCall(self, result, function, argc, args);
-}
-STAND_IN const char* JS_ClassName(DVObjectBase* object) { return ObjectRuntime_PlainClassName(object); }

@@ -9,7 +9,15 @@
 
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
+#include "engine/js/js_function.h"
+#include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
+#include "engine/assets/background.h"
+#include "engine/assets/font_table.h"
+#include "engine/audio/audio_asset.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/audio/legacy_sound.h"
+#include "engine/gfx/shader_resource.h"
 
 #include "engine/audio/audio.h"
 #include "engine/instance/object.h"
@@ -292,6 +300,25 @@ void Runner_InstallProviders() {
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
     DialogBox_SetModalLoop(Window_PumpModal);
     JS_InstallObjectRuntime();
+    // The resource object's families, in the order later names win.
+    static const JSResourceFamily kResourceFamilies[] = {
+        {Object_Count, Object_Exists, Object_GetName},
+        {Sprite_Count, Sprite_Exists, Sprite_GetName},
+        {Sound_Count, Sound_Exists, Sound_GetName},
+        {Audio_NameCount, Audio_Exists, Audio_GetName},
+        {Background_Count, Background_Exists, Background_GetName},
+        {PathResource_Count, PathResource_Exists, PathResource_GetName},
+        {Font_Count, Font_Exists, Font_GetName},
+        {TimeLine_Count, TimeLine_Exists, TimeLine_GetName},
+        {Script_Count, Script_Exists, Script_GetName},
+        {Room_Count, Room_Exists, Room_GetName},
+        {Shader_Count, Shader_Exists,
+         [](int32_t i) -> const char* {
+             const Shader* shader = Shader_Get(i);
+             return shader ? shader->name : nullptr;
+         }},
+    };
+    JS_SetResourceFamilies(kResourceFamilies, sizeof kResourceFamilies / sizeof kResourceFamilies[0]);
     static const ResourceFinder kResourceFinders[] = {
         Sprite_FindByName,       Sound_FindByName, Object_FindByName, Audio_FindByName, Background_FindByName,
         PathResource_FindByName, Font_FindByName,  TimeLine_Find,     Script_Find,      Room_Find,
@@ -516,6 +543,7 @@ void Builtins_RegisterAll() {
     InitWin8Functions();
     InitLayerFunctions();
     JS_RegisterExceptionBuiltins();
+    JS_RegisterFunctionBuiltins();
     JS_RegisterArrayBuiltins();
     DebugConsole->Output("Fini\n");
 }

@@ -31,7 +31,18 @@ public:
 };
 
 struct DVObjectBase;
-using PropertyHook = bool (*)(DVObjectBase* object, ScriptValue* value, const char* name);
+class CScript;
+// The per-object property hooks of the object runtime. An empty hook is
+// taken from the nearest prototype that has one, and is always called with
+// the object first asked.
+// Get-own: result becomes a plain copy of the own property's cell (no
+// reference taken), or has kind Unset when there is none.
+using GetOwnPropertyHook = void (*)(DVObjectBase* object, ScriptValue* result, const char* name);
+// Delete: result becomes a Bool, true when deleted or absent.
+using DeletePropertyHook = void (*)(DVObjectBase* object, ScriptValue* result, const char* name, bool strict);
+// Define-own: 1 done; a rejection answers 2 with the throw flag, else 0.
+using DefineOwnPropertyHook = int32_t (*)(DVObjectBase* object, const char* name, const ScriptValue* descriptor,
+                                          bool throwOnReject);
 
 struct DVObjectBase : public CInstanceBase {
     DVObjectBase(uint32_t slotCount, ValueKind defaultKind);
@@ -78,9 +89,9 @@ struct DVObjectBase : public CInstanceBase {
     void* regularExpression = nullptr;
     void* regularExpressionData = nullptr;
     const char* className = nullptr;
-    PropertyHook getOwnProperty = nullptr;
-    PropertyHook deleteProperty = nullptr;
-    PropertyHook defineOwnProperty = nullptr;
+    GetOwnPropertyHook getOwnProperty = nullptr;
+    DeletePropertyHook deleteProperty = nullptr;
+    DefineOwnPropertyHook defineOwnProperty = nullptr;
     CPropertyMap* propertyMap = nullptr;
     uint32_t slotCount = 0;
     uint8_t flags = 0;
@@ -99,18 +110,23 @@ private:
 // A method or function value; never recycled: releasing one deletes it.
 using ScriptRefNative = void (*)(ScriptValue& result, DVObjectBase* self, DVObjectBase* other, int argc,
                                  ScriptValue* args);
+// [[HasInstance]] of a function object: 0 no, 1 yes, 2 its prototype is not an object.
+using HasInstanceHook = int32_t (*)(DVObjectBase* function, const ScriptValue* value);
 
+// A function object (object kind 3). Slot 0 holds the prototype given to the
+// objects it constructs; its "length" property its declared parameter count.
 struct CScriptRef : public DVObjectBase {
     CScriptRef();
     ~CScriptRef() override;
 
-    ScriptRefNative native = nullptr;
-    void* code = nullptr;
-    ScriptValue boundThis;   // followed by the collector
-    ScriptValue scope;       // followed by the collector
+    CScript* script = nullptr;        // the script it runs, or null
+    ScriptRefNative native = nullptr; // a builtin run instead of a script, or null
+    void* code = nullptr;             // the script's CCode (parameter count and flags)
+    ScriptValue boundThis;   // an Object replaces the this of every call; followed by the collector
+    ScriptValue scope;       // an Object is the outer scope of each call's Locals; followed by the collector
     void* callData[4] = {};
-    void* callHook = nullptr;
-    void* constructHook = nullptr;
+    HasInstanceHook hasInstance = nullptr;
+    ScriptRefNative construct = nullptr;  // [[Construct]]: (result, the function, other, count, arguments)
 };
 
 // Object table: every live object has an entry.

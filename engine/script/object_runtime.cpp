@@ -28,7 +28,7 @@ bool ObjectRuntime_PlainGetProperty(DVObjectBase* object, ScriptValue* out, cons
         if (!o->HasProperty(name)) continue;
         const ScriptValue* cell = o->FindProperty(name);
         if (cell == nullptr) continue;
-        ScriptValue_Copy(out, cell);
+        *out = *cell;
         return true;
     }
     out->i64 = 0;

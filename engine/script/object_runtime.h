@@ -12,8 +12,9 @@ struct DVObjectBase;
 struct ScriptValue;
 
 struct ObjectRuntime {
-    // The named property through the prototype chain; out becomes Unset (and
-    // the answer false) when nothing answers.
+    // The named property through the prototype chain, as a view of its cell
+    // (no reference taken: the caller does not release it); out becomes
+    // Unset (and the answer false) when nothing answers.
     bool (*getProperty)(DVObjectBase* object, ScriptValue* out, const char* name);
     bool (*isFunctionObject)(DVObjectBase* object);
     // Calls `function` with `self` as this; 0 when it was called, 1 when it

@@ -2,6 +2,7 @@
 // and with-blocks.
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
@@ -38,6 +39,9 @@ namespace {
 VMHost g_Host;
 VMDebugger g_Debugger;
 bool g_InterpreterHooksInstalled = false;
+// Locals objects captured by a function object while the object runtime's
+// call that made them ran (RunFunctionBody leaves them to the collector).
+std::unordered_set<DVObjectBase*> g_LocalsCaptured;
 
 bool ProfilerOn() { return g_Debugger.profilerEnabled && *g_Debugger.profilerEnabled && g_Debugger.profilerPush; }
 void ProfilerPop() {
@@ -507,7 +511,7 @@ void CallFunctionValue(VMRun& run, int32_t argc) {
         const double wanted = ScriptValue_ToReal(&lengthValue);
         if (wanted > argc && wanted <= 65535) length = static_cast<int32_t>(wanted);
     }
-    ScriptValue_Free(&lengthValue);
+    // lengthValue is a view of the cell: nothing to release.
     if (length > argc) {
         if (!VM_Room(run, length - argc)) return;
         AppendUndefinedArguments(run, argc, length - argc);
@@ -857,11 +861,64 @@ void PopTryHandler() {
     MM_FREE(h);
 }
 
+// The object runtime's calls of a function object's bytecode body: a run of
+// its own with a new Locals object that sees the function's scope, and the
+// body's arguments object when its code reads one.
+bool RunFunctionBody(DVObjectBase* function, CCode* code, DVObjectBase* self, ScriptValue* result, int32_t argc,
+                     const ScriptValue* args) {
+    if (!code || !code->bytecode || !code->bytecode->bytes || code->bytecode->size < 4) return false;
+    auto* ref = static_cast<CScriptRef*>(function);
+    if (code->codeFlags & kCodeFlagUsesArguments) {
+        ScriptValue arguments;
+        arguments.setUndefined();
+        JS_MakeArgumentsObject(&arguments, ref, argc, args, 0);
+        if (ScriptValue* cell = VM_ObjectCell(ref, 1, true)) {
+            if (GC_IsEnabled()) GC_PushContext(ref);
+            ScriptValue_SetElement(cell, &arguments, kNoArrayIndex);
+            if (GC_IsEnabled()) GC_PopContext();
+        }
+        ScriptValue_Free(&arguments);
+    }
+    DVObjectBase* locals = nullptr;
+    if (!(code->codeFlags & kCodeFlagNoLocals)) {
+        locals = MakeLocals(code);
+        if (ref->scope.is(ValueKind::Object)) locals->prototype = ref->scope.obj;
+        KeepFunction(locals, function);
+    }
+    const bool profiled = ProfilerOn();
+    if (profiled) g_Debugger.profilerPush(1, static_cast<uint32_t>(code->index));
+    VM_Run(code, nullptr, self, self, result, locals, argc, args, function);
+    if (profiled) ProfilerPop();
+    // Locals a function made by @@script_ref@@ captured stay for the collector.
+    if (locals && !g_LocalsCaptured.erase(locals)) FreeLocals(locals);
+    return true;
+}
+
+// The Locals object a new function object captures as its scope: the
+// interpreter no longer frees it when its frame ends.
+DVObjectBase* CaptureCurrentLocals() {
+    VMRun* run = g_VMCurrentRun;
+    if (!run || !run->locals) return nullptr;
+    if (run->frameCount > 0) {
+        VMCallFrame& f = run->frames[run->frameCount - 1];
+        if (f.locals == run->locals) f.localsBorrowed = true;
+    }
+    if (!run->localsBorrowed) {
+        run->localsBorrowed = true;
+    } else if (run->frameCount == 0) {
+        // Locals handed to the run by RunFunctionBody.
+        g_LocalsCaptured.insert(run->locals);
+    }
+    return run->locals;
+}
+
 // The exception machinery reaches the interpreter through these (once; runs
 // made before VM_Init install them too).
 void InstallExceptionHooks() {
     if (g_InterpreterHooksInstalled) return;
     JS_SetInterpreterHooks(JSInterpreterHooks{FindHandler, PushTryHandler, PopTryHandler});
+    JS_SetFunctionRunner(RunFunctionBody);
+    JS_SetCurrentLocalsProvider(CaptureCurrentLocals);
     g_InterpreterHooksInstalled = true;
 }
 

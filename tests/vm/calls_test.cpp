@@ -8,6 +8,7 @@
 
 #include "engine/instance/variable_access.h"
 #include "engine/js/js_arguments.h"
+#include "engine/js/js_function.h"
 #include "engine/runner/startup.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
@@ -158,6 +159,105 @@ TEST_F(VMCallTest, ScriptFunctionValuesRunAsFramesWithTheirArguments) {
     EXPECT_DOUBLE_EQ(arguments->obj->slots[1].real, 2);
     EXPECT_TRUE(arguments->obj->slots[2].is(ValueKind::Undefined));
     objects_.push_back(arguments->obj);
+    EXPECT_EQ(VM_UsedStackBlocks(), 0);
+}
+
+TEST_F(VMCallTest, ObjectRuntimeCallsRunBytecodeBodiesAndScriptRefsConstruct) {
+    std::vector<Program> programs;
+    programs.push_back(CallFromGlobals());
+    {
+        // body(a, b, c): self.var2 = a + b; return c
+        Program p{"body", Assembler()};
+        p.arguments = static_cast<uint16_t>((kCodeFlagUsesArguments << 13) | 3);
+        p.code.PushVar(kArgument, 0);
+        p.code.PushVar(kArgument, 1);
+        p.code.Binary(kAdd, V, V);
+        p.code.PopVar(kSelf, kVar2);
+        p.code.PushVar(kArgument, 2);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    {
+        // getter(): return self.var1
+        Program p{"getter", Assembler()};
+        p.code.PushVar(kSelf, kVar1);
+        p.code.Ret(V);
+        programs.push_back(std::move(p));
+    }
+    Load(programs);
+    JS_RegisterFunctionBuiltins();
+    CCode* body = Script_Get(1)->GetCode();
+    DVObjectBase* scope = NewObject(1);
+
+    // A function object around the body, called from native code with two
+    // arguments: the third parameter is padded with undefined.
+    auto* function = Keep(new CScriptRef());
+    function->code = body;
+    function->scope = ObjectValue(scope);
+    const ScriptValue length = ScriptValue::Real(3);
+    function->AddValueProperty("length", &length, 0);
+    DVObjectBase* thisObject = NewObject(8);
+    ScriptValue args[] = {ScriptValue::Real(1), ScriptValue::Real(2)};
+    ScriptValue result = ScriptValue::Real(-1);
+    EXPECT_EQ(JS_CallFunctionObject(thisObject, &result, function, 2, args), 0);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    EXPECT_TRUE(result.is(ValueKind::Undefined)) << static_cast<int>(result.kind());
+    EXPECT_DOUBLE_EQ(ScriptValue_ToReal(&thisObject->slots[2]), 3);
+    const ScriptValue* arguments = function->FindSlot(1);
+    ASSERT_TRUE(arguments && arguments->is(ValueKind::Object));
+    EXPECT_EQ(arguments->obj->slotCount, 3u);
+    objects_.push_back(arguments->obj);
+
+    // A bytecode getter runs with the object as self and no arguments.
+    auto* getter = Keep(new CScriptRef());
+    getter->code = Script_Get(2)->GetCode();
+    DVObjectBase* pair = JS_MakeAccessorPair();
+    objects_.push_back(pair);
+    pair->slots[0].obj = getter;
+    pair->slots[0].setKind(ValueKind::Accessor);
+    const ScriptValue pairValue = ObjectValue(pair);
+    DVObjectBase* holder = NewObject(8);
+    holder->slots[1] = ScriptValue::Real(21);
+    ScriptValue got = pairValue;
+    JS_CallGetter(holder, &got, &pairValue);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    EXPECT_DOUBLE_EQ(ScriptValue_ToReal(&got), 21);
+
+    // @@script_ref@@ for script 1: length from the code, a FunctionPrototype
+    // whose constructor is the function, and construction through the body.
+    int32_t id = -1;
+    ASSERT_TRUE(Function_Find("@@script_ref@@", &id));
+    BuiltinFunction scriptRef = nullptr;
+    Function_GetEntry(id, nullptr, &scriptRef, nullptr);
+    ScriptValue ref = ScriptValue::Undefined();
+    ScriptValue scriptId = ScriptValue::Real(100001);
+    scriptRef(ref, nullptr, nullptr, 1, &scriptId);
+    ASSERT_TRUE(ref.is(ValueKind::Object));
+    auto* made = Keep(static_cast<CScriptRef*>(ref.obj));
+    EXPECT_EQ(made->code, body);
+    EXPECT_STREQ(made->className, "Function");
+    EXPECT_EQ(made->construct, JS_ScriptConstruct);
+    const ScriptValue* proto = made->FindSlot(0);
+    ASSERT_TRUE(proto && proto->is(ValueKind::Object));
+    objects_.push_back(proto->obj);
+    EXPECT_STREQ(proto->obj->className, "FunctionPrototype");
+    const ScriptValue* constructor = proto->obj->FindProperty("constructor");
+    ASSERT_TRUE(constructor && constructor->is(ValueKind::Object));
+    EXPECT_EQ(constructor->obj, made);
+    ScriptValue newArgs[] = {ScriptValue::Real(4), ScriptValue::Real(5), ScriptValue::Real(6)};
+    ScriptValue constructed = ScriptValue::Undefined();
+    made->construct(constructed, made, nullptr, 3, newArgs);
+    ASSERT_TRUE(constructed.is(ValueKind::Object));
+    objects_.push_back(constructed.obj);
+    EXPECT_EQ(constructed.obj->prototype, proto->obj);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    const ScriptValue* arguments2 = made->FindSlot(1);
+    if (arguments2 && arguments2->is(ValueKind::Object)) objects_.push_back(arguments2->obj);
+    // An id that names no script leaves the result alone.
+    ScriptValue none = ScriptValue::Real(7);
+    ScriptValue badId = ScriptValue::Real(100099);
+    scriptRef(none, nullptr, nullptr, 1, &badId);
+    EXPECT_DOUBLE_EQ(none.real, 7);
     EXPECT_EQ(VM_UsedStackBlocks(), 0);
 }
 
