@@ -37,8 +37,8 @@ bool GifStep(gs::Frame& F) {
     } else {
         F.g(v::points) = F.g(v::pointstowin);
         if (F.me(v::gifID) != Val(-1)) {
-            const Val name = F.g(v::name)[F.me(bv::room)] + Val(" ") +
-                             F.call(bi::string, F.me(v::gifround) + Val(1)) + Val(".gif");
+            const Val name =
+                F.g(v::name)[F.me(bv::room)] + Val(" ") + F.call(bi::string, F.me(v::gifround) + Val(1)) + Val(".gif");
             F.call(bi::gif_save, F.me(v::gifID), name);
         }
     }
@@ -158,14 +158,12 @@ GS_EVENT(o_autoQA, Alarm, 0) {
         }
     }
     F.me(v::guess) = 0;
-    if (F.me(v::titlescreen) &&
-        (F.call(bi::window_get_width) < Val(100) || F.call(bi::window_get_height) < Val(100))) {
+    if (F.me(v::titlescreen) && (F.call(bi::window_get_width) < Val(100) || F.call(bi::window_get_height) < Val(100))) {
         F.me(bv::alarm, 0) = 1;
         return;
     }
     F.me(bv::alarm, 1) = F.me(v::timebetweentransitions);
-    if (F.me(v::randomtogglediffs))
-        F.me(bv::alarm, 2) = F.call(bi::ceil, F.me(v::timebetweentransitions) * Val(0.5));
+    if (F.me(v::randomtogglediffs)) F.me(bv::alarm, 2) = F.call(bi::ceil, F.me(v::timebetweentransitions) * Val(0.5));
     if (F.me(v::gifrecord) && !GifStep(F)) return;
     F.me(v::totalroomstested) += 1;
     ChooseNext(F);
@@ -308,8 +306,7 @@ GS_EVENT(o_autoQA, Step, 0) {
 // application surface is large enough.
 GS_EVENT(o_autoQA, Step, 2) {
     const Val surface = F.me(bv::application_surface);
-    if (F.call(bi::surface_get_width, surface) < Val(100) || F.call(bi::surface_get_height, surface) < Val(100))
-        return;
+    if (F.call(bi::surface_get_width, surface) < Val(100) || F.call(bi::surface_get_height, surface) < Val(100)) return;
     F.me(v::recordframein) = gs::max(F, F.me(v::recordframein) - Val(1), -1);
     if (F.me(v::gifID) != Val(-1) && F.me(v::recordframein) == Val(0)) {
         const Val delay = F.me(v::gifframes) / Val(60) * Val(100);
@@ -457,8 +454,8 @@ GS_EVENT(o_autoQA, Draw, 73) {
         text = text + nl + Val("[Ctrl] to change speed (") + str(F.me(v::timebetweentransitions)) + Val("/") +
                str(F.me(v::timebetweenguesses)) + Val("/") + str(F.me(v::timeaftercorrectguess)) + Val(")");
         text = text + nl + Val("[Shift] to toggle brute forcing (") + str(F.me(v::bruteforce)) + Val(")");
-        text = text + nl + Val("[Alt] to toggle diff multiplier adj. (") + str(F.me(v::changediffmultiplier)) +
-               Val(")");
+        text =
+            text + nl + Val("[Alt] to toggle diff multiplier adj. (") + str(F.me(v::changediffmultiplier)) + Val(")");
         text = text + nl + Val("[L] for dark mode adj. (") + str(F.me(v::changedarkmode)) + Val(")");
         text = text + nl + Val("[N] to randomly toggle diffs. (") + str(F.me(v::randomtogglediffs)) + Val(")");
         text = text + nl + Val("[U] to show Ultimate distr. (") + str(F.me(v::ultimateshuffledump)) + Val(")");

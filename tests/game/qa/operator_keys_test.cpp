@@ -74,7 +74,9 @@ TEST(TesterOperatorKeys, EachKeyChangesItsSettingOnlyOutsideGifRuns) {
                 const double want = gif ? before[i].second : c.expected[i].second;
                 EXPECT_EQ(T(h, c.expected[i].first), want) << "variable " << i;
             }
-            if (c.multiplier >= 0) EXPECT_EQ(Num(h.Global(v::diffmultiplier)), gif ? 1.75 : c.multiplier);
+            if (c.multiplier >= 0) {
+                EXPECT_EQ(Num(h.Global(v::diffmultiplier)), gif ? 1.75 : c.multiplier);
+            }
             EXPECT_THAT(h.Errors(), IsEmpty());
         }
     }
@@ -90,13 +92,38 @@ TEST(TesterOperatorKeys, StopInputsEndTheRunExceptClicksAndActionsInAReplay) {
         std::function<void(GameHarness&)> input;
         bool stops;
     } const cases[] = {
-        {"Space held", false, [](GameHarness& h) { h.Press(vk::Space); h.Step(1); }, true},
-        {"left click", false, [](GameHarness& h) { h.MouseTo(640, 360); h.Click(mb::Left); }, true},
+        {"Space held", false,
+         [](GameHarness& h) {
+             h.Press(vk::Space);
+             h.Step(1);
+         },
+         true},
+        {"left click", false,
+         [](GameHarness& h) {
+             h.MouseTo(640, 360);
+             h.Click(mb::Left);
+         },
+         true},
         {"Escape", false, [](GameHarness& h) { h.Tap(vk::Escape); }, true},
-        {"Backspace (back)", false, [](GameHarness& h) { h.Press(vk::Backspace); h.Step(1); }, true},
+        {"Backspace (back)", false,
+         [](GameHarness& h) {
+             h.Press(vk::Backspace);
+             h.Step(1);
+         },
+         true},
         {"another key", false, [](GameHarness& h) { h.Tap(vk::Key('A')); }, false},
-        {"replay: Space held", true, [](GameHarness& h) { h.Press(vk::Space); h.Step(1); }, false},
-        {"replay: left click", true, [](GameHarness& h) { h.MouseTo(640, 360); h.Click(mb::Left); }, false},
+        {"replay: Space held", true,
+         [](GameHarness& h) {
+             h.Press(vk::Space);
+             h.Step(1);
+         },
+         false},
+        {"replay: left click", true,
+         [](GameHarness& h) {
+             h.MouseTo(640, 360);
+             h.Click(mb::Left);
+         },
+         false},
         {"replay: Escape", true, [](GameHarness& h) { h.Tap(vk::Escape); }, true},
     };
     for (const Case& c : cases) {

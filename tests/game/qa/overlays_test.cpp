@@ -73,7 +73,8 @@ TEST(TesterOverlays, ATestRunShowsItsStatusText) {
         ASSERT_EQ(texts.size(), 1u);
         const std::vector<std::string> lines = Lines(texts[0].args[2].text);
         ASSERT_EQ(lines.size(), 9u);
-        EXPECT_EQ(lines[0], "Automated QA running - Room " + std::to_string(static_cast<int>(c.current) + 1) + " of 18");
+        EXPECT_EQ(lines[0],
+                  "Automated QA running - Room " + std::to_string(static_cast<int>(c.current) + 1) + " of 18");
         EXPECT_EQ(lines[1], c.second);
         EXPECT_EQ(lines[2], "Stop with left mouse click , + or - for next/prev");
         EXPECT_EQ(lines[3], "[Ctrl] to change speed (3/1/1)");
@@ -110,12 +111,12 @@ TEST(TesterOverlays, AGifRunDrawsItsProgressBarAndLogoIntoTheRoom) {
     EXPECT_TRUE(bar);
     int logos = 0;
     for (const auto& s : h.Calls().Named("draw_sprite_ext")) {
-        if (s.Num(0) == spr::spr_logo && s.Num(2) == 135 && s.Num(3) == 655) {
+        if (s.Num(0) == static_cast<double>(spr::spr_logo) && s.Num(2) == 135 && s.Num(3) == 655) {
             EXPECT_EQ(s.Num(4), 0.5);
             EXPECT_NEAR(s.Num(9), 0.7, 1e-9);
             ++logos;
         }
-        if (s.Num(0) == spr::spr_logoshadow && s.Num(2) == 137 && s.Num(3) == 657) ++logos;
+        if (s.Num(0) == static_cast<double>(spr::spr_logoshadow) && s.Num(2) == 137 && s.Num(3) == 657) ++logos;
     }
     EXPECT_EQ(logos, 2);
     EXPECT_THAT(At(h, "draw_text_color", 50, 50), IsEmpty()) << "no status text in a GIF run";
@@ -154,7 +155,9 @@ TEST(TesterOverlays, TheGuiLayerShowsTheTitleScreenOrTheReplayIndicator) {
         int prompt = 0, logo = 0;
         for (const auto& s : h.Calls().Named("draw_sprite")) {
             if (s.Num(0) == c.prompt && s.Num(2) == 940 && s.Num(3) == 460) ++prompt;
-            if (s.Num(0) == spr::spr_logo && std::abs(s.Num(2) - 640) <= 5 && std::abs(s.Num(3) - 360) <= 5) ++logo;
+            if (s.Num(0) == static_cast<double>(spr::spr_logo) && std::abs(s.Num(2) - 640) <= 5 &&
+                std::abs(s.Num(3) - 360) <= 5)
+                ++logo;
         }
         EXPECT_EQ(prompt, 1);
         EXPECT_EQ(logo, 1);

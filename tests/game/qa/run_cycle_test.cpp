@@ -9,6 +9,7 @@
 
 namespace game_run_cycle_test {
 
+using gs::Val;
 using harness::GameHarness;
 using qa_test::Alarm;
 using qa_test::Count;

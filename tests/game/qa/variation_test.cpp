@@ -11,6 +11,7 @@
 
 namespace game_variation_test {
 
+using gs::Val;
 using harness::GameHarness;
 using qa_test::Count;
 using qa_test::First;
@@ -62,9 +63,16 @@ TEST(TesterVariation, TheStageTableHoldsEveryCombinationOnce) {
         double n;
         std::vector<int> flags;  // empty: the real 0
     } cases[] = {
-        {1, {1, 0, 0, 0, 0}},   {9, {1, 0, 0, 0, 1}},   {16, {0, 0, 1, 1, 1}}, {25, {1, 1, 1, 0, 0}},
-        {27, {0, 1, 1, 1, 1}},  {31, {1, 1, 1, 1, 0}},  {3.000001, {0, 0, 1, 0, 0}},
-        {32, {}},               {-1, {}},               {2.5, {}},
+        {1, {1, 0, 0, 0, 0}},
+        {9, {1, 0, 0, 0, 1}},
+        {16, {0, 0, 1, 1, 1}},
+        {25, {1, 1, 1, 0, 0}},
+        {27, {0, 1, 1, 1, 1}},
+        {31, {1, 1, 1, 1, 0}},
+        {3.000001, {0, 0, 1, 0, 0}},
+        {32, {}},
+        {-1, {}},
+        {2.5, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
@@ -128,8 +136,12 @@ TEST(TesterVariation, RoomEndAndRoomStartSetTheNextRoomsDistractions) {
             for (int i = 0; i < 5; ++i) EXPECT_EQ(flags[i], Num(row[i])) << i;
         }
         EXPECT_EQ(Num(h.Global(v::darkmode)), c.darkmode >= 0 ? c.darkmode : 5);
-        if (c.extra >= 0) EXPECT_EQ(Count(h, c.extra), c.extraCount);
-        if (c.gif > 0.5) EXPECT_EQ(Count(h, obj::o_blockerorb), 0) << "no extra distraction in GIF runs";
+        if (c.extra >= 0) {
+            EXPECT_EQ(Count(h, c.extra), c.extraCount);
+        }
+        if (c.gif > 0.5) {
+            EXPECT_EQ(Count(h, obj::o_blockerorb), 0) << "no extra distraction in GIF runs";
+        }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
