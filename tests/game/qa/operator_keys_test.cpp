@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kPadPlus = 107;
 constexpr int kPadMinus = 109;
+// The left-hand keys: the window reports them, the engine merges them into
+// the generic Shift, Ctrl and Alt keys whose events the tester has.
+constexpr int kShift = static_cast<int>(k::vk_lshift);
+constexpr int kCtrl = static_cast<int>(k::vk_lcontrol);
+constexpr int kAlt = static_cast<int>(k::vk_lalt);
 
 }  // namespace
 
@@ -40,12 +45,12 @@ TEST(TesterOperatorKeys, EachKeyChangesItsSettingOnlyOutsideGifRuns) {
         {"plus on the last", {kPadPlus}, 17, {{v::current, 17}, {v::stage, 7}}, -1},
         {"minus", {kPadMinus}, 3, {{v::current, 2}, {v::stage, 0}, {v::currentround, 0}}, -1},
         {"minus on the first", {kPadMinus}, 0, {{v::current, 0}, {v::stage, 7}}, -1},
-        {"shift", {vk::Shift}, 0, {{v::bruteforce, 0}, {v::guess, 0}}, -1},
-        {"shift twice", {vk::Shift, vk::Shift}, 0, {{v::bruteforce, 1}}, -1},
-        {"ctrl", {vk::Control}, 0, {{v::timebetweenguesses, 5}, {v::timeaftercorrectguess, 10}}, -1},
-        {"ctrl twice", {vk::Control, vk::Control}, 0, {{v::timebetweenguesses, 1}, {v::timeaftercorrectguess, 1}}, -1},
-        {"alt", {vk::Alt}, 0, {{v::changediffmultiplier, 0}}, 1.25},
-        {"alt twice", {vk::Alt, vk::Alt}, 0, {{v::changediffmultiplier, 1}}, 1.25},
+        {"shift", {kShift}, 0, {{v::bruteforce, 0}, {v::guess, 0}}, -1},
+        {"shift twice", {kShift, kShift}, 0, {{v::bruteforce, 1}}, -1},
+        {"ctrl", {kCtrl}, 0, {{v::timebetweenguesses, 5}, {v::timeaftercorrectguess, 10}}, -1},
+        {"ctrl twice", {kCtrl, kCtrl}, 0, {{v::timebetweenguesses, 1}, {v::timeaftercorrectguess, 1}}, -1},
+        {"alt", {kAlt}, 0, {{v::changediffmultiplier, 0}}, 1.25},
+        {"alt twice", {kAlt, kAlt}, 0, {{v::changediffmultiplier, 1}}, 1.25},
         {"L", {vk::Key('L')}, 0, {{v::changedarkmode, 1}}, -1},
         {"N", {vk::Key('N')}, 0, {{v::randomtogglediffs, 0}}, -1},
         {"U", {vk::Key('U')}, 0, {{v::ultimateshuffledump, 0}}, -1},
@@ -91,6 +96,7 @@ TEST(TesterOperatorKeys, StopInputsEndTheRunExceptClicksAndActionsInAReplay) {
         bool replay;
         std::function<void(GameHarness&)> input;
         bool stops;
+        bool mouse = false;
     } const cases[] = {
         {"Space held", false,
          [](GameHarness& h) {
@@ -103,7 +109,7 @@ TEST(TesterOperatorKeys, StopInputsEndTheRunExceptClicksAndActionsInAReplay) {
              h.MouseTo(640, 360);
              h.Click(mb::Left);
          },
-         true},
+         true, true},
         {"Escape", false, [](GameHarness& h) { h.Tap(vk::Escape); }, true},
         {"Backspace (back)", false,
          [](GameHarness& h) {
@@ -123,7 +129,7 @@ TEST(TesterOperatorKeys, StopInputsEndTheRunExceptClicksAndActionsInAReplay) {
              h.MouseTo(640, 360);
              h.Click(mb::Left);
          },
-         false},
+         false, true},
         {"replay: Escape", true, [](GameHarness& h) { h.Tap(vk::Escape); }, true},
     };
     for (const Case& c : cases) {
@@ -136,6 +142,9 @@ TEST(TesterOperatorKeys, StopInputsEndTheRunExceptClicksAndActionsInAReplay) {
         }
         const int32_t tester = StartTester(h, {{v::recordonce, c.replay ? 1.0 : 0.0}});
         h.Step(1);
+        // Keys come with focus controls on, clicks with the mouse (a switch
+        // of input method clears the input of its step).
+        h.SetGlobal(v::inputmethod, c.mouse ? 0 : 1);
         qa_test::TestFrame t;
         t.F.on(tester).set(bv::alarm, 1, 40);  // no guess in the meantime
         c.input(h);

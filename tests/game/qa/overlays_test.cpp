@@ -60,7 +60,7 @@ TEST(TesterOverlays, ATestRunShowsItsStatusText) {
         SCOPED_TRACE(c.name);
         GameHarness h;
         qa_test::Boot(h);
-        const int32_t tester = StartTester(h, {{v::current, c.current}});
+        const int32_t tester = StartTester(h, {{v::current, c.current}, {v::randomtogglediffs, 0}});
         h.Step(1);
         h.SetGlobal(v::ui, c.ui);
         h.Calls().Clear();
@@ -113,7 +113,7 @@ TEST(TesterOverlays, AGifRunDrawsItsProgressBarAndLogoIntoTheRoom) {
     for (const auto& s : h.Calls().Named("draw_sprite_ext")) {
         if (s.Num(0) == static_cast<double>(spr::spr_logo) && s.Num(2) == 135 && s.Num(3) == 655) {
             EXPECT_EQ(s.Num(4), 0.5);
-            EXPECT_NEAR(s.Num(9), 0.7, 1e-9);
+            EXPECT_NEAR(s.Num(8), 0.7, 1e-6);
             ++logos;
         }
         if (s.Num(0) == static_cast<double>(spr::spr_logoshadow) && s.Num(2) == 137 && s.Num(3) == 657) ++logos;

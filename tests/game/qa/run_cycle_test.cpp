@@ -72,8 +72,10 @@ TEST(TesterRunCycle, ARoomStepStartsThePuzzleWhoseWinLeadsToTheNextRoomStep) {
     EXPECT_EQ(T(h, v::totalroomstested), 1);
     EXPECT_EQ(T(h, v::lateinit), 1);
     const int32_t tester = First(h, obj::o_autoQA);
-    EXPECT_EQ(Alarm(tester, 1), 3);
-    EXPECT_EQ(Alarm(tester, 2), 2) << "the mid-room flip, halfway to the first guess";
+    // Set to 3 and 2 by the room step (alarm 0), which runs before this
+    // step's count of alarms 1 and 2.
+    EXPECT_EQ(Alarm(tester, 1), 2);
+    EXPECT_EQ(Alarm(tester, 2), 1) << "the mid-room flip, halfway to the first guess";
     ASSERT_TRUE(StepUntil(h, 200, [&] { return Num(h.Global(v::won)) > 0.5; }));
     EXPECT_EQ(T(h, v::currentround), 1);
     EXPECT_EQ(Alarm(tester, 0), 1);

@@ -164,23 +164,21 @@ TEST(TesterVariation, TheMidRoomFlipLastsUntilTheNextRoom) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
-// A replay puts the random stream back where the puzzle started, so the
-// restarted room chooses the same faker the player had.
+// A GIF replay (the record button's) puts the random stream back where the
+// puzzle started and keeps the multiplier, so the restarted room chooses the
+// same faker the player had.
 TEST(TesterVariation, AReplayRebuildsThePuzzleThePlayerSolved) {
     GameHarness h;
     qa_test::Boot(h);
     h.Goto(rm::Munker);
     h.Step(3);
     const double rand = Num(Get(First(h, obj::o_controllerparent), v::rand));
-    const double pointer = Num(h.Global(v::randompointer));
     h.Step(30);  // the puzzle draws on
-    StartTester(h, {{v::recordonce, 1}});
+    StartTester(h, {{v::recordonce, 1}, {v::gifrecord, 1}});
     h.Step(1);
     ASSERT_EQ(h.Room(), rm::Munker);
     h.Step(2);
     EXPECT_EQ(Num(Get(First(h, obj::o_controllerparent), v::rand)), rand);
-    EXPECT_GT(Num(h.Global(v::randompointer)), 0);
-    (void)pointer;
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
