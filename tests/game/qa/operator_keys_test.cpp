@@ -56,20 +56,31 @@ TEST(TesterOperatorKeys, EachKeyChangesItsSettingOnlyOutsideGifRuns) {
         {"U", {vk::Key('U')}, 0, {{v::ultimateshuffledump, 0}}, -1},
     };
     for (bool gif : {false, true}) {
+        GameHarness h;
+        qa_test::Boot(h);
+        const int32_t tester = StartTester(h, {{v::gifrecord, gif ? 1.0 : 0.0}});
+        h.Step(1);
+        // Freeze the run where it stands: no guess, no room step.
+        qa_test::TestFrame t;
+        t.F.on(tester).set(bv::alarm, 1, -1);
+        t.F.on(tester).set(bv::alarm, 2, -1);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (gif ? " (GIF run)" : ""));
-            GameHarness h;
-            qa_test::Boot(h);
-            const int32_t tester = StartTester(h, {{v::gifrecord, gif ? 1.0 : 0.0}});
-            h.Step(1);
-            // Freeze the run where it stands: no guess, no room step.
-            qa_test::TestFrame t;
-            t.F.on(tester).set(bv::alarm, 1, -1);
-            t.F.on(tester).set(bv::alarm, 2, -1);
-            qa_test::Set(tester, v::current, c.start);
-            qa_test::Set(tester, v::stage, 7);
-            qa_test::Set(tester, v::currentround, 2);
-            qa_test::Set(tester, v::guess, 4);
+            // A test run's settings, the tester on puzzle `start`.
+            const std::pair<gs::GameVar, double> start[] = {
+                {v::current, c.start},
+                {v::stage, 7},
+                {v::currentround, 2},
+                {v::guess, 4},
+                {v::bruteforce, 1},
+                {v::timebetweenguesses, 1},
+                {v::timeaftercorrectguess, 1},
+                {v::changediffmultiplier, 1},
+                {v::changedarkmode, 0},
+                {v::randomtogglediffs, 1},
+                {v::ultimateshuffledump, 1},
+            };
+            for (const auto& [var, value] : start) qa_test::Set(tester, var, value);
             h.SetGlobal(v::diffmultiplier, 1.75);
             std::vector<std::pair<gs::GameVar, double>> before;
             for (const auto& [var, value] : c.expected) before.emplace_back(var, T(h, var));
@@ -82,8 +93,9 @@ TEST(TesterOperatorKeys, EachKeyChangesItsSettingOnlyOutsideGifRuns) {
             if (c.multiplier >= 0) {
                 EXPECT_EQ(Num(h.Global(v::diffmultiplier)), gif ? 1.75 : c.multiplier);
             }
-            EXPECT_THAT(h.Errors(), IsEmpty());
         }
+        EXPECT_EQ(h.Room(), rm::ColorContrast);
+        EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
 
