@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/platform/window.h"
 #include "tests/game/qa/qa_support.h"
 
 namespace game_run_cycle_test {
@@ -186,6 +187,30 @@ TEST(TesterRunCycle, TheTitleScreenPlaysRandomPuzzlesBehindTheTitle) {
     EXPECT_THAT(h.Log(), HasSubstr("Rand: "));
     EXPECT_EQ(Count(h, obj::o_autoQA), 1);
     EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// A title-screen run in a window narrower or lower than 100 pixels takes its
+// settings but stays in its start room, trying again every step, and starts
+// as soon as the window is large enough.
+TEST(TesterRunCycle, TheTitleScreenWaitsForAWindowOfAtLeast100By100) {
+    for (bool narrow : {true, false}) {
+        SCOPED_TRACE(narrow ? "narrow" : "low");
+        GameHarness h;
+        qa_test::Boot(h);
+        const int32_t tester = StartTester(h, {{v::titlescreen, 1}});
+        (narrow ? g_ClientWidth : g_ClientHeight) = 99;
+        h.Step(5);
+        EXPECT_EQ(h.Room(), rm::LevelSelect);
+        EXPECT_EQ(T(h, v::lateinit), 1);
+        EXPECT_EQ(T(h, v::timebetweentransitions), 720);
+        EXPECT_EQ(T(h, v::totalroomstested), 0);
+        EXPECT_EQ(Alarm(tester, 0), 1) << "tried again in the next step";
+        (narrow ? g_ClientWidth : g_ClientHeight) = narrow ? 1280 : 720;
+        h.Step(1);
+        EXPECT_EQ(T(h, v::totalroomstested), 1);
+        EXPECT_TRUE(h.Room() == rm::FlashLag || h.Room() == rm::Cornsweet) << h.Room();
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
 }
 
 }  // namespace game_run_cycle_test
