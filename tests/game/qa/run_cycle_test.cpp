@@ -31,32 +31,52 @@ const std::vector<int32_t> kToTest = {8, 9, 14, 6, 5, 11, 13, 7, 12, 16, 17, 19,
 }  // namespace
 
 // With one won room per stage and one stage per puzzle, a test run plays
-// every puzzle of its list once, in the list's order, wins each by brute
-// force and then ends in the level select with the win cleared.
+// every puzzle of its list once, in the list's order, wins each (by brute
+// force at the base difficulty; by direct picks with all five distractions
+// on) and then ends in the level select with the win cleared.
 TEST(TesterRunCycle, PlaysEveryPuzzleOfTheListInOrderAndEndsInTheLevelSelect) {
-    GameHarness h;
-    qa_test::Boot(h);
-    StartTester(h, {});
-    const int32_t tester = First(h, obj::o_autoQA);
-    qa_test::Set(tester, v::amountofrounds, 1);
-    qa_test::Set(tester, v::amountofstages, 1);
-    std::vector<int32_t> rooms;
-    int wins = 0;
-    bool wasWon = false;
-    for (int i = 0; i < 4000 && Count(h, obj::o_autoQA) > 0 && h.Running(); ++i) {
+    struct Case {
+        const char* name;
+        double stage;  // kept for every room
+        double bruteforce;
+    } const cases[] = {
+        {"base difficulty, brute force", 0, 1},
+        {"all five distractions, direct picks", 26, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameHarness h;
+        qa_test::Boot(h);
+        const int32_t tester = StartTester(h, {{v::bruteforce, c.bruteforce}, {v::randomtogglediffs, 0}});
+        qa_test::Set(tester, v::amountofrounds, 1);
+        qa_test::Set(tester, v::amountofstages, c.stage + 1);
+        qa_test::Set(tester, v::stage, c.stage);
+        std::vector<int32_t> rooms;
+        int wins = 0;
+        bool wasWon = false;
+        for (int i = 0; i < 4000 && Count(h, obj::o_autoQA) > 0 && h.Running(); ++i) {
+            h.Step(1);
+            if (Count(h, obj::o_autoQA) == 0) break;
+            if (rooms.empty() || rooms.back() != h.Room()) {
+                rooms.push_back(h.Room());
+                const Val flags = h.Global(v::distractions);
+                for (int f = 0; f < 5; ++f) EXPECT_EQ(Num(flags[f]), c.stage > 0 ? 1 : 0) << h.Room();
+            }
+            // The win moved the run on to the next puzzle at stage 0; the
+            // next room step's Room End reads the stage again.
+            if (T(h, v::stage) == 0) qa_test::Set(tester, v::stage, c.stage);
+            const bool won = Num(h.Global(v::won)) > 0.5;
+            if (won && !wasWon) ++wins;
+            wasWon = won;
+        }
+        EXPECT_THAT(rooms, ElementsAreArray(kToTest));
+        EXPECT_EQ(Count(h, obj::o_autoQA), 0);
         h.Step(1);
-        if (Count(h, obj::o_autoQA) > 0 && (rooms.empty() || rooms.back() != h.Room())) rooms.push_back(h.Room());
-        const bool won = Num(h.Global(v::won)) > 0.5;
-        if (won && !wasWon) ++wins;
-        wasWon = won;
+        EXPECT_EQ(h.Room(), rm::LevelSelect);
+        EXPECT_EQ(Num(h.Global(v::won)), 0);
+        EXPECT_GE(wins, 17) << "the last win is cleared in the step that ends the run";
+        EXPECT_THAT(h.Errors(), IsEmpty());
     }
-    EXPECT_THAT(rooms, ElementsAreArray(kToTest));
-    EXPECT_EQ(Count(h, obj::o_autoQA), 0);
-    h.Step(1);
-    EXPECT_EQ(h.Room(), rm::LevelSelect);
-    EXPECT_EQ(Num(h.Global(v::won)), 0);
-    EXPECT_GE(wins, 17) << "the last win is cleared in the step that ends the run";
-    EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
 // The default timing of a test run: the first room step one step after
