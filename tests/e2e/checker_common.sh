@@ -28,8 +28,8 @@ checker_pack() {
 }
 
 # The run's log in `dir`/out and its save: no error; the road in order (the
-# start room, the level select, the puzzle, and the level select again at the
-# end); the puzzle started; the win in the level select's count (one more
+# start room, the title screen's puzzles, the level select, the puzzle, and
+# the level select again at the end); the puzzle started; the win in the level select's count (one more
 # difficulty beaten than at the start) and in the save (the checker level,
 # never beaten before, now beaten and not yet shown).
 checker_check_win() {
@@ -37,7 +37,7 @@ checker_check_win() {
   local road
   road=$(grep -a '^STARTING ROOM: ' "$dir/out" | awk '{print $3}' | tr '\n' ' ')
   case "$road" in
-    "Startup LevelSelect CheckerShadow "*"LevelSelect ") ;;
+    "Startup "*"LevelSelect CheckerShadow "*"LevelSelect ") ;;
     *) fail "the road was: $road" ;;
   esac
   grep -aq '^Chose nr [0-9]* out of 9' "$dir/out" || fail "the puzzle did not start"

@@ -60,7 +60,8 @@ if [ "${1:-}" = --drive ]; then
   done
   until logged '^STARTING ROOM: CheckerShadow'; do alive || exit 4; sleep 0.2; done
   until logged '^Chose nr [0-9]* out of 9'; do alive || exit 5; sleep 0.2; done
-  n=$(grep -ao '^Chose nr [0-9]*' "$dir/out" | head -1 | awk '{print $3}')
+  # The checker puzzle's own choice (the title screen's puzzles chose too).
+  n=$(grep -ao '^Chose nr [0-9]* out of 9' "$dir/out" | head -1 | awk '{print $3}')
   row=$((60 + 75 * (n - 1)))
   sleep 0.5
   until logged '^ENDING ROOM: CheckerShadow'; do

@@ -45,6 +45,9 @@ TEST(LibraryDecorations, RippleLivesForOnePassOfItsAnimation) {
                              : RoomWith({{obj::o_ripple, 300, 300}}));
         ASSERT_TRUE(h.Started());
         library_a_test::ControllerGlobals(h);
+        // The ripple saw the tester at its creation; the tester itself (which
+        // would start its run in the first puzzle room) is put to sleep.
+        if (tester) h.Call("instance_deactivate_object", {obj::o_autoQA});
         ASSERT_EQ(Num(h.Call("sprite_get_number", {spr::spr_ripple})), frames);
         EXPECT_EQ(Num(Var(h, 1, "image_speed")), 2);
         EXPECT_EQ(Num(Var(h, 1, "visible")), tester ? 0 : 1);

@@ -69,9 +69,10 @@ TEST(StartupScreen, HandsOverAfter420StepsOrAtOnceOnTheBackAction) {
         ASSERT_EQ(Count(h, obj::o_autoQA), 1);
         const Val qa = h.Call("instance_find", {obj::o_autoQA, 0});
         EXPECT_EQ(Num(Var(h, qa, "titlescreen")), 1);
-        // Alarm 0 was cancelled: no second hand-over once the first has gone.
+        // Alarm 0 was cancelled: no second hand-over once the first has gone
+        // (the title screen plays its first puzzle meanwhile).
         h.Step(450);
-        EXPECT_EQ(h.Room(), rm::Startup);
+        EXPECT_NE(h.Room(), rm::Startup);
         EXPECT_EQ(Count(h, obj::o_autoQA), 1);
         EXPECT_EQ(Count(h, obj::o_transition), 0);
         EXPECT_THAT(h.Errors(), IsEmpty());
@@ -127,9 +128,10 @@ TEST(StartupScreen, DrawsTheAnimationsThenTheWarningText) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
-// The title screen waits for the player: other keys do nothing; a click,
-// the confirm or back action or Escape leads on through a transition, to
-// the level select once the tutorial is beaten, else to the tutorial.
+// The title screen plays puzzles until the player answers: other keys do
+// nothing; a click, the confirm or back action or Escape leads on through a
+// transition, to the level select once the tutorial is beaten, else to the
+// tutorial.
 TEST(StartupScreen, TheTitleScreenLeadsOnWhenThePlayerAnswers) {
     struct Case {
         const char* name;
@@ -165,7 +167,7 @@ TEST(StartupScreen, TheTitleScreenLeadsOnWhenThePlayerAnswers) {
         }
         EXPECT_EQ(Count(h, obj::o_autoQA), 0);
         EXPECT_EQ(Count(h, obj::o_transition), 1) << "one transition only";
-        for (int i = 0; i < 40 && h.Room() == rm::Startup; ++i) h.Step(1);
+        for (int i = 0; i < 40 && h.Room() != c.room; ++i) h.Step(1);
         EXPECT_EQ(h.Room(), c.room);
         h.Step(20);
         EXPECT_EQ(Count(h, obj::o_transition) + Count(h, obj::o_autoQA), 0);
