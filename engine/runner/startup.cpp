@@ -68,6 +68,7 @@
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
+#include "engine/net/http_transport.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/builtins/window_builtins.h"
@@ -249,6 +250,7 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 
 void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
+    Http_SetTransport(Http_LibcurlTransport);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VMHost host;
