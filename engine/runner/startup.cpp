@@ -250,7 +250,6 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 
 void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
-    Http_SetTransport(Http_LibcurlTransport);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VMHost host;
@@ -337,6 +336,8 @@ bool Runner_Init() {
     // Wiring, not state: what the lower areas ask of the areas above them.
     Runner_InstallServices();
     Runner_InstallProviders();
+    // HTTP goes out over libcurl (tests install their own transports).
+    Http_SetTransport(Http_LibcurlTransport);
     Lifecycle_InitAll();
     return true;
 }
