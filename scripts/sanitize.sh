@@ -16,6 +16,8 @@ TSAN_TESTS=(
   "test_audio *"          # the mixer's playback and capture threads, context teardown
   "test_foundation MemoryManager*:HeapBlockRegistry*"  # per-class locks and thread caches
   "test_data BufferBuiltinsTest.Threads*"  # buffers made on two threads ("Buffer_Alloc")
+  "test_net HttpTransportTest.IdsAnsweredMatchTheEventsWhileAnotherThreadPosts:HttpTransportTest.GetAndPost*"  # the async list under HttpMutex/DsMutex, the loopback server's thread
+  "test_runner StepTest.*Thread*"  # events posted from other threads during steps
 )
 
 JOBS=${SANITIZE_JOBS:-$(nproc)}

@@ -38,26 +38,11 @@ void Unlink(HTTP_REQ_CONTEXT* record) {
     }
 }
 
-int32_t MapResult(HTTP_REQ_CONTEXT*, void* userData, int32_t* mapHandle) {
-    const AsyncEventMap* payload = static_cast<const AsyncEventMap*>(userData);
-    *mapHandle = payload->map;
-    return payload->eventNumber;
-}
-
-void MapCleanup(HTTP_REQ_CONTEXT* record) {
-    AsyncEventMap* payload = static_cast<AsyncEventMap*>(record->userData);
-    if (!payload) return;
-    AsyncEvent_DestroyMap(payload->map);
-    if (payload->buffer >= 0 && g_FreeBuffer) g_FreeBuffer(payload->buffer);
-    MM_FREE(payload);
-    record->userData = nullptr;
-}
-
 void PostPayload(int32_t map, int32_t buffer, int32_t eventNumber) {
     auto* payload = static_cast<AsyncEventMap*>(MM_ALLOC(sizeof(AsyncEventMap)));
     *payload = AsyncEventMap{map, eventNumber, buffer};
     MutexGuard lock(HttpMutex());
-    HTTP_REQ_CONTEXT* record = new HTTP_REQ_CONTEXT(nullptr, 0, MapResult, MapCleanup, payload, true);
+    HTTP_REQ_CONTEXT* record = new HTTP_REQ_CONTEXT(nullptr, 0, AsyncEvent_MapResult, AsyncEvent_MapCleanup, payload, true);
     record->state = AsyncState::Finished;
 }
 
@@ -73,6 +58,21 @@ int32_t ProgressMap(const HTTP_REQ_CONTEXT* record) {
 }
 
 }  // namespace
+
+int32_t AsyncEvent_MapResult(HTTP_REQ_CONTEXT*, void* userData, int32_t* mapHandle) {
+    const AsyncEventMap* payload = static_cast<const AsyncEventMap*>(userData);
+    *mapHandle = payload->map;
+    return payload->eventNumber;
+}
+
+void AsyncEvent_MapCleanup(HTTP_REQ_CONTEXT* record) {
+    AsyncEventMap* payload = static_cast<AsyncEventMap*>(record->userData);
+    if (!payload) return;
+    AsyncEvent_DestroyMap(payload->map);
+    if (payload->buffer >= 0 && g_FreeBuffer) g_FreeBuffer(payload->buffer);
+    MM_FREE(payload);
+    record->userData = nullptr;
+}
 
 Mutex& HttpMutex() {
     static Mutex mutex("HttpMutex");
@@ -142,6 +142,8 @@ void AsyncEvent_PostCallback(AsyncResultCallback result, void* userData) {
     HTTP_REQ_CONTEXT* record = new HTTP_REQ_CONTEXT(nullptr, 0, result, nullptr, userData, false);
     record->state = AsyncState::Finished;
 }
+
+HTTP_REQ_CONTEXT* AsyncRequest_Head() { return g_Head; }
 
 HTTP_REQ_CONTEXT* AsyncRequest_FindById(int32_t id) {
     MutexGuard lock(HttpMutex());

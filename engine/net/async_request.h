@@ -74,6 +74,14 @@ void AsyncEvent_PostMapWithBuffer(int32_t mapHandle, int32_t bufferHandle, int32
 // A finished record whose map the result callback builds when the sweep asks.
 void AsyncEvent_PostCallback(AsyncResultCallback result, void* userData);
 
+// The result and clean-up callbacks of a posted map: the payload's map and
+// event number; the map (already gone is fine), the payload's buffer when it
+// has one, and the payload.
+int32_t AsyncEvent_MapResult(HTTP_REQ_CONTEXT* record, void* payload, int32_t* mapHandle);
+void AsyncEvent_MapCleanup(HTTP_REQ_CONTEXT* record);
+
+// The first record of the list, or null (hold HttpMutex while walking it).
+HTTP_REQ_CONTEXT* AsyncRequest_Head();
 // The first record with that id, or null (hold HttpMutex while using it).
 HTTP_REQ_CONTEXT* AsyncRequest_FindById(int32_t id);
 // Records on the list.

@@ -2,6 +2,7 @@
 
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
+#include "engine/net/http_request.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 
@@ -12,6 +13,7 @@ const LifecycleEntry kEntries[] = {
      [] {
          Network_Shutdown();
          Http_Shutdown();
+         Http_SetLogEnabled(false);
          AsyncRequest_FreeAll();
          Debug_ResetOutput();
          g_Profiler.Free();

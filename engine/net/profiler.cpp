@@ -141,7 +141,10 @@ void CProfiler::Push(uint32_t kind, uint32_t id) {
 }
 
 void CProfiler::Pop() {
-    if (samples_.empty()) return;  // a section opened before profiling was paused and resumed
+    // Mended: a section opened before a frame start that emptied the stack
+    // (profiling paused and resumed inside it) would pop an empty stack and
+    // read before its start.
+    if (samples_.empty()) return;
     const uint64_t t = Adjusted();
     const ProfileSample s = samples_.back();
     samples_.pop_back();
@@ -281,10 +284,13 @@ void CProfiler::DumpToFile() {
         return;
     }
     if (!codeNamesBuilt_) {
-        const CodeSource& source = Code_GetSource();
-        codeNames_.assign(static_cast<size_t>(source.functionCount > 0 ? source.functionCount : 0), nullptr);
-        for (size_t i = 0; i < codeNames_.size(); ++i) {
-            if (source.functions) codeNames_[i] = source.functions[i].name;
+        // One entry per code object, by code index; code objects whose
+        // index lies outside the table leave no name.
+        const int32_t count = Code_ListCount();
+        codeNames_.assign(static_cast<size_t>(count > 0 ? count : 0), nullptr);
+        for (const CCode* code = Code_ListHead(); code != nullptr; code = code->next) {
+            if (code->index < 0 || code->index >= count) continue;
+            codeNames_[static_cast<size_t>(code->index)] = code->name;
         }
         codeNamesBuilt_ = true;
     }

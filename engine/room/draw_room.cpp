@@ -21,6 +21,7 @@
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
+#include "engine/net/profiler.h"
 #include "engine/platform/window.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
@@ -437,6 +438,7 @@ bool Room_PerformPreDraw(const int32_t rect[4], int32_t type, int32_t number, bo
 void Room_SetCursorDraw(void (*draw)()) { s_DrawCursor = draw; }
 
 void DrawRoom() {
+    ProfileSection section(ProfileMarker::DrawRoom);
     CRoom* room = Room_Current;
     const bool format2 = g_HeaderState.format2;
     ++g_CameraCacheFrame;

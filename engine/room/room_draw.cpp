@@ -19,6 +19,7 @@
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
+#include "engine/net/profiler.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
@@ -140,6 +141,7 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t eventType, int32_t
 }
 
 void DrawTheRoom(const int32_t rect[4]) {
+    ProfileSection section(ProfileMarker::DrawTheRoom);
     CRoom* room = Room_Current;
     Graphics_SetVisibleRect(rect);
     if (!room) return;

@@ -76,6 +76,7 @@
 #include "engine/instance/object.h"
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
+#include "engine/net/http_transport.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/builtins/window_builtins.h"
@@ -362,6 +363,8 @@ bool Runner_Init() {
     // Wiring, not state: what the lower areas ask of the areas above them.
     Runner_InstallServices();
     Runner_InstallProviders();
+    // HTTP goes out over libcurl (tests install their own transports).
+    Http_SetTransport(Http_LibcurlTransport);
     Lifecycle_InitAll();
     return true;
 }
