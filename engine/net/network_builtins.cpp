@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/data/buffer.h"
+#include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_mutex.h"
 #include "engine/data/ds_map.h"
 #include "engine/data/ds_services.h"
 #include "engine/foundation/memory_manager.h"
@@ -24,6 +26,7 @@ NetworkConfig g_NetworkConfig;
 namespace {
 
 constexpr int32_t kSocketReceiveSize = 65536;
+constexpr int32_t kNetworkMapBuckets = 8;
 NetworkEventRunner g_EventRunner = nullptr;
 
 bool ValidIndex(int32_t index) { return index >= 0 && index < kNetworkSlotCount; }
@@ -57,9 +60,11 @@ int32_t ReadyMap() {
     // left the next event filling a map that no longer existed.
     if (g_NetworkEventMap >= 0 && DsMap_Get(g_NetworkEventMap) == nullptr) g_NetworkEventMap = -1;
     if (g_NetworkEventMap < 0) {
-        g_NetworkEventMap = DsMap_CreateEmpty();
+        g_NetworkEventMap = DsMap_AllocIndex(new CDS_Map(kNetworkMapBuckets));
     } else {
-        DsMap_ClearIndex(g_NetworkEventMap);
+        DsMutex_Lock();
+        DsMap_Get(g_NetworkEventMap)->Clear();
+        DsMutex_Unlock();
     }
     return g_NetworkEventMap;
 }

@@ -208,6 +208,12 @@ void Rely_SetOption(const char* name, const char* value) {
 float Rely_ResendTime() { return g_ResendTime; }
 float Rely_AckTime() { return g_AckTime; }
 int32_t Rely_PendingResends() { return static_cast<int32_t>(g_Resends.size()); }
+bool Rely_IsPending(int32_t sequence) {
+    for (const ResendRecord& r : g_Resends) {
+        if (r.sequence == sequence) return true;
+    }
+    return false;
+}
 int32_t Rely_PeerCount() { return static_cast<int32_t>(g_Peers.size()); }
 
 void Rely_Reset() {

@@ -30,6 +30,8 @@ void Rely_SetOption(const char* name, const char* value);
 float Rely_ResendTime();
 float Rely_AckTime();
 int32_t Rely_PendingResends();
+// Whether the packet of that sequence number still waits for its acknowledgement.
+bool Rely_IsPending(int32_t sequence);
 int32_t Rely_PeerCount();
 // Frees every resend record and peer and restores the settings and the counter.
 void Rely_Reset();
