@@ -182,7 +182,11 @@ BUILTIN_FUNCTION(F_NetworkConnect) {
     result.setReal(-1);
     dvSocket* socket = ConnectingSocket(argc, args);
     if (socket == nullptr) return;
+    // Events run while the handshake waits; a socket they destroy lives on
+    // until the connect has finished with it.
+    Network_EnterService();
     result.setReal(Network_ConnectSync(socket, DVGS(args, 1), DVGI32(args, 2), true));
+    Network_LeaveService();
 }
 
 BUILTIN_FUNCTION(F_NetworkConnectRaw) {
@@ -192,7 +196,9 @@ BUILTIN_FUNCTION(F_NetworkConnectRaw) {
     const char* host = DVGS(args, 1);
     const int32_t port = DVGI32(args, 2);
     if (socket->kind == SocketKind::WebSocket) {
+        Network_EnterService();
         result.setReal(Network_ConnectSync(socket, host, port, false));
+        Network_LeaveService();
     } else {
         result.setReal(socket->Connect(host, port));
     }
