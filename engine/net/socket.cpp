@@ -521,6 +521,7 @@ void dvSocket::NextWebSocketMessages(const uint8_t* bytes, int32_t n, SocketMess
         if (n > 0) sink(context, bytes, n);
         return;
     }
+    if (n <= 0) return;
     if (!Grow(&wsPending, &wsPendingCapacity, static_cast<int64_t>(wsPendingLength) + n)) {
         wsPendingLength = 0;
         return;

@@ -72,7 +72,7 @@ TEST_F(NetworkBuiltinsTest, EngineHandshakeThenPacketsBothWays) {
     EXPECT_EQ(SendPacket(accepted, "reply"), 17);
     ASSERT_TRUE(ServeUntil([&] { return DataOf(client).size() == 1; }));
     EXPECT_EQ(DataOf(client)[0], "reply");
-    const NetEvent& data = EventsOfType(3).back();
+    const NetEvent data = EventsOfType(3).back();
     EXPECT_EQ(data.texts.at("ip"), "127.0.0.1");
     EXPECT_EQ(data.Real("port"), ServerPort(server));
 
@@ -154,7 +154,7 @@ TEST_F(NetworkBuiltinsTest, UdpPacketsAndRawDatagrams) {
     EXPECT_EQ(SendUdp(a, SocketPort(b), "bare", true), 4);
     ASSERT_TRUE(ServeUntil([&] { return DataOf(b).size() == 2; }));
     EXPECT_EQ(DataOf(b), (std::vector<std::string>{"with header", "bare"}));
-    const NetEvent& last = EventsOfType(3).back();
+    const NetEvent last = EventsOfType(3).back();
     EXPECT_EQ(last.texts.at("ip"), "127.0.0.1");
     EXPECT_EQ(last.Real("port"), SocketPort(a)) << "a datagram reports its sender";
 }
@@ -239,7 +239,7 @@ TEST_F(NetworkBuiltinsTest, NonBlockingConnectsFinishInTheService) {
         ASSERT_TRUE(ServeUntil([&] { return !EventsOfType(4).empty(); })) << c.kind << "\n" << console_.text;
         ServeFor(20);
         ASSERT_EQ(EventsOfType(4).size(), 1u);
-        const NetEvent& e = EventsOfType(4)[0];
+        const NetEvent e = EventsOfType(4)[0];
         EXPECT_EQ(e.Real("succeeded"), 1) << c.kind << " " << console_.text;
         EXPECT_EQ(e.Real("socket"), client);
         EXPECT_EQ(e.Real("id"), client);
