@@ -157,6 +157,14 @@ TEST_F(NetworkBuiltinsTest, UdpPacketsAndRawDatagrams) {
     const NetEvent last = EventsOfType(3).back();
     EXPECT_EQ(last.texts.at("ip"), "127.0.0.1");
     EXPECT_EQ(last.Real("port"), SocketPort(a)) << "a datagram reports its sender";
+
+    // A datagram server posts its datagrams under its own id.
+    const int32_t server = Server(1, 4);
+    ASSERT_GE(server, 0) << console_.text;
+    EXPECT_EQ(SendUdp(a, ServerPort(server), "to the server"), 25);
+    ASSERT_TRUE(ServeUntil([&] { return DataOf(server).size() == 1; }));
+    EXPECT_EQ(DataOf(server)[0], "to the server");
+    EXPECT_EQ(EventsOfType(3).back().Real("port"), SocketPort(a));
 }
 
 TEST_F(NetworkBuiltinsTest, WebSocketClientsOfWebSocketServers) {
