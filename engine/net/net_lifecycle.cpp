@@ -4,7 +4,9 @@
 #include "engine/net/debug_output.h"
 #include "engine/net/http_request.h"
 #include "engine/net/network.h"
+#include "engine/net/network_table.h"
 #include "engine/net/profiler.h"
+#include "engine/net/reliable_udp.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ const LifecycleEntry kEntries[] = {
          AsyncRequest_FreeAll();
          Debug_ResetOutput();
          g_Profiler.Free();
+     },
+     nullptr},
+    {"net: sockets, servers, reliable UDP, network settings", LifecycleStage::Game, nullptr,
+     [] {
+         Network_Shutdown();
+         Rely_Reset();
+         Network_ResetConfig();
      },
      nullptr},
 };

@@ -2,9 +2,6 @@
 
 #define STAND_IN
 
-STAND_IN void Network_Shutdown() {}
-STAND_IN void Network_RegisterBuiltins() {}
-STAND_IN void Network_ServeSockets() {}
 STAND_IN void Debug_OnGameRestart() {}
 STAND_IN bool Debugger_IsPaused() { return false; }
 STAND_IN void Debug_Tick() {}
@@ -16,3 +13,8 @@ STAND_IN VMStepRequest* Debugger_StepRequest() { return nullptr; }
 STAND_IN bool Debugger_BreakpointsSuspended() { return false; }
 STAND_IN const char* Debugger_String(uint32_t) { return nullptr; }
 
+STAND_IN void Debug_ClearBreakpoints() {}
+STAND_IN void Debug_SetPaused(bool) {}
+STAND_IN void Debug_SetConnected(bool) {}
+STAND_IN void DebuggerDestroyIPSocket() {}
+STAND_IN void ProcessDebugPacket(dvSocket*, IBuffer*, const uint8_t*, int32_t) {}

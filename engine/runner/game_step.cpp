@@ -338,6 +338,18 @@ void HandleAsyncEvent(int32_t number) {
     });
 }
 
+void HandleNetworkEvent(bool throughInstanceFilter) {
+    const int64_t stamp = InstanceCreationStamp++;
+    Sweep_ForEachListedInstance(EventType::Other, OtherEvent::Networking, [&](CInstance* inst) {
+        if (!Sweep_TakesPart(inst, stamp)) return;
+        if (throughInstanceFilter) {
+            Event_PerformInstance(inst, inst, EventType::Other, OtherEvent::Networking);
+        } else {
+            PerformEvent(inst, inst, inst->objectIndex, EventType::Other, OtherEvent::Networking);
+        }
+    });
+}
+
 void DoAStep() {
     const int64_t now = Timing_Time();
     g_StepDelta = now - g_StepStart;
@@ -379,7 +391,7 @@ void DoAStep() {
 
     HandleStep(StepEvent::Begin);
     if (Check()) return;
-    Network_ServeSockets();
+    Network_Service();
     Steam_RunFrame();
     if (Check()) return;
     if (anyTimeline) {

@@ -35,6 +35,9 @@ void HandleAsyncEvents();
 // Runs asynchronous event `number` (60 to 75 except 65 and 68) on every
 // instance that has it.
 void HandleAsyncEvent(int32_t number);
+// Runs the networking event (Other 68) on every instance that has it; the
+// socket service calls it through Network_SetEventRunner.
+void HandleNetworkEvent(bool throughInstanceFilter);
 
 // Runs (type, number) on every taking-part instance of the objects listed
 // for it: one sweep with its own stamp.

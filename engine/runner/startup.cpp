@@ -297,6 +297,7 @@ void Runner_InstallProviders() {
     debugger.profilerPush = [](uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); };
     debugger.profilerPop = [] { g_Profiler.Pop(); };
     VM_SetDebugger(debugger);
+    Network_SetEventRunner(HandleNetworkEvent);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
     DialogBox_SetModalLoop(Window_PumpModal);

@@ -1,0 +1,49 @@
+// The socket table: scripts see sockets and servers as indices 0 to 63 of
+// one table. A slot holds a socket or a server; a socket a server accepted
+// takes its own slot, marked as the server's client (the server reads it).
+// Network events (Other event 68) are delivered from here the moment the
+// step's socket service sees them, with one ds map kept for all of them.
+#pragma once
+
+#include <cstdint>
+
+class dvServer;
+class dvSocket;
+
+constexpr int32_t kNetworkSlotCount = 64;
+
+struct NetworkSlot {
+    bool inUse = false;
+    bool serverClient = false;
+    dvSocket* socket = nullptr;
+    dvServer* server = nullptr;
+};
+
+extern NetworkSlot g_NetworkSlots[kNetworkSlotCount];
+
+// The first free slot, now in use, or -1 when all 64 are taken.
+int32_t Network_AllocSlot();
+// Frees the slot holding the socket and destroys the socket (and the
+// slot's server); the slot index, or -1.
+int32_t Network_ReleaseSocket(dvSocket* socket);
+int32_t Network_FindSocket(const dvSocket* socket);
+// The body of network_destroy; an index outside 0 to 63 does nothing.
+void Network_DestroySlot(int32_t index);
+// Clears every slot without destroying anything.
+void Network_ResetTable();
+// Polls every server of the table (the synchronous reads call it while they wait).
+void Network_ServiceServers();
+// The plain UDP send of a table socket (or of its server's listening socket);
+// the datagram's length or a negative error, -1 for a slot not in use.
+int32_t Network_SendUdpRaw(int32_t socketId, const char* host, int32_t port, const uint8_t* bytes, int32_t n);
+
+// Network events. Type 1 connect and 2 disconnect of a server's client.
+void Network_PostConnectEvent(int32_t type, int32_t serverId, int32_t socketId, int32_t port, int32_t otherPort,
+                              const char* ip);
+// Type 3: a message of the socket, in the buffer handle.
+void Network_PostDataEvent(const dvSocket* socket, int32_t bufferHandle, int32_t size);
+// Type 4: a non-blocking connect (and its handshake) finished.
+void Network_PostConnectResultEvent(const dvSocket* socket, bool succeeded);
+
+// Network settings and the table back to their first state (tests and restarts).
+void Network_ResetConfig();
