@@ -260,6 +260,7 @@ void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
+    VM_InstallObjectRuntimeHooks();
     VMHost host;
     host.getValue = Variable_GetValue;
     host.setValue = Variable_SetValue;

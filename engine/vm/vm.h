@@ -5,6 +5,9 @@
 
 // The interpreter's tables.
 void VM_Init();
+// Installs the interpreter's try handlers and function-body runner into the
+// object runtime (Runner_InstallProviders does, once).
+void VM_InstallObjectRuntimeHooks();
 
 class CCode;
 struct DVObjectBase;

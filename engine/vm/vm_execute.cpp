@@ -912,15 +912,19 @@ DVObjectBase* CaptureCurrentLocals() {
     return run->locals;
 }
 
-// The exception machinery reaches the interpreter through these (once; runs
-// made before VM_Init install them too).
-void InstallExceptionHooks() {
+}  // namespace
+
+// The exception machinery and the object runtime's calls reach the
+// interpreter through these (once; runs made before VM_Init install them too).
+void VM_InstallObjectRuntimeHooks() {
     if (g_InterpreterHooksInstalled) return;
     JS_SetInterpreterHooks(JSInterpreterHooks{FindHandler, PushTryHandler, PopTryHandler});
     JS_SetFunctionRunner(RunFunctionBody);
     JS_SetCurrentLocalsProvider(CaptureCurrentLocals);
     g_InterpreterHooksInstalled = true;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // The loop
@@ -1068,7 +1072,7 @@ const VMHost& VM_GetHost() { return g_Host; }
 
 void VM_Init() {
     VM_ClearBreakpoints();
-    InstallExceptionHooks();
+    VM_InstallObjectRuntimeHooks();
 }
 
 int32_t VM_FreeStackBlocks() { return g_FreeBlockCount; }
@@ -1085,7 +1089,7 @@ bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode
 bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, ScriptValue* result,
             DVObjectBase* locals, int32_t argc, const ScriptValue* args, DVObjectBase* function) {
     if (!code) return false;
-    InstallExceptionHooks();
+    VM_InstallObjectRuntimeHooks();
     if (!buffer) buffer = code->bytecode;
     if (!buffer || !buffer->bytes || buffer->size < 4) return false;
     if (g_VMTrace) MainConsole->Output("script = %s\n", code->name ? code->name : "<unknown>");
