@@ -19,7 +19,9 @@ struct Triangulator {
 Triangulator* Triangulator_Create();
 // Disposes every array it holds, pooled ones included.
 void Triangulator_Dispose(Triangulator* self);
-// Vertex numbers, three per triangle, of the polygon given as x, y pairs.
+// Vertex numbers, three per triangle, of the polygon given as x, y pairs in
+// clockwise order (SkeletonClipping_MakeClockwise); counter-clockwise
+// corners count as concave.
 ShortArray* Triangulator_Triangulate(Triangulator* self, FloatArray* polygon);
 // Convex polygons (x, y pairs) covering the triangles of the polygon.
 ArrayFloatArray* Triangulator_Decompose(Triangulator* self, FloatArray* polygon, ShortArray* triangles);
