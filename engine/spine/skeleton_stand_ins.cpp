@@ -61,6 +61,7 @@ STAND_IN void Animation_Dispose(Animation* self) {
 
 #include "engine/spine/runtime/json.h"
 #include "engine/spine/runtime/skeleton_json.h"
+#include "engine/spine/runtime/skeleton_json_animations.h"
 
 // Animation timelines are not read yet: every animation comes out empty,
 // under its name.

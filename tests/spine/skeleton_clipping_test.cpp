@@ -201,6 +201,18 @@ TEST_F(SpineClipping, ClipStartBuildsClosedClockwisePiecesAndEndsAtItsSlot) {
         SkeletonClipping_ClipEnd2(clipper);
         EXPECT_FALSE(SkeletonClipping_IsClipping(clipper));
         SkeletonClipping_ClipEnd2(clipper);  // idle: nothing happens
+
+        // A clip polygon of fewer than three points has no piece: clipping
+        // is active and every triangle is cut away.
+        ClipScene line({0, 0, 10, 10});
+        EXPECT_EQ(SkeletonClipping_ClipStart(clipper, &line.slot, line.clip), 0);
+        EXPECT_TRUE(SkeletonClipping_IsClipping(clipper));
+        const float triangle[6] = {0, 0, 10, 0, 0, 10};
+        const uint16_t indices[3] = {0, 1, 2};
+        SkeletonClipping_ClipTriangles(clipper, triangle, 6, indices, 3, triangle, 2);
+        EXPECT_EQ(clipper->clippedVertices->size, 0);
+        EXPECT_EQ(clipper->clippedTriangles->size, 0);
+        SkeletonClipping_ClipEnd2(clipper);
     }
     SkeletonClipping_Dispose(clipper);
     EXPECT_EQ(g_LiveBlocks, 0);

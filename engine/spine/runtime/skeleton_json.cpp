@@ -20,6 +20,7 @@
 #include "engine/spine/runtime/point_attachment.h"
 #include "engine/spine/runtime/region_attachment.h"
 #include "engine/spine/runtime/skeleton_data.h"
+#include "engine/spine/runtime/skeleton_json_animations.h"
 #include "engine/spine/runtime/skin.h"
 #include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/runtime/transform_constraint_data.h"

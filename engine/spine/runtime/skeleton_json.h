@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-struct Animation;
 struct Atlas;
 struct AttachmentLoader;
 struct Json;
@@ -45,7 +44,3 @@ SkeletonData* SkeletonJson_ReadSkeletonDataFile(SkeletonJson* self, const char* 
 // Replaces the error with text1 followed by text2 (none: nothing), at most
 // 255 characters in all; disposes the document when one is given.
 void SkeletonJson_SetError(SkeletonJson* self, Json* root, const char* text1, const char* text2);
-
-// One member of "animations" (its key is the name) as an Animation, or none
-// with the reader's error set. Runs after the setup data has been read.
-Animation* SkeletonJson_ReadAnimation(SkeletonJson* self, Json* root, SkeletonData* skeletonData);
