@@ -374,6 +374,53 @@ TEST_F(SpineSkeletonJson, EveryFailureGivesItsMessageAndReleasesEverything) {
     // blocks once the reader and the atlas are gone.
 }
 
+TEST_F(SpineSkeletonJson, MissingRequiredMembersNeitherCrashNorLeak) {
+    struct Case {
+        const char* json;
+        const char* error;  // none: the read succeeds
+    };
+    const Case cases[] = {
+        {"{}", nullptr},
+        {"[1, 2]", nullptr},
+        {"{'bones': 5}", nullptr},
+        {"{'bones': [{}, {'parent': ''}]}", nullptr},
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's'}]}", "Slot bone not found: "},
+        {"{'bones': [{'name': 'r'}], 'ik': [{'name': 'i'}]}", "Target bone not found: "},
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'m': {'type': 'mesh', 'path': 'body'},"
+         " 'p': {'type': 'path', 'vertexCount': 3, 'vertices': [0, 0, 1, 1, 2, 2]},"
+         " 'b': {'type': 'boundingbox', 'vertexCount': -4}, 'c': {'type': 'clipping', 'end': 'nope'},"
+         " 'r': {'type': 7, 'path': 'body'}}}}}",
+         nullptr},
+        {"{'bones': [{'name': 'r'}], 'skins': ['loose', 3], 'events': [1]}", nullptr},
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'b': {'type': 'boundingbox', 'vertexCount': 2}}}}}",
+         "Invalid vertices in attachment: b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        SkeletonData* read = Read(c.json);
+        if (c.error) {
+            EXPECT_EQ(read, nullptr);
+            EXPECT_EQ(Error(), c.error);
+        } else {
+            EXPECT_NE(read, nullptr) << Error();
+        }
+    }
+    // The lenient reads above keep what they can: an unnamed bone is named
+    // "", a path without lengths has zero lengths, a clipping polygon whose
+    // end slot is unknown clips to the end.
+    ASSERT_NE(Read(cases[6].json), nullptr);
+    auto* path = static_cast<PathAttachment*>(Get("default", "s", "p"));
+    ASSERT_EQ(path->lengthsLength, 1);
+    EXPECT_FLOAT_EQ(path->lengths[0], 0);
+    auto* clip = static_cast<ClippingAttachment*>(Get("default", "s", "c"));
+    EXPECT_EQ(clip->endSlot, nullptr);
+    EXPECT_EQ(clip->worldVerticesLength, 0);
+    EXPECT_EQ(static_cast<BoundingBoxAttachment*>(Get("default", "s", "b"))->worldVerticesLength, 0);
+    EXPECT_EQ(Get("default", "s", "r")->type, AttachmentType::Region);  // a type that is not text: region
+}
+
 TEST_F(SpineSkeletonJson, MessagesAreCutTo255Characters) {
     std::string name(400, 'q');
     std::string json = "{'bones': [{'name': 'a', 'parent': '" + name + "'}]}";
