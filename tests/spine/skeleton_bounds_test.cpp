@@ -1,3 +1,5 @@
+#include "engine/spine/runtime/skeleton_bounds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/point_attachment.h"
 #include "engine/spine/runtime/skeleton.h"
-#include "engine/spine/runtime/skeleton_bounds.h"
 #include "engine/spine/runtime/slot.h"
 #include "tests/spine/spine_runtime_support.h"
 
@@ -61,8 +62,8 @@ TEST_F(SpineSkeletonBounds, PolygonPointAndSegmentTests) {
         bool inside;
     };
     const PointCase points[] = {
-        {5, 5, true},    {10, 5, true},  {0, 5, false},  {5, 10, true},  {5, 0, false},
-        {-1, 5, false},  {11, 5, false}, {5, 11, false}, {9.9f, 0.1f, true},
+        {5, 5, true},   {10, 5, true},  {0, 5, false},  {5, 10, true},      {5, 0, false},
+        {-1, 5, false}, {11, 5, false}, {5, 11, false}, {9.9f, 0.1f, true},
     };
     for (const PointCase& c : points)
         EXPECT_EQ(Polygon_ContainsPoint(square, c.x, c.y) != 0, c.inside) << c.x << ", " << c.y;
@@ -198,8 +199,8 @@ TEST_F(SpineSkeletonBounds, AabbTests) {
         float x, y;
         bool inside;
     };
-    for (const PointCase& c : {PointCase{0, 0, true}, PointCase{10, 10, true}, PointCase{5, 10.01f, false},
-                               PointCase{-0.01f, 5, false}})
+    for (const PointCase& c :
+         {PointCase{0, 0, true}, PointCase{10, 10, true}, PointCase{5, 10.01f, false}, PointCase{-0.01f, 5, false}})
         EXPECT_EQ(SkeletonBounds_AabbContainsPoint(bounds, c.x, c.y) != 0, c.inside) << c.x << "," << c.y;
 
     struct SegmentCase {
@@ -207,13 +208,13 @@ TEST_F(SpineSkeletonBounds, AabbTests) {
         bool hits;
     };
     const SegmentCase segments[] = {
-        {-5, 5, 15, 5, true},    // across the left and right sides
+        {-5, 5, 15, 5, true},     // across the left and right sides
         {-5, -5, -1, 20, false},  // both ends left of the box
-        {5, -5, 6, 20, true},    // steep: crosses the bottom and top
-        {-5, 12, 20, 11, false}, // both ends above
-        {-2, 8, 4, 12, true},    // cuts the top-left corner
-        {-2, 8, 4, 14, false},   // touches the corner point only
-        {-10, 9, 1, 20, false},  // passes the corner outside
+        {5, -5, 6, 20, true},     // steep: crosses the bottom and top
+        {-5, 12, 20, 11, false},  // both ends above
+        {-2, 8, 4, 12, true},     // cuts the top-left corner
+        {-2, 8, 4, 14, false},    // touches the corner point only
+        {-10, 9, 1, 20, false},   // passes the corner outside
     };
     for (const SegmentCase& c : segments)
         EXPECT_EQ(SkeletonBounds_AabbIntersectsSegment(bounds, c.x1, c.y1, c.x2, c.y2) != 0, c.hits)

@@ -1,3 +1,5 @@
+#include "engine/spine/runtime/skeleton_clipping.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/clipping_attachment.h"
 #include "engine/spine/runtime/extension.h"
-#include "engine/spine/runtime/skeleton_clipping.h"
 #include "engine/spine/runtime/slot.h"
 #include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/runtime/triangulator.h"
@@ -39,8 +40,8 @@ float SignedArea(const float* v, int32_t floats) {
 }
 
 float TriangleArea(const float* v, int a, int b, int c, int stride = 2) {
-    const float pts[6] = {v[a * stride], v[a * stride + 1], v[b * stride], v[b * stride + 1], v[c * stride],
-                          v[c * stride + 1]};
+    const float pts[6] = {v[a * stride],     v[a * stride + 1], v[b * stride],
+                          v[b * stride + 1], v[c * stride],     v[c * stride + 1]};
     return std::fabs(SignedArea(pts, 6));
 }
 
@@ -222,8 +223,8 @@ using Point = std::pair<float, float>;
 
 std::vector<Point> SortedPoints(const FloatArray* a) {
     std::vector<Point> points;
-    for (int32_t i = 0; i < a->size; i += 2) points.emplace_back(std::round(a->items[i] * 1000) / 1000,
-                                                                std::round(a->items[i + 1] * 1000) / 1000);
+    for (int32_t i = 0; i < a->size; i += 2)
+        points.emplace_back(std::round(a->items[i] * 1000) / 1000, std::round(a->items[i + 1] * 1000) / 1000);
     std::sort(points.begin(), points.end());
     return points;
 }

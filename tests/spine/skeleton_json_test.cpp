@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "engine/spine/runtime/skeleton_json.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +24,6 @@
 #include "engine/spine/runtime/point_attachment.h"
 #include "engine/spine/runtime/region_attachment.h"
 #include "engine/spine/runtime/skeleton_data.h"
-#include "engine/spine/runtime/skeleton_json.h"
 #include "engine/spine/runtime/skin.h"
 #include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/runtime/transform_constraint_data.h"
@@ -189,7 +189,7 @@ TEST_F(SpineSkeletonJson, ReadsEverySectionOfADocument) {
     EXPECT_EQ(tc->target, hip);
     EXPECT_EQ(tc->local, 1);
     EXPECT_EQ(tc->relative, 0);
-    const std::vector<float> tcValues = {tc->offsetRotation, tc->offsetX,    tc->offsetY,      tc->offsetScaleX,
+    const std::vector<float> tcValues = {tc->offsetRotation, tc->offsetX,      tc->offsetY,   tc->offsetScaleX,
                                          tc->offsetScaleY,   tc->offsetShearY, tc->rotateMix, tc->translateMix,
                                          tc->scaleMix,       tc->shearMix};
     EXPECT_EQ(tcValues, (std::vector<float>{30, 7, 8, 0.1f, 0, 4, 1, 0.5f, 1, 1}));
@@ -275,7 +275,7 @@ TEST_F(SpineSkeletonJson, ReadsEverySectionOfADocument) {
     EXPECT_FLOAT_EQ(step->floatValue, 1.5f);
     EXPECT_STREQ(step->stringValue, "tap");
     EXPECT_STREQ(step->audioPath, "tap.ogg");
-    EXPECT_FLOAT_EQ(step->volume, 1);  // "audio" without "volume"
+    EXPECT_FLOAT_EQ(step->volume, 1);             // "audio" without "volume"
     EXPECT_FLOAT_EQ(data->events[1]->volume, 0);  // no "audio": volume and balance stay 0
     EXPECT_FLOAT_EQ(data->events[1]->balance, 0);
     EXPECT_FLOAT_EQ(data->events[2]->volume, 0.8f);
@@ -491,9 +491,9 @@ TEST_F(SpineSkeletonJson, ScaleMultipliesPositionsAndLengthsOnly) {
         float spacing;
     };
     const PathCase paths[] = {
-        {0, PositionMode::Fixed, 20, 6},     // fixed position and fixed spacing scale
-        {1, PositionMode::Percent, 10, 3},   // percent keeps both
-        {2, PositionMode::Fixed, 20, 6},     // an unknown mode reads as fixed; length spacing scales
+        {0, PositionMode::Fixed, 20, 6},    // fixed position and fixed spacing scale
+        {1, PositionMode::Percent, 10, 3},  // percent keeps both
+        {2, PositionMode::Fixed, 20, 6},    // an unknown mode reads as fixed; length spacing scales
     };
     for (const PathCase& p : paths) {
         PathConstraintData* c = data->pathConstraints[p.index];
@@ -578,10 +578,10 @@ TEST_F(SpineSkeletonJson, LoaderMayDeclineAnAttachmentAndIsNotOwned) {
     AttachmentLoader_Init(loader, AttachmentLoader_Deinit, SkippingCreate, CountingConfigure, nullptr);
     SkeletonJson* own = SkeletonJson_CreateWithLoader(loader);
     g_Configured = 0;
-    std::string json = Doc(
-        "{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
-        " 'skins': {'default': {'s': {'a': {'path': 'skip'}, 'b': {'type': 'point'},"
-        " 'c': {'type': 'boundingbox', 'vertexCount': 1, 'vertices': [1, 2]}}}}}");
+    std::string json =
+        Doc("{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+            " 'skins': {'default': {'s': {'a': {'path': 'skip'}, 'b': {'type': 'point'},"
+            " 'c': {'type': 'boundingbox', 'vertexCount': 1, 'vertices': [1, 2]}}}}}");
     SkeletonData* read = SkeletonJson_ReadSkeletonData(own, json.c_str());
     ASSERT_NE(read, nullptr) << (own->error ? own->error : "");
     int32_t slot = 0;

@@ -140,8 +140,7 @@ int32_t SkeletonBounds_AabbIntersectsSegment(const SkeletonBounds* self, float x
 }
 
 int32_t SkeletonBounds_AabbIntersectsSkeleton(const SkeletonBounds* self, const SkeletonBounds* other) {
-    return self->minX < other->maxX && self->maxX > other->minX && self->minY < other->maxY &&
-           self->maxY > other->minY;
+    return self->minX < other->maxX && self->maxX > other->minX && self->minY < other->maxY && self->maxY > other->minY;
 }
 
 BoundingBoxAttachment* SkeletonBounds_ContainsPoint(const SkeletonBounds* self, float x, float y) {

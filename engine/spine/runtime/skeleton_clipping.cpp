@@ -52,8 +52,8 @@ int32_t SkeletonClipping_ClipStart(SkeletonClipping* self, Slot* slot, ClippingA
     float* vertices = FloatArray_SetSize(self->clippingPolygon, length)->items;
     VertexAttachment_ComputeWorldVertices(clip, slot, 0, length, vertices, 0, 2);
     SkeletonClipping_MakeClockwise(self->clippingPolygon);
-    self->clippingPolygons = Triangulator_Decompose(self->triangulator, self->clippingPolygon,
-                                                    Triangulator_Triangulate(self->triangulator, self->clippingPolygon));
+    self->clippingPolygons = Triangulator_Decompose(
+        self->triangulator, self->clippingPolygon, Triangulator_Triangulate(self->triangulator, self->clippingPolygon));
     for (int32_t i = 0; i < self->clippingPolygons->size; ++i) {
         FloatArray* piece = self->clippingPolygons->items[i];
         SkeletonClipping_MakeClockwise(piece);
@@ -119,8 +119,8 @@ int32_t SkeletonClipping_Clip(SkeletonClipping* self, float x1, float y1, float 
             }
             if (side1 || side2) {
                 float c0 = inputY2 - inputY, c2 = inputX2 - inputX;
-                float ua = (c2 * (edgeY - inputY) - c0 * (edgeX - inputX)) /
-                           (c0 * (edgeX2 - edgeX) - c2 * (edgeY2 - edgeY));
+                float ua =
+                    (c2 * (edgeY - inputY) - c0 * (edgeX - inputX)) / (c0 * (edgeX2 - edgeX) - c2 * (edgeY2 - edgeY));
                 FloatArray_Add(output, edgeX + (edgeX2 - edgeX) * ua);
                 FloatArray_Add(output, edgeY + (edgeY2 - edgeY) * ua);
                 if (side2) {

@@ -19,9 +19,9 @@ struct SkeletonClipping {
     FloatArray* clippedVertices;  // output positions, x, y per vertex
     FloatArray* clippedUVs;       // output texture coordinates, u, v per vertex
     UnsignedShortArray* clippedTriangles;
-    FloatArray* scratch;                  // second buffer of the polygon clipper
-    ClippingAttachment* clipAttachment;   // the active one, or none
-    ArrayFloatArray* clippingPolygons;    // convex pieces, closed, owned by the triangulator
+    FloatArray* scratch;                 // second buffer of the polygon clipper
+    ClippingAttachment* clipAttachment;  // the active one, or none
+    ArrayFloatArray* clippingPolygons;   // convex pieces, closed, owned by the triangulator
 };
 
 SkeletonClipping* SkeletonClipping_Create();

@@ -178,9 +178,12 @@ bool ParseType(const char* text, AttachmentType* type) {
     static const struct {
         const char* name;
         AttachmentType type;
-    } kTypes[] = {{"region", AttachmentType::Region},         {"mesh", AttachmentType::Mesh},
-                  {"linkedmesh", AttachmentType::LinkedMesh}, {"boundingbox", AttachmentType::BoundingBox},
-                  {"path", AttachmentType::Path},             {"clipping", AttachmentType::Clipping},
+    } kTypes[] = {{"region", AttachmentType::Region},
+                  {"mesh", AttachmentType::Mesh},
+                  {"linkedmesh", AttachmentType::LinkedMesh},
+                  {"boundingbox", AttachmentType::BoundingBox},
+                  {"path", AttachmentType::Path},
+                  {"clipping", AttachmentType::Clipping},
                   {"point", AttachmentType::Point}};
     for (const auto& entry : kTypes) {
         if (std::strcmp(entry.name, text) == 0) {
@@ -377,8 +380,7 @@ SkeletonData* SkeletonJson_ReadSkeletonData(SkeletonJson* self, const char* json
     // Transform constraints.
     if (Json* transform = Json_GetItem(root, "transform")) {
         data->transformConstraints = NewList<TransformConstraintData>(transform->size);
-        for (Json* map = transform->child; map && data->transformConstraintsCount < transform->size;
-             map = map->next) {
+        for (Json* map = transform->child; map && data->transformConstraintsCount < transform->size; map = map->next) {
             TransformConstraintData* constraint = TransformConstraintData_Create(RequiredText(map, "name"));
             data->transformConstraints[data->transformConstraintsCount++] = constraint;
             constraint->order = Json_GetInt(map, "order", 0);

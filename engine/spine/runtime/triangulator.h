@@ -7,11 +7,11 @@
 #include "engine/spine/runtime/arrays.h"
 
 struct Triangulator {
-    ArrayFloatArray* convexPolygons;        // result of the last Decompose
+    ArrayFloatArray* convexPolygons;         // result of the last Decompose
     ArrayShortArray* convexPolygonsIndices;  // per result polygon, its vertices as float offsets
-    ShortArray* indicesArray;               // remaining vertices while triangulating
-    IntArray* isConcaveArray;               // concavity per remaining vertex
-    ShortArray* triangles;                  // result of the last Triangulate
+    ShortArray* indicesArray;                // remaining vertices while triangulating
+    IntArray* isConcaveArray;                // concavity per remaining vertex
+    ShortArray* triangles;                   // result of the last Triangulate
     ArrayFloatArray* polygonPool;
     ArrayShortArray* polygonIndicesPool;
 };
