@@ -58,3 +58,15 @@ STAND_IN void Animation_Dispose(Animation* self) {
     SPINE_FREE(self->name);
     SPINE_FREE(self);
 }
+
+#include "engine/spine/runtime/json.h"
+#include "engine/spine/runtime/skeleton_json.h"
+#include "engine/spine/runtime/skeleton_json_animations.h"
+
+// Animation timelines are not read yet: every animation comes out empty,
+// under its name.
+STAND_IN Animation* SkeletonJson_ReadAnimation(SkeletonJson*, Json* root, SkeletonData*) {
+    Animation* animation = SPINE_NEW(Animation);
+    animation->name = SPINE_COPY_STRING(root->name ? root->name : "");
+    return animation;
+}
