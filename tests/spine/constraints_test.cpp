@@ -398,66 +398,99 @@ TEST_F(SpineConstraints, PathConstraintSpacingAndRotateModes) {
     };
     const Row rows[] = {
         {"tangent, spaced by bone length", setup([](PathSetup&) {}), {10, 30, 50}, 45, {1, 1, 1}},
-        {"fixed spacing", setup([](PathSetup& s) {
+        {"fixed spacing",
+         setup([](PathSetup& s) {
              s.spacingMode = SpacingMode::Fixed;
              s.spacing = 15;
          }),
-         {10, 25, 40}, 45, {1, 1, 1}},
-        {"percent position and spacing", setup([](PathSetup& s) {
+         {10, 25, 40},
+         45,
+         {1, 1, 1}},
+        {"percent position and spacing",
+         setup([](PathSetup& s) {
              s.positionMode = PositionMode::Percent;
              s.position = 0.05f;
              s.spacingMode = SpacingMode::Percent;
              s.spacing = 0.1f;
          }),
-         {10, 30, 50}, 45, {1, 1, 1}},
-        {"length spacing plus a gap, across the curve boundary", setup([](PathSetup& s) {
+         {10, 30, 50},
+         45,
+         {1, 1, 1}},
+        {"length spacing plus a gap, across the curve boundary",
+         setup([](PathSetup& s) {
              s.position = 100;
              s.spacing = 5;
          }),
-         {100, 125, 150}, 45, {1, 1, 1}},
-        {"chain: each bone starts at the tip of the one before", setup([](PathSetup& s) {
+         {100, 125, 150},
+         45,
+         {1, 1, 1}},
+        {"chain: each bone starts at the tip of the one before",
+         setup([](PathSetup& s) {
              s.rotateMode = RotateMode::Chain;
              s.spacingMode = SpacingMode::Fixed;
              s.spacing = 40;
          }),
-         {10, 30, 50}, 45, {1, 1, 1}},
-        {"chain with an offset rotation: no tip adjustment", setup([](PathSetup& s) {
+         {10, 30, 50},
+         45,
+         {1, 1, 1}},
+        {"chain with an offset rotation: no tip adjustment",
+         setup([](PathSetup& s) {
              s.rotateMode = RotateMode::Chain;
              s.spacingMode = SpacingMode::Fixed;
              s.spacing = 40;
              s.offsetRotation = 5;
          }),
-         {10, 50, 90}, 50, {1, 1, 1}},
-        {"chainScale stretches bones to the next sample", setup([](PathSetup& s) {
+         {10, 50, 90},
+         50,
+         {1, 1, 1}},
+        {"chainScale stretches bones to the next sample",
+         setup([](PathSetup& s) {
              s.rotateMode = RotateMode::ChainScale;
              s.spacingMode = SpacingMode::Fixed;
              s.spacing = 40;
          }),
-         {10, 50, 90}, 45, {2, 2, 2}},
-        {"chainScale with percent spacing", setup([](PathSetup& s) {
+         {10, 50, 90},
+         45,
+         {2, 2, 2}},
+        {"chainScale with percent spacing",
+         setup([](PathSetup& s) {
              s.rotateMode = RotateMode::ChainScale;
              s.spacingMode = SpacingMode::Percent;
              s.spacing = 0.2f;
          }),
-         {10, 50, 90}, 45, {2, 2, 2}},
-        {"before the start of an open path", setup([](PathSetup& s) { s.position = -10; }), {-10, 10, 30}, 45,
+         {10, 50, 90},
+         45,
+         {2, 2, 2}},
+        {"before the start of an open path",
+         setup([](PathSetup& s) { s.position = -10; }),
+         {-10, 10, 30},
+         45,
          {1, 1, 1}},
-        {"beyond the end of an open path", setup([](PathSetup& s) { s.position = 190; }), {190, 210, 230}, 45,
+        {"beyond the end of an open path",
+         setup([](PathSetup& s) { s.position = 190; }),
+         {190, 210, 230},
+         45,
          {1, 1, 1}},
-        {"a bone of no length: the next sample is at the same place", setup([](PathSetup& s) {
+        {"a bone of no length: the next sample is at the same place",
+         setup([](PathSetup& s) {
              s.rotateMode = RotateMode::Chain;
              s.lengths[1] = 0;
          }),
-         {10, 30, 30}, 45, {1, 1, 1}},
+         {10, 30, 30},
+         45,
+         {1, 1, 1}},
         {"constant speed", setup([](PathSetup& s) { s.constantSpeed = 1; }), {10, 30, 50}, 45, {1, 1, 1}},
         // Without constant speed the position runs along the setup lengths
         // while the spaces are world lengths: 10 -> 20, then 40 setup units.
         {"a scaled path", setup([](PathSetup& s) { s.rootScale = 2; }), {20, 100, 180}, 45, {2, 2, 2}},
-        {"a scaled path at constant speed", setup([](PathSetup& s) {
+        {"a scaled path at constant speed",
+         setup([](PathSetup& s) {
              s.rootScale = 2;
              s.constantSpeed = 1;
          }),
-         {20, 60, 100}, 45, {2, 2, 2}},
+         {20, 60, 100},
+         45,
+         {2, 2, 2}},
         {"translation only", setup([](PathSetup& s) { s.rotateMix = 0; }), {10, 30, 50}, 0, {1, 1, 1}},
         {"rotation only", setup([](PathSetup& s) { s.translateMix = 0; }), {0, 0, 0}, 45, {1, 1, 1}},
     };

@@ -555,8 +555,8 @@ TEST_F(SpinePose, FindFunctionsTakeTheFirstExactName) {
         const char* name;
         int32_t bone, slot;
     };
-    const Row rows[] = {{"twin", 1, -1}, {"Twin", 3, -1}, {"TWIN", -1, -1}, {"twi", -1, -1}, {"slot", -1, 0},
-                        {"", -1, -1}};
+    const Row rows[] = {{"twin", 1, -1}, {"Twin", 3, -1}, {"TWIN", -1, -1},
+                        {"twi", -1, -1}, {"slot", -1, 0}, {"", -1, -1}};
     for (const Row& row : rows) {
         EXPECT_EQ(Skeleton_FindBoneIndex(skeleton, row.name), row.bone) << row.name;
         EXPECT_EQ(Skeleton_FindBone(skeleton, row.name), row.bone < 0 ? nullptr : skeleton->bones[row.bone])

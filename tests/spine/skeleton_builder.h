@@ -27,8 +27,8 @@ void Append(T**& items, int32_t& count, T* item) {
 struct SkeletonDataBuilder {
     SkeletonData* data = SkeletonData_Create();
 
-    BoneData* Bone(const char* name, const char* parent, float x = 0, float y = 0, float rotation = 0,
-                   float length = 0, TransformMode mode = TransformMode::Normal) {
+    BoneData* Bone(const char* name, const char* parent, float x = 0, float y = 0, float rotation = 0, float length = 0,
+                   TransformMode mode = TransformMode::Normal) {
         BoneData* bone =
             BoneData_Create(data->bonesCount, name, parent ? SkeletonData_FindBone(data, parent) : nullptr);
         bone->x = x;
@@ -58,7 +58,8 @@ struct SkeletonDataBuilder {
     template <typename T>
     void SetBones(T* constraint, std::initializer_list<const char*> bones) {
         constraint->bonesCount = 0;
-        for (const char* bone : bones) Append(constraint->bones, constraint->bonesCount, SkeletonData_FindBone(data, bone));
+        for (const char* bone : bones)
+            Append(constraint->bones, constraint->bonesCount, SkeletonData_FindBone(data, bone));
     }
 
     IkConstraintData* Ik(const char* name, int32_t order, std::initializer_list<const char*> bones,

@@ -24,8 +24,8 @@ float WrapDegrees(float r) {
 // parent's world matrix and origin, and the bone's applied position in it.
 struct ParentFrame {
     float a, b, c, d, worldX, worldY;
-    float x, y;      // the bone's applied position in this space
-    float yFactor;   // how the bone's own y axis is scaled in this space
+    float x, y;     // the bone's applied position in this space
+    float yFactor;  // how the bone's own y axis is scaled in this space
 };
 
 // Mended: a constrained bone without a parent (the root) was solved through
@@ -105,8 +105,8 @@ void IkConstraint_ApplyOneBone(Bone* bone, float targetX, float targetY, int32_t
             if (uniform) sy *= s;
         }
     }
-    Bone_UpdateWorldTransformWith(bone, bone->ax, bone->ay, bone->arotation + rotationIK * alpha, sx, sy,
-                                  bone->ashearX, bone->ashearY);
+    Bone_UpdateWorldTransformWith(bone, bone->ax, bone->ay, bone->arotation + rotationIK * alpha, sx, sy, bone->ashearX,
+                                  bone->ashearY);
 }
 
 void IkConstraint_ApplyTwoBones(Bone* parent, Bone* child, float targetX, float targetY, int32_t bendDirection,
@@ -237,6 +237,6 @@ void IkConstraint_ApplyTwoBones(Bone* parent, Bone* child, float targetX, float 
     rotation = child->arotation;
     a2 = ((a2 + os) * kSpineRadDeg - child->ashearX) * static_cast<float>(s2) + static_cast<float>(o2) - rotation;
     a2 = WrapDegrees(a2);
-    Bone_UpdateWorldTransformWith(child, cx, cy, rotation + a2 * alpha, child->ascaleX, child->ascaleY,
-                                  child->ashearX, child->ashearY);
+    Bone_UpdateWorldTransformWith(child, cx, cy, rotation + a2 * alpha, child->ascaleX, child->ascaleY, child->ashearX,
+                                  child->ashearY);
 }

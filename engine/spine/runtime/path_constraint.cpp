@@ -381,8 +381,8 @@ float* PathConstraint_ComputeWorldPositions(PathConstraint* self, PathAttachment
     return out;
 }
 
-void PathConstraint_AddCurvePosition(float p, float x1, float y1, float cx1, float cy1, float cx2, float cy2,
-                                     float x2, float y2, float* out, int32_t o, int32_t tangents) {
+void PathConstraint_AddCurvePosition(float p, float x1, float y1, float cx1, float cy1, float cx2, float cy2, float x2,
+                                     float y2, float* out, int32_t o, int32_t tangents) {
     // Mended: only the NaN of one bit pattern (0x7FC00000) was taken for the
     // start of the curve; the NaN that a curve or segment of length zero
     // gives (0/0 has the sign bit set here) went on into the curve formula

@@ -44,5 +44,5 @@ float* PathConstraint_ComputeWorldPositions(PathConstraint* self, PathAttachment
                                             int32_t tangents, int32_t percentPosition, int32_t percentSpacing);
 // One sample at p (0..1) of the curve: x, y at out[o], out[o + 1] and, with
 // tangents, the direction at out[o + 2].
-void PathConstraint_AddCurvePosition(float p, float x1, float y1, float cx1, float cy1, float cx2, float cy2,
-                                     float x2, float y2, float* out, int32_t o, int32_t tangents);
+void PathConstraint_AddCurvePosition(float p, float x1, float y1, float cx1, float cy1, float cx2, float cy2, float x2,
+                                     float y2, float* out, int32_t o, int32_t tangents);

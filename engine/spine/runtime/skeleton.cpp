@@ -404,8 +404,7 @@ Attachment* Skeleton_GetAttachmentForSlotIndex(const Skeleton* self, int32_t slo
     return nullptr;
 }
 
-Attachment* Skeleton_GetAttachmentForSlotName(const Skeleton* self, const char* slotName,
-                                              const char* attachmentName) {
+Attachment* Skeleton_GetAttachmentForSlotName(const Skeleton* self, const char* slotName, const char* attachmentName) {
     int32_t slotIndex = SkeletonData_FindSlotIndex(self->data, slotName);
     return Skeleton_GetAttachmentForSlotIndex(self, slotIndex, attachmentName);
 }
