@@ -513,6 +513,73 @@ TEST_F(SpineConstraints, PathConstraintSpacingAndRotateModes) {
     }
 }
 
+// A closed square path of side 100 through (0, 0), (100, 0), (100, 100) and
+// (0, 100), each side a curve with its control points at its thirds.
+PathAttachment* SquarePath(int32_t constantSpeed) {
+    PathAttachment* path = PathAttachment_Create("line");
+    const float corners[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    path->verticesCount = 24;
+    path->worldVerticesLength = 24;
+    path->vertices = SPINE_MALLOC(float, 24);
+    for (int32_t k = 0; k < 4; ++k) {
+        const float* p = corners[k];
+        const float* prev = corners[(k + 3) % 4];
+        const float* next = corners[(k + 1) % 4];
+        float* v = path->vertices + k * 6;
+        v[0] = p[0] + (prev[0] - p[0]) / 3;
+        v[1] = p[1] + (prev[1] - p[1]) / 3;
+        v[2] = p[0];
+        v[3] = p[1];
+        v[4] = p[0] + (next[0] - p[0]) / 3;
+        v[5] = p[1] + (next[1] - p[1]) / 3;
+    }
+    path->lengthsLength = 4;
+    path->lengths = SPINE_MALLOC(float, 4);
+    for (int32_t i = 0; i < 4; ++i) path->lengths[i] = 100.0f * static_cast<float>(i + 1);
+    path->closed = 1;
+    path->constantSpeed = constantSpeed;
+    return path;
+}
+
+TEST_F(SpineConstraints, ClosedPathWrapsAround) {
+    struct Row {
+        float position;
+        int32_t constantSpeed;
+        float x[3], y[3], rotation[3];
+    };
+    const Row rows[] = {
+        {350, 0, {0, 0, 0}, {50, 30, 10}, {-90, -90, -90}}, {390, 0, {0, 10, 30}, {10, 0, 0}, {-90, 0, 0}},
+        {-10, 0, {0, 10, 30}, {10, 0, 0}, {-90, 0, 0}},     {150, 0, {100, 100, 100}, {50, 70, 90}, {90, 90, 90}},
+        {390, 1, {0, 10, 30}, {10, 0, 0}, {-90, 0, 0}},     {250, 1, {50, 30, 10}, {100, 100, 100}, {180, 180, 180}},
+    };
+    for (const Row& row : rows) {
+        SkeletonDataBuilder b;
+        b.Bone("root", nullptr);
+        for (const char* name : {"b1", "b2", "b3"}) b.Bone(name, "root", 0, 0, 0, 20);
+        b.Slot("path", "root", "line");
+        Skin_AddAttachment(b.AddSkin("default"), 0, "line", SquarePath(row.constantSpeed));
+        PathConstraintData* pc = b.Path("follow", 0, {"b1", "b2", "b3"}, "path");
+        pc->spacingMode = SpacingMode::Fixed;
+        pc->spacing = 20;
+        pc->position = row.position;
+        pc->rotateMix = 1;
+        pc->translateMix = 1;
+        Built built(b);
+        Skeleton_UpdateWorldTransform(built.skeleton);
+        std::string what = "position " + std::to_string(row.position) + (row.constantSpeed ? " constant speed" : "");
+        const char* names[] = {"b1", "b2", "b3"};
+        float tolerance = row.constantSpeed ? 2e-2f : 1e-3f;
+        for (int32_t i = 0; i < 3; ++i) {
+            const Bone* bone = built.bone(names[i]);
+            EXPECT_NEAR(bone->worldX, row.x[i], tolerance) << what << " " << names[i];
+            EXPECT_NEAR(bone->worldY, row.y[i], tolerance) << what << " " << names[i];
+            float rotation = Bone_GetWorldRotationX(bone);
+            if (row.rotation[i] == 180) rotation = std::fabs(rotation);
+            EXPECT_NEAR(rotation, row.rotation[i], 1e-2f) << what << " " << names[i];
+        }
+    }
+}
+
 TEST_F(SpineConstraints, PathConstraintThatCannotRunLeavesTheBones) {
     struct Row {
         const char* what;
