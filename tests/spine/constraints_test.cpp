@@ -136,8 +136,12 @@ TEST_F(SpineConstraints, TwoBoneIkBendsBothWaysAndStretches) {
         Skeleton_UpdateWorldTransform(built.skeleton);
         const Bone* up = built.bone("upper");
         const Bone* low = built.bone("lower");
-        if (row.upperRotation != kSkip) EXPECT_NEAR(up->arotation, row.upperRotation, 1e-3f) << row.what;
-        if (row.lowerRotation != kSkip) EXPECT_NEAR(low->arotation, row.lowerRotation, 1e-3f) << row.what;
+        if (row.upperRotation != kSkip) {
+            EXPECT_NEAR(up->arotation, row.upperRotation, 1e-3f) << row.what;
+        }
+        if (row.lowerRotation != kSkip) {
+            EXPECT_NEAR(low->arotation, row.lowerRotation, 1e-3f) << row.what;
+        }
         EXPECT_NEAR(up->ascaleX, row.upperScale, 1e-4f) << row.what;
         float x, y;
         Tip(low, &x, &y);
