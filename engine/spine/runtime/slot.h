@@ -8,7 +8,6 @@
 
 struct Attachment;
 struct Bone;
-struct Skeleton;
 struct SlotData;
 
 struct Slot {
