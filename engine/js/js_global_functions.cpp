@@ -57,13 +57,12 @@ int32_t DigitValue(char c) {
 
 // Argument 0 as text into `text`; false when the routine is to return (a
 // TypeError thrown with `message`, or an exception in flight).
-bool TextArgument(int argc, ScriptValue* args, ScriptValue* text, const char* message) {
+bool TextArgument(ScriptValue* args, ScriptValue* text, const char* message) {
     text->setUndefined();
     const int32_t status = F_JS_ToString(text, &args[0]);
     if (status == kJSDone) return true;
     ScriptValue_Clear(text);
     if (status == kJSNotConvertible) JS_ThrowTypeError(message);
-    (void)argc;
     return false;
 }
 
@@ -126,7 +125,7 @@ void JS_Global_IsFinite(ScriptValue& result, CInstance*, CInstance*, int argc, S
 void JS_Global_ParseInt(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 1 || args == nullptr) return SetReal(result, JS_NaN());
     ScriptValue text;
-    if (!TextArgument(argc, args, &text, "parseInt expects a string as the first argument")) return;
+    if (!TextArgument(args, &text, "parseInt expects a string as the first argument")) return;
     const char* t = ScriptValue_Text(&text);
     const double value = ParseIntText(t ? t : "", Argument(argc, args, 1));
     ScriptValue_Clear(&text);
@@ -136,7 +135,7 @@ void JS_Global_ParseInt(ScriptValue& result, CInstance*, CInstance*, int argc, S
 void JS_Global_ParseFloat(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 1 || args == nullptr) return SetReal(result, JS_NaN());
     ScriptValue text;
-    if (!TextArgument(argc, args, &text, "parseFloat expects a string as the first argument")) return;
+    if (!TextArgument(args, &text, "parseFloat expects a string as the first argument")) return;
     const char* t = ScriptValue_Text(&text);
     const double value = ParseFloatText(t ? t : "");
     ScriptValue_Clear(&text);
