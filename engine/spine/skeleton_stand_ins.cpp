@@ -49,12 +49,32 @@ STAND_IN void SkeletonSprite_FindSlots(CSkeletonSprite*, CSkeletonInstance*, int
                                        float, float, float, float) {}
 STAND_IN char* SkeletonSprite_LastError() { return s_StandInLastError; }
 
-#include "engine/spine/runtime/animation.h"
-#include "engine/spine/runtime/extension.h"
+#include <cstring>
 
-// Timelines are not built yet, so no animation holds one.
-STAND_IN void Animation_Dispose(Animation* self) {
-    SPINE_FREE(self->timelines);
-    SPINE_FREE(self->name);
-    SPINE_FREE(self);
+#include "engine/spine/runtime/extension.h"
+#include "engine/spine/runtime/skeleton.h"
+#include "engine/spine/runtime/skeleton_data.h"
+#include "engine/spine/runtime/skeleton_json.h"
+#include "engine/spine/runtime/skin.h"
+#include "engine/spine/runtime/json.h"
+
+STAND_IN Attachment* Skeleton_GetAttachmentForSlotIndex(const Skeleton* self, int32_t slotIndex,
+                                                        const char* attachmentName) {
+    if (slotIndex == -1) return nullptr;
+    if (self->skin) {
+        if (Attachment* attachment = Skin_GetAttachment(self->skin, slotIndex, attachmentName)) return attachment;
+    }
+    if (self->data->defaultSkin) return Skin_GetAttachment(self->data->defaultSkin, slotIndex, attachmentName);
+    return nullptr;
+}
+
+STAND_IN void SkeletonJson_SetError(SkeletonJson* self, Json* root, const char* value1, const char* value2) {
+    char message[256];
+    std::strncpy(message, value1, 255);
+    message[255] = 0;
+    const size_t length = std::strlen(message);
+    if (value2) std::strncat(message, value2, 255 - length);
+    SPINE_FREE(self->error);
+    self->error = SPINE_COPY_STRING(message);
+    if (root) Json_Dispose(root);
 }

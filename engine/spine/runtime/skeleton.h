@@ -45,3 +45,9 @@ struct Skeleton {
     int32_t resetCount, resetCapacity;
     Bone** resetBones;
 };
+
+struct Attachment;
+
+// The current skin's attachment of that slot and name, else the default
+// skin's, else none; slot index -1 gives none.
+Attachment* Skeleton_GetAttachmentForSlotIndex(const Skeleton* self, int32_t slotIndex, const char* attachmentName);
