@@ -52,11 +52,11 @@ STAND_IN char* SkeletonSprite_LastError() { return s_StandInLastError; }
 #include <cstring>
 
 #include "engine/spine/runtime/extension.h"
+#include "engine/spine/runtime/json.h"
 #include "engine/spine/runtime/skeleton.h"
 #include "engine/spine/runtime/skeleton_data.h"
 #include "engine/spine/runtime/skeleton_json.h"
 #include "engine/spine/runtime/skin.h"
-#include "engine/spine/runtime/json.h"
 
 STAND_IN Attachment* Skeleton_GetAttachmentForSlotIndex(const Skeleton* self, int32_t slotIndex,
                                                         const char* attachmentName) {

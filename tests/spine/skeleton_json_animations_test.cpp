@@ -96,7 +96,7 @@ TEST_F(SpineJsonAnimations, ReadsEveryTimelineKind) {
         "draworder": [{"time": 0.5}],
         "events": [{"time": 1.5, "name": "step"}]
     }})",
-                       0.5f);
+                        0.5f);
     ASSERT_NE(a, nullptr) << Error();
     EXPECT_STREQ(a->name, "dance");
     const TimelineType want[] = {
@@ -138,8 +138,8 @@ TEST_F(SpineJsonAnimations, ReadsEveryTimelineKind) {
     EXPECT_EQ(Frames(rotate), (std::vector<float>{0, 45, 2, 90}));  // angles are never scaled
     EXPECT_EQ(rotate->curves[0], static_cast<float>(CurveType::Bezier));
     auto* translate = As<TranslateTimeline>(a, 4);
-    EXPECT_EQ(Frames(translate), (std::vector<float>{0, 5, -2, 1, 0, 0}));  // scaled by 0.5
-    EXPECT_EQ(translate->curves[0], static_cast<float>(CurveType::Linear));  // a number is no curve
+    EXPECT_EQ(Frames(translate), (std::vector<float>{0, 5, -2, 1, 0, 0}));      // scaled by 0.5
+    EXPECT_EQ(translate->curves[0], static_cast<float>(CurveType::Linear));     // a number is no curve
     EXPECT_EQ(Frames(As<ScaleTimeline>(a, 5)), (std::vector<float>{0, 2, 0}));  // y defaults to 0, not scaled
     EXPECT_EQ(Frames(As<ShearTimeline>(a, 6)), (std::vector<float>{0, 5, 6}));
 
@@ -249,8 +249,7 @@ TEST_F(SpineJsonAnimations, DeformValuesAreOffsetsOrPositions) {
         ASSERT_NE(a, nullptr) << Error();
         auto* t = As<DeformTimeline>(a, 0);
         ASSERT_EQ(t->frameVerticesCount, static_cast<int32_t>(c.want.size())) << c.keyframe;
-        EXPECT_EQ(std::vector<float>(t->frameVertices[0], t->frameVertices[0] + c.want.size()), c.want)
-            << c.keyframe;
+        EXPECT_EQ(std::vector<float>(t->frameVertices[0], t->frameVertices[0] + c.want.size()), c.want) << c.keyframe;
     }
 }
 

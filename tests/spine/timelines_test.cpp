@@ -85,8 +85,8 @@ TEST_F(SpineTimelines, BezierSamplesAndCurvePercent) {
         int frame;
         float percent, want;
     } cases[] = {
-        {0, 0.35f, 0.35f},  {0, 0.05f, 0.05f},  {0, 0.95f, 0.95f}, {0, 1.5f, 1.0f}, {0, -1.0f, 0.0f},
-        {1, 0.7f, 0.0f},    {1, 1.0f, 0.0f},    {2, 0.5f, 0.5f},
+        {0, 0.35f, 0.35f}, {0, 0.05f, 0.05f}, {0, 0.95f, 0.95f}, {0, 1.5f, 1.0f},
+        {0, -1.0f, 0.0f},  {1, 0.7f, 0.0f},   {1, 1.0f, 0.0f},   {2, 0.5f, 0.5f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(CurveTimeline_GetCurvePercent(t, c.frame, c.percent), c.want, 1e-5f)
@@ -116,10 +116,12 @@ TEST_F(SpineTimelines, BinarySearchFindsTheFrameAfterTheTarget) {
         float target;
         int want;
     } cases[] = {
-        {times, 4, 1, 0.0f, 1},  {times, 4, 1, 0.5f, 1}, {times, 4, 1, 1.0f, 2},  {times, 4, 1, 2.5f, 3},
-        {times, 4, 1, 2.99f, 3}, {pairs, 8, 2, 0.0f, 2}, {pairs, 8, 2, 1.5f, 4},  {pairs, 8, 2, 2.0f, 6},
-        {two, 2, 1, 0.0f, 1},    {two, 2, 1, 0.5f, 1},   {two, 2, 1, 0.999f, 1},
-        {times, 1, 1, 5.0f, 1},  // one frame: answers at once instead of searching forever
+        {times, 4, 1, 0.0f, 1},  {times, 4, 1, 0.5f, 1},
+        {times, 4, 1, 1.0f, 2},  {times, 4, 1, 2.5f, 3},
+        {times, 4, 1, 2.99f, 3}, {pairs, 8, 2, 0.0f, 2},
+        {pairs, 8, 2, 1.5f, 4},  {pairs, 8, 2, 2.0f, 6},
+        {two, 2, 1, 0.0f, 1},    {two, 2, 1, 0.5f, 1},
+        {two, 2, 1, 0.999f, 1},  {times, 1, 1, 5.0f, 1},  // one frame: answers at once instead of searching forever
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Timeline_BinarySearch(c.values, c.length, c.target, c.step), c.want)
@@ -157,8 +159,8 @@ TEST_F(SpineTimelines, AnimationApplyWrapsLoopingTimesAndDisposesItsTimelines) {
         int loop;
         float duration, lastTime, time, wantLast, wantTime;
     } cases[] = {
-        {1, 2, 3, 5, 1, 1},       {1, 2, 0, 5, 0, 1},       {1, 2, -1, 5, -1, 1},
-        {1, 0, 3, 5, 3, 5},       {0, 2, 3, 5, 3, 5},       {1, 2, 2.5f, 4.25f, 0.5f, 0.25f},
+        {1, 2, 3, 5, 1, 1}, {1, 2, 0, 5, 0, 1}, {1, 2, -1, 5, -1, 1},
+        {1, 0, 3, 5, 3, 5}, {0, 2, 3, 5, 3, 5}, {1, 2, 2.5f, 4.25f, 0.5f, 0.25f},
     };
     for (const Case& c : cases) {
         animation->duration = c.duration;
@@ -225,11 +227,18 @@ TEST_F(SpineTimelines, RotateWrapsAndMixesByBlend) {
         MixBlend blend;
         float start, want;
     } cases[] = {
-        {0, 0.5f, kSetup, 99, 10},    {0, 0.5f, kFirst, 350, 360},   {0, 0.5f, kReplace, 350, 350},
-        {0, 0.5f, kAdd, 350, 350},    {3, 0.5f, kSetup, 99, -75},    {3, 0.5f, kAdd, 20, -65},
-        {3, 1, kReplace, 0, -160},    {3, 1, kFirst, 720, 560},
+        {0, 0.5f, kSetup, 99, 10},
+        {0, 0.5f, kFirst, 350, 360},
+        {0, 0.5f, kReplace, 350, 350},
+        {0, 0.5f, kAdd, 350, 350},
+        {3, 0.5f, kSetup, 99, -75},
+        {3, 0.5f, kAdd, 20, -65},
+        {3, 1, kReplace, 0, -160},
+        {3, 1, kFirst, 720, 560},
         // Halfway from 170 to -170 passes 180 (wrapped to -180), not 0.
-        {1.5f, 1, kSetup, 0, -170},   {1.5f, 0.5f, kAdd, 0, -90},    {1.25f, 1, kReplace, 10, 185},
+        {1.5f, 1, kSetup, 0, -170},
+        {1.5f, 0.5f, kAdd, 0, -90},
+        {1.25f, 1, kReplace, 10, 185},
     };
     for (const Case& c : cases) {
         arm.rotation = c.start;
@@ -260,9 +269,9 @@ TEST_F(SpineTimelines, TranslateAndShearMixAgainstTheSetupValues) {
         MixBlend blend;
         float startX, startY, wantX, wantY;
     } cases[] = {
-        {-1, 0.5f, kSetup, 5, 6, 1, 2},       {-1, 0.5f, kFirst, 5, 6, 3, 4},    {-1, 0.5f, kReplace, 5, 6, 5, 6},
-        {0.5f, 0.5f, kSetup, 5, 6, 11, 17},   {0.5f, 0.5f, kReplace, 5, 6, 13, 19}, {0.5f, 0.5f, kAdd, 5, 6, 15, 21},
-        {5, 1, kSetup, 5, 6, 31, 42},         {5, 1, kAdd, 5, 6, 35, 46},
+        {-1, 0.5f, kSetup, 5, 6, 1, 2},     {-1, 0.5f, kFirst, 5, 6, 3, 4},       {-1, 0.5f, kReplace, 5, 6, 5, 6},
+        {0.5f, 0.5f, kSetup, 5, 6, 11, 17}, {0.5f, 0.5f, kReplace, 5, 6, 13, 19}, {0.5f, 0.5f, kAdd, 5, 6, 15, 21},
+        {5, 1, kSetup, 5, 6, 31, 42},       {5, 1, kAdd, 5, 6, 35, 46},
     };
     for (const Case& c : cases) {
         arm.x = c.startX, arm.y = c.startY;
@@ -279,7 +288,7 @@ TEST_F(SpineTimelines, TranslateAndShearMixAgainstTheSetupValues) {
 
 TEST_F(SpineTimelines, ScaleKeysFactorsAndFlipsSignAtOnce) {
     ScaleTimeline* t = Own(ScaleTimeline_Create(1));
-    t->index = 1;  // arm: setup scale (2, -1)
+    t->index = 1;                                // arm: setup scale (2, -1)
     TranslateTimeline_SetFrame(t, 0, 0, -1, 2);  // keyed values v = (-2, -2)
     Bone& arm = rig->bones[1];
     struct Case {
@@ -288,12 +297,12 @@ TEST_F(SpineTimelines, ScaleKeysFactorsAndFlipsSignAtOnce) {
         MixDirection direction;
         float startX, startY, wantX, wantY;
     } cases[] = {
-        {1, 0.5f, kSetup, kOut, 1, 4, 2, -1.5f},     {1, 0.5f, kSetup, kIn, 1, 4, -2, -1.5f},
-        {1, 0.5f, kReplace, kIn, 1, 4, -1.5f, -3},   {1, 0.5f, kReplace, kOut, 1, 4, 1.5f, 3},
-        {1, 0.5f, kFirst, kOut, -1, 4, -1.5f, 3},    {1, 0.5f, kAdd, kOut, 1, 4, 1, 5.5f},
-        {1, 0.5f, kAdd, kIn, 1, 4, -1, -4.5f},       {1, 1, kAdd, kIn, 1, 4, -3, 3},
-        {1, 1, kReplace, kOut, 1, 4, -2, -2},        {-1, 0.5f, kFirst, kIn, 1, 4, 1.5f, 1.5f},
-        {-1, 0.5f, kSetup, kIn, 1, 4, 2, -1},        {-1, 0.5f, kAdd, kIn, 1, 4, 1, 4},
+        {1, 0.5f, kSetup, kOut, 1, 4, 2, -1.5f},   {1, 0.5f, kSetup, kIn, 1, 4, -2, -1.5f},
+        {1, 0.5f, kReplace, kIn, 1, 4, -1.5f, -3}, {1, 0.5f, kReplace, kOut, 1, 4, 1.5f, 3},
+        {1, 0.5f, kFirst, kOut, -1, 4, -1.5f, 3},  {1, 0.5f, kAdd, kOut, 1, 4, 1, 5.5f},
+        {1, 0.5f, kAdd, kIn, 1, 4, -1, -4.5f},     {1, 1, kAdd, kIn, 1, 4, -3, 3},
+        {1, 1, kReplace, kOut, 1, 4, -2, -2},      {-1, 0.5f, kFirst, kIn, 1, 4, 1.5f, 1.5f},
+        {-1, 0.5f, kSetup, kIn, 1, 4, 2, -1},      {-1, 0.5f, kAdd, kIn, 1, 4, 1, 4},
     };
     for (const Case& c : cases) {
         arm.scaleX = c.startX, arm.scaleY = c.startY;
@@ -336,8 +345,8 @@ TEST_F(SpineTimelines, ColorMixesAndClamps) {
         const float got[4] = {color.r, color.g, color.b, color.a};
         const float want[4] = {c.want.r, c.want.g, c.want.b, c.want.a};
         for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(got[i], want[i], 1e-5f) << "time " << c.time << " blend " << static_cast<int>(c.blend)
-                                                << " channel " << i;
+            EXPECT_NEAR(got[i], want[i], 1e-5f)
+                << "time " << c.time << " blend " << static_cast<int>(c.blend) << " channel " << i;
     }
 }
 
@@ -398,16 +407,18 @@ TEST_F(SpineTimelines, AttachmentShowsTheKeyedNameOrRestoresTheSetup) {
         Attachment* start;
         Attachment* want;
     } cases[] = {
-        {0.75f, kReplace, kIn, head, head2}, {1.5f, kReplace, kIn, head, nullptr}, {2.5f, kReplace, kIn, nullptr, head},
-        {9, kReplace, kIn, head, nullptr},   {1.5f, kSetup, kOut, head2, head},    {0.75f, kSetup, kOut, nullptr, head},
-        {0, kSetup, kIn, nullptr, head},     {0, kFirst, kIn, head2, head},        {0, kReplace, kIn, head2, head2},
-        {0, kAdd, kIn, nullptr, nullptr},    {1.5f, kReplace, kOut, head, nullptr},
+        {0.75f, kReplace, kIn, head, head2},   {1.5f, kReplace, kIn, head, nullptr},
+        {2.5f, kReplace, kIn, nullptr, head},  {9, kReplace, kIn, head, nullptr},
+        {1.5f, kSetup, kOut, head2, head},     {0.75f, kSetup, kOut, nullptr, head},
+        {0, kSetup, kIn, nullptr, head},       {0, kFirst, kIn, head2, head},
+        {0, kReplace, kIn, head2, head2},      {0, kAdd, kIn, nullptr, nullptr},
+        {1.5f, kReplace, kOut, head, nullptr},
     };
     for (const Case& c : cases) {
         a.attachment = c.start;
         Apply(t, c.time, 1, c.blend, c.direction);
-        EXPECT_EQ(a.attachment, c.want) << "time " << c.time << " blend " << static_cast<int>(c.blend)
-                                        << " direction " << static_cast<int>(c.direction);
+        EXPECT_EQ(a.attachment, c.want) << "time " << c.time << " blend " << static_cast<int>(c.blend) << " direction "
+                                        << static_cast<int>(c.direction);
     }
     // Setting an attachment restarts its clock and drops the deform values.
     rig->skeleton.time = 4;
@@ -461,7 +472,9 @@ TEST_F(SpineTimelines, DeformMixesVertexValues) {
     struct Shown {
         Attachment* attachment;
         bool driven;
-    } shown[] = {{rig->Find(1, "linked"), true}, {rig->Find(1, "loner"), false}, {rig->Find(0, "head"), false},
+    } shown[] = {{rig->Find(1, "linked"), true},
+                 {rig->Find(1, "loner"), false},
+                 {rig->Find(0, "head"), false},
                  {nullptr, false}};
     for (const Shown& s : shown) {
         b.attachment = s.attachment;
@@ -516,8 +529,14 @@ TEST_F(SpineTimelines, EventsFireInTheTimeWindow) {
         float lastTime, time;
         std::vector<int> want;
     } cases[] = {
-        {0.4f, 0.5f, {1, 2, 3}},  {0.5f, 0.9f, {}},     {0.9f, 0.1f, {4, 0}}, {-1, 0, {0}},
-        {0.95f, 1.0f, {}},        {0, 0.5f, {1, 2, 3}}, {0.2f, 0.3f, {}},     {-1, 2, {0, 1, 2, 3, 4}},
+        {0.4f, 0.5f, {1, 2, 3}},
+        {0.5f, 0.9f, {}},
+        {0.9f, 0.1f, {4, 0}},
+        {-1, 0, {0}},
+        {0.95f, 1.0f, {}},
+        {0, 0.5f, {1, 2, 3}},
+        {0.2f, 0.3f, {}},
+        {-1, 2, {0, 1, 2, 3, 4}},
         {0.6f, 0.55f, {4, 0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -589,10 +608,10 @@ TEST_F(SpineTimelines, IkTimelineMixesAndTakesDiscreteSettings) {
         float wantMix;
         int wantBend, wantCompress, wantStretch;
     } cases[] = {
-        {0.5f, 1, kSetup, kIn, 0.5f, -1, 1, 0},      {0.5f, 1, kSetup, kOut, 0.5f, 1, 0, 1},
-        {0.5f, 0.5f, kFirst, kOut, 0.75f, 7, 7, 7},  {0.5f, 0.5f, kReplace, kIn, 0.75f, -1, 1, 0},
-        {2, 1, kReplace, kIn, 0, 1, 0, 1},           {2, 0.5f, kSetup, kIn, 0.25f, 1, 0, 1},
-        {-1, 0.5f, kSetup, kIn, 0.5f, 1, 0, 1},      {-1, 0.5f, kFirst, kIn, 0.75f, 1, 0, 1},
+        {0.5f, 1, kSetup, kIn, 0.5f, -1, 1, 0},     {0.5f, 1, kSetup, kOut, 0.5f, 1, 0, 1},
+        {0.5f, 0.5f, kFirst, kOut, 0.75f, 7, 7, 7}, {0.5f, 0.5f, kReplace, kIn, 0.75f, -1, 1, 0},
+        {2, 1, kReplace, kIn, 0, 1, 0, 1},          {2, 0.5f, kSetup, kIn, 0.25f, 1, 0, 1},
+        {-1, 0.5f, kSetup, kIn, 0.5f, 1, 0, 1},     {-1, 0.5f, kFirst, kIn, 0.75f, 1, 0, 1},
         {-1, 0.5f, kAdd, kIn, 1, 7, 7, 7},
     };
     for (const Case& c : cases) {
@@ -615,9 +634,12 @@ TEST_F(SpineTimelines, TransformAndPathTimelinesMixTheirValues) {
         MixBlend blend;
         float want[4];
     } cases[] = {
-        {0.5f, 0.5f, kSetup, {0.75f, 0.5f, 0.375f, 0.25f}}, {0.5f, 0.5f, kReplace, {0.25f, 0.25f, 0.25f, 0.25f}},
-        {0.5f, 0.5f, kAdd, {0.25f, 0.25f, 0.25f, 0.25f}},   {3, 1, kSetup, {1, 1, 1, 1}},
-        {-1, 0.5f, kSetup, {1, 0.5f, 0.25f, 0}},            {-1, 0.5f, kFirst, {0.5f, 0.25f, 0.125f, 0}},
+        {0.5f, 0.5f, kSetup, {0.75f, 0.5f, 0.375f, 0.25f}},
+        {0.5f, 0.5f, kReplace, {0.25f, 0.25f, 0.25f, 0.25f}},
+        {0.5f, 0.5f, kAdd, {0.25f, 0.25f, 0.25f, 0.25f}},
+        {3, 1, kSetup, {1, 1, 1, 1}},
+        {-1, 0.5f, kSetup, {1, 0.5f, 0.25f, 0}},
+        {-1, 0.5f, kFirst, {0.5f, 0.25f, 0.125f, 0}},
         {-1, 0.5f, kReplace, {0, 0, 0, 0}},
     };
     for (const Case& k : cases) {

@@ -84,8 +84,12 @@ int32_t Timeline_BinarySearch(const float* values, int32_t valuesLength, float t
 void CurveTimeline_Init(CurveTimeline* self, TimelineType type, int32_t frameCount, TimelineDisposeFn dispose,
                         TimelineApplyFn apply, TimelineGetPropertyIdFn getPropertyId) {
     Timeline_Init(self, type, dispose, apply, getPropertyId);
+    // Mended: a timeline read from an empty keyframe array asked for a
+    // negative curve table and, applied, read the frame before its frames;
+    // it now gets no curve entries and every apply does nothing without
+    // frames.
     const int32_t gaps = frameCount > 1 ? frameCount - 1 : 0;
-    self->curves = SPINE_CALLOC(float, gaps * kCurveEntrySize);
+    self->curves = SPINE_CALLOC(float, gaps* kCurveEntrySize);
 }
 
 void CurveTimeline_Deinit(CurveTimeline* self) {
@@ -145,8 +149,8 @@ float CurveTimeline_GetCurvePercent(const CurveTimeline* self, int32_t frame, fl
     return prevY + (1 - prevY) * (percent - prevX) / (1 - prevX);
 }
 
-BaseTimeline* BaseTimeline_Create(int32_t frameCount, TimelineType type, int32_t entriesPerFrame,
-                                  TimelineApplyFn apply, TimelineGetPropertyIdFn getPropertyId) {
+BaseTimeline* BaseTimeline_Create(int32_t frameCount, TimelineType type, int32_t entriesPerFrame, TimelineApplyFn apply,
+                                  TimelineGetPropertyIdFn getPropertyId) {
     BaseTimeline* self = SPINE_NEW(BaseTimeline);
     CurveTimeline_Init(self, type, frameCount, BaseTimeline_Dispose, apply, getPropertyId);
     self->framesCount = (frameCount > 0 ? frameCount : 0) * entriesPerFrame;

@@ -116,8 +116,8 @@ struct BaseTimeline : CurveTimeline {
     int32_t index;        // bone, slot or constraint index
 };
 
-BaseTimeline* BaseTimeline_Create(int32_t frameCount, TimelineType type, int32_t entriesPerFrame,
-                                  TimelineApplyFn apply, TimelineGetPropertyIdFn getPropertyId);
+BaseTimeline* BaseTimeline_Create(int32_t frameCount, TimelineType type, int32_t entriesPerFrame, TimelineApplyFn apply,
+                                  TimelineGetPropertyIdFn getPropertyId);
 void BaseTimeline_Dispose(Timeline* self);
 
 // ---- bone timelines ----
@@ -153,10 +153,10 @@ void TwoColorTimeline_SetFrame(TwoColorTimeline* self, int32_t frame, float time
                                float r2, float g2, float b2);
 
 struct AttachmentTimeline : Timeline {
-    int32_t framesCount;      // number of frames
-    float* frames;            // owned frame times
+    int32_t framesCount;  // number of frames
+    float* frames;        // owned frame times
     int32_t slotIndex;
-    char** attachmentNames;   // owned array of owned copies; an entry may be none
+    char** attachmentNames;  // owned array of owned copies; an entry may be none
 };
 
 AttachmentTimeline* AttachmentTimeline_Create(int32_t frameCount);
@@ -215,8 +215,8 @@ IkConstraintTimeline* IkConstraintTimeline_Create(int32_t frameCount);
 void IkConstraintTimeline_SetFrame(IkConstraintTimeline* self, int32_t frame, float time, float mix,
                                    int32_t bendDirection, int32_t compress, int32_t stretch);
 TransformConstraintTimeline* TransformConstraintTimeline_Create(int32_t frameCount);
-void TransformConstraintTimeline_SetFrame(TransformConstraintTimeline* self, int32_t frame, float time,
-                                          float rotateMix, float translateMix, float scaleMix, float shearMix);
+void TransformConstraintTimeline_SetFrame(TransformConstraintTimeline* self, int32_t frame, float time, float rotateMix,
+                                          float translateMix, float scaleMix, float shearMix);
 PathConstraintPositionTimeline* PathConstraintPositionTimeline_Create(int32_t frameCount);
 PathConstraintSpacingTimeline* PathConstraintSpacingTimeline_Create(int32_t frameCount);
 // Serves the position and the spacing timeline.

@@ -39,19 +39,30 @@ void RotateApply(const Timeline* timeline, Skeleton* skeleton, float, float time
 
     if (time < frames[0]) {
         switch (blend) {
-        case MixBlend::Setup: bone->rotation = setup; return;
-        case MixBlend::First: bone->rotation += WrapDegrees(setup - bone->rotation) * alpha; return;
-        default: return;
+            case MixBlend::Setup:
+                bone->rotation = setup;
+                return;
+            case MixBlend::First:
+                bone->rotation += WrapDegrees(setup - bone->rotation) * alpha;
+                return;
+            default:
+                return;
         }
     }
 
     if (time >= frames[self->framesCount - kRotateEntries]) {
         const float r = frames[self->framesCount + kPrevRotation];
         switch (blend) {
-        case MixBlend::Setup: bone->rotation = setup + r * alpha; break;
-        case MixBlend::First:
-        case MixBlend::Replace: bone->rotation += WrapDegrees(r + setup - bone->rotation) * alpha; break;
-        case MixBlend::Add: bone->rotation += r * alpha; break;
+            case MixBlend::Setup:
+                bone->rotation = setup + r * alpha;
+                break;
+            case MixBlend::First:
+            case MixBlend::Replace:
+                bone->rotation += WrapDegrees(r + setup - bone->rotation) * alpha;
+                break;
+            case MixBlend::Add:
+                bone->rotation += r * alpha;
+                break;
         }
         return;
     }
@@ -60,10 +71,16 @@ void RotateApply(const Timeline* timeline, Skeleton* skeleton, float, float time
     const float prev = frames[step.frame + kPrevRotation];
     const float r = prev + WrapDegrees(frames[step.frame + kRotation] - prev) * step.percent;
     switch (blend) {
-    case MixBlend::Setup: bone->rotation = setup + WrapDegrees(r) * alpha; break;
-    case MixBlend::First:
-    case MixBlend::Replace: bone->rotation += WrapDegrees(r + setup - bone->rotation) * alpha; break;
-    case MixBlend::Add: bone->rotation += WrapDegrees(r) * alpha; break;
+        case MixBlend::Setup:
+            bone->rotation = setup + WrapDegrees(r) * alpha;
+            break;
+        case MixBlend::First:
+        case MixBlend::Replace:
+            bone->rotation += WrapDegrees(r + setup - bone->rotation) * alpha;
+            break;
+        case MixBlend::Add:
+            bone->rotation += WrapDegrees(r) * alpha;
+            break;
     }
 }
 
@@ -88,18 +105,29 @@ void MixOffsetPair(const BaseTimeline* self, float time, float alpha, MixBlend b
                    float sy) {
     if (time < self->frames[0]) {
         switch (blend) {
-        case MixBlend::Setup: *fx = sx, *fy = sy; return;
-        case MixBlend::First: *fx += (sx - *fx) * alpha, *fy += (sy - *fy) * alpha; return;
-        default: return;
+            case MixBlend::Setup:
+                *fx = sx, *fy = sy;
+                return;
+            case MixBlend::First:
+                *fx += (sx - *fx) * alpha, *fy += (sy - *fy) * alpha;
+                return;
+            default:
+                return;
         }
     }
     float x, y;
     KeyedPair(self, time, &x, &y);
     switch (blend) {
-    case MixBlend::Setup: *fx = sx + x * alpha, *fy = sy + y * alpha; break;
-    case MixBlend::First:
-    case MixBlend::Replace: *fx += (sx + x - *fx) * alpha, *fy += (sy + y - *fy) * alpha; break;
-    case MixBlend::Add: *fx += x * alpha, *fy += y * alpha; break;
+        case MixBlend::Setup:
+            *fx = sx + x * alpha, *fy = sy + y * alpha;
+            break;
+        case MixBlend::First:
+        case MixBlend::Replace:
+            *fx += (sx + x - *fx) * alpha, *fy += (sy + y - *fy) * alpha;
+            break;
+        case MixBlend::Add:
+            *fx += x * alpha, *fy += y * alpha;
+            break;
     }
 }
 
@@ -131,38 +159,40 @@ void MixScale(float* f, float s, float v, float alpha, MixBlend blend, MixDirect
     }
     if (direction == MixDirection::Out) {
         switch (blend) {
-        case MixBlend::Setup: *f = s + (std::fabs(v) * Sign(s) - s) * alpha; break;
-        case MixBlend::First:
-        case MixBlend::Replace: {
-            const float b = *f;
-            *f = b + (std::fabs(v) * Sign(b) - b) * alpha;
-            break;
-        }
-        case MixBlend::Add: {
-            const float b = *f;
-            *f = b + (std::fabs(v) * Sign(b) - s) * alpha;
-            break;
-        }
+            case MixBlend::Setup:
+                *f = s + (std::fabs(v) * Sign(s) - s) * alpha;
+                break;
+            case MixBlend::First:
+            case MixBlend::Replace: {
+                const float b = *f;
+                *f = b + (std::fabs(v) * Sign(b) - b) * alpha;
+                break;
+            }
+            case MixBlend::Add: {
+                const float b = *f;
+                *f = b + (std::fabs(v) * Sign(b) - s) * alpha;
+                break;
+            }
         }
         return;
     }
     switch (blend) {
-    case MixBlend::Setup: {
-        const float b = std::fabs(s) * Sign(v);
-        *f = b + (v - b) * alpha;
-        break;
-    }
-    case MixBlend::First:
-    case MixBlend::Replace: {
-        const float b = std::fabs(*f) * Sign(v);
-        *f = b + (v - b) * alpha;
-        break;
-    }
-    case MixBlend::Add: {
-        const float b = Sign(v);
-        *f = std::fabs(*f) * b + (v - std::fabs(s) * b) * alpha;
-        break;
-    }
+        case MixBlend::Setup: {
+            const float b = std::fabs(s) * Sign(v);
+            *f = b + (v - b) * alpha;
+            break;
+        }
+        case MixBlend::First:
+        case MixBlend::Replace: {
+            const float b = std::fabs(*f) * Sign(v);
+            *f = b + (v - b) * alpha;
+            break;
+        }
+        case MixBlend::Add: {
+            const float b = Sign(v);
+            *f = std::fabs(*f) * b + (v - std::fabs(s) * b) * alpha;
+            break;
+        }
     }
 }
 
@@ -175,12 +205,15 @@ void ScaleApply(const Timeline* timeline, Skeleton* skeleton, float, float time,
     const float sy = bone->data->scaleY;
     if (time < self->frames[0]) {
         switch (blend) {
-        case MixBlend::Setup: bone->scaleX = sx, bone->scaleY = sy; return;
-        case MixBlend::First:
-            bone->scaleX += (sx - bone->scaleX) * alpha;
-            bone->scaleY += (sy - bone->scaleY) * alpha;
-            return;
-        default: return;
+            case MixBlend::Setup:
+                bone->scaleX = sx, bone->scaleY = sy;
+                return;
+            case MixBlend::First:
+                bone->scaleX += (sx - bone->scaleX) * alpha;
+                bone->scaleY += (sy - bone->scaleY) * alpha;
+                return;
+            default:
+                return;
         }
     }
     float x, y;

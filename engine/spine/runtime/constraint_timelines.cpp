@@ -113,8 +113,8 @@ void TransformApply(const Timeline* timeline, Skeleton* skeleton, float, float t
     MixValues(self, time, kTransformConstraintEntries, alpha, blend, fields, setups);
 }
 
-void PathPositionApply(const Timeline* timeline, Skeleton* skeleton, float, float time, Event**, int32_t*,
-                       float alpha, MixBlend blend, MixDirection) {
+void PathPositionApply(const Timeline* timeline, Skeleton* skeleton, float, float time, Event**, int32_t*, float alpha,
+                       MixBlend blend, MixDirection) {
     const BaseTimeline* self = static_cast<const BaseTimeline*>(timeline);
     if (self->framesCount == 0) return;
     PathConstraint* c = skeleton->pathConstraints[self->index];
@@ -161,8 +161,8 @@ TransformConstraintTimeline* TransformConstraintTimeline_Create(int32_t frameCou
                                TransformApply, PropertyId);
 }
 
-void TransformConstraintTimeline_SetFrame(TransformConstraintTimeline* self, int32_t frame, float time,
-                                          float rotateMix, float translateMix, float scaleMix, float shearMix) {
+void TransformConstraintTimeline_SetFrame(TransformConstraintTimeline* self, int32_t frame, float time, float rotateMix,
+                                          float translateMix, float scaleMix, float shearMix) {
     float* f = self->frames + frame * kTransformConstraintEntries;
     f[0] = time, f[1] = rotateMix, f[2] = translateMix, f[3] = scaleMix, f[4] = shearMix;
 }

@@ -472,7 +472,8 @@ Animation* SkeletonJson_ReadAnimation(SkeletonJson* self, Json* root, SkeletonDa
     timelinesCount += MemberCount(transform);
     timelinesCount += GrandchildCount(paths);
     if (deform) {
-        for (Json* skinMap = deform->child; skinMap; skinMap = skinMap->next) timelinesCount += GrandchildCount(skinMap);
+        for (Json* skinMap = deform->child; skinMap; skinMap = skinMap->next)
+            timelinesCount += GrandchildCount(skinMap);
     }
     if (drawOrder) ++timelinesCount;
     if (events) ++timelinesCount;

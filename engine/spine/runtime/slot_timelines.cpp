@@ -45,12 +45,15 @@ void ColorApply(const Timeline* timeline, Skeleton* skeleton, float, float time,
     const Color& setup = slot->data->color;
     if (time < self->frames[0]) {
         switch (blend) {
-        case MixBlend::Setup: Color_SetFromColor(&slot->color, &setup); return;
-        case MixBlend::First:
-            Color_AddFloats(&slot->color, (setup.r - slot->color.r) * alpha, (setup.g - slot->color.g) * alpha,
-                            (setup.b - slot->color.b) * alpha, (setup.a - slot->color.a) * alpha);
-            return;
-        default: return;
+            case MixBlend::Setup:
+                Color_SetFromColor(&slot->color, &setup);
+                return;
+            case MixBlend::First:
+                Color_AddFloats(&slot->color, (setup.r - slot->color.r) * alpha, (setup.g - slot->color.g) * alpha,
+                                (setup.b - slot->color.b) * alpha, (setup.a - slot->color.a) * alpha);
+                return;
+            default:
+                return;
         }
     }
     float v[4];
@@ -78,19 +81,20 @@ void TwoColorApply(const Timeline* timeline, Skeleton* skeleton, float, float ti
     const Color& setup = slot->data->color;
     if (time < self->frames[0]) {
         switch (blend) {
-        case MixBlend::Setup:
-            Color_SetFromColor(&light, &setup);
-            if (dark) Color_SetFromColor(dark, setupDark);
-            return;
-        case MixBlend::First:
-            Color_AddFloats(&light, (setup.r - light.r) * alpha, (setup.g - light.g) * alpha,
-                            (setup.b - light.b) * alpha, (setup.a - light.a) * alpha);
-            if (dark) {
-                Color_AddFloats(dark, (setupDark->r - dark->r) * alpha, (setupDark->g - dark->g) * alpha,
-                                (setupDark->b - dark->b) * alpha, 0);
-            }
-            return;
-        default: return;
+            case MixBlend::Setup:
+                Color_SetFromColor(&light, &setup);
+                if (dark) Color_SetFromColor(dark, setupDark);
+                return;
+            case MixBlend::First:
+                Color_AddFloats(&light, (setup.r - light.r) * alpha, (setup.g - light.g) * alpha,
+                                (setup.b - light.b) * alpha, (setup.a - light.a) * alpha);
+                if (dark) {
+                    Color_AddFloats(dark, (setupDark->r - dark->r) * alpha, (setupDark->g - dark->g) * alpha,
+                                    (setupDark->b - dark->b) * alpha, 0);
+                }
+                return;
+            default:
+                return;
         }
     }
     float v[7];
@@ -200,20 +204,23 @@ void DeformApply(const Timeline* timeline, Skeleton* skeleton, float, float time
     const float* frames = self->frames;
     if (time < frames[0]) {
         switch (blend) {
-        case MixBlend::Setup: slot->deformCount = 0; return;
-        case MixBlend::First:
-            if (alpha == 1) {
+            case MixBlend::Setup:
                 slot->deformCount = 0;
                 return;
-            }
-            slot->deformCount = n;
-            if (weighted) {
-                for (int32_t i = 0; i < n; ++i) v[i] *= 1 - alpha;
-            } else {
-                for (int32_t i = 0; i < n; ++i) v[i] += (setup(i) - v[i]) * alpha;
-            }
-            return;
-        default: return;
+            case MixBlend::First:
+                if (alpha == 1) {
+                    slot->deformCount = 0;
+                    return;
+                }
+                slot->deformCount = n;
+                if (weighted) {
+                    for (int32_t i = 0; i < n; ++i) v[i] *= 1 - alpha;
+                } else {
+                    for (int32_t i = 0; i < n; ++i) v[i] += (setup(i) - v[i]) * alpha;
+                }
+                return;
+            default:
+                return;
         }
     }
 
@@ -228,8 +235,8 @@ void DeformApply(const Timeline* timeline, Skeleton* skeleton, float, float time
         prev = self->frameVertices[frame - 1];
         next = self->frameVertices[frame];
         const float frameTime = frames[frame];
-        percent = CurveTimeline_GetCurvePercent(self, frame - 1,
-                                                1 - (time - frameTime) / (frames[frame - 1] - frameTime));
+        percent =
+            CurveTimeline_GetCurvePercent(self, frame - 1, 1 - (time - frameTime) / (frames[frame - 1] - frameTime));
     }
     auto value = [&](int32_t i) {
         const float p = keyed(prev, i);
@@ -245,16 +252,17 @@ void DeformApply(const Timeline* timeline, Skeleton* skeleton, float, float time
         return;
     }
     switch (blend) {
-    case MixBlend::Setup:
-        for (int32_t i = 0; i < n; ++i) v[i] = weighted ? value(i) * alpha : setup(i) + (value(i) - setup(i)) * alpha;
-        break;
-    case MixBlend::First:
-    case MixBlend::Replace:
-        for (int32_t i = 0; i < n; ++i) v[i] += (value(i) - v[i]) * alpha;
-        break;
-    case MixBlend::Add:
-        for (int32_t i = 0; i < n; ++i) v[i] += weighted ? value(i) * alpha : (value(i) - setup(i)) * alpha;
-        break;
+        case MixBlend::Setup:
+            for (int32_t i = 0; i < n; ++i)
+                v[i] = weighted ? value(i) * alpha : setup(i) + (value(i) - setup(i)) * alpha;
+            break;
+        case MixBlend::First:
+        case MixBlend::Replace:
+            for (int32_t i = 0; i < n; ++i) v[i] += (value(i) - v[i]) * alpha;
+            break;
+        case MixBlend::Add:
+            for (int32_t i = 0; i < n; ++i) v[i] += weighted ? value(i) * alpha : (value(i) - setup(i)) * alpha;
+            break;
     }
 }
 
@@ -279,8 +287,7 @@ void ColorTimeline_SetFrame(ColorTimeline* self, int32_t frame, float time, floa
 }
 
 TwoColorTimeline* TwoColorTimeline_Create(int32_t frameCount) {
-    return BaseTimeline_Create(frameCount, TimelineType::TwoColor, kTwoColorEntries, TwoColorApply,
-                               TwoColorPropertyId);
+    return BaseTimeline_Create(frameCount, TimelineType::TwoColor, kTwoColorEntries, TwoColorApply, TwoColorPropertyId);
 }
 
 void TwoColorTimeline_SetFrame(TwoColorTimeline* self, int32_t frame, float time, float r, float g, float b, float a,

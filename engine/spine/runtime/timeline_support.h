@@ -29,8 +29,8 @@ inline FrameStep FindFrameStep(const BaseTimeline* self, float time, int32_t n) 
     const float* frames = self->frames;
     const int32_t frame = Timeline_BinarySearch(frames, self->framesCount, time, n);
     const float frameTime = frames[frame];
-    const float percent = CurveTimeline_GetCurvePercent(
-        self, frame / n - 1, 1 - (time - frameTime) / (frames[frame - n] - frameTime));
+    const float percent =
+        CurveTimeline_GetCurvePercent(self, frame / n - 1, 1 - (time - frameTime) / (frames[frame - n] - frameTime));
     return {frame, percent};
 }
 
