@@ -53,20 +53,7 @@ STAND_IN char* SkeletonSprite_LastError() { return s_StandInLastError; }
 
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/json.h"
-#include "engine/spine/runtime/skeleton.h"
-#include "engine/spine/runtime/skeleton_data.h"
 #include "engine/spine/runtime/skeleton_json.h"
-#include "engine/spine/runtime/skin.h"
-
-STAND_IN Attachment* Skeleton_GetAttachmentForSlotIndex(const Skeleton* self, int32_t slotIndex,
-                                                        const char* attachmentName) {
-    if (slotIndex == -1) return nullptr;
-    if (self->skin) {
-        if (Attachment* attachment = Skin_GetAttachment(self->skin, slotIndex, attachmentName)) return attachment;
-    }
-    if (self->data->defaultSkin) return Skin_GetAttachment(self->data->defaultSkin, slotIndex, attachmentName);
-    return nullptr;
-}
 
 STAND_IN void SkeletonJson_SetError(SkeletonJson* self, Json* root, const char* value1, const char* value2) {
     char message[256];

@@ -1,5 +1,6 @@
 #include "engine/spine/spine_lifecycle.h"
 
+#include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/json.h"
 #include "engine/spine/runtime/vertex_attachment.h"
@@ -7,6 +8,8 @@
 #include "engine/spine/spine_error_hook.h"
 
 namespace {
+
+void ResetYDown() { Bone_SetYDown(0); }
 
 const LifecycleEntry kEntries[] = {
     {"spine: the count and the last of the skeleton load errors", LifecycleStage::Game, nullptr, Spine_ResetErrors,
@@ -20,6 +23,7 @@ const LifecycleEntry kEntries[] = {
     {"spine: the vertex attachment id counter", LifecycleStage::Game, nullptr, VertexAttachment_ResetIds, nullptr},
     {"spine: the position of the last skeleton JSON parse failure", LifecycleStage::Game, nullptr, Json_ResetError,
      nullptr},
+    {"spine: the flag that makes world y grow downwards", LifecycleStage::Game, nullptr, ResetYDown, nullptr},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 struct Attachment;
 struct Bone;
+struct Skeleton;
 struct SlotData;
 
 struct Slot {
@@ -26,3 +27,15 @@ struct Slot {
 // otherwise the attachment time restarts at the skeleton's clock and the
 // deform count drops to 0 (the deform storage is kept).
 void Slot_SetAttachment(Slot* self, Attachment* attachment);
+
+// A zero-filled slot following the bone, white, with a dark colour exactly
+// when the data has one, then in its setup pose.
+Slot* Slot_Create(SlotData* data, Bone* bone);
+// Frees the deform values, the dark colour and the slot.
+void Slot_Dispose(Slot* self);
+// The data's colours and setup attachment (looked up in the skeleton's
+// current skin, then its default skin; none when neither has it).
+void Slot_SetToSetupPose(Slot* self);
+// How long the attachment has been shown, in skeleton time.
+void Slot_SetAttachmentTime(Slot* self, float time);
+float Slot_GetAttachmentTime(const Slot* self);

@@ -1,10 +1,12 @@
-// A posed transform constraint: the four mixes animations change, over the
-// bones it pulls toward a target bone. Owned by its Skeleton.
+// A posed transform constraint: pulls its bones' rotation, translation,
+// scale and shear toward a target bone's, in world or local space, absolute
+// or relative. Owned by its Skeleton.
 #pragma once
 
 #include <cstdint>
 
 struct Bone;
+struct Skeleton;
 struct TransformConstraintData;
 
 struct TransformConstraint {
@@ -14,3 +16,12 @@ struct TransformConstraint {
     Bone* target;
     float rotateMix, translateMix, scaleMix, shearMix;
 };
+
+TransformConstraint* TransformConstraint_Create(TransformConstraintData* data, Skeleton* skeleton);
+void TransformConstraint_Dispose(TransformConstraint* self);
+// The variant the data's local and relative flags choose.
+void TransformConstraint_Apply(TransformConstraint* self);
+void TransformConstraint_ApplyAbsoluteWorld(TransformConstraint* self);
+void TransformConstraint_ApplyRelativeWorld(TransformConstraint* self);
+void TransformConstraint_ApplyAbsoluteLocal(TransformConstraint* self);
+void TransformConstraint_ApplyRelativeLocal(TransformConstraint* self);
