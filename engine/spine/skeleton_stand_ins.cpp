@@ -48,20 +48,3 @@ STAND_IN int32_t SkeletonSprite_GetPageTexture(const CSkeletonSprite*, int32_t) 
 STAND_IN void SkeletonSprite_FindSlots(CSkeletonSprite*, CSkeletonInstance*, int32_t, int32_t, float, float, float,
                                        float, float, float, float) {}
 STAND_IN char* SkeletonSprite_LastError() { return s_StandInLastError; }
-
-#include <cstring>
-
-#include "engine/spine/runtime/extension.h"
-#include "engine/spine/runtime/json.h"
-#include "engine/spine/runtime/skeleton_json.h"
-
-STAND_IN void SkeletonJson_SetError(SkeletonJson* self, Json* root, const char* value1, const char* value2) {
-    char message[256];
-    std::strncpy(message, value1, 255);
-    message[255] = 0;
-    const size_t length = std::strlen(message);
-    if (value2) std::strncat(message, value2, 255 - length);
-    SPINE_FREE(self->error);
-    self->error = SPINE_COPY_STRING(message);
-    if (root) Json_Dispose(root);
-}
