@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/spine/runtime/animation.h"
+#include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/event.h"
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/json.h"
+#include "engine/spine/runtime/skeleton.h"
 #include "engine/spine/runtime/skeleton_json.h"
+#include "engine/spine/runtime/slot.h"
 #include "tests/spine/animation_rig.h"
 #include "tests/spine/spine_runtime_support.h"
 
@@ -301,6 +305,52 @@ TEST_F(SpineJsonAnimations, UnknownConstraintNamesAndOddCurvesAreTolerated) {
     Animation_Apply(a, &rig.skeleton, -1, 1.5f, 0, nullptr, nullptr, 1, MixBlend::Setup, MixDirection::In);
     EXPECT_FLOAT_EQ(rig.ik.mix, 1);
     EXPECT_FLOAT_EQ(rig.bones[1].rotation, 10);
+}
+
+TEST_F(SpineJsonAnimations, DocumentReaderReadsAnimationsThatPoseASkeleton) {
+    const char* document = R"({
+        "skeleton": {"spine": "3.8"},
+        "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "rotation": 10}],
+        "slots": [{"name": "hand", "bone": "arm"}],
+        "events": {"step": {"int": 4}},
+        "animations": {
+            "wave": {
+                "bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90}]}},
+                "slots": {"hand": {"color": [{"time": 0.5, "color": "ff0000ff"}]}},
+                "events": [{"time": 0.75, "name": "step"}]
+            },
+            "broken": {"bones": {"leg": {"rotate": []}}}
+        }
+    })";
+    SkeletonJson* json = SkeletonJson_CreateWithLoader(nullptr);
+    EXPECT_EQ(SkeletonJson_ReadSkeletonData(json, document), nullptr);
+    EXPECT_STREQ(json->error, "Bone not found: leg");
+
+    const std::string good = std::string(document).replace(std::string(document).find(R"(,
+            "broken")"),
+                                                           std::strlen(R"(,
+            "broken": {"bones": {"leg": {"rotate": []}}})"),
+                                                           "");
+    SkeletonData* read = SkeletonJson_ReadSkeletonData(json, good.c_str());
+    ASSERT_NE(read, nullptr) << (json->error ? json->error : "");
+    ASSERT_EQ(read->animationsCount, 1);
+    Animation* wave = read->animations[0];
+    EXPECT_STREQ(wave->name, "wave");
+    EXPECT_FLOAT_EQ(wave->duration, 1);
+
+    Skeleton* skeleton = Skeleton_Create(read);
+    Event* fired[4] = {};
+    int32_t count = 0;
+    Animation_Apply(wave, skeleton, 0.25f, 2.5f, 1, fired, &count, 1, MixBlend::Setup, MixDirection::In);
+    EXPECT_FLOAT_EQ(skeleton->bones[1]->rotation, 10 + 45);  // looped to 0.5
+    EXPECT_FLOAT_EQ(skeleton->slots[0]->color.g, 0);
+    ASSERT_EQ(count, 0);  // 0.25 .. 0.5 passes no event
+    Animation_Apply(wave, skeleton, 0.5f, 0.75f, 1, fired, &count, 1, MixBlend::Setup, MixDirection::In);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(fired[0]->intValue, 4);
+    Skeleton_Dispose(skeleton);
+    SkeletonData_Dispose(read);
+    SkeletonJson_Dispose(json);
 }
 
 }  // namespace
