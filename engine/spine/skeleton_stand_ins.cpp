@@ -48,25 +48,3 @@ STAND_IN int32_t SkeletonSprite_GetPageTexture(const CSkeletonSprite*, int32_t) 
 STAND_IN void SkeletonSprite_FindSlots(CSkeletonSprite*, CSkeletonInstance*, int32_t, int32_t, float, float, float,
                                        float, float, float, float) {}
 STAND_IN char* SkeletonSprite_LastError() { return s_StandInLastError; }
-
-#include "engine/spine/runtime/animation.h"
-#include "engine/spine/runtime/extension.h"
-
-// Timelines are not built yet, so no animation holds one.
-STAND_IN void Animation_Dispose(Animation* self) {
-    SPINE_FREE(self->timelines);
-    SPINE_FREE(self->name);
-    SPINE_FREE(self);
-}
-
-#include "engine/spine/runtime/json.h"
-#include "engine/spine/runtime/skeleton_json.h"
-#include "engine/spine/runtime/skeleton_json_animations.h"
-
-// Animation timelines are not read yet: every animation comes out empty,
-// under its name.
-STAND_IN Animation* SkeletonJson_ReadAnimation(SkeletonJson*, Json* root, SkeletonData*) {
-    Animation* animation = SPINE_NEW(Animation);
-    animation->name = SPINE_COPY_STRING(root->name ? root->name : "");
-    return animation;
-}

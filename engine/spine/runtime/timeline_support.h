@@ -1,0 +1,39 @@
+// Private helpers shared by the timeline sources: the angle wrap and the
+// step between two keyed frames of a fixed-size record timeline.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/spine/runtime/animation.h"
+
+namespace spine_timeline {
+
+// Maps an angle in degrees into -180..180: r / 360 in single precision, the
+// subtraction from 16384.5 in double precision, cut toward zero.
+inline float WrapDegrees(float r) {
+    const float turns = r / 360.0f;
+    const double shifted = 16384.499999999996 - static_cast<double>(turns);
+    const int32_t whole = static_cast<int32_t>(shifted);
+    return r - static_cast<float>(16384 - whole) * 360.0f;
+}
+
+// Where a time falls inside the keyed range of a record timeline with n
+// floats per frame: the next frame's offset and the eased fraction from the
+// previous frame (at frame - n) to it.
+struct FrameStep {
+    int32_t frame;
+    float percent;
+};
+
+inline FrameStep FindFrameStep(const BaseTimeline* self, float time, int32_t n) {
+    const float* frames = self->frames;
+    const int32_t frame = Timeline_BinarySearch(frames, self->framesCount, time, n);
+    const float frameTime = frames[frame];
+    const float percent =
+        CurveTimeline_GetCurvePercent(self, frame / n - 1, 1 - (time - frameTime) / (frames[frame - n] - frameTime));
+    return {frame, percent};
+}
+
+inline float Sign(float t) { return t < 0 ? -1.0f : (t > 0 ? 1.0f : 0.0f); }
+
+}  // namespace spine_timeline
