@@ -11,6 +11,8 @@
 #include "engine/data/ds_grid.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_list.h"
+#include "engine/data/ds_stack.h"
+#include "engine/script/ref_array.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/net/debug_output.h"
@@ -329,6 +331,40 @@ TEST_F(DebuggerTest, MalformedRequestsAreRefusedWithoutHarm) {
     EXPECT_TRUE(Debug_IsConnected());
 }
 
+TEST_F(DebuggerTest, BreakpointListOverTheWireAndClearedOnDisconnect) {
+    CCode* code = new CCode(0, 1);
+    code->name = "gml_Script_wire";
+    code->bytecode = new VMBuffer();
+    code->bytecode->bytes = static_cast<uint8_t*>(MM_ALLOC(16));
+    for (int i = 0; i < 16; ++i) code->bytecode->bytes[i] = static_cast<uint8_t>(i % 4 == 3 ? 1 : 0);
+    code->bytecode->size = 16;
+    const uint64_t at4 = reinterpret_cast<uint64_t>(code->bytecode->bytes + 4);
+    const uint64_t at8 = reinterpret_cast<uint64_t>(code->bytecode->bytes + 8);
+
+    Client c(port_);
+    ASSERT_TRUE(c.LogIn());
+    ASSERT_TRUE(TickUntil([] { return Debug_IsConnected(); }));
+    // Two set (one with a 3-byte condition block), the same address twice.
+    c.Send(Request(9, U32s({3}) + U64(at4) + U32s({1, 0}) + U64(at8) + U32s({1, 3}) + "abc" + U64(at8) +
+                          U32s({1, 0})));
+    ASSERT_TRUE(TickUntil([] { return Debug_BreakpointCount() == 2; }));
+    // Debug_Tick takes the break words out while it serves and puts them back.
+    Debug_Tick();
+    uint32_t w;
+    std::memcpy(&w, code->bytecode->bytes + 8, 4);
+    EXPECT_EQ(w, kVMBreakpointWord);
+    c.Send(Request(9, U32s({1}) + U64(at4) + U32s({0, 0})));
+    ASSERT_TRUE(TickUntil([] { return Debug_BreakpointCount() == 1; }));
+    std::memcpy(&w, code->bytecode->bytes + 4, 4);
+    EXPECT_EQ(w, 0x01000000u);
+    c.Close();
+    ASSERT_TRUE(TickUntil([] { return !Debug_IsConnected(); }));
+    EXPECT_EQ(Debug_BreakpointCount(), 0);
+    std::memcpy(&w, code->bytecode->bytes + 8, 4);
+    EXPECT_EQ(w, 0x01000000u);
+    delete code;
+}
+
 TEST_F(DebuggerTest, BusyPortsAreTriedFiveTimes) {
     DebugServer_Destroy();
     // Five consecutive ports held by listeners of the test.
@@ -499,6 +535,83 @@ TEST_F(DebuggerRecordTest, DataStructureCountsAndPages) {
         EXPECT_EQ(static_cast<uint8_t>(t[28]), static_cast<uint8_t>(p.offset));
     }
     Buffer_Free(buffer);
+}
+
+TEST_F(DebuggerRecordTest, SettingDataStructureValues) {
+    auto* list = new CDS_List();
+    auto* stack = new CDS_Stack();
+    for (int i = 0; i < 3; ++i) {
+        ScriptValue v = ScriptValue::Real(i);
+        list->Add(&v);
+        stack->Push(&v);
+    }
+    const int32_t listHandle = g_DsListTable.Insert(list);
+    const int32_t stackHandle = g_DsStackTable.Insert(stack);
+    const int32_t gridHandle = g_DsGridTable.Insert(new CDS_Grid(2, 3));
+    struct Case {
+        const char* what;
+        bool stored;
+        bool (*set)(int32_t, int32_t, int32_t, const ScriptValue*);
+        int32_t handle, index, second;
+    };
+    auto list3 = [](int32_t h, int32_t i, int32_t, const ScriptValue* v) { return Debug_SetDsList(h, i, v); };
+    auto stack3 = [](int32_t h, int32_t i, int32_t, const ScriptValue* v) { return Debug_SetDsStack(h, i, v); };
+    auto grid3 = [](int32_t h, int32_t x, int32_t y, const ScriptValue* v) { return Debug_SetDsGrid(h, x, y, v); };
+    auto map3 = [](int32_t h, int32_t i, int32_t, const ScriptValue* v) { return Debug_SetDsMap(h, i, v); };
+    const std::vector<Case> cases = {
+        {"list inside", true, list3, listHandle, 2, 0},
+        {"list at its size", false, list3, listHandle, 3, 0},
+        {"list below 0", false, list3, listHandle, -1, 0},
+        {"list handle that names nothing", false, list3, listHandle + 9, 0, 0},
+        {"stack top", true, stack3, stackHandle, 0, 0},
+        {"grid inside", true, grid3, gridHandle, 1, 2},
+        {"grid column outside", false, grid3, gridHandle, 2, 0},
+        {"grid row outside", false, grid3, gridHandle, 0, 3},
+        {"map that does not exist", false, map3, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ScriptValue v = ScriptValue::Real(42);
+        EXPECT_EQ(k.set(k.handle, k.index, k.second, &v), k.stored);
+    }
+    EXPECT_EQ(list->GetItem(2)->real, 42);
+    EXPECT_EQ(stack->Top()->real, 42);  // index 0 is the top
+    EXPECT_EQ(stack->Items()[0].real, 0);
+    EXPECT_EQ(g_DsGridTable.Get(gridHandle)->Cell(1, 2)->real, 42);
+}
+
+TEST_F(DebuggerRecordTest, ArrayRowsOfAReportedArray) {
+    ScriptValue array;
+    array.setUndefined();
+    for (int32_t row = 0; row < 12; ++row) {
+        ScriptValue v = ScriptValue::Real(row);
+        ScriptValue_SetElement(&array, &v, row * kArrayRowStride);
+    }
+    ReplyBytes reported;
+    Debug_WriteValue(&reported.buffer, &array);  // the runner reports the address
+    const uint64_t address = reinterpret_cast<uint64_t>(array.arr);
+    struct Case {
+        int32_t start;
+        uint32_t first, rows;
+    };
+    for (const Case& k : std::vector<Case>{{-1, 0, 0}, {5, 5, 7}, {0, 0, 10}, {20, 20, 0}}) {
+        SCOPED_TRACE(k.start);
+        ReplyBytes r;
+        Debug_WriteArrays(&r.buffer, address, k.start);
+        const std::string t = r.Text();
+        EXPECT_EQ(WordAt(t, 8), 12u);
+        EXPECT_EQ(WordAt(t, 12), k.first);
+        EXPECT_EQ(WordAt(t, 16), k.rows);
+        // Each row: its length 1 and one real record.
+        ASSERT_EQ(t.size(), 20u + 16u * k.rows);
+        if (k.rows > 0) {
+            double d;
+            std::memcpy(&d, t.data() + 28, 8);
+            EXPECT_EQ(d, static_cast<double>(k.first));
+        }
+    }
+    ScriptValue_Free(&array);
+    Debug_ForgetReported();
 }
 
 TEST_F(DebuggerRecordTest, ArraysAreReadOnlyAtReportedAddresses) {
