@@ -10,6 +10,7 @@
 #include "engine/net/debugger.h"
 #include "engine/script/runtime_error.h"
 #include "engine/room/room.h"
+#include "engine/runner/debug_side_file.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/run_state.h"
@@ -124,6 +125,10 @@ void Runner_InstallDebuggerHost() {
     host.writeInstance = WriteInstanceById;
     host.writeInstanceObject = WriteInstanceObject;
     host.writeInstanceList = WriteInstanceList;
+    host.sideFile = [](int32_t* length) -> const uint8_t* {
+        *length = static_cast<int32_t>(g_DebugSideFile.size);
+        return g_DebugSideFile.image;
+    };
     Debug_SetHost(host);
 
     // A runtime error while a debugger is connected holds the game in the
