@@ -7,6 +7,7 @@
 #include "engine/runner/virtual_button.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/timing.h"
+#include "engine/net/debugger.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/window.h"
@@ -116,7 +117,7 @@ int Run_Frame() {
     if (CProfiler::enabled) elapsed -= static_cast<int64_t>(g_Profiler.PublishedOverhead());
     bool noFixedRate = g_HeaderState.format2 && !(g_GameClock.m_FixedFrameRate > 0.0);
     t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
-    if (g_PacingEnabled && !TestHooks_NoPacing()) {
+    if (g_PacingEnabled && Debug_FramePacing() && !TestHooks_NoPacing()) {
         TimingBar_Begin(0xff804040u, "TimingWait");
         {
             ProfileSection sync(ProfileMarker::RoomSpeedSync);
@@ -139,7 +140,8 @@ int Run_Frame() {
     SoundTick();
     ++g_FramesRun;
 
-    if (!g_RunState.paused) {
+    // The remote debugger's pause holds the game step; the frame still runs.
+    if (!g_RunState.paused && !Debugger_IsPaused()) {
         if (g_DisplayResetCountdown >= 2) {
             --g_DisplayResetCountdown;
         } else if (g_DisplayResetCountdown == 1) {
@@ -171,6 +173,7 @@ int Run_Frame() {
                 Gamepad_AnnounceConnected();
                 Debug_OnGameRestart();
                 Run_GameStart();
+                Debug_AfterRestart();
                 break;
             case ROOM_NONE:
                 break;

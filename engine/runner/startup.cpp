@@ -53,6 +53,7 @@
 #include "engine/builtins/action_builtins.h"
 #include "engine/builtins/date_builtins.h"
 #include "engine/runner/debug_output_builtins.h"
+#include "engine/runner/debugger_host.h"
 #include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
@@ -309,6 +310,7 @@ void Runner_InstallProviders() {
     debugger.profilerPush = [](uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); };
     debugger.profilerPop = [] { g_Profiler.Pop(); };
     VM_SetDebugger(debugger);
+    Runner_InstallDebuggerHost();
     Network_SetEventRunner(HandleNetworkEvent);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });

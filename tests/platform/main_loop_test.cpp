@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/timing.h"
+#include "engine/net/debugger.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/io_input.h"
@@ -134,6 +135,27 @@ TEST_F(MainLoopTest, MeasuredFrameRateCountsFramesOfTheLastWholeSecond) {
     Room_SetCurrentSpeed(10);
     for (int i = 0; i < 25; ++i) Run_Frame();
     EXPECT_EQ(g_FrameTiming.measuredFps, 10);
+}
+
+TEST_F(MainLoopTest, DebuggerPauseHoldsTheStepAndPacingFollowsTheDebugger) {
+    // Paused by the debugger: frames still run but neither the step nor the
+    // room change happens.
+    Debug_SetPaused(true);
+    g_RunState.newRoom = ROOM_GAME_END;
+    for (int i = 0; i < 3; ++i) Run_Frame();
+    EXPECT_TRUE(g_RunState.running);
+    EXPECT_EQ(g_RunState.newRoom, ROOM_GAME_END);
+    EXPECT_EQ(g_Sleeps.size(), 3u);
+    // Pacing switched off by the debugger: no wait.
+    Debug_SetFramePacing(false);
+    g_Sleeps.clear();
+    Run_Frame();
+    EXPECT_TRUE(g_Sleeps.empty());
+    Debug_SetFramePacing(true);
+    // Resumed: the next frame carries out the room change.
+    Debug_SetPaused(false);
+    Run_Frame();
+    EXPECT_FALSE(g_RunState.running);
 }
 
 TEST_F(MainLoopTest, RoomChangeCodes) {
