@@ -179,6 +179,16 @@ int32_t ObjectSlotFindOrAdd(const char* name) {
     return id >= kUserVariableBase ? id - kUserVariableBase : -1;
 }
 
+// The name behind a slot, as ObjectSlotFind resolves names.
+const char* ObjectSlotName(int32_t slot) {
+    if (slot < 0) return nullptr;
+    const char* runtime = Code_Variable_GetRuntimeName(slot + kUserVariableBase);
+    if (runtime && ObjectSlotFind(runtime) == slot) return runtime;
+    const char* instance = Code_Variable_GetName(nullptr, kBindInstance, slot + kUserVariableBase);
+    if (instance && ObjectSlotFind(instance) == slot) return instance;
+    return nullptr;
+}
+
 }  // namespace
 
 // What the script runtime asks of the runner, set again every pass from the
@@ -207,6 +217,7 @@ void Runner_InstallServices() {
     ObjectServices services = Object_GetServices();
     services.findSlot = ObjectSlotFind;
     services.findOrAddSlot = ObjectSlotFindOrAdd;
+    services.slotName = ObjectSlotName;
     Object_SetServices(services);
 }
 

@@ -31,6 +31,11 @@ inline int32_t FindOrAddSlot(const char* name) {
     return static_cast<int32_t>(Names().size() - 1);
 }
 
+inline const char* SlotName(int32_t slot) {
+    const auto& names = Names();
+    return slot >= 0 && static_cast<size_t>(slot) < names.size() ? names[slot].c_str() : nullptr;
+}
+
 // Releases every object and empties the table and the recycled lists.
 inline void ReleaseEverything() {
     GC_StopThread();
@@ -46,6 +51,7 @@ inline void StartClean(bool collectorOn) {
     ObjectServices services;
     services.findSlot = FindSlot;
     services.findOrAddSlot = FindOrAddSlot;
+    services.slotName = SlotName;
     Object_SetServices(services);
     GC_Init(collectorOn);
 }
