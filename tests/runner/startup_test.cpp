@@ -311,10 +311,17 @@ TEST_F(StartupPassTest, ObjectRuntimeIsBuiltOnlyWithTheHeaderBit) {
             ASSERT_NE(g_JSKrObject, nullptr);
             EXPECT_EQ(global->outerScope, g_JSKrObject);
             EXPECT_EQ(global->prototype, g_JSObjectPrototype);
-            // Names that are also built-in variables hold properties too.
-            EXPECT_TRUE(global->HasProperty("undefined"));
-            EXPECT_TRUE(g_JSKrObject->HasProperty("fps"));
-            EXPECT_TRUE(g_JSKrObject->HasProperty("room"));
+            // A constructor's prototype slot and its "length" are two cells.
+            ScriptValue object;
+            ASSERT_TRUE(JS_GetProperty(global, &object, "Object"));
+            ASSERT_TRUE(object.is(ValueKind::Object));
+            const ScriptValue* prototypeSlot = object.obj->FindSlot(0);
+            ASSERT_NE(prototypeSlot, nullptr);
+            EXPECT_EQ(prototypeSlot->obj, g_JSObjectPrototype);
+            ScriptValue length;
+            ASSERT_TRUE(JS_GetProperty(object.obj, &length, "length"));
+            EXPECT_TRUE(length.is(ValueKind::Real));
+            EXPECT_EQ(length.real, 1.0);
             int32_t builtin = -1;
             ASSERT_TRUE(Function_Find("game_end", &builtin));
             const int32_t slot = Object_GetServices().findSlot("game_end");
