@@ -3,8 +3,10 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
+#include "engine/js/js_global_functions.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_wrappers.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/constants.h"
@@ -12,9 +14,6 @@
 #include "engine/script/object.h"
 
 DVObjectBase* g_JSArrayPrototype = nullptr;
-DVObjectBase* g_JSStringPrototype = nullptr;
-DVObjectBase* g_JSBooleanPrototype = nullptr;
-DVObjectBase* g_JSNumberPrototype = nullptr;
 DVObjectBase* g_JSDatePrototype = nullptr;
 DVObjectBase* g_JSRegExpPrototype = nullptr;
 DVObjectBase* g_JSErrorPrototype = nullptr;
@@ -321,9 +320,6 @@ void JS_JSON_Init() {
 
 void JS_Runtime_Reset() {
     g_JSArrayPrototype = nullptr;
-    g_JSStringPrototype = nullptr;
-    g_JSBooleanPrototype = nullptr;
-    g_JSNumberPrototype = nullptr;
     g_JSDatePrototype = nullptr;
     g_JSRegExpPrototype = nullptr;
     g_JSErrorPrototype = nullptr;

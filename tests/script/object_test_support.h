@@ -24,16 +24,16 @@ inline int32_t FindSlot(const char* name) {
     return -1;
 }
 
+inline const char* SlotName(int32_t slot) {
+    const auto& names = Names();
+    return slot >= 0 && static_cast<size_t>(slot) < names.size() ? names[static_cast<size_t>(slot)].c_str() : nullptr;
+}
+
 inline int32_t FindOrAddSlot(const char* name) {
     const int32_t id = FindSlot(name);
     if (id >= 0) return id;
     Names().push_back(name);
     return static_cast<int32_t>(Names().size() - 1);
-}
-
-inline const char* SlotName(int32_t slot) {
-    const auto& names = Names();
-    return slot >= 0 && static_cast<size_t>(slot) < names.size() ? names[slot].c_str() : nullptr;
 }
 
 // Releases every object and empties the table and the recycled lists.
