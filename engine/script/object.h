@@ -86,6 +86,9 @@ struct DVObjectBase : public CInstanceBase {
     ScriptValue* slots = nullptr;
     DVObjectBase* next = nullptr;  // free list and the collector's hand-back list
     DVObjectBase* prototype = nullptr;
+    // Where a free name's lookup continues once this object lacks it (the
+    // global object's leads to the runtime's namespace object).
+    DVObjectBase* outerScope = nullptr;
     void* regularExpression = nullptr;
     void* regularExpressionData = nullptr;
     const char* className = nullptr;
