@@ -10,5 +10,8 @@ class CInstance;
 // arguments an empty array (no rows). Array literals compile to it.
 void F_NewKRLArray(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
+// `@@NewArray@@` (values ...): a new Array object of the arguments.
+void F_JS_NewArray(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+
 // Registers `@@NewKRLArray@@` (any number of arguments).
 void JS_RegisterArrayBuiltins();

@@ -49,34 +49,34 @@ bool ExceptionText(const ScriptValue& value, ScriptValue* text) {
     return false;
 }
 
-void F_TryHook(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+}  // namespace
+
+void F_JS_TryHook(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 2 || !g_Hooks.pushHandler) return;
     g_Hooks.pushHandler(DVGI32(args, 0), DVGI32(args, 1));
 }
 
-void F_TryUnhook(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
+void F_JS_TryUnhook(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
     if (g_Hooks.popHandler) g_Hooks.popHandler();
 }
 
-void F_Throw(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+void F_JS_Throw(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     ScriptValue value;
     value.setUndefined();
     JS_ThrowValue(argc > 0 ? &args[0] : &value);
 }
 
-void F_FinishCatch(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
+void F_JS_FinishCatch(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
     g_JSException.active = false;
     g_JSException.catchRun = nullptr;
 }
 
-void F_FinishFinally(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+void F_JS_FinishFinally(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     if (!g_JSException.active) return;
     JS_FindHandler();
     ScriptValue_Free(&result);
     ScriptValue_Copy(&result, &g_JSException.value);
 }
-
-}  // namespace
 
 void JS_SetInterpreterHooks(const JSInterpreterHooks& hooks) { g_Hooks = hooks; }
 
@@ -133,11 +133,11 @@ void JS_RangeError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, S
 }
 
 void JS_RegisterExceptionBuiltins() {
-    Function_Register("@@try_hook@@", F_TryHook, 2);
-    Function_Register("@@try_unhook@@", F_TryUnhook, 0);
-    Function_Register("@@throw@@", F_Throw, 1);
-    Function_Register("@@finish_catch@@", F_FinishCatch, 0);
-    Function_Register("@@finish_finally@@", F_FinishFinally, 0);
+    Function_Register("@@try_hook@@", F_JS_TryHook, 2);
+    Function_Register("@@try_unhook@@", F_JS_TryUnhook, 0);
+    Function_Register("@@throw@@", F_JS_Throw, 1);
+    Function_Register("@@finish_catch@@", F_JS_FinishCatch, 0);
+    Function_Register("@@finish_finally@@", F_JS_FinishFinally, 0);
 }
 
 void JS_Exception_Reset() {

@@ -63,8 +63,15 @@ void JS_ReferenceError_Call(ScriptValue& result, CInstance* self, CInstance* oth
 void JS_SyntaxError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_RangeError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
-// "@@try_hook@@", "@@try_unhook@@", "@@throw@@", "@@finish_catch@@" and
-// "@@finish_finally@@".
+// "@@try_hook@@" (catch offset, finally offset), "@@try_unhook@@",
+// "@@throw@@" (value), "@@finish_catch@@" and "@@finish_finally@@" (result:
+// the exception value).
+void F_JS_TryHook(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_TryUnhook(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_Throw(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_FinishCatch(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_FinishFinally(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// Registers those five alone (the interpreter's tests).
 void JS_RegisterExceptionBuiltins();
 
 // Forgets the value in flight and every flag (end of a pass; tests).

@@ -1,9 +1,11 @@
 #include <cstring>
 
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_string_object.h"
 #include "engine/script/object.h"
 
 #define STAND_IN
@@ -13,12 +15,15 @@
 STAND_IN void JS_Runtime_Init() {}
 STAND_IN json_object* Json_FromScriptObject(DVObjectBase*) { return nullptr; }
 
-// Wrapping primitives needs the runtime's Number, String and Boolean
-// prototypes: only object values convert until it lands.
-STAND_IN int32_t F_JS_ToObject(ScriptValue* result, const ScriptValue* v) {
-    if (!v->is(ValueKind::Object) || !v->obj) return kJSNotConvertible;
-    *result = *v;
-    return kJSDone;
+// String objects read their index names through their map until the string
+// methods land (the index properties hold undefined).
+STAND_IN void JS_StringObject_GetOwnProperty(DVObjectBase* object, ScriptValue* result, const char* name) {
+    JS_Object_GetOwnProperty(object, result, name);
+}
+
+// Array objects come with the Array constructor and its element store.
+STAND_IN void F_JS_NewArray(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
+    JS_ThrowReferenceError("unimplemented function");
 }
 
 // The error types' maker: an object of class "Error" with the type's

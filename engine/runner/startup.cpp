@@ -10,6 +10,7 @@
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
+#include "engine/js/js_internal_builtins.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
 #include "engine/assets/background.h"
@@ -173,6 +174,15 @@ int32_t ObjectSlotFind(const char* name) {
     return Code_Variable_FindInstance(name);
 }
 
+// The name of a slot, as ObjectSlotFind finds it: the run-time list first.
+const char* ObjectSlotName(int32_t slot) {
+    if (slot < 0) return nullptr;
+    const int32_t id = slot + kUserVariableBase;
+    if (Code_Variable_FindRuntime(Code_Variable_GetRuntimeName(id)) == id) return Code_Variable_GetRuntimeName(id);
+    const char* name = Code_Variable_GetName(nullptr, -1, id);
+    return name != nullptr && std::strcmp(name, "<unknown variable>") != 0 ? name : nullptr;
+}
+
 int32_t ObjectSlotFindOrAdd(const char* name) {
     const int32_t slot = ObjectSlotFind(name);
     if (slot >= 0) return slot;
@@ -208,6 +218,7 @@ void Runner_InstallServices() {
     ObjectServices services = Object_GetServices();
     services.findSlot = ObjectSlotFind;
     services.findOrAddSlot = ObjectSlotFindOrAdd;
+    services.slotName = ObjectSlotName;
     Object_SetServices(services);
 }
 
@@ -546,9 +557,7 @@ void Builtins_RegisterAll() {
     Digest_RegisterBuiltins();
     InitWin8Functions();
     InitLayerFunctions();
-    JS_RegisterExceptionBuiltins();
-    JS_RegisterFunctionBuiltins();
-    JS_RegisterArrayBuiltins();
+    JS_RegisterInternalBuiltins();
     DebugConsole->Output("Fini\n");
 }
 

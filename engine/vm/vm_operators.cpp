@@ -9,6 +9,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_operators.h"
 #include "engine/js/js_exception.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/object.h"
@@ -514,63 +515,13 @@ void VM_DoNot(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
 
 namespace {
 
-// The abstract relational comparison of the object runtime: 1 true, 0 false,
-// -1 undefined (a NaN took part).
-int32_t Relational(const ScriptValue& a, const ScriptValue& b) {
-    ScriptValue pa, pb;
-    pa.setUndefined();
-    pb.setUndefined();
-    F_JS_ToPrimitive(&pa, &a, K::Real);
-    F_JS_ToPrimitive(&pb, &b, K::Real);
-    int32_t answer;
-    if (pa.is(K::String) && pb.is(K::String)) {
-        answer = std::strcmp(ScriptValue_Text(&pa) ? ScriptValue_Text(&pa) : "",
-                             ScriptValue_Text(&pb) ? ScriptValue_Text(&pb) : "") < 0;
-    } else {
-        ScriptValue x, y;
-        x.setReal(0);
-        y.setReal(0);
-        F_JS_ToNumber(&x, &pa);
-        F_JS_ToNumber(&y, &pb);
-        const double l = ScriptValue_ToReal(&x), r = ScriptValue_ToReal(&y);
-        answer = (std::isnan(l) || std::isnan(r)) ? -1 : (l < r);
-    }
-    ScriptValue_Free(&pa);
-    ScriptValue_Free(&pb);
-    return answer;
-}
-
-bool StrictEqual(const ScriptValue& a, const ScriptValue& b) {
-    if (IsNumber(a) && IsNumber(b) && a.is(K::Bool) == b.is(K::Bool)) {
-        ScriptValue x = a, y = b;
-        return ScriptValue_ToReal(&x) == ScriptValue_ToReal(&y);
-    }
-    if (a.kind() != b.kind()) return false;
-    switch (a.kind()) {
-        case K::String: {
-            const char* l = ScriptValue_Text(&a);
-            const char* r = ScriptValue_Text(&b);
-            return std::strcmp(l ? l : "", r ? r : "") == 0;
-        }
-        case K::Undefined:
-        case K::Null: return true;
-        default: return a.ptr == b.ptr;
-    }
-}
-
-bool LooseEqual(const ScriptValue& a, const ScriptValue& b) {
-    const bool na = a.is(K::Undefined) || a.is(K::Null);
-    const bool nb = b.is(K::Undefined) || b.is(K::Null);
-    if (na || nb) return na && nb;
-    if (a.kind() == b.kind() || (IsNumber(a) && IsNumber(b) && !a.is(K::Bool) && !b.is(K::Bool)))
-        return StrictEqual(a, b);
-    if (a.is(K::Object) && b.is(K::Object)) return a.obj == b.obj;
-    ScriptValue x, y;
-    x.setReal(0);
-    y.setReal(0);
-    F_JS_ToNumber(&x, &a);
-    F_JS_ToNumber(&y, &b);
-    return ScriptValue_ToReal(&x) == ScriptValue_ToReal(&y);
+// The object runtime's relational comparison x < y: 1 true, 0 false, -1
+// undefined (a NaN took part), -2 an exception was thrown.
+int32_t Relational(const ScriptValue& x, const ScriptValue& y, bool leftFirst) {
+    ScriptValue res;
+    if (JS_Compare(&res, &x, &y, leftFirst) != kJSDone) return -2;
+    if (res.is(K::Undefined)) return -1;
+    return res.real != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -612,10 +563,11 @@ void VM_DoSet(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
             JS_ThrowReferenceError("could not find lhs variable on assignment");
             return;
         }
-        if (kind == 7) answer = Relational(a, b) == 1;
-        else if (kind == 8) answer = Relational(b, a) == 1;
-        else if (kind == 9) answer = Relational(b, a) == 0;
-        else answer = Relational(a, b) == 0;
+        // a < b, a > b (b < a, b converted first), a <= b (not b < a), a >= b (not a < b).
+        const bool swapped = kind == 8 || kind == 9;
+        const int32_t order = swapped ? Relational(b, a, false) : Relational(a, b, true);
+        if (order == -2) return;
+        answer = (kind == 7 || kind == 8) ? order == 1 : order == 0;
     } else if (kind == 11) {
         if (a.is(K::Unset) || b.is(K::Unset)) {
             ThrowReference("could not find variable %s 'in'", a.is(K::Unset) ? "before" : "after");
@@ -635,13 +587,15 @@ void VM_DoSet(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
         answer = text && b.obj->HasProperty(text);
         ScriptValue_Free(&name);
     } else if (kind == 12 || kind == 13) {
-        answer = LooseEqual(a, b) == (kind == 12);
+        ScriptValue equal;
+        if (JS_Equals(&equal, &a, &b) != kJSDone) return;
+        answer = (equal.real != 0) == (kind == 12);
     } else if (kind == 14 || kind == 15) {
         if (a.is(K::Unset) || b.is(K::Unset)) {
             ThrowReference("could not find variable %s '==='/'!=='", a.is(K::Unset) ? "before" : "after");
             return;
         }
-        answer = StrictEqual(a, b) == (kind == 14);
+        answer = JS_StrictEquals(&a, &b) == (kind == 14);
     } else {
         VM_Error(&run, "DoSet :: Execution Error");
         return;

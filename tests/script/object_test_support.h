@@ -24,6 +24,11 @@ inline int32_t FindSlot(const char* name) {
     return -1;
 }
 
+inline const char* SlotName(int32_t slot) {
+    const auto& names = Names();
+    return slot >= 0 && static_cast<size_t>(slot) < names.size() ? names[static_cast<size_t>(slot)].c_str() : nullptr;
+}
+
 inline int32_t FindOrAddSlot(const char* name) {
     const int32_t id = FindSlot(name);
     if (id >= 0) return id;
@@ -46,6 +51,7 @@ inline void StartClean(bool collectorOn) {
     ObjectServices services;
     services.findSlot = FindSlot;
     services.findOrAddSlot = FindOrAddSlot;
+    services.slotName = SlotName;
     Object_SetServices(services);
     GC_Init(collectorOn);
 }
