@@ -133,12 +133,13 @@ bool IsAccessorPair(const ScriptValue* v) {
     return v->is(ValueKind::Object) && v->obj && v->obj->objectKind == ObjectKind::Accessor;
 }
 
-// Walks the scope chain; a prototype loop cannot make the walk endless: it
+// Walks the scope chain (the outer-scope links from the global object); a
+// loop cannot make the walk endless: it
 // stops after as many objects as the object table can hold.
 template <typename Visit>
 void ForEachScope(Visit visit) {
     int64_t budget = static_cast<int64_t>(g_ObjectTable.capacity) + 1;
-    for (DVObjectBase* o = GC_GetGlobalObject(); o && budget-- > 0; o = o->prototype) {
+    for (DVObjectBase* o = GC_GetGlobalObject(); o && budget-- > 0; o = o->outerScope) {
         if (visit(o)) return;
     }
 }

@@ -117,6 +117,26 @@ void RunAccessor(CScriptRef* f, DVObjectBase* object, ScriptValue* result, int32
 
 void SetLength(DVObjectBase* f, int32_t length) { f->AddRealProperty("length", length, 0); }
 
+// The element store of a bound function's "[[BoundArgs]]" array (slot 1 of
+// the array), or null.
+DVObjectBase* BoundStore(CScriptRef* f) {
+    ScriptValue bound;
+    JS_Object_GetOwnProperty(f, &bound, "[[BoundArgs]]");
+    if (!bound.is(K::Object) || bound.obj == nullptr) return nullptr;
+    const ScriptValue* store = bound.obj->slots ? nullptr : bound.obj->FindSlot(1);
+    return store && store->is(K::Object) && store->obj && store->obj->slots ? store->obj : nullptr;
+}
+
+int32_t BoundArgumentCount(CScriptRef* f) {
+    DVObjectBase* store = BoundStore(f);
+    return store ? static_cast<int32_t>(store->slotCount) : 0;
+}
+
+const ScriptValue* BoundElements(CScriptRef* f) {
+    DVObjectBase* store = BoundStore(f);
+    return store ? store->slots : nullptr;
+}
+
 }  // namespace
 
 bool JS_IsFunctionObject(DVObjectBase* object) { return object != nullptr && object->objectKind == ObjectKind::ScriptRef; }
@@ -126,12 +146,29 @@ int32_t JS_CallFunctionObject(DVObjectBase* self, ScriptValue* result, DVObjectB
     CScriptRef* f = AsFunction(function);
     if (f == nullptr) return kJSNotConvertible;
     if (argc < 0 || args == nullptr) argc = 0;
-    if (f->boundThis.is(K::Object) && f->boundThis.obj) self = f->boundThis.obj;
+    ScriptValue* joined = nullptr;
+    if (f->boundThis.is(K::Object) && f->boundThis.obj) {
+        self = f->boundThis.obj;
+        // A bound function's own arguments go before the call's.
+        const int32_t bound = BoundArgumentCount(f);
+        if (bound > 0) {
+            const ScriptValue* elements = BoundElements(f);
+            joined = static_cast<ScriptValue*>(MM_ALLOC(sizeof(ScriptValue) * static_cast<uint64_t>(bound + argc)));
+            for (int32_t i = 0; i < bound; ++i) {
+                joined[i] = elements[i];
+                if (joined[i].is(K::Unset)) joined[i].setUndefined();
+            }
+            if (argc > 0) std::memcpy(joined + bound, args, sizeof(ScriptValue) * static_cast<size_t>(argc));
+            args = joined;
+            argc += bound;
+        }
+    }
     if (CCode* code = CodeOf(f)) {
         RunScriptBody(f, code, self, result, argc, args, true);
     } else if (f->native) {
         RunNative(f, self, result, argc, args);
     }
+    MM_FREE(joined);
     return JS_IsUnwinding() ? kJSThrowing : kJSDone;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_for_in.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_runtime.h"
 #include "engine/js/js_wrappers.h"
 
 namespace {
@@ -12,6 +13,7 @@ const LifecycleEntry kEntries[] = {
     {"js: the Object and Function prototypes", LifecycleStage::Game, nullptr, JS_Object_Reset, nullptr},
     {"js: the wrappers' prototypes", LifecycleStage::Game, nullptr, JS_Wrappers_Reset, nullptr},
     {"js: the for-in loops' iterators", LifecycleStage::Game, nullptr, JS_ForIn_Reset, nullptr},
+    {"js: the built-in objects' cells", LifecycleStage::Game, nullptr, JS_Runtime_Reset, nullptr},
 };
 
 }  // namespace

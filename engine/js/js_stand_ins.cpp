@@ -6,13 +6,12 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_string_object.h"
+#include "engine/script/gc.h"
 #include "engine/script/object.h"
+#include "engine/script/runtime_error.h"
 
 #define STAND_IN
 
-// The runtime's set-up: the global object's built-in constructors and
-// prototypes (Object.prototype and Function.prototype among them).
-STAND_IN void JS_Runtime_Init() {}
 STAND_IN json_object* Json_FromScriptObject(DVObjectBase*) { return nullptr; }
 
 // String objects read their index names through their map until the string
@@ -26,26 +25,32 @@ STAND_IN void F_JS_NewArray(ScriptValue&, CInstance*, CInstance*, int, ScriptVal
     JS_ThrowReferenceError("unimplemented function");
 }
 
-// The error types' maker: an object of class "Error" with the type's
-// prototype, its type in "name", the first argument's text in "message" and
-// an empty "callstack". The Error constructors and their toString come with
-// the built-in prototypes.
-STAND_IN void JS_Error_Construct(ScriptValue* result, int32_t argc, ScriptValue* args, const char* type,
-                                 DVObjectBase* prototype) {
+// Array objects: the Array prototype, an element store in slot 1 read
+// through the Arguments get-own hook, and "length" from the store's count.
+// The Array hooks and the "length" setter come with the Array methods.
+STAND_IN void JS_NewArrayObject(ScriptValue* result, int32_t capacity) {
     JS_MakeObject(result);
-    DVObjectBase* error = result->obj;
-    error->className = "Error";
-    error->prototype = prototype;
-    constexpr uint32_t kAttributes = ValueFlag::Writable | ValueFlag::Configurable;
-    error->AddStringProperty("name", type, kAttributes);
-    ScriptValue text;
-    text.setUndefined();
-    if (argc > 0 && args && !args[0].is(ValueKind::Undefined) && !args[0].is(ValueKind::Unset) &&
-        F_JS_ToString(&text, &args[0]) == kJSDone) {
-        error->AddValueProperty("message", &text, kAttributes);
-    } else {
-        error->AddStringProperty("message", "", kAttributes);
+    DVObjectBase* array = result->obj;
+    GC_PushContext(array);
+    JS_SetPrototypeLink(array, g_JSArrayPrototype);
+    array->className = "Array";
+    array->getOwnProperty = JS_Arguments_GetOwnProperty;
+    array->AddObjectProperty("length", JS_MakeBuiltinAccessor(JS_Array_GetLength, nullptr),
+                             ValueFlag::Configurable | ValueFlag::Writable);
+    if (capacity < 0) capacity = 0;
+    DVObjectBase* store = DVObjectBase_Alloc(static_cast<uint32_t>(capacity), ValueKind::Unset, true);
+    store->slotCount = 0;
+    if (ScriptValue* cell = array->GetOrAddSlot(1)) {
+        cell->obj = store;
+        cell->flags = 0;
+        cell->setKind(ValueKind::Object);
+        GC_WriteBarrier(array, store);
     }
-    ScriptValue_Clear(&text);
-    error->AddStringProperty("callstack", "", kAttributes);
+    GC_PopContext();
+}
+
+STAND_IN void JS_Array_GetLength(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
+    auto* array = reinterpret_cast<DVObjectBase*>(self);
+    const ScriptValue* cell = array ? array->FindSlot(1) : nullptr;
+    result.setReal(cell && cell->is(ValueKind::Object) && cell->obj ? cell->obj->slotCount : 0);
 }

@@ -315,6 +315,7 @@ void GC_MarkObject(DVObjectBase* object, uint32_t* markBits, int32_t tableCapaci
             push(&ref->scope);
         }
         if (o->prototype != nullptr) Append(g_GC.work, g_GC.workCount, g_GC.workCapacity, o->prototype);
+        if (o->outerScope != nullptr) Append(g_GC.work, g_GC.workCount, g_GC.workCapacity, o->outerScope);
         if (o->propertyMap != nullptr) {
             o->propertyMap->ForEach([&](const CPropertyMap::Entry& e) { push(e.value); });
         }

@@ -253,6 +253,7 @@ void DVObjectBase::ClearContents(bool keepSmallMap, ScriptValue** cellHead, Scri
     }
     FreeRegularExpression(this);
     prototype = nullptr;
+    outerScope = nullptr;
 }
 
 void DVObjectBase::RemoveFromGenerations() {
@@ -462,6 +463,7 @@ void DVObjectBase_Free(DVObjectBase* object, bool keepSmallMap) {
     }
     object->className = nullptr;
     object->prototype = nullptr;
+    object->outerScope = nullptr;
     object->ClearContents(keepSmallMap, nullptr, nullptr);
     object->next = g_freeObjects;
     g_freeObjects = object;

@@ -86,6 +86,9 @@ struct DVObjectBase : public CInstanceBase {
     ScriptValue* slots = nullptr;
     DVObjectBase* next = nullptr;  // free list and the collector's hand-back list
     DVObjectBase* prototype = nullptr;
+    // Where a free name's lookup continues once this object lacks it (the
+    // global object's leads to the runtime's namespace object).
+    DVObjectBase* outerScope = nullptr;
     void* regularExpression = nullptr;
     void* regularExpressionData = nullptr;
     const char* className = nullptr;
@@ -168,7 +171,7 @@ int32_t ValueCell_RecycledCount();
 struct ObjectServices {
     int32_t (*findSlot)(const char* name) = nullptr;       // slot of a name, or -1
     int32_t (*findOrAddSlot)(const char* name) = nullptr;  // adds the name when missing
-    const char* (*slotName)(int32_t slot) = nullptr;       // the name of a slot, or null
+    const char* (*slotName)(int32_t slot) = nullptr;        // the name of a slot, or null
     bool (*isCallable)(DVObjectBase* function) = nullptr;  // default: a script reference with a native routine
     void (*call)(DVObjectBase* function, DVObjectBase* self) = nullptr;  // default: the native routine
     void (*freeRegularExpression)(void* pattern, void* data) = nullptr;

@@ -407,6 +407,14 @@ int32_t BoundArguments(CScriptRef* function, const ScriptValue** cells, ScriptVa
         *cells = bound->obj->slots;
         return static_cast<int32_t>(bound->obj->slotCount);
     }
+    // An Array object: its element store is the object in its slot 1.
+    if (bound->is(ValueKind::Object) && bound->obj) {
+        const ScriptValue* store = bound->obj->FindSlot(1);
+        if (store && store->is(ValueKind::Object) && store->obj && store->obj->slots) {
+            *cells = store->obj->slots;
+            return static_cast<int32_t>(store->obj->slotCount);
+        }
+    }
     return 0;
 }
 

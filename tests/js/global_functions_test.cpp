@@ -5,6 +5,7 @@
 
 #include "engine/js/js_global_functions.h"
 #include "engine/js/js_object.h"
+#include "engine/script/builtin_registry.h"
 #include "tests/js/js_test_support.h"
 
 namespace js_global_functions_test {

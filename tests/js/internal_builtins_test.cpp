@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/js/ecma_conversions.h"
 #include "engine/js/js_internal_builtins.h"
 #include "engine/js/js_object.h"
 #include "engine/script/builtin_registry.h"

@@ -13,6 +13,8 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_lifecycle.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_runtime.h"
+#include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/script_lifecycle.h"
 #include "tests/area_fixture.h"
@@ -100,6 +102,91 @@ protected:
         const char* m = ScriptValue_Text(&message);
         return std::string(n ? n : "?") + ": " + (m ? m : "?");
     }
+};
+
+// The runtime set up on a global object of its own: every built-in
+// constructor and prototype exists. Thrown exceptions find a handler, so a
+// test reads the error in flight and clears it with ClearThrow.
+class RuntimeTest : public JSTest {
+protected:
+    void SetUp() override {
+        JSTest::SetUp();
+        Interpreter().handlerFound = true;
+        BeforeInit();
+        global_ = DVObjectBase_Alloc(8, ValueKind::Unset, false);
+        GC_SetGlobalObject(global_);
+        JS_Runtime_Init();
+    }
+    void TearDown() override {
+        GC_SetGlobalObject(nullptr);
+        JSTest::TearDown();
+    }
+    // Runs before the set-up (registries a test wants the set-up to see).
+    virtual void BeforeInit() {}
+
+    // [[Get]] of a property (getters run); Unset when absent.
+    static ScriptValue Get(DVObjectBase* object, const char* name) {
+        ScriptValue v = valuetest::OfKind(ValueKind::Unset);
+        JS_GetPropertyValue(object, &v, name);
+        return v;
+    }
+    // The object a property holds (null when it holds none).
+    static DVObjectBase* GetObject(DVObjectBase* object, const char* name) {
+        const ScriptValue v = Get(object, name);
+        return v.is(ValueKind::Object) ? v.obj : nullptr;
+    }
+    DVObjectBase* Global(const char* name) const { return GetObject(global_, name); }
+    // Calls a function object with this and arguments.
+    static ScriptValue Invoke(DVObjectBase* self, DVObjectBase* function, std::vector<ScriptValue> args = {}) {
+        ScriptValue result = ScriptValue::Undefined();
+        JS_CallFunctionObject(self, &result, function, static_cast<int32_t>(args.size()), args.data());
+        return result;
+    }
+    // Calls the method `name` found along the chain of `self`.
+    static ScriptValue CallMethod(DVObjectBase* self, const char* name, std::vector<ScriptValue> args = {}) {
+        DVObjectBase* method = GetObject(self, name);
+        EXPECT_NE(method, nullptr) << name;
+        if (method == nullptr) return ScriptValue::Undefined();
+        return Invoke(self, method, std::move(args));
+    }
+    // Constructs with a constructor's construct hook.
+    static ScriptValue Construct(DVObjectBase* constructor, std::vector<ScriptValue> args = {}) {
+        ScriptValue result = ScriptValue::Undefined();
+        auto* ref = static_cast<CScriptRef*>(constructor);
+        EXPECT_NE(ref->construct, nullptr);
+        if (ref->construct) ref->construct(result, constructor, nullptr, static_cast<int>(args.size()), args.data());
+        return result;
+    }
+    static std::string Text(const ScriptValue& v) {
+        const char* t = v.is(ValueKind::String) ? ScriptValue_Text(&v) : nullptr;
+        return t ? t : "<not a string>";
+    }
+    static bool Threw() { return g_JSException.active; }
+    // Forgets the exception in flight (the error prototypes stay).
+    static void ClearThrow() {
+        ScriptValue_Free(&g_JSException.value);
+        g_JSException.value.setUndefined();
+        g_JSException.active = false;
+        g_JSException.unwinding = false;
+        g_JSException.catchRun = nullptr;
+    }
+    // "name: message" of the error in flight, then forgets it; "" when
+    // nothing was thrown.
+    static std::string TakeThrown() {
+        if (!Threw()) return "";
+        const std::string text = ThrownText();
+        ClearThrow();
+        return text;
+    }
+    static ScriptValue ObjectOrNull(DVObjectBase* object) {
+        ScriptValue v;
+        v.obj = object;
+        v.flags = 0;
+        v.setKind(object ? ValueKind::Object : ValueKind::Null);
+        return v;
+    }
+
+    DVObjectBase* global_ = nullptr;
 };
 
 }  // namespace jstest

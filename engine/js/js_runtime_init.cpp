@@ -1,0 +1,274 @@
+#include <cstring>
+
+#include "engine/js/ecma_conversions.h"
+#include "engine/js/js_exception.h"
+#include "engine/js/js_function.h"
+#include "engine/js/js_object.h"
+#include "engine/js/js_runtime.h"
+#include "engine/script/builtin_registry.h"
+#include "engine/script/builtin_variables.h"
+#include "engine/script/constants.h"
+#include "engine/script/gc.h"
+#include "engine/script/object.h"
+
+// The Number, Boolean and String prototype cells live with the wrappers.
+DVObjectBase* g_JSArrayPrototype = nullptr;
+DVObjectBase* g_JSDatePrototype = nullptr;
+DVObjectBase* g_JSRegExpPrototype = nullptr;
+DVObjectBase* g_JSErrorPrototype = nullptr;
+DVObjectBase* g_JSEvalErrorPrototype = nullptr;
+DVObjectBase* g_JSURIErrorPrototype = nullptr;
+DVObjectBase* g_JSKrObject = nullptr;
+ScriptValue g_JSObjectConstructor = ScriptValue::Undefined();
+ScriptValue g_JSGlobalUndefined = ScriptValue::Undefined();
+ScriptValue g_JSGlobalNaN = ScriptValue::Undefined();
+ScriptValue g_JSGlobalInfinity = ScriptValue::Undefined();
+double g_JSDateNaN = 0;
+
+namespace {
+
+constexpr uint32_t kNone = 0;
+constexpr uint32_t kE = ValueFlag::Enumerable;
+constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
+
+double FromBits(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+struct Method {
+    const char* name;
+    int32_t length;
+    JSBuiltin routine;  // null: exists by name only
+};
+
+void AddMethods(DVObjectBase* object, const Method* methods, size_t count, uint32_t attributes) {
+    for (size_t i = 0; i < count; ++i) {
+        const Method& m = methods[i];
+        JS_AddNativeFunction(object, m.name, m.routine ? m.routine : JS_Unimplemented, m.length, attributes);
+    }
+}
+
+template <size_t N>
+void AddMethods(DVObjectBase* object, const Method (&methods)[N], uint32_t attributes) {
+    AddMethods(object, methods, N, attributes);
+}
+
+// The constructor pattern: the prototype (already made, with its methods)
+// gets "constructor", the constructor its prototype slot, and the global
+// object the constructor under its name.
+void FinishConstructor(DVObjectBase* constructor, DVObjectBase* prototype, const char* name,
+                       uint32_t constructorAttributes, uint32_t slotAttributes) {
+    prototype->AddObjectProperty("constructor", constructor, constructorAttributes);
+    JS_SetPrototypeSlot(constructor, prototype, slotAttributes);
+    if (DVObjectBase* global = GC_GetGlobalObject()) global->AddObjectProperty(name, constructor, kNone);
+}
+
+DVObjectBase* MakePrototype(DVObjectBase** cell, const char* className) {
+    DVObjectBase* prototype = JS_MakePlainObject();
+    *cell = prototype;
+    prototype->className = className;
+    JS_SetPrototypeLink(prototype, g_JSObjectPrototype);
+    return prototype;
+}
+
+DVObjectBase* MakeConstructor(JSBuiltin call, JSBuiltin construct, int32_t length) {
+    DVObjectBase* constructor = JS_MakeBuiltinFunction(call, length, false);
+    static_cast<CScriptRef*>(constructor)->construct = reinterpret_cast<ScriptRefNative>(construct);
+    return constructor;
+}
+
+}  // namespace
+
+double JS_StoredNaN() { return FromBits(0x7FFFFFFFFFFFFFFFull); }
+double JS_PositiveInfinity() { return FromBits(0x7FF0000000000000ull); }
+
+// ---------------------------------------------------------------------------
+// Helpers of the installers
+
+DVObjectBase* JS_MakePlainObject() {
+    ScriptValue v;
+    JS_MakeObject(&v);
+    return v.obj;
+}
+
+DVObjectBase* JS_AddNativeFunction(DVObjectBase* object, const char* name, JSBuiltin routine, int32_t length,
+                                   uint32_t attributes) {
+    DVObjectBase* function = JS_MakeBuiltinFunction(routine, length, false);
+    object->AddObjectProperty(name, function, attributes);
+    return function;
+}
+
+void JS_SetPrototypeSlot(DVObjectBase* function, DVObjectBase* prototype, uint32_t attributes) {
+    ScriptValue* slot = function->GetOrAddSlot(0);
+    if (slot == nullptr) return;
+    if (slot->needsFree()) ScriptValue_Free(slot);
+    slot->obj = prototype;
+    slot->flags = attributes;
+    slot->setKind(ValueKind::Object);
+    GC_WriteBarrier(function, prototype);
+}
+
+void JS_SetPrototypeLink(DVObjectBase* object, DVObjectBase* prototype) {
+    object->prototype = prototype;
+    if (prototype) GC_WriteBarrier(object, prototype);
+}
+
+// ---------------------------------------------------------------------------
+// The set-up
+
+void JS_Runtime_Init() {
+    if (GC_GetGlobalObject() == nullptr) return;
+    JS_Function_Init();
+    JS_Global_Init();
+    JS_Object_Init();
+    JS_Array_Init();
+    JS_String_Init();
+    JS_Math_Init();
+    JS_Boolean_Init();
+    JS_Error_Init();
+    JS_Number_Init();
+    JS_Date_Init();
+    JS_RegExp_Init();
+    JS_JSON_Init();
+}
+
+void JS_Global_Init() {
+    DVObjectBase* global = GC_GetGlobalObject();
+    g_JSGlobalUndefined.setUndefined();
+    g_JSGlobalNaN.setReal(JS_StoredNaN());
+    g_JSGlobalInfinity.setReal(JS_PositiveInfinity());
+    global->AddValueProperty("undefined", &g_JSGlobalUndefined, kNone);
+    global->AddValueProperty("NaN", &g_JSGlobalNaN, kNone);
+    global->AddValueProperty("Infinity", &g_JSGlobalInfinity, kNone);
+    static const Method kGlobalFunctions[] = {
+        {"isNaN", 0, JS_Global_IsNaN},
+        {"isFinite", 0, JS_Global_IsFinite},
+        {"parseInt", 0, JS_Global_ParseInt},
+        {"parseFloat", 0, JS_Global_ParseFloat},
+        {"decodeURI", 0, nullptr},
+        {"decodeURIComponent", 0, nullptr},
+        {"encodeURI", 0, nullptr},
+        {"encodeURIComponent", 0, nullptr},
+    };
+    AddMethods(global, kGlobalFunctions, kCW);
+    // The global object's own fields; its prototype link follows once the
+    // Object prototype exists.
+    global->className = "Object";
+    global->flags |= ObjectFlag::Extensible;
+    global->getOwnProperty = JS_Object_GetOwnProperty;
+    global->deleteProperty = JS_Object_Delete;
+    global->defineOwnProperty = JS_Object_DefineOwnProperty;
+
+    DVObjectBase* kr = JS_MakePlainObject();
+    g_JSKrObject = kr;
+    GC_PushContext(kr);
+    const int32_t builtins = Function_Count();
+    for (int32_t i = 0; i < builtins; ++i) {
+        BuiltinEntry* entry = nullptr;
+        BuiltinFunction function = nullptr;
+        int32_t count = 0;
+        Function_GetEntry(i, &entry, &function, &count);
+        if (entry == nullptr || function == nullptr) continue;
+        JS_AddNativeFunction(kr, entry->name, function, count, kE);
+    }
+    const int32_t constants = Code_Constant_Count();
+    for (int32_t i = 0; i < constants; ++i) {
+        const char* name = Code_Constant_GetName(i);
+        const ScriptValue* value = Code_Constant_GetValue(i);
+        if (name == nullptr || value == nullptr || std::strcmp(name, "global") == 0) continue;
+        kr->AddValueProperty(name, value, kE);
+    }
+    const int32_t variables = Variable_BuiltinCount();
+    for (int32_t i = 0; i < variables; ++i) {
+        const BuiltinVariableEntry* entry = Variable_GetBuiltin(i);
+        if (entry == nullptr || !JS_IsGlobalBuiltinName(entry->name)) continue;
+        kr->AddObjectProperty(entry->name, JS_MakeNativeAccessor(entry->getter, entry->setter), kE);
+    }
+    GC_PopContext();
+    global->AddObjectProperty("kr", kr, kE);
+    global->AddObjectProperty("global", global, kE);
+    // A free name the global object does not hold is looked up in kr.
+    global->outerScope = kr;
+    GC_WriteBarrier(global, kr);
+    kr->outerScope = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The installers whose methods other parts of the runtime provide
+
+void JS_Array_Init() {
+    DVObjectBase* prototype = MakePrototype(&g_JSArrayPrototype, "[[Array]]");
+    static const Method kMethods[] = {
+        {"toString", 0, nullptr},    {"toLocaleString", 0, nullptr}, {"concat", 1, nullptr},
+        {"join", 0, nullptr},        {"pop", 0, nullptr},            {"push", 1, nullptr},
+        {"reverse", 0, nullptr},     {"shift", 0, nullptr},          {"slice", 2, nullptr},
+        {"sort", 1, nullptr},        {"splice", 2, nullptr},         {"unshift", 1, nullptr},
+        {"indexOf", 1, nullptr},     {"lastIndexOf", 1, nullptr},    {"every", 1, nullptr},
+        {"some", 1, nullptr},        {"forEach", 1, nullptr},        {"map", 1, nullptr},
+        {"filter", 1, nullptr},      {"reduce", 1, nullptr},         {"reduceRight", 1, nullptr},
+    };
+    AddMethods(prototype, kMethods, kCW);
+    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_Unimplemented, 0);
+    JS_AddNativeFunction(constructor, "isArray", JS_Unimplemented, 0, kNone);
+    FinishConstructor(constructor, prototype, "Array", kNone, kNone);
+}
+
+// String, Math and Number install themselves from their own files
+// (js_string.cpp, js_math.cpp, js_number.cpp).
+
+void JS_Date_Init() {
+    g_JSDateNaN = JS_StoredNaN();
+    DVObjectBase* prototype = MakePrototype(&g_JSDatePrototype, "Date");
+    static const char* const kMethods[] = {
+        "toString",        "toDateString",    "toTimeString",       "toLocaleString",     "toLocaleDateString",
+        "toLocaleTimeString", "valueOf",      "getTime",            "getFullYear",        "getUTCFullYear",
+        "getMonth",        "getUTCMonth",     "getDate",            "getUTCDate",         "getDay",
+        "getUTCDay",       "getHours",        "getUTCHours",        "getMinutes",         "getUTCMinutes",
+        "getSeconds",      "getUTCSeconds",   "getMilliseconds",    "getUTCMilliseconds", "getTimezoneOffset",
+        "setTime",         "setMilliseconds", "setUTCMilliseconds", "setSeconds",         "setUTCSeconds",
+        "setMinutes",      "setUTCMinutes",   "setHours",           "setUTCHours",        "setDate",
+        "setUTCDate",      "setMonth",        "setUTCMonth",        "setFullYear",        "setUTCFullYear",
+        "toUTCString",     "toISOString",     "toJSON"};
+    for (const char* name : kMethods) JS_AddNativeFunction(prototype, name, JS_Unimplemented, 0, kCW);
+    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_Unimplemented, 7);
+    JS_AddNativeFunction(constructor, "now", JS_Unimplemented, 0, kNone);
+    JS_AddNativeFunction(constructor, "UTC", JS_Unimplemented, 7, kNone);
+    JS_AddNativeFunction(constructor, "parse", JS_Unimplemented, 0, kNone);
+    FinishConstructor(constructor, prototype, "Date", kNone, kCW);
+}
+
+void JS_RegExp_Init() {
+    DVObjectBase* prototype = MakePrototype(&g_JSRegExpPrototype, "RegExp");
+    static const Method kMethods[] = {{"toString", 0, nullptr}, {"exec", 1, nullptr}, {"test", 1, nullptr}};
+    AddMethods(prototype, kMethods, kCW);
+    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_Unimplemented, 2);
+    FinishConstructor(constructor, prototype, "RegExp", kNone, kCW);
+}
+
+void JS_JSON_Init() {
+    DVObjectBase* json = JS_MakePlainObject();
+    json->className = "JSON";
+    static const Method kMethods[] = {{"parse", 0, nullptr}, {"stringify", 0, nullptr}};
+    AddMethods(json, kMethods, kCW);
+    GC_GetGlobalObject()->AddObjectProperty("JSON", json, kNone);
+}
+
+void JS_Runtime_Reset() {
+    g_JSArrayPrototype = nullptr;
+    g_JSStringPrototype = nullptr;
+    g_JSBooleanPrototype = nullptr;
+    g_JSNumberPrototype = nullptr;
+    g_JSDatePrototype = nullptr;
+    g_JSRegExpPrototype = nullptr;
+    g_JSErrorPrototype = nullptr;
+    g_JSEvalErrorPrototype = nullptr;
+    g_JSURIErrorPrototype = nullptr;
+    g_JSKrObject = nullptr;
+    g_JSObjectConstructor.setUndefined();
+    g_JSGlobalUndefined.setUndefined();
+    g_JSGlobalNaN.setUndefined();
+    g_JSGlobalInfinity.setUndefined();
+    g_JSDateNaN = 0;
+}
