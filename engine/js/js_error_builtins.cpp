@@ -136,10 +136,14 @@ void JS_Error_Construct(ScriptValue* result, int32_t argc, ScriptValue* args, co
     error->AddStringProperty("message", message.c_str(), 0);
     error->AddStringProperty("name", type, 0);
     error->AddStringProperty("callstack", "", 0);
-    DVObjectBase* holder = JS_MakePlainObject();
-    holder->AddObjectProperty("constructor", error, kCW);
-    JS_SetPrototypeLink(holder, g_JSObjectPrototype);
-    JS_SetPrototypeSlot(error, holder, kCW);
+    // The prototype slot belongs to the runtime's objects: without the
+    // runtime, slot 0 is an ordinary property's.
+    if (g_JSObjectPrototype != nullptr) {
+        DVObjectBase* holder = JS_MakePlainObject();
+        holder->AddObjectProperty("constructor", error, kCW);
+        JS_SetPrototypeLink(holder, g_JSObjectPrototype);
+        JS_SetPrototypeSlot(error, holder, kCW);
+    }
     GC_PopContext();
 }
 

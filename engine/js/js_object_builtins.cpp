@@ -57,7 +57,7 @@ std::vector<std::string> OwnNames(DVObjectBase* object, bool enumerableOnly) {
             if (e.value && slotName) accept(slotName(e.key), *e.value);
         });
     }
-    if (object->slotCount >= 2 && object->slots == nullptr) {
+    if (object->slots == nullptr) {
         const ScriptValue* store = object->FindSlot(1);
         if (store && store->is(K::Object) && store->obj && store->obj->slots) {
             for (uint32_t i = 0; i < store->obj->slotCount; ++i) {
@@ -145,6 +145,16 @@ void Restrict(ScriptValue& result, int argc, ScriptValue* args, uint32_t cleared
         JS_GetOwnProperty(object, &current, name.c_str());
         if (current.is(K::Unset)) continue;
         current.flags &= ~cleared;
+        if (JS_IsAccessorPair(&current)) {
+            // Mended: redefining an accessor with itself is reported as a
+            // fatal error by the define operation, so sealing or freezing an
+            // object with an accessor property ended the game; the pair's
+            // cell takes the cleared attribute bits in place.
+            if (ScriptValue* cell = object->propertyMap ? object->FindProperty(name.c_str()) : nullptr) {
+                cell->flags &= ~cleared;
+            }
+            continue;
+        }
         if (JS_Object_DefineOwnProperty(object, name.c_str(), &current, true) == 2) {
             JS_ThrowTypeError("NoMessage");
             return;

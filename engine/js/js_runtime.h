@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/js/js_function.h"
+#include "engine/js/js_global_functions.h"
+#include "engine/js/js_wrappers.h"
 #include "engine/script/script_value.h"
 
 struct DVObjectBase;
@@ -26,11 +28,9 @@ json_object* Json_FromScriptObject(DVObjectBase* object);
 // The cells the set-up fills (null, or undefined values, until it runs and
 // after the collector's shut-down). The Object and Function prototypes are
 // in js_object.h, the TypeError, ReferenceError, SyntaxError and RangeError
-// prototypes in js_exception.h.
+// prototypes in js_exception.h, the Number, Boolean and String prototypes
+// in js_wrappers.h.
 extern DVObjectBase* g_JSArrayPrototype;
-extern DVObjectBase* g_JSStringPrototype;
-extern DVObjectBase* g_JSBooleanPrototype;
-extern DVObjectBase* g_JSNumberPrototype;
 extern DVObjectBase* g_JSDatePrototype;
 extern DVObjectBase* g_JSRegExpPrototype;
 extern DVObjectBase* g_JSErrorPrototype;
@@ -77,23 +77,6 @@ DVObjectBase* JS_AddNativeFunction(DVObjectBase* object, const char* name, JSBui
 void JS_SetPrototypeSlot(DVObjectBase* function, DVObjectBase* prototype, uint32_t attributes);
 // Sets an object's prototype link through the collector's write barrier.
 void JS_SetPrototypeLink(DVObjectBase* object, DVObjectBase* prototype);
-
-// The routine of every built-in that exists by name only: throws the
-// ReferenceError "unimplemented function".
-void JS_Unimplemented(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-// The global number functions.
-void JS_Global_IsNaN(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void JS_Global_IsFinite(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void JS_Global_ParseInt(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void JS_Global_ParseFloat(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-
-// The wrapper makers (builtin signature): a Boolean object of the truth of
-// argument 0, a Number object of its number.
-void JS_MakeBooleanObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void JS_MakeNumberObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-// ToObject for the Object constructor: status 0 done, 1 not convertible.
-int32_t JS_ToObjectForConstructor(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc,
-                                  const ScriptValue* value);
 
 // True for the kinds apply, call and bind wrap as a this value: real,
 // string, undefined, int32, int64, null and bool.

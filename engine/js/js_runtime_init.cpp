@@ -3,8 +3,10 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
+#include "engine/js/js_global_functions.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_wrappers.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/constants.h"
@@ -120,6 +122,16 @@ void JS_SetPrototypeLink(DVObjectBase* object, DVObjectBase* prototype) {
 
 void JS_Runtime_Init() {
     if (GC_GetGlobalObject() == nullptr) return;
+    // Mended: slots 0 and 1 are the runtime's own (a function's prototype, an
+    // array's elements) but are also the ids of the first two property names;
+    // when the runtime's names came first, writing a constructor's prototype
+    // slot replaced its "length". Two internal names claim those ids first
+    // (they take later ids, harmlessly, when the game's names hold 0 and 1).
+    const ObjectServices& services = Object_GetServices();
+    if (services.findOrAddSlot) {
+        services.findOrAddSlot("[[PrototypeSlot]]");
+        services.findOrAddSlot("[[ElementStore]]");
+    }
     JS_Function_Init();
     JS_Global_Init();
     JS_Object_Init();
@@ -257,9 +269,6 @@ void JS_JSON_Init() {
 
 void JS_Runtime_Reset() {
     g_JSArrayPrototype = nullptr;
-    g_JSStringPrototype = nullptr;
-    g_JSBooleanPrototype = nullptr;
-    g_JSNumberPrototype = nullptr;
     g_JSDatePrototype = nullptr;
     g_JSRegExpPrototype = nullptr;
     g_JSErrorPrototype = nullptr;

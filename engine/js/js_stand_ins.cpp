@@ -8,7 +8,6 @@
 #include "engine/js/js_string_object.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
-#include "engine/script/runtime_error.h"
 
 #define STAND_IN
 

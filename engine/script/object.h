@@ -171,7 +171,7 @@ int32_t ValueCell_RecycledCount();
 struct ObjectServices {
     int32_t (*findSlot)(const char* name) = nullptr;       // slot of a name, or -1
     int32_t (*findOrAddSlot)(const char* name) = nullptr;  // adds the name when missing
-    const char* (*slotName)(int32_t slot) = nullptr;        // the name of a slot, or null
+    const char* (*slotName)(int32_t slot) = nullptr;       // the name of a slot, or null
     bool (*isCallable)(DVObjectBase* function) = nullptr;  // default: a script reference with a native routine
     void (*call)(DVObjectBase* function, DVObjectBase* self) = nullptr;  // default: the native routine
     void (*freeRegularExpression)(void* pattern, void* data) = nullptr;

@@ -58,7 +58,29 @@ protected:
     }
 };
 
+// A game whose own names do not hold ids 0 and 1.
+class RuntimeNamesFirst : public RuntimeTest {
+protected:
+    void BeforeInit() override { objtest::Names().clear(); }
+};
+
 }  // namespace
+
+TEST_F(RuntimeNamesFirst, PrototypeSlotsAndLengthsStayApart) {
+    for (const char* name : {"Function", "Object", "Boolean", "Error", "Number"}) {
+        SCOPED_TRACE(name);
+        DVObjectBase* constructor = Global(name);
+        ASSERT_NE(constructor, nullptr);
+        const ScriptValue* slot = constructor->FindSlot(0);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_TRUE(slot->is(ValueKind::Object));
+        EXPECT_EQ(GetObject(slot->obj, "constructor"), constructor);
+        EXPECT_TRUE(Own(constructor, "length").is(ValueKind::Real));
+    }
+    // The error objects thrown by the runtime keep their message.
+    JS_ThrowTypeError("kept");
+    EXPECT_EQ(TakeThrown(), "TypeError: kept");
+}
 
 TEST_F(RuntimeSetup, GlobalObjectHoldsTheBuiltInsWithTheirAttributes) {
     struct Case {

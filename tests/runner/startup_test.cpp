@@ -18,6 +18,9 @@
 #include "engine/spine/spine_error_hook.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
+#include "engine/instance/variable_access.h"
+#include "engine/js/js_object.h"
+#include "engine/js/js_runtime.h"
 #include "engine/net/async_request.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/io_input.h"
@@ -285,6 +288,57 @@ TEST_F(StartupPassTest, ObjectModelPassReleasesEveryObjectOnce) {
         EXPECT_NE(Instance_FindById(100001), nullptr);
         EndPass();
         EXPECT_FALSE(GC_ThreadRunning());
+        ExpectEverythingReleased(liveObjects_);
+    }
+}
+
+// The object runtime's built-ins exist only for a game whose header sets the
+// object-model bit; a free name the global object lacks is found in "kr",
+// the global object's outer scope. The pass's end forgets the runtime.
+TEST_F(StartupPassTest, ObjectRuntimeIsBuiltOnlyWithTheHeaderBit) {
+    for (const uint32_t flags : {0u, 1u << 15}) {
+        const bool on = flags != 0;
+        SCOPED_TRACE(on ? "object model on" : "object model off");
+        gamepack::GameDescription g = OneRoomGame();
+        g.header.infoFlags = flags;
+        StartPass("-game " + WriteGame(g));
+        DVObjectBase* global = GC_GetGlobalObject();
+        ASSERT_NE(global, nullptr);
+        EXPECT_EQ(g_JSObjectPrototype != nullptr, on);
+        EXPECT_EQ(global->HasProperty("Object"), on);
+        EXPECT_EQ(global->HasProperty("TypeError"), on);
+        if (on) {
+            ASSERT_NE(g_JSKrObject, nullptr);
+            EXPECT_EQ(global->outerScope, g_JSKrObject);
+            EXPECT_EQ(global->prototype, g_JSObjectPrototype);
+            // A constructor's prototype slot and its "length" are two cells.
+            ScriptValue object;
+            ASSERT_TRUE(JS_GetProperty(global, &object, "Object"));
+            ASSERT_TRUE(object.is(ValueKind::Object));
+            const ScriptValue* prototypeSlot = object.obj->FindSlot(0);
+            ASSERT_NE(prototypeSlot, nullptr);
+            EXPECT_EQ(prototypeSlot->obj, g_JSObjectPrototype);
+            ScriptValue length;
+            ASSERT_TRUE(JS_GetProperty(object.obj, &length, "length"));
+            EXPECT_TRUE(length.is(ValueKind::Real));
+            EXPECT_EQ(length.real, 1.0);
+            int32_t builtin = -1;
+            ASSERT_TRUE(Function_Find("game_end", &builtin));
+            const int32_t slot = Object_GetServices().findSlot("game_end");
+            ASSERT_GE(slot, 0);
+            ScriptValue found;
+            EXPECT_TRUE(Variable_GetScoped(kUserVariableBase + slot, kNoArrayIndex, &found));
+            ASSERT_TRUE(found.is(ValueKind::Object));
+            BuiltinFunction function = nullptr;
+            Function_GetEntry(builtin, nullptr, &function, nullptr);
+            EXPECT_EQ(reinterpret_cast<void*>(static_cast<CScriptRef*>(found.obj)->native),
+                      reinterpret_cast<void*>(function));
+        } else {
+            EXPECT_EQ(global->outerScope, nullptr);
+        }
+        EndPass();
+        EXPECT_EQ(g_JSObjectPrototype, nullptr);
+        EXPECT_EQ(g_JSKrObject, nullptr);
         ExpectEverythingReleased(liveObjects_);
     }
 }

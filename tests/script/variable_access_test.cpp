@@ -221,7 +221,7 @@ TEST_F(VariableTargetTest, TargetNames) {
     EXPECT_TRUE(g_InstanceNotFound);
 }
 
-// The global object and a scope object behind it.
+// The global object and a scope object behind it (its outer scope).
 class ScopeChainTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -230,7 +230,7 @@ protected:
         global = DVObjectBase_Alloc(4, ValueKind::Unset, false);
         GC_SetGlobalObject(global);
         scope = DVObjectBase_Alloc(4, ValueKind::Unset, false);
-        global->prototype = scope;
+        global->outerScope = scope;
     }
     void TearDown() override {
         GC_SetGlobalObject(nullptr);
@@ -301,8 +301,8 @@ TEST_F(ScopeChainTest, AccessorPairsRunTheirGetterAndSetter) {
     EXPECT_EQ(Cell(scope, 0)->obj, pair) << "the pair itself stays";
 }
 
-TEST_F(ScopeChainTest, PrototypeLoopDoesNotMakeTheWalkEndless) {
-    scope->prototype = global;
+TEST_F(ScopeChainTest, ScopeLoopDoesNotMakeTheWalkEndless) {
+    scope->outerScope = global;
     ScriptValue out = ScriptValue::Real(1);
     Variable_GetScoped(kUserVariableBase + 1, kNoArrayIndex, &out);
     EXPECT_TRUE(out.is(ValueKind::Unset));
@@ -310,6 +310,12 @@ TEST_F(ScopeChainTest, PrototypeLoopDoesNotMakeTheWalkEndless) {
     ScriptValue v = ScriptValue::Real(1);
     Variable_SetScoped(kUserVariableBase + 1, kNoArrayIndex, &v);
     EXPECT_EQ(Cell(global, 1)->real, 1.0);
+    // The global object's prototype is no scope: its variables stay unseen.
+    DVObjectBase* prototype = DVObjectBase_Alloc(4, ValueKind::Unset, false);
+    global->prototype = prototype;
+    ScriptValue_SetElement(prototype->GetOrAddSlot(3), &v, kNoArrayIndex);
+    Variable_GetScoped(kUserVariableBase + 3, kNoArrayIndex, &out);
+    EXPECT_TRUE(out.is(ValueKind::Unset));
 }
 
 TEST_F(ScopeChainTest, UnassignedGlobalNamedLikeABuiltinReadsAsItsMethod) {

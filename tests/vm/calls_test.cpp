@@ -8,6 +8,7 @@
 
 #include "engine/instance/variable_access.h"
 #include "engine/js/js_arguments.h"
+#include "engine/js/js_array_builtins.h"
 #include "engine/js/js_function.h"
 #include "engine/runner/startup.h"
 #include "engine/script/argument_getters.h"
@@ -94,10 +95,12 @@ TEST_F(VMCallTest, NativeFunctionValuesGetThisAndTheirBoundArguments) {
     const struct {
         const char* what;
         bool bound;
+        bool array;  // the bound arguments in an Array object (as bind makes them)
         double expected;  // argc * 1000 + digits
     } cases[] = {
-        {"this from the stack", false, 2000 + 1 + 20},
-        {"a bound this and its bound argument 7 before the given ones", true, 3000 + 7 + 10 + 200},
+        {"this from the stack", false, false, 2000 + 1 + 20},
+        {"a bound this and its bound argument 7 before the given ones", true, false, 3000 + 7 + 10 + 200},
+        {"bound arguments 7 and 8 in an Array object", true, true, 4000 + 7 + 80 + 100 + 2000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +108,16 @@ TEST_F(VMCallTest, NativeFunctionValuesGetThisAndTheirBoundArguments) {
         function->native = Collect;
         if (c.bound) {
             function->boundThis = ObjectValue(boundObject);
-            const ScriptValue bound = Arguments({7});
+            ScriptValue bound;
+            if (c.array) {
+                JS_NewArrayObject(&bound, 2);
+                const ScriptValue elements[] = {ScriptValue::Real(7), ScriptValue::Real(8)};
+                JS_Array_SetElements(bound.obj, elements, 2);
+                objects_.push_back(bound.obj->FindSlot(1)->obj);
+                objects_.push_back(bound.obj);
+            } else {
+                bound = Arguments({7});
+            }
             function->AddValueProperty("[[BoundArgs]]", &bound, 0);
         }
         SetGlobal(kVar0, ObjectValue(function));
