@@ -7,6 +7,7 @@
 #include "engine/js/js_for_in.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_wrappers.h"
+#include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"
 
@@ -198,6 +199,31 @@ TEST_F(ForIn, RecordsListAsAskedAndEndOnACyclicChain) {
     // A chain that loops back on itself still ends.
     prototype->prototype = object;
     EXPECT_LT(Loop(ObjectValue(object)).size(), 100000u);
+}
+
+TEST_F(ForIn, TheCollectorKeepsTheLoopsWrapperAlive) {
+    objtest::StartClean(true);
+    objtest::FindOrAddSlot("declared variable 0");
+    objtest::FindOrAddSlot("declared variable 1");
+    DVObjectBase* global = DVObjectBase_Alloc(0, ValueKind::Unset, false);
+    GC_SetGlobalObject(global);
+    GC_SetThreadedRelease(false);
+    auto live = [](const DVObjectBase* o) { return o->tableIndex >= 0 && g_ObjectTable.entries[o->tableIndex] == o; };
+
+    Held text(Str("ab"));
+    ScriptValue iterator = Start(text.value);
+    ASSERT_TRUE(iterator.is(ValueKind::Iterator));
+    DVObjectBase* wrapper = static_cast<JS_ForInIterator*>(iterator.ptr)->object;
+    std::vector<std::string> names{Next(iterator)};
+    GC_CollectAll();
+    ASSERT_TRUE(live(wrapper)) << "only the running loop refers to it";
+    names.push_back(Next(iterator));
+    EXPECT_EQ(Sorted(names), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(Next(iterator), "<end>");
+    Stop(iterator);
+    GC_CollectAll();
+    EXPECT_FALSE(live(wrapper)) << "the loop is over";
+    GC_SetGlobalObject(nullptr);
 }
 
 }  // namespace

@@ -109,6 +109,18 @@ const Case kCases[] = {
     {"texts by byte order", Sv("abc"), kSet, LT, Sv("abd"), Bool(true)},
     {"text against a number", Vtext("10"), kSet, EQ, Dv(10), Bool(true)},
     {"strict equality of kinds", Vtext("1"), kSet, 14, Vreal(1), Bool(false)},
+    // Script comparisons go through the object runtime's operators.
+    {"script less of texts is by text", Vtext("10"), kSet, 7, Vtext("9"), Bool(true)},
+    {"script less of a text and a number is by number", Vtext("10"), kSet, 7, Vreal(9), Bool(false)},
+    {"script greater", Vtext("b"), kSet, 8, Vtext("a"), Bool(true)},
+    {"script greater with NaN", Vreal(std::nan("")), kSet, 8, Vreal(1), Bool(false)},
+    {"script less-or-equal with NaN", Vreal(1), kSet, 9, Vreal(std::nan("")), Bool(false)},
+    {"script less-or-equal", Vreal(2), kSet, 9, Vreal(2), Bool(true)},
+    {"script greater-or-equal", Vreal(1), kSet, 10, Vreal(2), Bool(false)},
+    {"script equality converts the text", Vtext("0x10"), kSet, 12, Vreal(16), Bool(true)},
+    {"script inequality", Vtext("1"), kSet, 13, Vreal(1), Bool(false)},
+    {"strict equality counts a bool as a number", {V, 1, nullptr, B}, kSet, 14, Vreal(1), Bool(true)},
+    {"strict inequality across number kinds", Vlong(7), kSet, 15, Vreal(7), Bool(false)},
     {"script add mode concatenates", Vtext("a"), kAdd, 1, Vreal(1), Text("a1")},
     {"script sub mode converts", Vtext("8"), kSub, 1, Vtext("2"), Real(6)},
 };
