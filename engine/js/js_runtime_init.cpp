@@ -13,6 +13,7 @@
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 
+// The Number, Boolean and String prototype cells live with the wrappers.
 DVObjectBase* g_JSArrayPrototype = nullptr;
 DVObjectBase* g_JSDatePrototype = nullptr;
 DVObjectBase* g_JSRegExpPrototype = nullptr;
@@ -226,60 +227,8 @@ void JS_Array_Init() {
     FinishConstructor(constructor, prototype, "Array", kNone, kNone);
 }
 
-void JS_String_Init() {
-    DVObjectBase* prototype = MakePrototype(&g_JSStringPrototype, "[[String]]");
-    static const Method kMethods[] = {
-        {"toString", 0, nullptr},      {"valueOf", 0, nullptr},     {"charAt", 1, nullptr},
-        {"charCodeAt", 1, nullptr},    {"concat", 1, nullptr},      {"indexOf", 1, nullptr},
-        {"lastIndexOf", 1, nullptr},   {"localeCompare", 1, nullptr}, {"match", 1, nullptr},
-        {"replace", 2, nullptr},       {"search", 1, nullptr},      {"slice", 2, nullptr},
-        {"split", 2, nullptr},         {"substring", 2, nullptr},   {"toLowerCase", 0, nullptr},
-        {"toLocaleLowerCase", 0, nullptr}, {"toUpperCase", 0, nullptr}, {"toLocaleUpperCase", 0, nullptr},
-        {"trim", 0, nullptr},
-    };
-    AddMethods(prototype, kMethods, kCW);
-    prototype->AddRealProperty("length", 0, kNone);
-    prototype->AddStringProperty("[[PrimitiveValue]]", "", kNone);
-    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_Unimplemented, 1);
-    JS_AddNativeFunction(constructor, "fromCharCode", JS_Unimplemented, 1, kNone);
-    FinishConstructor(constructor, prototype, "String", kNone, kNone);
-}
-
-void JS_Math_Init() {
-    DVObjectBase* math = JS_MakePlainObject();
-    math->className = "Math";
-    const struct {
-        const char* name;
-        double value;
-    } kConstants[] = {
-        {"E", 2.718281828459045},         {"LN10", 2.302585092994046},  {"LN2", 0.6931471805599453},
-        {"LOG2E", 1.4426950408889634},    {"LOG10E", 0.4342944819032518}, {"PI", 3.141592653589793},
-        {"SQRT1_2", 0.7071067811865476},  {"SQRT2", 1.4142135623730951},
-    };
-    for (const auto& c : kConstants) math->AddRealProperty(c.name, c.value, kNone);
-    static const char* const kFunctions[] = {"abs", "acos", "asin",  "atan",   "atan2", "ceil",
-                                             "cos", "exp",  "floor", "log",    "max",   "min",
-                                             "pow", "random", "round", "sin", "sqrt",  "tan"};
-    for (const char* name : kFunctions) JS_AddNativeFunction(math, name, JS_Unimplemented, 0, kNone);
-    GC_GetGlobalObject()->AddObjectProperty("Math", math, kNone);
-}
-
-void JS_Number_Init() {
-    DVObjectBase* prototype = MakePrototype(&g_JSNumberPrototype, "Number");
-    static const Method kMethods[] = {
-        {"toString", 0, nullptr}, {"toLocaleString", 0, nullptr}, {"valueOf", 0, nullptr},
-        {"toFixed", 1, nullptr},  {"toExponential", 1, nullptr},  {"toPrecision", 1, nullptr},
-    };
-    AddMethods(prototype, kMethods, kCW);
-    prototype->AddRealProperty("[[PrimitiveValue]]", 0, kNone);
-    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_MakeNumberObject, 0);
-    constructor->AddRealProperty("MAX_VALUE", FromBits(0x7FEFFFFFFFFFFFFFull), kNone);
-    constructor->AddRealProperty("MIN_VALUE", FromBits(1), kNone);
-    constructor->AddRealProperty("NaN", JS_StoredNaN(), kNone);
-    constructor->AddRealProperty("NEGATIVE_INFINITY", FromBits(0xFFF0000000000000ull), kNone);
-    constructor->AddRealProperty("POSITIVE_INFINITY", JS_PositiveInfinity(), kNone);
-    FinishConstructor(constructor, prototype, "Number", kNone, kCW);
-}
+// String, Math and Number install themselves from their own files
+// (js_string.cpp, js_math.cpp, js_number.cpp).
 
 void JS_Date_Init() {
     g_JSDateNaN = JS_StoredNaN();

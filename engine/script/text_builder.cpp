@@ -34,6 +34,25 @@ void CTextBuilder::Append(const char* s) {
     if (s) Append(s, static_cast<int32_t>(std::strlen(s)));
 }
 
+void CTextBuilder::AppendString(const char* s) {
+    if (s == nullptr) return;
+    const int64_t n = static_cast<int64_t>(std::strlen(s));
+    if (n >= int64_t{capacity} - 1 - length) {
+        int64_t grown = (capacity ? int64_t{capacity} : n + 1) * 3 / 2;
+        const int64_t needed = int64_t{length} + n + 1;
+        if (grown < needed) grown = needed * 3 / 2;
+        char* bigger = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(grown)));
+        if (text) {
+            std::memcpy(bigger, text, static_cast<size_t>(capacity));
+            MM_FREE(text);
+        }
+        text = bigger;
+        capacity = static_cast<int32_t>(grown);
+    }
+    std::memcpy(text + length, s, static_cast<size_t>(n) + 1);
+    length += static_cast<int32_t>(n);
+}
+
 void CTextBuilder::AppendValue(const ScriptValue* value) {
     if (value->is(ValueKind::Undefined)) {
         Error_Runtime("unable to add undefined to a string");

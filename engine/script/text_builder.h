@@ -19,6 +19,10 @@ public:
     // and raises "unable to add undefined to a string".
     void AppendValue(const ScriptValue* value);
     void AppendInt(int32_t value);
+    // Appends a zero-terminated text (null changes nothing), growing by half
+    // whenever the text and its zero would fill the block, so that a run of
+    // appends is amortised; even the empty text leaves a terminated block.
+    void AppendString(const char* s);
     void Clear() { length = 0; if (text) text[0] = 0; }
 
     // Always a zero-terminated text (empty before anything was appended).
