@@ -481,6 +481,15 @@ void dvServer::HandleUpgrade(dvSocket* client, const uint8_t* bytes, int32_t n) 
 }
 
 void dvServer::Destroy() {
+    // Mended: a debugger's clients belong to no slot of the socket table,
+    // so nothing else frees them: they went with the set, unfreed.
+    for (dvSocket*& client : setSlots) {
+        if (client != nullptr && client != listener && client->debugger && client->id < 0) {
+            client->Close();
+            Network_DeleteSocket(client);
+        }
+        client = nullptr;
+    }
     delete listener;
     listener = nullptr;
     std::memset(setSlots, 0, sizeof setSlots);

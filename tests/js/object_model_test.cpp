@@ -295,6 +295,7 @@ TEST_F(ObjectModel, PropertyDescriptorsFromAndToObjects) {
         return ObjectValue(o);
     };
     const ScriptValue fn = ObjectValue(getter);
+    ScriptValue text = Str("x");  // a truthy string; the properties keep their own copies
     const struct {
         const char* what;
         ScriptValue source;
@@ -304,7 +305,7 @@ TEST_F(ObjectModel, PropertyDescriptorsFromAndToObjects) {
     } cases[] = {
         {"only enumerable", make({{"enumerable", Bool(true)}}), 0, "data", E},
         {"value and writable false", make({{"value", Real(3)}, {"writable", Bool(false)}}), 0, "data", 0},
-        {"all three attributes", make({{"enumerable", Real(1)}, {"configurable", Str("x")}, {"writable", Bool(true)}}),
+        {"all three attributes", make({{"enumerable", Real(1)}, {"configurable", text}, {"writable", Bool(true)}}),
          0, "data", E | C | W},
         {"a getter", make({{"get", fn}, {"configurable", Bool(true)}}), 0, "accessor", C},
         {"get undefined and a setter", make({{"get", Undef()}, {"set", fn}}), 0, "accessor", 0},
@@ -356,6 +357,7 @@ TEST_F(ObjectModel, PropertyDescriptorsFromAndToObjects) {
     JS_FromPropertyDescriptor(&none, &absent);
     EXPECT_TRUE(none.is(ValueKind::Undefined));
     EXPECT_TRUE(errors.messages().empty()) << errors.joined();
+    ScriptValue_Free(&text);
 }
 
 TEST_F(ObjectModel, SameValueByKind) {
