@@ -28,7 +28,31 @@ function(engine_area name)
     list(APPEND deps engine_${d})
   endforeach()
   target_link_libraries(engine_${name} PUBLIC ${deps} ${A_LIBS})
+  if(RUNNER_UNITY)
+    set_target_properties(engine_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RUNNER_UNITY_BATCH})
+    # X11's headers define macros (None, Button1, Bool ...) that break the
+    # files after them in a batch: the few files that include them build
+    # alone.
+    foreach(src ${srcs})
+      file(STRINGS ${src} x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
+      if(x11)
+        set_source_files_properties(${src} TARGET_DIRECTORY engine_${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
 endfunction()
+
+# Unity builds of the engine and the game: with RUNNER_UNITY on, each area
+# library and the game library compile RUNNER_UNITY_BATCH of their files as
+# one translation unit. The builds that start from scratch (CI's real build
+# and both sanitizer builds) turn it on: the engine is compiled three times
+# there, and batches build it about three times as fast. A developer's
+# build/ keeps one file per unit, so an edit recompiles one file.
+# So that files can share a unit, a file's private helpers (its anonymous
+# namespace, its statics) use names that no other file of its library
+# uses at file scope.
+option(RUNNER_UNITY "Build each engine area's and the game's files in batches (unity build)" OFF)
+set(RUNNER_UNITY_BATCH 8 CACHE STRING "Engine files per unity-build batch")
 
 # One test executable per folder under tests/ (test_<area>), from every
 # *_test.cpp in it, linked to the named libraries and registered with CTest.
@@ -80,7 +104,7 @@ endfunction()
 # another file's; the few files that cannot share one (they include X11's
 # macros, say) are listed in tests/CMakeLists.txt.
 option(RUNNER_TEST_UNITY "Build each test executable's files in batches (unity build)" OFF)
-set(RUNNER_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity-build batch")
+set(RUNNER_TEST_UNITY_BATCH 32 CACHE STRING "Test files per unity-build batch")
 
 # Test code (test executables and their helpers) is built to build fast: its
 # own work at run time is small next to the engine's, which keeps the project's

@@ -22,10 +22,10 @@ TSAN_TESTS=(
 
 JOBS=${SANITIZE_JOBS:-$(nproc)}
 # Flags of the test code in both builds (the engine and the game build at
-# -O1 -g1, so their frames in a report keep file and line); the test files
-# build in batches (RUNNER_TEST_UNITY), as these folders are mostly built
-# from scratch. Under the sanitizers a batch of test files compiled about
-# three times faster at "-O0 -g0" than at "-O1 -g1" (a test's own frames then
+# -O1 -g1, so their frames in a report keep file and line); the engine's, the
+# game's and the test files build in batches (RUNNER_UNITY,
+# RUNNER_TEST_UNITY), as these folders are mostly built from scratch. Under
+# the sanitizers a batch of test files compiled about three times faster at "-O0 -g0" than at "-O1 -g1" (a test's own frames then
 # show function names without lines; a failed expectation still names its
 # line). Set SANITIZE_TEST_FLAGS="-O0 -g1" for lines in the test frames too.
 TEST_FLAGS=${SANITIZE_TEST_FLAGS:--O0 -g0}
@@ -83,7 +83,7 @@ run_all() {
 # AddressSanitizer and UndefinedBehaviorSanitizer: every unit test. The
 # loader and image-decoder fuzz tests run many more mutated inputs than in
 # the plain build, and so does the mutated-bytecode test of the interpreter.
-cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
+cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
 # The game's harness tests start the whole game in every test and take far
@@ -114,7 +114,7 @@ run_all build-asan/sanitize_logs "${runs[@]}"
 unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITERATIONS VM_BYTECODE_FUZZ_ITERATIONS VECTOR_FUZZ_ITERATIONS
 
 # ThreadSanitizer: the threaded tests only.
-cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=thread -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
+cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=thread -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 tsan_targets=()
 tsan_runs=()
 for entry in "${TSAN_TESTS[@]}"; do

@@ -6,17 +6,19 @@ scripts/install-deps.sh
 # Every include points down the layer order of the areas.
 python3 scripts/check_layers.py
 python3 scripts/lint_game.py  # the game code keeps to its mechanical authoring rules
+scripts/check_unity.sh  # no two files of a library clash when built as one unit
 if [ "${CI:-}" = true ]; then
   # CI builds from scratch, once per build folder: it builds no benchmark
   # (bench/ is left out; a developer's build/ keeps them, RUNNER_BENCH=ON),
-  # every test executable's files build in batches (RUNNER_TEST_UNITY), and
+  # the engine's, the game's and every test executable's files build in
+  # batches (RUNNER_UNITY, RUNNER_TEST_UNITY), and
   # the real build builds and runs only what needs the real build: the
   # end-to-end tests and the pixel tests (target real_build_tests), at -O1
   # with line tables (about a third less compile time than the player's
   # "-O2 -g"; undefined behaviour that an optimiser could exploit is the
   # UndefinedBehaviorSanitizer's to find, below). Every unit
   # test runs under AddressSanitizer and UndefinedBehaviorSanitizer below.
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_RELEASE_FLAGS="-O1 -g1" -DRUNNER_BENCH=OFF -DRUNNER_TEST_UNITY=ON >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_RELEASE_FLAGS="-O1 -g1" -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON >/dev/null
   cmake --build build --target real_build_tests
   python3 scripts/check_links.py  # every link of the built area libraries points down too
   ctest --test-dir build --output-on-failure -j "$(nproc)" -R '^e2e_|PixelTest\.|^check_links_selftest$' "$@"

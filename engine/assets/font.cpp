@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kPageEntrySize = 22;
+constexpr uint32_t kFontPageEntrySize = 22;
 constexpr uint32_t kGlyphSize = 14;
 constexpr float kPi = 3.14159265358979f;
 
@@ -204,7 +204,7 @@ bool CFontKR::LoadFromChunk(const uint8_t* e, bool newLayout) {
     const uint32_t words = newLayout ? 12 : 11;
     uint32_t pageOffset = GameFile_U32(e + 28);
     if (pageOffset != 0) {
-        const uint8_t* p = (pageOffset & 1u) == 0 ? GameFile_Range(pageOffset, kPageEntrySize) : nullptr;
+        const uint8_t* p = (pageOffset & 1u) == 0 ? GameFile_Range(pageOffset, kFontPageEntrySize) : nullptr;
         if (p == nullptr) return false;
         entry = reinterpret_cast<const TexturePageEntry*>(p);
         textureWidth = entry->width;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kPageEntrySize = 22;
+constexpr uint32_t kSpritePageEntrySize = 22;
 constexpr int32_t kSkeletonFrames = std::numeric_limits<int32_t>::max();
 
 // Reads little-endian words from an entry, never past its end.
@@ -48,7 +48,7 @@ bool PageEntryAt(uint32_t offset, TexturePageEntry** out) {
     *out = nullptr;
     if (offset == 0) return true;
     if ((offset & 1u) != 0) return false;
-    const uint8_t* p = GameFile_Range(offset, kPageEntrySize);
+    const uint8_t* p = GameFile_Range(offset, kSpritePageEntrySize);
     if (p == nullptr) return false;
     *out = reinterpret_cast<TexturePageEntry*>(const_cast<uint8_t*>(p));
     return true;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kImageLoadedEvent = 60;
+constexpr int32_t kSpriteAddImageLoadedEvent = 60;
 
 // The user record of a load by URL.
 struct SpriteHttpRequest {
@@ -27,9 +27,9 @@ constexpr int32_t kPrecise = 1, kRemoveBack = 2, kSmooth = 4, kPreload = 8;
 
 void (*s_InstanceRefresh)(int32_t) = nullptr;
 
-bool IsUrl(const char* text) { return std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0; }
+bool SpriteAddIsUrl(const char* text) { return std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0; }
 
-bool FileExists(const char* name) { return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name); }
+bool SpriteAddFileExists(const char* name) { return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name); }
 
 bool IsVectorFile(const char* path) {
     const char* dot = std::strrchr(path, '.');
@@ -45,7 +45,7 @@ void StartRequest(int32_t index, const char* url, int32_t frames, bool precise, 
     LoadSave_HttpGet(url, Sprite_HttpLoaded, Sprite_HttpCleanup, record);
 }
 
-bool HasSignature(const uint8_t* data, int32_t length, const char* signature, int32_t n) {
+bool SpriteAddHasSignature(const uint8_t* data, int32_t length, const char* signature, int32_t n) {
     return data != nullptr && length >= n && std::memcmp(data, signature, static_cast<size_t>(n)) == 0;
 }
 
@@ -59,12 +59,12 @@ void Sprite_RefreshInstances(int32_t index) {
 int32_t Sprite_Add(const char* path, int32_t frames, bool precise, bool removeBack, bool smooth, bool preload,
                    int32_t xOrigin, int32_t yOrigin) {
     if (path == nullptr) return -1;
-    if (IsUrl(path)) {
+    if (SpriteAddIsUrl(path)) {
         const int32_t index = Sprite_AddNew();
         StartRequest(index, path, frames, precise, removeBack, smooth, preload, xOrigin, yOrigin);
         return index;
     }
-    if (!FileExists(path)) return -1;
+    if (!SpriteAddFileExists(path)) return -1;
     // Built aside and added only when it loaded: a failure leaves no slot,
     // no name and nothing allocated behind.
     CSprite loaded;
@@ -78,12 +78,12 @@ int32_t Sprite_Add(const char* path, int32_t frames, bool precise, bool removeBa
 bool Sprite_Replace(int32_t index, const char* path, int32_t frames, bool precise, bool removeBack, bool smooth,
                     bool preload, int32_t xOrigin, int32_t yOrigin) {
     if (index < 0 || index >= Sprite_Count() || path == nullptr) return false;
-    if (IsUrl(path)) {
+    if (SpriteAddIsUrl(path)) {
         Sprite_MakeSlot(index);
         StartRequest(index, path, frames, precise, removeBack, smooth, preload, xOrigin, yOrigin);
         return false;
     }
-    if (!FileExists(path)) return false;
+    if (!SpriteAddFileExists(path)) return false;
     CSprite* sprite = Sprite_MakeSlot(index);
     const bool ok = sprite->LoadFromFile(path, frames, precise, removeBack, smooth, xOrigin, yOrigin, !removeBack);
     sprite->name = Sprite_GetName(index);
@@ -92,7 +92,7 @@ bool Sprite_Replace(int32_t index, const char* path, int32_t frames, bool precis
 }
 
 int32_t Sprite_AddAlpha(const char* path, int32_t frames, bool precise, int32_t xOrigin, int32_t yOrigin) {
-    if (path == nullptr || !FileExists(path)) return -1;
+    if (path == nullptr || !SpriteAddFileExists(path)) return -1;
     CSprite loaded;
     if (!loaded.LoadFromFile(path, frames, precise, true, false, xOrigin, yOrigin, true)) return -1;
     return Sprite_Add(std::move(loaded));
@@ -100,7 +100,7 @@ int32_t Sprite_AddAlpha(const char* path, int32_t frames, bool precise, int32_t 
 
 bool Sprite_ReplaceAlpha(int32_t index, const char* path, int32_t frames, bool precise, int32_t xOrigin,
                          int32_t yOrigin) {
-    if (index < 0 || index >= Sprite_Count() || path == nullptr || !FileExists(path)) return false;
+    if (index < 0 || index >= Sprite_Count() || path == nullptr || !SpriteAddFileExists(path)) return false;
     CSprite* sprite = Sprite_MakeSlot(index);
     return sprite->LoadFromFile(path, frames, precise, true, false, xOrigin, yOrigin, true);
 }
@@ -156,26 +156,26 @@ int32_t Sprite_HttpLoaded(HTTP_REQ_CONTEXT* request, void* userData, int32_t* ma
                                       "http_status", static_cast<double>(request->status), nullptr, "status",
                                       length > 0 ? 0.0 : -1.0, nullptr);
     CSprite* sprite = Sprite_Get(index);
-    if (request->status != 200 || length <= 0 || sprite == nullptr) return kImageLoadedEvent;
+    if (request->status != 200 || length <= 0 || sprite == nullptr) return kSpriteAddImageLoadedEvent;
     const bool precise = (record->options & kPrecise) != 0, removeBack = (record->options & kRemoveBack) != 0;
     const bool smooth = (record->options & kSmooth) != 0;
     const uint8_t* data = request->data;
     // The received bytes never reach past the buffer that holds them.
     const int32_t n = request->bufferSize > 0 && length > request->bufferSize ? request->bufferSize : length;
     bool decoded = false;
-    if (HasSignature(data, n, "\xFF\xD8\xFF", 3))
+    if (SpriteAddHasSignature(data, n, "\xFF\xD8\xFF", 3))
         decoded = sprite->LoadFromJPEG(data, n, record->frames, precise, removeBack, smooth, record->xOrigin,
                                        record->yOrigin, !removeBack);
-    else if (HasSignature(data, n, "GIF8", 4))
+    else if (SpriteAddHasSignature(data, n, "GIF8", 4))
         decoded = sprite->LoadFromGIF(data, n, record->frames, precise, removeBack, smooth, record->xOrigin,
                                       record->yOrigin, !removeBack);
-    else if (HasSignature(data, n, "\x89PNG", 4))
+    else if (SpriteAddHasSignature(data, n, "\x89PNG", 4))
         decoded = sprite->LoadFromPNG(data, n, record->frames, precise, removeBack, smooth, record->xOrigin,
                                       record->yOrigin, !removeBack);
     if (!decoded) MainConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
     sprite->name = Sprite_GetName(index);
     Sprite_RefreshInstances(index);
-    return kImageLoadedEvent;
+    return kSpriteAddImageLoadedEvent;
 }
 
 void Sprite_HttpCleanup(HTTP_REQ_CONTEXT* request) {

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int32_t kSkeletonFrames = 2147483647;
+constexpr int32_t kSpriteBuildSkeletonFrames = 2147483647;
 
-bool HasSignature(const uint8_t* data, int32_t length, const char* signature, int32_t n) {
+bool SpriteBuildHasSignature(const uint8_t* data, int32_t length, const char* signature, int32_t n) {
     return data != nullptr && length >= n && std::memcmp(data, signature, static_cast<size_t>(n)) == 0;
 }
 
@@ -112,7 +112,7 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise_, bool
             ClearKeepingName(this);
             skeletonData = std::move(trial.skeletonData);
             skeleton = true;
-            frameCount = kSkeletonFrames;
+            frameCount = kSpriteBuildSkeletonFrames;
             return true;
         }
     }
@@ -126,9 +126,9 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise_, bool
     const auto* bytes = reinterpret_cast<const uint8_t*>(data);
     bool built = false;
     // A JPEG or GIF that does not decode is given to the PNG decoder.
-    if (HasSignature(bytes, size, "\xFF\xD8\xFF", 3))
+    if (SpriteBuildHasSignature(bytes, size, "\xFF\xD8\xFF", 3))
         built = LoadFromJPEG(bytes, size, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
-    else if (HasSignature(bytes, size, "GIF8", 4))
+    else if (SpriteBuildHasSignature(bytes, size, "GIF8", 4))
         built = LoadFromGIF(bytes, size, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
     if (!built) built = LoadFromPNG(bytes, size, frames, precise_, removeBack, smooth_, xo, yo, keepAlpha);
     MemoryManager::Free(data);

@@ -19,7 +19,7 @@ CInstance* Draw_CurrentInstance = nullptr;
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+constexpr float kSpriteDrawDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kMaxTileCopies = 65536.0f;
 
 SpriteInstanceReader s_InstanceReader = nullptr;
@@ -50,7 +50,7 @@ void Failed(const CSprite* s) {
 // A bitmap frame drawn scaled and rotated (angle in degrees).
 void DrawFrameExt(const CSprite* s, int32_t frame, uint32_t colour, float xo, float yo, float x, float y, float xs,
                   float ys, float angle, float alpha) {
-    const float radians = angle * kDegreesToRadians;
+    const float radians = angle * kSpriteDrawDegreesToRadians;
     bool ok;
     if (!s->frames.empty()) {
         ok = TexturePageEntry_DrawExt(s->frames[static_cast<size_t>(frame)], colour, xo, yo, x, y, xs, ys, radians,
@@ -260,7 +260,7 @@ void CSprite::DrawGeneral(int32_t frame, uint32_t c1, uint32_t c2, uint32_t c3, 
                           float w, float h, float x, float y, float xscale, float yscale, float angle,
                           float alpha) const {
     if (frameCount <= 0 || Kind() != SpriteKind::Bitmap) return;
-    const float radians = angle * kDegreesToRadians;
+    const float radians = angle * kSpriteDrawDegreesToRadians;
     if (!g_bSkipSpriteCulling) {
         // Mirrored parts are estimated by the size of their scales.
         const float c = std::cos(radians), s = std::sin(radians);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kSpriteMaskPi = 3.1415927f;
 constexpr float kAngleEpsilon = 0.0001f;
 
 struct Rotation {
@@ -22,7 +22,7 @@ struct Rotation {
 };
 
 Rotation RotationOf(float angle) {
-    const float a = -angle * kPi / 180.0f;
+    const float a = -angle * kSpriteMaskPi / 180.0f;
     return {std::sin(a), std::cos(a)};
 }
 

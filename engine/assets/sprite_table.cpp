@@ -22,9 +22,9 @@ struct SpriteTable {
     std::unordered_map<std::string_view, int32_t> byName;
 };
 
-SpriteTable s_Table;
+SpriteTable s_SpriteTableTable;
 
-std::unique_ptr<char[]> CopyName(const char* text) {
+std::unique_ptr<char[]> SpriteTableCopyName(const char* text) {
     const size_t n = std::strlen(text);
     auto copy = std::make_unique<char[]>(n + 1);
     std::memcpy(copy.get(), text, n + 1);
@@ -32,46 +32,46 @@ std::unique_ptr<char[]> CopyName(const char* text) {
 }
 
 void ForgetName(int32_t index) {
-    char* name = s_Table.names[static_cast<size_t>(index)].get();
+    char* name = s_SpriteTableTable.names[static_cast<size_t>(index)].get();
     if (name == nullptr) return;
-    auto it = s_Table.byName.find(name);
-    if (it != s_Table.byName.end() && it->second == index) {
-        s_Table.byName.erase(it);
+    auto it = s_SpriteTableTable.byName.find(name);
+    if (it != s_SpriteTableTable.byName.end() && it->second == index) {
+        s_SpriteTableTable.byName.erase(it);
         // Another slot of the same name now answers for it.
-        for (size_t i = 0; i < s_Table.names.size(); ++i) {
-            if (static_cast<int32_t>(i) != index && s_Table.names[i] && std::strcmp(s_Table.names[i].get(), name) == 0) {
-                s_Table.byName.emplace(s_Table.names[i].get(), static_cast<int32_t>(i));
+        for (size_t i = 0; i < s_SpriteTableTable.names.size(); ++i) {
+            if (static_cast<int32_t>(i) != index && s_SpriteTableTable.names[i] && std::strcmp(s_SpriteTableTable.names[i].get(), name) == 0) {
+                s_SpriteTableTable.byName.emplace(s_SpriteTableTable.names[i].get(), static_cast<int32_t>(i));
                 break;
             }
         }
     }
-    s_Table.names[static_cast<size_t>(index)].reset();
+    s_SpriteTableTable.names[static_cast<size_t>(index)].reset();
 }
 
 // Puts a sprite and its name in slot `index`.
 void Fill(int32_t index, std::unique_ptr<CSprite> sprite, const char* name) {
     ForgetName(index);
-    s_Table.names[static_cast<size_t>(index)] = CopyName(name);
-    const char* kept = s_Table.names[static_cast<size_t>(index)].get();
+    s_SpriteTableTable.names[static_cast<size_t>(index)] = SpriteTableCopyName(name);
+    const char* kept = s_SpriteTableTable.names[static_cast<size_t>(index)].get();
     sprite->name = kept;
-    s_Table.sprites[static_cast<size_t>(index)] = std::move(sprite);
-    s_Table.byName.emplace(kept, index);
+    s_SpriteTableTable.sprites[static_cast<size_t>(index)] = std::move(sprite);
+    s_SpriteTableTable.byName.emplace(kept, index);
 }
 
 }  // namespace
 
 void Sprite_Init() {
-    s_Table.byName.clear();
-    s_Table.sprites.clear();
-    s_Table.names.clear();
+    s_SpriteTableTable.byName.clear();
+    s_SpriteTableTable.sprites.clear();
+    s_SpriteTableTable.names.clear();
 }
 
 bool Sprite_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     Sprite_Init();
     uint32_t count = 0;
     if (!GameFile_ChunkListCount(chunk, length, &count)) return false;
-    s_Table.sprites.resize(count);
-    s_Table.names.resize(count);
+    s_SpriteTableTable.sprites.resize(count);
+    s_SpriteTableTable.names.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         // Every entry lies inside the chunk.
         const uint8_t* entry = nullptr;
@@ -88,40 +88,40 @@ bool Sprite_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
 }
 
 CSprite* Sprite_Get(int32_t index) {
-    if (index < 0 || index >= static_cast<int32_t>(s_Table.sprites.size())) return nullptr;
-    return s_Table.sprites[static_cast<size_t>(index)].get();
+    if (index < 0 || index >= static_cast<int32_t>(s_SpriteTableTable.sprites.size())) return nullptr;
+    return s_SpriteTableTable.sprites[static_cast<size_t>(index)].get();
 }
 const CSprite* Sprite_Data(int32_t index) { return Sprite_Get(index); }
 bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
 
 const char* Sprite_GetName(int32_t index) {
-    return Sprite_Exists(index) ? s_Table.names[static_cast<size_t>(index)].get() : "<undefined>";
+    return Sprite_Exists(index) ? s_SpriteTableTable.names[static_cast<size_t>(index)].get() : "<undefined>";
 }
 
 int32_t Sprite_Find(const char* name) {
     if (name == nullptr) return -1;
-    auto it = s_Table.byName.find(name);
-    return it != s_Table.byName.end() ? it->second : -1;
+    auto it = s_SpriteTableTable.byName.find(name);
+    return it != s_SpriteTableTable.byName.end() ? it->second : -1;
 }
 int32_t Sprite_FindByName(const char* name) { return Sprite_Find(name); }
 
-int32_t Sprite_Count() { return static_cast<int32_t>(s_Table.sprites.size()); }
+int32_t Sprite_Count() { return static_cast<int32_t>(s_SpriteTableTable.sprites.size()); }
 int32_t Sprite_CountLoaded() {
     int32_t n = 0;
-    for (const auto& s : s_Table.sprites) n += s != nullptr;
+    for (const auto& s : s_SpriteTableTable.sprites) n += s != nullptr;
     return n;
 }
 int32_t Sprite_CountUsed() { return Sprite_CountLoaded(); }
 
 int32_t Sprite_Add(CSprite&& sprite, const char* name) {
-    const auto index = static_cast<int32_t>(s_Table.sprites.size());
+    const auto index = static_cast<int32_t>(s_SpriteTableTable.sprites.size());
     char made[64];
     if (name == nullptr) {
         std::snprintf(made, sizeof made, "__newsprite%d", index);
         name = made;
     }
-    s_Table.sprites.emplace_back();
-    s_Table.names.emplace_back();
+    s_SpriteTableTable.sprites.emplace_back();
+    s_SpriteTableTable.names.emplace_back();
     Fill(index, std::make_unique<CSprite>(std::move(sprite)), name);
     return index;
 }
@@ -157,10 +157,10 @@ int32_t Sprite_Add(const CSprite& r, const char* name) {
 }
 
 bool Sprite_DiscardNew(int32_t index) {
-    if (index < 0 || index + 1 != static_cast<int32_t>(s_Table.sprites.size())) return false;
+    if (index < 0 || index + 1 != static_cast<int32_t>(s_SpriteTableTable.sprites.size())) return false;
     ForgetName(index);
-    s_Table.sprites.pop_back();
-    s_Table.names.pop_back();
+    s_SpriteTableTable.sprites.pop_back();
+    s_SpriteTableTable.names.pop_back();
     return true;
 }
 
@@ -168,27 +168,27 @@ int32_t Sprite_AddNew() { return Sprite_Add(CSprite{}); }
 
 CSprite* Sprite_MakeSlot(int32_t index) {
     if (index < 0 || index >= Sprite_Count()) return nullptr;
-    if (CSprite* s = s_Table.sprites[static_cast<size_t>(index)].get()) return s;
+    if (CSprite* s = s_SpriteTableTable.sprites[static_cast<size_t>(index)].get()) return s;
     char made[256];
-    const char* name = s_Table.names[static_cast<size_t>(index)].get();
+    const char* name = s_SpriteTableTable.names[static_cast<size_t>(index)].get();
     if (name == nullptr) {
         std::snprintf(made, sizeof made, "__newsprite%d", index);
         name = made;
     }
     const std::string kept(name);
     Fill(index, std::make_unique<CSprite>(), kept.c_str());
-    return s_Table.sprites[static_cast<size_t>(index)].get();
+    return s_SpriteTableTable.sprites[static_cast<size_t>(index)].get();
 }
 
 bool Sprite_Delete(int32_t index) {
     if (!Sprite_Exists(index)) return false;
     ForgetName(index);
-    s_Table.sprites[static_cast<size_t>(index)].reset();
+    s_SpriteTableTable.sprites[static_cast<size_t>(index)].reset();
     return true;
 }
 
 void Sprite_InitTextures() {
-    for (const auto& s : s_Table.sprites) {
+    for (const auto& s : s_SpriteTableTable.sprites) {
         if (!s) continue;
         s->CreateTextures();
         s->CreateTexturePageEntries();
@@ -196,11 +196,11 @@ void Sprite_InitTextures() {
 }
 
 void Sprite_FreeAll() {
-    s_Table.byName.clear();
-    s_Table.names.clear();
-    for (const auto& s : s_Table.sprites)
+    s_SpriteTableTable.byName.clear();
+    s_SpriteTableTable.names.clear();
+    for (const auto& s : s_SpriteTableTable.sprites)
         if (s) s->owned.FreeTextures();
-    s_Table.sprites.clear();
-    s_Table.sprites.shrink_to_fit();
-    s_Table.names.shrink_to_fit();
+    s_SpriteTableTable.sprites.clear();
+    s_SpriteTableTable.sprites.shrink_to_fit();
+    s_SpriteTableTable.names.shrink_to_fit();
 }

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t kNoWrap = 10000000;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kTextPi = 3.14159265358979f;
 
 struct TextState {
     int32_t font = -1;
@@ -136,7 +136,7 @@ void DrawLines(const Layout& l, float x, float y, DrawLine draw) {
 
 template <typename DrawLine>
 void DrawLinesTransformed(const Layout& l, float x, float y, float xscale, float yscale, float angle, DrawLine draw) {
-    const float r = angle * kPi / 180.0f;
+    const float r = angle * kTextPi / 180.0f;
     const float s = std::sin(r), c = std::cos(r);
     const float dx = l.separation * yscale * s, dy = l.separation * yscale * c;
     const int32_t n = l.lines.Count();

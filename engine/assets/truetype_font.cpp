@@ -22,7 +22,7 @@ namespace {
 
 FT_Library s_FreeType = nullptr;
 
-int32_t Pixels(FT_Pos v) { return static_cast<int32_t>((v + 63) >> 6); }
+int32_t TruetypeFontPixels(FT_Pos v) { return static_cast<int32_t>((v + 63) >> 6); }
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
@@ -62,10 +62,10 @@ void TrueTypeFont::Measure(int32_t index) {
     FontGlyph& g = records[i];
     if (FT_Load_Glyph(face, static_cast<FT_UInt>(glyphIndex[i]), FT_LOAD_DEFAULT) != 0) return;
     const FT_Glyph_Metrics& m = face->glyph->metrics;
-    g.w = Clamp16(Pixels(m.width));
+    g.w = Clamp16(TruetypeFontPixels(m.width));
     g.h = Clamp16(static_cast<int32_t>((m.height + cache.ascender + 63 - m.horiBearingY) >> 6));
-    g.shift = Clamp16(Pixels(m.horiAdvance));
-    g.offset = Clamp16(Pixels(m.horiBearingX));
+    g.shift = Clamp16(TruetypeFontPixels(m.horiAdvance));
+    g.offset = Clamp16(TruetypeFontPixels(m.horiBearingX));
 }
 
 void TrueTypeFont::MakeResident(int32_t index, bool grey) {
@@ -88,9 +88,9 @@ void TrueTypeFont::MakeResident(int32_t index, bool grey) {
                     const FT_UInt right = static_cast<FT_UInt>(glyphIndex[before ? i : static_cast<size_t>(j)]);
                     if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &v) != 0 || v.x == 0) continue;
                     if (before)
-                        AddPair(&kerning[i], other.character, Pixels(v.x));
+                        AddPair(&kerning[i], other.character, TruetypeFontPixels(v.x));
                     else
-                        AddPair(&kerning[static_cast<size_t>(j)], g.character, Pixels(v.x));
+                        AddPair(&kerning[static_cast<size_t>(j)], g.character, TruetypeFontPixels(v.x));
                 }
             }
             inUse.push_back(index);
@@ -171,7 +171,7 @@ void CFontKR::LoadTrueType() {
     // Entry 0: a space of its own, as wide as the face's.
     const FT_UInt spaceIndex = FT_Get_Char_Index(face, 32);
     int16_t spaceShift = 0;
-    if (FT_Load_Glyph(face, spaceIndex, FT_LOAD_DEFAULT) == 0) spaceShift = Clamp16(Pixels(face->glyph->metrics.horiAdvance));
+    if (FT_Load_Glyph(face, spaceIndex, FT_LOAD_DEFAULT) == 0) spaceShift = Clamp16(TruetypeFontPixels(face->glyph->metrics.horiAdvance));
     records.push_back({32, 0, 0, 0, 0, spaceShift, 0});
     indices.push_back(static_cast<int32_t>(spaceIndex));
     for (const auto& [code, index] : map) {
@@ -200,7 +200,7 @@ void CFontKR::LoadTrueType() {
     glyphs.reserve(n);
     for (const FontGlyph& g : tt.records) glyphs.push_back(&g);
     const FT_Size_Metrics& m = face->size->metrics;
-    lineHeight = Pixels(m.height);
+    lineHeight = TruetypeFontPixels(m.height);
     // The '!' of the face, as a sample of the metrics read.
     for (size_t i = 0; i < n; ++i)
         if (tt.records[i].character == 33) {
@@ -213,7 +213,7 @@ void CFontKR::LoadTrueType() {
 
     // The cache page: halve the starting side while it would hold more than
     // four times the cells wanted.
-    const int64_t cellArea = static_cast<int64_t>(Pixels(m.max_advance) + 4) * (Pixels(m.height) + 4);
+    const int64_t cellArea = static_cast<int64_t>(TruetypeFontPixels(m.max_advance) + 4) * (TruetypeFontPixels(m.height) + 4);
     const int64_t range = last > first ? static_cast<int64_t>(last - first) + 1 : static_cast<int64_t>(n) + 1;
     const int64_t wanted = std::min<int64_t>(static_cast<int64_t>(n), range);
     int64_t side = g_FontTexturePageSize;

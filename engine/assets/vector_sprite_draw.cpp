@@ -174,7 +174,7 @@ void SetAddress(int32_t mode) {
     RenderStateCache::SetSamplerState(0, SS_ADDRESSV, mode);
 }
 
-const TexturePageEntry* EntryOf(const CSprite* s, int32_t index) {
+const TexturePageEntry* VectorSpriteDrawEntryOf(const CSprite* s, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= s->frames.size()) return nullptr;
     return s->frames[static_cast<size_t>(index)];
 }
@@ -224,7 +224,7 @@ void DrawVectorShape(const CSprite* s, const VectorItem& item, const ShapeParams
                         su = sv = 1.0f / 32768.0f;
                         ou = ov = 0.5f;
                         if (fill.entryIndex >= 0) {
-                            const TexturePageEntry* e = EntryOf(s, fill.entryIndex);
+                            const TexturePageEntry* e = VectorSpriteDrawEntryOf(s, fill.entryIndex);
                             if (e == nullptr) draw = false;
                             else if (!TexturePage_Exists(e->texturePage)) {
                                 endSubShape = true;
@@ -249,7 +249,7 @@ void DrawVectorShape(const CSprite* s, const VectorItem& item, const ShapeParams
                             fill.bitmapItem >= 0 ? &data.items[static_cast<size_t>(fill.bitmapItem)] : nullptr;
                         if (bitmap == nullptr) draw = false;
                         else if (bitmap->entryIndex >= 0) {
-                            const TexturePageEntry* e = EntryOf(s, bitmap->entryIndex);
+                            const TexturePageEntry* e = VectorSpriteDrawEntryOf(s, bitmap->entryIndex);
                             if (e == nullptr) draw = false;
                             else if (!TexturePage_Exists(e->texturePage)) {
                                 endSubShape = true;

@@ -26,11 +26,11 @@
 namespace {
 
 constexpr int32_t kBufferU8 = 1;
-constexpr int32_t kBufferS16 = 4;
+constexpr int32_t kAudioQueueBufferS16 = 4;
 constexpr int32_t kAudioStereo = 1;
 constexpr int32_t kPlaybackEvent = 74;
 
-bool EngineOn() { return !Audio_Off && g_Audio.useNewAudio; }
+bool AudioQueueEngineOn() { return !Audio_Off && g_Audio.useNewAudio; }
 
 bool LogAlError(const char* step) {
     const ALenum e = alGetError();
@@ -59,7 +59,7 @@ void PostFinished(int32_t queueId, int32_t bufferHandle, bool shutdown) {
 
 int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, int32_t offset, int32_t length,
                                 int32_t channels) {
-    if (format != kBufferU8 && format != kBufferS16) {
+    if (format != kBufferU8 && format != kAudioQueueBufferS16) {
         Error_Show("audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
     }
@@ -107,7 +107,7 @@ int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, in
         return -1;
     }
     const bool stereo = channels == kAudioStereo;
-    const bool wide = format == kBufferS16;
+    const bool wide = format == kAudioQueueBufferS16;
     const ALenum mixerFormat = stereo ? (wide ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
                                       : (wide ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
     void* copy = MM_ALLOC(static_cast<size_t>(bytes));
@@ -156,7 +156,7 @@ int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels) {
         Error_Show("audio_create_play_queue: channels should be audio_mono, audio_stereo, or audio_3d", false);
         return -1;
     }
-    if (format != kBufferS16 && format != kBufferU8) {
+    if (format != kAudioQueueBufferS16 && format != kBufferU8) {
         Error_Show("audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
     }
@@ -180,7 +180,7 @@ int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels) {
 }
 
 int32_t Audio_QueueSound(int32_t queue, int32_t buffer, int32_t offset, int32_t length) {
-    if (!EngineOn()) return -1;
+    if (!AudioQueueEngineOn()) return -1;
     std::vector<AudioAsset*>& table = Audio_Assets().playQueues;
     const int32_t slot = SlotOf(table, queue, kAudioPlayQueueBase);
     if (slot < 0) {

@@ -29,7 +29,7 @@ struct AudioRecorder {
 std::vector<AudioRecorder*> g_Recorders;
 std::vector<std::string> g_DeviceNames;
 
-void LogAlError(const char* step) {
+void AudioRecorderLogAlError(const char* step) {
     const ALenum e = alGetError();
     if (e != AL_NO_ERROR) MainConsole->Output("OpenAL error: %d (%s)\n", e, step);
 }
@@ -99,7 +99,7 @@ int32_t Audio_StartRecording(int32_t d) {
         while (slot < g_Recorders.size() && g_Recorders[slot] != nullptr) ++slot;
         if (slot == g_Recorders.size()) g_Recorders.push_back(nullptr);
         ALCdevice* device = alcCaptureOpenDevice(name.c_str(), kRecordRate, AL_FORMAT_MONO16, kRecordSamples);
-        LogAlError("alcCaptureOpenDevice");
+        AudioRecorderLogAlError("alcCaptureOpenDevice");
         if (device == nullptr) {
             MainConsole->Output("audio_start_recording : Unable to open recording device '%s'\n", name.c_str());
             return -1;
@@ -110,7 +110,7 @@ int32_t Audio_StartRecording(int32_t d) {
         g_Recorders[slot] = r;
     }
     alcCaptureStart(r->device);
-    LogAlError("alcCaptureStart");
+    AudioRecorderLogAlError("alcCaptureStart");
     r->recording = true;
     for (size_t i = 0; i < g_Recorders.size(); ++i)
         if (g_Recorders[i] == r) return static_cast<int32_t>(i);

@@ -26,7 +26,7 @@ std::vector<char*> g_Names;
 // A copy, so that deleting the resource leaves nothing dangling.
 std::string g_MusicResourceName;
 
-char* Copy(const char* text) {
+char* LegacySoundCopy(const char* text) {
     if (text == nullptr) return nullptr;
     const size_t n = std::strlen(text) + 1;
     char* out = static_cast<char*>(MM_ALLOC(n));
@@ -163,8 +163,8 @@ bool Sound_Init(const uint8_t* chunk, uint32_t length, const uint8_t*) {
         }
         CSoundResource* r = new CSoundResource();
         r->kind = GameFile_I32(e + 4);
-        r->extension = Copy(texts[1]);
-        r->fileName = Copy(texts[2]);
+        r->extension = LegacySoundCopy(texts[1]);
+        r->fileName = LegacySoundCopy(texts[2]);
         r->effects = GameFile_I32(e + 16);
         float volume, pan;
         const uint32_t volumeBits = GameFile_U32(e + 20), panBits = GameFile_U32(e + 24);
@@ -175,7 +175,7 @@ bool Sound_Init(const uint8_t* chunk, uint32_t length, const uint8_t*) {
         r->preload = GameFile_U32(e + 28) != 0;
         r->audioId = GameFile_I32(e + 32);
         g_Resources[i] = r;
-        g_Names[i] = Copy(texts[0]);
+        g_Names[i] = LegacySoundCopy(texts[0]);
     }
     return true;
 }
@@ -243,7 +243,7 @@ int32_t Sound_FindByName(const char* name) {
 
 int32_t Sound_Add(const char* file, int32_t kind, bool preload) {
     g_Resources.push_back(nullptr);
-    g_Names.push_back(Copy(file != nullptr ? file : ""));
+    g_Names.push_back(LegacySoundCopy(file != nullptr ? file : ""));
     CSoundResource* r = new CSoundResource();
     g_Resources.back() = r;
     return LoadFromFile(r, file, kind, preload) ? Sound_Count() - 1 : -1;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kMixBlockBytes = 32895;
 
-void UnqueueAll(ALuint source) {
+void OggSyncGroupUnqueueAll(ALuint source) {
     ALint queued = 0;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     for (ALint i = 0; i < queued; ++i) {
@@ -154,7 +154,7 @@ void COggSyncGroup::Run() {
     while (Pass()) {
     }
     alSourceStop(source);
-    UnqueueAll(source);
+    OggSyncGroupUnqueueAll(source);
     for (int32_t i = 0; i < capacity; ++i) {
         SOggChannel& c = channels[i];
         c.CloseDecoder();
@@ -244,7 +244,7 @@ bool COggSyncGroup::Pass() {
         }
         if (stop) {
             alSourceStop(source);
-            UnqueueAll(source);
+            OggSyncGroupUnqueueAll(source);
             channelsInPlay = 0;
         }
         if (state == AL_PLAYING || (state == AL_STOPPED && channelsInPlay > 0)) {

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr uint32_t kSondEntryBytes = 36;
+constexpr uint32_t kSoundChunksSondEntryBytes = 36;
 
-char* Copy(const char* text) {
+char* SoundChunksCopy(const char* text) {
     if (text == nullptr) return nullptr;
     const size_t n = std::strlen(text) + 1;
     char* out = static_cast<char*>(MM_ALLOC(n));
@@ -54,13 +54,13 @@ bool Audio_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = GameFile_U32(chunk + 4 + 4 * i);
         if (offset == 0) continue;
-        const uint8_t* e = GameFile_Range(offset, kSondEntryBytes);
+        const uint8_t* e = GameFile_Range(offset, kSoundChunksSondEntryBytes);
         if (e == nullptr) return false;
         const char* name = nullptr;
         const char* fileName = nullptr;
         if (!TextAt(GameFile_U32(e), &name) || !TextAt(GameFile_U32(e + 12), &fileName)) return false;
         AudioAsset* a = new AudioAsset();
-        a->fileName = Copy(fileName);
+        a->fileName = SoundChunksCopy(fileName);
         float volume;
         const uint32_t volumeBits = GameFile_U32(e + 20);
         std::memcpy(&volume, &volumeBits, sizeof volume);
@@ -69,7 +69,7 @@ bool Audio_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
         a->audioId = GameFile_I32(e + 32);
         SetDataFlags(a, GameFile_I32(e + 4));
         t.sounds[i] = a;
-        t.names[i] = Copy(name);
+        t.names[i] = SoundChunksCopy(name);
     }
     return true;
 }

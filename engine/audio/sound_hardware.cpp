@@ -35,7 +35,7 @@ HardwareState g_Hardware;
 const char* g_SampleName = nullptr;
 std::vector<SoundSampleSlot> g_Slots;
 
-void LogAlError(const char* format) {
+void SoundHardwareLogAlError(const char* format) {
     const ALenum e = alGetError();
     if (e != AL_NO_ERROR) MainConsole->Output(format, e, e);
 }
@@ -105,7 +105,7 @@ bool Init() {
     Music_Init();
     g_Hardware.musicName[0] = '\0';
     const bool opened = OpenOutput();
-    LogAlError("AL Error : %08x(%d)\n");
+    SoundHardwareLogAlError("AL Error : %08x(%d)\n");
     return opened;
 }
 
@@ -172,14 +172,14 @@ SoundHardwareSample* Load(const uint8_t* bytes, uint32_t length, int32_t) {
     SoundHardwareSample* s = new SoundHardwareSample();
     s->buffer = buffer;
     alGenSources(4, s->sources);
-    LogAlError("AL Error : %08x(%d)\n");
+    SoundHardwareLogAlError("AL Error : %08x(%d)\n");
     for (uint32_t source : s->sources) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        LogAlError("AL Error : %08x(%d)\n");
+        SoundHardwareLogAlError("AL Error : %08x(%d)\n");
     }
     alBufferName(buffer, g_SampleName);
     g_SampleName = nullptr;
-    LogAlError("AL Error : %08x(%d)\n");
+    SoundHardwareLogAlError("AL Error : %08x(%d)\n");
     return s;
 }
 
@@ -190,7 +190,7 @@ void Play(SoundHardwareSample* s, bool loop) {
     alSourcef(source, AL_GAIN, s->volume * Master());
     alSourcei(source, AL_LOOPING, loop ? 1 : 0);
     alSourcePlay(source);
-    LogAlError("AL Error : %08x(%d)\n");
+    SoundHardwareLogAlError("AL Error : %08x(%d)\n");
 }
 
 void Stop(SoundHardwareSample* s) {

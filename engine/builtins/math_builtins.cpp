@@ -12,7 +12,7 @@ namespace {
 
 // Pi rounded to single precision, used in double arithmetic.
 constexpr double kPiSingleAsDouble = 3.1415927410125732;
-constexpr float kPiF = 3.1415927f;
+constexpr float kMathBuiltinsPiF = 3.1415927f;
 constexpr float kTrigSnapF = 1e-5f;
 
 // Trigonometric results computed in single precision: tiny magnitudes are
@@ -230,9 +230,9 @@ bool InverseDomainOk(float x, const char* message, ScriptValue& result) {
     return false;
 }
 
-float ToDegrees(float radians) { return radians * 180.0f / kPiF; }
+float ToDegrees(float radians) { return radians * 180.0f / kMathBuiltinsPiF; }
 
-float ToRadians(float degrees) { return degrees * kPiF / 180.0f; }
+float ToRadians(float degrees) { return degrees * kMathBuiltinsPiF / 180.0f; }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ namespace {
 // The largest text a builtin builds; a RefString measures its text in 32 bits.
 constexpr int64_t kMaxResultBytes = 0x7FFFFFF0;
 
-void SetReal(ScriptValue& result, double d) {
+void StringBuiltinsSetReal(ScriptValue& result, double d) {
     ScriptValue_Clear(&result);
     result.setReal(d);
 }
@@ -232,17 +232,17 @@ BUILTIN_FUNCTION(F_AnsiChar) {
 BUILTIN_FUNCTION(F_Ord) {
     NEED_ARGS(1);
     const char* text = DVGS(args, 0);
-    SetReal(result, static_cast<double>(UTF8_DecodeAt(text)));
+    StringBuiltinsSetReal(result, static_cast<double>(UTF8_DecodeAt(text)));
 }
 
 BUILTIN_FUNCTION(F_StringLength) {
     NEED_ARGS(1);
-    SetReal(result, UTF8_Length(DVGS(args, 0)));
+    StringBuiltinsSetReal(result, UTF8_Length(DVGS(args, 0)));
 }
 
 BUILTIN_FUNCTION(F_StringByteLength) {
     NEED_ARGS(1);
-    SetReal(result, static_cast<double>(std::strlen(DVGS(args, 0))));
+    StringBuiltinsSetReal(result, static_cast<double>(std::strlen(DVGS(args, 0))));
 }
 
 BUILTIN_FUNCTION(F_StringPos) {
@@ -254,7 +254,7 @@ BUILTIN_FUNCTION(F_StringPos) {
         const char* found = FindFrom(text, pattern, UTF8_Length(pattern));
         if (found != nullptr) position = CodePointsBetween(text, found) + 1;
     }
-    SetReal(result, position);
+    StringBuiltinsSetReal(result, position);
 }
 
 BUILTIN_FUNCTION(F_StringCopy) {
@@ -284,7 +284,7 @@ BUILTIN_FUNCTION(F_StringCharAt) {
 BUILTIN_FUNCTION(F_StringOrdAt) {
     NEED_ARGS(2);
     const char* at = CodePointAtArgument(args);
-    SetReal(result, at != nullptr ? static_cast<double>(UTF8_DecodeAt(at)) : -1.0);
+    StringBuiltinsSetReal(result, at != nullptr ? static_cast<double>(UTF8_DecodeAt(at)) : -1.0);
 }
 
 BUILTIN_FUNCTION(F_StringByteAt) {
@@ -294,7 +294,7 @@ BUILTIN_FUNCTION(F_StringByteAt) {
     const int64_t length = static_cast<int64_t>(std::strlen(text));
     // The empty text has no byte to give: its terminator answers.
     if (p > length - 1) p = length > 0 ? length - 1 : 0;
-    SetReal(result, static_cast<unsigned char>(text[p]));
+    StringBuiltinsSetReal(result, static_cast<unsigned char>(text[p]));
 }
 
 BUILTIN_FUNCTION(F_StringSetByteAt) {
@@ -410,7 +410,7 @@ BUILTIN_FUNCTION(F_StringCount) {
             p = Advance(found, 1);
         }
     }
-    SetReal(result, count);
+    StringBuiltinsSetReal(result, count);
 }
 
 BUILTIN_FUNCTION(F_StringHashToNewline) {

@@ -78,7 +78,7 @@ void GetElement(ScriptValue& result, const ScriptValue* array, int32_t packed) {
     ScriptValue_GetElement(&result, array, packed);
 }
 
-void SetCopy(ScriptValue& result, const ScriptValue* source) {
+void TypeArrayBuiltinsSetCopy(ScriptValue& result, const ScriptValue* source) {
     ScriptValue copy;
     ScriptValue_Copy(&copy, source);
     ScriptValue_Clear(&result);
@@ -225,7 +225,7 @@ void F_ArraySet(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* arg
 
 void F_ArraySetPre(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (!CheckSet(argc, args) || StoreAtIndex(args, "array_set_pre")) return;
-    SetCopy(result, &args[2]);
+    TypeArrayBuiltinsSetCopy(result, &args[2]);
 }
 
 void F_ArraySetPost(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -263,7 +263,7 @@ void F_ArraySet2DPre(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
     int32_t packed = 0;
     if (ReadPacked2D(args, &packed)) RefArray_SetElement(&args[0], &args[3], packed);
     if (ReportIndexError("array_set_2d_pre")) return;
-    SetCopy(result, &args[3]);
+    TypeArrayBuiltinsSetCopy(result, &args[3]);
 }
 
 void F_ArraySet2DPost(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {

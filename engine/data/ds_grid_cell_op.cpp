@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsString(const ScriptValue* v) { return v->is(ValueKind::String); }
+bool DsGridCellOpIsString(const ScriptValue* v) { return v->is(ValueKind::String); }
 
 const char* TextOf(const ScriptValue* v) { return v->str != nullptr && v->str->text != nullptr ? v->str->text : ""; }
 
@@ -37,11 +37,11 @@ void DsGrid_CellOp(int32_t operation, ScriptValue* target, const ScriptValue* so
             SetCopy(target, source);
             break;
         case DsCellOp::Add:
-            if (IsString(target) && IsString(source)) {
+            if (DsGridCellOpIsString(target) && DsGridCellOpIsString(source)) {
                 char joined[1024] = {};
                 std::snprintf(joined, sizeof joined, "%s%s", TextOf(target), TextOf(source));
                 ScriptValue_SetString(target, joined);
-            } else if (IsString(target) || IsString(source)) {
+            } else if (DsGridCellOpIsString(target) || DsGridCellOpIsString(source)) {
                 SetCopy(target, source);
             } else {
                 const double sum = RealOf(target) + RealOf(source);
@@ -49,7 +49,7 @@ void DsGrid_CellOp(int32_t operation, ScriptValue* target, const ScriptValue* so
             }
             break;
         case DsCellOp::Multiply:
-            if (!IsString(target) && !IsString(source)) {
+            if (!DsGridCellOpIsString(target) && !DsGridCellOpIsString(source)) {
                 const double product = RealOf(target) * RealOf(source);
                 SetRealResult(target, product);
             }

@@ -64,7 +64,7 @@ int32_t RoundedHandle(ScriptValue r) {
     return static_cast<int32_t>(std::lround(d));
 }
 
-ScriptValue TextValue(const char* text) {
+ScriptValue DsServicesTextValue(const char* text) {
     ScriptValue v = ScriptValue::Undefined();
     ScriptValue_MakeString(&v, text);
     return v;
@@ -75,7 +75,7 @@ bool AddChecked(int32_t handle, const char* key, ScriptValue value) {
     if (key != nullptr) {
         DsMutexGuard lock;
         if (CDS_Map* m = g_DsMapTable.Get(handle)) {
-            ScriptValue k = TextValue(key);
+            ScriptValue k = DsServicesTextValue(key);
             m->Add(&k, &value);
             DsValue_Release(&k);
             ok = true;
@@ -111,8 +111,8 @@ int32_t DsMap_CreateFromArgs(int32_t count, ...) {
         const char* key = va_arg(ap, const char*);
         double real = va_arg(ap, double);
         const char* text = va_arg(ap, const char*);
-        ScriptValue k = TextValue(key ? key : "");
-        ScriptValue v = text != nullptr ? TextValue(text) : ScriptValue::Real(real);
+        ScriptValue k = DsServicesTextValue(key ? key : "");
+        ScriptValue v = text != nullptr ? DsServicesTextValue(text) : ScriptValue::Real(real);
         map->Add(&k, &v);
         DsValue_Release(&k);
         DsValue_Release(&v);
@@ -179,7 +179,7 @@ bool DsMap_AddRealChecked(int32_t handle, const char* key, double value) {
 }
 
 bool DsMap_AddStringChecked(int32_t handle, const char* key, const char* value) {
-    return AddChecked(handle, key, TextValue(value ? value : ""));
+    return AddChecked(handle, key, DsServicesTextValue(value ? value : ""));
 }
 
 int32_t DsList_CreateEmpty() {
@@ -207,7 +207,7 @@ void DsList_AddInt64(int32_t handle, int64_t value) {
 
 void DsList_AddReal(int32_t handle, double value) { AddToList(handle, ScriptValue::Real(value)); }
 
-void DsList_AddString(int32_t handle, const char* value) { AddToList(handle, TextValue(value ? value : "")); }
+void DsList_AddString(int32_t handle, const char* value) { AddToList(handle, DsServicesTextValue(value ? value : "")); }
 
 void DsList_AddMap(int32_t handle, int32_t mapHandle) {
     CDS_List* l = ListOrReport(handle);

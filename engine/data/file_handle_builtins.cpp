@@ -45,7 +45,7 @@ FILE* g_Legacy = nullptr;
 char* g_LegacyName = nullptr;
 int32_t g_LegacyState = 0;  // 0 closed, 1 reading, 2 writing
 
-void SetReal(ScriptValue& result, double d) {
+void FileHandleBuiltinsSetReal(ScriptValue& result, double d) {
     ScriptValue_Clear(&result);
     result.setReal(d);
 }
@@ -107,7 +107,7 @@ void CloseBinary(BinaryFile& slot, bool writeBack) {
 }
 
 BUILTIN_FUNCTION(F_FileBinOpen) {
-    SetReal(result, -1);
+    FileHandleBuiltinsSetReal(result, -1);
     const char* name = DVGS(args, 0);
     const int32_t mode = DVGI32(args, 1);
     int32_t handle = -1;
@@ -143,7 +143,7 @@ BUILTIN_FUNCTION(F_FileBinOpen) {
     slot.used = true;
     slot.path = String_Duplicate(path);
     slot.mode = mode;
-    SetReal(result, handle);
+    FileHandleBuiltinsSetReal(result, handle);
 }
 
 BUILTIN_FUNCTION(F_FileBinRewrite) {
@@ -165,17 +165,17 @@ BUILTIN_FUNCTION(F_FileBinSeek) {
 }
 
 BUILTIN_FUNCTION(F_FileBinSize) {
-    SetReal(result, 0);
-    if (BinaryFile* slot = OpenBinary(args, 0, "File is not opened.")) SetReal(result, slot->file->buffer->size);
+    FileHandleBuiltinsSetReal(result, 0);
+    if (BinaryFile* slot = OpenBinary(args, 0, "File is not opened.")) FileHandleBuiltinsSetReal(result, slot->file->buffer->size);
 }
 
 BUILTIN_FUNCTION(F_FileBinPosition) {
-    SetReal(result, 0);
-    if (BinaryFile* slot = OpenBinary(args, 0, "File is not opened.")) SetReal(result, BufferedFile_Tell(slot->file));
+    FileHandleBuiltinsSetReal(result, 0);
+    if (BinaryFile* slot = OpenBinary(args, 0, "File is not opened.")) FileHandleBuiltinsSetReal(result, BufferedFile_Tell(slot->file));
 }
 
 BUILTIN_FUNCTION(F_FileBinReadByte) {
-    SetReal(result, 0);
+    FileHandleBuiltinsSetReal(result, 0);
     BinaryFile* slot = OpenBinary(args, 0, "File is not opened.");
     if (slot == nullptr) return;
     uint8_t byte = 0;
@@ -183,7 +183,7 @@ BUILTIN_FUNCTION(F_FileBinReadByte) {
         Report("Error reading byte.");
         return;
     }
-    SetReal(result, byte);
+    FileHandleBuiltinsSetReal(result, byte);
 }
 
 BUILTIN_FUNCTION(F_FileBinWriteByte) {
@@ -238,7 +238,7 @@ TextFile* TextArg(ScriptValue* args, int32_t state) {
 }
 
 BUILTIN_FUNCTION(F_FileTextOpenFromString) {
-    SetReal(result, -1);
+    FileHandleBuiltinsSetReal(result, -1);
     if (!args[0].is(ValueKind::String)) {
         MainConsole->Output("ERROR!!! :: wrong type for filename\n");
         return;
@@ -251,11 +251,11 @@ BUILTIN_FUNCTION(F_FileTextOpenFromString) {
     auto* file = static_cast<BufferedFile*>(MM_ALLOC_CLEAR(sizeof(BufferedFile)));
     file->buffer = buffer;
     file->text = true;
-    SetReal(result, StoreText(file, "FileFromString", TextState::Reading));
+    FileHandleBuiltinsSetReal(result, StoreText(file, "FileFromString", TextState::Reading));
 }
 
 BUILTIN_FUNCTION(F_FileTextOpenRead) {
-    SetReal(result, -1);
+    FileHandleBuiltinsSetReal(result, -1);
     const char* name = DVGS(args, 0);
     char path[kPathArea];
     BufferedFile* file = ResolveForReading(name, path) ? BufferedFile_Open(path, "rt") : nullptr;
@@ -263,18 +263,18 @@ BUILTIN_FUNCTION(F_FileTextOpenRead) {
         MainConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
         return;
     }
-    SetReal(result, StoreText(file, path, TextState::Reading));
+    FileHandleBuiltinsSetReal(result, StoreText(file, path, TextState::Reading));
 }
 
 BUILTIN_FUNCTION(F_FileTextOpenWrite) {
-    SetReal(result, -1);
+    FileHandleBuiltinsSetReal(result, -1);
     char path[kPathArea];
     if (!ResolveForWriting(DVGS(args, 0), path)) return;
-    SetReal(result, StoreText(BufferedFile_Open(path, "w"), path, TextState::Writing));
+    FileHandleBuiltinsSetReal(result, StoreText(BufferedFile_Open(path, "w"), path, TextState::Writing));
 }
 
 BUILTIN_FUNCTION(F_FileTextOpenAppend) {
-    SetReal(result, -1);
+    FileHandleBuiltinsSetReal(result, -1);
     const char* name = DVGS(args, 0);
     char path[kPathArea];
     if (LoadSave_SaveAreaPath(path, kPathArea, name) != 0) return;
@@ -295,7 +295,7 @@ BUILTIN_FUNCTION(F_FileTextOpenAppend) {
         file->buffer->WriteRaw(bytes, 1, length);
         MM_FREE(bytes);
     }
-    SetReal(result, StoreText(file, path, TextState::Writing));
+    FileHandleBuiltinsSetReal(result, StoreText(file, path, TextState::Writing));
 }
 
 BUILTIN_FUNCTION(F_FileTextClose) {
@@ -308,13 +308,13 @@ BUILTIN_FUNCTION(F_FileTextClose) {
 }
 
 BUILTIN_FUNCTION(F_FileTextEof) {
-    SetReal(result, 1);
-    if (TextFile* t = TextArg(args, TextState::Reading)) SetReal(result, BufferedFile_Eof(t->file) ? 1 : 0);
+    FileHandleBuiltinsSetReal(result, 1);
+    if (TextFile* t = TextArg(args, TextState::Reading)) FileHandleBuiltinsSetReal(result, BufferedFile_Eof(t->file) ? 1 : 0);
 }
 
 BUILTIN_FUNCTION(F_FileTextEoln) {
-    SetReal(result, 1);
-    if (TextFile* t = TextArg(args, TextState::Reading)) SetReal(result, BufferedFile_Eoln(t->file) ? 1 : 0);
+    FileHandleBuiltinsSetReal(result, 1);
+    if (TextFile* t = TextArg(args, TextState::Reading)) FileHandleBuiltinsSetReal(result, BufferedFile_Eoln(t->file) ? 1 : 0);
 }
 
 BUILTIN_FUNCTION(F_FileTextReadString) {
@@ -339,12 +339,12 @@ BUILTIN_FUNCTION(F_FileTextReadString) {
 }
 
 BUILTIN_FUNCTION(F_FileTextReadReal) {
-    SetReal(result, 0);
+    FileHandleBuiltinsSetReal(result, 0);
     TextFile* t = TextArg(args, TextState::Reading);
     if (t == nullptr) return;
     double value = 0;
     BufferedFile_ReadReal(t->file, &value);
-    SetReal(result, value);
+    FileHandleBuiltinsSetReal(result, value);
 }
 
 BUILTIN_FUNCTION(F_FileTextReadln) {
@@ -426,14 +426,14 @@ BUILTIN_FUNCTION(F_FileOpenAppend) {
 BUILTIN_FUNCTION(F_FileClose) { CloseLegacy(); }
 
 BUILTIN_FUNCTION(F_FileEof) {
-    SetReal(result, 1);
+    FileHandleBuiltinsSetReal(result, 1);
     if (g_LegacyState != 1 || g_Legacy == nullptr) {
         Report("File is not opened for reading.");
         return;
     }
     const int c = std::fgetc(g_Legacy);
     if (c != EOF) std::ungetc(c, g_Legacy);
-    SetReal(result, c == EOF ? 1 : 0);
+    FileHandleBuiltinsSetReal(result, c == EOF ? 1 : 0);
 }
 
 BUILTIN_FUNCTION(F_FileReadString) {
@@ -457,10 +457,10 @@ BUILTIN_FUNCTION(F_FileReadString) {
 }
 
 BUILTIN_FUNCTION(F_FileReadReal) {
-    SetReal(result, 0);
+    FileHandleBuiltinsSetReal(result, 0);
     if (!LegacyReading()) return;
     double value = 0;
-    if (std::fscanf(g_Legacy, "%lf", &value) == 1) SetReal(result, value);
+    if (std::fscanf(g_Legacy, "%lf", &value) == 1) FileHandleBuiltinsSetReal(result, value);
 }
 
 BUILTIN_FUNCTION(F_FileReadln) {
@@ -493,12 +493,12 @@ BUILTIN_FUNCTION(F_FileWriteln) {
 
 BUILTIN_FUNCTION(F_FileExists) {
     const char* name = DVGS(args, 0);
-    SetReal(result, LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name) ? 1 : 0);
+    FileHandleBuiltinsSetReal(result, LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name) ? 1 : 0);
 }
 
 BUILTIN_FUNCTION(F_FileDelete) {
     const char* name = DVGS(args, 0);
-    SetReal(result, LoadSave_SaveFileExists(name) && LoadSave_DeleteSaveFile(name) ? 1 : 0);
+    FileHandleBuiltinsSetReal(result, LoadSave_SaveFileExists(name) && LoadSave_DeleteSaveFile(name) ? 1 : 0);
 }
 
 }  // namespace

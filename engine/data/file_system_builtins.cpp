@@ -34,16 +34,16 @@ struct FindList {
 };
 FindList g_Find;
 
-void SetText(ScriptValue& result, const char* text) { ScriptValue_SetString(&result, text ? text : ""); }
+void FileSystemBuiltinsSetText(ScriptValue& result, const char* text) { ScriptValue_SetString(&result, text ? text : ""); }
 
-void SetReal(ScriptValue& result, double d) {
+void FileSystemBuiltinsSetReal(ScriptValue& result, double d) {
     ScriptValue_Free(&result);
     result.setReal(d);
 }
 
 // Takes over a memory-manager text as the string result.
 void SetOwnedText(ScriptValue& result, char* text) {
-    SetText(result, text);
+    FileSystemBuiltinsSetText(result, text);
     MM_FREE(text);
 }
 
@@ -92,7 +92,7 @@ void AddMatches(const char* pattern, iconv_t converter) {
 }
 
 BUILTIN_FUNCTION(file_find_first) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     FileFind_Close();
     const char* mask = DVGS(args, 0);
     char savePath[kPathSize], bundlePath[kPathSize];
@@ -105,14 +105,14 @@ BUILTIN_FUNCTION(file_find_first) {
     if (!g_Find.names.empty()) {
         g_Find.active = true;
         g_Find.next = 1;
-        SetText(result, g_Find.names[0].c_str());
+        FileSystemBuiltinsSetText(result, g_Find.names[0].c_str());
     }
 }
 
 BUILTIN_FUNCTION(file_find_next) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     if (!g_Find.active || g_Find.next >= g_Find.names.size()) return;
-    SetText(result, g_Find.names[g_Find.next++].c_str());
+    FileSystemBuiltinsSetText(result, g_Find.names[g_Find.next++].c_str());
 }
 
 BUILTIN_FUNCTION(file_find_close) { FileFind_Close(); }
@@ -120,18 +120,18 @@ BUILTIN_FUNCTION(file_find_close) { FileFind_Close(); }
 BUILTIN_FUNCTION(file_rename) {
     const char* from = DVGS(args, 0);
     const char* to = DVGS(args, 1);
-    SetReal(result, 0.0);
+    FileSystemBuiltinsSetReal(result, 0.0);
     if (!LoadSave_SaveFileExists(from)) return;
     char fromPath[kRenamePathSize], toPath[kRenamePathSize];
     if (LoadSave_SaveAreaPath(fromPath, sizeof fromPath, from) != 0) return;
     if (LoadSave_SaveAreaPath(toPath, sizeof toPath, to) != 0) return;
-    SetReal(result, std::rename(fromPath, toPath) == 0 ? 1.0 : 0.0);
+    FileSystemBuiltinsSetReal(result, std::rename(fromPath, toPath) == 0 ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(file_copy) {
     const char* source = DVGS(args, 0);
     const char* destination = DVGS(args, 1);
-    SetReal(result, -1.0);
+    FileSystemBuiltinsSetReal(result, -1.0);
     char sourcePath[kPathSize] = "";
     if (LoadSave_SaveFileExists(source))
         LoadSave_SaveAreaPath(sourcePath, sizeof sourcePath, source);
@@ -171,7 +171,7 @@ BUILTIN_FUNCTION(file_copy) {
     }
     ok = std::fclose(out) == 0 && ok;
     // A copy that did not reach the disk whole is no copy.
-    SetReal(result, ok ? 0.0 : -1.0);
+    FileSystemBuiltinsSetReal(result, ok ? 0.0 : -1.0);
 }
 
 BUILTIN_FUNCTION(directory_exists) {
@@ -179,14 +179,14 @@ BUILTIN_FUNCTION(directory_exists) {
     char path[kPathSize];
     bool exists = LoadSave_SaveAreaPath(path, sizeof path, name) == 0 && Directory_Exists(path);
     if (!exists) exists = LoadSave_BundlePath(path, sizeof path, name) == 0 && Directory_Exists(path);
-    SetReal(result, exists ? 1.0 : 0.0);
+    FileSystemBuiltinsSetReal(result, exists ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(directory_create) {
     const char* name = DVGS(args, 0);
     char path[kPathSize];
     bool made = LoadSave_SaveAreaPath(path, sizeof path, name) == 0 && Directory_CreatePath(path);
-    SetReal(result, made ? 1.0 : 0.0);
+    FileSystemBuiltinsSetReal(result, made ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(directory_destroy) {
@@ -195,7 +195,7 @@ BUILTIN_FUNCTION(directory_destroy) {
     if (LoadSave_SaveAreaPath(path, sizeof path, name) == 0) Platform_RemoveDirectory(path);
 }
 
-BUILTIN_FUNCTION(file_attributes) { SetReal(result, 0.0); }
+BUILTIN_FUNCTION(file_attributes) { FileSystemBuiltinsSetReal(result, 0.0); }
 
 // The name argument, or null (after the fatal report) when there is none.
 const char* NameOrReport(ScriptValue* args, int argc, const char* message) {
@@ -229,40 +229,40 @@ std::string DirectoryPart(const char* name) {
 }
 
 BUILTIN_FUNCTION(filename_name) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     SetOwnedText(result, Path_GetFileName(DVGS(args, 0)));
 }
 
 BUILTIN_FUNCTION(filename_path) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     const char* name = NameOrReport(args, argc, "null string passed to filename_path");
     if (name == nullptr) return;
     std::string part = DirectoryPart(name);
     if (!part.empty()) part += '/';
-    SetText(result, part.c_str());
+    FileSystemBuiltinsSetText(result, part.c_str());
 }
 
 BUILTIN_FUNCTION(filename_dir) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     const char* name = NameOrReport(args, argc, "null string passed to filename_dir");
     if (name == nullptr) return;
     std::string part = DirectoryPart(name);
     if (part.size() > 1 && (part.back() == '/' || part.back() == '\\')) part.pop_back();
-    SetText(result, part.c_str());
+    FileSystemBuiltinsSetText(result, part.c_str());
 }
 
 BUILTIN_FUNCTION(filename_drive) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     SetOwnedText(result, Path_GetDrive(DVGS(args, 0)));
 }
 
 BUILTIN_FUNCTION(filename_ext) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     SetOwnedText(result, Path_GetExtension(DVGS(args, 0)));
 }
 
 BUILTIN_FUNCTION(filename_change_ext) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     std::string name = DVGS(args, 0);
     const char* extension = DVGS(args, 1);
     size_t dot = name.rfind('.');
@@ -275,35 +275,35 @@ BUILTIN_FUNCTION(filename_change_ext) {
     } else {
         name += extension;
     }
-    SetText(result, name.c_str());
+    FileSystemBuiltinsSetText(result, name.c_str());
 }
 
 BUILTIN_FUNCTION(execute_program) {
     MainConsole->Output("Cannot execute %s\n", DVGS(args, 0));
-    SetReal(result, -1.0);
+    FileSystemBuiltinsSetReal(result, -1.0);
 }
 
 BUILTIN_FUNCTION(execute_shell) {
     const char* command = DVGS(args, 0);
     if (command[0] == '\0') {
-        SetReal(result, 0.0);
+        FileSystemBuiltinsSetReal(result, 0.0);
         return;
     }
     MainConsole->Output("Cannot execute %s\n", command);
-    SetReal(result, -1.0);
+    FileSystemBuiltinsSetReal(result, -1.0);
 }
 
-BUILTIN_FUNCTION(parameter_count) { SetReal(result, Parameter_Count()); }
+BUILTIN_FUNCTION(parameter_count) { FileSystemBuiltinsSetReal(result, Parameter_Count()); }
 
 BUILTIN_FUNCTION(parameter_string) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     int32_t index = DVGI32(args, 0);
     if (index < 0 || index >= Parameter_Count()) return;
-    SetText(result, g_Parameters.parameter(index));
+    FileSystemBuiltinsSetText(result, g_Parameters.parameter(index));
 }
 
 BUILTIN_FUNCTION(environment_get_variable) {
-    SetText(result, "");
+    FileSystemBuiltinsSetText(result, "");
     SetOwnedText(result, Env_GetVariable(DVGS(args, 0)));
 }
 

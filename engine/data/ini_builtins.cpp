@@ -17,9 +17,9 @@ constexpr const char* kReadError = "Trying to read from undefined INI file";
 constexpr const char* kWriteError = "Trying to write to undefined INI file";
 constexpr const char* kChangeError = "Trying to change undefined INI file";
 
-void SetText(ScriptValue& result, const char* text) { ScriptValue_SetString(&result, text ? text : ""); }
+void IniBuiltinsSetText(ScriptValue& result, const char* text) { ScriptValue_SetString(&result, text ? text : ""); }
 
-void SetReal(ScriptValue& result, double d) {
+void IniBuiltinsSetReal(ScriptValue& result, double d) {
     ScriptValue_Free(&result);
     result.setReal(d);
 }
@@ -44,7 +44,7 @@ BUILTIN_FUNCTION(ini_open_from_string) { Ini_OpenFromString(DVGS(args, 0)); }
 
 BUILTIN_FUNCTION(ini_close) {
     char* text = Ini_Close();
-    SetText(result, text);
+    IniBuiltinsSetText(result, text);
     MM_FREE(text);
 }
 
@@ -54,13 +54,13 @@ BUILTIN_FUNCTION(ini_read_string) {
     const char* fallback = DVGS(args, 2);
     IniFile* ini = CurrentOrReport(kReadError);
     if (ini == nullptr) return;
-    SetText(result, ini->ReadString(section, key, fallback));
+    IniBuiltinsSetText(result, ini->ReadString(section, key, fallback));
 }
 
 BUILTIN_FUNCTION(ini_read_real) {
     const char* section = DVGS(args, 0);
     const char* key = DVGS(args, 1);
-    SetReal(result, Ini_ReadReal(section, key, DVGR(args, 2)));
+    IniBuiltinsSetReal(result, Ini_ReadReal(section, key, DVGR(args, 2)));
 }
 
 BUILTIN_FUNCTION(ini_write_string) {
@@ -81,14 +81,14 @@ BUILTIN_FUNCTION(ini_key_exists) {
     const char* key = DVGS(args, 1);
     IniFile* ini = CurrentOrReport(kReadError);
     if (ini == nullptr) return;
-    SetReal(result, ini->FindKey(section, key) != nullptr ? 1.0 : 0.0);
+    IniBuiltinsSetReal(result, ini->FindKey(section, key) != nullptr ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ini_section_exists) {
     const char* section = DVGS(args, 0);
     IniFile* ini = CurrentOrReport(kReadError);
     if (ini == nullptr) return;
-    SetReal(result, ini->FindSection(section) != nullptr ? 1.0 : 0.0);
+    IniBuiltinsSetReal(result, ini->FindSection(section) != nullptr ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ini_key_delete) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kPathSize = 1024;
+constexpr int kUnzipPathSize = 1024;
 
 // An entry name that stays inside the folder: not absolute, no ".." part.
 bool IsContainedName(const char* name) {
@@ -51,7 +51,7 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const c
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
     if (entry == nullptr) return false;
     static std::atomic<uint32_t> s_counter{0};
-    char temp[kPathSize + 48];
+    char temp[kUnzipPathSize + 48];
     std::snprintf(temp, sizeof temp, "%s.%ld.%u.tmp", path, static_cast<long>(getpid()), s_counter.fetch_add(1));
     File_EnsureParentDirectory(path);
     int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -82,7 +82,7 @@ void ZipUnzipBuiltin(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
     result.setReal(0.0);
     const char* archive = DVGS(args, 0);
     const char* folder = DVGS(args, 1);
-    char archivePath[kPathSize], folderPath[kPathSize];
+    char archivePath[kUnzipPathSize], folderPath[kUnzipPathSize];
     if (!LoadSave_SaveFileExists(archive) && LoadSave_BundleFileExists(archive))
         LoadSave_BundlePath(archivePath, sizeof archivePath, archive);
     else
@@ -116,8 +116,8 @@ int32_t Run_Unzip(const char* archivePath, const char* folder, int32_t slots, in
             continue;
         }
         if (st.size == 0) continue;
-        char path[kPathSize];
-        bool ok = IsContainedName(name) && target.size() < kPathSize &&
+        char path[kUnzipPathSize];
+        bool ok = IsContainedName(name) && target.size() < kUnzipPathSize &&
                   LoadSave_SaveAreaPath(path, sizeof path, target.c_str()) == 0 &&
                   ExtractEntry(archive, index, st.size, path);
         if (!ok) MainConsole->Output("UNZIP: Failed to write compressed file entry :o");

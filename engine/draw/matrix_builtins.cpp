@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
+constexpr float kMatrixBuiltinsDegToRad = 0.017453292f;
 
 float g_Planes[6][4];
 Matrix4 g_Stack[kMatrixStackLevels];
@@ -119,7 +119,7 @@ BUILTIN_FUNCTION(F_MatrixBuild) {
         return;
     }
     const float x = DVGF(args, 0), y = DVGF(args, 1), z = DVGF(args, 2);
-    const float ax = DVGF(args, 3) * kDegToRad, ay = DVGF(args, 4) * kDegToRad, az = DVGF(args, 5) * kDegToRad;
+    const float ax = DVGF(args, 3) * kMatrixBuiltinsDegToRad, ay = DVGF(args, 4) * kMatrixBuiltinsDegToRad, az = DVGF(args, 5) * kMatrixBuiltinsDegToRad;
     const float sx = DVGF(args, 6), sy = DVGF(args, 7), sz = DVGF(args, 8);
     const float cX = std::cos(ax), sX = std::sin(ax), cY = std::cos(ay), sY = std::sin(ay);
     const float cZ = std::cos(az), sZ = std::sin(az);
@@ -176,7 +176,7 @@ BUILTIN_FUNCTION(F_MatrixBuildPerspectiveFov) {
         return;
     }
     Matrix4 m;
-    Matrix_BuildPerspectiveFov(m, fov * kDegToRad, aspect, DVGF(args, 2), DVGF(args, 3));
+    Matrix_BuildPerspectiveFov(m, fov * kMatrixBuiltinsDegToRad, aspect, DVGF(args, 2), DVGF(args, 3));
     ScriptMatrix_Make(result, m);
 }
 

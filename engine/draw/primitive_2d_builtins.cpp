@@ -77,7 +77,7 @@ BUILTIN_FUNCTION(F_DrawPath) {
 BUILTIN_FUNCTION(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(DVGI32(args, 0)); }
 BUILTIN_FUNCTION(F_DrawGetCirclePrecision) { result.setReal(Draw_GetCirclePrecision()); }
 
-void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction fn, int32_t argc) {
+void Primitive2dBuiltinsRegisterBoth(const char* colourName, const char* colorName, BuiltinFunction fn, int32_t argc) {
     Function_Register(colourName, fn, argc);
     Function_Register(colorName, fn, argc);
 }
@@ -86,23 +86,23 @@ void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction
 
 void InitPrimitive2DFunctions() {
     Function_Register("draw_point", F_DrawPoint, 2);
-    RegisterBoth("draw_point_colour", "draw_point_color", F_DrawPointColour, 3);
+    Primitive2dBuiltinsRegisterBoth("draw_point_colour", "draw_point_color", F_DrawPointColour, 3);
     Function_Register("draw_line", F_DrawLine, 4);
     Function_Register("draw_line_width", F_DrawLineWidth, 5);
-    RegisterBoth("draw_line_colour", "draw_line_color", F_DrawLineColour, 6);
-    RegisterBoth("draw_line_width_colour", "draw_line_width_color", F_DrawLineWidthColour, 7);
+    Primitive2dBuiltinsRegisterBoth("draw_line_colour", "draw_line_color", F_DrawLineColour, 6);
+    Primitive2dBuiltinsRegisterBoth("draw_line_width_colour", "draw_line_width_color", F_DrawLineWidthColour, 7);
     Function_Register("draw_rectangle", F_DrawRectangle, 5);
-    RegisterBoth("draw_rectangle_colour", "draw_rectangle_color", F_DrawRectangleColour, 9);
+    Primitive2dBuiltinsRegisterBoth("draw_rectangle_colour", "draw_rectangle_color", F_DrawRectangleColour, 9);
     Function_Register("draw_roundrect", F_DrawRoundRect, 5);
     Function_Register("draw_roundrect_ext", F_DrawRoundRectExt, 7);
-    RegisterBoth("draw_roundrect_colour", "draw_roundrect_color", F_DrawRoundRectColour, 7);
-    RegisterBoth("draw_roundrect_colour_ext", "draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9);
+    Primitive2dBuiltinsRegisterBoth("draw_roundrect_colour", "draw_roundrect_color", F_DrawRoundRectColour, 7);
+    Primitive2dBuiltinsRegisterBoth("draw_roundrect_colour_ext", "draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9);
     Function_Register("draw_triangle", F_DrawTriangle, 7);
-    RegisterBoth("draw_triangle_colour", "draw_triangle_color", F_DrawTriangleColour, 10);
+    Primitive2dBuiltinsRegisterBoth("draw_triangle_colour", "draw_triangle_color", F_DrawTriangleColour, 10);
     Function_Register("draw_circle", F_DrawCircle, 4);
-    RegisterBoth("draw_circle_colour", "draw_circle_color", F_DrawCircleColour, 6);
+    Primitive2dBuiltinsRegisterBoth("draw_circle_colour", "draw_circle_color", F_DrawCircleColour, 6);
     Function_Register("draw_ellipse", F_DrawEllipse, 5);
-    RegisterBoth("draw_ellipse_colour", "draw_ellipse_color", F_DrawEllipseColour, 7);
+    Primitive2dBuiltinsRegisterBoth("draw_ellipse_colour", "draw_ellipse_color", F_DrawEllipseColour, 7);
     Function_Register("draw_arrow", F_DrawArrow, 5);
     Function_Register("draw_button", F_DrawButton, 5);
     Function_Register("draw_healthbar", F_DrawHealthbar, 11);

@@ -118,7 +118,7 @@ void Add(float x, float y, float z, float nx, float ny, float nz, uint32_t colou
     b.vertices[b.count++] = NormalVertex{x, y, z, nx, ny, nz, colour, u, v};
 }
 
-uint32_t DrawColour() { return Draw_GetColour() & 0xFFFFFFFEu; }
+uint32_t Primitive3dDrawColour() { return Draw_GetColour() & 0xFFFFFFFEu; }
 uint32_t ArgumentColour(uint32_t colour, float alpha) {
     return ((colour | 1u) & 0xFFFFFFu) | (static_cast<uint32_t>(Colour_AlphaToByte(alpha)) << 24);
 }
@@ -165,7 +165,7 @@ void CylinderOrCone(bool cone, float x1, float y1, float z1, float x2, float y2,
     float cs[129], sn[129];
     Tables(s, cs, sn);
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f, rx = (x2 - x1) * 0.5f, ry = (y2 - y1) * 0.5f;
-    const uint32_t col = DrawColour();
+    const uint32_t col = Primitive3dDrawColour();
     ShapeFrame frame(6, texture, 1000);
     if (!frame.ok) return;
     if (closed && !cone) {
@@ -210,23 +210,23 @@ void D3DPrim_Begin(int32_t type, int64_t texture) {
 void D3DPrim_End() { Submit(g_Builder.type, g_Builder.count, g_Builder.vertices); }
 int32_t D3DPrim_Count() { return g_Builder.count; }
 
-void D3DPrim_Vertex(float x, float y, float z) { Add(x, y, z, 0, 0, 0, DrawColour(), 0, 0); }
+void D3DPrim_Vertex(float x, float y, float z) { Add(x, y, z, 0, 0, 0, Primitive3dDrawColour(), 0, 0); }
 void D3DPrim_VertexColour(uint32_t colour, float x, float y, float z, float alpha) {
     Add(x, y, z, 0, 0, 0, ArgumentColour(colour, alpha), 0, 0);
 }
-void D3DPrim_VertexTexture(float x, float y, float z, float u, float v) { Add(x, y, z, 0, 0, 0, DrawColour(), u, v); }
+void D3DPrim_VertexTexture(float x, float y, float z, float u, float v) { Add(x, y, z, 0, 0, 0, Primitive3dDrawColour(), u, v); }
 void D3DPrim_VertexTextureColour(uint32_t colour, float x, float y, float z, float u, float v, float alpha) {
     Add(x, y, z, 0, 0, 0, ArgumentColour(colour, alpha), u, v);
 }
 void D3DPrim_VertexNormal(float x, float y, float z, float nx, float ny, float nz) {
-    Add(x, y, z, nx, ny, nz, DrawColour(), 0, 0);
+    Add(x, y, z, nx, ny, nz, Primitive3dDrawColour(), 0, 0);
 }
 void D3DPrim_VertexNormalColour(uint32_t colour, float x, float y, float z, float nx, float ny, float nz,
                                 float alpha) {
     Add(x, y, z, nx, ny, nz, ArgumentColour(colour, alpha), 0, 0);
 }
 void D3DPrim_VertexNormalTexture(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
-    Add(x, y, z, nx, ny, nz, DrawColour(), u, v);
+    Add(x, y, z, nx, ny, nz, Primitive3dDrawColour(), u, v);
 }
 void D3DPrim_VertexNormalTextureColour(uint32_t colour, float x, float y, float z, float nx, float ny, float nz,
                                        float u, float v, float alpha) {
@@ -235,7 +235,7 @@ void D3DPrim_VertexNormalTextureColour(uint32_t colour, float x, float y, float 
 
 void D3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float hrepeat,
                    float vrepeat) {
-    const uint32_t col = DrawColour();
+    const uint32_t col = Primitive3dDrawColour();
     ShapeFrame frame(4, texture, 999);
     if (!frame.ok) return;
     struct P { float x, y, z; };
@@ -283,7 +283,7 @@ void D3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f, cz = (z1 + z2) * 0.5f;
     const float rx = (x2 - x1) * 0.5f, ry = (y2 - y1) * 0.5f, rz = (z2 - z1) * 0.5f;
     const int32_t rings = (s + 1) / 2;
-    const uint32_t col = DrawColour();
+    const uint32_t col = Primitive3dDrawColour();
     ShapeFrame frame(5, texture, 1000);
     if (!frame.ok) return;
     for (int32_t i = 0; i < rings; ++i) {
@@ -307,7 +307,7 @@ void D3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, in
     const float len = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
     if (len == 0.0f) return;
     const float nx = (y2 - y1) / len, ny = -(x2 - x1) / len;
-    const uint32_t col = DrawColour();
+    const uint32_t col = Primitive3dDrawColour();
     ShapeFrame frame(6, texture, 1000);
     if (!frame.ok) return;
     Add(x1, y1, z1, nx, ny, 0, col, 0, 0);
@@ -322,7 +322,7 @@ void D3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, i
     const float len = std::sqrt((x2 - x1) * (x2 - x1) + (z2 - z1) * (z2 - z1));
     if (len == 0.0f) return;
     const float nx = -(z2 - z1) / len, nz = (x2 - x1) / len;
-    const uint32_t col = DrawColour();
+    const uint32_t col = Primitive3dDrawColour();
     ShapeFrame frame(6, texture, 1000);
     if (!frame.ok) return;
     Add(x1, y1, z1, nx, 0, nz, col, 0, 0);

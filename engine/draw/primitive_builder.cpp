@@ -14,21 +14,21 @@ PrimitiveTextureEntry g_PrimitiveTextureEntry;
 
 namespace {
 
-struct Builder {
+struct PendingPrimitive {
     BatchVertex vertices[kPrimitiveBuilderCapacity];
     int count = 0;
     int32_t kind = 0;
     int32_t texture = -1;
 };
 
-Builder s_Builder;
+PendingPrimitive s_Builder;
 
 bool IsPageInUse(int64_t value) {
     return value >= 0 && value <= INT32_MAX && TexturePage_Exists(static_cast<int32_t>(value));
 }
 
 inline void Add(float x, float y, uint32_t colour, float u, float v) {
-    Builder& b = s_Builder;
+    PendingPrimitive& b = s_Builder;
     if (b.count >= kPrimitiveBuilderCapacity) return;
     b.vertices[b.count++] = BatchVertex(x, y, Graphics_GetDepth(), colour, u, v);
 }
@@ -71,7 +71,7 @@ void PrimitiveTexture_MapUV(float* u, float* v) {
 }
 
 void DrawPrim_Begin(int32_t kind, int64_t texture) {
-    Builder& b = s_Builder;
+    PendingPrimitive& b = s_Builder;
     b.count = 0;
     b.kind = kind;
     b.texture = PrimitiveTexture_Resolve(texture);
@@ -113,7 +113,7 @@ int DrawPrim_PrimitiveCount(int32_t kind, int count) {
 
 void DrawPrim_End() {
     // The vertices stay: a second end without a begin draws them again.
-    const Builder& b = s_Builder;
+    const PendingPrimitive& b = s_Builder;
     if (DrawPrim_PrimitiveCount(b.kind, b.count) <= 0) return;
     GLTexture* texture = IsPageInUse(b.texture) ? TexturePage_GetTexture(b.texture) : nullptr;
     void* out = Batch_AllocVertices(b.kind, texture, static_cast<int>(sizeof(BatchVertex)), b.count);

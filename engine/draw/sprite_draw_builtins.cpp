@@ -18,8 +18,8 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-float F(ScriptValue* a, int i) { return DVGF(a, i); }
-uint32_t C(ScriptValue* a, int i) { return static_cast<uint32_t>(DVGI32(a, i)); }
+float ArgF(ScriptValue* a, int i) { return DVGF(a, i); }
+uint32_t ArgC(ScriptValue* a, int i) { return static_cast<uint32_t>(DVGI32(a, i)); }
 
 void Missing(const char* what) { Error_Report(what, false); }
 
@@ -69,33 +69,33 @@ BUILTIN_FUNCTION(F_DrawSelf) {
 
 BUILTIN_FUNCTION(F_DrawSprite) {
     int32_t frame;
-    if (const CSprite* s = BuiltinSprite(self, args, &frame)) SpriteDrawSimple(s, frame, F(args, 2), F(args, 3));
+    if (const CSprite* s = BuiltinSprite(self, args, &frame)) SpriteDrawSimple(s, frame, ArgF(args, 2), ArgF(args, 3));
 }
 
 BUILTIN_FUNCTION(F_DrawSpriteExt) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame))
-        SpriteDraw(s, C(args, 7), static_cast<float>(frame), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
-                   F(args, 6), F(args, 8));
+        SpriteDraw(s, ArgC(args, 7), static_cast<float>(frame), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5),
+                   ArgF(args, 6), ArgF(args, 8));
 }
 
 BUILTIN_FUNCTION(F_DrawSpriteStretched) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame))
-        s->DrawStretched(frame, kWhite, F(args, 2), F(args, 3), F(args, 4), F(args, 5), Draw_GetAlpha());
+        s->DrawStretched(frame, kWhite, ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), Draw_GetAlpha());
 }
 
 BUILTIN_FUNCTION(F_DrawSpriteStretchedExt) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame))
-        s->DrawStretched(frame, C(args, 6), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 7));
+        s->DrawStretched(frame, ArgC(args, 6), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 7));
 }
 
 BUILTIN_FUNCTION(F_DrawSpritePart) {
     int32_t frame;
     const CSprite* s = BuiltinSprite(self, args, &frame);
     if (s == nullptr || !KindSupported(s, "draw_sprite_part")) return;
-    s->DrawPart(frame, kWhite, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), 1.0f, 1.0f,
+    s->DrawPart(frame, kWhite, ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), ArgF(args, 7), 1.0f, 1.0f,
                 Draw_GetAlpha());
 }
 
@@ -103,16 +103,16 @@ BUILTIN_FUNCTION(F_DrawSpritePartExt) {
     int32_t frame;
     const CSprite* s = BuiltinSprite(self, args, &frame);
     if (s == nullptr || !KindSupported(s, "draw_sprite_part_ext")) return;
-    s->DrawPart(frame, C(args, 10), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                F(args, 8), F(args, 9), F(args, 11));
+    s->DrawPart(frame, ArgC(args, 10), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), ArgF(args, 7),
+                ArgF(args, 8), ArgF(args, 9), ArgF(args, 11));
 }
 
 BUILTIN_FUNCTION(F_DrawSpriteGeneral) {
     int32_t frame;
     const CSprite* s = BuiltinSprite(self, args, &frame);
     if (s == nullptr || !KindSupported(s, "draw_sprite_general")) return;
-    s->DrawGeneral(frame, C(args, 11), C(args, 12), C(args, 13), C(args, 14), F(args, 2), F(args, 3), F(args, 4),
-                   F(args, 5), F(args, 6), F(args, 7), F(args, 8), F(args, 9), F(args, 10), F(args, 15));
+    s->DrawGeneral(frame, ArgC(args, 11), ArgC(args, 12), ArgC(args, 13), ArgC(args, 14), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4),
+                   ArgF(args, 5), ArgF(args, 6), ArgF(args, 7), ArgF(args, 8), ArgF(args, 9), ArgF(args, 10), ArgF(args, 15));
 }
 
 BUILTIN_FUNCTION(F_DrawSpriteTiled) {
@@ -120,7 +120,7 @@ BUILTIN_FUNCTION(F_DrawSpriteTiled) {
     float w, h;
     if (const CSprite* s = BuiltinSprite(self, args, &frame)) {
         RoomArea(&w, &h);
-        s->DrawTiled(frame, true, true, kWhite, F(args, 2), F(args, 3), 1.0f, 1.0f, 0.0f, 0.0f, w, h,
+        s->DrawTiled(frame, true, true, kWhite, ArgF(args, 2), ArgF(args, 3), 1.0f, 1.0f, 0.0f, 0.0f, w, h,
                      Draw_GetAlpha());
     }
 }
@@ -130,8 +130,8 @@ BUILTIN_FUNCTION(F_DrawSpriteTiledExt) {
     float w, h;
     if (const CSprite* s = BuiltinSprite(self, args, &frame)) {
         RoomArea(&w, &h);
-        s->DrawTiled(frame, true, true, C(args, 6), F(args, 2), F(args, 3), F(args, 4), F(args, 5), 0.0f, 0.0f, w, h,
-                     F(args, 7));
+        s->DrawTiled(frame, true, true, ArgC(args, 6), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), 0.0f, 0.0f, w, h,
+                     ArgF(args, 7));
     }
 }
 
@@ -144,8 +144,8 @@ BUILTIN_FUNCTION(F_DrawSpritePos) {
     const CSprite* s = Sprite_Get(index);
     if (!KindSupported(s, "draw_sprite_pos")) return;
     // The frame is used as given: the draw wraps it, so -1 is the last frame.
-    s->DrawPos(DVGI32(args, 1), 0xFFFFFFFFu, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-               F(args, 8), F(args, 9), F(args, 10));
+    s->DrawPos(DVGI32(args, 1), 0xFFFFFFFFu, ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), ArgF(args, 7),
+               ArgF(args, 8), ArgF(args, 9), ArgF(args, 10));
 }
 
 // The shape builtins take a shape id, not a frame: nothing is substituted.
@@ -216,7 +216,7 @@ bool BackgroundOf(ScriptValue* args, BackgroundTarget* t) {
 BUILTIN_FUNCTION(F_DrawBackground) {
     BackgroundTarget t;
     if (!BackgroundOf(args, &t)) return;
-    const float x = F(args, 1), y = F(args, 2);
+    const float x = ArgF(args, 1), y = ArgF(args, 2);
     if (t.sprite) {
         SpriteDrawSimple(t.sprite, 0, x, y);
     } else {
@@ -227,9 +227,9 @@ BUILTIN_FUNCTION(F_DrawBackground) {
 BUILTIN_FUNCTION(F_DrawBackgroundExt) {
     BackgroundTarget t;
     if (!BackgroundOf(args, &t)) return;
-    const float x = F(args, 1), y = F(args, 2), xs = F(args, 3), ys = F(args, 4), rot = F(args, 5);
-    const uint32_t c = C(args, 6);
-    const float a = F(args, 7);
+    const float x = ArgF(args, 1), y = ArgF(args, 2), xs = ArgF(args, 3), ys = ArgF(args, 4), rot = ArgF(args, 5);
+    const uint32_t c = ArgC(args, 6);
+    const float a = ArgF(args, 7);
     if (t.sprite) {
         SpriteDraw(t.sprite, c, 0.0f, x, y, xs, ys, rot, a);
     } else {
@@ -247,12 +247,12 @@ void Stretched(const BackgroundTarget& t, uint32_t c, float x, float y, float w,
 
 BUILTIN_FUNCTION(F_DrawBackgroundStretched) {
     BackgroundTarget t;
-    if (BackgroundOf(args, &t)) Stretched(t, kWhite, F(args, 1), F(args, 2), F(args, 3), F(args, 4), Draw_GetAlpha());
+    if (BackgroundOf(args, &t)) Stretched(t, kWhite, ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), Draw_GetAlpha());
 }
 
 BUILTIN_FUNCTION(F_DrawBackgroundStretchedExt) {
     BackgroundTarget t;
-    if (BackgroundOf(args, &t)) Stretched(t, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 6));
+    if (BackgroundOf(args, &t)) Stretched(t, ArgC(args, 5), ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 6));
 }
 
 void Part(const BackgroundTarget& t, uint32_t c, float l, float top, float w, float h, float x, float y, float xs,
@@ -267,24 +267,24 @@ void Part(const BackgroundTarget& t, uint32_t c, float l, float top, float w, fl
 BUILTIN_FUNCTION(F_DrawBackgroundPart) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t))
-        Part(t, kWhite, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), 1.0f, 1.0f,
+        Part(t, kWhite, ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), 1.0f, 1.0f,
              Draw_GetAlpha());
 }
 
 BUILTIN_FUNCTION(F_DrawBackgroundPartExt) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t))
-        Part(t, C(args, 9), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-             F(args, 8), F(args, 10));
+        Part(t, ArgC(args, 9), ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), ArgF(args, 7),
+             ArgF(args, 8), ArgF(args, 10));
 }
 
 BUILTIN_FUNCTION(F_DrawBackgroundGeneral) {
     BackgroundTarget t;
     if (!BackgroundOf(args, &t)) return;
-    const float l = F(args, 1), top = F(args, 2), w = F(args, 3), h = F(args, 4), x = F(args, 5), y = F(args, 6);
-    const float xs = F(args, 7), ys = F(args, 8), rot = F(args, 9);
-    const uint32_t c1 = C(args, 10), c2 = C(args, 11), c3 = C(args, 12), c4 = C(args, 13);
-    const float a = F(args, 14);
+    const float l = ArgF(args, 1), top = ArgF(args, 2), w = ArgF(args, 3), h = ArgF(args, 4), x = ArgF(args, 5), y = ArgF(args, 6);
+    const float xs = ArgF(args, 7), ys = ArgF(args, 8), rot = ArgF(args, 9);
+    const uint32_t c1 = ArgC(args, 10), c2 = ArgC(args, 11), c3 = ArgC(args, 12), c4 = ArgC(args, 13);
+    const float a = ArgF(args, 14);
     if (t.sprite) {
         t.sprite->DrawGeneral(0, c1, c2, c3, c4, l, top, w, h, x, y, xs, ys, rot, a);
     } else {
@@ -304,12 +304,12 @@ void Tiled(const BackgroundTarget& t, uint32_t c, float x, float y, float xs, fl
 
 BUILTIN_FUNCTION(F_DrawBackgroundTiled) {
     BackgroundTarget t;
-    if (BackgroundOf(args, &t)) Tiled(t, kWhite, F(args, 1), F(args, 2), 1.0f, 1.0f, Draw_GetAlpha());
+    if (BackgroundOf(args, &t)) Tiled(t, kWhite, ArgF(args, 1), ArgF(args, 2), 1.0f, 1.0f, Draw_GetAlpha());
 }
 
 BUILTIN_FUNCTION(F_DrawBackgroundTiledExt) {
     BackgroundTarget t;
-    if (BackgroundOf(args, &t)) Tiled(t, C(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 6));
+    if (BackgroundOf(args, &t)) Tiled(t, ArgC(args, 5), ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 6));
 }
 
 // The sprite of a direct entry; a missing one ends the game.

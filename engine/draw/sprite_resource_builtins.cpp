@@ -39,12 +39,12 @@
 namespace {
 
 // Headers below 800 take the older signatures.
-bool OlderSignatures() { return g_HeaderState.formValue < 800; }
+bool SpriteResourceBuiltinsOlderSignatures() { return g_HeaderState.formValue < 800; }
 
 // An integer argument taken as a flag: true above 0.
-bool Flag(ScriptValue* args, int i) { return DVGI32(args, i) > 0; }
+bool SpriteResourceBuiltinsFlag(ScriptValue* args, int i) { return DVGI32(args, i) > 0; }
 // The same for an argument the older registrations do not pass: false then.
-bool FlagIfPassed(int argc, ScriptValue* args, int i) { return i < argc && Flag(args, i); }
+bool FlagIfPassed(int argc, ScriptValue* args, int i) { return i < argc && SpriteResourceBuiltinsFlag(args, i); }
 
 bool IsBitmap(const CSprite* s) { return s->Kind() == SpriteKind::Bitmap; }
 
@@ -55,14 +55,14 @@ BUILTIN_FUNCTION(F_SpriteExists) { result.setReal(Sprite_Exists(DVGI32(args, 0))
 BUILTIN_FUNCTION(F_SpriteGetName) { ScriptValue_MakeString(&result, Sprite_GetName(DVGI32(args, 0))); }
 
 template <typename F>
-void Query(ScriptValue& result, ScriptValue* args, F&& read) {
+void SpriteResourceBuiltinsQuery(ScriptValue& result, ScriptValue* args, F&& read) {
     const CSprite* s = Sprite_Get(DVGI32(args, 0));
     result.setReal(s != nullptr ? static_cast<double>(read(*s)) : -1.0);
 }
 
 #define SPRITE_QUERY(name, expression)                                      \
     BUILTIN_FUNCTION(name) {                                                \
-        Query(result, args, [](const CSprite& s) { return (expression); }); \
+        SpriteResourceBuiltinsQuery(result, args, [](const CSprite& s) { return (expression); }); \
     }
 
 SPRITE_QUERY(F_SpriteGetNumber, s.frameCount)
@@ -132,7 +132,7 @@ BUILTIN_FUNCTION(F_SpriteSetPrecise) {
     const int32_t index = DVGI32(args, 0);
     CSprite* s = Sprite_Get(index);
     if (s == nullptr) return;
-    const bool precise = Flag(args, 1);
+    const bool precise = SpriteResourceBuiltinsFlag(args, 1);
     if (!IsBitmap(s) && !HasMasks(s) && precise) {
         Error_Report("sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated",
                      false);
@@ -174,7 +174,7 @@ BUILTIN_FUNCTION(F_SpriteSetSpeed) {
 
 BUILTIN_FUNCTION(F_SpriteCollisionMask) {
     CSprite* s = Sprite_Get(DVGI32(args, 0));
-    const bool separate = Flag(args, 1);
+    const bool separate = SpriteResourceBuiltinsFlag(args, 1);
     const int32_t mode = DVGI32(args, 2);
     const int32_t left = DVGI32(args, 3), top = DVGI32(args, 4), right = DVGI32(args, 5), bottom = DVGI32(args, 6);
     const int32_t kind = DVGI32(args, 7);
@@ -201,12 +201,12 @@ BUILTIN_FUNCTION(F_Zero) { result.setReal(0); }
 BUILTIN_FUNCTION(F_SpriteAdd) {
     const char* name = DVGS(args, 0);
     const int32_t frames = DVGI32(args, 1);
-    if (OlderSignatures()) {
-        result.setReal(Sprite_Add(name, frames, Flag(args, 2), Flag(args, 3), Flag(args, 4), Flag(args, 5),
+    if (SpriteResourceBuiltinsOlderSignatures()) {
+        result.setReal(Sprite_Add(name, frames, SpriteResourceBuiltinsFlag(args, 2), SpriteResourceBuiltinsFlag(args, 3), SpriteResourceBuiltinsFlag(args, 4), SpriteResourceBuiltinsFlag(args, 5),
                                   DVGI32(args, 6), DVGI32(args, 7)));
     } else {
         result.setReal(
-            Sprite_Add(name, frames, false, Flag(args, 2), Flag(args, 3), false, DVGI32(args, 4), DVGI32(args, 5)));
+            Sprite_Add(name, frames, false, SpriteResourceBuiltinsFlag(args, 2), SpriteResourceBuiltinsFlag(args, 3), false, DVGI32(args, 4), DVGI32(args, 5)));
     }
 }
 
@@ -219,11 +219,11 @@ BUILTIN_FUNCTION(F_SpriteReplace) {
         result.setReal(-1);
         return;
     }
-    if (OlderSignatures())
-        replaced = Sprite_Replace(index, name, frames, Flag(args, 3), Flag(args, 4), Flag(args, 5), Flag(args, 6),
+    if (SpriteResourceBuiltinsOlderSignatures())
+        replaced = Sprite_Replace(index, name, frames, SpriteResourceBuiltinsFlag(args, 3), SpriteResourceBuiltinsFlag(args, 4), SpriteResourceBuiltinsFlag(args, 5), SpriteResourceBuiltinsFlag(args, 6),
                                   DVGI32(args, 7), DVGI32(args, 8));
     else
-        replaced = Sprite_Replace(index, name, frames, true, Flag(args, 3), Flag(args, 4), true, DVGI32(args, 5),
+        replaced = Sprite_Replace(index, name, frames, true, SpriteResourceBuiltinsFlag(args, 3), SpriteResourceBuiltinsFlag(args, 4), true, DVGI32(args, 5),
                                   DVGI32(args, 6));
     result.setReal(replaced ? 1 : 0);
 }
@@ -231,7 +231,7 @@ BUILTIN_FUNCTION(F_SpriteReplace) {
 BUILTIN_FUNCTION(F_SpriteAddAlpha) {
     const char* name = DVGS(args, 0);
     const int32_t frames = DVGI32(args, 1);
-    const bool precise = Flag(args, 2);
+    const bool precise = SpriteResourceBuiltinsFlag(args, 2);
     DVGB(args, 3);  // read, without effect
     result.setReal(Sprite_AddAlpha(name, frames, precise, DVGI32(args, 4), DVGI32(args, 5)));
 }
@@ -240,43 +240,43 @@ BUILTIN_FUNCTION(F_SpriteReplaceAlpha) {
     const int32_t index = DVGI32(args, 0);
     const char* name = DVGS(args, 1);
     const int32_t frames = DVGI32(args, 2);
-    const bool precise = Flag(args, 3);
-    Flag(args, 4);  // read, without effect
+    const bool precise = SpriteResourceBuiltinsFlag(args, 3);
+    SpriteResourceBuiltinsFlag(args, 4);  // read, without effect
     const int32_t xo = DVGI32(args, 5), yo = DVGI32(args, 6);
     if (Sprite_Exists(index)) Sprite_ReplaceAlpha(index, name, frames, precise, xo, yo);
     result.setReal(-1);
 }
 
 // Appends an empty sprite and makes its index the result before anything else.
-CSprite* AppendNew(ScriptValue& result) {
+CSprite* SpriteResourceBuiltinsAppendNew(ScriptValue& result) {
     const int32_t index = Sprite_AddNew();
     result.setReal(index);
     return Sprite_Get(index);
 }
 
 BUILTIN_FUNCTION(F_SpriteCreateFromScreen) {
-    CSprite* s = AppendNew(result);
+    CSprite* s = SpriteResourceBuiltinsAppendNew(result);
     TBitmap* bitmap = Graphics_GrabScreen(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3));
     if (bitmap == nullptr) return;
-    if (OlderSignatures())
-        s->CreateFromBitmap(bitmap, Flag(args, 4), Flag(args, 5), Flag(args, 6), Flag(args, 7), DVGI32(args, 8),
+    if (SpriteResourceBuiltinsOlderSignatures())
+        s->CreateFromBitmap(bitmap, SpriteResourceBuiltinsFlag(args, 4), SpriteResourceBuiltinsFlag(args, 5), SpriteResourceBuiltinsFlag(args, 6), SpriteResourceBuiltinsFlag(args, 7), DVGI32(args, 8),
                             DVGI32(args, 9), false);
     else
-        s->CreateFromBitmap(bitmap, true, Flag(args, 4), Flag(args, 5), true, DVGI32(args, 6), DVGI32(args, 7),
+        s->CreateFromBitmap(bitmap, true, SpriteResourceBuiltinsFlag(args, 4), SpriteResourceBuiltinsFlag(args, 5), true, DVGI32(args, 6), DVGI32(args, 7),
                             DVGI32(args, 4) <= 0);
     delete bitmap;
 }
 
 BUILTIN_FUNCTION(F_SpriteCreateFromSurface) {
-    CSprite* s = AppendNew(result);
+    CSprite* s = SpriteResourceBuiltinsAppendNew(result);
     TBitmap* bitmap =
         Surface_GrabBitmap(DVGI32(args, 0), DVGI32(args, 1), DVGI32(args, 2), DVGI32(args, 3), DVGI32(args, 4));
     if (bitmap == nullptr) return;
-    if (OlderSignatures())
-        s->CreateFromBitmap(bitmap, Flag(args, 5), Flag(args, 6), Flag(args, 7), Flag(args, 8), DVGI32(args, 9),
+    if (SpriteResourceBuiltinsOlderSignatures())
+        s->CreateFromBitmap(bitmap, SpriteResourceBuiltinsFlag(args, 5), SpriteResourceBuiltinsFlag(args, 6), SpriteResourceBuiltinsFlag(args, 7), SpriteResourceBuiltinsFlag(args, 8), DVGI32(args, 9),
                             DVGI32(args, 10), true);
     else
-        s->CreateFromBitmap(bitmap, true, Flag(args, 5), Flag(args, 6), false, DVGI32(args, 7), DVGI32(args, 8),
+        s->CreateFromBitmap(bitmap, true, SpriteResourceBuiltinsFlag(args, 5), SpriteResourceBuiltinsFlag(args, 6), false, DVGI32(args, 7), DVGI32(args, 8),
                             DVGI32(args, 5) <= 0);
     delete bitmap;
 }
@@ -623,7 +623,7 @@ void RefreshInstances(int32_t index) {
 void Draw_InstallSpriteRefresh() { Sprite_SetInstanceRefresh(RefreshInstances); }
 
 void InitSpriteResourceFunctions() {
-    const bool older = OlderSignatures();
+    const bool older = SpriteResourceBuiltinsOlderSignatures();
     Function_Register("sprite_exists", F_SpriteExists, 1);
     Function_Register("sprite_name", F_SpriteGetName, 1);
     Function_Register("sprite_get_name", F_SpriteGetName, 1);

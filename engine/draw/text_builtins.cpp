@@ -32,7 +32,7 @@ private:
     char* text_;
 };
 
-uint32_t Colour(ScriptValue* args, int i) { return static_cast<uint32_t>(DVGI32(args, i)); }
+uint32_t TextBuiltinsColour(ScriptValue* args, int i) { return static_cast<uint32_t>(DVGI32(args, i)); }
 
 BUILTIN_FUNCTION(F_DrawSetFont) { Text_SetFont(DVGI32(args, 0)); }
 BUILTIN_FUNCTION(F_DrawGetFont) { result.setReal(Text_GetFont()); }
@@ -63,25 +63,25 @@ BUILTIN_FUNCTION(F_DrawTextExtTransformed) {
 }
 BUILTIN_FUNCTION(F_DrawTextColour) {
     const ArgText t(args, 2);
-    Text_DrawColour(t.get(), -1, -1, Colour(args, 3), Colour(args, 4), Colour(args, 5), Colour(args, 6),
+    Text_DrawColour(t.get(), -1, -1, TextBuiltinsColour(args, 3), TextBuiltinsColour(args, 4), TextBuiltinsColour(args, 5), TextBuiltinsColour(args, 6),
                     DVGF(args, 0), DVGF(args, 1), DVGF(args, 7));
 }
 BUILTIN_FUNCTION(F_DrawTextExtColour) {
     const ArgText t(args, 2);
-    Text_DrawColour(t.get(), DVGI32(args, 3), DVGI32(args, 4), Colour(args, 5), Colour(args, 6), Colour(args, 7),
-                    Colour(args, 8), DVGF(args, 0), DVGF(args, 1), DVGF(args, 9));
+    Text_DrawColour(t.get(), DVGI32(args, 3), DVGI32(args, 4), TextBuiltinsColour(args, 5), TextBuiltinsColour(args, 6), TextBuiltinsColour(args, 7),
+                    TextBuiltinsColour(args, 8), DVGF(args, 0), DVGF(args, 1), DVGF(args, 9));
 }
 BUILTIN_FUNCTION(F_DrawTextTransformedColour) {
     const ArgText t(args, 2);
     Text_DrawTransformedColour(t.get(), -1, -1, DVGF(args, 0), DVGF(args, 1), DVGF(args, 3), DVGF(args, 4),
-                               DVGF(args, 5), Colour(args, 6), Colour(args, 7), Colour(args, 8), Colour(args, 9),
+                               DVGF(args, 5), TextBuiltinsColour(args, 6), TextBuiltinsColour(args, 7), TextBuiltinsColour(args, 8), TextBuiltinsColour(args, 9),
                                DVGF(args, 10));
 }
 BUILTIN_FUNCTION(F_DrawTextExtTransformedColour) {
     const ArgText t(args, 2);
     Text_DrawTransformedColour(t.get(), DVGI32(args, 3), DVGI32(args, 4), DVGF(args, 0), DVGF(args, 1),
-                               DVGF(args, 5), DVGF(args, 6), DVGF(args, 7), Colour(args, 8), Colour(args, 9),
-                               Colour(args, 10), Colour(args, 11), DVGF(args, 12));
+                               DVGF(args, 5), DVGF(args, 6), DVGF(args, 7), TextBuiltinsColour(args, 8), TextBuiltinsColour(args, 9),
+                               TextBuiltinsColour(args, 10), TextBuiltinsColour(args, 11), DVGF(args, 12));
 }
 
 void RegisterPair(const char* colourName, const char* colorName, BuiltinFunction fn, int argc) {

@@ -18,17 +18,17 @@
 namespace {
 
 // The page id a texture value names when it names a page in use, else -1.
-int32_t PageOf(int64_t value) {
+int32_t TextureBuiltinsPageOf(int64_t value) {
     return value >= 0 && value <= INT32_MAX && TexturePage_Exists(static_cast<int32_t>(value))
                ? static_cast<int32_t>(value)
                : -1;
 }
 
-BUILTIN_FUNCTION(F_TextureExists) { result.setReal(PageOf(DVGPtrOrInt(args, 0)) >= 0 ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_TextureExists) { result.setReal(TextureBuiltinsPageOf(DVGPtrOrInt(args, 0)) >= 0 ? 1.0 : 0.0); }
 
-BUILTIN_FUNCTION(F_TextureGetWidth) { result.setReal(TexturePage_GetWidth(PageOf(DVGPtrOrInt(args, 0)))); }
+BUILTIN_FUNCTION(F_TextureGetWidth) { result.setReal(TexturePage_GetWidth(TextureBuiltinsPageOf(DVGPtrOrInt(args, 0)))); }
 
-BUILTIN_FUNCTION(F_TextureGetHeight) { result.setReal(TexturePage_GetHeight(PageOf(DVGPtrOrInt(args, 0)))); }
+BUILTIN_FUNCTION(F_TextureGetHeight) { result.setReal(TexturePage_GetHeight(TextureBuiltinsPageOf(DVGPtrOrInt(args, 0)))); }
 
 BUILTIN_FUNCTION(F_TextureGetUVs) {
     result.setUndefined();
@@ -54,10 +54,10 @@ BUILTIN_FUNCTION(F_TextureSetBlending) {
     Graphics_TextureBlendingFlush();
 }
 
-BUILTIN_FUNCTION(F_TexturePreload) { TexturePage_Preload(PageOf(DVGPtrOrInt(args, 0))); }
+BUILTIN_FUNCTION(F_TexturePreload) { TexturePage_Preload(TextureBuiltinsPageOf(DVGPtrOrInt(args, 0))); }
 
 BUILTIN_FUNCTION(F_TextureSetPriority) {
-    const int32_t page = PageOf(DVGPtrOrInt(args, 0));
+    const int32_t page = TextureBuiltinsPageOf(DVGPtrOrInt(args, 0));
     TexturePage_SetPriority(page, DVGR(args, 1));
 }
 

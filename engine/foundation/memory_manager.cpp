@@ -26,9 +26,9 @@ namespace {
 // The manager's state outlives every static destructor: allocations and
 // releases made while the process exits still find it.
 template <typename T>
-union Immortal {
-    constexpr Immortal() : value() {}
-    ~Immortal() {}
+union ImmortalManager {
+    constexpr ImmortalManager() : value() {}
+    ~ImmortalManager() {}
     T value;
 };
 
@@ -38,14 +38,14 @@ union Immortal {
 constexpr uint32_t kClassCount = 8;
 constexpr uint32_t kClassSize[kClassCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
 
-constinit Immortal<CBucket<8u, 131072u, true>> s_Pool8;
-constinit Immortal<CBucket<16u, 262144u, true>> s_Pool16;
-constinit Immortal<CBucket<32u, 262144u, true>> s_Pool32;
-constinit Immortal<CBucket<64u, 524288u, true>> s_Pool64;
-constinit Immortal<CBucket<128u, 524288u, true>> s_Pool128;
-constinit Immortal<CBucket<256u, 1048576u, true>> s_Pool256;
-constinit Immortal<CBucket<512u, 2097152u, true>> s_Pool512;
-constinit Immortal<CBucket<16384u, 262144u, true>> s_Pool16384;
+constinit ImmortalManager<CBucket<8u, 131072u, true>> s_Pool8;
+constinit ImmortalManager<CBucket<16u, 262144u, true>> s_Pool16;
+constinit ImmortalManager<CBucket<32u, 262144u, true>> s_Pool32;
+constinit ImmortalManager<CBucket<64u, 524288u, true>> s_Pool64;
+constinit ImmortalManager<CBucket<128u, 524288u, true>> s_Pool128;
+constinit ImmortalManager<CBucket<256u, 1048576u, true>> s_Pool256;
+constinit ImmortalManager<CBucket<512u, 2097152u, true>> s_Pool512;
+constinit ImmortalManager<CBucket<16384u, 262144u, true>> s_Pool16384;
 
 // Calls f with the pool of class c (by its own type, so no virtual call).
 template <typename F>
@@ -68,7 +68,7 @@ struct ClassLocks {
         std::mutex mutex;
     } slot[kClassCount];
 };
-constinit Immortal<ClassLocks> s_ClassLocks;
+constinit ImmortalManager<ClassLocks> s_ClassLocks;
 
 std::mutex& ClassLock(uint32_t c) { return s_ClassLocks.value.slot[c].mutex; }
 
@@ -105,7 +105,7 @@ constexpr uintptr_t kEntryClassMask = (uintptr_t(1) << kGranuleShift) - 1;
 
 using PageMapLeaf = std::atomic<uintptr_t>;
 constinit std::atomic<PageMapLeaf*> s_PageMap[uintptr_t(1) << kRootBits] = {};
-constinit Immortal<std::mutex> s_PageMapLock;  // taken to add entries
+constinit ImmortalManager<std::mutex> s_PageMapLock;  // taken to add entries
 
 struct PoolPage {
     uintptr_t page;  // start of the pool page
@@ -283,7 +283,7 @@ struct HeapHeader {
 constexpr uint64_t kHeaderSize = sizeof(HeapHeader);
 static_assert(kHeaderSize == 32, "keeps heap blocks 16-byte aligned");
 
-constinit Immortal<HeapBlockRegistry> s_HeapBlocks;
+constinit ImmortalManager<HeapBlockRegistry> s_HeapBlocks;
 std::atomic<uint64_t> s_FrameCounter{0};
 
 // Ties a header to its block and owner, so an overrun from the block in

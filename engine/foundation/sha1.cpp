@@ -5,7 +5,7 @@
 
 namespace {
 
-inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Sha1RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void CSHA1::ProcessBlock() {
     for (int t = 0; t < 16; ++t)
         w[t] = (static_cast<uint32_t>(block[t * 4]) << 24) | (static_cast<uint32_t>(block[t * 4 + 1]) << 16) |
                (static_cast<uint32_t>(block[t * 4 + 2]) << 8) | static_cast<uint32_t>(block[t * 4 + 3]);
-    for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    for (int t = 16; t < 80; ++t) w[t] = Sha1RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
     uint32_t a = digest[0], b = digest[1], c = digest[2], d = digest[3], e = digest[4];
     for (int t = 0; t < 80; ++t) {
@@ -82,10 +82,10 @@ void CSHA1::ProcessBlock() {
             f = b ^ c ^ d;
             k = K[3];
         }
-        uint32_t temp = RotateLeft(a, 5) + f + e + w[t] + k;
+        uint32_t temp = Sha1RotateLeft(a, 5) + f + e + w[t] + k;
         e = d;
         d = c;
-        c = RotateLeft(b, 30);
+        c = Sha1RotateLeft(b, 30);
         b = a;
         a = temp;
     }

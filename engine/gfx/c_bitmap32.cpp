@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics/Graphics_Bitmap32";
+constexpr const char* kCBitmap32MemorySource = "Files/Graphics/Graphics_Bitmap32";
 // The largest image held: its byte length must fit the signed length field.
 constexpr int64_t kMaxBytes = INT32_MAX;
 
@@ -36,7 +36,7 @@ bool CBitmap32::Allocate(int32_t width, int32_t height) {
     m_height = height;
     m_data.length = static_cast<int32_t>(bytes);
     m_data.words = bytes > 0 ? static_cast<uint32_t*>(
-                                   MemoryManager::Alloc(static_cast<uint64_t>(bytes), kMemorySource, __LINE__, true))
+                                   MemoryManager::Alloc(static_cast<uint64_t>(bytes), kCBitmap32MemorySource, __LINE__, true))
                              : nullptr;
     m_valid = true;
     return true;
@@ -291,7 +291,7 @@ void CBitmap32::Resize(int32_t width, int32_t height) {
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
     if (bytes > kMaxBytes) return;
     uint32_t* resized = bytes > 0 ? static_cast<uint32_t*>(MemoryManager::Alloc(static_cast<uint64_t>(bytes),
-                                                                                kMemorySource, __LINE__, true))
+                                                                                kCBitmap32MemorySource, __LINE__, true))
                                   : nullptr;
     const bool hasSource = m_width > 0 && m_height > 0;
     for (int32_t y = 0; hasSource && y < height; ++y) {
@@ -309,7 +309,7 @@ void CBitmap32::Resize(int32_t width, int32_t height) {
 }
 
 int32_t* CBitmap32::GetOpaqueBounds() const {
-    auto* bounds = static_cast<int32_t*>(MemoryManager::Alloc(4 * sizeof(int32_t), kMemorySource, __LINE__, true));
+    auto* bounds = static_cast<int32_t*>(MemoryManager::Alloc(4 * sizeof(int32_t), kCBitmap32MemorySource, __LINE__, true));
     if (!m_valid || m_width == 0 || m_height == 0) return bounds;
     bounds[0] = m_width - 1;
     bounds[1] = m_height - 1;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/CommonOpenGL/DefaultShaders";
+constexpr const char* kDefaultShadersMemorySource = "Files/Graphics_API/CommonOpenGL/DefaultShaders";
 
 const char* const kVertexPrefix = "#version 120\n#define LOWPREC \n";
 const char* const kFragmentPrefix = "#version 120\n#define HIGHPREC \n#define LOWPREC \n";
@@ -190,7 +190,7 @@ char* ShaderSource_Assemble(int variant, const char* prefix, const char* header,
     if (lightsAllowed)
         std::snprintf(defines + used, sizeof defines - used, "#define MAX_VS_LIGHTS %d\n", 1 << ((variant >> 2) & 3));
     const size_t length = std::strlen(prefix) + std::strlen(defines) + std::strlen(header) + std::strlen(body) + 1;
-    auto* text = static_cast<char*>(MemoryManager::Alloc(length, kMemorySource, __LINE__, false));
+    auto* text = static_cast<char*>(MemoryManager::Alloc(length, kDefaultShadersMemorySource, __LINE__, false));
     std::snprintf(text, length, "%s%s%s%s", prefix, defines, header, body);
     return text;
 }

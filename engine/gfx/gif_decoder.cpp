@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/Graphics_GIF";
+constexpr const char* kGifDecoderMemorySource = "Files/Graphics_API/Graphics_GIF";
 
 struct Source {
     const uint8_t* data;
@@ -58,7 +58,7 @@ bool ReadFirstImage(GifFileType* gif, uint32_t* screen, int screenWidth, int scr
         const int w = desc.Width, h = desc.Height;
         if (w < 1 || h < 1 || w > kImageMaxSide || h > kImageMaxSide) return false;
         GifPixelType* line =
-            static_cast<GifPixelType*>(MemoryManager::Alloc(static_cast<uint64_t>(w), kMemorySource, __LINE__, true));
+            static_cast<GifPixelType*>(MemoryManager::Alloc(static_cast<uint64_t>(w), kGifDecoderMemorySource, __LINE__, true));
         // Interlaced images arrive in four passes of rows.
         static const int kStart[4] = {0, 4, 2, 1};
         static const int kStep[4] = {8, 8, 4, 2};
@@ -104,7 +104,7 @@ uint32_t* GIF_Decode(const uint8_t* data, int length, int* width, int* height) {
         return nullptr;
     }
     auto* screen = static_cast<uint32_t*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(w) * h * 4, kMemorySource, __LINE__, true));
+        MemoryManager::Alloc(static_cast<uint64_t>(w) * h * 4, kGifDecoderMemorySource, __LINE__, true));
     const bool ok = ReadFirstImage(gif, screen, w, h);
     DGifCloseFile(gif, &error);
     if (!ok) {

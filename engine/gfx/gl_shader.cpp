@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/CommonOpenGL/ShaderManagerM";
+constexpr const char* kGlShaderMemorySource = "Files/Graphics_API/CommonOpenGL/ShaderManagerM";
 constexpr int kLightCount = 8;
 constexpr int kScratchFloats = 256;
 
@@ -57,7 +57,7 @@ Manager m;
 char* Copy(const char* text) {
     if (text == nullptr) return nullptr;
     const size_t n = std::strlen(text) + 1;
-    auto* out = static_cast<char*>(MemoryManager::Alloc(n, kMemorySource, __LINE__, false));
+    auto* out = static_cast<char*>(MemoryManager::Alloc(n, kGlShaderMemorySource, __LINE__, false));
     std::memcpy(out, text, n);
     return out;
 }
@@ -83,7 +83,7 @@ char* InfoLog(unsigned object, bool program) {
     else
         g_GL.GetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) length = 1024;
-    auto* log = static_cast<char*>(MemoryManager::Alloc(static_cast<uint64_t>(length) + 1, kMemorySource, __LINE__, true));
+    auto* log = static_cast<char*>(MemoryManager::Alloc(static_cast<uint64_t>(length) + 1, kGlShaderMemorySource, __LINE__, true));
     if (program)
         g_GL.GetProgramInfoLog(object, length, nullptr, log);
     else
@@ -164,7 +164,7 @@ void ReadUniforms(GLShader* s) {
         unsigned type;
     };
     auto* infos = static_cast<Info*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(active) * sizeof(Info) + 1, kMemorySource, __LINE__, true));
+        MemoryManager::Alloc(static_cast<uint64_t>(active) * sizeof(Info) + 1, kGlShaderMemorySource, __LINE__, true));
     int samplers = 0, others = 0, base = -1;
     for (int i = 0; i < active; ++i) {
         int length = 0;
@@ -191,7 +191,7 @@ void ReadUniforms(GLShader* s) {
         if (stage + 1 > s->samplerCount) s->samplerCount = stage + 1;
     }
     s->uniforms = static_cast<UniformEntry*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(others) * sizeof(UniformEntry) + 1, kMemorySource, __LINE__, true));
+        MemoryManager::Alloc(static_cast<uint64_t>(others) * sizeof(UniformEntry) + 1, kGlShaderMemorySource, __LINE__, true));
     for (int i = 0; i < active; ++i) {
         if (infos[i].type == GL_SAMPLER_2D || infos[i].type == GL_SAMPLER_CUBE) continue;
         UniformEntry& u = s->uniforms[s->uniformCount++];
@@ -225,7 +225,7 @@ int32_t AttributeUsage(const char* name) {
 void BindAttributes(GLShader* s) {
     if (s->attributeCount <= 0) return;
     s->attributes = static_cast<ShaderAttribute*>(MemoryManager::Alloc(
-        static_cast<uint64_t>(s->attributeCount) * sizeof(ShaderAttribute), kMemorySource, __LINE__, true));
+        static_cast<uint64_t>(s->attributeCount) * sizeof(ShaderAttribute), kGlShaderMemorySource, __LINE__, true));
     int32_t counts[5] = {};
     for (int32_t i = 0; i < s->attributeCount; ++i) {
         const char* name = s->attributeNames[i] != nullptr ? s->attributeNames[i] : "";
@@ -434,7 +434,7 @@ void UploadElements(int32_t count, int32_t components, const T* values, Upload u
     T stack[kScratchFloats];
     T* scratch = padded <= kScratchFloats
                      ? stack
-                     : static_cast<T*>(MemoryManager::Alloc(static_cast<uint64_t>(padded) * sizeof(T), kMemorySource,
+                     : static_cast<T*>(MemoryManager::Alloc(static_cast<uint64_t>(padded) * sizeof(T), kGlShaderMemorySource,
                                                             __LINE__, false));
     std::memcpy(scratch, values, static_cast<size_t>(count) * sizeof(T));
     std::memset(scratch + count, 0, static_cast<size_t>(padded - count) * sizeof(T));
@@ -457,7 +457,7 @@ int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, ch
     if (attributeCount > 0 && attributeNames != nullptr) {
         s->attributeCount = attributeCount;
         s->attributeNames = static_cast<char**>(MemoryManager::Alloc(
-            static_cast<uint64_t>(attributeCount) * sizeof(char*), kMemorySource, __LINE__, true));
+            static_cast<uint64_t>(attributeCount) * sizeof(char*), kGlShaderMemorySource, __LINE__, true));
         for (int32_t i = 0; i < attributeCount; ++i) s->attributeNames[i] = Copy(attributeNames[i]);
     }
     for (int32_t& b : s->builtins) b = -1;
@@ -466,7 +466,7 @@ int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, ch
         return -1;
     }
     m.list = static_cast<GLShader**>(MemoryManager::ReAlloc(
-        m.list, static_cast<uint64_t>(m.count + 1) * sizeof(GLShader*), kMemorySource, __LINE__));
+        m.list, static_cast<uint64_t>(m.count + 1) * sizeof(GLShader*), kGlShaderMemorySource, __LINE__));
     m.list[m.count] = s;
     return m.count++;
 }
@@ -567,7 +567,7 @@ bool GLShader_SetUniformIArray(int32_t handle, int32_t count, const int32_t* val
         float stack[kScratchFloats];
         float* converted = n <= kScratchFloats ? stack
                                                : static_cast<float*>(MemoryManager::Alloc(
-                                                     static_cast<uint64_t>(n) * sizeof(float), kMemorySource, __LINE__, false));
+                                                     static_cast<uint64_t>(n) * sizeof(float), kGlShaderMemorySource, __LINE__, false));
         for (int32_t i = 0; i < n; ++i) converted[i] = static_cast<float>(values[i]);
         UploadMatrixArray(u, matrices, converted);
         if (converted != stack) MemoryManager::Free(converted);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/CommonOpenGL/GLTexture";
+constexpr const char* kGlTextureMemorySource = "Files/Graphics_API/CommonOpenGL/GLTexture";
 constexpr uint32_t kPngMagic = 0x474E5089u;
 constexpr uint32_t kRawMagic = 0x20574152u;
 constexpr uint32_t kPvrMagic = 0x21525650u;
@@ -37,7 +37,7 @@ struct TextureState {
 
 TextureState s;
 
-uint32_t Load32(const uint8_t* p) {
+uint32_t GlTextureLoad32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
@@ -46,10 +46,10 @@ enum class ImageKind { Png, Raw, Pvr, Unknown };
 
 ImageKind KindOf(const uint8_t* data, int32_t length) {
     if (data == nullptr || length < 4) return ImageKind::Unknown;
-    const uint32_t magic = Load32(data);
+    const uint32_t magic = GlTextureLoad32(data);
     if (magic == kPngMagic) return ImageKind::Png;
     if (magic == kRawMagic) return ImageKind::Raw;
-    if (length >= 48 && Load32(data + 44) == kPvrMagic) return ImageKind::Pvr;
+    if (length >= 48 && GlTextureLoad32(data + 44) == kPvrMagic) return ImageKind::Pvr;
     return ImageKind::Unknown;
 }
 
@@ -59,9 +59,9 @@ int32_t HeaderSide(uint32_t v) { return v <= static_cast<uint32_t>(kImageMaxSide
 // Whether the texels of a RAW image lie inside its data.
 bool RawFits(const uint8_t* data, int32_t length, int32_t* w, int32_t* h, bool* sixteenBit) {
     if (length < 16) return false;
-    *w = HeaderSide(Load32(data + 4));
-    *h = HeaderSide(Load32(data + 8));
-    *sixteenBit = Load32(data + 12) == 1;
+    *w = HeaderSide(GlTextureLoad32(data + 4));
+    *h = HeaderSide(GlTextureLoad32(data + 8));
+    *sixteenBit = GlTextureLoad32(data + 12) == 1;
     const uint64_t bytes = static_cast<uint64_t>(*w) * static_cast<uint64_t>(*h) * (*sixteenBit ? 2u : 4u);
     return *w > 0 && *h > 0 && bytes <= static_cast<uint64_t>(length) - 16;
 }
@@ -202,8 +202,8 @@ GLTexture* GLTexture_CreateFromData(const uint8_t* data, int32_t length, GLTextu
             break;
         }
         case ImageKind::Pvr:
-            t->height = HeaderSide(Load32(data + 4));
-            t->width = HeaderSide(Load32(data + 8));
+            t->height = HeaderSide(GlTextureLoad32(data + 4));
+            t->width = HeaderSide(GlTextureLoad32(data + 8));
             t->format = kTextureFormatRGBA8;
             break;
         case ImageKind::Unknown: t->format = defaultFormat; break;
@@ -240,7 +240,7 @@ GLTexture* GLTexture_CreateBlank(int32_t width, int32_t height, int creationFlag
     GLTexture_BindDefault();
     if ((creationFlags & kTextureCreateTarget) == 0) {
         t->pixels = static_cast<uint8_t*>(
-            MemoryManager::Alloc(PixelBytes(t->width, t->height), kMemorySource, __LINE__, true));
+            MemoryManager::Alloc(PixelBytes(t->width, t->height), kGlTextureMemorySource, __LINE__, true));
         return t;
     }
     t->flags |= kTextureFlagKeepSize;
@@ -298,13 +298,13 @@ void GLTexture::Upload(bool rebindDefault, int mipMode) {
             }
             case ImageKind::Pvr:
                 Generate(this);
-                height = HeaderSide(Load32(image + 4));
-                width = HeaderSide(Load32(image + 8));
+                height = HeaderSide(GlTextureLoad32(image + 4));
+                width = HeaderSide(GlTextureLoad32(image + 8));
                 format = kTextureFormatRGBA8;
                 break;
             case ImageKind::Unknown:
                 MainConsole->Output("FAILED: Unknown texture format. %08x\n",
-                                    imageLength >= 4 ? Load32(image) : 0u);
+                                    imageLength >= 4 ? GlTextureLoad32(image) : 0u);
                 break;
         }
     } else {
@@ -336,8 +336,8 @@ void GLTexture::BuildMipChain(int32_t w, int32_t h, const uint8_t* texels) {
     const int32_t hw = w / 2 > 0 ? w / 2 : 1;
     const int32_t hh = h / 2 > 0 ? h / 2 : 1;
     const uint64_t scratch = static_cast<uint64_t>(hw) * static_cast<uint64_t>(hh) * 4;
-    auto* a = static_cast<uint8_t*>(MemoryManager::Alloc(scratch, kMemorySource, __LINE__, false));
-    auto* b = static_cast<uint8_t*>(MemoryManager::Alloc(scratch, kMemorySource, __LINE__, false));
+    auto* a = static_cast<uint8_t*>(MemoryManager::Alloc(scratch, kGlTextureMemorySource, __LINE__, false));
+    auto* b = static_cast<uint8_t*>(MemoryManager::Alloc(scratch, kGlTextureMemorySource, __LINE__, false));
     const uint8_t* source = texels;
     uint8_t* destination = a;
     int32_t sw = w, sh = h;
@@ -443,7 +443,7 @@ bool GLTexture::UpdateRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (x1 <= x0 || y1 <= y0) return true;
     const int32_t cw = x1 - x0, ch = y1 - y0;
     auto* block = static_cast<uint8_t*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(cw) * static_cast<uint64_t>(ch) * 4, kMemorySource, __LINE__, false));
+        MemoryManager::Alloc(static_cast<uint64_t>(cw) * static_cast<uint64_t>(ch) * 4, kGlTextureMemorySource, __LINE__, false));
     for (int32_t row = 0; row < ch; ++row)
         std::memcpy(block + static_cast<size_t>(row) * cw * 4,
                     pixels + (static_cast<size_t>(y0 + row) * width + x0) * 4, static_cast<size_t>(cw) * 4);

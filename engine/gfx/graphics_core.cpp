@@ -29,7 +29,7 @@ bool g_bCornerId = false;
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics/Graphics";
+constexpr const char* kGraphicsCoreMemorySource = "Files/Graphics/Graphics";
 
 struct Core {
     int32_t deviceWidth = 0, deviceHeight = 0;
@@ -523,11 +523,11 @@ uint8_t* Graphics_ReadScreenPixels(int screenWidth, int screenHeight, int x, int
     Batch_Flush();
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 4;
     auto* pixels = static_cast<uint8_t*>(
-        MemoryManager::Alloc(rowBytes * static_cast<uint64_t>(height), kMemorySource, __LINE__, true));
+        MemoryManager::Alloc(rowBytes * static_cast<uint64_t>(height), kGraphicsCoreMemorySource, __LINE__, true));
     g_GL.PixelStorei(GL_PACK_ALIGNMENT, 1);
     g_GL.ReadPixels(x, screenHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     // GL reads the bottom row first.
-    uint8_t* row = static_cast<uint8_t*>(MemoryManager::Alloc(rowBytes, kMemorySource, __LINE__, false));
+    uint8_t* row = static_cast<uint8_t*>(MemoryManager::Alloc(rowBytes, kGraphicsCoreMemorySource, __LINE__, false));
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         std::memcpy(row, pixels + top * rowBytes, rowBytes);
         std::memcpy(pixels + top * rowBytes, pixels + bottom * rowBytes, rowBytes);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/JPEG_Main";
+constexpr const char* kJpegDecoderMemorySource = "Files/Graphics_API/JPEG_Main";
 
 // The library's errors come back here instead of ending the process.
 struct ErrorManager {
@@ -40,10 +40,10 @@ __attribute__((noinline)) bool Decode(jpeg_decompress_struct* info, const uint8_
     const int components = info->output_components;
     if (w < 1 || h < 1) return false;
     *row = static_cast<uint8_t*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(w) * (components > 0 ? components : 1), kMemorySource, __LINE__,
+        MemoryManager::Alloc(static_cast<uint64_t>(w) * (components > 0 ? components : 1), kJpegDecoderMemorySource, __LINE__,
                              true));
     *result = static_cast<uint32_t*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(w) * h * 4, kMemorySource, __LINE__, true));
+        MemoryManager::Alloc(static_cast<uint64_t>(w) * h * 4, kJpegDecoderMemorySource, __LINE__, true));
     uint32_t* out = *result;
     while (info->output_scanline < info->output_height) {
         JSAMPROW rows[1] = {*row};

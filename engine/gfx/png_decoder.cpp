@@ -11,7 +11,7 @@ int32_t g_TextureScale = 1;
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/Graphics_PNG";
+constexpr const char* kPngDecoderMemorySource = "Files/Graphics_API/Graphics_PNG";
 
 // One decode in progress or held.
 struct PngReadState {
@@ -111,9 +111,9 @@ bool ReadPNG(PngReadState* state) {
     // Not cleared: png_read_image writes every byte of every row, and a
     // decode that fails on the way drops the block unread.
     state->pixels = static_cast<uint8_t*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(rowBytes) * h, kMemorySource, __LINE__, false));
+        MemoryManager::Alloc(static_cast<uint64_t>(rowBytes) * h, kPngDecoderMemorySource, __LINE__, false));
     state->rows = static_cast<png_bytep*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(h) * sizeof(png_bytep), kMemorySource, __LINE__, false));
+        MemoryManager::Alloc(static_cast<uint64_t>(h) * sizeof(png_bytep), kPngDecoderMemorySource, __LINE__, false));
     for (png_uint_32 i = 0; i < h; ++i) state->rows[i] = state->pixels + static_cast<size_t>(i) * rowBytes;
     png_read_image(state->read, state->rows);
     return true;
@@ -121,7 +121,7 @@ bool ReadPNG(PngReadState* state) {
 
 PngReadState* NewState(const uint8_t* data, int length) {
     auto* state =
-        static_cast<PngReadState*>(MemoryManager::Alloc(sizeof(PngReadState), kMemorySource, __LINE__, true));
+        static_cast<PngReadState*>(MemoryManager::Alloc(sizeof(PngReadState), kPngDecoderMemorySource, __LINE__, true));
     state->data = data;
     state->length = length;
     return state;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/Graphics_PNG";
+constexpr const char* kPngWriterMemorySource = "Files/Graphics_API/Graphics_PNG";
 
 // The encoded bytes, grown as libpng writes.
 struct Output {
@@ -26,7 +26,7 @@ void Append(png_structp png, png_bytep data, png_size_t count) {
     if (out->length + count > out->capacity) {
         uint64_t capacity = out->capacity < 4096 ? 4096 : out->capacity;
         while (capacity < out->length + count) capacity *= 2;
-        out->bytes = static_cast<uint8_t*>(MemoryManager::ReAlloc(out->bytes, capacity, kMemorySource, __LINE__));
+        out->bytes = static_cast<uint8_t*>(MemoryManager::ReAlloc(out->bytes, capacity, kPngWriterMemorySource, __LINE__));
         out->capacity = capacity;
     }
     std::memcpy(out->bytes + out->length, data, count);
@@ -81,7 +81,7 @@ uint8_t* PNG_Encode(const uint32_t* pixels, int width, int height, int* length) 
         return nullptr;
     }
     auto* rows = static_cast<png_bytep*>(
-        MemoryManager::Alloc(static_cast<uint64_t>(height) * sizeof(png_bytep), kMemorySource, __LINE__, false));
+        MemoryManager::Alloc(static_cast<uint64_t>(height) * sizeof(png_bytep), kPngWriterMemorySource, __LINE__, false));
     for (int i = 0; i < height; ++i)
         rows[i] = reinterpret_cast<png_bytep>(const_cast<uint32_t*>(pixels + static_cast<size_t>(i) * width));
     Output out{nullptr, 0, 0};

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/CommonOpenGL/GLRenderTarget";
+constexpr const char* kRenderTargetMemorySource = "Files/Graphics_API/CommonOpenGL/GLRenderTarget";
 constexpr int kMaxColourTargets = 4;
 
 struct Entry {
@@ -40,7 +40,7 @@ struct Stack {
 
 Stack st;
 
-uint32_t Load32(const uint8_t* p) {
+uint32_t RenderTargetLoad32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
@@ -81,7 +81,7 @@ void BindCurrent() {
 // Reads w x h texels from the bound framebuffer at GL's (x, y).
 uint8_t* ReadBound(int32_t x, int32_t y, int32_t w, int32_t h) {
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(
-        static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4, kMemorySource, __LINE__, true));
+        static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4, kRenderTargetMemorySource, __LINE__, true));
     g_GL.ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
     return out;
 }
@@ -261,9 +261,9 @@ uint8_t* GLTexture::ReadPixels(GLTexture* t, int32_t x, int32_t y, int32_t w, in
             sw = t->width;
             sh = t->height;
         } else if (t->image != nullptr && t->imageLength >= 16 && std::memcmp(t->image, "RAW ", 4) == 0) {
-            const uint32_t format = Load32(t->image + 12);
-            sw = static_cast<int32_t>(Load32(t->image + 4));
-            sh = static_cast<int32_t>(Load32(t->image + 8));
+            const uint32_t format = RenderTargetLoad32(t->image + 12);
+            sw = static_cast<int32_t>(RenderTargetLoad32(t->image + 4));
+            sh = static_cast<int32_t>(RenderTargetLoad32(t->image + 8));
             const uint64_t need = static_cast<uint64_t>(sw) * static_cast<uint64_t>(sh) * 4 + 16;
             if (format == 1 || sw <= 0 || sh <= 0 || need > static_cast<uint64_t>(t->imageLength)) return nullptr;
             source = t->image + 16;
@@ -284,7 +284,7 @@ uint8_t* GLTexture::ReadPixels(GLTexture* t, int32_t x, int32_t y, int32_t w, in
             return nullptr;
         }
         auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(
-            static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4, kMemorySource, __LINE__, false));
+            static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4, kRenderTargetMemorySource, __LINE__, false));
         for (int32_t row = 0; row < h; ++row)
             std::memcpy(out + static_cast<size_t>(row) * w * 4, source + (static_cast<size_t>(y + row) * sw + x) * 4,
                         static_cast<size_t>(w) * 4);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Shader/ShaderBuiltins";
+constexpr const char* kShaderBuiltinsMemorySource = "Files/Shader/ShaderBuiltins";
 constexpr int kScratch = 256;
 
 // The shader named by argument 0, or null after "Illegal shader handle".
@@ -50,7 +50,7 @@ bool ArrayArgument(ScriptValue* v, ScriptValue** values, int32_t* count) {
 template <typename T>
 T* Scratch(T* stack, int64_t n) {
     if (n <= kScratch) return stack;
-    return static_cast<T*>(MemoryManager::Alloc(static_cast<uint64_t>(n) * sizeof(T), kMemorySource, __LINE__, true));
+    return static_cast<T*>(MemoryManager::Alloc(static_cast<uint64_t>(n) * sizeof(T), kShaderBuiltinsMemorySource, __LINE__, true));
 }
 
 template <typename T>

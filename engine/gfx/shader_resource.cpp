@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Shader/Shader";
+constexpr const char* kShaderResourceMemorySource = "Files/Shader/Shader";
 constexpr int kLights = 8;
 
 struct Selection {
@@ -25,7 +25,7 @@ struct Selection {
     int32_t baseStage = 0;
 };
 
-Selection s;
+Selection s_Selection;
 
 // A text at offset (0 = none); false when a non-zero offset is no text.
 bool OptionalText(uint32_t offset, const char** out) {
@@ -66,7 +66,7 @@ Shader* ReadEntry(uint32_t offset) {
     shader->attributeCount = static_cast<int32_t>(attributes);
     if (attributes > 0) {
         shader->attributeNames = static_cast<const char**>(
-            MemoryManager::Alloc(attributes * sizeof(const char*), kMemorySource, __LINE__, true));
+            MemoryManager::Alloc(attributes * sizeof(const char*), kShaderResourceMemorySource, __LINE__, true));
         for (uint32_t i = 0; i < attributes; ++i) {
             if (!OptionalText(GameFile_U32(names + 4 * i), &shader->attributeNames[i])) {
                 FreeShader(shader);
@@ -146,24 +146,24 @@ bool Shader_LoadChunk(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     Shader_FreeAll();
     uint32_t count = 0;
     if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) return false;
-    s.list.reserve(count);
+    s_Selection.list.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
         GameFile_ChunkU32(chunk, length, 1 + i, &offset);
         if (offset == 0) {
             // No shader here; the slot keeps the indices of the later ones.
-            s.list.push_back(nullptr);
+            s_Selection.list.push_back(nullptr);
             continue;
         }
         Shader* shader = ReadEntry(offset);
         if (shader == nullptr) return false;
-        shader->index = static_cast<int32_t>(s.list.size());
-        s.list.push_back(shader);
+        shader->index = static_cast<int32_t>(s_Selection.list.size());
+        s_Selection.list.push_back(shader);
         if (!Shader_Load(shader) && shader->errorText == nullptr) {
             MainConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
                                 shader->name != nullptr ? shader->name : "");
             const char text[] = "Invalid shader";
-            shader->errorText = static_cast<char*>(MemoryManager::Alloc(sizeof text, kMemorySource, __LINE__, false));
+            shader->errorText = static_cast<char*>(MemoryManager::Alloc(sizeof text, kShaderResourceMemorySource, __LINE__, false));
             std::memcpy(shader->errorText, text, sizeof text);
         }
     }
@@ -171,22 +171,22 @@ bool Shader_LoadChunk(const uint8_t* chunk, uint32_t length, const uint8_t*) {
 }
 
 Shader* Shader_Get(int32_t index) {
-    return index >= 0 && index < Shader_Count() ? s.list[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < Shader_Count() ? s_Selection.list[static_cast<size_t>(index)] : nullptr;
 }
 bool Shader_Exists(int32_t index) { return Shader_Get(index) != nullptr; }
-int32_t Shader_Count() { return static_cast<int32_t>(s.list.size()); }
+int32_t Shader_Count() { return static_cast<int32_t>(s_Selection.list.size()); }
 
 int32_t Shader_FindByName(const char* name) {
     if (name == nullptr) return -1;
-    for (const Shader* shader : s.list)
+    for (const Shader* shader : s_Selection.list)
         if (shader != nullptr && shader->name != nullptr && std::strcmp(shader->name, name) == 0) return shader->index;
     return -1;
 }
 
 void Shader_Request(Shader* shader) {
-    if (shader == s.requested) return;
-    s.pending = shader != s.current;
-    s.requested = shader;
+    if (shader == s_Selection.requested) return;
+    s_Selection.pending = shader != s_Selection.current;
+    s_Selection.requested = shader;
 }
 
 void Shader_Set(int32_t index) {
@@ -198,33 +198,33 @@ void Shader_Set(int32_t index) {
             return;
         }
     }
-    if (shader != s.requested) {
-        s.pending = shader != s.current;
-        s.requested = shader;
+    if (shader != s_Selection.requested) {
+        s_Selection.pending = shader != s_Selection.current;
+        s_Selection.requested = shader;
     }
-    if (s.pending) Shader_Apply();
+    if (s_Selection.pending) Shader_Apply();
 }
 
 void Shader_Reset() {
     Batch_Flush();
-    if (s.requested != nullptr) {
-        s.pending = s.current != nullptr;
-        s.requested = nullptr;
+    if (s_Selection.requested != nullptr) {
+        s_Selection.pending = s_Selection.current != nullptr;
+        s_Selection.requested = nullptr;
     }
-    if (s.pending) Shader_Apply();
+    if (s_Selection.pending) Shader_Apply();
 }
 
 void Shader_Apply() {
     Batch_Flush();
-    s.pending = false;
-    s.current = s.requested;
-    GLShader_Request(s.current != nullptr ? s.current->program : -1);
-    GLShader_SetSetterTarget(s.current != nullptr ? s.current->program : -1);
-    if (s.current == nullptr) {
-        s.baseStage = 0;
+    s_Selection.pending = false;
+    s_Selection.current = s_Selection.requested;
+    GLShader_Request(s_Selection.current != nullptr ? s_Selection.current->program : -1);
+    GLShader_SetSetterTarget(s_Selection.current != nullptr ? s_Selection.current->program : -1);
+    if (s_Selection.current == nullptr) {
+        s_Selection.baseStage = 0;
         return;
     }
-    Shader* shader = s.current;
+    Shader* shader = s_Selection.current;
     if (shader->matrixHandle >= 0) {
         float matrices[16 * MATRIX_COUNT];
         for (int i = 0; i < MATRIX_COUNT; ++i) {
@@ -234,7 +234,7 @@ void Shader_Apply() {
         }
         GLShader_SetUniformMatrix(shader->matrixHandle, MATRIX_COUNT, matrices);
     }
-    s.baseStage = shader->baseTextureStage;
+    s_Selection.baseStage = shader->baseTextureStage;
     if (shader->ambientHandle >= 0) {
         const uint32_t a = GLLight_Ambient();
         const float ambient[4] = {static_cast<float>(a & 0xFF) / 255.0f, static_cast<float>((a >> 8) & 0xFF) / 255.0f,
@@ -264,21 +264,21 @@ void Shader_Apply() {
     }
 }
 
-Shader* Shader_Requested() { return s.requested; }
-Shader* Shader_Current() { return s.current; }
-bool Shader_ChangePending() { return s.pending; }
-int32_t Shader_BaseTextureStage() { return s.baseStage >= 0 ? s.baseStage : 0; }
+Shader* Shader_Requested() { return s_Selection.requested; }
+Shader* Shader_Current() { return s_Selection.current; }
+bool Shader_ChangePending() { return s_Selection.pending; }
+int32_t Shader_BaseTextureStage() { return s_Selection.baseStage >= 0 ? s_Selection.baseStage : 0; }
 
 void Shader_FreeAll() {
-    for (Shader* shader : s.list) FreeShader(shader);
-    s.list.clear();
-    s.list.shrink_to_fit();
-    s.current = s.requested = nullptr;
-    s.pending = false;
-    s.baseStage = 0;
+    for (Shader* shader : s_Selection.list) FreeShader(shader);
+    s_Selection.list.clear();
+    s_Selection.list.shrink_to_fit();
+    s_Selection.current = s_Selection.requested = nullptr;
+    s_Selection.pending = false;
+    s_Selection.baseStage = 0;
     GLShader_Request(-1);
     GLShader_SetSetterTarget(-1);
 }
 
-// The list goes with the process's pass, so that the next one starts empty.
+// The list goes with the process's_Selection pass, so that the next one starts empty.
 void Shader_Shutdown() { Shader_FreeAll(); }

@@ -56,9 +56,9 @@ struct SurfaceState {
     int32_t resizeWidth = 0, resizeHeight = 0;
 };
 
-SurfaceState s;
+SurfaceState s_Surfaces;
 
-Bucket& BucketOf(int32_t id) { return s.buckets[static_cast<uint32_t>(id) & (kSurfaceBuckets - 1)]; }
+Bucket& BucketOf(int32_t id) { return s_Surfaces.buckets[static_cast<uint32_t>(id) & (kSurfaceBuckets - 1)]; }
 
 Node* FindNode(int32_t id) {
     for (Node* n = BucketOf(id).head; n != nullptr; n = n->next)
@@ -74,7 +74,7 @@ void Append(int32_t id, Surface* surface) {
     else
         b.head = n;
     b.tail = n;
-    ++s.nodes;
+    ++s_Surfaces.nodes;
 }
 
 void Unlink(Node* n) {
@@ -87,13 +87,13 @@ void Unlink(Node* n) {
         n->next->previous = n->previous;
     else
         b.tail = n->previous;
-    --s.nodes;
+    --s_Surfaces.nodes;
     delete n->surface;
     delete n;
 }
 
 bool IsBound(int32_t id) {
-    for (int32_t b : s.bound)
+    for (int32_t b : s_Surfaces.bound)
         if (b == id) return true;
     return false;
 }
@@ -133,9 +133,9 @@ int32_t MakeTexture(int32_t id, int32_t width, int32_t height, int special, int 
 
 int32_t Create(int32_t width, int32_t height, int32_t id, int special, int formatKind) {
     if (id < 0) {
-        int32_t i = s.nextId;
+        int32_t i = s_Surfaces.nextId;
         while (Surface_Exists(i)) ++i;
-        s.nextId = i + 1;
+        s_Surfaces.nextId = i + 1;
         Append(i, new Surface{i, -1, 0, 0});
         id = i;
     } else if (!Surface_Exists(id)) {
@@ -176,8 +176,8 @@ bool Surface_ReleaseTexture(int32_t id) {
 }
 
 bool Surface_IsOnStack(int32_t id) {
-    for (int level = s.depth - 1; level >= 0; --level)
-        for (int32_t b : s.stack[level].bound)
+    for (int level = s_Surfaces.depth - 1; level >= 0; --level)
+        for (int32_t b : s_Surfaces.stack[level].bound)
             if (b == id) return true;
     return IsBound(id);
 }
@@ -207,7 +207,7 @@ void Surface_Free(int32_t id, bool force) {
 }
 
 void Surface_FreeAll() {
-    for (Bucket& b : s.buckets) {
+    for (Bucket& b : s_Surfaces.buckets) {
         for (Node* n = b.head; n != nullptr; n = n->next) {
             if (n->surface == nullptr) continue;
             if (IsBound(n->id)) Surface_ResetTarget();
@@ -218,7 +218,7 @@ void Surface_FreeAll() {
 }
 
 void Surface_ForgetAll() {
-    for (Bucket& b : s.buckets) {
+    for (Bucket& b : s_Surfaces.buckets) {
         for (Node* n = b.head; n != nullptr;) {
             Node* next = n->next;
             delete n->surface;
@@ -227,7 +227,7 @@ void Surface_ForgetAll() {
         }
         b = Bucket{};
     }
-    s.nodes = 0;
+    s_Surfaces.nodes = 0;
     g_ApplicationSurface = kNoApplicationSurface;
 }
 
@@ -248,16 +248,16 @@ int32_t Surface_GetTexture(int32_t id) {
     return surface != nullptr ? surface->texturePage : -1;
 }
 
-int32_t Surface_CountUsed() { return s.nodes; }
+int32_t Surface_CountUsed() { return s_Surfaces.nodes; }
 
-bool Surface_DepthEnabled() { return s.depthEnabled; }
-void Surface_SetDepthEnabled(bool on) { s.depthEnabled = on; }
+bool Surface_DepthEnabled() { return s_Surfaces.depthEnabled; }
+void Surface_SetDepthEnabled(bool on) { s_Surfaces.depthEnabled = on; }
 
 // ---- the render-target stack ------------------------------------------------
 
 bool Surface_PushTarget(int slot, int32_t id) {
     if (slot < 0 || slot > 3) return false;
-    if (s.bound[slot] != id) {
+    if (s_Surfaces.bound[slot] != id) {
         if (!Graphics_IsReady()) return false;
         Batch_Flush();
     }
@@ -268,57 +268,57 @@ bool Surface_PushTarget(int slot, int32_t id) {
     }
     GLTexture* texture = TexturePage_GetTexture(surface->texturePage);
     if (texture == nullptr) return false;
-    if (s.depth >= kSurfaceStackLimit) {
+    if (s_Surfaces.depth >= kSurfaceStackLimit) {
         Error_Runtime("Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
         return false;
     }
     if (slot > 0) {
-        if (s.bound[slot] == id) return true;
-        s.bound[slot] = id;
+        if (s_Surfaces.bound[slot] == id) return true;
+        s_Surfaces.bound[slot] = id;
         return Framebuffer_SetTarget(slot, texture);
     }
-    TargetLevel& level = s.stack[s.depth];
+    TargetLevel& level = s_Surfaces.stack[s_Surfaces.depth];
     Graphics_GetViewPort(&level.port[0], &level.port[1], &level.port[2], &level.port[3]);
     if (!Graphics_ActiveCameraView(level.view, &level.viewMatrix, &level.projection)) Graphics_GetViewArea(level.view);
     level.noCull = g_SpriteNoCull;
-    std::memcpy(level.bound, s.bound, sizeof s.bound);
-    ++s.depth;
-    if (s.bound[0] == id) return true;
+    std::memcpy(level.bound, s_Surfaces.bound, sizeof s_Surfaces.bound);
+    ++s_Surfaces.depth;
+    if (s_Surfaces.bound[0] == id) return true;
     if (!Framebuffer_Push()) {
         // A push the device cannot take leaves the stack as it was.
-        --s.depth;
+        --s_Surfaces.depth;
         Error_Runtime("surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
         return false;
     }
     if (!Framebuffer_SetTarget(0, texture)) {
         Framebuffer_Pop();
-        --s.depth;
+        --s_Surfaces.depth;
         return false;
     }
     Graphics_SetViewPort(0, 0, surface->width, surface->height);
     const float w = static_cast<float>(surface->width), h = static_cast<float>(surface->height);
     if (!Graphics_SetDefaultCameraView(0, 0, w, h, 0)) Graphics_SetViewArea(0, 0, w, h, 0);
-    s.bound[0] = id;
+    s_Surfaces.bound[0] = id;
     Graphics_InvalidateVisibleBounds();
     return true;
 }
 
 bool Surface_ResetTarget() {
-    if (s.depth == 0) {
+    if (s_Surfaces.depth == 0) {
         Error_Runtime("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
         return false;
     }
-    const TargetLevel& level = s.stack[s.depth - 1];
-    const bool changed = std::memcmp(level.bound, s.bound, sizeof s.bound) != 0;
+    const TargetLevel& level = s_Surfaces.stack[s_Surfaces.depth - 1];
+    const bool changed = std::memcmp(level.bound, s_Surfaces.bound, sizeof s_Surfaces.bound) != 0;
     if (changed) {
         if (!Graphics_IsReady()) return false;
         Batch_Flush();
         if (!Framebuffer_Pop()) return false;
     }
-    --s.depth;
-    std::memcpy(s.bound, level.bound, sizeof s.bound);
+    --s_Surfaces.depth;
+    std::memcpy(s_Surfaces.bound, level.bound, sizeof s_Surfaces.bound);
     g_SpriteNoCull = level.noCull;
-    if (Graphics_GUIPassRunning() && s.depth == 0) {
+    if (Graphics_GUIPassRunning() && s_Surfaces.depth == 0) {
         Graphics_GUISetUp();
     } else if (changed) {
         Graphics_SetViewPort(level.port[0], level.port[1], level.port[2], level.port[3]);
@@ -329,13 +329,13 @@ bool Surface_ResetTarget() {
     return true;
 }
 
-int32_t Surface_GetTarget() { return s.bound[0]; }
-int32_t Surface_GetTargetExt(int slot) { return slot >= 0 && slot <= 3 ? s.bound[slot] : -1; }
-int Surface_StackDepth() { return s.depth; }
+int32_t Surface_GetTarget() { return s_Surfaces.bound[0]; }
+int32_t Surface_GetTargetExt(int slot) { return slot >= 0 && slot <= 3 ? s_Surfaces.bound[slot] : -1; }
+int Surface_StackDepth() { return s_Surfaces.depth; }
 
 void Surface_ResetStack() {
-    s.depth = 0;
-    for (int32_t& b : s.bound) b = -1;
+    s_Surfaces.depth = 0;
+    for (int32_t& b : s_Surfaces.bound) b = -1;
     g_SpriteNoCull = false;
 }
 
@@ -445,19 +445,19 @@ void AppSurface_Free() {
     if (Surface_Exists(g_ApplicationSurface)) Surface_Free(g_ApplicationSurface, true);
     g_ApplicationSurface = kNoApplicationSurface;
     g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = -1;
-    s.resizePending = false;
+    s_Surfaces.resizePending = false;
 }
 
 void AppSurface_RequestResize(int32_t width, int32_t height) {
-    s.resizePending = true;
-    s.resizeWidth = width;
-    s.resizeHeight = height;
+    s_Surfaces.resizePending = true;
+    s_Surfaces.resizeWidth = width;
+    s_Surfaces.resizeHeight = height;
 }
 
 bool AppSurface_TakePendingResize(int32_t* width, int32_t* height) {
-    if (!s.resizePending) return false;
-    s.resizePending = false;
-    *width = s.resizeWidth;
-    *height = s.resizeHeight;
+    if (!s_Surfaces.resizePending) return false;
+    s_Surfaces.resizePending = false;
+    *width = s_Surfaces.resizeWidth;
+    *height = s_Surfaces.resizeHeight;
     return true;
 }

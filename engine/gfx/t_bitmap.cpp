@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Platform/TBitmap";
+constexpr const char* kTBitmapMemorySource = "Files/Platform/TBitmap";
 
-uint32_t Load32(const uint8_t* p) {
+uint32_t TBitmapLoad32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-void Store32(uint8_t* p, uint32_t v) {
+void TBitmapStore32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
@@ -78,10 +78,10 @@ bool TBitmap::TakeFileBlock(const uint8_t* data, int64_t blockLength) {
     // Every size below comes from the data: the header must be whole and the
     // rows must lie inside the block.
     if (blockLength < kBitmapHeaderBytes || blockLength > UINT32_MAX) return false;
-    const int64_t offset = static_cast<int64_t>(Load32(data + 8)) - 2;
-    const int32_t width = static_cast<int32_t>(Load32(data + 16));
-    const int32_t height = static_cast<int32_t>(Load32(data + 20));
-    const int32_t format = FormatForBits(Load32(data + 26) & 0xFFFF);
+    const int64_t offset = static_cast<int64_t>(TBitmapLoad32(data + 8)) - 2;
+    const int32_t width = static_cast<int32_t>(TBitmapLoad32(data + 16));
+    const int32_t height = static_cast<int32_t>(TBitmapLoad32(data + 20));
+    const int32_t format = FormatForBits(TBitmapLoad32(data + 26) & 0xFFFF);
     // The pixels stay where the file has them: rows padded to whole 32-bit
     // words, as every BMP file stores them.
     const int64_t stride = Bitmap_FileStride(format, width);
@@ -91,7 +91,7 @@ bool TBitmap::TakeFileBlock(const uint8_t* data, int64_t blockLength) {
     if (offset > blockLength || stride * height > blockLength - offset) return false;
 
     auto* block =
-        static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(blockLength), kMemorySource, __LINE__, false));
+        static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(blockLength), kTBitmapMemorySource, __LINE__, false));
     if (block == nullptr) return false;
     std::memcpy(block, data, static_cast<size_t>(blockLength));
     m_block = block;
@@ -137,12 +137,12 @@ uint8_t* TBitmap::Lock(int32_t row, uint8_t** rowPointer, int32_t* stride) {
         const int64_t length = rows * static_cast<int64_t>(m_stride) + kBitmapHeaderBytes;
         if (length > UINT32_MAX) return nullptr;
         m_block = static_cast<uint8_t*>(
-            MemoryManager::Alloc(static_cast<uint64_t>(length), kMemorySource, __LINE__, true));
+            MemoryManager::Alloc(static_cast<uint64_t>(length), kTBitmapMemorySource, __LINE__, true));
         m_blockLength = static_cast<uint32_t>(length);
-        Store32(m_block + 8, kBitmapHeaderBytes);
-        Store32(m_block + 12, 40);
-        Store32(m_block + 16, static_cast<uint32_t>(m_width));
-        Store32(m_block + 20, static_cast<uint32_t>(m_height));
+        TBitmapStore32(m_block + 8, kBitmapHeaderBytes);
+        TBitmapStore32(m_block + 12, 40);
+        TBitmapStore32(m_block + 16, static_cast<uint32_t>(m_width));
+        TBitmapStore32(m_block + 20, static_cast<uint32_t>(m_height));
         m_block[24] = 1;
         const uint16_t bits = BitsForFormat(m_format);
         m_block[26] = static_cast<uint8_t>(bits);
@@ -162,7 +162,7 @@ void TBitmap::Assign(const IBitmap& other) {
     if (source == nullptr || source->m_block == nullptr) return;
     // The copy keeps the rows where the source has them, whichever way its
     // block was made (read from a file or built by Lock).
-    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(source->m_blockLength, kMemorySource, __LINE__, false));
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(source->m_blockLength, kTBitmapMemorySource, __LINE__, false));
     std::memcpy(block, source->m_block, source->m_blockLength);
     m_block = block;
     m_blockLength = source->m_blockLength;
@@ -174,9 +174,9 @@ void TBitmap::Assign(const IBitmap& other) {
 void TBitmap::AttachBlock(uint8_t* block, uint32_t length) {
     FreePixels();
     if (block == nullptr) return;
-    const int64_t offset = length >= kBitmapHeaderBytes ? Load32(block + 8) : -1;
-    const int32_t width = length >= kBitmapHeaderBytes ? static_cast<int32_t>(Load32(block + 16)) : -1;
-    const int32_t height = length >= kBitmapHeaderBytes ? static_cast<int32_t>(Load32(block + 20)) : -1;
+    const int64_t offset = length >= kBitmapHeaderBytes ? TBitmapLoad32(block + 8) : -1;
+    const int32_t width = length >= kBitmapHeaderBytes ? static_cast<int32_t>(TBitmapLoad32(block + 16)) : -1;
+    const int32_t height = length >= kBitmapHeaderBytes ? static_cast<int32_t>(TBitmapLoad32(block + 20)) : -1;
     const int64_t stride = 4 * static_cast<int64_t>(width);
     if (offset < 0 || width <= 0 || height <= 0 || offset > length || stride * height > length - offset ||
         stride > INT32_MAX) {

@@ -16,7 +16,7 @@ uint32_t g_TPAGLength = 0;
 
 namespace {
 
-constexpr uint32_t kEntrySize = 22;
+constexpr uint32_t kTextureChunkEntrySize = 22;
 
 std::vector<int32_t> s_TextureIds;
 std::vector<const TexturePageEntry*> s_Issued;
@@ -25,7 +25,7 @@ std::vector<const TexturePageEntry*> s_Issued;
 uint8_t* TpagEntry(uint32_t i) {
     uint32_t offset = 0;
     if (!GameFile_ChunkU32(g_TPAGChunk, g_TPAGLength, 1 + i, &offset) || (offset & 1u) != 0) return nullptr;
-    return const_cast<uint8_t*>(GameFile_Range(offset, kEntrySize));
+    return const_cast<uint8_t*>(GameFile_Range(offset, kTextureChunkEntrySize));
 }
 
 bool TpagCount(uint32_t* count) {

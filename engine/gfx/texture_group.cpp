@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics/Graphics_TextureGroup";
+constexpr const char* kTextureGroupMemorySource = "Files/Graphics/Graphics_TextureGroup";
 constexpr int32_t kMaxSkeletonPages = 64;
 
 std::vector<TextureGroup> s_Groups;
@@ -76,7 +76,7 @@ bool TextureGroup_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
         g.textureCount = static_cast<int32_t>(ids.size());
         if (!ids.empty()) {
             g.textures = static_cast<int32_t*>(
-                MemoryManager::Alloc(ids.size() * sizeof(int32_t), kMemorySource, __LINE__, false));
+                MemoryManager::Alloc(ids.size() * sizeof(int32_t), kTextureGroupMemorySource, __LINE__, false));
             std::memcpy(g.textures, ids.data(), ids.size() * sizeof(int32_t));
         }
         s_Groups.push_back(g);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics/Graphics_Texture";
+constexpr const char* kTexturePageMemorySource = "Files/Graphics/Graphics_Texture";
 
 struct PageList {
     TexturePage** pages = nullptr;
@@ -31,7 +31,7 @@ int32_t TakeSlot() {
         if (s_List.pages[i]->inUse == 0) return i;
     const int32_t id = s_List.length;
     s_List.pages = static_cast<TexturePage**>(MemoryManager::ReAlloc(
-        s_List.pages, static_cast<uint64_t>(id + 1) * sizeof(TexturePage*), kMemorySource, __LINE__));
+        s_List.pages, static_cast<uint64_t>(id + 1) * sizeof(TexturePage*), kTexturePageMemorySource, __LINE__));
     s_List.pages[id] = new TexturePage();
     s_List.length = id + 1;
     return id;
@@ -122,7 +122,7 @@ int32_t TexturePage_CreateFromTBitmap(TBitmap* bitmap, bool removeBackground, bo
 int32_t TexturePage_CreateFromAlphaMap(int32_t w, int32_t h, const uint8_t* alpha) {
     if (w <= 0 || h <= 0 || alpha == nullptr) return -1;
     const uint64_t count = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-    auto* pixels = static_cast<uint32_t*>(MemoryManager::Alloc(count * 4, kMemorySource, __LINE__, false));
+    auto* pixels = static_cast<uint32_t*>(MemoryManager::Alloc(count * 4, kTexturePageMemorySource, __LINE__, false));
     for (uint64_t i = 0; i < count; ++i) pixels[i] = static_cast<uint32_t>(alpha[i]) << 24 | 0xFFFFFFu;
     TexturePage* page = nullptr;
     int32_t id = TexturePage_CreateBlank(w, h, false, 0, 4, &page);

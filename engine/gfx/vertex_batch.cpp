@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Graphics_API/CommonOpenGL/VertexBatch";
+constexpr const char* kVertexBatchMemorySource = "Files/Graphics_API/CommonOpenGL/VertexBatch";
 constexpr int kJoinHeadroom = 3;
 
 struct Batch {
@@ -157,9 +157,9 @@ bool SameVertex(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, k
 bool CompactQuads(const uint8_t* vertices, int quads) {
     if (quads > q.quadCapacity) {
         const uint64_t n = NextPowerOfTwo(static_cast<uint64_t>(quads));
-        q.vertices = static_cast<uint8_t*>(MemoryManager::ReAlloc(q.vertices, n * 4 * kQuadStride, kMemorySource, __LINE__));
+        q.vertices = static_cast<uint8_t*>(MemoryManager::ReAlloc(q.vertices, n * 4 * kQuadStride, kVertexBatchMemorySource, __LINE__));
         q.indices = static_cast<uint16_t*>(
-            MemoryManager::ReAlloc(q.indices, n * 6 * sizeof(uint16_t), kMemorySource, __LINE__));
+            MemoryManager::ReAlloc(q.indices, n * 6 * sizeof(uint16_t), kVertexBatchMemorySource, __LINE__));
         q.quadCapacity = static_cast<int>(n);
     }
     const uint8_t* v = vertices;
@@ -260,7 +260,7 @@ void* Batch_AllocVertices(int kind, GLTexture* texture, int stride, int count) {
         static_cast<uint64_t>(reserve + join + count + kJoinHeadroom) * static_cast<uint64_t>(b.stride);
     if (needed > static_cast<uint64_t>(b.byteCapacity)) {
         const uint64_t bytes = NextPowerOfTwo(needed);
-        b.memory = static_cast<uint8_t*>(MemoryManager::ReAlloc(b.memory, bytes, kMemorySource, __LINE__));
+        b.memory = static_cast<uint8_t*>(MemoryManager::ReAlloc(b.memory, bytes, kVertexBatchMemorySource, __LINE__));
         b.byteCapacity = static_cast<int32_t>(bytes);
         b.capacity = CapacityFor(b.stride);
     }

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr unsigned kGlArrayBuffer = 0x8892;
-constexpr unsigned kGlStaticDraw = 0x88E4;
+constexpr unsigned kVertexBufferGlArrayBuffer = 0x8892;
+constexpr unsigned kVertexBufferGlStaticDraw = 0x88E4;
 constexpr int32_t kFirstTableSize = 32;
 // Past this a buffer does not grow (byte offsets stay 32-bit).
 constexpr uint64_t kLargestCapacity = 0x7FFFFFFFu;
@@ -135,9 +135,9 @@ bool VertexBuffer_Freeze(VertexBuffer* vb) {
         return false;
     }
     g_GL.GenBuffers(1, &gl->glBuffer);
-    g_GL.BindBuffer(kGlArrayBuffer, gl->glBuffer);
-    g_GL.BufferData(kGlArrayBuffer, static_cast<ptrdiff_t>(vb->writeOffset), vb->data, kGlStaticDraw);
-    g_GL.BindBuffer(kGlArrayBuffer, 0);
+    g_GL.BindBuffer(kVertexBufferGlArrayBuffer, gl->glBuffer);
+    g_GL.BufferData(kVertexBufferGlArrayBuffer, static_cast<ptrdiff_t>(vb->writeOffset), vb->data, kVertexBufferGlStaticDraw);
+    g_GL.BindBuffer(kVertexBufferGlArrayBuffer, 0);
     DeleteGLObject(vb);
     vb->gl = gl;
     vb->frozen = true;
@@ -174,9 +174,9 @@ void VertexBuffer_Submit(VertexBuffer* vb, int kind, int64_t textureArgument) {
         Batch_Flush();
         if (vb->vertexCount <= 0 || vb->gl == nullptr || vb->gl->glBuffer == 0) return;
         GLTexture_Bind(Shader_BaseTextureStage(), texture);
-        g_GL.BindBuffer(kGlArrayBuffer, vb->gl->glBuffer);
+        g_GL.BindBuffer(kVertexBufferGlArrayBuffer, vb->gl->glBuffer);
         Batch_Submit(kind, vb->gl->vertexCount, nullptr, vb->gl->formatId);
-        g_GL.BindBuffer(kGlArrayBuffer, 0);
+        g_GL.BindBuffer(kVertexBufferGlArrayBuffer, 0);
         return;
     }
     const VertexFormat* f = VertexFormat_Find(vb->contentsFormatId);

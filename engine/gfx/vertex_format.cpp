@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr const char* kMemorySource = "Files/Buffer/VertexFormat";
+constexpr const char* kVertexFormatMemorySource = "Files/Buffer/VertexFormat";
 constexpr int kBuckets = 128;
 
 VertexFormat* s_Buckets[kBuckets] = {};
 VertexFormat* s_LastFound = nullptr;
-int32_t s_Serial = 0;
+int32_t s_VertexFormatSerial = 0;
 VertexFormat* s_Building = nullptr;
 int32_t s_NextBit = 1;
 
@@ -39,7 +39,7 @@ int32_t VertexElement_Size(int32_t kind) {
 void VertexFormat::AddElement(int32_t kind, int32_t usage, int32_t bit) {
     const int32_t offset = stride;
     auto* grown = static_cast<VertexElement*>(MemoryManager::ReAlloc(
-        elements, static_cast<uint64_t>(elementCount + 1) * sizeof(VertexElement), kMemorySource, __LINE__));
+        elements, static_cast<uint64_t>(elementCount + 1) * sizeof(VertexElement), kVertexFormatMemorySource, __LINE__));
     elements = grown;
     elements[elementCount++] = VertexElement{offset, kind, usage, bit};
     elementMask |= bit;
@@ -50,7 +50,7 @@ void VertexFormat::BuildAttributes(VertexFormat* format) {
     if (format == nullptr || format->elementCount == 0) return;
     format->attributes = static_cast<VertexAttributeDescriptor*>(
         MemoryManager::Alloc(static_cast<uint64_t>(format->elementCount) * sizeof(VertexAttributeDescriptor),
-                             kMemorySource, __LINE__, true));
+                             kVertexFormatMemorySource, __LINE__, true));
     for (int i = 0; i < format->elementCount; ++i) {
         const VertexElement& e = format->elements[i];
         VertexAttributeDescriptor& a = format->attributes[i];
@@ -89,7 +89,7 @@ void VertexFormat_Delete(VertexFormat* format) {
 }
 
 int32_t VertexFormat_Register(VertexFormat* format) {
-    format->id = kVertexFormatIdBit | s_Serial++;
+    format->id = kVertexFormatIdBit | s_VertexFormatSerial++;
     format->next = nullptr;
     VertexFormat** link = &s_Buckets[format->id & (kBuckets - 1)];
     while (*link != nullptr) link = &(*link)->next;
@@ -109,7 +109,7 @@ void VertexFormat_FreeAll() {
     FreeFormat(s_Building);
     s_Building = nullptr;
     s_LastFound = nullptr;
-    s_Serial = 0;
+    s_VertexFormatSerial = 0;
     s_NextBit = 1;
 }
 

@@ -20,7 +20,7 @@ float Snap(float v) {
 
 float Radians(float degrees) { return degrees * kPi / 180.0f; }
 
-void BoundsChanged(CInstance* inst) {
+void InstanceMotionBoundsChanged(CInstance* inst) {
     inst->flags |= InstanceFlag::BBoxDirty;
     Collision_MarkDirty(inst);
 }
@@ -40,7 +40,7 @@ void CInstance::ComputeComponents() {
     const float r = Radians(direction);
     hspeed = Snap(std::cos(r) * speed);
     vspeed = Snap(-std::sin(r) * speed);
-    BoundsChanged(this);
+    InstanceMotionBoundsChanged(this);
 }
 
 void CInstance::ComputeDirectionSpeed() {
@@ -58,7 +58,7 @@ void CInstance::ComputeDirectionSpeed() {
     }
     direction = std::fmod(Snap(a), 360.0f);
     speed = Snap(std::sqrt(h * h + v * v));
-    BoundsChanged(this);
+    InstanceMotionBoundsChanged(this);
 }
 
 void CInstance::SetDirection(float value) {

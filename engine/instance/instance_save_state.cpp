@@ -13,7 +13,7 @@
 
 namespace {
 
-float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float InstanceSaveStateClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // The cell of variable slot `slot`: a flat slot of the object, or the cell of
 // its slot map (made when `create`). Null when the instance has no such slot.
@@ -113,8 +113,8 @@ void CInstance::LoadState(IBuffer* buffer, bool addToObjectLists) {
     if (Save_ReadS32(buffer) == 1) {
         InstancePathTimeline& p = *PathTimeline();
         p.pathIndex = Save_ReadS32(buffer);
-        p.pathPosition = ClampUnit(Save_ReadF32(buffer));
-        p.pathPositionPrevious = ClampUnit(Save_ReadF32(buffer));
+        p.pathPosition = InstanceSaveStateClampUnit(Save_ReadF32(buffer));
+        p.pathPositionPrevious = InstanceSaveStateClampUnit(Save_ReadF32(buffer));
         p.pathSpeed = Save_ReadF32(buffer);
         p.pathScale = Save_ReadF32(buffer);
         p.pathOrientation = Save_ReadF32(buffer);

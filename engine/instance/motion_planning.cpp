@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kMotionPlanningPi = 3.1415927f;
 
 PotentialSettings g_Potential;
 
-float Radians(float degrees) { return degrees * kPi / 180.0f; }
+float MotionPlanningRadians(float degrees) { return degrees * kMotionPlanningPi / 180.0f; }
 
 float Distance(float x, float y, float tx, float ty) {
     const float dx = tx - x, dy = ty - y;
@@ -73,7 +73,7 @@ void MotionPlanning_ResetPotentialSettings() { g_Potential = PotentialSettings{}
 float MotionPlanning_Direction(float x, float y, float tx, float ty) {
     const float dx = tx - x, dy = ty - y;
     if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
-    const float a = std::atan2(dy, dx) * 180.0f / kPi;
+    const float a = std::atan2(dy, dx) * 180.0f / kMotionPlanningPi;
     return a <= 0.0f ? -a : 360.0f - a;
 }
 
@@ -115,7 +115,7 @@ bool CInstance::MpPotentialTry(int32_t target, bool checkAll, float dir, float s
     float turn = std::fabs(Normalised(dir) - Normalised(direction));
     if (turn > 180.0f) turn = 360.0f - turn;
     if (turn > g_Potential.maxRotation) return false;
-    const float c = std::cos(Radians(dir)), s = std::sin(Radians(dir));
+    const float c = std::cos(MotionPlanningRadians(dir)), s = std::sin(MotionPlanningRadians(dir));
     if (Blocked(this, target, checkAll, x + c * g_Potential.ahead * stepSize, y - s * g_Potential.ahead * stepSize))
         return false;
     const float nx = x + c * stepSize, ny = y - s * stepSize;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int32_t kNoRoomChange = -1;
-const int32_t* g_NewRoomCode = &kNoRoomChange;
+constexpr int32_t kTimelineNoRoomChange = -1;
+const int32_t* g_TimelineNewRoomCode = &kTimelineNoRoomChange;
 
 // The table: one timeline (or null) per slot, and each slot's name. Names
 // read from the chunk point into the game image; names made at run time are
@@ -51,7 +51,7 @@ void ResizeTable(int32_t count) {
 
 const char* TimeLineNameForErrors(int32_t index) { return TimeLine_GetName(index); }
 
-uint32_t ReadU32(const uint8_t* p) {
+uint32_t TimelineReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
@@ -147,13 +147,13 @@ bool CTimeLine::LoadFromChunk(const uint8_t* image, uint32_t imageSize, uint32_t
     Clear();
     if (!image || recordOffset > imageSize || imageSize - recordOffset < 8) return false;
     const uint8_t* record = image + recordOffset;
-    const uint32_t moments = ReadU32(record + 4);
+    const uint32_t moments = TimelineReadU32(record + 4);
     // The moment count comes from the file: its pairs must lie in the image.
     if ((imageSize - recordOffset - 8) / 8 < moments) return false;
     Reserve(static_cast<int32_t>(moments));
     for (uint32_t k = 0; k < moments; ++k) {
         const uint8_t* moment = record + 8 + 8ull * k;
-        const uint32_t eventOffset = ReadU32(moment + 4);
+        const uint32_t eventOffset = TimelineReadU32(moment + 4);
         TimeLineAction action = 0;
         if (eventOffset != 0) {
             CEvent* event = new CEvent();
@@ -163,7 +163,7 @@ bool CTimeLine::LoadFromChunk(const uint8_t* image, uint32_t imageSize, uint32_t
             }
             action = reinterpret_cast<TimeLineAction>(event);
         }
-        AppendMoment(static_cast<int32_t>(ReadU32(moment)), action);
+        AppendMoment(static_cast<int32_t>(TimelineReadU32(moment)), action);
     }
     return true;
 }
@@ -265,10 +265,10 @@ bool TimeLine_Delete(int32_t index) {
     return true;
 }
 
-void TimeLine_BindNewRoomCode(const int32_t* code) { g_NewRoomCode = code ? code : &kNoRoomChange; }
+void TimeLine_BindNewRoomCode(const int32_t* code) { g_TimelineNewRoomCode = code ? code : &kTimelineNoRoomChange; }
 
 void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t index, int32_t moment) {
-    if (*g_NewRoomCode != kNoRoomChange) return;
+    if (*g_TimelineNewRoomCode != kTimelineNoRoomChange) return;
     CTimeLine* timeline = TimeLine_Get(index);
     if (!timeline) return;
     TimeLineAction action = timeline->GetEvent(moment);

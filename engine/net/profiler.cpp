@@ -29,7 +29,7 @@ constexpr const char* kMarkerNames[ProfileMarker::Count] = {
 constexpr const char* kPlatformNames[19] = {
     "Win32", "MacOSX", "PSP", "iOS", "Android", "Symbian", "Linux", "WindowsPhone", "Tizen", "Windows8Native",
     "WiiU", "3DS", "PSVita", "BB10", "PS4", "XboxOne", "PS3", "Xbox360", "Windows UWP"};
-constexpr int kPlatformLinux = 6;
+constexpr int kProfilerPlatformLinux = 6;
 
 CProfiler::Clock g_Clock = Timing_Time;
 
@@ -313,7 +313,7 @@ void CProfiler::DumpToFile() {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.total > b.total; });
 
     const float frames = static_cast<float>(frameCount_);
-    WriteLine(f, "%s (%s)", gameFile_.c_str(), kPlatformNames[kPlatformLinux]);
+    WriteLine(f, "%s (%s)", gameFile_.c_str(), kPlatformNames[kProfilerPlatformLinux]);
     WriteLine(f, "%-30s %d", "Frame Count:", frameCount_);
     const float totalFrameMs = static_cast<float>(totalFrame_) / 1000.0f;
     WriteLine(f, "%-30s %d", "Frame total ms:", static_cast<int>(totalFrameMs));

@@ -14,9 +14,9 @@ namespace {
 
 constexpr KeySym kKeyF11 = 0xffc8;
 
-Display* Dpy() { return static_cast<Display*>(Window_Display()); }
+Display* WindowEventsDpy() { return static_cast<Display*>(Window_Display()); }
 
-void Log(const char* text) {
+void WindowEventsLog(const char* text) {
     if (MainConsole) MainConsole->Output("%s", text);
 }
 
@@ -28,7 +28,7 @@ void PointerFromServer() {
     Window root, child;
     int rootX, rootY, x, y;
     unsigned mask;
-    if (XQueryPointer(Dpy(), Window_Handle(), &root, &child, &rootX, &rootY, &x, &y, &mask)) IO_SetPointer(x, y);
+    if (XQueryPointer(WindowEventsDpy(), Window_Handle(), &root, &child, &rootX, &rootY, &x, &y, &mask)) IO_SetPointer(x, y);
 }
 
 int LookupCharacter(XKeyEvent* key, KeySym* sym) {
@@ -70,7 +70,7 @@ HeldKeys& Held(Display* dpy) {
 // Servers without detectable auto-repeat send a release immediately followed
 // by a press of the same key at the same time: both are dropped.
 bool TakeAutoRepeatPair(const XKeyEvent& release) {
-    Display* dpy = Dpy();
+    Display* dpy = WindowEventsDpy();
     if (XEventsQueued(dpy, QueuedAfterReading) == 0) return false;
     XEvent next;
     XPeekEvent(dpy, &next);
@@ -83,7 +83,7 @@ bool TakeAutoRepeatPair(const XKeyEvent& release) {
 }  // namespace
 
 bool Window_PumpEvents(void (*onExpose)()) {
-    Display* dpy = Dpy();
+    Display* dpy = WindowEventsDpy();
     if (!dpy || !Window_Handle()) return true;
     bool keepRunning = true;
     HeldKeys& held = Held(dpy);
@@ -161,7 +161,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
                 break;
             case ClientMessage:
                 if (IsDeleteMessage(ev)) {
-                    Log("Window closed\n");
+                    WindowEventsLog("Window closed\n");
                     keepRunning = false;
                 }
                 break;
@@ -174,7 +174,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
 }
 
 bool Window_PumpModalEvents() {
-    Display* dpy = Dpy();
+    Display* dpy = WindowEventsDpy();
     if (!dpy || !Window_Handle()) return true;
     bool keepRunning = true;
     Window dialog = Window_DialogHandle();
@@ -184,7 +184,7 @@ bool Window_PumpModalEvents() {
         if (dialog && ev.xany.window == dialog) {
             Window_DialogEvent(&ev);
         } else if (IsDeleteMessage(ev)) {
-            Log("Window closed\n");
+            WindowEventsLog("Window closed\n");
             keepRunning = false;
         } else if (ev.type == Expose && ev.xexpose.count == 0) {
             PointerFromServer();

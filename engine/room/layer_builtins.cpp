@@ -91,13 +91,13 @@ namespace {
 
 using namespace layer_builtins;
 
-void SetMinusOne(ScriptValue& result) {
+void LayerBuiltinsSetMinusOne(ScriptValue& result) {
     ScriptValue_Free(&result);
     result.setReal(-1.0);
 }
 
 BUILTIN_FUNCTION(F_LayerGetId) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_id() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -123,7 +123,7 @@ BUILTIN_FUNCTION(F_LayerGetIdAtDepth) {
 }
 
 BUILTIN_FUNCTION(F_LayerGetDepth) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_depth() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -136,7 +136,7 @@ BUILTIN_FUNCTION(F_LayerGetDepth) {
 }
 
 BUILTIN_FUNCTION(F_LayerCreate) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (argc < 1) {
         Error_Show("layer_create() - must have at least 1 argument", false);
         return;
@@ -159,7 +159,7 @@ BUILTIN_FUNCTION(F_LayerCreate) {
 }
 
 BUILTIN_FUNCTION(F_LayerDestroy) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_destroy() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -172,7 +172,7 @@ BUILTIN_FUNCTION(F_LayerDestroy) {
 }
 
 BUILTIN_FUNCTION(F_LayerDestroyInstances) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_destroy_instances() - takes one argument")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -193,7 +193,7 @@ BUILTIN_FUNCTION(F_LayerDestroyInstances) {
 }
 
 BUILTIN_FUNCTION(F_LayerAddInstance) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_add_instance() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -233,7 +233,7 @@ BUILTIN_FUNCTION(F_LayerAddInstance) {
 }
 
 BUILTIN_FUNCTION(F_LayerHasInstance) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_has_instance() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -265,7 +265,7 @@ BUILTIN_FUNCTION(F_LayerHasInstance) {
 }
 
 BUILTIN_FUNCTION(F_LayerSetVisible) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_set_visible() - wrong number of arguments")) return;
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
     if (layer == nullptr) {
@@ -277,7 +277,7 @@ BUILTIN_FUNCTION(F_LayerSetVisible) {
 }
 
 BUILTIN_FUNCTION(F_LayerGetVisible) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_visible() - wrong number of arguments")) return;
     result.setReal(0.0);
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
@@ -290,7 +290,7 @@ BUILTIN_FUNCTION(F_LayerGetVisible) {
 }
 
 BUILTIN_FUNCTION(F_LayerExists) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_exists() - wrong number of arguments")) return;
     result.setReal(FindLayerArg(Layer_GetTargetRoom(), args, 0) != nullptr ? 1.0 : 0.0);
 }
@@ -360,14 +360,14 @@ constexpr const char* GetterName() {
 
 template <LayerField F>
 BUILTIN_FUNCTION(F_LayerSet) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 2, SetterName<F>())) return;
     if (CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0)) SetField<F>(layer, args);
 }
 
 template <LayerField F>
 BUILTIN_FUNCTION(F_LayerGet) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, GetterName<F>())) return;
     constexpr bool kIndex = F == LayerField::ScriptBegin || F == LayerField::ScriptEnd || F == LayerField::Shader;
     result.setReal(kIndex ? -1.0 : 0.0);
@@ -382,7 +382,7 @@ BUILTIN_FUNCTION(F_LayerGetTargetRoom) {
 BUILTIN_FUNCTION(F_LayerResetTargetRoom) { g_LayerTargetRoom = -1; }
 
 BUILTIN_FUNCTION(F_LayerGetAll) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 0, "layer_get_all() - doesn't take any arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -390,7 +390,7 @@ BUILTIN_FUNCTION(F_LayerGetAll) {
 }
 
 BUILTIN_FUNCTION(F_LayerGetAllElements) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_all_elements() - takes one argument")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -405,7 +405,7 @@ BUILTIN_FUNCTION(F_LayerGetAllElements) {
 }
 
 BUILTIN_FUNCTION(F_LayerGetName) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_name() - takes a layer name or ID")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -419,7 +419,7 @@ BUILTIN_FUNCTION(F_LayerGetName) {
 }
 
 BUILTIN_FUNCTION(F_LayerDepth) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_depth() - wrong number of parameters")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -454,7 +454,7 @@ CLayerElement* FindElementReporting(const char* name, ScriptValue* args, CRoom**
 }
 
 BUILTIN_FUNCTION(F_LayerGetElementLayer) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_element_layer() - takes a single parameter")) return;
     CRoom* room = nullptr;
     CLayerElement* e = FindElementReporting("layer_get_element_layer", args, &room);
@@ -467,7 +467,7 @@ BUILTIN_FUNCTION(F_LayerGetElementLayer) {
 }
 
 BUILTIN_FUNCTION(F_LayerGetElementType) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_get_element_type() - takes a single parameter")) return;
     CRoom* room = nullptr;
     CLayerElement* e = FindElementReporting("layer_get_element_type", args, &room);
@@ -475,7 +475,7 @@ BUILTIN_FUNCTION(F_LayerGetElementType) {
 }
 
 BUILTIN_FUNCTION(F_LayerElementMove) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 2, "layer_element_move() - takes two parameters")) return;
     CRoom* room = nullptr;
     CLayerElement* e = FindElementReporting("layer_element_move", args, &room);
@@ -503,7 +503,7 @@ BUILTIN_FUNCTION(F_LayerGetForcedDepth) {
 
 template <bool kActivate>
 BUILTIN_FUNCTION(F_InstanceActivationLayer) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1,
                    kActivate ? "instance_activate_layer() - wrong number of arguments"
                              : "instance_deactivate_layer() - wrong number of arguments"))
@@ -524,7 +524,7 @@ BUILTIN_FUNCTION(F_InstanceActivationLayer) {
 }
 
 BUILTIN_FUNCTION(F_LayerInstanceGetInstance) {
-    SetMinusOne(result);
+    LayerBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
     result.setReal(-4.0);
     CLayerElement* e = FindElementArg(Layer_GetTargetRoom(), args, 0, LayerElementKind::Instance);

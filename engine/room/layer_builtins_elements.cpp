@@ -17,7 +17,7 @@ namespace {
 
 using namespace layer_builtins;
 
-void SetMinusOne(ScriptValue& result) {
+void LayerBuiltinsElementsSetMinusOne(ScriptValue& result) {
     ScriptValue_Free(&result);
     result.setReal(-1.0);
 }
@@ -48,19 +48,19 @@ LayerBackground* BackgroundArg(ScriptValue* args) {
 }
 
 BUILTIN_FUNCTION(F_BackgroundGetId) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 1, "layer_background_get_id")) return;
     result.setReal(ElementNamedLikeLayer(FindLayerArg(Layer_GetTargetRoom(), args, 0), LayerElementKind::Background));
 }
 
 BUILTIN_FUNCTION(F_BackgroundExists) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 2, "layer_background_exists")) return;
     result.setReal(ElementOnLayerIs(Layer_GetTargetRoom(), args, LayerElementKind::Background) ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(F_BackgroundCreate) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 2, "layer_background_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -79,7 +79,7 @@ BUILTIN_FUNCTION(F_BackgroundCreate) {
 
 template <const char* kName>
 BUILTIN_FUNCTION(F_ElementDestroy) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 1, kName)) return;
     if (CRoom* room = Layer_GetTargetRoom()) Layer_RemoveElement(room, DVGI32(args, 0), true, false);
 }
@@ -135,14 +135,14 @@ const GetterRow<LayerBackground> kBackgroundGetters[] = {
 
 template <int kRow>
 BUILTIN_FUNCTION(F_BackgroundSet) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 2, kBackgroundSetters[kRow].name)) return;
     if (LayerBackground* b = BackgroundArg(args)) kBackgroundSetters[kRow].set(b, args);
 }
 
 template <int kRow>
 BUILTIN_FUNCTION(F_BackgroundGet) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 1, kBackgroundGetters[kRow].name)) return;
     const LayerBackground* b = BackgroundArg(args);
     result.setReal(b ? kBackgroundGetters[kRow].get(b) : kBackgroundGetters[kRow].fallback);
@@ -150,7 +150,7 @@ BUILTIN_FUNCTION(F_BackgroundGet) {
 
 // One function under two names: its count message names the first.
 BUILTIN_FUNCTION(F_BackgroundSprite) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 2, "layer_background_sprite")) return;
     if (LayerBackground* b = BackgroundArg(args)) b->spriteIndex = DVGI32(args, 1);
 }
@@ -163,7 +163,7 @@ CLayerSpriteElement* SpriteArg(ScriptValue* args) {
 }
 
 BUILTIN_FUNCTION(F_SpriteGetId) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 2, "layer_sprite_get_id")) return;
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
     if (layer == nullptr) return;
@@ -177,13 +177,13 @@ BUILTIN_FUNCTION(F_SpriteGetId) {
 }
 
 BUILTIN_FUNCTION(F_SpriteExists) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 2, "layer_sprite_exists")) return;
     result.setReal(ElementOnLayerIs(Layer_GetTargetRoom(), args, LayerElementKind::Sprite) ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(F_SpriteCreate) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 4, "layer_sprite_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -228,14 +228,14 @@ const GetterRow<CLayerSpriteElement> kSpriteGetters[] = {
 
 template <int kRow>
 BUILTIN_FUNCTION(F_SpriteSet) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 2, kSpriteSetters[kRow].name)) return;
     if (CLayerSpriteElement* s = SpriteArg(args)) kSpriteSetters[kRow].set(s, args);
 }
 
 template <int kRow>
 BUILTIN_FUNCTION(F_SpriteGet) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 1, kSpriteGetters[kRow].name)) return;
     const CLayerSpriteElement* s = SpriteArg(args);
     result.setReal(s ? kSpriteGetters[kRow].get(s) : kSpriteGetters[kRow].fallback);
@@ -257,7 +257,7 @@ bool TileCountIs(int argc, int want, const char* name) {
 }
 
 BUILTIN_FUNCTION(F_TileExists) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (argc != 1 && argc != 2) {
         Error_Show("layer_tile_exists() - takes one or two parameters", false);
         return;
@@ -273,7 +273,7 @@ BUILTIN_FUNCTION(F_TileExists) {
 }
 
 BUILTIN_FUNCTION(F_TileCreate) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 8, "layer_tile_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -328,21 +328,21 @@ const GetterRow<CLayerTileElement> kTileGetters[] = {
 
 template <int kRow>
 BUILTIN_FUNCTION(F_TileSet) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!TileCountIs(argc, 2, kTileSetters[kRow].name)) return;
     if (CLayerTileElement* t = TileArg(args)) kTileSetters[kRow].set(t, args);
 }
 
 template <int kRow>
 BUILTIN_FUNCTION(F_TileGet) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!TileCountIs(argc, 1, kTileGetters[kRow].name)) return;
     const CLayerTileElement* t = TileArg(args);
     result.setReal(t ? kTileGetters[kRow].get(t) : kTileGetters[kRow].fallback);
 }
 
 BUILTIN_FUNCTION(F_TileRegion) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 5, "layer_tile_region")) return;
     if (CLayerTileElement* t = TileArg(args)) {
         t->left = DVGI32(args, 1);
@@ -353,7 +353,7 @@ BUILTIN_FUNCTION(F_TileRegion) {
 }
 
 BUILTIN_FUNCTION(F_TileGetRegion) {
-    SetMinusOne(result);
+    LayerBuiltinsElementsSetMinusOne(result);
     if (!CountIs(argc, 1, "layer_tile_get_region")) return;
     if (const CLayerTileElement* t = TileArg(args)) {
         const double region[4] = {double(t->left), double(t->top), double(t->width), double(t->height)};

@@ -33,7 +33,7 @@ RoomParticleHooks g_RoomParticleHooks;
 
 namespace {
 
-constexpr uint32_t kNotDrawn = InstanceFlag::Deleted | InstanceFlag::Deactivated;
+constexpr uint32_t kRoomDrawNotDrawn = InstanceFlag::Deleted | InstanceFlag::Deactivated;
 
 // A position in whole pixels, truncated toward zero as a plain conversion
 // does; 0 for not a number, and the nearer end of the int range beyond it.
@@ -246,7 +246,7 @@ bool Room_DrawInstanceElement(CLayerElement* element) {
     CInstance* inst = static_cast<CLayerInstanceElement*>(element)->instance;
     if (!inst) return true;
     if (inst->flags & InstanceFlag::Deactivated) return false;
-    if ((inst->flags & InstanceFlag::Visible) && !(inst->flags & kNotDrawn)) Room_DrawInstance(inst);
+    if ((inst->flags & InstanceFlag::Visible) && !(inst->flags & kRoomDrawNotDrawn)) Room_DrawInstance(inst);
     return true;
 }
 
@@ -471,7 +471,7 @@ void Room_DrawLegacy(const int32_t rect[4]) {
     const bool tiles = room->tileCount > 0;
     const bool setDepthAlways = tiles || Graphics_Get3DMode();
     for (;;) {
-        while (inst && (!(inst->flags & InstanceFlag::Visible) || (inst->flags & kNotDrawn))) inst = inst->previous;
+        while (inst && (!(inst->flags & InstanceFlag::Visible) || (inst->flags & kRoomDrawNotDrawn))) inst = inst->previous;
         while (tileIndex < room->tileCount && !room->tiles[tileIndex].visible) ++tileIndex;
         const bool haveP = P > -1e8f;
         const bool haveT = tileIndex < room->tileCount;

@@ -25,7 +25,7 @@ constexpr uint32_t kViewSize = 56;
 constexpr uint32_t kRecordSize = 48;
 constexpr int32_t kSlots = 8;
 
-float F32(const uint8_t* p) {
+float RoomLoadF32(const uint8_t* p) {
     const uint32_t bits = GameFile_U32(p);
     float f;
     std::memcpy(&f, &bits, 4);
@@ -64,8 +64,8 @@ RoomTileRecord ReadTileRecord(const uint8_t* t) {
     r.height = GameFile_I32(t + 24);
     r.depth = GameFile_I32(t + 28);
     r.id = GameFile_I32(t + 32);
-    r.xscale = F32(t + 36);
-    r.yscale = F32(t + 40);
+    r.xscale = RoomLoadF32(t + 36);
+    r.yscale = RoomLoadF32(t + 40);
     r.colour = GameFile_U32(t + 44);
     return r;
 }
@@ -108,9 +108,9 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
 
     if (physicsFields) {
         physicsEnabled = GameFile_U32(e + 56) != 0;
-        gravityX = Truncate(F32(e + 76));
-        gravityY = Truncate(F32(e + 80));
-        pixelsToMetres = F32(e + 84);
+        gravityX = Truncate(RoomLoadF32(e + 76));
+        gravityY = Truncate(RoomLoadF32(e + 80));
+        pixelsToMetres = RoomLoadF32(e + 84);
         if (physicsEnabled && g_RoomPhysicsHooks.create) {
             const int32_t updateSpeed =
                 g_HeaderState.format2 ? static_cast<int32_t>(g_HeaderState.header.gameSpeed) : speed;
@@ -184,12 +184,12 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
         // One code slot per index, an empty slot for -1: the slots follow
         // the records, so a record's slot numbers are stable.
         p.creationCodeSlot = Code_Create(GameFile_I32(r + 16), 0);
-        p.xscale = F32(r + 20);
-        p.yscale = F32(r + 24);
-        p.imageSpeed = F32(r + 28);
+        p.xscale = RoomLoadF32(r + 20);
+        p.yscale = RoomLoadF32(r + 24);
+        p.imageSpeed = RoomLoadF32(r + 28);
         p.imageIndex = GameFile_I32(r + 32);
         p.colour = GameFile_U32(r + 36);
-        p.angle = F32(r + 40);
+        p.angle = RoomLoadF32(r + 40);
         p.preCreationCodeSlot = Code_Create(GameFile_I32(r + 44), 0);
         stored->instances.push_back(p);
     }

@@ -44,7 +44,7 @@ CRoom* RoomAndSlot(ScriptValue* args, uint32_t* slot) {
     return room != nullptr && SlotArg(args, 1, slot) ? room : nullptr;
 }
 
-RoomView* ViewArg(ScriptValue* args) {
+RoomView* RoomResourceBuiltinsViewArg(ScriptValue* args) {
     uint32_t slot = 0;
     CRoom* room = RoomAndSlot(args, &slot);
     return room != nullptr ? &room->views[slot] : nullptr;
@@ -103,7 +103,7 @@ BUILTIN_FUNCTION(F_RoomSetBackground) {
 }
 
 BUILTIN_FUNCTION(F_RoomSetView) {
-    RoomView* view = ViewArg(args);
+    RoomView* view = RoomResourceBuiltinsViewArg(args);
     if (view == nullptr) return;
     RoomView& v = *view;
     v.visible = DVGB(args, 2);
@@ -123,7 +123,7 @@ BUILTIN_FUNCTION(F_RoomSetView) {
 }
 
 BUILTIN_FUNCTION(F_RoomSetViewport) {
-    RoomView* view = ViewArg(args);
+    RoomView* view = RoomResourceBuiltinsViewArg(args);
     if (view == nullptr) return;
     RoomView& v = *view;
     v.visible = DVGB(args, 2);
@@ -134,7 +134,7 @@ BUILTIN_FUNCTION(F_RoomSetViewport) {
 }
 
 BUILTIN_FUNCTION(F_RoomGetViewport) {
-    const RoomView* view = ViewArg(args);
+    const RoomView* view = RoomResourceBuiltinsViewArg(args);
     if (view == nullptr) {
         ScriptValue_MakeRealArray(&result, 5, 0.0, 0.0, 0.0, 0.0, 0.0);
         return;
@@ -147,12 +147,12 @@ BUILTIN_FUNCTION(F_RoomGetViewport) {
 BUILTIN_FUNCTION(F_RoomSetViewEnabled) { SetField(args, &CRoom::viewsEnabled, DVGB); }
 
 BUILTIN_FUNCTION(F_RoomGetCamera) {
-    const RoomView* view = ViewArg(args);
+    const RoomView* view = RoomResourceBuiltinsViewArg(args);
     result.setReal(view != nullptr ? view->camera : -1.0);
 }
 
 BUILTIN_FUNCTION(F_RoomSetCamera) {
-    if (RoomView* view = ViewArg(args)) view->camera = DVGI32(args, 2);
+    if (RoomView* view = RoomResourceBuiltinsViewArg(args)) view->camera = DVGI32(args, 2);
 }
 
 BUILTIN_FUNCTION(F_RoomAdd) { result.setReal(Room_Add()); }

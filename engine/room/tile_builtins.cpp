@@ -62,7 +62,7 @@ using namespace layer_builtins;
 
 constexpr uint32_t kIndexMask = 0x7FFFF;
 
-void SetMinusOne(ScriptValue& result) {
+void TileBuiltinsSetMinusOne(ScriptValue& result) {
     ScriptValue_Free(&result);
     result.setReal(-1.0);
 }
@@ -85,7 +85,7 @@ void Report(const char* builtin, const char* what) {
 }
 
 BUILTIN_FUNCTION(F_TilemapGetId) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, "layer_tilemap_get_id")) return;
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
     if (layer == nullptr || layer->name == nullptr) {
@@ -101,7 +101,7 @@ BUILTIN_FUNCTION(F_TilemapGetId) {
 }
 
 BUILTIN_FUNCTION(F_TilemapExists) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 2, "layer_tilemap_exists")) return;
     result.setReal(0.0);
     CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0);
@@ -114,7 +114,7 @@ BUILTIN_FUNCTION(F_TilemapExists) {
 }
 
 BUILTIN_FUNCTION(F_TilemapCreate) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 6, "layer_tilemap_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
@@ -145,20 +145,20 @@ BUILTIN_FUNCTION(F_TilemapCreate) {
 }
 
 BUILTIN_FUNCTION(F_TilemapTileset) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 2, "tilemap_tileset")) return;
     if (CLayerTilemapElement* map = TilemapArg(args)) map->tilesetIndex = DVGI32(args, 1);
 }
 
 template <bool kY>
 BUILTIN_FUNCTION(F_TilemapPosition) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 2, kY ? "tilemap_y" : "tilemap_x")) return;
     if (CLayerTilemapElement* map = TilemapArg(args)) (kY ? map->y : map->x) = DVGF(args, 1);
 }
 
 BUILTIN_FUNCTION(F_TilemapGetTileset) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_get_tileset")) return;
     if (CLayerTilemapElement* map = TilemapArg(args)) result.setReal(map->tilesetIndex);
 }
@@ -166,7 +166,7 @@ BUILTIN_FUNCTION(F_TilemapGetTileset) {
 template <bool kHeight>
 BUILTIN_FUNCTION(F_TilemapGetTileSize) {
     const char* name = kHeight ? "tilemap_get_tile_height" : "tilemap_get_tile_width";
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, name)) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr) return;
@@ -179,7 +179,7 @@ template <int kField>  // 0 width, 1 height, 2 x, 3 y
 BUILTIN_FUNCTION(F_TilemapGetField) {
     static constexpr const char* kNames[] = {"tilemap_get_width", "tilemap_get_height", "tilemap_get_x",
                                              "tilemap_get_y"};
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, kNames[kField])) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr) return;
@@ -189,7 +189,7 @@ BUILTIN_FUNCTION(F_TilemapGetField) {
 
 template <bool kHeight>
 BUILTIN_FUNCTION(F_TilemapSetSize) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 2, kHeight ? "tilemap_set_height" : "tilemap_set_width")) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr) return;
@@ -286,7 +286,7 @@ BUILTIN_FUNCTION(F_TilemapSetAtPixel) {
 }
 
 BUILTIN_FUNCTION(F_TilemapGet) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 3, "tilemap_get")) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr) {
@@ -300,7 +300,7 @@ BUILTIN_FUNCTION(F_TilemapGet) {
 }
 
 BUILTIN_FUNCTION(F_TilemapGetAtPixel) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 3, "tilemap_get_at_pixel")) return;
     CLayerTilemapElement* map = nullptr;
     const CBackground* tileset = nullptr;
@@ -312,7 +312,7 @@ BUILTIN_FUNCTION(F_TilemapGetAtPixel) {
 template <bool kRow>
 BUILTIN_FUNCTION(F_TilemapGetCellAtPixel) {
     const char* name = kRow ? "tilemap_get_cell_y_at_pixel" : "tilemap_get_cell_x_at_pixel";
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 3, name)) return;
     CLayerTilemapElement* map = nullptr;
     const CBackground* tileset = nullptr;
@@ -322,7 +322,7 @@ BUILTIN_FUNCTION(F_TilemapGetCellAtPixel) {
 }
 
 BUILTIN_FUNCTION(F_TilemapClear) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 2, "tilemap_clear")) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr || map->layer == nullptr) return;
@@ -333,7 +333,7 @@ BUILTIN_FUNCTION(F_TilemapClear) {
 }
 
 BUILTIN_FUNCTION(F_TilemapSetGlobalMask) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_set_global_mask")) return;
     g_TilemapGlobalMask = DVGU32(args, 0);
 }
@@ -344,7 +344,7 @@ BUILTIN_FUNCTION(F_TilemapGetGlobalMask) {
 }
 
 BUILTIN_FUNCTION(F_TilemapSetMask) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 2, "tilemap_set_mask")) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr) {
@@ -355,7 +355,7 @@ BUILTIN_FUNCTION(F_TilemapSetMask) {
 }
 
 BUILTIN_FUNCTION(F_TilemapGetMask) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_get_mask")) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr) {
@@ -366,7 +366,7 @@ BUILTIN_FUNCTION(F_TilemapGetMask) {
 }
 
 BUILTIN_FUNCTION(F_TilemapGetFrame) {
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_get_frame")) return;
     CLayerTilemapElement* map = TilemapArg(args);
     if (map == nullptr) {
@@ -407,7 +407,7 @@ uint32_t WithBit(uint32_t data, uint32_t bit, ScriptValue* args) {
 template <TileOp kOp>
 BUILTIN_FUNCTION(F_TileData) {
     const TileOpRow& row = kTileOps[static_cast<int>(kOp)];
-    SetMinusOne(result);
+    TileBuiltinsSetMinusOne(result);
     if (!CountIsOr(argc, row.count, row.message)) return;
     const uint32_t data = static_cast<uint32_t>(DVGI32(args, 0));
     uint32_t word = 0;

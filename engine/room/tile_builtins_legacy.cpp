@@ -15,7 +15,7 @@ namespace {
 
 // The current room's tile with the id of the first argument; reports and
 // answers null when there is none.
-RoomTile* TileArg(ScriptValue* args) {
+RoomTile* TileBuiltinsLegacyTileArg(ScriptValue* args) {
     const int32_t index = Room_Current ? Room_Current->FindTile(DVGI32(args, 0)) : -1;
     if (index < 0) {
         Error_Report("Tile does not exist.", false);
@@ -24,12 +24,12 @@ RoomTile* TileArg(ScriptValue* args) {
     return &Room_Current->tiles[index];
 }
 
-struct GetRow {
+struct TileBuiltinsLegacyGetRow {
     const char* name;
     double (*read)(const RoomTile&);
 };
 
-const GetRow kGetters[] = {
+const TileBuiltinsLegacyGetRow kLegacyGetters[] = {
     {"tile_get_x", [](const RoomTile& t) { return double(t.x); }},
     {"tile_get_y", [](const RoomTile& t) { return double(t.y); }},
     {"tile_get_left", [](const RoomTile& t) { return double(t.left); }},
@@ -46,10 +46,10 @@ const GetRow kGetters[] = {
 };
 
 template <int kRow>
-BUILTIN_FUNCTION(F_TileGet) {
+BUILTIN_FUNCTION(TileBuiltinsLegacyF_TileGet) {
     ScriptValue_Free(&result);
     result.setReal(0.0);
-    if (const RoomTile* t = TileArg(args)) result.setReal(kGetters[kRow].read(*t));
+    if (const RoomTile* t = TileBuiltinsLegacyTileArg(args)) result.setReal(kLegacyGetters[kRow].read(*t));
 }
 
 struct SetRow {
@@ -84,8 +84,8 @@ const SetRow kSetters[] = {
 };
 
 template <int kRow>
-BUILTIN_FUNCTION(F_TileSet) {
-    if (RoomTile* t = TileArg(args)) kSetters[kRow].write(*t, args);
+BUILTIN_FUNCTION(TileBuiltinsLegacyF_TileSet) {
+    if (RoomTile* t = TileBuiltinsLegacyTileArg(args)) kSetters[kRow].write(*t, args);
 }
 
 BUILTIN_FUNCTION(F_TileGetCount) {
@@ -151,7 +151,7 @@ BUILTIN_FUNCTION(F_TileAdd) {
     if (index >= 0) result.setReal(Room_Current->tiles[index].id);
 }
 
-BUILTIN_FUNCTION(F_TileExists) {
+BUILTIN_FUNCTION(TileBuiltinsLegacyF_TileExists) {
     ScriptValue_Free(&result);
     result.setReal(Room_Current && Room_Current->FindTile(DVGI32(args, 0)) >= 0 ? 1.0 : 0.0);
 }
@@ -193,22 +193,22 @@ BUILTIN_FUNCTION(F_TileLayerDepth) {
 }  // namespace
 
 void LegacyTileBuiltins_Register() {
-    Function_Register("tile_get_x", F_TileGet<0>, 1);
-    Function_Register("tile_get_y", F_TileGet<1>, 1);
-    Function_Register("tile_get_left", F_TileGet<2>, 1);
-    Function_Register("tile_get_top", F_TileGet<3>, 1);
-    Function_Register("tile_get_width", F_TileGet<4>, 1);
-    Function_Register("tile_get_height", F_TileGet<5>, 1);
-    Function_Register("tile_get_depth", F_TileGet<6>, 1);
-    Function_Register("tile_get_visible", F_TileGet<7>, 1);
-    Function_Register("tile_get_xscale", F_TileGet<8>, 1);
-    Function_Register("tile_get_yscale", F_TileGet<9>, 1);
-    Function_Register("tile_get_blend", F_TileGet<10>, 1);
-    Function_Register("tile_get_alpha", F_TileGet<11>, 1);
-    Function_Register("tile_get_background", F_TileGet<12>, 1);
+    Function_Register("tile_get_x", TileBuiltinsLegacyF_TileGet<0>, 1);
+    Function_Register("tile_get_y", TileBuiltinsLegacyF_TileGet<1>, 1);
+    Function_Register("tile_get_left", TileBuiltinsLegacyF_TileGet<2>, 1);
+    Function_Register("tile_get_top", TileBuiltinsLegacyF_TileGet<3>, 1);
+    Function_Register("tile_get_width", TileBuiltinsLegacyF_TileGet<4>, 1);
+    Function_Register("tile_get_height", TileBuiltinsLegacyF_TileGet<5>, 1);
+    Function_Register("tile_get_depth", TileBuiltinsLegacyF_TileGet<6>, 1);
+    Function_Register("tile_get_visible", TileBuiltinsLegacyF_TileGet<7>, 1);
+    Function_Register("tile_get_xscale", TileBuiltinsLegacyF_TileGet<8>, 1);
+    Function_Register("tile_get_yscale", TileBuiltinsLegacyF_TileGet<9>, 1);
+    Function_Register("tile_get_blend", TileBuiltinsLegacyF_TileGet<10>, 1);
+    Function_Register("tile_get_alpha", TileBuiltinsLegacyF_TileGet<11>, 1);
+    Function_Register("tile_get_background", TileBuiltinsLegacyF_TileGet<12>, 1);
     for (int i = 0; i < 8; ++i) {
-        static constexpr BuiltinFunction kFunctions[] = {F_TileSet<0>, F_TileSet<1>, F_TileSet<2>, F_TileSet<3>,
-                                                         F_TileSet<4>, F_TileSet<5>, F_TileSet<6>, F_TileSet<7>};
+        static constexpr BuiltinFunction kFunctions[] = {TileBuiltinsLegacyF_TileSet<0>, TileBuiltinsLegacyF_TileSet<1>, TileBuiltinsLegacyF_TileSet<2>, TileBuiltinsLegacyF_TileSet<3>,
+                                                         TileBuiltinsLegacyF_TileSet<4>, TileBuiltinsLegacyF_TileSet<5>, TileBuiltinsLegacyF_TileSet<6>, TileBuiltinsLegacyF_TileSet<7>};
         Function_Register(kSetters[i].name, kFunctions[i], kSetters[i].count);
     }
     Function_Register("tile_get_count", F_TileGetCount, 0);
@@ -216,7 +216,7 @@ void LegacyTileBuiltins_Register() {
     Function_Register("tile_get_ids", F_TileGetIds, 0);
     Function_Register("tile_get_ids_at_depth", F_TileGetIdsAtDepth, 1);
     Function_Register("tile_add", F_TileAdd, 8);
-    Function_Register("tile_exists", F_TileExists, 1);
+    Function_Register("tile_exists", TileBuiltinsLegacyF_TileExists, 1);
     Function_Register("tile_delete", F_TileDelete, 1);
     Function_Register("tile_layer_hide", F_TileLayerHide, 1);
     Function_Register("tile_layer_show", F_TileLayerShow, 1);

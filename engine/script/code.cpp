@@ -18,7 +18,7 @@ CodeSource g_Source;
 CCode* g_ListHead = nullptr;
 int32_t g_ListCount = 0;
 
-CCode** g_Table = nullptr;
+CCode** g_CodeTable = nullptr;
 int32_t g_TableCount = 0;
 int32_t g_TableCapacity = 0;
 
@@ -197,27 +197,27 @@ int32_t Code_Create(int32_t index, int32_t kindArgument) {
     if (g_TableCount >= g_TableCapacity) {
         int32_t capacity = g_TableCapacity == 0 ? g_Source.functionCount : (3 * g_TableCapacity + 1) / 2;
         if (capacity <= g_TableCount) capacity = g_TableCount + 1;
-        g_Table = static_cast<CCode**>(MM_REALLOC(g_Table, sizeof(CCode*) * static_cast<uint64_t>(capacity)));
+        g_CodeTable = static_cast<CCode**>(MM_REALLOC(g_CodeTable, sizeof(CCode*) * static_cast<uint64_t>(capacity)));
         g_TableCapacity = capacity;
     }
     CCode* code = nullptr;
     if (index != -1 && (g_Source.useCompiled || g_Source.hasCode)) code = new CCode(index, kindArgument);
-    g_Table[g_TableCount] = code;
+    g_CodeTable[g_TableCount] = code;
     return g_TableCount++;
 }
 
 CCode* Code_Get(int32_t position) {
     if (position < 0 || position >= g_TableCount) return nullptr;
-    return g_Table[position];
+    return g_CodeTable[position];
 }
 
 int32_t Code_TableCount() { return g_TableCount; }
 int32_t Code_TableCapacity() { return g_TableCapacity; }
 
 void Code_TableFree() {
-    for (int32_t i = 0; i < g_TableCount; ++i) delete g_Table[i];
-    if (g_Table) MM_FREE(g_Table);
-    g_Table = nullptr;
+    for (int32_t i = 0; i < g_TableCount; ++i) delete g_CodeTable[i];
+    if (g_CodeTable) MM_FREE(g_CodeTable);
+    g_CodeTable = nullptr;
     g_TableCount = 0;
     g_TableCapacity = 0;
 }

@@ -14,7 +14,7 @@ constexpr int32_t kMaxFinders = 16;
 ResourceFinder g_Finders[kMaxFinders];
 int32_t g_FinderCount = 0;
 
-int32_t g_Count = 0;
+int32_t g_ConstantsCount = 0;
 int32_t g_Capacity = 0;
 char** g_Names = nullptr;
 ScriptValue* g_Values = nullptr;
@@ -28,7 +28,7 @@ char* CopyRange(const char* s, size_t n) {
 }
 
 void Grow() {
-    if (g_Count < g_Capacity) return;
+    if (g_ConstantsCount < g_Capacity) return;
     int32_t cap = g_Capacity == 0 ? 1024 : g_Capacity * 2;
     g_Names = static_cast<char**>(MM_REALLOC(g_Names, sizeof(char*) * static_cast<uint64_t>(cap)));
     g_Values = static_cast<ScriptValue*>(MM_REALLOC(g_Values, sizeof(ScriptValue) * static_cast<uint64_t>(cap)));
@@ -43,8 +43,8 @@ bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <=
 void Code_Constant_Add(const char* name, const ScriptValue* value) {
     if (!name) return;
     Grow();
-    g_Names[g_Count] = String_Duplicate(name);
-    ScriptValue* slot = &g_Values[g_Count];
+    g_Names[g_ConstantsCount] = String_Duplicate(name);
+    ScriptValue* slot = &g_Values[g_ConstantsCount];
     slot->setUndefined();
     if (value) {
         if (value->needsFree()) {
@@ -53,7 +53,7 @@ void Code_Constant_Add(const char* name, const ScriptValue* value) {
             *slot = *value;
         }
     }
-    ++g_Count;
+    ++g_ConstantsCount;
 }
 
 void Code_Constant_AddReal(const char* name, double value) {
@@ -87,7 +87,7 @@ bool Code_Constant_Define(const char* name, const char* /*valueText*/) {
 
 ScriptValue* Code_Constant_Lookup(const char* name) {
     if (!name) return nullptr;
-    for (int32_t i = g_Count - 1; i >= 0; --i) {
+    for (int32_t i = g_ConstantsCount - 1; i >= 0; --i) {
         if (std::strcmp(g_Names[i], name) == 0) return &g_Values[i];
     }
     return nullptr;
@@ -120,14 +120,14 @@ bool Code_Constant_Find(const char* name, ScriptValue* result) {
 
 ScriptValue* Code_Constant_FindNoCase(const char* name) {
     if (!name) return nullptr;
-    for (int32_t i = g_Count - 1; i >= 0; --i) {
+    for (int32_t i = g_ConstantsCount - 1; i >= 0; --i) {
         if (strcasecmp(g_Names[i], name) == 0) return &g_Values[i];
     }
     return nullptr;
 }
 
 void Code_Constant_Clear() {
-    for (int32_t i = 0; i < g_Count; ++i) {
+    for (int32_t i = 0; i < g_ConstantsCount; ++i) {
         MM_FREE(g_Names[i]);
         if (g_Values[i].needsFree()) ScriptValue_Free(&g_Values[i]);
     }
@@ -135,7 +135,7 @@ void Code_Constant_Clear() {
     MM_FREE(g_Values);
     g_Names = nullptr;
     g_Values = nullptr;
-    g_Count = 0;
+    g_ConstantsCount = 0;
     g_Capacity = 0;
 }
 
@@ -154,12 +154,12 @@ void Code_Constant_RegisterBuiltins(bool version2, bool steam) {
 #undef CONSTANT_NOSTEAM
 }
 
-int32_t Code_Constant_Count() { return g_Count; }
+int32_t Code_Constant_Count() { return g_ConstantsCount; }
 
 const char* Code_Constant_GetName(int32_t index) {
-    return index >= 0 && index < g_Count ? g_Names[index] : nullptr;
+    return index >= 0 && index < g_ConstantsCount ? g_Names[index] : nullptr;
 }
 
 const ScriptValue* Code_Constant_GetValue(int32_t index) {
-    return index >= 0 && index < g_Count ? &g_Values[index] : nullptr;
+    return index >= 0 && index < g_ConstantsCount ? &g_Values[index] : nullptr;
 }

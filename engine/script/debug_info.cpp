@@ -100,7 +100,7 @@ void PadTo(std::string& line, int32_t& column, int32_t target) {
     }
 }
 
-uint32_t ReadU32(const uint8_t* p) {
+uint32_t DebugInfoReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -203,7 +203,7 @@ void VM_SetListingNames(const ListingNames& names) { g_listingNames = names; }
 int32_t VM_ListInstruction(const char* /*data*/, const uint8_t* bytes, int32_t size, int32_t offset,
                            tagIConsole* console) {
     if (bytes == nullptr || offset < 0 || offset + 4 > size) return size;
-    const uint32_t word = ReadU32(bytes + offset);
+    const uint32_t word = DebugInfoReadU32(bytes + offset);
     const uint32_t opcode = word >> 24;
     const uint32_t firstType = (word >> 16) & 0xF;
     const uint32_t secondType = (word >> 20) & 0xF;
@@ -252,7 +252,7 @@ int32_t VM_ListInstruction(const char* /*data*/, const uint8_t* bytes, int32_t s
                 break;
             }
             case 2: {
-                const int32_t v = static_cast<int32_t>(ReadU32(operand));
+                const int32_t v = static_cast<int32_t>(DebugInfoReadU32(operand));
                 BuiltinEntry* entry = nullptr;
                 if (opcode == 0xD9 && v < kFunctionIdScriptBase) Function_GetEntry(v, &entry, nullptr, nullptr);
                 if (opcode == 0xD9 && v < kFunctionIdScriptBase) {
@@ -271,10 +271,10 @@ int32_t VM_ListInstruction(const char* /*data*/, const uint8_t* bytes, int32_t s
                 break;
             }
             case 4:
-                line += ReadU32(operand) != 0 ? "true" : "false";
+                line += DebugInfoReadU32(operand) != 0 ? "true" : "false";
                 break;
             case 5: {
-                const uint32_t ref = ReadU32(operand);
+                const uint32_t ref = DebugInfoReadU32(operand);
                 if ((ref & 0x20000000u) != 0) {
                     int32_t scope = static_cast<int16_t>(word & 0xFFFF);
                     if ((ref & 0x40000000u) != 0) scope += 100000;
@@ -289,7 +289,7 @@ int32_t VM_ListInstruction(const char* /*data*/, const uint8_t* bytes, int32_t s
             }
             case 6:
             case 7: {
-                const int32_t index = static_cast<int32_t>(ReadU32(operand));
+                const int32_t index = static_cast<int32_t>(DebugInfoReadU32(operand));
                 const auto lookup = firstType == 6 ? g_listingNames.gameString : g_listingNames.debuggerString;
                 const char* s = lookup != nullptr ? lookup(index) : nullptr;
                 line += "\"";

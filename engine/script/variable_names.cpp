@@ -70,7 +70,7 @@ NameList g_Instances;
 // Keys are heap copies of the names, owned by the map.
 CNameMap<int32_t>* g_InstanceMap = nullptr;
 std::vector<LocalsEntry> g_Locals;
-std::vector<char*> g_Runtime;
+std::vector<char*> g_VariableNamesRuntime;
 std::vector<uint8_t> g_Declared;
 const char* g_CurrentCodeName = nullptr;
 bool g_NewLayout = true;
@@ -117,7 +117,7 @@ const char* ListEntry(const NameList& list, int32_t slot) {
     return list.items[slot];
 }
 
-uint32_t ReadU32(const uint8_t* p) {
+uint32_t VariableNamesReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -204,8 +204,8 @@ int32_t Code_Variable_FindInstance(const char* name) { return name ? MapFind(nam
 
 int32_t Code_Variable_FindRuntime(const char* name) {
     if (!name) return -1;
-    for (size_t i = 0; i < g_Runtime.size(); ++i)
-        if (std::strcmp(g_Runtime[i], name) == 0) return UserId(static_cast<int64_t>(i));
+    for (size_t i = 0; i < g_VariableNamesRuntime.size(); ++i)
+        if (std::strcmp(g_VariableNamesRuntime[i], name) == 0) return UserId(static_cast<int64_t>(i));
     return -1;
 }
 
@@ -215,14 +215,14 @@ int32_t Code_Variable_FindOrAdd(const char* name) {
     if (builtin >= 0) return builtin;
     int32_t id = Code_Variable_FindRuntime(name);
     if (id >= 0) return id;
-    g_Runtime.push_back(String_Duplicate(name));
-    return UserId(static_cast<int64_t>(g_Runtime.size() - 1));
+    g_VariableNamesRuntime.push_back(String_Duplicate(name));
+    return UserId(static_cast<int64_t>(g_VariableNamesRuntime.size() - 1));
 }
 
 const char* Code_Variable_GetRuntimeName(int32_t id) {
     int64_t pos = static_cast<int64_t>(id) - kUserVariableBase;
-    if (pos < 0 || pos >= static_cast<int64_t>(g_Runtime.size())) return "<unknown variable>";
-    return g_Runtime[pos];
+    if (pos < 0 || pos >= static_cast<int64_t>(g_VariableNamesRuntime.size())) return "<unknown variable>";
+    return g_VariableNamesRuntime[pos];
 }
 
 const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id) {
@@ -277,7 +277,7 @@ bool Code_Variable_LoadLocals(const uint8_t* record, uint32_t length, const uint
     uint64_t pos = 0;
     auto u32 = [&](uint32_t* out) {
         if (pos + 4 > length) return false;
-        *out = ReadU32(record + pos);
+        *out = VariableNamesReadU32(record + pos);
         pos += 4;
         return true;
     };
@@ -337,8 +337,8 @@ void Code_Variable_Reset() {
     g_Instances.count = 0;
     MapFree();
     g_Locals.clear();
-    for (char* n : g_Runtime) MM_FREE(n);
-    g_Runtime.clear();
+    for (char* n : g_VariableNamesRuntime) MM_FREE(n);
+    g_VariableNamesRuntime.clear();
     g_Declared.clear();
     g_CurrentCodeName = nullptr;
 }

@@ -10,8 +10,8 @@
 namespace {
 
 // Arguments past the count the call passed read as "" and 0.
-const char* TextArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGS(args, i) : ""; }
-int32_t IntArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGI32(args, i) : 0; }
+const char* ExternalBuiltinsTextArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGS(args, i) : ""; }
+int32_t ExternalBuiltinsIntArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGI32(args, i) : 0; }
 
 // A type of 1 is a string, any other value a real.
 int32_t KindOf(int32_t type) { return type == 1 ? 1 : 0; }
@@ -76,15 +76,15 @@ BUILTIN_FUNCTION(F_ExternalFree) {
 template <int N>
 BUILTIN_FUNCTION(F_ExternalDefineN) {
     result.setReal(-1);
-    const std::string library = TextArg(argc, args, 0);
-    const std::string symbol = TextArg(argc, args, 1);
+    const std::string library = ExternalBuiltinsTextArg(argc, args, 0);
+    const std::string symbol = ExternalBuiltinsTextArg(argc, args, 1);
     int32_t kinds[kExternalMaxArguments] = {};
     int32_t resultType = 0;
     if constexpr (N <= kExternalMaxMixedArguments) {
-        for (int i = 0; i < N; ++i) kinds[i] = KindOf(IntArg(argc, args, 2 + i));
-        resultType = IntArg(argc, args, 2 + N);
+        for (int i = 0; i < N; ++i) kinds[i] = KindOf(ExternalBuiltinsIntArg(argc, args, 2 + i));
+        resultType = ExternalBuiltinsIntArg(argc, args, 2 + N);
     } else {
-        resultType = IntArg(argc, args, 2);
+        resultType = ExternalBuiltinsIntArg(argc, args, 2);
     }
     DefineResult(result, External_Define(library.c_str(), symbol.c_str(), 0, N, kinds, KindOf(resultType)));
 }

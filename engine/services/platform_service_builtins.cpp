@@ -23,8 +23,8 @@ namespace {
 UrlOpener g_UrlOpener = Platform_OpenURL;
 
 // Arguments past the count the call passed read as "" and 0.
-const char* TextArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGS(args, i) : ""; }
-int32_t IntArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGI32(args, i) : 0; }
+const char* PlatformServiceBuiltinsTextArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGS(args, i) : ""; }
+int32_t PlatformServiceBuiltinsIntArg(int argc, ScriptValue* args, int i) { return i < argc ? DVGI32(args, i) : 0; }
 
 bool IsExactly(const ScriptValue& v, ValueKind kind) { return v.kindWord == static_cast<uint32_t>(kind); }
 
@@ -99,38 +99,38 @@ bool CheckSlot(int32_t slot) {
 }
 
 BUILTIN_FUNCTION(F_AdsEnable) {
-    const int32_t x = IntArg(argc, args, 0);
-    const int32_t y = IntArg(argc, args, 1);
-    const int32_t kind = IntArg(argc, args, 2);
+    const int32_t x = PlatformServiceBuiltinsIntArg(argc, args, 0);
+    const int32_t y = PlatformServiceBuiltinsIntArg(argc, args, 1);
+    const int32_t kind = PlatformServiceBuiltinsIntArg(argc, args, 2);
     Platform_AdsEnable(x, y, kind);
 }
 
 BUILTIN_FUNCTION(F_DrovanEnableAds) {
-    const int32_t x = IntArg(argc, args, 0);
-    const int32_t y = IntArg(argc, args, 1);
+    const int32_t x = PlatformServiceBuiltinsIntArg(argc, args, 0);
+    const int32_t y = PlatformServiceBuiltinsIntArg(argc, args, 1);
     Platform_AdsEnable(x, y, 0);
 }
 
 BUILTIN_FUNCTION(F_AdsDisable) {
-    const int32_t slot = IntArg(argc, args, 0);
+    const int32_t slot = PlatformServiceBuiltinsIntArg(argc, args, 0);
     if (CheckSlot(slot)) Platform_AdsDisable(slot);
 }
 
 BUILTIN_FUNCTION(F_AdsMove) {
-    if (!CheckSlot(IntArg(argc, args, 2))) return;
-    IntArg(argc, args, 0);
-    IntArg(argc, args, 1);
+    if (!CheckSlot(PlatformServiceBuiltinsIntArg(argc, args, 2))) return;
+    PlatformServiceBuiltinsIntArg(argc, args, 0);
+    PlatformServiceBuiltinsIntArg(argc, args, 1);
 }
 
 BUILTIN_FUNCTION(F_AdsGetDisplayWidth) {
     result.setReal(0);
-    const int32_t slot = IntArg(argc, args, 0);
+    const int32_t slot = PlatformServiceBuiltinsIntArg(argc, args, 0);
     if (CheckSlot(slot)) result.setReal(Platform_AdsDisplayWidth(slot));
 }
 
 BUILTIN_FUNCTION(F_AdsGetDisplayHeight) {
     result.setReal(0);
-    const int32_t slot = IntArg(argc, args, 0);
+    const int32_t slot = PlatformServiceBuiltinsIntArg(argc, args, 0);
     if (CheckSlot(slot)) result.setReal(Platform_AdsDisplayHeight(slot));
 }
 
@@ -140,34 +140,34 @@ BUILTIN_FUNCTION(F_RealZero) {
 
 // Reads its first argument as a text; nothing happens.
 BUILTIN_FUNCTION(F_ReadOneText) {
-    TextArg(argc, args, 0);
+    PlatformServiceBuiltinsTextArg(argc, args, 0);
 }
 
 BUILTIN_FUNCTION(F_Nothing) {
 }
 
 BUILTIN_FUNCTION(F_LeaveRating) {
-    const std::string text = TextArg(argc, args, 0);
-    const std::string yes = TextArg(argc, args, 1);
-    const std::string no = TextArg(argc, args, 2);
-    const std::string url = TextArg(argc, args, 3);
+    const std::string text = PlatformServiceBuiltinsTextArg(argc, args, 0);
+    const std::string yes = PlatformServiceBuiltinsTextArg(argc, args, 1);
+    const std::string no = PlatformServiceBuiltinsTextArg(argc, args, 2);
+    const std::string url = PlatformServiceBuiltinsTextArg(argc, args, 3);
     Platform_LeaveRating(text.c_str(), yes.c_str(), no.c_str(), url.c_str());
 }
 
 // ---- Social networks ----------------------------------------------------------
 
 BUILTIN_FUNCTION(F_ReadTwoTexts) {
-    TextArg(argc, args, 0);
-    TextArg(argc, args, 1);
+    PlatformServiceBuiltinsTextArg(argc, args, 0);
+    PlatformServiceBuiltinsTextArg(argc, args, 1);
 }
 
 BUILTIN_FUNCTION(F_ReadThreeTexts) {
-    for (int i = 0; i < 3; ++i) TextArg(argc, args, i);
+    for (int i = 0; i < 3; ++i) PlatformServiceBuiltinsTextArg(argc, args, i);
 }
 
 BUILTIN_FUNCTION(F_MapLeaderboard) {
-    TextArg(argc, args, 0);
-    TextArg(argc, args, 1);
+    PlatformServiceBuiltinsTextArg(argc, args, 0);
+    PlatformServiceBuiltinsTextArg(argc, args, 1);
     if (argc == 3) DVGI32(args, 2);
 }
 
@@ -182,18 +182,18 @@ BUILTIN_FUNCTION(F_LoginStatus) {
 }
 
 BUILTIN_FUNCTION(F_SendResult) {
-    IntArg(argc, args, 0);
-    TextArg(argc, args, 1);
+    PlatformServiceBuiltinsIntArg(argc, args, 0);
+    PlatformServiceBuiltinsTextArg(argc, args, 1);
 }
 
 // ---- Analytics ----------------------------------------------------------------
 
 BUILTIN_FUNCTION(F_AnalyticsEvent) {
-    Platform_AnalyticsEvent(TextArg(argc, args, 0));
+    Platform_AnalyticsEvent(PlatformServiceBuiltinsTextArg(argc, args, 0));
 }
 
 BUILTIN_FUNCTION(F_AnalyticsEventExt) {
-    const std::string event = TextArg(argc, args, 0);
+    const std::string event = PlatformServiceBuiltinsTextArg(argc, args, 0);
     // Pairs after the event name; a last unpaired argument is left out.
     const int pairs = argc > 1 ? (argc - 1) / 2 : 0;
     std::vector<const char*> keys;

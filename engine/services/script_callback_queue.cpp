@@ -21,7 +21,7 @@ Mutex& CallbackLock() {
     return mutex;
 }
 
-int32_t g_Queue = -1;
+int32_t g_ScriptCallbackQueueQueue = -1;
 
 double AsReal(const ScriptValue& v) {
     switch (v.kind()) {
@@ -33,20 +33,20 @@ double AsReal(const ScriptValue& v) {
     }
 }
 
-void EnqueueReal(double value) { DsQueue_EnqueueValues(g_Queue, 1, static_cast<const char*>(nullptr), value); }
+void EnqueueReal(double value) { DsQueue_EnqueueValues(g_ScriptCallbackQueueQueue, 1, static_cast<const char*>(nullptr), value); }
 
 }  // namespace
 
 void SocialQueue_Push(int32_t script, int32_t count, const ScriptValue* values) {
     MutexGuard lock(CallbackLock());
-    if (g_Queue == -1) g_Queue = DsQueue_CreateEmpty();
+    if (g_ScriptCallbackQueueQueue == -1) g_ScriptCallbackQueueQueue = DsQueue_CreateEmpty();
     if (count < 0 || values == nullptr) count = 0;
     EnqueueReal(script);
     EnqueueReal(count);
     for (int32_t i = 0; i < count; ++i) {
         const char* text = ScriptValue_Text(&values[i]);
         if (text != nullptr)
-            DsQueue_EnqueueValues(g_Queue, 1, text, 0.0);
+            DsQueue_EnqueueValues(g_ScriptCallbackQueueQueue, 1, text, 0.0);
         else
             EnqueueReal(AsReal(values[i]));
     }
@@ -54,10 +54,10 @@ void SocialQueue_Push(int32_t script, int32_t count, const ScriptValue* values) 
 
 void SocialQueue_Dispatch() {
     MutexGuard lock(CallbackLock());
-    if (g_Queue == -1) return;
-    while (DsQueue_SizeByIndex(g_Queue) > 0) {
+    if (g_ScriptCallbackQueueQueue == -1) return;
+    while (DsQueue_SizeByIndex(g_ScriptCallbackQueueQueue) > 0) {
         ScriptValue head = ScriptValue::Undefined();
-        DsQueue_DequeueValue(g_Queue, head);
+        DsQueue_DequeueValue(g_ScriptCallbackQueueQueue, head);
         // A damaged sequence: values are dropped one by one until a script
         // index (a real of 0 or more) comes up.
         const bool isIndex = head.kindWord == static_cast<uint32_t>(ValueKind::Real) && head.real >= 0 &&
@@ -67,15 +67,15 @@ void SocialQueue_Dispatch() {
         if (!isIndex) continue;
 
         ScriptValue countValue = ScriptValue::Undefined();
-        DsQueue_DequeueValue(g_Queue, countValue);
+        DsQueue_DequeueValue(g_ScriptCallbackQueueQueue, countValue);
         const double wanted = countValue.is(ValueKind::Real) ? std::trunc(countValue.real) : 0;
         ScriptValue_Clear(&countValue);
         // Mended: a damaged count was trusted as the argument array's length;
         // no call takes more values than the queue still holds.
-        const int32_t left = DsQueue_SizeByIndex(g_Queue);
+        const int32_t left = DsQueue_SizeByIndex(g_ScriptCallbackQueueQueue);
         const int32_t count = wanted > 0 ? (wanted < left ? static_cast<int32_t>(wanted) : left) : 0;
         std::vector<ScriptValue> values(static_cast<size_t>(count), ScriptValue::Undefined());
-        for (ScriptValue& v : values) DsQueue_DequeueValue(g_Queue, v);
+        for (ScriptValue& v : values) DsQueue_DequeueValue(g_ScriptCallbackQueueQueue, v);
 
         ScriptArguments arguments{count, values.data()};
         ScriptValue scratch = ScriptValue::Undefined();
@@ -93,10 +93,10 @@ void SocialQueue_Dispatch() {
     }
 }
 
-int32_t SocialQueue_Handle() { return g_Queue; }
+int32_t SocialQueue_Handle() { return g_ScriptCallbackQueueQueue; }
 
 // The queue's ds container is freed with the others; only its handle is kept here.
 void SocialQueue_Forget() {
     MutexGuard lock(CallbackLock());
-    g_Queue = -1;
+    g_ScriptCallbackQueueQueue = -1;
 }

@@ -36,11 +36,11 @@ ISteamUGC* Ugc() {
     SteamContext* c = Steam_Context();
     return c ? c->ugc : nullptr;
 }
-ISteamUser* User() {
+ISteamUser* StoreUgcUser() {
     SteamContext* c = Steam_Context();
     return c ? c->user : nullptr;
 }
-ISteamRemoteStorage* Remote() {
+ISteamRemoteStorage* StoreUgcRemote() {
     SteamContext* c = Steam_Context();
     return c ? c->remoteStorage : nullptr;
 }
@@ -229,7 +229,7 @@ void PutText(int32_t map, const char* key, const char (&field)[N]) {
     DsMap_PutString(map, key, text);
 }
 
-bool NoStore(ScriptValue& result) {
+bool StoreUgcNoStore(ScriptValue& result) {
     if (Steam_IsInitialised()) return false;
     result.setReal(-1);
     return true;
@@ -307,7 +307,7 @@ void SteamUGC_DetailsToMap(const SteamUGCDetails_t& d, int32_t map) {
 
 void Steam_UGC_Init() {
     s_Callbacks = new CUGCCallbacks();
-    if (ISteamUser* user = User(); user && user->BLoggedOn())
+    if (ISteamUser* user = StoreUgcUser(); user && user->BLoggedOn())
         MainConsole->Output("Logged in steam user id %" PRId64 "\n", static_cast<int64_t>(user->GetSteamID()));
     ISteamUGC* ugc = Ugc();
     if (ugc == nullptr) {
@@ -331,7 +331,7 @@ void Steam_UGC_Shutdown() {
 // The builtins.
 
 BUILTIN_FUNCTION(F_steam_ugc_download) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t content = DVGI64(args, 0);
     const char* name = DVGS(args, 1);
     if (LeavesFolder(name)) {
@@ -345,11 +345,11 @@ BUILTIN_FUNCTION(F_steam_ugc_download) {
     char path[2048];
     std::snprintf(path, sizeof path, "%s%s", Platform_GetSaveDirectory(), name);
     const int32_t id = handler->id;
-    handler->Bind(Remote() ? Remote()->UGCDownloadToLocation(static_cast<UGCHandle_t>(content), path, 0) : 0);
+    handler->Bind(StoreUgcRemote() ? StoreUgcRemote()->UGCDownloadToLocation(static_cast<UGCHandle_t>(content), path, 0) : 0);
     result.setReal(id);
 }
 BUILTIN_FUNCTION(F_steam_ugc_create_item) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int32_t app = DVGI32(args, 0);
     const int32_t type = DVGI32(args, 1);
     auto* handler = new CCreateItemResultHandler();
@@ -367,26 +367,26 @@ BUILTIN_FUNCTION(F_steam_ugc_start_item_update) {
                           : 0);
 }
 BUILTIN_FUNCTION(F_steam_ugc_set_item_title) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* text = DVGS(args, 1);
     UgcFlag(result, [&](ISteamUGC* u) { return u->SetItemTitle(static_cast<UGCUpdateHandle_t>(update), text); });
 }
 BUILTIN_FUNCTION(F_steam_ugc_set_item_description) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* text = DVGS(args, 1);
     UgcFlag(result, [&](ISteamUGC* u) { return u->SetItemDescription(static_cast<UGCUpdateHandle_t>(update), text); });
 }
 BUILTIN_FUNCTION(F_steam_ugc_set_item_visibility) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const int32_t visibility = DVGI32(args, 1);
     UgcFlag(result,
             [&](ISteamUGC* u) { return u->SetItemVisibility(static_cast<UGCUpdateHandle_t>(update), visibility); });
 }
 BUILTIN_FUNCTION(F_steam_ugc_set_item_tags) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     std::vector<const char*> tags;
     // A second argument that is no array holds no tags.
@@ -406,7 +406,7 @@ BUILTIN_FUNCTION(F_steam_ugc_set_item_tags) {
     });
 }
 BUILTIN_FUNCTION(F_steam_ugc_set_item_content) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* name = DVGS(args, 1);
     char path[1024];
@@ -423,7 +423,7 @@ BUILTIN_FUNCTION(F_steam_ugc_set_item_content) {
     result.setReal(ok ? 1 : 0);
 }
 BUILTIN_FUNCTION(F_steam_ugc_set_item_preview) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* name = DVGS(args, 1);
     char path[1024];
@@ -443,7 +443,7 @@ BUILTIN_FUNCTION(F_steam_ugc_set_item_preview) {
     result.setReal(ok ? 1 : 0);
 }
 BUILTIN_FUNCTION(F_steam_ugc_submit_item_update) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const char* note = DVGS(args, 1);
     auto* handler = new CSubmitItemUpdateResultHandler();
@@ -453,7 +453,7 @@ BUILTIN_FUNCTION(F_steam_ugc_submit_item_update) {
     result.setReal(id);
 }
 BUILTIN_FUNCTION(F_steam_ugc_get_item_update_progress) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t update = DVGI64(args, 0);
     const int32_t map = DVGI32(args, 1);
     uint64_t processed = 0, total = 0;
@@ -471,7 +471,7 @@ BUILTIN_FUNCTION(F_steam_ugc_get_item_update_progress) {
     result.setReal(1);
 }
 BUILTIN_FUNCTION(F_steam_ugc_subscribe_item) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     auto* handler = new CSubscribeItemResultHandler(Steam_TakeRequestId(), "ugc_subscribe_item");
     const int32_t id = handler->id;
@@ -479,7 +479,7 @@ BUILTIN_FUNCTION(F_steam_ugc_subscribe_item) {
     result.setReal(id);
 }
 BUILTIN_FUNCTION(F_steam_ugc_unsubscribe_item) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     auto* handler = new CUnsubscribeItemResultHandler(Steam_TakeRequestId(), "ugc_unsubscribe_item");
     const int32_t id = handler->id;
@@ -487,11 +487,11 @@ BUILTIN_FUNCTION(F_steam_ugc_unsubscribe_item) {
     result.setReal(id);
 }
 BUILTIN_FUNCTION(F_steam_ugc_num_subscribed_items) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     result.setReal(Ugc() ? static_cast<double>(Ugc()->GetNumSubscribedItems()) : 0);
 }
 BUILTIN_FUNCTION(F_steam_ugc_get_subscribed_items) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int32_t list = DVGI32(args, 0);
     ISteamUGC* ugc = Ugc();
     const uint32_t count = ugc ? ugc->GetNumSubscribedItems() : 0;
@@ -506,7 +506,7 @@ BUILTIN_FUNCTION(F_steam_ugc_get_subscribed_items) {
     result.setReal(got);
 }
 BUILTIN_FUNCTION(F_steam_ugc_get_item_install_info) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     const int32_t map = DVGI32(args, 1);
     ISteamUGC* ugc = Ugc();
@@ -529,7 +529,7 @@ BUILTIN_FUNCTION(F_steam_ugc_get_item_install_info) {
     result.setReal(ok ? 1 : 0);
 }
 BUILTIN_FUNCTION(F_steam_ugc_get_item_update_info) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     const int32_t map = DVGI32(args, 1);
     ISteamUGC* ugc = Ugc();
@@ -551,7 +551,7 @@ BUILTIN_FUNCTION(F_steam_ugc_get_item_update_info) {
     result.setReal(ok ? 1 : 0);
 }
 BUILTIN_FUNCTION(F_steam_ugc_request_item_details) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t item = DVGI64(args, 0);
     const int32_t maxAge = DVGI32(args, 1);
     auto* handler = new CRequestUGCDetailsResultHandler();
@@ -568,7 +568,7 @@ BUILTIN_FUNCTION(F_steam_ugc_create_query_user) {
     const int32_t sort = DVGI32(args, 2);
     const int32_t page = DVGI32(args, 3);
     ISteamUGC* ugc = Ugc();
-    const uint32_t account = User() ? static_cast<uint32_t>(User()->GetSteamID()) : 0;
+    const uint32_t account = StoreUgcUser() ? static_cast<uint32_t>(StoreUgcUser()->GetSteamID()) : 0;
     result.setInt64(ugc ? static_cast<int64_t>(ugc->CreateQueryUserUGCRequest(
                               account, listType, matching, sort, 0, Steam_RunningAppId(), static_cast<uint32_t>(page)))
                         : -1);
@@ -614,7 +614,7 @@ BUILTIN_FUNCTION(F_steam_ugc_create_query_all_ex) {
 
 #define UGC_QUERY_SETTER(name, Getter, call)                               \
     BUILTIN_FUNCTION(F_##name) {                                           \
-        if (NoStore(result)) return;                                       \
+        if (StoreUgcNoStore(result)) return;                                       \
         const auto query = static_cast<UGCQueryHandle_t>(DVGI64(args, 0)); \
         const auto value = Getter(args, 1);                                \
         UgcFlag(result, [&](ISteamUGC* u) { return u->call; });            \
@@ -635,7 +635,7 @@ UGC_QUERY_SETTER(steam_ugc_query_set_allow_cached_response, DVGI32,
 #undef UGC_QUERY_SETTER
 
 BUILTIN_FUNCTION(F_steam_ugc_send_query) {
-    if (NoStore(result)) return;
+    if (StoreUgcNoStore(result)) return;
     const int64_t query = DVGI64(args, 0);
     auto* handler = new CQueryUGCResultHandler();
     handler->id = Steam_TakeRequestId();

@@ -123,7 +123,7 @@ ISteamUserStats* Stats() {
     return c ? c->userStats : nullptr;
 }
 
-bool LoggedOn() {
+bool StoreUserStatsLoggedOn() {
     SteamContext* c = Steam_Context();
     return c && c->user && c->user->BLoggedOn();
 }
@@ -533,7 +533,7 @@ bool SteamUserStats_FindOrCreateLeaderboard(const char* name, int32_t sortMethod
 }
 
 int32_t SteamUserStats_UploadScore(const char* name, int32_t score, int32_t bufferId, bool force) {
-    if (!LoggedOn()) {
+    if (!StoreUserStatsLoggedOn()) {
         MainConsole->Output("Upload score failed: must be logged on\n");
         return -1;
     }
@@ -579,7 +579,7 @@ int32_t SteamUserStats_UploadScore(const char* name, int32_t score, int32_t buff
 }
 
 int32_t SteamUserStats_DownloadScores(const char* name, int32_t type, int32_t start, int32_t end) {
-    if (!LoggedOn()) {
+    if (!StoreUserStatsLoggedOn()) {
         MainConsole->Output("Download scores failed: must be logged on\n");
         return -1;
     }
@@ -610,7 +610,7 @@ int32_t SteamUserStats_DownloadScores(const char* name, int32_t type, int32_t st
 
 namespace {
 
-bool NoStore(ScriptValue& result) {
+bool StoreUserStatsNoStore(ScriptValue& result) {
     if (Steam_IsInitialised()) return false;
     result.setReal(-1);
     return true;
@@ -651,12 +651,12 @@ void Download(ScriptValue& result, ScriptValue* args, int32_t type, bool range) 
 }  // namespace
 
 BUILTIN_FUNCTION(F_steam_set_achievement) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatSetter(result, [name](ISteamUserStats* s) { return s->SetAchievement(name); });
 }
 BUILTIN_FUNCTION(F_steam_get_achievement) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatOperation(result, [name](ISteamUserStats* s) -> double {
         bool achieved = false;
@@ -664,31 +664,31 @@ BUILTIN_FUNCTION(F_steam_get_achievement) {
     });
 }
 BUILTIN_FUNCTION(F_steam_clear_achievement) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatSetter(result, [name](ISteamUserStats* s) { return s->ClearAchievement(name); });
 }
 BUILTIN_FUNCTION(F_steam_set_stat_int) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     const int32_t value = DVGI32(args, 1);
     StatSetter(result, [name, value](ISteamUserStats* s) { return s->SetStat(name, value); });
 }
 BUILTIN_FUNCTION(F_steam_set_stat_float) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     const float value = static_cast<float>(DVGR(args, 1));
     StatSetter(result, [name, value](ISteamUserStats* s) { return s->SetStat(name, value); });
 }
 BUILTIN_FUNCTION(F_steam_set_stat_avg_rate) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     const float count = static_cast<float>(DVGR(args, 1));
     const double length = DVGR(args, 2);
     StatSetter(result, [&](ISteamUserStats* s) { return s->UpdateAvgRateStat(name, count, length); });
 }
 BUILTIN_FUNCTION(F_steam_get_stat_int) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatOperation(result, [name](ISteamUserStats* s) -> double {
         int32_t value = 0;
@@ -696,7 +696,7 @@ BUILTIN_FUNCTION(F_steam_get_stat_int) {
     });
 }
 BUILTIN_FUNCTION(F_steam_get_stat_float) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const char* name = DVGS(args, 0);
     StatOperation(result, [name](ISteamUserStats* s) -> double {
         float value = 0;
@@ -705,7 +705,7 @@ BUILTIN_FUNCTION(F_steam_get_stat_float) {
 }
 BUILTIN_FUNCTION(F_steam_get_stat_avg_rate) { F_steam_get_stat_float(result, self, other, argc, args); }
 BUILTIN_FUNCTION(F_steam_reset_all_stats) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     StatOperation(result, [](ISteamUserStats* s) -> double {
         s->ResetAllStats(false);
         s_Stats.storePending = true;
@@ -713,7 +713,7 @@ BUILTIN_FUNCTION(F_steam_reset_all_stats) {
     });
 }
 BUILTIN_FUNCTION(F_steam_reset_all_stats_achievements) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     StatOperation(result, [](ISteamUserStats* s) -> double {
         s->ResetAllStats(true);
         s_Stats.storePending = true;
@@ -721,15 +721,15 @@ BUILTIN_FUNCTION(F_steam_reset_all_stats_achievements) {
     });
 }
 BUILTIN_FUNCTION(F_steam_stats_ready) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     result.setReal(s_Stats.statsReady ? 1 : 0);
 }
 BUILTIN_FUNCTION(F_steam_create_leaderboard) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     const LeaderboardName name = NameArgument(args, 0);
     const int32_t sortMethod = DVGI32(args, 1);
     const int32_t displayType = DVGI32(args, 2);
-    if (!LoggedOn()) {
+    if (!StoreUserStatsLoggedOn()) {
         MainConsole->Output("Create leaderboard failed: must be logged on\n");
         result.setReal(0);
         return;
@@ -739,30 +739,30 @@ BUILTIN_FUNCTION(F_steam_create_leaderboard) {
     result.setReal(1);
 }
 BUILTIN_FUNCTION(F_steam_upload_score) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     Upload(result, args, -1, false);
 }
 BUILTIN_FUNCTION(F_steam_upload_score_ext) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     Upload(result, args, -1, DVGB(args, 2));
 }
 BUILTIN_FUNCTION(F_steam_upload_score_buffer) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     Upload(result, args, DVGI32(args, 2), false);
 }
 BUILTIN_FUNCTION(F_steam_upload_score_buffer_ext) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     Upload(result, args, DVGI32(args, 2), DVGB(args, 3));
 }
 BUILTIN_FUNCTION(F_steam_download_scores) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     Download(result, args, kRequestGlobal, true);
 }
 BUILTIN_FUNCTION(F_steam_download_scores_around_user) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     Download(result, args, kRequestGlobalAroundUser, true);
 }
 BUILTIN_FUNCTION(F_steam_download_friends_scores) {
-    if (NoStore(result)) return;
+    if (StoreUserStatsNoStore(result)) return;
     Download(result, args, kRequestFriends, false);
 }

@@ -37,7 +37,7 @@ constexpr float kPi = 3.1415927f;
 float Radians(float degrees) { return degrees * kPi / 180.0f; }
 
 // A float truncated toward zero as a 32-bit integer (NaN 0, limits kept).
-int32_t Truncate(float v) {
+int32_t ParticleSystemTruncate(float v) {
     if (!(v == v)) return 0;
     if (v >= 2147483647.0f) return INT32_MAX;
     if (v <= -2147483648.0f) return INT32_MIN;
@@ -68,16 +68,16 @@ void UpdateColour(const CParticleType& t, CParticle& p) {
                 p.colour = c[0];
                 break;
             case ParticleColourMode::RGB: {
-                const int32_t r = Truncate(RandomBetween(AsReal(c[0]), AsReal(c[1])));
-                const int32_t g = Truncate(RandomBetween(AsReal(c[2]), AsReal(c[3])));
-                const int32_t b = Truncate(RandomBetween(AsReal(c[4]), AsReal(c[5])));
+                const int32_t r = ParticleSystemTruncate(RandomBetween(AsReal(c[0]), AsReal(c[1])));
+                const int32_t g = ParticleSystemTruncate(RandomBetween(AsReal(c[2]), AsReal(c[3])));
+                const int32_t b = ParticleSystemTruncate(RandomBetween(AsReal(c[4]), AsReal(c[5])));
                 p.colour = FromRGB(r, g, b);
                 break;
             }
             case ParticleColourMode::HSV: {
-                const int32_t h = Truncate(RandomBetween(AsReal(c[0]), AsReal(c[1])));
-                const int32_t s = Truncate(RandomBetween(AsReal(c[2]), AsReal(c[3])));
-                const int32_t v = Truncate(RandomBetween(AsReal(c[4]), AsReal(c[5])));
+                const int32_t h = ParticleSystemTruncate(RandomBetween(AsReal(c[0]), AsReal(c[1])));
+                const int32_t s = ParticleSystemTruncate(RandomBetween(AsReal(c[2]), AsReal(c[3])));
+                const int32_t v = ParticleSystemTruncate(RandomBetween(AsReal(c[4]), AsReal(c[5])));
                 p.colour = Colour_FromHSV(
                     Colour_ClampHSV(ColourHSV{static_cast<float>(h), static_cast<float>(s), static_cast<float>(v)}));
                 break;
@@ -113,7 +113,7 @@ void InitParticle(int32_t typeIndex, const CParticleType& t, CParticle& p, float
     p.speed = RandomBetween(t.speedMin, t.speedMax);
     p.direction = RandomBetween(t.directionMin, t.directionMax);
     p.angle = RandomBetween(t.orientationMin, t.orientationMax);
-    p.life = Truncate(RandomBetween(static_cast<float>(t.lifeMin), static_cast<float>(t.lifeMax)));
+    p.life = ParticleSystemTruncate(RandomBetween(static_cast<float>(t.lifeMin), static_cast<float>(t.lifeMax)));
     p.age = 0;
     UpdateColour(t, p);
     p.alpha = t.alpha1;
@@ -123,7 +123,7 @@ void InitParticle(int32_t typeIndex, const CParticleType& t, CParticle& p, float
 }
 
 // A triangle wave between -1 and 1 from a phase in 0 .. 4.
-float Wave(float f) { return (f > 2.0f ? 4.0f - f : f) - 1.0f; }
+float ParticleSystemWave(float f) { return (f > 2.0f ? 4.0f - f : f) - 1.0f; }
 
 // "The integer part of |n| x a random fraction is 0": the chance 1 in |n|.
 bool OneIn(int32_t n) {
@@ -160,8 +160,8 @@ void Move(const CParticleType& t, CParticle& p, Gravity& gravity) {
         Particle_VectorToDirection(vx, vy, &p.direction, &p.speed);
     }
     const int64_t age = p.age, r = p.random;
-    const float w1 = Wave(static_cast<float>((age + 3 * r) % 24) / 6.0f);
-    const float w2 = Wave(static_cast<float>((age + 4 * r) % 20) / 5.0f);
+    const float w1 = ParticleSystemWave(static_cast<float>((age + 3 * r) % 24) / 6.0f);
+    const float w2 = ParticleSystemWave(static_cast<float>((age + 4 * r) % 20) / 5.0f);
     const float direction = Radians(p.direction + w1 * t.directionWiggle);
     const float speed = p.speed + w2 * t.speedWiggle;
     p.x += std::cos(direction) * speed;

@@ -10,24 +10,24 @@
 
 namespace {
 
-std::vector<CParticleType*> s_Types;
+std::vector<CParticleType*> s_ParticleTypeTypes;
 
 }  // namespace
 
 int32_t ParticleType_Create() {
-    for (size_t i = 0; i < s_Types.size(); ++i) {
-        if (s_Types[i] == nullptr) {
-            s_Types[i] = new CParticleType();
+    for (size_t i = 0; i < s_ParticleTypeTypes.size(); ++i) {
+        if (s_ParticleTypeTypes[i] == nullptr) {
+            s_ParticleTypeTypes[i] = new CParticleType();
             return static_cast<int32_t>(i);
         }
     }
-    s_Types.push_back(new CParticleType());
-    return static_cast<int32_t>(s_Types.size() - 1);
+    s_ParticleTypeTypes.push_back(new CParticleType());
+    return static_cast<int32_t>(s_ParticleTypeTypes.size() - 1);
 }
 
 CParticleType* ParticleType_Get(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= s_Types.size()) return nullptr;
-    return s_Types[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= s_ParticleTypeTypes.size()) return nullptr;
+    return s_ParticleTypeTypes[static_cast<size_t>(index)];
 }
 
 bool ParticleType_Exists(int32_t index) { return ParticleType_Get(index) != nullptr; }
@@ -48,21 +48,21 @@ void ParticleType_Destroy(int32_t index) {
     CParticleType* t = ParticleType_Get(index);
     if (!t) return;
     delete t;
-    s_Types[static_cast<size_t>(index)] = nullptr;
+    s_ParticleTypeTypes[static_cast<size_t>(index)] = nullptr;
 }
 
-int32_t ParticleType_SlotCount() { return static_cast<int32_t>(s_Types.size()); }
+int32_t ParticleType_SlotCount() { return static_cast<int32_t>(s_ParticleTypeTypes.size()); }
 
 void ParticleType_FreeAll() {
-    for (CParticleType* t : s_Types) delete t;
-    s_Types.clear();
-    s_Types.shrink_to_fit();
+    for (CParticleType* t : s_ParticleTypeTypes) delete t;
+    s_ParticleTypeTypes.clear();
+    s_ParticleTypeTypes.shrink_to_fit();
     Effect_ForgetTypes();
 }
 
 int32_t ParticleType_CountUsed() {
     int32_t n = 0;
-    for (const CParticleType* t : s_Types) n += t != nullptr ? 1 : 0;
+    for (const CParticleType* t : s_ParticleTypeTypes) n += t != nullptr ? 1 : 0;
     return n;
 }
 

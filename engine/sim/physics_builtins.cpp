@@ -38,9 +38,9 @@ constexpr const char* kNoBindWorld = "Cannot bind a fixture if no physics world 
 constexpr const char* kBadPoint =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
 
-int32_t I(ScriptValue* args, int i) { return DVGI32(args, i); }
-float F(ScriptValue* args, int i) { return DVGF(args, i); }
-bool B(ScriptValue* args, int i) { return DVGB(args, i); }
+int32_t ArgI(ScriptValue* args, int i) { return DVGI32(args, i); }
+float ArgF(ScriptValue* args, int i) { return DVGF(args, i); }
+bool ArgB(ScriptValue* args, int i) { return DVGB(args, i); }
 
 void Report(const char* text) { Error_Report(text, false); }
 CPhysicsWorld* World() { return Room_Current ? Room_Current->physicsWorld : nullptr; }
@@ -56,7 +56,7 @@ b2Body* NeedBody(CInstance* self) {
     return b;
 }
 CPhysicsFixture* NeedFixture(ScriptValue* args) {
-    CPhysicsFixture* f = CPhysicsFixture_Find(I(args, 0));
+    CPhysicsFixture* f = CPhysicsFixture_Find(ArgI(args, 0));
     if (!f) Report(kNoFixture);
     return f;
 }
@@ -74,23 +74,23 @@ BUILTIN_FUNCTION(F_WorldCreate) {
     CRoom* room = Room_Current;
     if (!room) return Report(kNoRoom);
     if (room->physicsWorld) {
-        room->physicsWorld->scale = F(args, 0);
+        room->physicsWorld->scale = ArgF(args, 0);
         room->physicsWorld->updateSpeed = room->speed;
         return;
     }
-    room->physicsWorld = new CPhysicsWorld(room->speed, F(args, 0));
+    room->physicsWorld = new CPhysicsWorld(room->speed, ArgF(args, 0));
 }
 BUILTIN_FUNCTION(F_WorldGravity) {
     if (!Room_Current) return Report(kNoRoom);
-    if (CPhysicsWorld* w = NeedWorld()) w->SetGravity(F(args, 0), F(args, 1));
+    if (CPhysicsWorld* w = NeedWorld()) w->SetGravity(ArgF(args, 0), ArgF(args, 1));
 }
 BUILTIN_FUNCTION(F_WorldUpdateSpeed) {
     if (!Room_Current) return Report(kNoRoom);
-    if (CPhysicsWorld* w = NeedWorld()) w->updateSpeed = I(args, 0);
+    if (CPhysicsWorld* w = NeedWorld()) w->updateSpeed = ArgI(args, 0);
 }
 BUILTIN_FUNCTION(F_WorldUpdateIterations) {
     if (!Room_Current) return Report(kNoRoom);
-    if (CPhysicsWorld* w = NeedWorld()) w->iterations = I(args, 0);
+    if (CPhysicsWorld* w = NeedWorld()) w->iterations = ArgI(args, 0);
 }
 BUILTIN_FUNCTION(F_WorldDrawDebug) {
     if (CPhysicsWorld* w = NeedWorld()) w->DrawDebug(DVGU32(args, 0));
@@ -98,7 +98,7 @@ BUILTIN_FUNCTION(F_WorldDrawDebug) {
 BUILTIN_FUNCTION(F_PauseEnable) {
     CPhysicsWorld* w = World();
     if (!w) return Report((std::string("physics_pause_enable() ") + kNoWorld).c_str());
-    w->paused = B(args, 0);
+    w->paused = ArgB(args, 0);
 }
 
 // ---- Fixture templates ----
@@ -108,54 +108,54 @@ BUILTIN_FUNCTION(F_FixtureSetKinematic) {
     if (CPhysicsFixture* f = NeedFixture(args)) f->desc.kinematic = true;
 }
 BUILTIN_FUNCTION(F_FixtureSetAwake) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.awake = B(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.awake = ArgB(args, 1);
 }
 BUILTIN_FUNCTION(F_FixtureSetDensity) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.density = F(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.density = ArgF(args, 1);
 }
 BUILTIN_FUNCTION(F_FixtureSetRestitution) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.restitution = F(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.restitution = ArgF(args, 1);
 }
 BUILTIN_FUNCTION(F_FixtureSetFriction) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.friction = F(args, 1) < 0.0f ? 0.0f : F(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.friction = ArgF(args, 1) < 0.0f ? 0.0f : ArgF(args, 1);
 }
 BUILTIN_FUNCTION(F_FixtureSetCollisionGroup) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.group = static_cast<int16_t>(I(args, 1));
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.group = static_cast<int16_t>(ArgI(args, 1));
 }
 BUILTIN_FUNCTION(F_FixtureSetSensor) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.sensor = B(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.sensor = ArgB(args, 1);
 }
 BUILTIN_FUNCTION(F_FixtureSetLinearDamping) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.linearDamping = F(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.linearDamping = ArgF(args, 1);
 }
 BUILTIN_FUNCTION(F_FixtureSetAngularDamping) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.angularDamping = F(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args)) f->desc.angularDamping = ArgF(args, 1);
 }
 BUILTIN_FUNCTION(F_FixtureSetCircle) {
     CPhysicsFixture* f = NeedFixture(args);
     CPhysicsWorld* w = f ? NeedWorld() : nullptr;
-    if (w) f->SetCircle(F(args, 1) * w->scale);
+    if (w) f->SetCircle(ArgF(args, 1) * w->scale);
 }
 BUILTIN_FUNCTION(F_FixtureSetBox) {
     CPhysicsFixture* f = NeedFixture(args);
     CPhysicsWorld* w = f ? NeedWorld() : nullptr;
-    if (w) f->SetBox(F(args, 1) * w->scale, F(args, 2) * w->scale);
+    if (w) f->SetBox(ArgF(args, 1) * w->scale, ArgF(args, 2) * w->scale);
 }
 BUILTIN_FUNCTION(F_FixtureSetEdge) {
     CPhysicsFixture* f = NeedFixture(args);
     CPhysicsWorld* w = f ? NeedWorld() : nullptr;
-    if (w) f->SetEdge(F(args, 1) * w->scale, F(args, 2) * w->scale, F(args, 3) * w->scale, F(args, 4) * w->scale);
+    if (w) f->SetEdge(ArgF(args, 1) * w->scale, ArgF(args, 2) * w->scale, ArgF(args, 3) * w->scale, ArgF(args, 4) * w->scale);
 }
 BUILTIN_FUNCTION(F_FixtureSetPolygon) {
     if (CPhysicsFixture* f = NeedFixture(args)) f->SetPolygon();
 }
 BUILTIN_FUNCTION(F_FixtureSetChain) {
-    if (CPhysicsFixture* f = NeedFixture(args)) f->SetChain(B(args, 1));
+    if (CPhysicsFixture* f = NeedFixture(args)) f->SetChain(ArgB(args, 1));
 }
 BUILTIN_FUNCTION(F_FixtureAddPoint) {
     CPhysicsFixture* f = NeedFixture(args);
     CPhysicsWorld* w = f ? NeedWorld() : nullptr;
-    if (w && !f->AddPoint(F(args, 1) * w->scale, F(args, 2) * w->scale)) Report(kBadPoint);
+    if (w && !f->AddPoint(ArgF(args, 1) * w->scale, ArgF(args, 2) * w->scale)) Report(kBadPoint);
 }
 void Bind(ScriptValue& result, CInstance* self, ScriptValue* args, float ox, float oy) {
     result.setReal(-1.0);
@@ -165,15 +165,15 @@ void Bind(ScriptValue& result, CInstance* self, ScriptValue* args, float ox, flo
     if (!w) return Report(kNoBindWorld);
     const PhysicsShapeDesc shape = f->Shape();
     InstanceIterator it;
-    it.Begin(I(args, 1), self, self);
+    it.Begin(ArgI(args, 1), self, self);
     for (CInstance* inst = it.Get(); inst; it.Next(), inst = it.Get()) {
         if (inst->flags & (InstanceFlag::Deleted | InstanceFlag::Deactivated)) continue;
         result.setReal(w->CreateBody(shape, inst, ox, oy));
     }
 }
 BUILTIN_FUNCTION(F_FixtureBind) { Bind(result, self, args, 0.0f, 0.0f); }
-BUILTIN_FUNCTION(F_FixtureBindExt) { Bind(result, self, args, F(args, 2), F(args, 3)); }
-BUILTIN_FUNCTION(F_FixtureDelete) { CPhysicsFixture_Delete(I(args, 0)); }
+BUILTIN_FUNCTION(F_FixtureBindExt) { Bind(result, self, args, ArgF(args, 2), ArgF(args, 3)); }
+BUILTIN_FUNCTION(F_FixtureDelete) { CPhysicsFixture_Delete(ArgI(args, 0)); }
 
 // ---- Bodies of the calling instance ----
 
@@ -188,44 +188,44 @@ BUILTIN_FUNCTION(F_ApplyForce) {
     b2Body* b;
     CPhysicsWorld* w;
     if (!BodyAndWorld(self, &b, &w)) return;
-    b->ApplyForce(b2Vec2(F(args, 2), F(args, 3)), b2Vec2(F(args, 0) * w->scale, F(args, 1) * w->scale), true);
+    b->ApplyForce(b2Vec2(ArgF(args, 2), ArgF(args, 3)), b2Vec2(ArgF(args, 0) * w->scale, ArgF(args, 1) * w->scale), true);
 }
 BUILTIN_FUNCTION(F_ApplyImpulse) {
     b2Body* b;
     CPhysicsWorld* w;
     if (!BodyAndWorld(self, &b, &w)) return;
-    b->ApplyLinearImpulse(b2Vec2(F(args, 2), F(args, 3)), b2Vec2(F(args, 0) * w->scale, F(args, 1) * w->scale), true);
+    b->ApplyLinearImpulse(b2Vec2(ArgF(args, 2), ArgF(args, 3)), b2Vec2(ArgF(args, 0) * w->scale, ArgF(args, 1) * w->scale), true);
 }
 BUILTIN_FUNCTION(F_ApplyAngularImpulse) {
     b2Body* b;
     CPhysicsWorld* w;
-    if (BodyAndWorld(self, &b, &w)) b->ApplyAngularImpulse(F(args, 0), true);
+    if (BodyAndWorld(self, &b, &w)) b->ApplyAngularImpulse(ArgF(args, 0), true);
 }
 BUILTIN_FUNCTION(F_ApplyLocalForce) {
     b2Body* b;
     CPhysicsWorld* w;
     if (!BodyAndWorld(self, &b, &w)) return;
-    const b2Vec2 p = b->GetWorldPoint(b2Vec2(F(args, 0) * w->scale, F(args, 1) * w->scale));
-    b->ApplyForce(b->GetWorldVector(b2Vec2(F(args, 2), F(args, 3))), p, true);
+    const b2Vec2 p = b->GetWorldPoint(b2Vec2(ArgF(args, 0) * w->scale, ArgF(args, 1) * w->scale));
+    b->ApplyForce(b->GetWorldVector(b2Vec2(ArgF(args, 2), ArgF(args, 3))), p, true);
 }
 BUILTIN_FUNCTION(F_ApplyLocalImpulse) {
     b2Body* b;
     CPhysicsWorld* w;
     if (!BodyAndWorld(self, &b, &w)) return;
-    const b2Vec2 p = b->GetWorldPoint(b2Vec2(F(args, 0) * w->scale, F(args, 1) * w->scale));
-    b->ApplyLinearImpulse(b->GetWorldVector(b2Vec2(F(args, 2), F(args, 3))), p, true);
+    const b2Vec2 p = b->GetWorldPoint(b2Vec2(ArgF(args, 0) * w->scale, ArgF(args, 1) * w->scale));
+    b->ApplyLinearImpulse(b->GetWorldVector(b2Vec2(ArgF(args, 2), ArgF(args, 3))), p, true);
 }
 BUILTIN_FUNCTION(F_ApplyTorque) {
-    if (b2Body* b = NeedBody(self)) b->ApplyTorque(F(args, 0), true);
+    if (b2Body* b = NeedBody(self)) b->ApplyTorque(ArgF(args, 0), true);
 }
 BUILTIN_FUNCTION(F_MassProperties) {
     b2Body* b;
     CPhysicsWorld* w;
     if (!BodyAndWorld(self, &b, &w)) return;
     b2MassData m;
-    m.mass = F(args, 0);
-    m.center.Set(F(args, 1) * w->scale, F(args, 2) * w->scale);
-    m.I = F(args, 3);
+    m.mass = ArgF(args, 0);
+    m.center.Set(ArgF(args, 1) * w->scale, ArgF(args, 2) * w->scale);
+    m.I = ArgF(args, 3);
     if (!Physics_Unlocked(b->GetWorld())) return;
     // The library takes a mass of nothing as 1 and aborts when the inertia
     // is positive but not more than that mass times the centre's squared
@@ -249,8 +249,8 @@ BUILTIN_FUNCTION(F_TestOverlap) {
     b2Body* body;
     CPhysicsWorld* w;
     if (!BodyAndWorld(self, &body, &w)) return;
-    const b2Transform placed(b2Vec2(F(args, 0) * w->scale, F(args, 1) * w->scale), b2Rot(F(args, 2) * kPiF / 180.0f));
-    int32_t target = I(args, 3);
+    const b2Transform placed(b2Vec2(ArgF(args, 0) * w->scale, ArgF(args, 1) * w->scale), b2Rot(ArgF(args, 2) * kPiF / 180.0f));
+    int32_t target = ArgI(args, 3);
     if (target == -1) target = self->id;
     InstanceIterator it;
     it.Begin(target, self, self);
@@ -278,14 +278,14 @@ BUILTIN_FUNCTION(F_RemoveFixture) {
     CPhysicsWorld* w = World();
     if (!w) return Report(kNoBindWorld);
     InstanceIterator it;
-    it.Begin(I(args, 0), self, self);
+    it.Begin(ArgI(args, 0), self, self);
     for (CInstance* inst = it.Get(); inst; it.Next(), inst = it.Get()) {
         if (inst->flags & (InstanceFlag::Deleted | InstanceFlag::Deactivated)) continue;
         CPhysicsObject* po = inst->physicsObject;
         if (!po || !po->body.handle) continue;
         bool removed = false;
         for (size_t i = 0; i < po->filters.size(); ++i) {
-            if (po->filters[i]->id != I(args, 1) || !Physics_Unlocked(po->body.handle->GetWorld())) continue;
+            if (po->filters[i]->id != ArgI(args, 1) || !Physics_Unlocked(po->body.handle->GetWorld())) continue;
             po->world->ForgetFixture(po->fixtures[i]);
             po->body.handle->DestroyFixture(po->fixtures[i]);
             po->fixtures.erase(po->fixtures.begin() + static_cast<std::ptrdiff_t>(i));
@@ -300,7 +300,7 @@ BUILTIN_FUNCTION(F_RemoveFixture) {
 template <float (b2Fixture::*Get)() const>
 void GetFixtureValue(ScriptValue& result, CInstance* self, ScriptValue* args) {
     if (!NeedBody(self)) return result.setReal(-1.0);
-    b2Fixture* f = FixtureById(self, I(args, 0));
+    b2Fixture* f = FixtureById(self, ArgI(args, 0));
     result.setReal(f ? (f->*Get)() : 0.0);
 }
 BUILTIN_FUNCTION(F_GetFriction) { GetFixtureValue<&b2Fixture::GetFriction>(result, self, args); }
@@ -309,18 +309,18 @@ BUILTIN_FUNCTION(F_GetRestitution) { GetFixtureValue<&b2Fixture::GetRestitution>
 BUILTIN_FUNCTION(F_SetFriction) {
     result.setReal(0.0);
     if (!NeedBody(self)) return;
-    if (b2Fixture* f = FixtureById(self, I(args, 0))) f->SetFriction(F(args, 1) < 0.0f ? 0.0f : F(args, 1));
+    if (b2Fixture* f = FixtureById(self, ArgI(args, 0))) f->SetFriction(ArgF(args, 1) < 0.0f ? 0.0f : ArgF(args, 1));
 }
 BUILTIN_FUNCTION(F_SetDensity) {
     result.setReal(0.0);
     if (!NeedBody(self)) return;
-    if (b2Fixture* f = FixtureById(self, I(args, 0))) {
+    if (b2Fixture* f = FixtureById(self, ArgI(args, 0))) {
         // The library takes no negative density (nor one that is no number):
         // its mass sums would break.
-        if (!Physics_Assert(b2IsValid(F(args, 1)) && F(args, 1) >= 0.0f, L"b2IsValid(density) && density >= 0.0f")) {
+        if (!Physics_Assert(b2IsValid(ArgF(args, 1)) && ArgF(args, 1) >= 0.0f, L"b2IsValid(density) && density >= 0.0f")) {
             return Report("physics_set_density: The density can not be negative");
         }
-        f->SetDensity(F(args, 1));
+        f->SetDensity(ArgF(args, 1));
         if (Physics_Unlocked(f->GetBody()->GetWorld())) f->GetBody()->ResetMassData();
         self->physicsObject->body.Pull();
     }
@@ -328,7 +328,7 @@ BUILTIN_FUNCTION(F_SetDensity) {
 BUILTIN_FUNCTION(F_SetRestitution) {
     result.setReal(0.0);
     if (!NeedBody(self)) return;
-    if (b2Fixture* f = FixtureById(self, I(args, 0))) f->SetRestitution(F(args, 1));
+    if (b2Fixture* f = FixtureById(self, ArgI(args, 0))) f->SetRestitution(ArgF(args, 1));
 }
 
 
@@ -356,9 +356,9 @@ CInstance* ResolveJointInstance(int32_t value, CInstance* self, CInstance* other
 
 // Both bodies of a joint builtin, after its checks; false after a report.
 bool JointBodies(const char* name, ScriptValue* args, CInstance* self, CInstance* other, b2Body** a, b2Body** b) {
-    CInstance* ia = ResolveJointInstance(I(args, 0), self, other);
+    CInstance* ia = ResolveJointInstance(ArgI(args, 0), self, other);
     if (!ia) return false;
-    CInstance* ib = ResolveJointInstance(I(args, 1), self, other);
+    CInstance* ib = ResolveJointInstance(ArgI(args, 1), self, other);
     if (!ib) return false;
     CPhysicsWorld* w = World();
     if (!ia->physicsObject || !ib->physicsObject || !ia->physicsObject->body.handle ||
@@ -394,7 +394,7 @@ void MakeJoint(ScriptValue& result, b2JointDef& def, PhysicsJointKind kind, floa
 }
 b2Vec2 Scaled(ScriptValue* args, int i) {
     const float s = World()->scale;
-    return b2Vec2(F(args, i) * s, F(args, i + 1) * s);
+    return b2Vec2(ArgF(args, i) * s, ArgF(args, i + 1) * s);
 }
 bool LimitsInOrder(const char* name, float lower, float upper) {
     if (Physics_Assert(lower <= upper, L"lower <= upper")) return true;
@@ -408,7 +408,7 @@ BUILTIN_FUNCTION(F_JointDistance) {
     if (!JointBodies("physics_joint_distance_create", args, self, other, &a, &b)) return;
     b2DistanceJointDef d;
     d.Initialize(a, b, Scaled(args, 2), Scaled(args, 4));
-    d.collideConnected = B(args, 6);
+    d.collideConnected = ArgB(args, 6);
     MakeJoint(result, d, PhysicsJointKind::Distance);
 }
 BUILTIN_FUNCTION(F_JointRope) {
@@ -421,57 +421,57 @@ BUILTIN_FUNCTION(F_JointRope) {
     d.localAnchorA = a->GetLocalPoint(Scaled(args, 2));
     d.localAnchorB = b->GetLocalPoint(Scaled(args, 4));
     // Slack up to the maximum length, taut at it.
-    d.maxLength = F(args, 6) * World()->scale;
+    d.maxLength = ArgF(args, 6) * World()->scale;
     d.minLength = 0.0f;
     d.length = d.maxLength;
     d.stiffness = 0.0f;
-    d.collideConnected = B(args, 7);
+    d.collideConnected = ArgB(args, 7);
     MakeJoint(result, d, PhysicsJointKind::Rope);
 }
 BUILTIN_FUNCTION(F_JointRevolute) {
     result.setReal(-1.0);
     b2Body *a, *b;
     if (!JointBodies("physics_joint_revolute_create", args, self, other, &a, &b)) return;
-    const float lower = F(args, 4) * kPiF / 180.0f, upper = F(args, 5) * kPiF / 180.0f;
+    const float lower = ArgF(args, 4) * kPiF / 180.0f, upper = ArgF(args, 5) * kPiF / 180.0f;
     if (!LimitsInOrder("physics_joint_revolute_create", lower, upper)) return;
     b2RevoluteJointDef d;
     d.Initialize(a, b, Scaled(args, 2));
     d.lowerAngle = lower;
     d.upperAngle = upper;
-    d.enableLimit = B(args, 6);
-    d.maxMotorTorque = F(args, 7);
-    d.motorSpeed = F(args, 8);
-    d.enableMotor = B(args, 9);
-    d.collideConnected = B(args, 10);
+    d.enableLimit = ArgB(args, 6);
+    d.maxMotorTorque = ArgF(args, 7);
+    d.motorSpeed = ArgF(args, 8);
+    d.enableMotor = ArgB(args, 9);
+    d.collideConnected = ArgB(args, 10);
     MakeJoint(result, d, PhysicsJointKind::Revolute);
 }
 BUILTIN_FUNCTION(F_JointPrismatic) {
     result.setReal(-1.0);
     b2Body *a, *b;
     if (!JointBodies("physics_joint_prismatic_create", args, self, other, &a, &b)) return;
-    const float lower = F(args, 6) * World()->scale, upper = F(args, 7) * World()->scale;
+    const float lower = ArgF(args, 6) * World()->scale, upper = ArgF(args, 7) * World()->scale;
     if (!LimitsInOrder("physics_joint_prismatic_create", lower, upper)) return;
-    b2Vec2 axis(F(args, 4), F(args, 5));
+    b2Vec2 axis(ArgF(args, 4), ArgF(args, 5));
     if (axis.Length() < b2_epsilon) axis.Set(1.0f, 0.0f);
     b2PrismaticJointDef d;
     d.Initialize(a, b, Scaled(args, 2), axis);
     d.lowerTranslation = lower;
     d.upperTranslation = upper;
-    d.enableLimit = B(args, 8);
-    d.maxMotorForce = F(args, 9);
-    d.motorSpeed = F(args, 10);
-    d.enableMotor = B(args, 11);
-    d.collideConnected = B(args, 12);
+    d.enableLimit = ArgB(args, 8);
+    d.maxMotorForce = ArgF(args, 9);
+    d.motorSpeed = ArgF(args, 10);
+    d.enableMotor = ArgB(args, 11);
+    d.collideConnected = ArgB(args, 12);
     MakeJoint(result, d, PhysicsJointKind::Prismatic);
 }
 BUILTIN_FUNCTION(F_JointPulley) {
     result.setReal(-1.0);
     b2Body *a, *b;
     if (!JointBodies("physics_joint_pulley_create", args, self, other, &a, &b)) return;
-    const b2Vec2 worldA = b2Mul(a->GetTransform(), b2Vec2(F(args, 6), F(args, 7)));
-    const b2Vec2 worldB = b2Mul(b->GetTransform(), b2Vec2(F(args, 8), F(args, 9)));
+    const b2Vec2 worldA = b2Mul(a->GetTransform(), b2Vec2(ArgF(args, 6), ArgF(args, 7)));
+    const b2Vec2 worldB = b2Mul(b->GetTransform(), b2Vec2(ArgF(args, 8), ArgF(args, 9)));
     const b2Vec2 groundA = Scaled(args, 2), groundB = Scaled(args, 4);
-    const float ratio = F(args, 10);
+    const float ratio = ArgF(args, 10);
     // The library aborts on a ratio of nothing and on anchors at their ground.
     if (!(ratio > b2_epsilon) || b2Distance(worldA, groundA) <= 10.0f * b2_linearSlop ||
         b2Distance(worldB, groundB) <= 10.0f * b2_linearSlop) {
@@ -479,36 +479,36 @@ BUILTIN_FUNCTION(F_JointPulley) {
     }
     b2PulleyJointDef d;
     d.Initialize(a, b, groundA, groundB, worldA, worldB, ratio);
-    d.collideConnected = B(args, 11);
+    d.collideConnected = ArgB(args, 11);
     MakeJoint(result, d, PhysicsJointKind::Pulley);
 }
 BUILTIN_FUNCTION(F_JointWheel) {
     result.setReal(-1.0);
     b2Body *a, *b;
     if (!JointBodies("physics_joint_wheel_create", args, self, other, &a, &b)) return;
-    b2Vec2 axis(F(args, 4), F(args, 5));
+    b2Vec2 axis(ArgF(args, 4), ArgF(args, 5));
     if (axis.Length() < b2_epsilon) axis.Set(1.0f, 0.0f);
     b2WheelJointDef d;
     d.Initialize(a, b, Scaled(args, 2), axis);
-    d.enableMotor = B(args, 6);
-    d.maxMotorTorque = F(args, 7);
-    d.motorSpeed = F(args, 8);
-    d.collideConnected = B(args, 11);
-    MakeJoint(result, d, PhysicsJointKind::Wheel, F(args, 9), F(args, 10));
+    d.enableMotor = ArgB(args, 6);
+    d.maxMotorTorque = ArgF(args, 7);
+    d.motorSpeed = ArgF(args, 8);
+    d.collideConnected = ArgB(args, 11);
+    MakeJoint(result, d, PhysicsJointKind::Wheel, ArgF(args, 9), ArgF(args, 10));
 }
 BUILTIN_FUNCTION(F_JointGear) {
     result.setReal(-1.0);
     b2Body *a, *b;
-    CInstance* ia = ResolveJointInstance(I(args, 0), self, other);
+    CInstance* ia = ResolveJointInstance(ArgI(args, 0), self, other);
     if (!ia) return;
-    CInstance* ib = ResolveJointInstance(I(args, 1), self, other);
+    CInstance* ib = ResolveJointInstance(ArgI(args, 1), self, other);
     if (!ib) return;
     if (!ia->physicsObject || !ib->physicsObject) {
         return Report(World() ? "physics_joint_gear_create: An instance does not have an associated physics representation"
                               : kNoWorld);
     }
-    CPhysicsJoint* j1 = CPhysicsJoint_Find(I(args, 2));
-    CPhysicsJoint* j2 = CPhysicsJoint_Find(I(args, 3));
+    CPhysicsJoint* j1 = CPhysicsJoint_Find(ArgI(args, 2));
+    CPhysicsJoint* j2 = CPhysicsJoint_Find(ArgI(args, 3));
     if (!j1 || !j2) return Report("A joint does not exist");
     if (!JointBodies("physics_joint_gear_create", args, self, other, &a, &b)) return;
     auto turns = [](const CPhysicsJoint* j) {
@@ -516,7 +516,7 @@ BUILTIN_FUNCTION(F_JointGear) {
     };
     if (!turns(j1) || !turns(j2) || j1->world != World() || j2->world != World()) return;
     // The library aborts on a ratio that is no number.
-    if (!Physics_Assert(b2IsValid(F(args, 4)), L"b2IsValid(ratio)")) {
+    if (!Physics_Assert(b2IsValid(ArgF(args, 4)), L"b2IsValid(ratio)")) {
         return Report("physics_joint_gear_create: The ratio must be a number");
     }
     b2GearJointDef d;
@@ -524,7 +524,7 @@ BUILTIN_FUNCTION(F_JointGear) {
     d.bodyB = b;
     d.joint1 = j1->joint;
     d.joint2 = j2->joint;
-    d.ratio = F(args, 4);
+    d.ratio = ArgF(args, 4);
     d.collideConnected = false;
     MakeJoint(result, d, PhysicsJointKind::Gear);
 }
@@ -534,9 +534,9 @@ BUILTIN_FUNCTION(F_JointWeld) {
     if (!JointBodies("physics_joint_weld_create", args, self, other, &a, &b)) return;
     b2WeldJointDef d;
     d.Initialize(a, b, Scaled(args, 2));
-    d.referenceAngle = F(args, 4) * -kPiF / 180.0f;
-    d.collideConnected = B(args, 7);
-    MakeJoint(result, d, PhysicsJointKind::Weld, F(args, 5), F(args, 6));
+    d.referenceAngle = ArgF(args, 4) * -kPiF / 180.0f;
+    d.collideConnected = ArgB(args, 7);
+    MakeJoint(result, d, PhysicsJointKind::Weld, ArgF(args, 5), ArgF(args, 6));
 }
 BUILTIN_FUNCTION(F_JointFriction) {
     result.setReal(-1.0);
@@ -544,32 +544,32 @@ BUILTIN_FUNCTION(F_JointFriction) {
     if (!JointBodies("physics_joint_friction_create", args, self, other, &a, &b)) return;
     b2FrictionJointDef d;
     d.Initialize(a, b, Scaled(args, 2));
-    d.maxForce = std::max(0.0f, F(args, 4));
-    d.maxTorque = std::max(0.0f, F(args, 5));
-    d.collideConnected = B(args, 6);
+    d.maxForce = std::max(0.0f, ArgF(args, 4));
+    d.maxTorque = std::max(0.0f, ArgF(args, 5));
+    d.collideConnected = ArgB(args, 6);
     MakeJoint(result, d, PhysicsJointKind::Friction);
 }
 BUILTIN_FUNCTION(F_JointEnableMotor) {
-    CPhysicsJoint* j = CPhysicsJoint_Find(I(args, 0));
+    CPhysicsJoint* j = CPhysicsJoint_Find(ArgI(args, 0));
     if (!j) return Report("A joint does not exist");
-    j->EnableMotor(B(args, 1));
+    j->EnableMotor(ArgB(args, 1));
 }
 BUILTIN_FUNCTION(F_JointGetValue) {
-    CPhysicsJoint* j = CPhysicsJoint_Find(I(args, 0));
+    CPhysicsJoint* j = CPhysicsJoint_Find(ArgI(args, 0));
     if (!j) {
         result.setReal(0.0);
         return Report("A joint does not exist");
     }
-    result.setReal(j->GetValue(I(args, 1)));
+    result.setReal(j->GetValue(ArgI(args, 1)));
 }
 BUILTIN_FUNCTION(F_JointSetValue) {
-    CPhysicsJoint* j = CPhysicsJoint_Find(I(args, 0));
+    CPhysicsJoint* j = CPhysicsJoint_Find(ArgI(args, 0));
     if (!j) return Report("A joint does not exist");
-    j->SetValue(I(args, 1), F(args, 2));
+    j->SetValue(ArgI(args, 1), ArgF(args, 2));
 }
 BUILTIN_FUNCTION(F_JointDelete) {
     if (!NeedWorld()) return;
-    CPhysicsJoint_Delete(I(args, 0));
+    CPhysicsJoint_Delete(ArgI(args, 0));
 }
 
 
@@ -582,18 +582,18 @@ uint32_t U(ScriptValue* args, int i) { return DVGU32(args, i); }
 
 void P_Create(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     const float s = w->scale;
-    r.setReal(P(w).Create(U(a, 0), F(a, 1) * s, F(a, 2) * s, F(a, 3) * s, F(a, 4) * s, U(a, 5), F(a, 6), I(a, 7)));
+    r.setReal(P(w).Create(U(a, 0), ArgF(a, 1) * s, ArgF(a, 2) * s, ArgF(a, 3) * s, ArgF(a, 4) * s, U(a, 5), ArgF(a, 6), ArgI(a, 7)));
 }
-void P_Delete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).Delete(I(a, 0)); }
+void P_Delete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).Delete(ArgI(a, 0)); }
 void P_DeleteCircle(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    P(w).DeleteInCircle(F(a, 0) * w->scale, F(a, 1) * w->scale, F(a, 2) * w->scale);
+    P(w).DeleteInCircle(ArgF(a, 0) * w->scale, ArgF(a, 1) * w->scale, ArgF(a, 2) * w->scale);
 }
 void P_DeleteBox(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     const float s = w->scale;
-    P(w).DeleteInBox(F(a, 0) * s, F(a, 1) * s, F(a, 2) * s, F(a, 3) * s);
+    P(w).DeleteInBox(ArgF(a, 0) * s, ArgF(a, 1) * s, ArgF(a, 2) * s, ArgF(a, 3) * s);
 }
 void P_DeletePoly(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    CDS_List* list = DsList_Get(I(a, 0));
+    CDS_List* list = DsList_Get(ArgI(a, 0));
     if (!list) return Report("Data structure with index does not exist.");
     const int32_t n = list->Size();
     if (n < 1) return;
@@ -604,14 +604,14 @@ void P_DeletePoly(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     }
     P(w).DeleteInPolygon(pts.data(), static_cast<int32_t>(pts.size() / 2));
 }
-void P_SetFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetFlags(I(a, 0), U(a, 1)); }
-void P_SetCategoryFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetCategoryFlags(I(a, 0), U(a, 1)); }
+void P_SetFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetFlags(ArgI(a, 0), U(a, 1)); }
+void P_SetCategoryFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetCategoryFlags(ArgI(a, 0), U(a, 1)); }
 void P_Draw(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    PhysicsParticles_Draw(P(w), w->scale, U(a, 0), I(a, 1), I(a, 2), I(a, 3));
+    PhysicsParticles_Draw(P(w), w->scale, U(a, 0), ArgI(a, 1), ArgI(a, 2), ArgI(a, 3));
 }
 void P_DrawExt(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    PhysicsParticles_DrawExt(P(w), w->scale, U(a, 0), I(a, 1), I(a, 2), I(a, 3), F(a, 4), F(a, 5), F(a, 6) * kDeg,
-                             U(a, 7), F(a, 8));
+    PhysicsParticles_DrawExt(P(w), w->scale, U(a, 0), ArgI(a, 1), ArgI(a, 2), ArgI(a, 3), ArgF(a, 4), ArgF(a, 5), ArgF(a, 6) * kDeg,
+                             U(a, 7), ArgF(a, 8));
 }
 void P_Count(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(static_cast<double>(P(w).particles.size())); }
 void WriteData(CPhysicsWorld* w, int32_t buffer, uint32_t flags, int32_t first, int32_t end) {
@@ -620,43 +620,43 @@ void WriteData(CPhysicsWorld* w, int32_t buffer, uint32_t flags, int32_t first, 
 }
 void P_GetData(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     r.setReal(-1.0);
-    WriteData(w, I(a, 0), U(a, 1), 0, static_cast<int32_t>(P(w).particles.size()));
+    WriteData(w, ArgI(a, 0), U(a, 1), 0, static_cast<int32_t>(P(w).particles.size()));
 }
 void P_GetDataParticle(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     r.setReal(-1.0);
-    WriteData(w, I(a, 1), U(a, 2), I(a, 0), I(a, 0) + 1);
+    WriteData(w, ArgI(a, 1), U(a, 2), ArgI(a, 0), ArgI(a, 0) + 1);
 }
 void P_GroupBegin(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     PhysicsGroupDef& d = P(w).pending;
     const float s = w->scale;
     d.flags = U(a, 0);
     d.groupFlags = U(a, 1);
-    d.x = F(a, 2) * s;
-    d.y = F(a, 3) * s;
-    d.angle = F(a, 4) * -kDeg;
-    d.vx = F(a, 5) * s;
-    d.vy = F(a, 6) * s;
-    d.angularVelocity = F(a, 7) * kDeg;
+    d.x = ArgF(a, 2) * s;
+    d.y = ArgF(a, 3) * s;
+    d.angle = ArgF(a, 4) * -kDeg;
+    d.vx = ArgF(a, 5) * s;
+    d.vy = ArgF(a, 6) * s;
+    d.angularVelocity = ArgF(a, 7) * kDeg;
     const uint32_t colour = U(a, 8);
     d.r = colour & 0xFF;
     d.g = (colour >> 8) & 0xFF;
     d.b = (colour >> 16) & 0xFF;
-    d.a = static_cast<uint8_t>(static_cast<int32_t>(F(a, 9) * 255.0f));
-    d.strength = F(a, 10);
-    d.category = I(a, 11);
+    d.a = static_cast<uint8_t>(static_cast<int32_t>(ArgF(a, 9) * 255.0f));
+    d.strength = ArgF(a, 10);
+    d.category = ArgI(a, 11);
 }
 void P_GroupCircle(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     PhysicsGroupDef& d = P(w).pending;
     d.shape = PhysicsGroupDef::Circle;
     d.points.clear();
-    d.radius = std::fabs(F(a, 0) * w->scale);
+    d.radius = std::fabs(ArgF(a, 0) * w->scale);
 }
 void P_GroupBox(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     PhysicsGroupDef& d = P(w).pending;
     d.shape = PhysicsGroupDef::Box;
     d.points.clear();
-    d.halfWidth = (F(a, 0) == 0.0f ? 1.0f : F(a, 0)) * w->scale;
-    d.halfHeight = (F(a, 1) == 0.0f ? 1.0f : F(a, 1)) * w->scale;
+    d.halfWidth = (ArgF(a, 0) == 0.0f ? 1.0f : ArgF(a, 0)) * w->scale;
+    d.halfHeight = (ArgF(a, 1) == 0.0f ? 1.0f : ArgF(a, 1)) * w->scale;
 }
 void P_GroupPolygon(ScriptValue&, CPhysicsWorld* w, ScriptValue*) {
     P(w).pending.shape = PhysicsGroupDef::Polygon;
@@ -665,65 +665,65 @@ void P_GroupPolygon(ScriptValue&, CPhysicsWorld* w, ScriptValue*) {
 void P_GroupAddPoint(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     PhysicsGroupDef& d = P(w).pending;
     if (d.shape != PhysicsGroupDef::Polygon || d.points.size() >= 16) return;
-    d.points.push_back(F(a, 0) * w->scale);
-    d.points.push_back(F(a, 1) * w->scale);
+    d.points.push_back(ArgF(a, 0) * w->scale);
+    d.points.push_back(ArgF(a, 1) * w->scale);
 }
 void P_GroupEnd(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).EndGroup()); }
-void P_GroupJoin(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).JoinGroups(I(a, 0), I(a, 1)); }
-void P_GroupDelete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).DeleteGroup(I(a, 0)); }
+void P_GroupJoin(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).JoinGroups(ArgI(a, 0), ArgI(a, 1)); }
+void P_GroupDelete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).DeleteGroup(ArgI(a, 0)); }
 void P_GroupCount(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
-    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
     r.setReal(g ? g->count : 0);
 }
 void P_GroupGetData(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     r.setReal(-1.0);
-    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
-    if (!Buffer_Get(I(a, 1))) return Report("Illegal Buffer Index");
-    if (g && g->count > 0) PhysicsParticles_WriteData(P(w), w->scale, I(a, 1), U(a, 2), g->first, g->first + g->count);
+    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
+    if (!Buffer_Get(ArgI(a, 1))) return Report("Illegal Buffer Index");
+    if (g && g->count > 0) PhysicsParticles_WriteData(P(w), w->scale, ArgI(a, 1), U(a, 2), g->first, g->first + g->count);
 }
-void P_GroupMass(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) { r.setReal(P(w).GroupMass(I(a, 0))); }
-void P_GroupInertia(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) { r.setReal(P(w).GroupInertia(I(a, 0))); }
+void P_GroupMass(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) { r.setReal(P(w).GroupMass(ArgI(a, 0))); }
+void P_GroupInertia(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) { r.setReal(P(w).GroupInertia(ArgI(a, 0))); }
 void P_GroupCentreX(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     float x, y;
-    P(w).GroupCentre(I(a, 0), &x, &y);
+    P(w).GroupCentre(ArgI(a, 0), &x, &y);
     r.setReal(x / w->scale);
 }
 void P_GroupCentreY(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     float x, y;
-    P(w).GroupCentre(I(a, 0), &x, &y);
+    P(w).GroupCentre(ArgI(a, 0), &x, &y);
     r.setReal(y / w->scale);
 }
 void P_GroupVelX(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     float x, y;
-    P(w).GroupVelocity(I(a, 0), &x, &y);
+    P(w).GroupVelocity(ArgI(a, 0), &x, &y);
     r.setReal(x / w->scale);
 }
 void P_GroupVelY(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     float x, y;
-    P(w).GroupVelocity(I(a, 0), &x, &y);
+    P(w).GroupVelocity(ArgI(a, 0), &x, &y);
     r.setReal(y / w->scale);
 }
 void P_GroupAngVel(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
-    r.setReal(P(w).GroupAngularVelocity(I(a, 0)) * 180.0f / kPiF);
+    r.setReal(P(w).GroupAngularVelocity(ArgI(a, 0)) * 180.0f / kPiF);
 }
 void P_GroupX(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
-    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
     r.setReal(g ? g->x / w->scale : 0.0);
 }
 void P_GroupY(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
-    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
     r.setReal(g ? g->y / w->scale : 0.0);
 }
 void P_GroupAngle(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
-    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
     r.setReal(g ? std::atan2(std::sin(g->angle), std::cos(g->angle)) * 180.0f / kPiF : 0.0);
 }
 void P_SetGroupFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
-    if (g) P(w).groups[I(a, 0)].groupFlags = U(a, 1);
+    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
+    if (g) P(w).groups[ArgI(a, 0)].groupFlags = U(a, 1);
 }
 void P_GetGroupFlags(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
-    const PhysicsParticleGroup* g = P(w).Group(I(a, 0));
+    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
     r.setReal(g ? g->groupFlags : 0);
 }
 void P_GetMaxCount(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).maxCount); }
@@ -731,21 +731,21 @@ void P_GetRadius(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w
 void P_GetDensity(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).density); }
 void P_GetDamping(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).damping); }
 void P_GetGravityScale(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).gravityScale); }
-void P_SetMaxCount(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).maxCount = std::max(0, I(a, 0)); }
+void P_SetMaxCount(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).maxCount = std::max(0, ArgI(a, 0)); }
 void P_SetRadius(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     // A radius of nothing would make every group fill loop without end.
-    const float r = F(a, 0) * w->scale;
+    const float r = ArgF(a, 0) * w->scale;
     if (r > 0.0f) P(w).radius = r;
 }
 void P_SetDensity(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    if (F(a, 0) > 0.0f) P(w).density = F(a, 0);
+    if (ArgF(a, 0) > 0.0f) P(w).density = ArgF(a, 0);
 }
-void P_SetDamping(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).damping = F(a, 0); }
-void P_SetGravityScale(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).gravityScale = F(a, 0); }
+void P_SetDamping(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).damping = ArgF(a, 0); }
+void P_SetGravityScale(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).gravityScale = ArgF(a, 0); }
 
 
 
-struct Registration {
+struct PhysicsBuiltinsRegistration {
     const char* name;
     BuiltinFunction fn;
     int32_t argc;
@@ -754,7 +754,7 @@ struct Registration {
     ParticleFnImpl particle = nullptr;  // particle builtins with a world
 };
 
-const Registration kRegistrations[] = {
+const PhysicsBuiltinsRegistration kPhysicsRegistrations[] = {
     {"physics_world_create", F_WorldCreate, 1, nullptr, false},
     {"physics_world_gravity", F_WorldGravity, 2, nullptr, false},
     {"physics_world_update_speed", F_WorldUpdateSpeed, 1, nullptr, false},
@@ -854,8 +854,8 @@ const Registration kRegistrations[] = {
     {"physics_particle_set_damping", nullptr, 1, "physics_particle_set_damping()", false, P_SetDamping},
     {"physics_particle_set_gravity_scale", nullptr, 1, "physics_particle_set_gravity_scale()", false, P_SetGravityScale},
 };
-constexpr int32_t kRegistrationCount = static_cast<int32_t>(sizeof(kRegistrations) / sizeof(kRegistrations[0]));
-static_assert(sizeof(kRegistrations) / sizeof(kRegistrations[0]) == 98);
+constexpr int32_t kRegistrationCount = static_cast<int32_t>(sizeof(kPhysicsRegistrations) / sizeof(kPhysicsRegistrations[0]));
+static_assert(sizeof(kPhysicsRegistrations) / sizeof(kPhysicsRegistrations[0]) == 98);
 
 // The particle builtins check the world first; their no-world texts are
 // prebuilt at start-up.
@@ -865,10 +865,10 @@ template <int32_t N>
 void ParticleBuiltin(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CPhysicsWorld* w = World();
     if (!w) {
-        if (kRegistrations[N].minusOne) result.setReal(-1.0);
+        if (kPhysicsRegistrations[N].minusOne) result.setReal(-1.0);
         return Report(g_ParticleMessages[N].c_str());
     }
-    kRegistrations[N].particle(result, w, args);
+    kPhysicsRegistrations[N].particle(result, w, args);
 }
 
 template <int32_t... N>
@@ -882,7 +882,7 @@ constexpr BuiltinFunction ParticleFn(int32_t i, std::integer_sequence<int32_t, N
 void InitPhysicsFunctions() {
     Physics_InstallHooks();
     for (int32_t i = 0; i < kRegistrationCount; ++i) {
-        const Registration& r = kRegistrations[i];
+        const PhysicsBuiltinsRegistration& r = kPhysicsRegistrations[i];
         BuiltinFunction fn = r.fn;
         if (!fn) {
             g_ParticleMessages[i] = std::string(r.prefix) + " " + kNoWorld;

@@ -12,7 +12,7 @@
 namespace {
 std::unordered_map<int32_t, CPhysicsJoint*> g_Joints;
 int32_t g_NextJointId = 0;
-constexpr float kPi = 3.1415927f;
+constexpr float kPhysicsJointPi = 3.1415927f;
 }  // namespace
 
 CPhysicsJoint* CPhysicsJoint_Find(int32_t id) {
@@ -158,8 +158,8 @@ float CPhysicsJoint::GetValue(int32_t code) const {
         case 16: return pul ? pul->GetLengthB() / scale : 0.0f;
         case 17: return dis || whe || wel ? dampingRatio : 0.0f;
         case 18: return dis || whe || wel ? frequency : 0.0f;
-        case 19: return rev ? rev->GetLowerLimit() * 180.0f / kPi : 0.0f;
-        case 20: return rev ? rev->GetUpperLimit() * 180.0f / kPi : 0.0f;
+        case 19: return rev ? rev->GetLowerLimit() * 180.0f / kPhysicsJointPi : 0.0f;
+        case 20: return rev ? rev->GetUpperLimit() * 180.0f / kPhysicsJointPi : 0.0f;
         case 21: return rev ? (rev->IsLimitEnabled() ? 1.0f : 0.0f) : 0.0f;
         case 22: return rope ? rope->GetMaxLength() / scale : 0.0f;
         case 23: return fri ? fri->GetMaxTorque() : 0.0f;
@@ -208,8 +208,8 @@ void CPhysicsJoint::SetValue(int32_t code, float value) {
         case 20:
             if (!rev) return;
             {
-                float lower = code == 19 ? value * kPi / 180.0f : rev->GetLowerLimit();
-                float upper = code == 20 ? value * kPi / 180.0f : rev->GetUpperLimit();
+                float lower = code == 19 ? value * kPhysicsJointPi / 180.0f : rev->GetLowerLimit();
+                float upper = code == 20 ? value * kPhysicsJointPi / 180.0f : rev->GetUpperLimit();
                 if (!Physics_Assert(lower <= upper, L"lower <= upper")) {
                     // The library would abort on it.
                     Error_Report("Joint limits can not have the lower limit above the upper limit", false);

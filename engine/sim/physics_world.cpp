@@ -22,7 +22,7 @@
 #include "engine/sim/physics_particles.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
+constexpr float kPhysicsWorldPi = 3.1415927f;
 
 CInstance* InstanceOf(b2Body* body) {
     return body ? reinterpret_cast<CInstance*>(body->GetUserData().pointer) : nullptr;
@@ -118,7 +118,7 @@ void CPhysicsObject::SetPosition(float x, float y) {
     }
 }
 void CPhysicsObject::SetRotation(float degrees) {
-    body.angle = degrees * kPi / 180.0f;
+    body.angle = degrees * kPhysicsWorldPi / 180.0f;
     body.awake = true;
     if (body.handle) {
         body.handle->SetTransform(body.handle->GetPosition(), body.angle);
@@ -143,7 +143,7 @@ void CPhysicsObject::SetLinearVelocity(float x, float y) {
 }
 void CPhysicsObject::SetAngularVelocity(float degrees) {
     if (body.type == PhysicsBodyType::Static) return;
-    body.angularVelocity = degrees * kPi / 180.0f;
+    body.angularVelocity = degrees * kPhysicsWorldPi / 180.0f;
     body.awake = true;
     if (body.handle) body.handle->SetAngularVelocity(body.angularVelocity);
 }
@@ -377,7 +377,7 @@ int32_t CPhysicsWorld::CreateBody(const PhysicsShapeDesc& d, CInstance* inst, fl
 
     b2BodyDef bd;
     bd.type = kind;
-    const float a = inst->imageAngle * -kPi / 180.0f;
+    const float a = inst->imageAngle * -kPhysicsWorldPi / 180.0f;
     float rx = 0.0f, ry = 0.0f;
     if (ox != 0.0f || oy != 0.0f) {
         rx = ox * std::cos(a) - oy * std::sin(a);
@@ -592,7 +592,7 @@ void PhysicsWorldUpdate(CPhysicsWorld* w, int32_t roomSpeed, bool pathsPresent) 
         }
         inst->x = b->GetPosition().x * inv + ox;
         inst->y = b->GetPosition().y * inv + oy;
-        inst->SetImageAngle(a * -180.0f / kPi);
+        inst->SetImageAngle(a * -180.0f / kPhysicsWorldPi);
         inst->flags |= InstanceFlag::BBoxDirty;
         Collision_MarkDirty(inst);
     }

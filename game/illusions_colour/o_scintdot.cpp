@@ -11,7 +11,7 @@ using gs::Val;
 
 namespace {
 
-bool Difficulty(gs::Frame& F, int32_t n) { return static_cast<bool>(F.script(krl_Script_difficulty, n)); }
+bool ScintDifficulty(gs::Frame& F, int32_t n) { return static_cast<bool>(F.script(krl_Script_difficulty, n)); }
 
 // The last dot of each row of seven.
 bool LastInRow(const Val& iid) { return iid == 6 || iid == 13 || iid == 20 || iid == 27; }
@@ -49,7 +49,7 @@ GS_EVENT(o_scintdot, Step, 0) {
         F.script(krl_Script_focus_wrap_leftright, obj::o_scintdot, 7);
         F.me(v::i_right) = LastInRow(F.me(v::iid)) ? 40 : 80;
     }
-    if (!F.me(v::wrapped) && Difficulty(F, 3)) {
+    if (!F.me(v::wrapped) && ScintDifficulty(F, 3)) {
         F.me(v::wrapped) = 1;
         F.me(v::i_wrapped) = 1;
         const Val xdelta = F.on(obj::o_hermanncontroller).get(v::xdelta);
@@ -66,10 +66,10 @@ GS_EVENT(o_scintdot, Step, 0) {
         F.me(v::alph) += 0.02;
     else
         F.me(v::alph) = F.me(v::alphmax).get();
-    if (Difficulty(F, 5)) {
+    if (ScintDifficulty(F, 5)) {
         F.me(bv::sprite_index) = spr::spr_scintdot_alt;
         F.me(bv::image_index) = 0;
-    } else if (Difficulty(F, 6)) {
+    } else if (ScintDifficulty(F, 6)) {
         F.me(bv::sprite_index) = spr::spr_scintdot;
         F.me(bv::image_index) = 1;
     } else {

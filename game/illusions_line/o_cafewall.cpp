@@ -10,7 +10,7 @@ using gs::Val;
 
 namespace {
 
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kCafeWhite = 16777215;
 
 }  // namespace
 
@@ -120,16 +120,16 @@ GS_EVENT(o_cafewall, Other, 11) {
     const Val A = F.me(v::i_rotation) + F.me(v::fakerrot);
     const Val sprite = F.me(bv::sprite_index), image = F.me(bv::image_index);
     const Val xs = F.me(bv::image_xscale), ys = F.me(bv::image_yscale), alpha = F.me(v::actualalph);
-    gs::draw_sprite_ext(F, sprite, image, X, Y, xs, ys, A, kWhite, alpha);
+    gs::draw_sprite_ext(F, sprite, image, X, Y, xs, ys, A, kCafeWhite, alpha);
     if (F.script(krl_Script_difficulty, 2))
-        gs::draw_sprite_ext(F, sprite, image + Val(2), X, Y, xs, ys, A, kWhite, F.me(v::fadealph) * alpha);
+        gs::draw_sprite_ext(F, sprite, image + Val(2), X, Y, xs, ys, A, kCafeWhite, F.me(v::fadealph) * alpha);
     const Val accused = F.me(v::accusedstate);
     if ((F.g(v::won) && accused == 0) || accused == 1)
-        gs::draw_sprite_ext(F, spr::spr_cafewallproof, image, X, Y, xs, ys, A, kWhite, F.me(v::proofalph));
+        gs::draw_sprite_ext(F, spr::spr_cafewallproof, image, X, Y, xs, ys, A, kCafeWhite, F.me(v::proofalph));
     if (F.me(v::fakerrot) != 0 && !F.g(v::won)) {
         const Val s = F.script(krl_Script_difficulty, 5) ? Val(1) : Val(0);
         gs::draw_sprite_ext(F, spr::spr_cafewalloverlay, s, F.me(bv::x), F.me(bv::y), 1, 1, F.me(v::i_rotation),
-                            kWhite, 1);
+                            kCafeWhite, 1);
     }
 }
 

@@ -12,16 +12,16 @@ using gs::Val;
 
 namespace {
 
-bool Difficulty(gs::Frame& F, int32_t n) { return static_cast<bool>(F.script(krl_Script_difficulty, n)); }
+bool FlashLagDifficulty(gs::Frame& F, int32_t n) { return static_cast<bool>(F.script(krl_Script_difficulty, n)); }
 
 // The direction of the motion: the figure's own with distraction 3 on.
-Val Direction(gs::Frame& F) { return Difficulty(F, 3) ? F.me(v::movedir).get() : Val(1); }
+Val FlashLagDirection(gs::Frame& F) { return FlashLagDifficulty(F, 3) ? F.me(v::movedir).get() : Val(1); }
 
 // Whether the motion has reached a place where the figure may stop.
 bool AtStop(gs::Frame& F, const Val& dir) {
     const Val a = F.me(bv::image_angle);
-    if (Difficulty(F, 5)) {
-        if (Difficulty(F, 3)) {
+    if (FlashLagDifficulty(F, 5)) {
+        if (FlashLagDifficulty(F, 3)) {
             if (dir == 1) return a == 31;
             if (dir == -1) return a == 329;
             return false;
@@ -47,7 +47,7 @@ GS_EVENT(o_flashlag, Create, 0) {
     F.me(v::moving) = 1;
     F.me(v::offset) = 0;
     F.me(v::movedir) = F.script(krl_Script_schoose, -1, 1);
-    if (Difficulty(F, 3)) F.me(bv::image_angle) = F.script(krl_Script_sirandom, 360);
+    if (FlashLagDifficulty(F, 3)) F.me(bv::image_angle) = F.script(krl_Script_sirandom, 360);
     F.me(v::textoffset) = F.script(krl_Script_sirandom_range, -10, 10);
     F.me(v::display) = 1;
 }
@@ -56,17 +56,17 @@ GS_EVENT(o_flashlag, Step, 0) {
     F.call(bi::event_inherited);
     if (F.me(v::moving)) {
         F.me(v::flashrange) = 3;
-        if (Difficulty(F, 5)) F.me(v::flashrange) = 15;
+        if (FlashLagDifficulty(F, 5)) F.me(v::flashrange) = 15;
         F.me(v::flashdeg) = 30;
-        if (Difficulty(F, 4)) {
+        if (FlashLagDifficulty(F, 4)) {
             F.me(v::flashdeg) = 60;
             F.me(v::flashrange) *= 2;
         }
         Val spd = 1;
-        if (Difficulty(F, 5)) spd *= 5;
-        if (Difficulty(F, 4)) spd *= 2;
+        if (FlashLagDifficulty(F, 5)) spd *= 5;
+        if (FlashLagDifficulty(F, 4)) spd *= 2;
         if (F.g(v::won)) spd *= 2;
-        const Val dir = Direction(F);
+        const Val dir = FlashLagDirection(F);
         for (Val k = 0; k != spd; ++k) {
             F.me(bv::image_angle) += dir;
             if (F.me(bv::image_angle) >= 360)
@@ -81,7 +81,7 @@ GS_EVENT(o_flashlag, Step, 0) {
     }
     if (F.me(v::accusedstate) == 1) F.me(bv::image_alpha) = gs::max(F, F.me(bv::image_alpha) - Val(0.025), 0.5);
     F.me(v::display) = gs::b(F.me(v::nid) != -4);
-    if (Difficulty(F, 5)) {
+    if (FlashLagDifficulty(F, 5)) {
         F.me(v::number_x) = F.me(v::textoffset);
         F.me(v::number_y) = 100;
     } else {
@@ -102,17 +102,17 @@ GS_EVENT(o_flashlag, Other, 11) {
     const Val angle = F.me(bv::image_angle);
     F.script(krl_Script_shadermode, 0);
     gs::draw_set_colour(F, col);
-    if (!Difficulty(F, 5)) {
+    if (!FlashLagDifficulty(F, 5)) {
         // The turning bar about its hub, and the tick while the bar is near
         // a multiple of flashdeg.
         gs::draw_set_alpha(F, 1);
         F.call(bi::draw_circle, x, y, 10, gs::b(false));
         gs::draw_set_alpha(F, alpha);
         F.script(krl_Script_draw_line_rotated, x, y, 10, 0, 80, 0, 5, col, col, angle + F.me(v::startoff));
-        const Val len = Difficulty(F, 2) ? 30 : 60;
+        const Val len = FlashLagDifficulty(F, 2) ? 30 : 60;
         const Val deg = F.me(v::flashdeg), range = F.me(v::flashrange);
         const Val m = angle % deg;
-        const Val dir = Direction(F);
+        const Val dir = FlashLagDirection(F);
         if ((m <= range || deg - m <= range) && F.me(v::display)) {
             const Val fp = F.call(bi::round, angle / deg) * deg + F.me(v::offset) * dir;
             F.script(krl_Script_draw_line_rotated, x, y, 90, 0, Val(90) + len, 0, 5, col, col,
@@ -124,7 +124,7 @@ GS_EVENT(o_flashlag, Other, 11) {
         const Val d = angle - Val(180);
         if (gs::abs(F, d) < 150) {
             Val a = alpha;
-            const Val dir = Direction(F);
+            const Val dir = FlashLagDirection(F);
             if (dir == 1 && d > 120) a = (Val(1) - (d - Val(120)) / Val(30)) * alpha;
             if (dir == -1 && d < -120) a = (Val(1) - (-d - Val(120)) / Val(30)) * alpha;
             gs::draw_set_alpha(F, a);
@@ -134,7 +134,7 @@ GS_EVENT(o_flashlag, Other, 11) {
             gs::draw_set_alpha(F, alpha * Val(0.8));
             bool shown = false;
             Val cx = x;
-            if (!Difficulty(F, 3)) {
+            if (!FlashLagDifficulty(F, 3)) {
                 shown = -range <= d && d <= range;
                 cx = x - off;
             } else if (dir == 1) {

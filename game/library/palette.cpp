@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int32_t kBlack = 0;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kPaletteBlack = 0;
+constexpr int32_t kPaletteWhite = 16777215;
 constexpr int32_t kDarkGrey = 4210752;    // 0x404040
 constexpr int32_t kLightGrey = 12632256;  // 0xC0C0C0
 
@@ -14,9 +14,9 @@ gs::Val ByMode(gs::Frame& F, int32_t dark, int32_t light) { return F.g(v::darkmo
 }  // namespace
 
 // The background: black when dark, white when light.
-GS_SCRIPT(cl_background) { return F.ret(ByMode(F, kBlack, kWhite)); }
+GS_SCRIPT(cl_background) { return F.ret(ByMode(F, kPaletteBlack, kPaletteWhite)); }
 // The main drawing colour, always the opposite of the background.
-GS_SCRIPT(cl_main) { return F.ret(ByMode(F, kWhite, kBlack)); }
+GS_SCRIPT(cl_main) { return F.ret(ByMode(F, kPaletteWhite, kPaletteBlack)); }
 // A subtle background grey.
 GS_SCRIPT(cl_subtlebg) { return F.ret(ByMode(F, kDarkGrey, kLightGrey)); }
 // A subtle main grey, the opposite of the subtle background.

@@ -7,7 +7,7 @@
 namespace {
 
 // The largest count a script counter reaches by adding 1.
-constexpr gs::Real kLargestCount = 9007199254740992.0;
+constexpr gs::Real kShapesLargestCount = 9007199254740992.0;
 // The pie's rim vertices the primitive builder keeps (it keeps 1001 vertices,
 // the centre first).
 constexpr int32_t kLastRimVertex = 1000;
@@ -135,7 +135,7 @@ GS_SCRIPT(draw_sprite_repeat) {
     // draws nothing.
     const gs::Real last[] = {c1.num(), r1.num()};
     for (const gs::Real bound : {c0.num(), last[0], r0.num(), last[1]}) {
-        if (!(bound <= kLargestCount && bound >= -kLargestCount)) return;
+        if (!(bound <= kShapesLargestCount && bound >= -kShapesLargestCount)) return;
     }
     for (gs::Val i = c0; i <= last[0]; ++i) {
         for (gs::Val j = r0; j <= last[1]; ++j) {

@@ -22,7 +22,7 @@ constexpr const char* kNoFigure =
 constexpr const char* kManyFigures =
     "AUTOQA: More than one illusion with this number was found. We expected only one to be found.";
 
-constexpr gs::Real kPi = 3.141592653589793;
+constexpr gs::Real kAutoQaPi = 3.141592653589793;
 
 Val ToTestLength(gs::Frame& F) { return F.call(bi::array_length_1d, F.me(v::totest)); }
 
@@ -500,7 +500,7 @@ GS_EVENT(o_autoQA, Draw, 75) {
         gs::draw_rectangle(F, 0, h * Val(0.5) - Val(150), w, h * Val(0.5) + Val(150), 0);
         gs::draw_set_alpha(F, 1);
         F.me(v::rot) += 0.1;
-        const Val r = F.me(v::rot) / Val(180) * Val(kPi);
+        const Val r = F.me(v::rot) / Val(180) * Val(kAutoQaPi);
         F.me(v::xx) = F.me(bv::x) + Val(gs::cos(F, r)) * Val(5);
         F.me(v::yy) = F.me(bv::y) - F.call(bi::sin, r) * Val(5);
         const Val dx = F.me(v::xx);

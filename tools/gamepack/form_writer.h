@@ -115,6 +115,11 @@ private:
 // `why` (optional) names the first rule broken.
 bool ChunkOrderIsValid(const std::vector<std::string>& ids, std::string* why = nullptr);
 
+// Pads the open chunk with zero bytes to a multiple of four.
+inline void Align4(FormWriter& w) {
+    while (w.ChunkPos() % 4 != 0) w.U8(0);
+}
+
 // The chunk ids of a finished file, in order (empty when it is not a FORM file).
 std::vector<std::string> ListChunks(const std::vector<uint8_t>& file);
 

@@ -4,10 +4,6 @@ namespace gamepack {
 
 namespace {
 
-void Align4(FormWriter& w) {
-    while (w.ChunkPos() % 4 != 0) w.U8(0);
-}
-
 void EntryRef(FormWriter& w, std::vector<TexturePageEntryDesc>& entries, int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(entries.size())) {
         w.U32(0);

@@ -4,10 +4,6 @@ namespace gamepack {
 
 namespace {
 
-void Align4(FormWriter& w) {
-    while (w.ChunkPos() % 4 != 0) w.U8(0);
-}
-
 void List(FormWriter& w, const std::vector<int32_t>& values, Label at) {
     w.Place(at);
     w.U32(static_cast<uint32_t>(values.size()));

@@ -10,9 +10,9 @@ using gs::Val;
 
 namespace {
 
-constexpr int32_t kLightGrey = 14540253;  // 0xDDDDDD
+constexpr int32_t kButtonLightGrey = 14540253;  // 0xDDDDDD
 constexpr int32_t kLightRed = 13421823;   // 0xCCCCFF
-constexpr int32_t kGap = 5;
+constexpr int32_t kButtonGap = 5;
 constexpr int32_t kEntryWidth = 50;
 
 // The menu's variable (0 without a menu).
@@ -82,7 +82,7 @@ GS_EVENT(o_keymapbutton, Other, 11) {
     if (F.script(krl_Script_in_focus) && !F.me(v::unfocusable)) a = 1;
     if (recording && !captured) a = 0.2;
     gs::draw_set_alpha(F, a);
-    Box(F, 0, kLightGrey, false);
+    Box(F, 0, kButtonLightGrey, false);
     // The row being captured glows, fading over each blink cycle.
     if (captured) {
         gs::draw_set_alpha(F, (Val(1) - F.g(v::blink)) * Val(0.8));
@@ -107,7 +107,7 @@ GS_EVENT(o_keymapbutton, Other, 11) {
         const Val key = F.g(v::key)(btn, i);
         const Val kx = tx + o;
         F.script(krl_Script_draw_keyremap_key, kx, ty, key, 1);
-        o += kGap + kEntryWidth;
+        o += kButtonGap + kEntryWidth;
         F.script(krl_Script_mapping_drawstateicon, kx + Val(25), ty + Val(55), btn, i, key);
     }
     tx = x + Val(650);
@@ -116,7 +116,7 @@ GS_EVENT(o_keymapbutton, Other, 11) {
         const Val code = F.g(v::ctr)(btn, i);
         const Val kx = tx + o;
         gs::draw_sprite_ext(F, spr::spr_padbuttons, -code, kx, ty, 0.5, 0.5, 0, k::c_white, 1);
-        o += kGap + kEntryWidth;
+        o += kButtonGap + kEntryWidth;
         F.script(krl_Script_mapping_drawstateicon, kx, ty + Val(55), btn, i, code);
     }
 

@@ -9,8 +9,8 @@ using gs::Val;
 
 namespace {
 
-constexpr int32_t kLightGrey = 14540253;  // 0xDDDDDD
-constexpr int32_t kLightRed = 13421823;   // 0xCCCCFF
+constexpr int32_t kResetLightGrey = 14540253;  // 0xDDDDDD
+constexpr int32_t kResetLightRed = 13421823;   // 0xCCCCFF
 constexpr int32_t kRed = 255;
 
 bool Capturing(gs::Frame& F) { return static_cast<bool>(F.on(obj::o_keymapmenu).get(v::recording)); }
@@ -72,8 +72,8 @@ GS_EVENT(o_keymapreset, Other, 11) {
     F.call(bi::draw_set_font, fnt::fnt_title);
     const bool focused = static_cast<bool>(F.script(krl_Script_in_focus));
     gs::draw_set_alpha(F, focused && !F.me(v::unfocusable) ? Val(1) : Val(0.75));
-    Box(F, kLightGrey, false);
-    if (focused) Box(F, kLightRed, false);
+    Box(F, kResetLightGrey, false);
+    if (focused) Box(F, kResetLightRed, false);
     Box(F, 0, true);
     const Val x = F.me(bv::x), y = F.me(bv::y);
     gs::draw_set_colour(F, 0);

@@ -8,7 +8,7 @@ using gs::Val;
 
 namespace {
 
-const Val kWhite = 16777215;
+const Val kSliderWhite = 16777215;
 
 // The caption under the knob, while focused or held and not empty.
 void Caption(gs::Frame& F) {
@@ -17,7 +17,7 @@ void Caption(gs::Frame& F) {
         F.call(bi::draw_set_valign, 0);
         const Val tx = F.me(bv::x) + F.me(v::xx);
         const Val ty = F.me(bv::y) + F.me(v::yy);
-        F.script(krl_Script_drawtxtoutline, tx, ty + Val(30), F.me(v::text), kWhite);
+        F.script(krl_Script_drawtxtoutline, tx, ty + Val(30), F.me(v::text), kSliderWhite);
         gs::draw_set_colour(F, 0);
         F.call(bi::draw_text, tx, ty + Val(31), F.me(v::text));
     }
@@ -108,7 +108,7 @@ GS_EVENT(o_baseslider, Other, 11) {
     const Val d = margin + F.me(v::defaultthreshold) * track;
 
     F.script(krl_Script_shadermode, 0);
-    gs::draw_set_colour(F, kWhite);
+    gs::draw_set_colour(F, kSliderWhite);
     gs::draw_set_alpha(F, 0.5);
     F.call(bi::draw_line_width, x + margin, y, x + right - margin, y, 3);
     gs::draw_set_alpha(F, 1);
@@ -133,7 +133,7 @@ GS_EVENT(o_baseslider, Other, 11) {
             F.me(v::yy) = F.me(v::selectoffset);
         else if (focused)
             F.me(v::yy) = F.me(v::hoveroffset);
-        gs::draw_sprite_ext(F, F.me(v::slidersprite), image, kx, y + F.me(v::yy), 1, 1, 0, kWhite, F.me(v::alph));
+        gs::draw_sprite_ext(F, F.me(v::slidersprite), image, kx, y + F.me(v::yy), 1, 1, 0, kSliderWhite, F.me(v::alph));
     }
 
     if (held) {
@@ -141,7 +141,7 @@ GS_EVENT(o_baseslider, Other, 11) {
         gs::draw_set_colour(F, 255);
         F.call(bi::draw_triangle, x - Val(25), y, x - Val(10), y - Val(30), x - Val(10), y + Val(30), 0);
         F.call(bi::draw_triangle, x + r + Val(25), y, x + r + Val(10), y - Val(30), x + r + Val(10), y + Val(30), 0);
-        gs::draw_set_colour(F, kWhite);
+        gs::draw_set_colour(F, kSliderWhite);
         F.call(bi::draw_triangle, x - Val(22), y, x - Val(10), y - Val(25), x - Val(10), y + Val(25), 0);
         F.call(bi::draw_triangle, x + r + Val(22), y, x + r + Val(10), y - Val(25), x + r + Val(10), y + Val(25), 0);
     } else if (F.me(v::presprite) != Val(-4)) {
