@@ -263,14 +263,20 @@ bool Compare(SortState& s, int64_t i, int64_t j, int32_t* order) {
         return true;
     }
     // Mended: a hole was compared by the text "[[unknown]]" and landed among
-    // the elements; holes sort last, like undefined.
-    const bool xLast = x.is(K::Undefined) || x.is(K::Unset);
-    const bool yLast = y.is(K::Undefined) || y.is(K::Unset);
-    if (xLast) {
+    // the elements; holes sort last, after undefined.
+    if (x.is(K::Unset)) {
+        *order = y.is(K::Unset) ? 0 : 1;
+        return true;
+    }
+    if (y.is(K::Unset)) {
+        *order = -1;
+        return true;
+    }
+    if (x.is(K::Undefined)) {
         *order = 1;
         return true;
     }
-    if (yLast) {
+    if (y.is(K::Undefined)) {
         *order = -1;
         return true;
     }
@@ -718,7 +724,14 @@ void JS_ArrayProto_Unshift(ScriptValue& result, CInstance* self, CInstance*, int
     store->slotCapacity = static_cast<uint32_t>(length);
     std::memmove(&store->slots[argc], &store->slots[0], sizeof(ScriptValue) * old);
     GC_PushContext(store);
-    for (int i = 0; i < argc; ++i) ScriptValue_Assign(&store->slots[i], &args[i]);
+    for (int i = 0; i < argc; ++i) {
+        ScriptValue_Assign(&store->slots[i], &args[i]);
+        // Mended: the new elements kept the attribute bits of the argument
+        // values (none, for values passed by script code), so they could not
+        // be written afterwards; they are configurable and writable like
+        // every element the store is given.
+        store->slots[i].flags = ValueFlag::Configurable | ValueFlag::Writable;
+    }
     GC_PopContext();
     store->slotCount = static_cast<uint32_t>(length);
     result.setReal(static_cast<double>(length));
