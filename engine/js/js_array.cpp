@@ -64,8 +64,8 @@ void ResizeStore(DVObjectBase* store, uint32_t capacity, K fill) {
         if (store->slots != nullptr) MM_FREE(store->slots);
         store->slots = nullptr;
     } else {
-        store->slots = static_cast<ScriptValue*>(
-            MM_REALLOC(store->slots, sizeof(ScriptValue) * static_cast<uint64_t>(capacity)));
+        store->slots =
+            static_cast<ScriptValue*>(MM_REALLOC(store->slots, sizeof(ScriptValue) * static_cast<uint64_t>(capacity)));
         for (uint32_t i = old; i < capacity; ++i) {
             SetUnset(&store->slots[i]);
             if (fill == K::Undefined) store->slots[i].setUndefined();
@@ -148,8 +148,8 @@ void JS_NewArrayObject(ScriptValue* result, int32_t capacity) {
 
 DVObjectBase* JS_Array_ElementStore(DVObjectBase* object) {
     if (object == nullptr) return nullptr;
-    const ScriptValue* cell = object->slots != nullptr ? (object->slotCount > 1 ? &object->slots[1] : nullptr)
-                                                       : object->FindSlot(1);
+    const ScriptValue* cell =
+        object->slots != nullptr ? (object->slotCount > 1 ? &object->slots[1] : nullptr) : object->FindSlot(1);
     return cell != nullptr && cell->is(K::Object) ? cell->obj : nullptr;
 }
 
@@ -270,12 +270,16 @@ void JS_Array_Construct(ScriptValue& result, CInstance*, CInstance*, int argc, S
     if (argc < 0 || args == nullptr) argc = 0;
     if (argc == 1 && args[0].is(K::Real)) {
         const double d = args[0].real;
-        if (std::isnan(d) || d < 0 || d > 4294967295.0 || d != std::floor(d)) JS_ThrowRangeError("NoMessage");
-        else MakeSizedArray(result, static_cast<uint64_t>(d));
+        if (std::isnan(d) || d < 0 || d > 4294967295.0 || d != std::floor(d))
+            JS_ThrowRangeError("NoMessage");
+        else
+            MakeSizedArray(result, static_cast<uint64_t>(d));
     } else if (argc == 1 && (args[0].is(K::Int32) || args[0].is(K::Int64))) {
         const int64_t n = args[0].is(K::Int32) ? args[0].i32 : args[0].i64;
-        if (n < 0 || n > int64_t{0xFFFFFFFF}) JS_ThrowRangeError("NoMessage");
-        else MakeSizedArray(result, static_cast<uint64_t>(n));
+        if (n < 0 || n > int64_t{0xFFFFFFFF})
+            JS_ThrowRangeError("NoMessage");
+        else
+            MakeSizedArray(result, static_cast<uint64_t>(n));
     } else {
         FillArray(result, argc, args);
     }

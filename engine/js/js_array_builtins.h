@@ -73,8 +73,7 @@ void JS_Array_IsArray(ScriptValue& result, CInstance* self, CInstance* other, in
 // unshift, indexOf, lastIndexOf and the callback methods need an Array this
 // (any other this is a TypeError "NoMessage").
 void JS_ArrayProto_ToString(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void JS_ArrayProto_ToLocaleString(ScriptValue& result, CInstance* self, CInstance* other, int argc,
-                                  ScriptValue* args);
+void JS_ArrayProto_ToLocaleString(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_ArrayProto_Concat(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_ArrayProto_Join(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_ArrayProto_Pop(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

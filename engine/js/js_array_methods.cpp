@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/foundation/memory_manager.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_builtin_objects.h"
@@ -14,7 +15,6 @@
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_operators.h"
 #include "engine/js/js_property_write.h"
-#include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
@@ -177,8 +177,10 @@ int32_t CallWith(DVObjectBase* self, ScriptValue* result, DVObjectBase* function
                  const ScriptValue* args) {
     ScriptValue copies[4];
     for (int32_t i = 0; i < argc; ++i) {
-        if (args[i].is(K::Unset)) copies[i].setUndefined();
-        else ScriptValue_Assign(&copies[i], &args[i]);
+        if (args[i].is(K::Unset))
+            copies[i].setUndefined();
+        else
+            ScriptValue_Assign(&copies[i], &args[i]);
     }
     result->setUndefined();
     const int32_t status = JS_CallFunctionObject(self, result, function, argc, copies);
@@ -258,8 +260,10 @@ bool Compare(SortState& s, int64_t i, int64_t j, int32_t* order) {
         const int32_t status = F_JS_ToNumber(&number, &returned.v);
         if (status == kJSThrowing) return false;
         const double d = status == kJSDone && number.is(K::Real) ? number.real : JS_NaN();
-        if (std::isnan(d)) *order = -1;
-        else *order = d >= 1 ? 1 : (d <= -1 ? -1 : 0);
+        if (std::isnan(d))
+            *order = -1;
+        else
+            *order = d >= 1 ? 1 : (d <= -1 ? -1 : 0);
         return true;
     }
     // Mended: a hole was compared by the text "[[unknown]]" and landed among
@@ -331,11 +335,16 @@ enum class Walk { Every, Some, ForEach, Map, Filter };
 
 const char* MethodName(Walk w) {
     switch (w) {
-        case Walk::Every: return "every";
-        case Walk::Some: return "some";
-        case Walk::ForEach: return "forEach";
-        case Walk::Map: return "map";
-        case Walk::Filter: return "filter";
+        case Walk::Every:
+            return "every";
+        case Walk::Some:
+            return "some";
+        case Walk::ForEach:
+            return "forEach";
+        case Walk::Map:
+            return "map";
+        case Walk::Filter:
+            return "filter";
     }
     return "";
 }
@@ -414,10 +423,16 @@ void WalkArray(Walk walk, ScriptValue& result, CInstance* self, int argc, Script
     }
     switch (walk) {
         case Walk::Every:
-        case Walk::Some: result.setBool(answer); break;
-        case Walk::ForEach: result.setUndefined(); break;
+        case Walk::Some:
+            result.setBool(answer);
+            break;
+        case Walk::ForEach:
+            result.setUndefined();
+            break;
         case Walk::Map:
-        case Walk::Filter: result = made; break;
+        case Walk::Filter:
+            result = made;
+            break;
     }
 }
 
@@ -590,9 +605,12 @@ void JS_ArrayProto_Reverse(ScriptValue& result, CInstance* self, CInstance*, int
         const bool hasLower = HasIndex(object, lo);
         const bool hasUpper = HasIndex(object, hi);
         bool ok = true;
-        if (hasLower && hasUpper) ok = Put(object, lo, &upper.v) && Put(object, hi, &lower.v);
-        else if (hasUpper) ok = Put(object, lo, &upper.v) && Delete(object, hi);
-        else if (hasLower) ok = Put(object, hi, &lower.v) && Delete(object, lo);
+        if (hasLower && hasUpper)
+            ok = Put(object, lo, &upper.v) && Put(object, hi, &lower.v);
+        else if (hasUpper)
+            ok = Put(object, lo, &upper.v) && Delete(object, hi);
+        else if (hasLower)
+            ok = Put(object, hi, &lower.v) && Delete(object, lo);
         if (!ok) return;
     }
     result = ObjectValue(object);
@@ -666,7 +684,8 @@ void JS_ArrayProto_Splice(ScriptValue& result, CInstance* self, CInstance*, int 
     }
     // Moves element `from` to `to`, or deletes `to` when `from` is absent.
     auto move = [&](int64_t from, int64_t to) {
-        if (HasIndex(object, from)) return ReadIndex(object, from, element) != kJSThrowing && Put(object, to, &element.v);
+        if (HasIndex(object, from))
+            return ReadIndex(object, from, element) != kJSThrowing && Put(object, to, &element.v);
         return Delete(object, to);
     };
     if (itemCount < deleteCount) {

@@ -40,8 +40,10 @@ ScriptValue OwnProperty(DVObjectBase* object, const char* name) {
 bool HasSetter(const ScriptValue* pair) {
     DVObjectBase* p = pair->obj;
     const ScriptValue* cell = nullptr;
-    if (p->slots != nullptr) cell = p->slotCount > 1 ? &p->slots[1] : nullptr;
-    else cell = p->FindSlot(1);
+    if (p->slots != nullptr)
+        cell = p->slotCount > 1 ? &p->slots[1] : nullptr;
+    else
+        cell = p->FindSlot(1);
     return cell != nullptr && (cell->is(K::Accessor) || cell->is(K::Object)) && cell->obj != nullptr;
 }
 
@@ -94,9 +96,12 @@ void JS_PutPropertyValue(DVObjectBase* object, const ScriptValue* value, const c
     if (!own.is(K::Unset) && !JS_IsAccessorPair(&own)) {
         ScriptValue stored = *value;
         stored.flags = own.flags;
-        if (HasClass(object, "Array")) JS_Array_PutElement(object, &stored, name);
-        else if (HasClass(object, "Arguments")) JS_Arguments_PutElement(object, &stored, name);
-        else JS_DefineProperty(object, name, &stored, throwOnReject);
+        if (HasClass(object, "Array"))
+            JS_Array_PutElement(object, &stored, name);
+        else if (HasClass(object, "Arguments"))
+            JS_Arguments_PutElement(object, &stored, name);
+        else
+            JS_DefineProperty(object, name, &stored, throwOnReject);
         return;
     }
     int32_t guard = 0;
@@ -186,7 +191,9 @@ bool JS_IsNonJSValueKind(const ScriptValue* value) {
         case K::String:
         case K::Object:
         case K::Int32:
-        case K::Int64: return false;
-        default: return true;
+        case K::Int64:
+            return false;
+        default:
+            return true;
     }
 }

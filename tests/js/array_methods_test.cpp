@@ -127,14 +127,30 @@ protected:
     static std::string Describe(const ScriptValue& v) {
         std::ostringstream out;
         switch (v.kind()) {
-            case ValueKind::Real: out << v.real; break;
-            case ValueKind::String: out << "'" << ScriptValue_Text(&v) << "'"; break;
-            case ValueKind::Undefined: out << "undefined"; break;
-            case ValueKind::Null: out << "null"; break;
-            case ValueKind::Unset: out << "_"; break;
-            case ValueKind::Bool: out << (v.real != 0 ? "true" : "false"); break;
-            case ValueKind::Object: out << "[" << (v.obj && v.obj->className ? v.obj->className : "?") << "]"; break;
-            default: out << "?"; break;
+            case ValueKind::Real:
+                out << v.real;
+                break;
+            case ValueKind::String:
+                out << "'" << ScriptValue_Text(&v) << "'";
+                break;
+            case ValueKind::Undefined:
+                out << "undefined";
+                break;
+            case ValueKind::Null:
+                out << "null";
+                break;
+            case ValueKind::Unset:
+                out << "_";
+                break;
+            case ValueKind::Bool:
+                out << (v.real != 0 ? "true" : "false");
+                break;
+            case ValueKind::Object:
+                out << "[" << (v.obj && v.obj->className ? v.obj->className : "?") << "]";
+                break;
+            default:
+                out << "?";
+                break;
         }
         return out.str();
     }
@@ -177,7 +193,10 @@ TEST_F(ArrayMethods, JoinAndToString) {
         {"toString nested", Arr({ObjectValue(nested), Real(4)}), "toString", {}, "2,3,4"},
         {"toLocaleString", Arr({Real(1), Bool(true), Undef()}), "toLocaleString", {}, "1,true,"},
         {"generic join with an absent element",
-         Plain({{"length", Real(3)}, {"0", Str("a")}, {"2", Str("c")}}), "join", {}, "a,c"},
+         Plain({{"length", Real(3)}, {"0", Str("a")}, {"2", Str("c")}}),
+         "join",
+         {},
+         "a,c"},
         {"toString without a join", NewObject(), "toString", {}, "[object Object]"},
     };
     for (const Case& c : cases) {
@@ -254,8 +273,12 @@ TEST_F(ArrayMethods, SliceAndSplice) {
         const char* expected;
     };
     const SliceCase slices[] = {
-        {{}, "0,1,2,3,4"},         {{Real(1), Real(3)}, "1,2"},   {{Real(-2)}, "3,4"},
-        {{Real(-10), Real(2)}, "0,1"}, {{Real(3), Real(100)}, "3,4"}, {{Real(4), Real(1)}, ""},
+        {{}, "0,1,2,3,4"},
+        {{Real(1), Real(3)}, "1,2"},
+        {{Real(-2)}, "3,4"},
+        {{Real(-10), Real(2)}, "0,1"},
+        {{Real(3), Real(100)}, "3,4"},
+        {{Real(4), Real(1)}, ""},
         {{Real(1), Real(-1)}, "1,2,3"},
     };
     DVObjectBase* source = Nums({0, 1, 2, 3, 4});
@@ -505,7 +528,8 @@ TEST_F(ArrayMethods, CallbackMethods) {
     const char* const methods[] = {"every", "some", "forEach", "map", "filter", "reduce", "reduceRight"};
     for (const char* m : methods) {
         SCOPED_TRACE(m);
-        const std::string expected = std::string("TypeError: Could not call comparison function from Array.prototype.") + m;
+        const std::string expected =
+            std::string("TypeError: Could not call comparison function from Array.prototype.") + m;
         Call(Nums({1}), m);
         EXPECT_EQ(TakeThrown(), expected);
         Call(Nums({1}), m, {Real(1)});
@@ -539,8 +563,8 @@ TEST_F(ArrayMethods, CallbackMethods) {
 // The methods that walk the element store refuse a this that is not an
 // Array; the generic ones work on it.
 TEST_F(ArrayMethods, ArrayOnlyMethodsOnOtherObjects) {
-    const char* const arrayOnly[] = {"sort", "unshift", "indexOf", "lastIndexOf", "every", "some",
-                                     "forEach", "map", "filter", "reduce", "reduceRight"};
+    const char* const arrayOnly[] = {"sort",    "unshift", "indexOf", "lastIndexOf", "every",      "some",
+                                     "forEach", "map",     "filter",  "reduce",      "reduceRight"};
     DVObjectBase* o = Plain({{"length", Real(1)}, {"0", Real(5)}});
     for (const char* m : arrayOnly) {
         SCOPED_TRACE(m);

@@ -52,12 +52,24 @@ protected:
             const ScriptValue& v = store->slots[i];
             if (i) out << ",";
             switch (v.kind()) {
-                case ValueKind::Real: out << v.real; break;
-                case ValueKind::String: out << "'" << ScriptValue_Text(&v) << "'"; break;
-                case ValueKind::Undefined: out << "undefined"; break;
-                case ValueKind::Unset: out << "_"; break;
-                case ValueKind::Bool: out << (v.real != 0 ? "true" : "false"); break;
-                default: out << "?"; break;
+                case ValueKind::Real:
+                    out << v.real;
+                    break;
+                case ValueKind::String:
+                    out << "'" << ScriptValue_Text(&v) << "'";
+                    break;
+                case ValueKind::Undefined:
+                    out << "undefined";
+                    break;
+                case ValueKind::Unset:
+                    out << "_";
+                    break;
+                case ValueKind::Bool:
+                    out << (v.real != 0 ? "true" : "false");
+                    break;
+                default:
+                    out << "?";
+                    break;
             }
         }
         return out.str();
@@ -230,8 +242,9 @@ TEST_F(ArrayObjects, ElementStoreGrowthAndLengthWrites) {
     const ScriptValue ten = Real(10);
     JS_PutPropertyValue(c, &ten, "length", true);
     EXPECT_EQ(Length(c), 10u);
-    EXPECT_EQ(Elements(c), "undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined,"
-                           "undefined");
+    EXPECT_EQ(Elements(c),
+              "undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined,"
+              "undefined");
     Held text(Str("kept"));
     const int32_t refs = std::atomic_ref<int32_t>(text->str->refCount).load();
     JS_PutPropertyValue(c, text.get(), "7", true);
@@ -291,8 +304,8 @@ TEST_F(ArrayObjects, PutPropertyValueOnObjects) {
     struct Case {
         const char* name;
         bool canPut;
-        double after;      // the value read back after writing 5
-        uint32_t flags;    // its own attributes then
+        double after;    // the value read back after writing 5
+        uint32_t flags;  // its own attributes then
         bool ownCreated;
     };
     const Case cases[] = {
@@ -384,11 +397,11 @@ TEST_F(ArrayObjects, NonJSValueKindsAndPropertyDump) {
     const struct {
         ValueKind kind;
         bool nonJS;
-    } kinds[] = {{ValueKind::Real, false},     {ValueKind::String, false},    {ValueKind::Object, false},
-                 {ValueKind::Int32, false},    {ValueKind::Int64, false},     {ValueKind::Array, true},
-                 {ValueKind::Pointer, true},   {ValueKind::Undefined, true},  {ValueKind::Null, true},
-                 {ValueKind::Bool, true},      {ValueKind::Accessor, true},   {ValueKind::Iterator, true},
-                 {ValueKind::Vec3, true},      {ValueKind::Unset, true}};
+    } kinds[] = {{ValueKind::Real, false},   {ValueKind::String, false},   {ValueKind::Object, false},
+                 {ValueKind::Int32, false},  {ValueKind::Int64, false},    {ValueKind::Array, true},
+                 {ValueKind::Pointer, true}, {ValueKind::Undefined, true}, {ValueKind::Null, true},
+                 {ValueKind::Bool, true},    {ValueKind::Accessor, true},  {ValueKind::Iterator, true},
+                 {ValueKind::Vec3, true},    {ValueKind::Unset, true}};
     for (const auto& k : kinds) {
         const ScriptValue v = OfKind(k.kind);
         EXPECT_EQ(JS_IsNonJSValueKind(&v), k.nonJS) << static_cast<int>(k.kind);
