@@ -17,22 +17,3 @@ void F_NewKRLArray(ScriptValue& result, CInstance*, CInstance*, int argc, Script
 }
 
 void JS_RegisterArrayBuiltins() { Function_Register("@@NewKRLArray@@", F_NewKRLArray, 0); }
-
-void JS_Array_SetElements(DVObjectBase* array, const ScriptValue* values, int32_t count) {
-    if (array == nullptr || count <= 0 || values == nullptr) return;
-    const ScriptValue* cell = array->FindSlot(1);
-    if (cell == nullptr || !cell->is(ValueKind::Object) || cell->obj == nullptr) return;
-    DVObjectBase* store = cell->obj;
-    // Values beyond the store's room are dropped.
-    if (store->slots == nullptr) return;
-    if (static_cast<uint32_t>(count) > store->slotCapacity) count = static_cast<int32_t>(store->slotCapacity);
-    GC_PushContext(store);
-    for (int32_t i = 0; i < count; ++i) {
-        ScriptValue& slot = store->slots[i];
-        if (slot.needsFree()) ScriptValue_Free(&slot);
-        ScriptValue_Assign(&slot, &values[i]);
-        slot.flags = values[i].flags;
-    }
-    GC_PopContext();
-    store->slotCount = static_cast<uint32_t>(count);
-}

@@ -282,9 +282,13 @@ void JS_Arguments_GetOwnProperty(DVObjectBase* object, ScriptValue* result, cons
         JS_Object_GetOwnProperty(object, result, name);
         return;
     }
-    SetUnset(result);
     DVObjectBase* store = ElementStore(object);
-    if (store && store->slots && index < static_cast<int64_t>(store->slotCount)) *result = store->slots[index];
+    if (store && store->slots && index < static_cast<int64_t>(store->slotCount)) {
+        *result = store->slots[index];
+        return;
+    }
+    // Indexes past the elements are ordinary properties.
+    JS_Object_GetOwnProperty(object, result, name);
 }
 
 void JS_GetOwnProperty(DVObjectBase* object, ScriptValue* result, const char* name) {

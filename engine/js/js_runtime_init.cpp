@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_global_functions.h"
@@ -213,17 +214,31 @@ void JS_Global_Init() {
 void JS_Array_Init() {
     DVObjectBase* prototype = MakePrototype(&g_JSArrayPrototype, "[[Array]]");
     static const Method kMethods[] = {
-        {"toString", 0, nullptr},    {"toLocaleString", 0, nullptr}, {"concat", 1, nullptr},
-        {"join", 0, nullptr},        {"pop", 0, nullptr},            {"push", 1, nullptr},
-        {"reverse", 0, nullptr},     {"shift", 0, nullptr},          {"slice", 2, nullptr},
-        {"sort", 1, nullptr},        {"splice", 2, nullptr},         {"unshift", 1, nullptr},
-        {"indexOf", 1, nullptr},     {"lastIndexOf", 1, nullptr},    {"every", 1, nullptr},
-        {"some", 1, nullptr},        {"forEach", 1, nullptr},        {"map", 1, nullptr},
-        {"filter", 1, nullptr},      {"reduce", 1, nullptr},         {"reduceRight", 1, nullptr},
+        {"toString", 0, JS_ArrayProto_ToString},
+        {"toLocaleString", 0, JS_ArrayProto_ToLocaleString},
+        {"concat", 1, JS_ArrayProto_Concat},
+        {"join", 0, JS_ArrayProto_Join},
+        {"pop", 0, JS_ArrayProto_Pop},
+        {"push", 1, JS_ArrayProto_Push},
+        {"reverse", 0, JS_ArrayProto_Reverse},
+        {"shift", 0, JS_ArrayProto_Shift},
+        {"slice", 2, JS_ArrayProto_Slice},
+        {"sort", 1, JS_ArrayProto_Sort},
+        {"splice", 2, JS_ArrayProto_Splice},
+        {"unshift", 1, JS_ArrayProto_Unshift},
+        {"indexOf", 1, JS_ArrayProto_IndexOf},
+        {"lastIndexOf", 1, JS_ArrayProto_LastIndexOf},
+        {"every", 1, JS_ArrayProto_Every},
+        {"some", 1, JS_ArrayProto_Some},
+        {"forEach", 1, JS_ArrayProto_ForEach},
+        {"map", 1, JS_ArrayProto_Map},
+        {"filter", 1, JS_ArrayProto_Filter},
+        {"reduce", 1, JS_ArrayProto_Reduce},
+        {"reduceRight", 1, JS_ArrayProto_ReduceRight},
     };
     AddMethods(prototype, kMethods, kCW);
-    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_Unimplemented, 0);
-    JS_AddNativeFunction(constructor, "isArray", JS_Unimplemented, 0, kNone);
+    DVObjectBase* constructor = MakeConstructor(JS_Array_Construct, JS_Array_Construct, 0);
+    JS_AddNativeFunction(constructor, "isArray", JS_Array_IsArray, 0, kNone);
     FinishConstructor(constructor, prototype, "Array", kNone, kNone);
 }
 
