@@ -165,6 +165,34 @@ TEST_F(RegExpObjects, ExecGivesGroupsIndexAndInput) {
     EXPECT_EQ(Elements(Call(RegExp("AB", "i"), "exec", {Str("xaB")})), (Strings{"aB"}));
     // The subject converts to text.
     EXPECT_EQ(Elements(Call(RegExp("\\d+"), "exec", {Real(125)})), (Strings{"125"}));
+
+    // More groups than the vector holds: still a match, with the groups
+    // the vector kept and the others undefined.
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "(a)";
+    const Strings many = Elements(Call(RegExp(forty.c_str()), "exec", {Str(std::string(40, 'a').c_str())}));
+    ASSERT_EQ(many.size(), 41u);
+    EXPECT_EQ(many[0], std::string(40, 'a'));
+    EXPECT_EQ(many[1], "a");
+    EXPECT_EQ(many[32], "a");
+    EXPECT_EQ(many[40], "<undefined>");
+}
+
+TEST_F(RegExpObjects, AReadOnlyLastIndexRefusesTheMovePastAMatch) {
+    DVObjectBase* rx = RegExp("b", "g");
+    ScriptValue fixed = Real(0);
+    fixed.flags = 0;
+    ASSERT_EQ(JS_DefineProperty(rx, "lastIndex", &fixed, true), 1);
+    ASSERT_EQ(Own(rx, "lastIndex").flags, 0u);
+    // A match must move lastIndex: the refused write throws.
+    Call(rx, "exec", {Str("abc")});
+    EXPECT_EQ(TakeThrown(), "TypeError: NoMessage");
+    // No match resets it without throwing; the write is dropped.
+    EXPECT_TRUE(Call(rx, "exec", {Str("xyz")}).is(ValueKind::Null));
+    EXPECT_FALSE(Threw()) << TakeThrown();
+    EXPECT_EQ(Number(rx, "lastIndex"), 0);
+    CallString("abc", "match", {ObjectValue(rx)});
+    EXPECT_EQ(TakeThrown(), "TypeError: NoMessage");
 }
 
 TEST_F(RegExpObjects, GlobalExecWalksLastIndexAndTestLeavesIt) {

@@ -162,6 +162,12 @@ TEST_F(SplitReplace, ReplaceWithTextPattern) {
         EXPECT_FALSE(Threw()) << TakeThrown();
         EXPECT_EQ(Text(r), c.result) << c.subject << " / " << c.search << " / " << c.replacement;
     }
+    // A result beyond 32 KiB is built whole.
+    std::string longTemplate;
+    for (int i = 0; i < 20000; ++i) longTemplate += "$`";
+    const std::string longResult = Text(CallString("xxby", "replace", {Str("b"), Str(longTemplate.c_str())}));
+    EXPECT_EQ(longResult, "xx" + std::string(40000, 'x') + "y");
+
     // Values other than strings convert.
     EXPECT_EQ(Text(CallString("a1c", "replace", {Real(1), Real(5)})), "a5c");
     EXPECT_EQ(Text(CallString("abc", "replace", {Str("b"), Undef()})), "aundefinedc");
