@@ -18,7 +18,6 @@
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/script/argument_getters.h"
-#include "engine/script/gc.h"
 #include "engine/script/object.h"
 
 namespace {
@@ -26,7 +25,6 @@ namespace {
 using K = ValueKind;
 
 constexpr uint32_t kNone = 0;
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
 constexpr uint32_t kECW = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
 
 DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
@@ -409,17 +407,14 @@ void JS_StringProto_Match(ScriptValue& result, CInstance* self, CInstance* other
         ScriptValue_Clear(&subject);
         return;
     }
-    GC_PushContext(regexp);
     ScriptValue global;
     if (!ReadProperty(regexp, "global", &global)) {
-        GC_PopContext();
         ScriptValue_Clear(&subject);
         return;
     }
     if (!DVGB(&global, 0)) {
         ScriptValue argument = subject;
         JS_RegExpProto_Exec(result, reinterpret_cast<CInstance*>(regexp), other, 1, &argument);
-        GC_PopContext();
         ScriptValue_Clear(&subject);
         return;
     }
@@ -473,7 +468,6 @@ void JS_StringProto_Match(ScriptValue& result, CInstance* self, CInstance* other
         }
     }
     for (ScriptValue& m : matches) ScriptValue_Clear(&m);
-    GC_PopContext();
     ScriptValue_Clear(&subject);
 }
 

@@ -17,7 +17,6 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_regexp.h"
-#include "engine/js/utf16_string.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
@@ -482,9 +481,7 @@ void JS_StringProto_Replace(ScriptValue& result, CInstance* self, CInstance*, in
     const ScriptValue* searchValue = Arg(argc, args, 0);
     const ScriptValue* replaceValue = Arg(argc, args, 1);
     if (JS_IsRegExpValue(searchValue)) {
-        GC_PushContext(searchValue->obj);
         ReplaceByRegExp(result, searchValue->obj, subject, replaceValue);
-        GC_PopContext();
     } else {
         ReplaceByText(result, subject, searchValue, replaceValue);
     }
