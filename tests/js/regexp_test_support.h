@@ -51,6 +51,21 @@ private:
 
 class RegExpTest : public RuntimeTest {
 protected:
+    void TearDown() override {
+        for (ScriptValue& v : Kept()) ScriptValue_Clear(&v);
+        Kept().clear();
+        RuntimeTest::TearDown();
+    }
+    // Results of the calls below, released when the test ends.
+    static std::vector<ScriptValue>& Kept() {
+        static std::vector<ScriptValue> values;
+        return values;
+    }
+    static ScriptValue Keep(ScriptValue v) {
+        Kept().push_back(v);
+        return v;
+    }
+
     DVObjectBase* RegExpConstructor() const { return Global("RegExp"); }
 
     // new RegExp(pattern, flags); a null text passes undefined, and flags
@@ -79,12 +94,13 @@ protected:
     static ScriptValue CallString(const char* text, const char* method, std::vector<ScriptValue> args) {
         ScriptValue result = CallMethod(StringObject(text), method, args);
         for (ScriptValue& a : args) ScriptValue_Clear(&a);
-        return result;
+        return Keep(result);
     }
+    // self.method(args...); the arguments are released.
     static ScriptValue Call(DVObjectBase* self, const char* method, std::vector<ScriptValue> args) {
         ScriptValue result = CallMethod(self, method, args);
         for (ScriptValue& a : args) ScriptValue_Clear(&a);
-        return result;
+        return Keep(result);
     }
     // The elements of an array read through [[Get]]; "<undefined>" for an
     // undefined element and "<kind>" for any other value that is no string.
