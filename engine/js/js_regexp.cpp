@@ -246,8 +246,7 @@ int32_t JS_RegExp_PutLastIndex(DVObjectBase* regexp, double value, bool throwOnR
     return JS_IsUnwinding() ? kJSThrowing : kJSDone;
 }
 
-// Mended: a collected RegExp kept its compiled pattern and study data, which
-// nothing else frees; they go with the object.
+// A collected RegExp's compiled pattern and study data go with it.
 void JS_RegExp_FreeCompiled(void* pattern, void* data) {
     if (data != nullptr) pcre_free_study(static_cast<pcre_extra*>(data));
     if (pattern != nullptr) pcre_free(pattern);

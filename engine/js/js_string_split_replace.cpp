@@ -166,7 +166,7 @@ void SplitByText(Pieces* pieces, std::string_view s, std::string_view r) {
     pieces->Add(s.data() + p, n - p);
 }
 
-void SplitByRegExp(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_t n) {
+void JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_t n) {
     const auto* code = static_cast<const pcre*>(regexp->regularExpression);
     const auto* extra = static_cast<const pcre_extra*>(regexp->regularExpressionData);
     int vector[kRegExpLongVector];
@@ -267,7 +267,7 @@ void ExpandTemplate(CTextBuilder* out, std::string_view t, const MatchRecord& m,
 
 // Builds the result of a RegExp replace from the kept match records. False
 // when a replacement function threw.
-bool ExpandReplacement(CTextBuilder* out, bool byFunction, const ScriptValue* replaceValue,
+bool JS_RegExp_ExpandReplacement(CTextBuilder* out, bool byFunction, const ScriptValue* replaceValue,
                        std::string_view templateText, const ScriptValue& subject,
                        const std::vector<MatchRecord>& matches) {
     const char* s = TextOf(subject);
@@ -305,7 +305,7 @@ bool ExpandReplacement(CTextBuilder* out, bool byFunction, const ScriptValue* re
     return true;
 }
 
-void ReplaceByRegExp(ScriptValue& result, DVObjectBase* regexp, const ScriptValue& subject,
+void JS_RegExp_Replace(ScriptValue& result, DVObjectBase* regexp, const ScriptValue& subject,
                      const ScriptValue* replaceValue) {
     ScriptValue globalValue;
     globalValue.setUndefined();
@@ -351,7 +351,7 @@ void ReplaceByRegExp(ScriptValue& result, DVObjectBase* regexp, const ScriptValu
         return;
     }
     CTextBuilder out;
-    if (!ExpandReplacement(&out, byFunction, replaceValue, templateText.Text(), subject, matches)) return;
+    if (!JS_RegExp_ExpandReplacement(&out, byFunction, replaceValue, templateText.Text(), subject, matches)) return;
     ScriptValue_MakeString(&result, out.Text());
 }
 
@@ -463,7 +463,7 @@ void JS_StringProto_Split(ScriptValue& result, CInstance* self, CInstance*, int 
     }
     if (limit != 0) {
         if (regexp != nullptr) {
-            SplitByRegExp(&pieces, regexp, s, static_cast<int32_t>(std::strlen(s)));
+            JS_RegExp_Split(&pieces, regexp, s, static_cast<int32_t>(std::strlen(s)));
         } else if (*s == 0) {
             if (*TextOf(r) != 0) pieces.Add(s, 0);
         } else {
@@ -481,7 +481,7 @@ void JS_StringProto_Replace(ScriptValue& result, CInstance* self, CInstance*, in
     const ScriptValue* searchValue = Arg(argc, args, 0);
     const ScriptValue* replaceValue = Arg(argc, args, 1);
     if (JS_IsRegExpValue(searchValue)) {
-        ReplaceByRegExp(result, searchValue->obj, subject, replaceValue);
+        JS_RegExp_Replace(result, searchValue->obj, subject, replaceValue);
     } else {
         ReplaceByText(result, subject, searchValue, replaceValue);
     }
