@@ -6,6 +6,7 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_global_functions.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/script/builtin_registry.h"
@@ -268,10 +269,12 @@ void JS_Date_Init() {
 
 void JS_RegExp_Init() {
     DVObjectBase* prototype = MakePrototype(&g_JSRegExpPrototype, "RegExp");
-    static const Method kMethods[] = {{"toString", 0, nullptr}, {"exec", 1, nullptr}, {"test", 1, nullptr}};
+    static const Method kMethods[] = {
+        {"toString", 0, JS_RegExpProto_ToString}, {"exec", 1, JS_RegExpProto_Exec}, {"test", 1, JS_RegExpProto_Test}};
     AddMethods(prototype, kMethods, kCW);
-    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_Unimplemented, 2);
+    DVObjectBase* constructor = MakeConstructor(JS_RegExp_Call, JS_RegExp_Construct, 2);
     FinishConstructor(constructor, prototype, "RegExp", kNone, kCW);
+    JS_RegExp_InstallServices();
 }
 
 void JS_JSON_Init() {
