@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/ds_handle_table.h"
+#include "engine/data/ds_map.h"
 #include "engine/data/json_conversion.h"
+#include "engine/foundation/memory_manager.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_json.h"
 #include "engine/js/js_object.h"
@@ -294,6 +297,24 @@ TEST_F(JsonObject, StringifyOfCyclesEnds) {
     first.flags = second.flags = kECW;
     DVObjectBase* twice = ArrayOf({first, second});
     EXPECT_EQ(StringifyObject(twice), "{ \"0\": { \"v\": 1.000000 }, \"1\": { \"v\": 1.000000 } }");
+
+    // A loop through an engine map (json_encode's path): the map holds the
+    // object and the object the map's handle.
+    CDS_Map* map = new CDS_Map(CDS_Map::kDefaultBuckets);
+    const int32_t handle = DsMap_AllocIndex(map);
+    DVObjectBase* holder = NewObject();
+    ScriptValue marked = Real(handle);
+    marked.kindWord |= KindMark::Map;
+    holder->AddValueProperty("m", &marked, kECW);
+    Held key(Str("o"));
+    ScriptValue held = ObjectValue(holder);
+    map->Add(key.get(), &held);
+    char* encoded = nullptr;
+    DsMap_ToJsonText(handle, &encoded);
+    ASSERT_NE(encoded, nullptr);
+    EXPECT_STREQ(encoded, "{ \"o\": { \"m\": { \"o\": null } } }");
+    MM_FREE(encoded);
+    FreeAllDataStructures();
 
     // A chain far deeper than any real data ends without exhausting the stack.
     DVObjectBase* head = NewObject();
