@@ -20,9 +20,10 @@ void JS_Runtime_Init();
 // The object runtime's step after every chunk was read (object-model flag set).
 void JS_Runtime_PostLoad();
 
-// JSON of a script object: a new JSON object with one member per enumerable
-// property, in the object's enumeration order, each value converted by
-// Json_FromValue; null (written as null) when the object gives none.
+// JSON of a script object: a new JSON object with one member per own
+// enumerable property, in the object's enumeration order, each value
+// converted by Json_FromValue; null (written as null) when there is no
+// object, or when it is already being converted further out (js_json.cpp).
 json_object* Json_FromScriptObject(DVObjectBase* object);
 
 // The cells the set-up fills (null, or undefined values, until it runs and

@@ -2,9 +2,11 @@
 
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_array_builtins.h"
+#include "engine/js/js_date.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_global_functions.h"
+#include "engine/js/js_json.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
@@ -259,11 +261,14 @@ void JS_Date_Init() {
         "setMinutes",      "setUTCMinutes",   "setHours",           "setUTCHours",        "setDate",
         "setUTCDate",      "setMonth",        "setUTCMonth",        "setFullYear",        "setUTCFullYear",
         "toUTCString",     "toISOString",     "toJSON"};
-    for (const char* name : kMethods) JS_AddNativeFunction(prototype, name, JS_Unimplemented, 0, kCW);
-    DVObjectBase* constructor = MakeConstructor(JS_Unimplemented, JS_Unimplemented, 7);
-    JS_AddNativeFunction(constructor, "now", JS_Unimplemented, 0, kNone);
-    JS_AddNativeFunction(constructor, "UTC", JS_Unimplemented, 7, kNone);
-    JS_AddNativeFunction(constructor, "parse", JS_Unimplemented, 0, kNone);
+    for (const char* name : kMethods) {
+        const bool iso = std::strcmp(name, "toISOString") == 0;
+        JS_AddNativeFunction(prototype, name, iso ? JS_Date_ToISOString : JS_Unimplemented, 0, kCW);
+    }
+    DVObjectBase* constructor = MakeConstructor(JS_Date_Call, JS_Date_Construct, 7);
+    JS_AddNativeFunction(constructor, "now", JS_Date_Now, 0, kNone);
+    JS_AddNativeFunction(constructor, "UTC", JS_Date_UTC, 7, kNone);
+    JS_AddNativeFunction(constructor, "parse", JS_Date_Parse, 0, kNone);
     FinishConstructor(constructor, prototype, "Date", kNone, kCW);
 }
 
@@ -280,7 +285,7 @@ void JS_RegExp_Init() {
 void JS_JSON_Init() {
     DVObjectBase* json = JS_MakePlainObject();
     json->className = "JSON";
-    static const Method kMethods[] = {{"parse", 0, nullptr}, {"stringify", 0, nullptr}};
+    static const Method kMethods[] = {{"parse", 0, JS_JSON_Parse}, {"stringify", 0, JS_JSON_Stringify}};
     AddMethods(json, kMethods, kCW);
     GC_GetGlobalObject()->AddObjectProperty("JSON", json, kNone);
 }

@@ -10,8 +10,6 @@
 
 #define STAND_IN
 
-STAND_IN json_object* Json_FromScriptObject(DVObjectBase*) { return nullptr; }
-
 // String objects read their index names through their map until the string
 // methods land (the index properties hold undefined).
 STAND_IN void JS_StringObject_GetOwnProperty(DVObjectBase* object, ScriptValue* result, const char* name) {

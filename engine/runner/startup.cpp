@@ -12,6 +12,7 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_internal_builtins.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_json.h"
 #include "engine/js/js_object_access.h"
 #include "engine/assets/background.h"
 #include "engine/assets/font_table.h"
@@ -46,6 +47,7 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map_secure.h"
 #include "engine/data/file_system_builtins.h"
+#include "engine/data/json_conversion.h"
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/foundation/console.h"
@@ -316,6 +318,8 @@ void Runner_InstallProviders() {
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
     DialogBox_SetModalLoop(Window_PumpModal);
     JS_InstallObjectRuntime();
+    // JSON.parse and JSON.stringify convert through the engine's JSON converter.
+    JS_SetJsonHooks(JSJsonHooks{Json_FromValue, Json_ScalarToValue});
     // The resource object's families, in the order later names win.
     static const JSResourceFamily kResourceFamilies[] = {
         {Object_Count, Object_Exists, Object_GetName},
