@@ -8,6 +8,7 @@
 
 #include "engine/spine/runtime/animation.h"
 #include "engine/spine/runtime/bone.h"
+#include "engine/spine/runtime/bone_data.h"
 #include "engine/spine/runtime/event.h"
 #include "engine/spine/runtime/event_data.h"
 #include "engine/spine/runtime/extension.h"
@@ -59,11 +60,14 @@ struct Note {
 // Reads the skeleton, makes the mix table and state, and records every
 // notification as "<listener> <type> <animation>[ <event int>]".
 class SpineAnimationState : public CountingAllocTest {
-protected:
+public:
     void SetUp() override {
         CountingAllocTest::SetUp();
         reader = SkeletonJson_Create(nullptr);
-        data = SkeletonJson_ReadSkeletonData(reader, kSkeleton);
+        std::string text = kSkeleton;  // single quotes stand for double ones
+        for (char& c : text)
+            if (c == '\'') c = '"';
+        data = SkeletonJson_ReadSkeletonData(reader, text.c_str());
         ASSERT_NE(data, nullptr) << (reader->error ? reader->error : "");
         skeleton = Skeleton_Create(data);
         table = AnimationStateData_Create(data);
@@ -195,11 +199,12 @@ TEST_F(SpineAnimationState, ACrossFadeInterruptsThenEndsAndDisposesTheOldEntry) 
     AnimationStateData_SetMixByName(table, "turn", "up", 0.5f);
     TrackEntry* turn = Set(0, "turn");
     turn->listener = EntryListener;
-    Step(1.0f);
-    EXPECT_NEAR(arm->rotation, 0, 1e-4);  // the first update only starts the entry
+    Step(0);
+    EXPECT_NEAR(arm->rotation, 0, 1e-4);
     Step(1.0f);
     EXPECT_NEAR(arm->rotation, 45, 1e-4);
-    EXPECT_EQ(Take(), (Notes{"entry start turn", "state start turn", "entry event turn 1", "state event turn 1"}));
+    // The entry's listener came after its start was delivered.
+    EXPECT_EQ(Take(), (Notes{"state start turn", "entry event turn 1", "state event turn 1"}));
 
     TrackEntry* up = Set(0, "up");
     EXPECT_EQ(up->mixingFrom, turn);
@@ -247,16 +252,20 @@ TEST_F(SpineAnimationState, ZeroStepsStillAdvanceACrossFadeAndAZeroMixEndsOnTheS
     TrackEntry* flip = Set(0, "flip");
     EXPECT_FLOAT_EQ(flip->mixDuration, 0);
     Take();
+    TrackEntry* turn = up->mixingFrom;
+    ASSERT_NE(turn, nullptr);
     Step(0.1f);
-    EXPECT_NE(flip->mixingFrom, nullptr);
-    EXPECT_EQ(Take(), (Notes{"state event flip 3"}));  // only flip's own key; nothing ended yet
+    EXPECT_EQ(flip->mixingFrom, up);
+    EXPECT_EQ(Take(), (Notes{}));
+    Step(0.1f);
+    // "up" goes; "turn", which "up" was still mixing out, is now mixed out
+    // by "flip" and goes on the next update.
+    EXPECT_EQ(flip->mixingFrom, turn);
+    EXPECT_EQ(turn->mixingTo, flip);
+    EXPECT_EQ(Take(), (Notes{"state end up", "state dispose up"}));
     Step(0.1f);
     EXPECT_EQ(flip->mixingFrom, nullptr);
-    const Notes ended = Take();
-    ASSERT_GE(ended.size(), 2u);
-    EXPECT_EQ((Notes{ended[0], ended[1]}), (Notes{"state end up", "state dispose up"}));
-    // Both older entries are gone.
-    EXPECT_EQ(std::count(ended.begin(), ended.end(), "state dispose turn"), 1);
+    EXPECT_EQ(Take(), (Notes{"state end turn", "state dispose turn", "state event flip 3"}));
 }
 
 TEST_F(SpineAnimationState, AddedEntriesWaitForTheirDelay) {
@@ -310,12 +319,11 @@ TEST_F(SpineAnimationState, AFinishedOneShotReturnsToSetupOnceThenItsTrackIsClea
     Step(0);
     Step(0.6f);
     Step(0.6f);
-    EXPECT_NEAR(arm->rotation, 90, 1e-4);
+    EXPECT_NEAR(arm->rotation, 95, 1e-4);  // keyed relative to the setup rotation
     Take();
-    // Track time 1.2 >= the track end? No: a one-shot ends at its track end
-    // (never reached); play it to its end with a track end set.
+    // The step that reaches the track end applies it with mix 0.
     TrackEntry* entry = AnimationState_GetCurrent(state, 0);
-    entry->trackEnd = 1.0f;
+    entry->trackEnd = 1.3f;
     Step(0.1f);
     EXPECT_NEAR(arm->rotation, 5, 1e-4);  // applied with mix 0: back to setup
     EXPECT_EQ(AnimationState_GetCurrent(state, 0), entry);
@@ -405,8 +413,10 @@ TEST_F(SpineAnimationState, ListenersHearEachEntryBeforeTheStateAndMayActDuringT
     AnimationState_ClearTrack(state, 0);
     EXPECT_EQ(AnimationState_GetCurrent(state, 0), nullptr);
     EXPECT_NE(AnimationState_GetCurrent(state, 1), nullptr);
-    EXPECT_EQ(Take(), (Notes{"entry end turn", "state end turn", "state start flip", "entry dispose turn",
-                             "state dispose turn", "entry dispose up", "state dispose up"}));
+    // End goes on straight to Dispose; the listener's start follows what
+    // was already queued.
+    EXPECT_EQ(Take(), (Notes{"entry end turn", "state end turn", "entry dispose turn", "state dispose turn",
+                             "entry dispose up", "state dispose up", "state start flip"}));
 }
 
 TEST_F(SpineAnimationState, DisposingTheStateDisposesEveryEntryInOrder) {
@@ -436,7 +446,7 @@ TEST_F(SpineAnimationState, ClearingAndEmptyAnimations) {
     Step(0.1f);
     Take();
     AnimationState_ClearTrack(state, 0);
-    EXPECT_EQ(Take(), (Notes{"state end up", "state dispose flip", "state end turn", "state dispose up",
+    EXPECT_EQ(Take(), (Notes{"state end up", "state dispose up", "state dispose flip", "state end turn",
                              "state dispose turn"}));
 
     // An empty animation mixes the track out and then ends it.
@@ -470,8 +480,7 @@ TEST_F(SpineAnimationState, MoreEventsThanTheScratchArrayHoldsAreAllDelivered) {
     many->timelines[0] = timeline;
     many->duration = 1;
     AnimationState_SetAnimation(state, 0, many, 0);
-    Step(0);
-    Take();
+    Step(0);  // fires the key at 0
     Step(0.5f);
     const Notes notes = Take();
     EXPECT_EQ(std::count_if(notes.begin(), notes.end(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/sprite.h"
+#include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_list.h"
 #include "engine/data/ds_map.h"
 #include "engine/data/ds_services.h"
@@ -68,7 +69,10 @@ protected:
         atlas = Atlas_Create(kAtlas, static_cast<int32_t>(sizeof kAtlas - 1), "", nullptr);
         ASSERT_NE(atlas, nullptr);
         reader = SkeletonJson_Create(atlas);
-        data = SkeletonJson_ReadSkeletonData(reader, kSkeleton);
+        std::string text = kSkeleton;  // single quotes stand for double ones
+        for (char& c : text)
+            if (c == '\'') c = '"';
+        data = SkeletonJson_ReadSkeletonData(reader, text.c_str());
         ASSERT_NE(data, nullptr) << (reader->error ? reader->error : "");
         inst = new CSkeletonInstance();
         inst->Setup(data);
@@ -142,15 +146,16 @@ TEST_F(SpineSkeletonInstance, ImageIndexStepsBecomeTimeSteps) {
     };
     const Case cases[] = {
         {10, 10 / 30.0f, 1},          // forward
-        {40, 1.0f, 1},                // forward
-        {58, 18 / 30.0f, 1},          // forward
+        {39, 29 / 30.0f, 1},          // forward
+        {58, 19 / 30.0f, 1},          // forward
         {1, 3 / 30.0f, 0},            // wrapped forward past the end: 58 -> 61
         {11, 10 / 30.0f, 1},          // forward
         {5, 54 / 30.0f, -1},          // back after forward steps: a forward wrap
         {2, -3 / 30.0f, -1},          // back again: played backwards
         {2, 0, -1},                   // the same frame: skipped, nothing changes
-        {59.5f, -2.5f / 30.0f, 1},    // short back step across 0
-        {0, 0.5f / 30.0f, 1},         // 59.5 -> 60
+        {33, 31 / 30.0f, 0},          // half a loop or more: no direction
+        {59.5f, 26.5f / 30.0f, 1},    // forward
+        {0, 0.5f / 30.0f, 0},         // within a frame of a whole loop back: 59.5 -> 60
     };
     float last = Track(0)->trackTime;
     for (const Case& c : cases) {
@@ -336,7 +341,10 @@ TEST_F(SpineSkeletonInstance, SlotColoursPackIntoEngineColours) {
 }
 
 TEST_F(SpineSkeletonInstance, BonesAndSlotsGoThroughDsMapsAndLists) {
-    const int32_t map = DsMap_CreateEmpty();
+    // The containers are made and filled directly (the data area's lifecycle
+    // reset frees them).
+    const int32_t map = DsMap_AllocIndex(new CDS_Map());
+    CDS_Map* contents = DsMap_Get(map);
     ASSERT_TRUE(inst->GetBoneData("arm", map));
     EXPECT_EQ((std::vector<double>{MapReal(map, "length"), MapReal(map, "x"), MapReal(map, "y"),
                                    MapReal(map, "angle"), MapReal(map, "xscale"), MapReal(map, "yscale")}),
@@ -357,21 +365,21 @@ TEST_F(SpineSkeletonInstance, BonesAndSlotsGoThroughDsMapsAndLists) {
     EXPECT_DOUBLE_EQ(MapReal(map, "x"), 3);
 
     // Writing: numbers only; what the map lacks stays.
-    DsMap_ClearIndex(map);
-    DsMap_PutReal(map, "x", 7);
-    DsMap_PutString(map, "angle", "ninety");
+    contents->Clear();
+    contents->AddByName("x", nullptr, 7);
+    contents->AddByName("angle", "ninety", 0);
     ASSERT_TRUE(inst->SetBoneData("arm", map));
     EXPECT_FLOAT_EQ(BoneNamed("arm")->data->x, 7);
     EXPECT_FLOAT_EQ(BoneNamed("arm")->data->rotation, 30);
     EXPECT_FLOAT_EQ(BoneNamed("arm")->data->y, 4);
-    DsMap_PutReal(map, "xscale", 2);
+    contents->AddByName("xscale", nullptr, 2);
     ASSERT_TRUE(inst->SetBoneState("arm", map));
     EXPECT_FLOAT_EQ(BoneNamed("arm")->x, 7);
     EXPECT_FLOAT_EQ(BoneNamed("arm")->scaleX, 2);
     EXPECT_FALSE(inst->GetBoneData("missing", map));
     EXPECT_FALSE(inst->SetBoneState("arm", map + 1000));
 
-    const int32_t list = DsList_CreateEmpty();
+    const int32_t list = DsList_AllocIndex(new CDS_List());
     inst->ListSlots(list);
     CDS_List* slots = DsList_Get(list);
     ASSERT_EQ(slots->Size(), 2);
@@ -384,10 +392,7 @@ TEST_F(SpineSkeletonInstance, BonesAndSlotsGoThroughDsMapsAndLists) {
             ASSERT_NE(v, nullptr);
             EXPECT_STREQ(ScriptValue_Text(v), expected[i][k]) << keys[k];
         }
-        DsMap_DestroyIndex(slotMap);
     }
-    DsList_DestroyIndex(list);
-    DsMap_DestroyIndex(map);
 }
 
 }  // namespace
