@@ -28,7 +28,8 @@ using spine_test_support::g_LiveBlocks;
 // One bone "arm" under the root, one slot with two bounding boxes, and
 // animations: "turn" (2 s, arm 0 -> 90 degrees, events at 0.5 and 1.5 s),
 // "up" (1 s, arm held at 90, x held at 10), "flip" (1 s, slot shows "b",
-// event at 0.25 s), "zero" (no keys, duration 0).
+// event at 0.25 s), "zero" (no keys, duration 0), "swing" (1 s, arm 170 ->
+// 190 degrees).
 const char kSkeleton[] = R"({
  'bones': [{'name': 'root'}, {'name': 'arm', 'parent': 'root'}],
  'slots': [{'name': 'body', 'bone': 'arm', 'attachment': 'a'}],
@@ -49,7 +50,8 @@ const char kSkeleton[] = R"({
    'bones': {'arm': {'rotate': [{'time': 0, 'angle': 0}, {'time': 1, 'angle': 0}]}},
    'events': [{'time': 0.25, 'name': 'step', 'int': 3}]
   },
-  'zero': {}
+  'zero': {},
+  'swing': {'bones': {'arm': {'rotate': [{'time': 0, 'angle': 170}, {'time': 1, 'angle': 190}]}}}
  }
 })";
 
@@ -394,6 +396,20 @@ TEST_F(SpineAnimationState, AlphaWeighsAHigherTrackOverTheLowerOnes) {
     arm->x = 3;
     Step(0.1f);
     EXPECT_NEAR(arm->x, 10, 1e-4);  // First timelines blend from the setup pose
+}
+
+TEST_F(SpineAnimationState, AMixedRotationKeepsTurningTheWayItStarted) {
+    Set(0, "flip");  // holds the arm at 0
+    TrackEntry* swing = Set(1, "swing", false);
+    swing->alpha = 0.5f;
+    Step(0);
+    EXPECT_NEAR(arm->rotation, 85, 1e-3);  // half of 170
+    Step(1.0f);
+    // 190 is -170 the short way round; the mix keeps going the long way it
+    // was turning: half of 190.
+    EXPECT_NEAR(arm->rotation, 95, 1e-3);
+    EXPECT_FLOAT_EQ(swing->timelinesRotation[0], 190);
+    EXPECT_FLOAT_EQ(swing->timelinesRotation[1], -170);
 }
 
 TEST_F(SpineAnimationState, ListenersHearEachEntryBeforeTheStateAndMayActDuringTheDrain) {
