@@ -451,6 +451,15 @@ TEST_F(SpineAnimationState, DisposingTheStateDisposesEveryEntryInOrder) {
     // mixes it out), then the entry, then its queue.
     EXPECT_EQ(notes, (Notes{"entry dispose turn", "state dispose turn", "entry dispose up", "state dispose up",
                             "state dispose flip", "state dispose zero"}));
+
+    // Entries whose End is still queued (draining held off) go with the
+    // state too: the allocation count at the end of the test shows it.
+    Set(0, "turn");
+    Step(0.1f);
+    AnimationState_DisableQueue(state);
+    AnimationState_ClearTrack(state, 0);
+    EXPECT_EQ(AnimationState_GetCurrent(state, 0), nullptr);
+    EXPECT_EQ(state->queue->objectsCount, 2);
 }
 
 TEST_F(SpineAnimationState, ClearingAndEmptyAnimations) {

@@ -126,6 +126,13 @@ TEST_F(SpineSkeletonInstance, SetupPlaysTheFirstAnimationInTheDefaultSkin) {
     EXPECT_STREQ(inst->GetAttachment("hand"), "");
     EXPECT_STREQ(inst->GetAttachment("missing"), "");
 
+    // Setting up again replaces everything (the block count at the end
+    // shows nothing was lost).
+    inst->SetSkin("red");
+    inst->Setup(data);
+    EXPECT_STREQ(inst->GetSkinName(), "default");
+    EXPECT_STREQ(inst->GetAnimationName(0), "walk");
+
     // An empty instance answers without a skeleton.
     CSkeletonInstance empty;
     EXPECT_FALSE(empty.Update(nullptr, nullptr, 1, 0, 0, 1, 1, 0));
