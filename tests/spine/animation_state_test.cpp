@@ -398,6 +398,35 @@ TEST_F(SpineAnimationState, AlphaWeighsAHigherTrackOverTheLowerOnes) {
     EXPECT_NEAR(arm->x, 10, 1e-4);  // First timelines blend from the setup pose
 }
 
+TEST_F(SpineAnimationState, TimelineModesFollowWhatTheNewerEntriesKey) {
+    AnimationStateData_SetMixByName(table, "turn", "up", 1.0f);
+    AnimationStateData_SetMixByName(table, "up", "zero", 1.0f);
+    TrackEntry* turn = Set(0, "turn");
+    Step(0.1f);
+    TrackEntry* up = Set(0, "up");
+    Step(0.1f);
+    TrackEntry* zero = Set(0, "zero");
+    Step(0.1f);
+    auto modes = [](const TrackEntry* e) { return std::vector<int32_t>(e->timelineMode->items,
+                                                                       e->timelineMode->items + e->timelineMode->size); };
+    const auto kFirst = static_cast<int32_t>(TimelineMode::First), kHold = static_cast<int32_t>(TimelineMode::Hold),
+               kHoldMix = static_cast<int32_t>(TimelineMode::HoldMix);
+    const auto kSubsequent = static_cast<int32_t>(TimelineMode::Subsequent);
+    // "turn" rotates the arm; "up" (mixing it out) does too, "zero" (mixing
+    // "up" out) does not: "turn" holds its rotation while "zero" mixes in.
+    // Its events are keyed by nothing newer; "up"'s rotation was keyed first
+    // by "turn".
+    EXPECT_EQ(modes(turn), (std::vector<int32_t>{kHoldMix, kFirst}));
+    EXPECT_EQ(turn->timelineHoldMix->items[0], zero);
+    EXPECT_EQ(modes(up), (std::vector<int32_t>{kSubsequent, kFirst}));
+    // An entry that holds the previous one: everything below it holds.
+    zero->holdPrevious = 1;
+    state->animationsChanged = 1;
+    Step(0.1f);
+    EXPECT_EQ(modes(up), (std::vector<int32_t>{kHold, kHold}));
+    EXPECT_EQ(modes(turn), (std::vector<int32_t>{kHoldMix, kFirst}));
+}
+
 TEST_F(SpineAnimationState, AMixedRotationKeepsTurningTheWayItStarted) {
     Set(0, "flip");  // holds the arm at 0
     TrackEntry* swing = Set(1, "swing", false);
