@@ -64,6 +64,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/show_message.h"
+#include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
@@ -96,6 +97,7 @@
 #include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
+#include "engine/instance/event_dispatch.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
 #include "engine/room/room_setup.h"
@@ -347,6 +349,11 @@ void Runner_InstallProviders() {
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
+    SkeletonInstanceHooks skeletonHooks;
+    skeletonHooks.animationUpdate = [](CInstance* inst) { Event_PerformInstance(inst, inst, 7, 58); };
+    skeletonHooks.spriteOf = [](CInstance* inst) { return Sprite_Data(inst->spriteIndex); };
+    skeletonHooks.roomSpeed = [] { return Room_Current ? static_cast<float>(Room_Current->speed) : -1.0f; };
+    SkeletonInstance_SetHooks(skeletonHooks);
     Runner_InstallInstanceRoomHooks();
     Runner_InstallActionHooks();
     Room_InstallCameraHooks();

@@ -11,6 +11,7 @@
 struct CSprite;
 struct CSkeletonInstance;
 struct SkeletonPose;
+struct SkeletonData;
 
 // The runtime's skeleton sprite (its contents are the runtime's).
 struct CSkeletonSprite;
@@ -24,6 +25,8 @@ CSkeletonSprite* SkeletonSprite_CreateFromPages(const uint8_t* data, uint32_t js
                                                 uint32_t pageCount);
 // A ".json" file and the ".atlas" beside it.
 CSkeletonSprite* SkeletonSprite_CreateFromFile(const char* path);
+// The parsed skeleton data (null when there is none).
+SkeletonData* SkeletonSprite_GetSkeletonData(const CSkeletonSprite* skeleton);
 // True when the JSON reader, the skeleton data and the atlas all exist.
 bool SkeletonSprite_IsLoaded(const CSkeletonSprite* skeleton);
 // Releases what it made (page textures included) and deletes it.

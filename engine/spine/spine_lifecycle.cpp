@@ -1,5 +1,6 @@
 #include "engine/spine/spine_lifecycle.h"
 
+#include "engine/spine/runtime/animation_state.h"
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/json.h"
@@ -24,6 +25,8 @@ const LifecycleEntry kEntries[] = {
     {"spine: the position of the last skeleton JSON parse failure", LifecycleStage::Game, nullptr, Json_ResetError,
      nullptr},
     {"spine: the flag that makes world y grow downwards", LifecycleStage::Game, nullptr, ResetYDown, nullptr},
+    {"spine: the empty animation every animation state shares", LifecycleStage::Game, nullptr,
+     AnimationState_DisposeStatics, nullptr},
 };
 
 }  // namespace
