@@ -13,12 +13,6 @@
 
 STAND_IN json_object* Json_FromScriptObject(DVObjectBase*) { return nullptr; }
 
-// String objects read their index names through their map until the string
-// methods land (the index properties hold undefined).
-STAND_IN void JS_StringObject_GetOwnProperty(DVObjectBase* object, ScriptValue* result, const char* name) {
-    JS_Object_GetOwnProperty(object, result, name);
-}
-
 // Array objects come with the Array constructor and its element store.
 STAND_IN void F_JS_NewArray(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
     JS_ThrowReferenceError("unimplemented function");
