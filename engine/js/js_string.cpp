@@ -57,6 +57,9 @@ double F_JS_ToUint16(const ScriptValue* value) {
 
 uint32_t Unicode_ToUpper(uint32_t codePoint) {
     if (codePoint > 0x10FFFF) return codePoint;
+    // The character database gives the sharp s no simple upper-case mapping
+    // (only the two-letter SS); the library answers the capital sharp s.
+    if (codePoint == 0xDF) return codePoint;
     return static_cast<uint32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(codePoint)));
 }
 
