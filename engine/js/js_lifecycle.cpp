@@ -16,7 +16,7 @@ const LifecycleEntry kEntries[] = {
     {"js: the for-in loops' iterators", LifecycleStage::Game, nullptr, JS_ForIn_Reset, nullptr},
     {"js: the built-in objects' cells", LifecycleStage::Game, nullptr, JS_Runtime_Reset, nullptr},
     {"js: the one-unit strings of String objects' index reads", LifecycleStage::Game, nullptr,
-     JS_StringMethods_Reset, nullptr},
+     JS_StringMethods_Reset, JS_StringMethods_Reset},
 };
 
 }  // namespace

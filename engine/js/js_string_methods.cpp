@@ -378,7 +378,10 @@ void JS_StringObject_GetOwnProperty(DVObjectBase* object, ScriptValue* result, c
     ScriptValue held;
     JS_Object_GetOwnProperty(object, &held, "[[PrimitiveValue_UTF16]]");
     const auto* utf16 = held.is(K::Pointer) ? static_cast<const C_UTF16String*>(held.ptr) : nullptr;
-    if (utf16 != nullptr && k < utf16->count) {
+    // An object that only inherits this hook (a String object as its
+    // prototype) has no text of its own: the lookup goes on along its chain.
+    if (utf16 == nullptr) return;
+    if (k < utf16->count) {
         *result = UnitString(utf16->units[static_cast<int32_t>(k)]);
         result->flags = ValueFlag::Enumerable;
         return;

@@ -475,6 +475,12 @@ TEST_F(StringMethods, StringObjectsAnswerTheirIndexNames) {
 
     // The empty String object has no index.
     EXPECT_EQ(Describe(Get(Wrap(""), "0")), "<undefined>");
+    // An object whose prototype is a String object inherits the hook but not
+    // the text: its index names come from the chain.
+    DVObjectBase* heir = NewObject();
+    heir->prototype = Wrap("xy");
+    EXPECT_EQ(Describe(Get(heir, "1")), "y");
+    EXPECT_EQ(Describe(Get(heir, "5")), "<undefined>");
 }
 
 }  // namespace
