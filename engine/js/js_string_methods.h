@@ -25,8 +25,7 @@ void JS_StringProto_CharCodeAt(ScriptValue& result, CInstance* self, CInstance* 
 void JS_StringProto_Concat(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_StringProto_IndexOf(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_StringProto_LastIndexOf(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void JS_StringProto_LocaleCompare(ScriptValue& result, CInstance* self, CInstance* other, int argc,
-                                  ScriptValue* args);
+void JS_StringProto_LocaleCompare(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_StringProto_Slice(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_StringProto_Substring(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_StringProto_ToLowerCase(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

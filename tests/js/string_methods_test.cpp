@@ -44,11 +44,16 @@ Arg B(bool b) { return {Arg::Boolean, b ? 1.0 : 0.0, nullptr}; }
 
 ScriptValue ValueOf(const Arg& a) {
     switch (a.kind) {
-        case Arg::Number: return Real(a.number);
-        case Arg::Text: return Str(a.text);
-        case Arg::Null: return OfKind(ValueKind::Null);
-        case Arg::Boolean: return Bool(a.number != 0);
-        default: return Undef();
+        case Arg::Number:
+            return Real(a.number);
+        case Arg::Text:
+            return Str(a.text);
+        case Arg::Null:
+            return OfKind(ValueKind::Null);
+        case Arg::Boolean:
+            return Bool(a.number != 0);
+        default:
+            return Undef();
     }
 }
 
@@ -88,7 +93,8 @@ protected:
         DVObjectBase* function = Method(method);
         EXPECT_NE(function, nullptr) << method;
         ScriptValue result = Undef();
-        if (function) JS_CallFunctionObject(self, &result, function, static_cast<int32_t>(values.size()), values.data());
+        if (function)
+            JS_CallFunctionObject(self, &result, function, static_cast<int32_t>(values.size()), values.data());
         for (ScriptValue& v : values) ScriptValue_Clear(&v);
         std::string described;
         if (Threw()) {
@@ -105,8 +111,8 @@ protected:
     }
     void RunTable(const char* method, const std::vector<Row>& rows) {
         for (const Row& r : rows) {
-            std::string shown = std::string(method) + " on '" + r.self + "' with " + std::to_string(r.args.size()) +
-                                " argument(s)";
+            std::string shown =
+                std::string(method) + " on '" + r.self + "' with " + std::to_string(r.args.size()) + " argument(s)";
             EXPECT_EQ(Run(r.self, method, r.args), r.expected) << shown;
         }
     }
@@ -127,7 +133,9 @@ protected:
     }
 };
 
-void GivesXyz(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { ScriptValue_MakeString(&result, "xyz"); }
+void GivesXyz(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    ScriptValue_MakeString(&result, "xyz");
+}
 void Throws(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { JS_ThrowRangeError("boom"); }
 
 TEST_F(StringMethods, InstalledOnThePrototypeWithTheirLengths) {
@@ -135,9 +143,9 @@ TEST_F(StringMethods, InstalledOnThePrototypeWithTheirLengths) {
         const char* name;
         double length;
     } methods[] = {
-        {"charAt", 1},  {"charCodeAt", 1}, {"concat", 1},      {"indexOf", 1},     {"lastIndexOf", 1},
-        {"localeCompare", 1}, {"slice", 2}, {"substring", 2}, {"toLowerCase", 0}, {"toUpperCase", 0},
-        {"trim", 0},
+        {"charAt", 1},      {"charCodeAt", 1},    {"concat", 1}, {"indexOf", 1},
+        {"lastIndexOf", 1}, {"localeCompare", 1}, {"slice", 2},  {"substring", 2},
+        {"toLowerCase", 0}, {"toUpperCase", 0},   {"trim", 0},
     };
     for (const auto& m : methods) {
         const ScriptValue own = Own(g_JSStringPrototype, m.name);
@@ -171,7 +179,10 @@ TEST_F(StringMethods, CharAtAndCharCodeAtCountUtf16Units) {
                                {"a" GRIN, {N(INFINITY)}, "#0"},
                                {"a" GRIN, {N(-INFINITY)}, "#0"},
                                {"", {N(0)}, "#0"},
-                               {"\xC3\xA9" "b", {N(1)}, "#98"},
+                               {"\xC3\xA9"
+                                "b",
+                                {N(1)},
+                                "#98"},
                            });
     RunTable("charAt", {
                            {"a" GRIN, {N(0)}, "a"},
@@ -182,7 +193,10 @@ TEST_F(StringMethods, CharAtAndCharCodeAtCountUtf16Units) {
                            {"a" GRIN, {U}, "a"},
                            {"a" GRIN, {N(NAN)}, "a"},
                            {"a" GRIN, {N(4294967297.0)}, ""},  // not wrapped to 1
-                           {"\xC3\xA9" "b", {N(0)}, "\xC3\xA9"},
+                           {"\xC3\xA9"
+                            "b",
+                            {N(0)},
+                            "\xC3\xA9"},
                            {"", {N(0)}, ""},
                        });
 }
@@ -295,8 +309,8 @@ TEST_F(StringMethods, ConcatAndLocaleCompare) {
         const char* b;
         int sign;
     } orders[] = {
-        {"a", "b", -1}, {"b", "a", 1}, {"a", "ab", -1}, {"ab", "a", 1}, {"B", "a", -1},
-        {"\xC3\xA9", "z", 1}, {"z", GRIN, -1}, {"", "a", -1},
+        {"a", "b", -1}, {"b", "a", 1},        {"a", "ab", -1}, {"ab", "a", 1},
+        {"B", "a", -1}, {"\xC3\xA9", "z", 1}, {"z", GRIN, -1}, {"", "a", -1},
     };
     for (const auto& o : orders) {
         Held that(Str(o.b));
@@ -310,9 +324,13 @@ TEST_F(StringMethods, ConcatAndLocaleCompare) {
 TEST_F(StringMethods, CaseMappingIsOneCodePointToOne) {
     RunTable("toUpperCase", {
                                 {"h\xC3\xA9llo w\xC3\xB6rld", {}, "H\xC3\x89LLO W\xC3\x96RLD"},
-                                {"stra\xC3\x9F" "e", {}, "STRA\xC3\x9F" "E"},  // sharp s stays
-                                {"\xF0\x90\x90\xA8", {}, "\xF0\x90\x90\x80"},   // Deseret, above the basic plane
-                                {"\xCF\x83\xCF\x82", {}, "\xCE\xA3\xCE\xA3"},   // both sigmas
+                                {"stra\xC3\x9F"
+                                 "e",
+                                 {},
+                                 "STRA\xC3\x9F"
+                                 "E"},                                         // sharp s stays
+                                {"\xF0\x90\x90\xA8", {}, "\xF0\x90\x90\x80"},  // Deseret, above the basic plane
+                                {"\xCF\x83\xCF\x82", {}, "\xCE\xA3\xCE\xA3"},  // both sigmas
                                 {"1 + x" GRIN, {}, "1 + X" GRIN},
                                 {"", {}, ""},
                             });
@@ -381,8 +399,8 @@ TEST_F(StringMethods, ThisWithoutTextThrowsAndThrowsPropagate) {
     DVObjectBase* bare = NewObject();  // no prototype: no toString, no valueOf
     bare->prototype = nullptr;
     DVObjectBase* throwing = WithMethod("toString", Throws);
-    const char* methods[] = {"charAt",      "charCodeAt", "concat", "indexOf",     "lastIndexOf", "localeCompare",
-                             "slice",       "substring",  "trim",   "toLowerCase", "toUpperCase"};
+    const char* methods[] = {"charAt", "charCodeAt", "concat", "indexOf",     "lastIndexOf", "localeCompare",
+                             "slice",  "substring",  "trim",   "toLowerCase", "toUpperCase"};
     for (const char* method : methods) {
         // null or undefined this reaches the routine as no object.
         EXPECT_EQ(Run(static_cast<DVObjectBase*>(nullptr), method, {N(0)}), "throw TypeError: NoMessage") << method;
@@ -399,8 +417,8 @@ TEST_F(StringMethods, ThisWithoutTextThrowsAndThrowsPropagate) {
     const struct {
         const char* method;
         int position;  // where the throwing argument goes
-    } arguments[] = {{"charAt", 0},  {"charCodeAt", 0}, {"concat", 1},        {"indexOf", 0}, {"indexOf", 1},
-                     {"lastIndexOf", 1}, {"localeCompare", 0}, {"slice", 0}, {"slice", 1}, {"substring", 1}};
+    } arguments[] = {{"charAt", 0},      {"charCodeAt", 0},    {"concat", 1}, {"indexOf", 0}, {"indexOf", 1},
+                     {"lastIndexOf", 1}, {"localeCompare", 0}, {"slice", 0},  {"slice", 1},   {"substring", 1}};
     for (const auto& a : arguments) {
         std::vector<ScriptValue> args = {Real(1), Real(2)};
         args[a.position] = bad;
@@ -433,13 +451,10 @@ TEST_F(StringMethods, StringObjectsAnswerTheirIndexNames) {
         std::string expected;
         uint32_t flags;
     } cases[] = {
-        {"0", "a", ValueFlag::Enumerable},
-        {"1", "b", ValueFlag::Enumerable},
+        {"0", "a", ValueFlag::Enumerable}, {"1", "b", ValueFlag::Enumerable},
         {"2", "<undefined>", 0},  // past the text: the lookup ends here
-        {"01", "from the chain", kECW},
-        {"-1", "from the chain", kECW},
-        {"1.5", "from the chain", kECW},
-        {"length", "#2", 0},
+        {"01", "from the chain", kECW},    {"-1", "from the chain", kECW},
+        {"1.5", "from the chain", kECW},   {"length", "#2", 0},
         {"charAt", "<method>", kCW},
     };
     for (int round = 0; round < 2; ++round) {  // a second read answers the same
