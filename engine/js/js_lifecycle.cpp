@@ -4,6 +4,7 @@
 #include "engine/js/js_for_in.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_string_methods.h"
 #include "engine/js/js_wrappers.h"
 
 namespace {
@@ -14,6 +15,8 @@ const LifecycleEntry kEntries[] = {
     {"js: the wrappers' prototypes", LifecycleStage::Game, nullptr, JS_Wrappers_Reset, nullptr},
     {"js: the for-in loops' iterators", LifecycleStage::Game, nullptr, JS_ForIn_Reset, nullptr},
     {"js: the built-in objects' cells", LifecycleStage::Game, nullptr, JS_Runtime_Reset, nullptr},
+    {"js: the one-unit strings of String objects' index reads", LifecycleStage::Game, nullptr,
+     JS_StringMethods_Reset, JS_StringMethods_Reset},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_string_methods.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/js/utf16_string.h"
 #include "engine/script/argument_getters.h"
@@ -56,6 +57,9 @@ double F_JS_ToUint16(const ScriptValue* value) {
 
 uint32_t Unicode_ToUpper(uint32_t codePoint) {
     if (codePoint > 0x10FFFF) return codePoint;
+    // The character database gives the sharp s no simple upper-case mapping
+    // (only the two-letter SS); the library answers the capital sharp s.
+    if (codePoint == 0xDF) return codePoint;
     return static_cast<uint32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(codePoint)));
 }
 
@@ -131,19 +135,21 @@ void JS_String_Init() {
     g_JSStringPrototype = prototype;
     prototype->className = "[[String]]";
     JS_SetPrototypeLink(prototype, g_JSObjectPrototype);
-    // The string methods proper are still to come: they exist by name.
+    // The methods without a routine yet exist by name.
     static const struct {
         const char* name;
         int32_t length;
         JSBuiltin routine;
     } kMethods[] = {
         {"toString", 0, JS_StringProto_ValueOf}, {"valueOf", 0, JS_StringProto_ValueOf},
-        {"charAt", 1, nullptr},            {"charCodeAt", 1, nullptr},   {"concat", 1, nullptr},
-        {"indexOf", 1, nullptr},           {"lastIndexOf", 1, nullptr},  {"localeCompare", 1, nullptr},
+        {"charAt", 1, JS_StringProto_CharAt}, {"charCodeAt", 1, JS_StringProto_CharCodeAt},
+        {"concat", 1, JS_StringProto_Concat}, {"indexOf", 1, JS_StringProto_IndexOf},
+        {"lastIndexOf", 1, JS_StringProto_LastIndexOf}, {"localeCompare", 1, JS_StringProto_LocaleCompare},
         {"match", 1, nullptr},             {"replace", 2, nullptr},      {"search", 1, nullptr},
-        {"slice", 2, nullptr},             {"split", 2, nullptr},        {"substring", 2, nullptr},
-        {"toLowerCase", 0, nullptr},       {"toLocaleLowerCase", 0, nullptr}, {"toUpperCase", 0, nullptr},
-        {"toLocaleUpperCase", 0, nullptr}, {"trim", 0, nullptr},
+        {"slice", 2, JS_StringProto_Slice}, {"split", 2, nullptr}, {"substring", 2, JS_StringProto_Substring},
+        {"toLowerCase", 0, JS_StringProto_ToLowerCase}, {"toLocaleLowerCase", 0, nullptr},
+        {"toUpperCase", 0, JS_StringProto_ToUpperCase}, {"toLocaleUpperCase", 0, nullptr},
+        {"trim", 0, JS_StringProto_Trim},
     };
     for (const auto& m : kMethods) {
         JS_AddNativeFunction(prototype, m.name, m.routine ? m.routine : JS_Unimplemented, m.length, kCW);

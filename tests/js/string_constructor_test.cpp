@@ -172,6 +172,7 @@ TEST_F(StringConstructor, CaseMappingOfCodePoints) {
         {0x3C3, 0x3A3, 0x3C3},       // sigma
         {0x3C2, 0x3A3, 0x3C2},       // final sigma
         {0x130, 0x130, 0x69},        // dotted capital I lowers to i
+        {0xDF, 0xDF, 0xDF},          // sharp s: no one-to-one upper case
         {0x1E9E, 0x1E9E, 0xDF},      // capital sharp s
         {0x10428, 0x10400, 0x10428}, // Deseret, above the basic plane
         {0x4E2D, 0x4E2D, 0x4E2D},    // no case
