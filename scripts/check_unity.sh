@@ -24,6 +24,7 @@ library_sources() {
 }
 libraries=(game gamepack_writer gamepack_sources)
 for area in engine/*/; do libraries+=("$(basename "$area")"); done
+[ -n "${CHECK_UNITY_ONLY:-}" ] && libraries=($CHECK_UNITY_ONLY)
 for lib in "${libraries[@]}"; do
   unit="$OUT/$lib.cpp"
   : >"$unit"

@@ -7,9 +7,12 @@
 
 #include "engine/foundation/utf8.h"
 #include "engine/js/js_object_access.h"
+#include "engine/js/js_support.h"
 #include "engine/js/number_format.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/value_number.h"
+
+using namespace js_support;
 
 namespace {
 
@@ -36,12 +39,6 @@ void SetRealResult(ScriptValue* result, double d) {
     result->real = d;
     result->flags = 0;
     result->kindWord = static_cast<uint32_t>(K::Real);
-}
-
-void SetUnset(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kindWord = static_cast<uint32_t>(K::Unset);
 }
 
 // An object converts to its primitive value under `hint`, and that value by `convert`.

@@ -9,43 +9,25 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
+
+using namespace js_support;
 
 namespace {
 
 using K = ValueKind;
 
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
-constexpr uint32_t kECW = ValueFlag::Enumerable | kCW;
-
-void SetUnset(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kindWord = static_cast<uint32_t>(K::Unset);
-}
-
-bool IsArray(const DVObjectBase* object) {
-    return object != nullptr && object->className != nullptr && std::strcmp(object->className, "Array") == 0;
-}
-
 // A name made only of the digits 0-9 (the empty name reads as 0).
-bool IndexName(const char* name, long long* index) {
+bool ElementIndexName(const char* name, long long* index) {
     if (name == nullptr) return false;
     for (const char* p = name; *p; ++p) {
         if (*p < '0' || *p > '9') return false;
     }
     *index = std::strtoll(name, nullptr, 10);
     return true;
-}
-
-ScriptValue ObjectValue(DVObjectBase* object) {
-    ScriptValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.setKind(K::Object);
-    return v;
 }
 
 // Holds an object in a property-map slot of `owner` (attributes none).
@@ -212,7 +194,7 @@ bool JS_Array_GetElement(const ScriptValue* object, const ScriptValue* key, Scri
 
 void JS_Array_GetOwnProperty(DVObjectBase* object, ScriptValue* result, const char* name) {
     long long index = 0;
-    if (IsArray(object) && IndexName(name, &index)) {
+    if (IsArray(object) && ElementIndexName(name, &index)) {
         ElementAt(object, index, result);
         return;
     }
@@ -224,7 +206,7 @@ void JS_Array_GetOwnProperty(DVObjectBase* object, ScriptValue* result, const ch
 int32_t JS_Array_DefineOwnProperty(DVObjectBase* object, const char* name, const ScriptValue* descriptor,
                                    bool throwOnReject) {
     long long index = 0;
-    if (IsArray(object) && IndexName(name, &index) && index <= INT32_MAX && descriptor != nullptr) {
+    if (IsArray(object) && ElementIndexName(name, &index) && index <= INT32_MAX && descriptor != nullptr) {
         if (DVObjectBase* store = JS_Array_ElementStore(object)) {
             JS_ElementStore_Set(store, static_cast<uint32_t>(index), descriptor);
             return 1;

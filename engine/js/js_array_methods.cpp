@@ -15,53 +15,23 @@
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_operators.h"
 #include "engine/js/js_property_write.h"
+#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/text_builder.h"
 
+using namespace js_support;
+
 namespace {
 
 using K = ValueKind;
 
-constexpr uint32_t kECW = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
-constexpr int32_t kChainLimit = 10000;
-
-void SetUnset(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kindWord = static_cast<uint32_t>(K::Unset);
-}
-
-ScriptValue UnsetValue() {
-    ScriptValue v;
-    SetUnset(&v);
-    return v;
-}
-
-ScriptValue ObjectValue(DVObjectBase* object) {
-    ScriptValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.setKind(K::Object);
-    return v;
-}
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
-
-bool IsArray(const DVObjectBase* object) {
-    return object != nullptr && object->className != nullptr && std::strcmp(object->className, "Array") == 0;
-}
-
-ScriptValue Arg(int argc, ScriptValue* args, int i) {
-    return (args != nullptr && i < argc) ? args[i] : ScriptValue::Undefined();
-}
-
 bool Throwing() { return JS_IsUnwinding(); }
 
 // The decimal name of an index.
-struct IndexName {
-    explicit IndexName(int64_t index) { std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(index)); }
+struct IndexText {
+    explicit IndexText(int64_t index) { std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(index)); }
     char text[16];
 };
 
@@ -98,7 +68,7 @@ int32_t Read(DVObjectBase* object, const char* name, Held& out) {
     return status;
 }
 
-int32_t ReadIndex(DVObjectBase* object, int64_t index, Held& out) { return Read(object, IndexName(index).text, out); }
+int32_t ReadIndex(DVObjectBase* object, int64_t index, Held& out) { return Read(object, IndexText(index).text, out); }
 
 // this.length as DVGU32 reads it; false when its getter threw.
 bool ReadLength(DVObjectBase* object, uint32_t* length) {
@@ -109,7 +79,7 @@ bool ReadLength(DVObjectBase* object, uint32_t* length) {
 }
 
 bool Put(DVObjectBase* object, int64_t index, const ScriptValue* value) {
-    JS_PutPropertyValue(object, value, IndexName(index).text, true);
+    JS_PutPropertyValue(object, value, IndexText(index).text, true);
     return !Throwing();
 }
 
@@ -122,13 +92,13 @@ bool PutLength(DVObjectBase* object, double length) {
 bool Delete(DVObjectBase* object, int64_t index) {
     ScriptValue answer;
     answer.setUndefined();
-    JS_Object_Delete(object, &answer, IndexName(index).text, true);
+    JS_Object_Delete(object, &answer, IndexText(index).text, true);
     return !Throwing();
 }
 
 // Some object of the chain that has a get-own hook answers for the index.
 bool HasIndex(DVObjectBase* object, int64_t index) {
-    const IndexName name(index);
+    const IndexText name(index);
     int32_t guard = 0;
     for (DVObjectBase* o = object; o != nullptr && guard < kChainLimit; o = o->prototype, ++guard) {
         if (o->getOwnProperty == nullptr) continue;
@@ -150,7 +120,7 @@ DVObjectBase* NewArray(ScriptValue& result, int32_t capacity) {
 void DefineInResult(DVObjectBase* array, int64_t index, const ScriptValue* value) {
     ScriptValue stored = *value;
     stored.flags = kECW;
-    JS_DefineProperty(array, IndexName(index).text, &stored, false);
+    JS_DefineProperty(array, IndexText(index).text, &stored, false);
 }
 
 // The element store of an Array this, or null after a TypeError.
@@ -374,7 +344,7 @@ void WalkArray(Walk walk, ScriptValue& result, CInstance* self, int argc, Script
     DVObjectBase* callback = CallbackOf(argc, args, method);
     if (callback == nullptr) return;
     DVObjectBase* array = Self(self);
-    const ScriptValue thisArg = Arg(argc, args, 1);
+    const ScriptValue thisArg = RawArg(argc, args, 1);
     DVObjectBase* callThis = thisArg.is(K::Object) ? thisArg.obj : nullptr;
     const uint32_t length = store->slotCount;
 
@@ -764,7 +734,7 @@ void JS_ArrayProto_IndexOf(ScriptValue& result, CInstance* self, CInstance*, int
     if (length == 0) return;
     const int64_t from = argc >= 2 && args != nullptr ? DVGI32(args, 1) : 0;
     if (from < 0) return;
-    const ScriptValue search = Arg(argc, args, 0);
+    const ScriptValue search = RawArg(argc, args, 0);
     for (int64_t i = from; i < length; ++i) {
         if (JS_StrictEquals(&store->slots[i], &search)) {
             result.setReal(static_cast<double>(i));
@@ -781,7 +751,7 @@ void JS_ArrayProto_LastIndexOf(ScriptValue& result, CInstance* self, CInstance*,
     if (length == 0) return;
     int64_t from = argc >= 2 && args != nullptr ? DVGI32(args, 1) : length - 1;
     if (from > length - 1) from = length - 1;
-    const ScriptValue search = Arg(argc, args, 0);
+    const ScriptValue search = RawArg(argc, args, 0);
     for (int64_t i = from; i >= 0; --i) {
         if (JS_StrictEquals(&store->slots[i], &search)) {
             result.setReal(static_cast<double>(i));

@@ -9,8 +9,11 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/object.h"
+
+using namespace js_support;
 
 namespace {
 
@@ -22,8 +25,6 @@ constexpr double kMaxTime = 8.64e15;
 
 // Days before the first of each month in a common year.
 constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
 
 // The remainder that is never negative.
 double Modulo(double a, double b) {

@@ -9,22 +9,17 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 
+using namespace js_support;
+
 namespace {
 
 using K = ValueKind;
-
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
-
-bool HasClass(DVObjectBase* object, const char* name) {
-    return object && object->className && std::strcmp(object->className, name) == 0;
-}
 
 // The text of a property read with [[Get]] and ToString; false when a getter
 // or the conversion threw.

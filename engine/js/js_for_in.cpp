@@ -9,9 +9,12 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_support.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
+
+using namespace js_support;
 
 namespace {
 
@@ -45,12 +48,6 @@ void VisitLoops(GCRootVisitor visit, void* context) {
 bool IsLive(JS_ForInIterator* record) {
     const auto& live = Live();
     return std::find(live.begin(), live.end(), record) != live.end();
-}
-
-void SetUnset(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kindWord = static_cast<uint32_t>(K::Unset);
 }
 
 // The cell of slot `id` of an object, flat or in its map; null when none.

@@ -12,18 +12,17 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/script.h"
 
+using namespace js_support;
+
 namespace {
 
 using K = ValueKind;
-
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
 
 // The this value of apply, call and bind from their first argument.
 DVObjectBase* ChooseThis(int argc, const ScriptValue* args) {
@@ -42,14 +41,6 @@ DVObjectBase* ChooseThis(int argc, const ScriptValue* args) {
 void FunctionProtoCall(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setUndefined(); }
 
 void FunctionCtorCall(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
-
-double NumberOf(const ScriptValue& v) {
-    switch (v.kind()) {
-        case K::Int32: return v.i32;
-        case K::Int64: return static_cast<double>(v.i64);
-        default: return v.real;
-    }
-}
 
 }  // namespace
 

@@ -7,18 +7,16 @@
 #include "engine/foundation/utf8.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
+#include "engine/js/js_support.h"
+
+using namespace js_support;
 
 namespace {
 
 using K = ValueKind;
 
-ScriptValue Argument(int argc, const ScriptValue* args, int i) {
-    if (args == nullptr || i >= argc) return ScriptValue::Undefined();
-    return args[i];
-}
-
 double NumberOfArgument(int argc, const ScriptValue* args) {
-    const ScriptValue v = Argument(argc, args, 0);
+    const ScriptValue v = RawArg(argc, args, 0);
     ScriptValue number = ScriptValue::Real(JS_NaN());
     F_JS_ToNumber(&number, &v);
     return number.is(K::Real) ? number.real : JS_NaN();
@@ -127,7 +125,7 @@ void JS_Global_ParseInt(ScriptValue& result, CInstance*, CInstance*, int argc, S
     ScriptValue text;
     if (!TextArgument(args, &text, "parseInt expects a string as the first argument")) return;
     const char* t = ScriptValue_Text(&text);
-    const double value = ParseIntText(t ? t : "", Argument(argc, args, 1));
+    const double value = ParseIntText(t ? t : "", RawArg(argc, args, 1));
     ScriptValue_Clear(&text);
     SetReal(result, value);
 }

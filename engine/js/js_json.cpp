@@ -14,18 +14,18 @@
 #include "engine/js/js_for_in.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 
-namespace {
+using namespace js_support;
 
-constexpr uint32_t kECW = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
+namespace {
 
 // Objects nested deeper than this are written as null.
 constexpr size_t kMaxOpenObjects = 64;
 
-JSJsonHooks g_Hooks;
+JSJsonHooks g_JsonHooks;
 
 // The objects whose members are being converted right now, outermost first.
 std::vector<DVObjectBase*>& OpenObjects() {
@@ -42,7 +42,7 @@ void ThrowPosition(size_t offset) {
 
 }  // namespace
 
-void JS_SetJsonHooks(const JSJsonHooks& hooks) { g_Hooks = hooks; }
+void JS_SetJsonHooks(const JSJsonHooks& hooks) { g_JsonHooks = hooks; }
 
 // ---------------------------------------------------------------------------
 // JSON to script values
@@ -68,7 +68,7 @@ void JS_Json_ToValue(json_object* node, ScriptValue* out) {
         return;
     }
     out->setUndefined();
-    if (g_Hooks.scalarToValue) g_Hooks.scalarToValue(node, out);
+    if (g_JsonHooks.scalarToValue) g_JsonHooks.scalarToValue(node, out);
 }
 
 void JS_Json_ToObject(json_object* node, ScriptValue* out) {
@@ -161,7 +161,7 @@ json_object* JS_Json_FromObject(const ScriptValue* value) {
             ScriptValue member;
             member.setUndefined();
             JS_GetProperty(object, &member, text);
-            json_object* converted = g_Hooks.fromValue ? g_Hooks.fromValue(&member) : nullptr;
+            json_object* converted = g_JsonHooks.fromValue ? g_JsonHooks.fromValue(&member) : nullptr;
             json_object_object_add(json, text, converted);
         }
         ScriptValue_Clear(&name);
@@ -181,7 +181,7 @@ json_object* Json_FromScriptObject(DVObjectBase* object) {
 
 void JS_JSON_Stringify(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const ScriptValue argument = argc >= 1 && args != nullptr ? args[0] : ScriptValue::Undefined();
-    json_object* tree = g_Hooks.fromValue ? g_Hooks.fromValue(&argument) : nullptr;
+    json_object* tree = g_JsonHooks.fromValue ? g_JsonHooks.fromValue(&argument) : nullptr;
     const char* text = json_object_to_json_string(tree);
     ScriptValue_MakeString(&result, text ? text : "null");
     json_object_put(tree);

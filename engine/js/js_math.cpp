@@ -8,12 +8,13 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 
-namespace {
+using namespace js_support;
 
-constexpr uint32_t kNone = 0;
+namespace {
 
 // Converts argument i to a number; false (the exception already in flight)
 // when it threw or could not be converted.

@@ -11,19 +11,18 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
+
+using namespace js_support;
 
 namespace {
 
 using K = ValueKind;
 
-constexpr uint32_t kNone = 0;
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
 constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
 
 bool IsNumberObject(DVObjectBase* object) {
     return object && object->className && std::strcmp(object->className, "Number") == 0;

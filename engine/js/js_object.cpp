@@ -8,10 +8,13 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
+
+using namespace js_support;
 
 DVObjectBase* g_JSObjectPrototype = nullptr;
 DVObjectBase* g_JSFunctionPrototype = nullptr;
@@ -22,18 +25,11 @@ using K = ValueKind;
 
 // Mended: a prototype chain that loops back on itself made every walk
 // along it endless; walks stop after this many links.
-constexpr int32_t kChainLimit = 10000;
 
 constexpr uint32_t kAttributeBits = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
 
 JSResourceFamily g_ResourceFamilies[16];
 int32_t g_ResourceFamilyCount = 0;
-
-void SetUnset(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kindWord = static_cast<uint32_t>(K::Unset);
-}
 
 // The id of a property name (added to the name table when `add`), or -1.
 int32_t NameId(const char* name, bool add) {
@@ -72,10 +68,6 @@ DVObjectBase* ElementStore(DVObjectBase* object) {
     return cell && cell->is(K::Object) ? cell->obj : nullptr;
 }
 
-bool HasClass(DVObjectBase* object, const char* name) {
-    return object->className != nullptr && std::strcmp(object->className, name) == 0;
-}
-
 template <typename Hook>
 Hook FindHook(DVObjectBase* object, Hook DVObjectBase::*member) {
     int32_t guard = 0;
@@ -83,16 +75,6 @@ Hook FindHook(DVObjectBase* object, Hook DVObjectBase::*member) {
         if (o->*member) return o->*member;
     }
     return nullptr;
-}
-
-bool IsNumberKind(K k) { return k == K::Real || k == K::Int32 || k == K::Int64; }
-
-double NumberOf(const ScriptValue* v) {
-    switch (v->kind()) {
-        case K::Int32: return v->i32;
-        case K::Int64: return static_cast<double>(v->i64);
-        default: return v->real;
-    }
 }
 
 bool SameText(const ScriptValue* a, const ScriptValue* b) {
@@ -202,14 +184,6 @@ void DefineValue(DVObjectBase* object, const char* name, const ScriptValue& valu
 ScriptValue BoolValue(bool b) {
     ScriptValue v;
     v.setBool(b);
-    return v;
-}
-
-ScriptValue ObjectValue(DVObjectBase* object) {
-    ScriptValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.setKind(object ? K::Object : K::Null);
     return v;
 }
 

@@ -13,27 +13,20 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
+
+using namespace js_support;
 
 namespace {
 
 using K = ValueKind;
 
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
-constexpr uint32_t kECW = ValueFlag::Enumerable | kCW;
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
-
-ScriptValue Arg(int argc, const ScriptValue* args, int i) {
-    if (argc > i && args && !args[i].is(K::Unset)) return args[i];
-    return ScriptValue::Undefined();
-}
-
 bool IsObject(const ScriptValue& v) { return v.is(K::Object) && v.obj != nullptr; }
 
-void SetObject(ScriptValue& result, DVObjectBase* object) {
+void SetObjectOrNull(ScriptValue& result, DVObjectBase* object) {
     result.obj = object;
     result.flags = 0;
     result.setKind(object ? K::Object : K::Null);
@@ -133,7 +126,7 @@ bool DefineAll(DVObjectBase* object, const ScriptValue& properties) {
 
 // Seal (clear configurable) or freeze (configurable and writable).
 void Restrict(ScriptValue& result, int argc, ScriptValue* args, uint32_t cleared) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -166,7 +159,7 @@ void Restrict(ScriptValue& result, int argc, ScriptValue* args, uint32_t cleared
 
 // isSealed / isFrozen.
 void TestRestricted(ScriptValue& result, int argc, ScriptValue* args, bool frozen) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -208,7 +201,7 @@ void NameArray(ScriptValue& result, const std::vector<std::string>& names) {
 // The constructor
 
 void JS_Object_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
-    const ScriptValue v = Arg(argc, args, 0);
+    const ScriptValue v = ArgValue(argc, args, 0);
     if (argc >= 1 && !v.is(K::Null) && !v.is(K::Undefined)) {
         ScriptValue made;
         made.setUndefined();
@@ -223,7 +216,7 @@ void JS_Object_Call(ScriptValue& result, CInstance* self, CInstance* other, int 
 }
 
 void JS_Object_Construct(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue v = Arg(argc, args, 0);
+    const ScriptValue v = ArgValue(argc, args, 0);
     switch (v.kind()) {
         case K::Real:
         case K::String:
@@ -252,22 +245,22 @@ void JS_Object_Construct(ScriptValue& result, CInstance*, CInstance*, int argc, 
 }
 
 void JS_Object_GetPrototypeOf(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    SetObject(result, o.obj->prototype);
+    SetObjectOrNull(result, o.obj->prototype);
 }
 
 void JS_Object_GetOwnPropertyDescriptor(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
     std::string name;
-    const int32_t status = NameOf(Arg(argc, args, 1), &name);
+    const int32_t status = NameOf(ArgValue(argc, args, 1), &name);
     if (status == kJSThrowing) return;
     if (status != kJSDone) {
         JS_ThrowTypeError("Could not convert property name to a string");
@@ -280,7 +273,7 @@ void JS_Object_GetOwnPropertyDescriptor(ScriptValue& result, CInstance*, CInstan
 }
 
 void JS_Object_GetOwnPropertyNames(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -289,7 +282,7 @@ void JS_Object_GetOwnPropertyNames(ScriptValue& result, CInstance*, CInstance*, 
 }
 
 void JS_Object_Keys(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -298,7 +291,7 @@ void JS_Object_Keys(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 }
 
 void JS_Object_Create(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o) && !o.is(K::Null)) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -306,18 +299,18 @@ void JS_Object_Create(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
     ScriptValue made;
     JS_MakeObject(&made);
     JS_SetPrototypeLink(made.obj, o.is(K::Null) ? nullptr : o.obj);
-    if (argc >= 2 && !DefineAll(made.obj, Arg(argc, args, 1))) return;
+    if (argc >= 2 && !DefineAll(made.obj, ArgValue(argc, args, 1))) return;
     result = made;
 }
 
 void JS_Object_DefineProperty(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
     std::string name;
-    const int32_t status = NameOf(Arg(argc, args, 1), &name);
+    const int32_t status = NameOf(ArgValue(argc, args, 1), &name);
     if (status == kJSThrowing) return;
     if (status != kJSDone) {
         JS_ThrowTypeError("NoMessage");
@@ -325,7 +318,7 @@ void JS_Object_DefineProperty(ScriptValue& result, CInstance*, CInstance*, int a
     }
     ScriptValue descriptor;
     descriptor.setUndefined();
-    const ScriptValue attributes = Arg(argc, args, 2);
+    const ScriptValue attributes = ArgValue(argc, args, 2);
     if (JS_ToPropertyDescriptor(&descriptor, &attributes) != kJSDone) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -338,12 +331,12 @@ void JS_Object_DefineProperty(ScriptValue& result, CInstance*, CInstance*, int a
 }
 
 void JS_Object_DefineProperties(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    if (!DefineAll(o.obj, Arg(argc, args, 1))) return;
+    if (!DefineAll(o.obj, ArgValue(argc, args, 1))) return;
     result = o;
 }
 
@@ -356,7 +349,7 @@ void JS_Object_Freeze(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
 }
 
 void JS_Object_PreventExtensions(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -374,7 +367,7 @@ void JS_Object_IsFrozen(ScriptValue& result, CInstance*, CInstance*, int argc, S
 }
 
 void JS_Object_IsExtensible(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = Arg(argc, args, 0);
+    const ScriptValue o = ArgValue(argc, args, 0);
     if (!IsObject(o)) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -415,14 +408,14 @@ void JS_ObjectProto_ToLocaleString(ScriptValue& result, CInstance* self, CInstan
 }
 
 void JS_ObjectProto_ValueOf(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    SetObject(result, Self(self));
+    SetObjectOrNull(result, Self(self));
 }
 
 void JS_ObjectProto_HasOwnProperty(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
     DVObjectBase* object = Self(self);
     std::string name;
     // A name that cannot be converted names no property.
-    if (object == nullptr || NameOf(Arg(argc, args, 0), &name) != kJSDone) {
+    if (object == nullptr || NameOf(ArgValue(argc, args, 0), &name) != kJSDone) {
         result.setBool(false);
         return;
     }
@@ -433,7 +426,7 @@ void JS_ObjectProto_HasOwnProperty(ScriptValue& result, CInstance* self, CInstan
 }
 
 void JS_ObjectProto_IsPrototypeOf(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue v = Arg(argc, args, 0);
+    const ScriptValue v = ArgValue(argc, args, 0);
     result.setBool(false);
     if (!IsObject(v)) return;
     int32_t guard = 0;
@@ -450,7 +443,7 @@ void JS_ObjectProto_PropertyIsEnumerable(ScriptValue& result, CInstance* self, C
     DVObjectBase* object = Self(self);
     std::string name;
     result.setReal(0);
-    if (object == nullptr || NameOf(Arg(argc, args, 0), &name) != kJSDone) return;
+    if (object == nullptr || NameOf(ArgValue(argc, args, 0), &name) != kJSDone) return;
     ScriptValue own;
     own.setUndefined();
     JS_GetOwnProperty(object, &own, name.c_str());
@@ -507,6 +500,6 @@ void JS_Object_Init() {
     for (const auto& f : kFunctions) JS_AddNativeFunction(constructor, f.name, f.routine, f.length, kCW);
     constructor->AddRealProperty("length", 1, 0);
     JS_SetPrototypeSlot(constructor, prototype, kCW);
-    SetObject(g_JSObjectConstructor, constructor);
+    SetObjectOrNull(g_JSObjectConstructor, constructor);
     global->AddValueProperty("Object", &g_JSObjectConstructor, 0);
 }

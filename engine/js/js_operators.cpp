@@ -6,40 +6,16 @@
 #include "engine/foundation/utf8.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
+#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 
+using namespace js_support;
+
 namespace {
 
 using K = ValueKind;
-
-void SetUnset(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kindWord = static_cast<uint32_t>(K::Unset);
-}
-
-bool IsNumberKind(K k) { return k == K::Real || k == K::Int32 || k == K::Int64; }
-
-double NumberOf(const ScriptValue* v) {
-    switch (v->kind()) {
-        case K::Int32: return v->i32;
-        case K::Int64: return static_cast<double>(v->i64);
-        default: return v->real;
-    }
-}
-
-const char* TextOf(const ScriptValue* v) {
-    const char* t = ScriptValue_Text(v);
-    return t ? t : "";
-}
-
-// A missing argument reads as undefined.
-ScriptValue Argument(int argc, const ScriptValue* args, int i) {
-    if (args == nullptr || i >= argc) return ScriptValue::Undefined();
-    return args[i];
-}
 
 // x < y for two texts: by prefix first, then by the first differing code point.
 bool TextLess(const char* x, const char* y) {
@@ -212,7 +188,7 @@ bool JS_StrictEquals(const ScriptValue* x, const ScriptValue* y) {
 }
 
 void F_JS_TypeOf(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue v = Argument(argc, args, 0);
+    const ScriptValue v = RawArg(argc, args, 0);
     const char* name = "[[unknown]]";
     switch (v.kind()) {
         case K::Real:
@@ -232,8 +208,8 @@ void F_JS_TypeOf(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptVa
 }
 
 void F_JS_InstanceOf(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue value = Argument(argc, args, 0);
-    const ScriptValue constructor = Argument(argc, args, 1);
+    const ScriptValue value = RawArg(argc, args, 0);
+    const ScriptValue constructor = RawArg(argc, args, 1);
     if (value.is(K::Unset)) return Throw(true, "lhs of instanceof does not exist");
     if (constructor.is(K::Unset)) return Throw(true, "rhs of instanceof does not exist");
     ScriptValue_Clear(&result);

@@ -9,9 +9,12 @@
 #include "engine/js/js_for_in.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_support.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/text_builder.h"
+
+using namespace js_support;
 
 namespace {
 
@@ -20,15 +23,6 @@ using K = ValueKind;
 constexpr uint32_t kAllAttributes = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
 // Walks along a prototype chain stop after this many links (a chain that
 // loops back on itself).
-constexpr int32_t kChainLimit = 10000;
-
-ScriptValue UnsetValue() {
-    ScriptValue v;
-    v.i64 = 0;
-    v.flags = 0;
-    v.kindWord = static_cast<uint32_t>(K::Unset);
-    return v;
-}
 
 ScriptValue OwnProperty(DVObjectBase* object, const char* name) {
     ScriptValue v = UnsetValue();
@@ -45,10 +39,6 @@ bool HasSetter(const ScriptValue* pair) {
     else
         cell = p->FindSlot(1);
     return cell != nullptr && (cell->is(K::Accessor) || cell->is(K::Object)) && cell->obj != nullptr;
-}
-
-bool HasClass(const DVObjectBase* object, const char* name) {
-    return object->className != nullptr && std::strcmp(object->className, name) == 0;
 }
 
 // A name made only of the digits 0-9 (the empty name included), read as a

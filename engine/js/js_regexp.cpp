@@ -16,36 +16,19 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/object.h"
+
+using namespace js_support;
 
 namespace {
 
 using K = ValueKind;
 
-constexpr uint32_t kNone = 0;
-constexpr uint32_t kECW = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
-
 bool HasRegExpClass(const DVObjectBase* object) {
     return object != nullptr && object->className != nullptr && std::strcmp(object->className, "RegExp") == 0;
-}
-
-// Argument i, undefined when it was not passed.
-const ScriptValue* Arg(int argc, ScriptValue* args, int i) {
-    static ScriptValue undefined = ScriptValue::Undefined();
-    undefined.setUndefined();
-    return (args != nullptr && i < argc) ? &args[i] : &undefined;
-}
-
-ScriptValue ObjectValue(DVObjectBase* object) {
-    ScriptValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.setKind(K::Object);
-    return v;
 }
 
 // [[Get]] of a property as a value the argument getters take (an absent
@@ -79,11 +62,6 @@ bool ThisText(CInstance* self, ScriptValue* text) {
     }
     const ScriptValue thisValue = ObjectValue(Self(self));
     return ToText(&thisValue, text, "NoMessage");
-}
-
-const char* TextOf(const ScriptValue& v) {
-    const char* t = ScriptValue_Text(&v);
-    return t ? t : "";
 }
 
 void ReportExecError(int code, const char* unknownText) {

@@ -10,12 +10,15 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/js_support.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/constants.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
+
+using namespace js_support;
 
 // The Number, Boolean and String prototype cells live with the wrappers.
 DVObjectBase* g_JSArrayPrototype = nullptr;
@@ -33,9 +36,7 @@ double g_JSDateNaN = 0;
 
 namespace {
 
-constexpr uint32_t kNone = 0;
 constexpr uint32_t kE = ValueFlag::Enumerable;
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
 
 double FromBits(uint64_t bits) {
     double d;

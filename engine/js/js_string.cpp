@@ -14,20 +14,18 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_string_methods.h"
+#include "engine/js/js_support.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/js/utf16_string.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 
+using namespace js_support;
+
 namespace {
 
 using K = ValueKind;
-
-constexpr uint32_t kNone = 0;
-constexpr uint32_t kCW = ValueFlag::Configurable | ValueFlag::Writable;
-
-DVObjectBase* Self(CInstance* self) { return reinterpret_cast<DVObjectBase*>(self); }
 
 bool IsHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }

@@ -13,8 +13,11 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_string.h"
 #include "engine/js/js_string_object.h"
+#include "engine/js/js_support.h"
 #include "engine/js/utf16_string.h"
 #include "engine/script/object.h"
+
+using namespace js_support;
 
 namespace {
 
@@ -24,13 +27,6 @@ using K = ValueKind;
 // position far outside the int32 range clamps like any other one beyond the
 // text.
 double Clamp(double x, double low, double high) { return x < low ? low : (x > high ? high : x); }
-
-// Argument i, undefined when it was not passed (or never assigned).
-const ScriptValue* Arg(int argc, const ScriptValue* args, int i) {
-    static const ScriptValue kUndefined = ScriptValue::Undefined();
-    if (args == nullptr || i >= argc || args[i].is(K::Unset)) return &kUndefined;
-    return &args[i];
-}
 
 bool IsUndefinedArg(int argc, const ScriptValue* args, int i) { return Arg(argc, args, i)->is(K::Undefined); }
 

@@ -17,39 +17,22 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_regexp.h"
+#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/text_builder.h"
 
+using namespace js_support;
+
 namespace {
 
 using K = ValueKind;
 
-constexpr uint32_t kECW = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
 // Match records a replace keeps; later matches are left as they are.
 constexpr size_t kMaxMatchRecords = 100;
 // No limit on the pieces of a split.
 constexpr int64_t kNoLimit = -1;
-
-const ScriptValue* Arg(int argc, ScriptValue* args, int i) {
-    static ScriptValue undefined = ScriptValue::Undefined();
-    undefined.setUndefined();
-    return (args != nullptr && i < argc) ? &args[i] : &undefined;
-}
-
-ScriptValue ObjectValue(DVObjectBase* object) {
-    ScriptValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.setKind(K::Object);
-    return v;
-}
-
-const char* TextOf(const ScriptValue& v) {
-    const char* t = ScriptValue_Text(&v);
-    return t ? t : "";
-}
 
 // ToString into an owned string value; a value without text throws
 // TypeError "NoMessage". False when an exception is in flight.
@@ -65,7 +48,7 @@ bool ToText(const ScriptValue* value, ScriptValue* text) {
     return true;
 }
 
-bool ThisText(CInstance* self, ScriptValue* text) {
+bool ThisTextForSplit(CInstance* self, ScriptValue* text) {
     if (self == nullptr) {
         JS_ThrowTypeError("NoMessage");
         return false;
@@ -437,7 +420,7 @@ void ReplaceByText(ScriptValue& result, const ScriptValue& subject, const Script
 
 void JS_StringProto_Split(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
     ScriptValue subject;
-    if (!ThisText(self, &subject)) return;
+    if (!ThisTextForSplit(self, &subject)) return;
     int64_t limit = kNoLimit;
     if (!SplitLimit(argc, args, &limit)) {
         ScriptValue_Clear(&subject);
@@ -477,7 +460,7 @@ void JS_StringProto_Split(ScriptValue& result, CInstance* self, CInstance*, int 
 
 void JS_StringProto_Replace(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
     ScriptValue subject;
-    if (!ThisText(self, &subject)) return;
+    if (!ThisTextForSplit(self, &subject)) return;
     const ScriptValue* searchValue = Arg(argc, args, 0);
     const ScriptValue* replaceValue = Arg(argc, args, 1);
     if (JS_IsRegExpValue(searchValue)) {
