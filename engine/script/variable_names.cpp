@@ -162,11 +162,9 @@ int32_t NewRuntimeSlot() {
 // A declaration takes `slot`: a run-time name there moves to a new slot
 // (with its cells), and later run-time names start above it.
 void ClaimDeclaredSlot(int64_t slot) {
-    if (slot < kRuntimeSlotBase) return;
-    if (slot >= g_NextRuntimeSlot) {
-        g_NextRuntimeSlot = slot > INT32_MAX - kUserVariableBase ? INT32_MAX - kUserVariableBase + 1
-                                                                 : static_cast<int32_t>(slot + 1);
-    }
+    // A slot without an id (the loader refuses it) is nobody's.
+    if (slot < kRuntimeSlotBase || slot > INT32_MAX - kUserVariableBase) return;
+    if (slot >= g_NextRuntimeSlot) g_NextRuntimeSlot = static_cast<int32_t>(slot + 1);
     const auto it = g_RuntimeNames.find(static_cast<int32_t>(slot));
     if (it == g_RuntimeNames.end()) return;
     char* name = it->second;
@@ -335,7 +333,8 @@ const char* Code_Variable_PropertySlotName(int32_t slot) {
             return g_Instances.items[slot];
     } else if (static_cast<size_t>(slot) < g_Runtime.size()) {
         const char* name = g_Runtime[static_cast<size_t>(slot)];
-        if (MapFind(name) < 0) return name;
+        const int32_t mapped = MapFind(name);
+        if (mapped < 0 || mapped == slot) return name;
     }
     const char* key = MapKeyOf(slot);
     return key != nullptr && MapFind(key) == slot ? key : nullptr;
@@ -375,7 +374,10 @@ const char* Code_Variable_GetRuntimeName(int32_t id) {
 
 const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id) {
     if (id < kUserVariableBase) return Variable_GetBuiltinName(id);
-    if (!g_NewLayout) return Code_Variable_GetRuntimeName(id);
+    if (!g_NewLayout) {
+        const auto runtimeName = g_RuntimeNames.find(id - kUserVariableBase);
+        return runtimeName != g_RuntimeNames.end() ? runtimeName->second : Code_Variable_GetRuntimeName(id);
+    }
     int32_t slot = id - kUserVariableBase;
     if (scope == -12 || scope == -7) {
         const LocalsEntry* e = FindLocals(codeName);

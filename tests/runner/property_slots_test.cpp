@@ -175,6 +175,8 @@ TEST_F(PropertySlotsTest, LateDeclarationsTakeTheirNamesAndSlotsWithTheCells) {
     EXPECT_EQ(Code_Variable_PropertySlotName(lateSlot), nullptr) << "the old slot is nobody's";
     EXPECT_EQ(Code_Variable_FindOrAddPropertySlot("again"), Code_Variable_FindPropertySlot("n2") + 1)
         << "later names start above every slot given so far";
+    EXPECT_EQ(Code_Variable_Bind("huge", kBindInstance, 0x7FFFFFFF), -1) << "a slot without an id";
+    EXPECT_GE(Code_Variable_FindOrAddPropertySlot("still"), kRuntimeSlotBase) << "takes no slots away";
     DVObjectBase_Free(holder, false);
 }
 
@@ -193,6 +195,9 @@ TEST_F(PropertySlotsTest, OlderFilesUseTheRunTimeListPositions) {
     EXPECT_STREQ(Code_Variable_PropertySlotName(1), "legacy");
     EXPECT_EQ(RealAt(holder, 1), 5);
     EXPECT_TRUE(UnsetAt(holder, early));
+    const int32_t later = Code_Variable_FindOrAddPropertySlot("later");
+    EXPECT_GE(later, kRuntimeSlotBase);
+    EXPECT_STREQ(Code_Variable_GetName(nullptr, kBindInstance, kUserVariableBase + later), "later");
     DVObjectBase_Free(holder, false);
 }
 
