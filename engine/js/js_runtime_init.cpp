@@ -128,10 +128,11 @@ void JS_SetPrototypeLink(DVObjectBase* object, DVObjectBase* prototype) {
 void JS_Runtime_Init() {
     if (GC_GetGlobalObject() == nullptr) return;
     // Mended: slots 0 and 1 are the runtime's own (a function's prototype, an
-    // array's elements) but are also the ids of the first two property names;
-    // when the runtime's names came first, writing a constructor's prototype
-    // slot replaced its "length". Two internal names claim those ids first
-    // (they take later ids, harmlessly, when the game's names hold 0 and 1).
+    // array's elements); a name table that gives out ids from 0 would give
+    // them to the first two property names, and writing a constructor's
+    // prototype slot replaced its "length". Two internal names claim those
+    // ids first. (The runner's table gives new names slots above every
+    // declared one, so there they take such slots, harmlessly.)
     const ObjectServices& services = Object_GetServices();
     if (services.findOrAddSlot) {
         services.findOrAddSlot("[[PrototypeSlot]]");

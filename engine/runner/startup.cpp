@@ -171,30 +171,6 @@ void StopGame() { g_RunState.newRoom = ROOM_ABORT; }
 
 void EndGameWithoutCode() { Game_End(0, nullptr); }
 
-// Object properties live in the slots of the variable names: the run-time
-// list first (the ids compiled code uses), then the instance name map.
-int32_t ObjectSlotFind(const char* name) {
-    const int32_t id = Code_Variable_FindRuntime(name);
-    if (id >= kUserVariableBase) return id - kUserVariableBase;
-    return Code_Variable_FindInstance(name);
-}
-
-// The name of a slot, as ObjectSlotFind finds it: the run-time list first.
-const char* ObjectSlotName(int32_t slot) {
-    if (slot < 0) return nullptr;
-    const int32_t id = slot + kUserVariableBase;
-    if (Code_Variable_FindRuntime(Code_Variable_GetRuntimeName(id)) == id) return Code_Variable_GetRuntimeName(id);
-    const char* name = Code_Variable_GetName(nullptr, -1, id);
-    return name != nullptr && std::strcmp(name, "<unknown variable>") != 0 ? name : nullptr;
-}
-
-int32_t ObjectSlotFindOrAdd(const char* name) {
-    const int32_t slot = ObjectSlotFind(name);
-    if (slot >= 0) return slot;
-    const int32_t id = Code_Variable_FindOrAdd(name);
-    return id >= kUserVariableBase ? id - kUserVariableBase : -1;
-}
-
 }  // namespace
 
 // What the script runtime asks of the runner, set again every pass from the
@@ -221,9 +197,10 @@ void Runner_InstallServices() {
     Function_SetLookups(lookups);
 
     ObjectServices services = Object_GetServices();
-    services.findSlot = ObjectSlotFind;
-    services.findOrAddSlot = ObjectSlotFindOrAdd;
-    services.slotName = ObjectSlotName;
+    // Object properties live in the property slots of the variable names.
+    services.findSlot = Code_Variable_FindPropertySlot;
+    services.findOrAddSlot = Code_Variable_FindOrAddPropertySlot;
+    services.slotName = Code_Variable_PropertySlotName;
     Object_SetServices(services);
 }
 

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/gc.h"
+#include "engine/script/object.h"
 #include "engine/script/robin_hood_map.h"
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
@@ -45,7 +47,10 @@ struct NameList {
                 return i;
             }
         }
-        if (count >= capacity) Resize(capacity + growStep);
+        // Mended: a list re-sized by Code_Variable_Init keeps its count, which
+        // may then lie beyond the new capacity; growing by one step from the
+        // capacity wrote the name past the end of the item array.
+        if (count >= capacity) Resize((count > capacity ? count : capacity) + growStep);
         items[count] = String_Duplicate(name);
         return count++;
     }
@@ -76,14 +81,27 @@ const char* g_CurrentCodeName = nullptr;
 bool g_NewLayout = true;
 bool g_ObjectModel = false;
 
+// Property names that no declared variable holds, by slot. Each name is an
+// owned copy that is also the key of its instance-name map entry (the map
+// does not free these keys). A name leaves when a declaration takes it.
+std::unordered_map<int32_t, char*> g_RuntimeNames;
+int32_t g_NextRuntimeSlot = kRuntimeSlotBase;
+
 int32_t UserId(int64_t slot) {
     if (slot < 0 || slot > INT32_MAX - kUserVariableBase) return -1;
     return static_cast<int32_t>(kUserVariableBase + slot);
 }
 
+bool IsRuntimeKey(const char* key, int32_t slot) {
+    const auto it = g_RuntimeNames.find(slot);
+    return it != g_RuntimeNames.end() && it->second == key;
+}
+
 void MapFree() {
     if (!g_InstanceMap) return;
-    g_InstanceMap->ForEach([](const CNameMap<int32_t>::Entry& e) { MM_FREE(const_cast<char*>(e.key)); });
+    g_InstanceMap->ForEach([](const CNameMap<int32_t>::Entry& e) {
+        if (!IsRuntimeKey(e.key, e.value)) MM_FREE(const_cast<char*>(e.key));
+    });
     delete g_InstanceMap;
     g_InstanceMap = nullptr;
 }
@@ -91,6 +109,8 @@ void MapFree() {
 void MapNew() {
     MapFree();
     g_InstanceMap = new CNameMap<int32_t>(128);
+    // Objects already hold cells under the slots of the run-time names.
+    for (const auto& [slot, name] : g_RuntimeNames) g_InstanceMap->Insert(name, slot);
 }
 
 void MapInsert(const char* name, int32_t slot) {
@@ -102,6 +122,76 @@ int32_t MapFind(const char* name) {
     if (!g_InstanceMap) return -1;
     const int32_t* slot = g_InstanceMap->Find(name);
     return slot ? *slot : -1;
+}
+
+// The first map key whose slot is `slot`, or null.
+const char* MapKeyOf(int32_t slot) {
+    if (!g_InstanceMap) return nullptr;
+    const auto* entries = g_InstanceMap->Entries();
+    for (uint32_t i = 0; i < g_InstanceMap->Capacity(); ++i)
+        if (entries[i].hash != 0 && entries[i].value == slot) return entries[i].key;
+    return nullptr;
+}
+
+// Moves the cell of property id `from` to id `to` in every script object
+// with a property map that holds nothing at `to` (flat slot arrays are
+// addressed by number, never by name).
+void MoveCells(int32_t from, int32_t to) {
+    auto move = [&](DVObjectBase* object) {
+        if (object == nullptr || object->slots != nullptr || object->propertyMap == nullptr) return;
+        ScriptValue* source = object->FindSlot(from);
+        if (source == nullptr || source->kind() == ValueKind::Unset) return;
+        ScriptValue* target = object->GetOrAddSlot(to);
+        if (target == nullptr || target->kind() != ValueKind::Unset) return;
+        *target = *source;  // the reference moves with the bits
+        source->i64 = 0;
+        source->flags = 0;
+        source->kindWord = static_cast<uint32_t>(ValueKind::Unset);
+    };
+    for (int32_t i = 0; i < g_ObjectTable.capacity && g_ObjectTable.entries; ++i) move(g_ObjectTable.entries[i]);
+    DVObjectBase* global = GC_GetGlobalObject();
+    if (global != nullptr && global->tableIndex < 0) move(global);
+}
+
+// A new slot for a property name that nothing declares; -1 when the ids run out.
+int32_t NewRuntimeSlot() {
+    if (g_NextRuntimeSlot > INT32_MAX - kUserVariableBase) return -1;
+    return g_NextRuntimeSlot++;
+}
+
+// A declaration takes `slot`: a run-time name there moves to a new slot
+// (with its cells), and later run-time names start above it.
+void ClaimDeclaredSlot(int64_t slot) {
+    // A slot without an id (the loader refuses it) is nobody's.
+    if (slot < kRuntimeSlotBase || slot > INT32_MAX - kUserVariableBase) return;
+    if (slot >= g_NextRuntimeSlot) g_NextRuntimeSlot = static_cast<int32_t>(slot + 1);
+    const auto it = g_RuntimeNames.find(static_cast<int32_t>(slot));
+    if (it == g_RuntimeNames.end()) return;
+    char* name = it->second;
+    g_RuntimeNames.erase(it);
+    const int32_t fresh = NewRuntimeSlot();
+    if (fresh < 0) {
+        // No slot left: the name stays an ordinary map key, or goes.
+        if (!g_InstanceMap) MM_FREE(name);
+        return;
+    }
+    g_RuntimeNames[fresh] = name;
+    if (g_InstanceMap) g_InstanceMap->Insert(name, fresh);  // same key: the value changes in place
+    MoveCells(static_cast<int32_t>(slot), fresh);
+}
+
+// A declaration gives `name` the slot `slot`. When the name was a run-time
+// property name, its map entry now leads to the declared slot and its cells
+// move there; true then (the entry is the declaration's map entry).
+bool TakeRuntimeName(const char* name, int32_t slot) {
+    const int32_t held = MapFind(name);
+    const auto it = g_RuntimeNames.find(held);
+    if (held < 0 || it == g_RuntimeNames.end() || std::strcmp(it->second, name) != 0) return false;
+    char* key = it->second;
+    g_RuntimeNames.erase(it);
+    g_InstanceMap->Insert(key, slot);  // the map owns the key from now on
+    MoveCells(held, slot);
+    return true;
 }
 
 const LocalsEntry* FindLocals(const char* codeName) {
@@ -140,9 +230,13 @@ int32_t Code_Variable_Bind(const char* name, int32_t scope, int32_t slot) {
     switch (scope) {
         case kBindInstance:
             if (slot >= 0 && slot < g_Instances.capacity) g_Instances.Set(slot, name);
-            if (slot >= 0) MapInsert(name, slot);
+            if (slot >= 0) {
+                ClaimDeclaredSlot(slot);
+                if (!TakeRuntimeName(name, slot)) MapInsert(name, slot);
+            }
             return UserId(slot);
         case kBindGlobal:
+            ClaimDeclaredSlot(slot);
             if (slot >= 0 && slot >= g_Globals.capacity && slot < kMaxListSlots) g_Globals.Resize(slot + 1);
             if (slot >= 0 && slot < g_Globals.capacity) g_Globals.Set(slot, name);
             return UserId(slot);
@@ -188,16 +282,62 @@ bool UsesGlobalList(const DVObjectBase* object) { return object == GC_GetGlobalO
 
 int32_t Code_Variable_FindSlot(const DVObjectBase* object, const char* name) {
     if (!name) return -1;
-    return UsesGlobalList(object) ? g_Globals.Find(name) : MapFind(name);
+    return UsesGlobalList(object) ? g_Globals.Find(name) : Code_Variable_FindPropertySlot(name);
 }
 
 int32_t Code_Variable_FindOrAddSlot(const DVObjectBase* object, const char* name) {
-    const int32_t slot = Code_Variable_FindSlot(object, name);
-    if (slot >= 0 || !name) return slot;
-    if (UsesGlobalList(object)) return g_Globals.Add(name);
-    const int32_t added = g_Instances.Add(name);
-    MapInsert(name, added);  // the map keeps a copy of its own
-    return added;
+    if (!name) return -1;
+    if (UsesGlobalList(object)) {
+        const int32_t slot = g_Globals.Find(name);
+        return slot >= 0 ? slot : g_Globals.Add(name);
+    }
+    return Code_Variable_FindOrAddPropertySlot(name);
+}
+
+int32_t Code_Variable_FindPropertySlot(const char* name) {
+    if (!name) return -1;
+    const int32_t slot = MapFind(name);
+    if (slot >= 0) return slot;
+    // Older files declare their names in the run-time list.
+    if (!g_NewLayout) {
+        const int32_t id = Code_Variable_FindRuntime(name);
+        if (id >= kUserVariableBase) return id - kUserVariableBase;
+    }
+    return -1;
+}
+
+int32_t Code_Variable_FindOrAddPropertySlot(const char* name) {
+    if (!name) return -1;
+    const int32_t found = Code_Variable_FindPropertySlot(name);
+    if (found >= 0) return found;
+    // Mended: a new name took the next free entry of the instance name list
+    // (or, in the runner, of the run-time list), which a declared global, a
+    // later declaration or a name of the other list could hold as well: two
+    // names then read and wrote one cell. Built-in variable names got no slot
+    // at all. New names now take slots of their own above every declared one.
+    const int32_t slot = NewRuntimeSlot();
+    if (slot < 0) return -1;
+    if (!g_InstanceMap) MapNew();
+    char* copy = String_Duplicate(name);
+    g_RuntimeNames[slot] = copy;
+    g_InstanceMap->Insert(copy, slot);
+    return slot;
+}
+
+const char* Code_Variable_PropertySlotName(int32_t slot) {
+    if (slot < 0) return nullptr;
+    const auto it = g_RuntimeNames.find(slot);
+    if (it != g_RuntimeNames.end()) return it->second;
+    if (g_NewLayout) {
+        if (slot < g_Instances.count && slot < g_Instances.capacity && g_Instances.items[slot])
+            return g_Instances.items[slot];
+    } else if (static_cast<size_t>(slot) < g_VariableNamesRuntime.size()) {
+        const char* name = g_VariableNamesRuntime[static_cast<size_t>(slot)];
+        const int32_t mapped = MapFind(name);
+        if (mapped < 0 || mapped == slot) return name;
+    }
+    const char* key = MapKeyOf(slot);
+    return key != nullptr && MapFind(key) == slot ? key : nullptr;
 }
 
 int32_t Code_Variable_FindInstance(const char* name) { return name ? MapFind(name) : -1; }
@@ -216,7 +356,14 @@ int32_t Code_Variable_FindOrAdd(const char* name) {
     int32_t id = Code_Variable_FindRuntime(name);
     if (id >= 0) return id;
     g_VariableNamesRuntime.push_back(String_Duplicate(name));
-    return UserId(static_cast<int64_t>(g_VariableNamesRuntime.size() - 1));
+    const int32_t slot = static_cast<int32_t>(g_VariableNamesRuntime.size() - 1);
+    // Older files declare their variables here: the name's property slot is
+    // its position from now on.
+    if (!g_NewLayout) {
+        ClaimDeclaredSlot(slot);
+        TakeRuntimeName(name, slot);
+    }
+    return UserId(slot);
 }
 
 const char* Code_Variable_GetRuntimeName(int32_t id) {
@@ -227,7 +374,10 @@ const char* Code_Variable_GetRuntimeName(int32_t id) {
 
 const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id) {
     if (id < kUserVariableBase) return Variable_GetBuiltinName(id);
-    if (!g_NewLayout) return Code_Variable_GetRuntimeName(id);
+    if (!g_NewLayout) {
+        const auto runtimeName = g_RuntimeNames.find(id - kUserVariableBase);
+        return runtimeName != g_RuntimeNames.end() ? runtimeName->second : Code_Variable_GetRuntimeName(id);
+    }
     int32_t slot = id - kUserVariableBase;
     if (scope == -12 || scope == -7) {
         const LocalsEntry* e = FindLocals(codeName);
@@ -246,12 +396,10 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
     if (scope == -5) return ListEntry(g_Globals, slot);
     if (scope == -1 || scope == -9 || scope == -11 || scope > kUserVariableBase) {
         if (slot < g_Instances.count) return ListEntry(g_Instances, slot);
-        if (g_InstanceMap) {
-            const auto* entries = g_InstanceMap->Entries();
-            for (uint32_t i = 0; i < g_InstanceMap->Capacity(); ++i)
-                if (entries[i].hash != 0 && entries[i].value == slot) return entries[i].key;
-        }
-        return "<unknown variable>";
+        const auto runtimeName = g_RuntimeNames.find(slot);
+        if (runtimeName != g_RuntimeNames.end()) return runtimeName->second;
+        const char* key = MapKeyOf(slot);
+        return key ? key : "<unknown variable>";
     }
     return "<unknown variable>";
 }
@@ -336,6 +484,9 @@ void Code_Variable_Reset() {
     g_Instances.FreeItems();
     g_Instances.count = 0;
     MapFree();
+    for (auto& [slot, name] : g_RuntimeNames) MM_FREE(name);
+    g_RuntimeNames.clear();
+    g_NextRuntimeSlot = kRuntimeSlotBase;
     g_Locals.clear();
     for (char* n : g_VariableNamesRuntime) MM_FREE(n);
     g_VariableNamesRuntime.clear();

@@ -3,12 +3,23 @@
 //   0 .. 9999      a built-in variable (its index in the built-in table)
 //   100000 and up  a user variable: slot id - 100000
 //   -1             no such variable
+//
+// Property slots: every name has exactly one slot on the objects that find
+// their members by name (Code_Variable_FindPropertySlot). A declared
+// variable's slot is the one the loader bound (the instance-name map; older
+// files: the run-time list), so compiled code, bytecode and names agree. Any
+// other name, built-in variable names included, gets a slot of its own from
+// kRuntimeSlotBase up, never reused in the pass. A declaration that arrives
+// later for such a name (or for its slot) wins: the cells move with it.
 #pragma once
 
 #include <cstdint>
 
 constexpr int32_t kUserVariableBase = 100000;
 constexpr int32_t kBuiltinVariableLimit = 10000;
+// First slot of the names no declaration holds (above every slot a game
+// declares; "arguments" is declared at 10000000).
+constexpr int32_t kRuntimeSlotBase = 1 << 24;
 
 // Scopes of Code_Variable_Find.
 constexpr int32_t kFindGlobal = 0;
@@ -38,10 +49,16 @@ int32_t Code_Variable_Find(const char* name, int32_t scope);
 // map's slot; -1 when missing.
 struct DVObjectBase;
 int32_t Code_Variable_FindSlot(const DVObjectBase* object, const char* name);
-// As Code_Variable_FindSlot; a missing name is added to the global name list
-// or to the instance name list (and the instance-name map), and its new slot
-// returned.
+// As Code_Variable_FindSlot; a missing name is added to the global name list,
+// or gets a new property slot (Code_Variable_FindOrAddPropertySlot).
 int32_t Code_Variable_FindOrAddSlot(const DVObjectBase* object, const char* name);
+// The property slot of a name (what objects' members are keyed by), or -1;
+// the object services of the runner.
+int32_t Code_Variable_FindPropertySlot(const char* name);
+// As Code_Variable_FindPropertySlot; a missing name gets a new slot of its own.
+int32_t Code_Variable_FindOrAddPropertySlot(const char* name);
+// The name whose property slot is `slot`, or null.
+const char* Code_Variable_PropertySlotName(int32_t slot);
 int32_t Code_Variable_FindInstance(const char* name);
 int32_t Code_Variable_FindOrAdd(const char* name);
 int32_t Code_Variable_FindRuntime(const char* name);

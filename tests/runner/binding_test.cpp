@@ -460,12 +460,15 @@ TEST_F(LoaderTest, SlotsByNameOnTheGlobalObjectAndOnOtherObjects) {
     EXPECT_EQ(Code_Variable_FindOrAddSlot(global, "fresh_global"), 2) << "appended to the global list";
     EXPECT_EQ(Code_Variable_FindOrAddSlot(global, "fresh_global"), 2);
     EXPECT_EQ(Code_Variable_FindSlot(other, "fresh_global"), -1) << "not an instance name";
-    EXPECT_EQ(Code_Variable_FindOrAddSlot(other, "fresh_member"), 2) << "appended to the instance list";
-    EXPECT_EQ(Code_Variable_FindInstance("fresh_member"), 2) << "and entered in the instance-name map";
-    EXPECT_STREQ(Code_Variable_GetName(nullptr, -1, kUserVariableBase + 2), "fresh_member");
+    // A new member name takes a slot of its own, not the global's slot 2
+    // (the object model's global object holds both in one id space).
+    const int32_t member = Code_Variable_FindOrAddSlot(other, "fresh_member");
+    EXPECT_GE(member, kRuntimeSlotBase);
+    EXPECT_EQ(Code_Variable_FindInstance("fresh_member"), member) << "entered in the instance-name map";
+    EXPECT_STREQ(Code_Variable_GetName(nullptr, -1, kUserVariableBase + member), "fresh_member");
     EXPECT_EQ(Code_Variable_FindSlot(global, "fresh_member"), -1);
     Code_Variable_SetObjectModel(true);
-    EXPECT_EQ(Code_Variable_FindSlot(global, "fresh_member"), 2) << "the object model's global uses the map";
+    EXPECT_EQ(Code_Variable_FindSlot(global, "fresh_member"), member) << "the object model's global uses the map";
     EXPECT_EQ(Code_Variable_FindSlot(global, "fresh_global"), -1);
     Code_Variable_SetObjectModel(false);
     DVObjectBase_Free(other, false);

@@ -311,6 +311,14 @@ TEST_F(StartupPassTest, ObjectRuntimeIsBuiltOnlyWithTheHeaderBit) {
             ASSERT_NE(g_JSKrObject, nullptr);
             EXPECT_EQ(global->outerScope, g_JSKrObject);
             EXPECT_EQ(global->prototype, g_JSObjectPrototype);
+            // Names that are also built-in variables have property slots too.
+            EXPECT_TRUE(global->HasProperty("undefined"));
+            for (const char* name : {"fps", "room"}) {
+                ScriptValue accessor;
+                JS_Object_GetOwnProperty(g_JSKrObject, &accessor, name);
+                EXPECT_TRUE(accessor.is(ValueKind::Object) && accessor.obj->objectKind == ObjectKind::Accessor)
+                    << name;
+            }
             // A constructor's prototype slot and its "length" are two cells.
             ScriptValue object;
             ASSERT_TRUE(JS_GetProperty(global, &object, "Object"));
