@@ -457,7 +457,7 @@ TEST_F(DebuggerHostTest, ConditionalBreakpointStopsOnlyWhenItsConditionHolds) {
     sum.Conv(D, V);
     sum.Ret(V);
     const std::vector<uint32_t> words = sum.Finish();
-    CCode* code = new CCode(-1, 1);
+    CCode* code = new CCode(1000, 1);  // an index links it into the code list
     code->name = "gml_Script_sum";
     code->bytecode = new VMBuffer();
     code->bytecode->size = static_cast<int32_t>(words.size() * 4);
