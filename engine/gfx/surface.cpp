@@ -250,6 +250,14 @@ int32_t Surface_GetTexture(int32_t id) {
 
 int32_t Surface_CountUsed() { return s_Surfaces.nodes; }
 
+std::vector<int32_t> Surface_Ids() {
+    std::vector<int32_t> ids;
+    ids.reserve(static_cast<size_t>(s_Surfaces.nodes));
+    for (const Bucket& b : s_Surfaces.buckets)
+        for (const Node* n = b.head; n != nullptr; n = n->next) ids.push_back(n->id);
+    return ids;
+}
+
 bool Surface_DepthEnabled() { return s_Surfaces.depthEnabled; }
 void Surface_SetDepthEnabled(bool on) { s_Surfaces.depthEnabled = on; }
 

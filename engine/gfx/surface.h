@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class TBitmap;
 
@@ -45,6 +46,9 @@ int32_t Surface_GetWidth(int32_t id);
 int32_t Surface_GetHeight(int32_t id);
 int32_t Surface_GetTexture(int32_t id);
 int32_t Surface_CountUsed();
+// The ids of every surface in the map's order (bucket by bucket, each in
+// creation order).
+std::vector<int32_t> Surface_Ids();
 
 // The surface depth option (surface_depth_disable clears it).
 bool Surface_DepthEnabled();

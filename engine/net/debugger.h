@@ -134,6 +134,9 @@ struct DebugHost {
     void (*writeSurfaceList)(Buffer_Standard* reply) = nullptr;
     // One surface item of command 18.
     void (*writeSurface)(Buffer_Standard* reply, int32_t id, bool texturePage) = nullptr;
+    // Format 1 only: u64 the address of the string-offset table, u32 the
+    // string count and every string's text ("<null>" for none).
+    void (*writeStringTable)(Buffer_Standard* reply) = nullptr;
     // The ".dvdebug" side file as loaded (null when none).
     const uint8_t* (*sideFile)(int32_t* length) = nullptr;
 };

@@ -586,8 +586,9 @@ void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
         ScriptValue_MakeString(result, "Unable to evaluate");
         return;
     }
-    // A fresh stand-in self for each evaluation; the collector reclaims it.
-    s.watchInstance = new DVObjectBase(0, ValueKind::Unset);
+    // The stand-in self is made on first use and kept until the debugger's
+    // state is reset (one per evaluation would never be freed).
+    if (!s.watchInstance) s.watchInstance = new DVObjectBase(0, ValueKind::Unset);
     VMRun* frame = Debug_InPauseLoop() ? g_VMCurrentRun : nullptr;
     DVObjectBase* self = frame && frame->self ? frame->self : s.watchInstance;
     DVObjectBase* other = frame && frame->other ? frame->other : s.watchInstance;

@@ -8,6 +8,7 @@
 #include "engine/net/debug_output.h"
 #include "engine/net/debugger.h"
 #include "engine/net/debugger_state.h"
+#include "engine/script/object.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -25,6 +26,7 @@ constexpr uint32_t kTagRooms = 0x43434F44u;     // CCOD
 constexpr uint32_t kTagTimelines = 0x544D4C4Eu; // TMLN
 constexpr uint32_t kStructureVersion = 9;
 constexpr uint32_t kPlatformLinux = 6;
+constexpr int32_t kLocalNameBase = 200000;
 
 void WriteCodeSection(Buffer_Standard* b) {
     Dbg_U32(b, static_cast<uint32_t>(Code_ListCount()));
@@ -112,8 +114,30 @@ void WriteNameSection(Buffer_Standard* b) {
     }
     Dbg_PatchU32(b, at, n);
 
-    // The code-locals groups are not kept by name here; none are sent.
-    Dbg_U32(b, 0);
+    // The code-locals groups: per code object with locals its name and the
+    // names of its locals, numbered 200000 + j.
+    const int32_t groups = Code_Variable_LocalsGroupCount();
+    Dbg_U32(b, static_cast<uint32_t>(groups));
+    for (int32_t g = 0; g < groups; ++g) {
+        Debug_WriteString(b, Code_Variable_LocalsGroupCode(g));
+        const int32_t locals = Code_Variable_LocalsGroupSize(g);
+        Dbg_U32(b, static_cast<uint32_t>(locals));
+        for (int32_t j = 0; j < locals; ++j) {
+            Dbg_S32(b, kLocalNameBase + j);
+            Debug_WriteString(b, Code_Variable_LocalsGroupName(g, j));
+        }
+    }
+
+    // A game file of format 1 also sends its string table.
+    if (!g_HeaderState.format2) {
+        const DebugHost& host = Debug_GetHost();
+        if (host.writeStringTable) {
+            host.writeStringTable(b);
+        } else {
+            Dbg_U64(b, 0);
+            Dbg_U32(b, 0);
+        }
+    }
 }
 
 void WriteHostSection(Buffer_Standard* b, void (*writer)(Buffer_Standard*)) {
@@ -196,5 +220,6 @@ void Debugger_Reset() {
     DebuggerState& s = g_DebuggerState;
     if (s.pingSocket >= 0) DebuggerDestroyIPSocket();
     Debug_ClearBreakpoints();
+    delete s.watchInstance;
     s = DebuggerState{};
 }

@@ -7,6 +7,7 @@
 #include "engine/foundation/show_message.h"
 #include "engine/foundation/value_helpers.h"
 #include "engine/net/debug_output.h"
+#include "engine/net/debugger.h"
 #include "engine/platform/async_dialog.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/modal_dialog.h"
@@ -14,6 +15,27 @@
 #include "engine/foundation/game_header.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/runtime_error.h"
+
+namespace {
+
+// While a modal dialog holds the main thread, a connected debugger is served
+// by the "Debugger Thread" instead of the frame loop.
+class DebuggerServedDuringDialog {
+public:
+    DebuggerServedDuringDialog() : started_(Debug_IsConnected()) {
+        if (started_) Debug_StartThread();
+    }
+    ~DebuggerServedDuringDialog() {
+        if (started_) Debug_StopThread();
+    }
+    DebuggerServedDuringDialog(const DebuggerServedDuringDialog&) = delete;
+    DebuggerServedDuringDialog& operator=(const DebuggerServedDuringDialog&) = delete;
+
+private:
+    bool started_;
+};
+
+}  // namespace
 
 char* Dialog_ValueText(const ScriptValue* value) {
     char* text = nullptr;
@@ -26,14 +48,21 @@ char* Dialog_ValueText(const ScriptValue* value) {
 
 void F_ShowMessage(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     char* text = Dialog_ValueText(argc > 0 ? &args[0] : nullptr);
-    ShowMessage(text);
+    {
+        DebuggerServedDuringDialog served;
+        ShowMessage(text);
+    }
     MM_FREE(text);
     IO_Clear();
 }
 
 void F_ShowQuestion(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     char* text = Dialog_ValueText(argc > 0 ? &args[0] : nullptr);
-    const int32_t answer = Dialog_Question(Window_GetCaption(), text);
+    int32_t answer;
+    {
+        DebuggerServedDuringDialog served;
+        answer = Dialog_Question(Window_GetCaption(), text);
+    }
     MM_FREE(text);
     result.setReal(answer != 0 ? 1.0 : 0.0);
     IO_Clear();
@@ -44,7 +73,10 @@ static char* AskString(int argc, ScriptValue* args) {
     const char* prompt = argc > 0 ? DVGS(args, 0) : "";
     char* defaultText = Dialog_ValueText(argc > 1 ? &args[1] : nullptr);
     char* edited = nullptr;
-    Dialog_GetString(Window_GetCaption(), prompt, defaultText, &edited);
+    {
+        DebuggerServedDuringDialog served;
+        Dialog_GetString(Window_GetCaption(), prompt, defaultText, &edited);
+    }
     MM_FREE(defaultText);
     return edited ? edited : String_Duplicate("");
 }

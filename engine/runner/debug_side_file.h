@@ -9,6 +9,11 @@
 // file, 0 for none. A source text is zero-terminated; a record block is a
 // u32 word count followed by that many words, pairs of {code offset, text
 // position}.
+//
+// The instance entries ("INST" data after its count) are the debugger's
+// instance-code name list: per entry a u32 offset from the start of the side
+// file to a zero-terminated name, in the order the placed instances with
+// creation code appear over all rooms.
 #pragma once
 
 #include <cstdint>

@@ -455,6 +455,26 @@ bool Code_Variable_LoadLocals(const uint8_t* record, uint32_t length, const uint
     return true;
 }
 
+int32_t Code_Variable_LocalsGroupCount() { return static_cast<int32_t>(g_Locals.size()); }
+
+const char* Code_Variable_LocalsGroupCode(int32_t group) {
+    if (group < 0 || static_cast<size_t>(group) >= g_Locals.size()) return nullptr;
+    return g_Locals[static_cast<size_t>(group)].codeName.c_str();
+}
+
+int32_t Code_Variable_LocalsGroupSize(int32_t group) {
+    if (group < 0 || static_cast<size_t>(group) >= g_Locals.size()) return 0;
+    return static_cast<int32_t>(g_Locals[static_cast<size_t>(group)].names.size());
+}
+
+const char* Code_Variable_LocalsGroupName(int32_t group, int32_t local) {
+    if (group < 0 || static_cast<size_t>(group) >= g_Locals.size()) return nullptr;
+    const LocalsEntry& e = g_Locals[static_cast<size_t>(group)];
+    if (local < 0 || static_cast<size_t>(local) >= e.names.size() || !e.present[static_cast<size_t>(local)])
+        return nullptr;
+    return e.names[static_cast<size_t>(local)].c_str();
+}
+
 uint32_t Code_Variable_InstanceMapCapacity() { return g_InstanceMap ? g_InstanceMap->Capacity() : 0; }
 
 void Code_Variable_SetCurrentCodeName(const char* codeName) { g_CurrentCodeName = codeName; }

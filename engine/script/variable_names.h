@@ -76,6 +76,13 @@ const char* Code_Variable_GlobalName(int32_t slot);
 // truncated or an offset lies outside the image; the table is then left as
 // it was.
 bool Code_Variable_LoadLocals(const uint8_t* record, uint32_t length, const uint8_t* image, uint32_t imageSize);
+// The code-locals table as loaded: its groups (one per code object with
+// locals), a group's code name and local count, and local j's name (null
+// when the local had none or outside the table).
+int32_t Code_Variable_LocalsGroupCount();
+const char* Code_Variable_LocalsGroupCode(int32_t group);
+int32_t Code_Variable_LocalsGroupSize(int32_t group);
+const char* Code_Variable_LocalsGroupName(int32_t group, int32_t local);
 
 // Entries of the instance-name map (128 when made, doubling past 60% full).
 uint32_t Code_Variable_InstanceMapCapacity();
