@@ -229,7 +229,9 @@ void Debug_WriteObjectProperties(Buffer_Standard* b, DVObjectBase* object, bool 
     uint32_t n = 0;
     ForEachCell(object, [&](int32_t id, ScriptValue* v) {
         if (v->is(ValueKind::Unset)) return;
-        WriteString(b, Code_Variable_GetRuntimeName(id));
+        // Members are keyed by property slot, not by variable id.
+        const char* name = Code_Variable_PropertySlotName(id);
+        WriteString(b, name != nullptr ? name : "<unknown variable>");
         Debug_WriteValue(b, v);
         ++n;
     });
