@@ -108,13 +108,12 @@ float SkeletonSprite_WrapFrame(const CSkeletonInstance* skeleton, float imageInd
 }
 
 bool SkeletonSprite_FindSlotsAt(const CSprite* sprite, CSkeletonInstance* skeleton, const SkeletonPose& pose,
-                                int32_t list, float x, float y) {
+                                int32_t list, float x, float y, CInstance* instance) {
     if (sprite == nullptr || skeleton == nullptr || sprite->Kind() != SpriteKind::Skeleton || !sprite->skeletonData)
         return false;
     if (DsList_Get(list) == nullptr) return false;
-    const float frame = SkeletonSprite_WrapFrame(skeleton, pose.imageIndex);
-    SkeletonSprite_FindSlots(sprite->skeletonData.get(), skeleton, list, static_cast<int32_t>(frame), pose.x, pose.y,
-                             pose.xscale, pose.yscale, pose.angle, x, y);
+    sprite->skeletonData->FindSlotsAt(instance, skeleton, list, pose.imageIndex, pose.x, pose.y, pose.xscale,
+                                      pose.yscale, pose.angle, x, y);
     return true;
 }
 

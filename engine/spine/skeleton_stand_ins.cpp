@@ -26,25 +26,3 @@ STAND_IN bool Skeleton_CollisionSkeleton(CSkeletonInstance*, const SkeletonPose&
 STAND_IN bool Skeleton_CollisionMask(CSkeletonInstance*, const SkeletonPose&, const CSprite*, const SpriteMaskPose&) {
     return false;
 }
-
-#include "engine/spine/skeleton_sprite.h"
-
-namespace {
-char s_StandInLastError[kSkeletonLastErrorSize] = "";
-}  // namespace
-
-STAND_IN CSkeletonSprite* SkeletonSprite_CreateFromData(const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                        uint32_t) {
-    return nullptr;
-}
-STAND_IN CSkeletonSprite* SkeletonSprite_CreateFromPages(const uint8_t*, uint32_t, uint32_t, uint32_t) {
-    return nullptr;
-}
-STAND_IN CSkeletonSprite* SkeletonSprite_CreateFromFile(const char*) { return nullptr; }
-STAND_IN bool SkeletonSprite_IsLoaded(const CSkeletonSprite*) { return false; }
-STAND_IN void SkeletonSprite_Free(CSkeletonSprite*) {}
-STAND_IN int32_t SkeletonSprite_GetPageCount(const CSkeletonSprite*) { return 0; }
-STAND_IN int32_t SkeletonSprite_GetPageTexture(const CSkeletonSprite*, int32_t) { return -1; }
-STAND_IN void SkeletonSprite_FindSlots(CSkeletonSprite*, CSkeletonInstance*, int32_t, int32_t, float, float, float,
-                                       float, float, float, float) {}
-STAND_IN char* SkeletonSprite_LastError() { return s_StandInLastError; }
