@@ -91,7 +91,7 @@ float CInstance::GetImageNumber() {
     if (!sprite) return 0.0f;
     if (sprite->skeleton) {
         CSkeletonInstance* s = GetSkeleton();
-        return s ? static_cast<float>(Skeleton_GetTrackFrameCount(s)) : 0.0f;
+        return s ? s->GetTrackFrameCount(sprite, 0) : 0.0f;
     }
     return static_cast<float>(sprite->frameCount);
 }
@@ -106,7 +106,7 @@ float CInstance::GetImageIndex() {
         } else if (n != c) {
             const float ratio = n / c;
             imageIndex *= ratio;
-            skeleton->frame = static_cast<int32_t>(ratio * static_cast<float>(skeleton->frame));
+            skeleton->lastFrame = static_cast<float>(static_cast<int32_t>(ratio * skeleton->lastFrame));
             skeletonFrameCount = n;
         }
     }

@@ -18,6 +18,7 @@ struct SkeletonClipping;
 struct SkeletonData;
 struct SkeletonJson;
 struct SkeletonPose;
+struct SkeletonData;
 
 // The skeleton and atlas one skeleton sprite shares among the instances that
 // show it. Everything starts zero; the loaders fill it, Free empties it.
@@ -94,6 +95,8 @@ CSkeletonSprite* SkeletonSprite_CreateFromPages(const uint8_t* data, uint32_t js
                                                 uint32_t pageCount);
 // A ".json" file and the ".atlas" beside it.
 CSkeletonSprite* SkeletonSprite_CreateFromFile(const char* path);
+// The parsed skeleton data (null when there is none).
+SkeletonData* SkeletonSprite_GetSkeletonData(const CSkeletonSprite* skeleton);
 // True when the JSON reader, the skeleton data and the atlas all exist.
 bool SkeletonSprite_IsLoaded(const CSkeletonSprite* skeleton);
 // The parsed skeleton data (null when there is none).

@@ -2,12 +2,6 @@
 
 #define STAND_IN
 
-STAND_IN CSkeletonInstance* Skeleton_CreateInstance(int32_t spriteIndex) { return new CSkeletonInstance{spriteIndex}; }
-STAND_IN CSkeletonInstance* Skeleton_CopyInstance(const CSkeletonInstance* source) {
-    return source ? new CSkeletonInstance(*source) : nullptr;
-}
-STAND_IN void Skeleton_DeleteInstance(CSkeletonInstance* skeleton) { delete skeleton; }
-STAND_IN int32_t Skeleton_GetTrackFrameCount(const CSkeletonInstance*) { return 1; }
 STAND_IN bool Skeleton_GetBoundingBox(CSkeletonInstance*, const SkeletonPose&, int32_t[4]) { return false; }
 STAND_IN bool Skeleton_CollisionPoint(CSkeletonInstance*, const SkeletonPose&, float, float) { return false; }
 STAND_IN bool Skeleton_CollisionRectangle(CSkeletonInstance*, const SkeletonPose&, float, float, float, float) {
@@ -26,3 +20,4 @@ STAND_IN bool Skeleton_CollisionSkeleton(CSkeletonInstance*, const SkeletonPose&
 STAND_IN bool Skeleton_CollisionMask(CSkeletonInstance*, const SkeletonPose&, const CSprite*, const SpriteMaskPose&) {
     return false;
 }
+STAND_IN void SkeletonHook_AnimationListener(AnimationState*, AnimationEventType, TrackEntry*, Event*) {}
