@@ -18,7 +18,6 @@ struct SkeletonClipping;
 struct SkeletonData;
 struct SkeletonJson;
 struct SkeletonPose;
-struct SkeletonData;
 
 // The skeleton and atlas one skeleton sprite shares among the instances that
 // show it. Everything starts zero; the loaders fill it, Free empties it.
@@ -99,8 +98,6 @@ CSkeletonSprite* SkeletonSprite_CreateFromFile(const char* path);
 SkeletonData* SkeletonSprite_GetSkeletonData(const CSkeletonSprite* skeleton);
 // True when the JSON reader, the skeleton data and the atlas all exist.
 bool SkeletonSprite_IsLoaded(const CSkeletonSprite* skeleton);
-// The parsed skeleton data (null when there is none).
-SkeletonData* SkeletonSprite_GetSkeletonData(const CSkeletonSprite* skeleton);
 // Releases what it made (page textures included) and deletes it.
 void SkeletonSprite_Free(CSkeletonSprite* skeleton);
 // The atlas pages and the texture page id of page n (-1 when it has none).
