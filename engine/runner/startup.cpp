@@ -48,6 +48,9 @@
 #include "engine/data/file_system_builtins.h"
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
+#include "engine/draw/primitive_2d.h"
+#include "engine/instance/event_dispatch.h"
+#include "engine/runner/builtin_variable_instance.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/action_builtins.h"
@@ -343,6 +346,15 @@ void Runner_InstallProviders() {
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
+    SkeletonSpriteHooks skeletonHooks;
+    skeletonHooks.instanceSkeleton = [](CInstance* instance) { return instance->GetSkeleton(); };
+    skeletonHooks.performEvent = [](CInstance* instance, int32_t type, int32_t number) {
+        Event_PerformInstance(instance, instance, type, number);
+    };
+    skeletonHooks.setEventData = [](int32_t map) { g_EventDataMap = map; };
+    skeletonHooks.drawLine = Draw_Line;
+    skeletonHooks.roomSpeed = [] { return Room_Current != nullptr ? static_cast<float>(Room_Current->speed) : 0.0f; };
+    SkeletonSprite_SetHooks(skeletonHooks);
     Runner_InstallInstanceRoomHooks();
     Runner_InstallActionHooks();
     Room_InstallCameraHooks();

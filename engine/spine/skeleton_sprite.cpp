@@ -112,9 +112,12 @@ bool SkeletonSprite_FindSlotsAt(const CSprite* sprite, CSkeletonInstance* skelet
     if (sprite == nullptr || skeleton == nullptr || sprite->Kind() != SpriteKind::Skeleton || !sprite->skeletonData)
         return false;
     if (DsList_Get(list) == nullptr) return false;
-    sprite->skeletonData->FindSlotsAt(instance, skeleton, list, pose.imageIndex, pose.x, pose.y, pose.xscale,
+    sprite->skeletonData->FindSlotsAt(instance, sprite, skeleton, list, pose.imageIndex, pose.x, pose.y, pose.xscale,
                                       pose.yscale, pose.angle, x, y);
     return true;
 }
 
-void SkeletonSprite_Install() { Sprite_SetSkeletonLoaders(SpriteSkeletonLoaders{SkeletonSprite_LoadBlock, SkeletonSprite_LoadFile}); }
+void SkeletonSprite_Install() {
+    Sprite_SetSkeletonLoaders(SpriteSkeletonLoaders{SkeletonSprite_LoadBlock, SkeletonSprite_LoadFile});
+    Sprite_SetSkeletonDrawer(SkeletonSprite_DrawForSprite);
+}

@@ -74,9 +74,47 @@ struct CSkeletonSprite {
                        float yscale, float angle);
     // skeleton_find_slot: the names of the slots whose attachments lie under
     // (px, py), front-most first, into the ds list (skeleton_collision.cpp).
-    void FindSlotsAt(CInstance* instance, CSkeletonInstance* skeleton, int32_t list, float frame, float x, float y,
+    void FindSlotsAt(CInstance* instance, const CSprite* sprite, CSkeletonInstance* skeleton, int32_t list, float frame, float x, float y,
                      float xscale, float yscale, float angle, float px, float py);
 };
+
+// Per-slot blend modes (draw_enable_skeleton_blendmodes); off at start.
+extern bool SkeletonBlendModesEnabled;
+
+// What skeleton drawing and animation events need of the areas above this
+// one (Runner_InstallProviders installs them).
+struct SkeletonSpriteHooks {
+    // CInstance::GetSkeleton: the instance's skeleton, made on first use.
+    CSkeletonInstance* (*instanceSkeleton)(CInstance* instance) = nullptr;
+    // Runs an event of the instance on itself (type 7, number 59 for
+    // Animation Event).
+    void (*performEvent)(CInstance* instance, int32_t type, int32_t number) = nullptr;
+    // Sets the event_data map handle (-1: none).
+    void (*setEventData)(int32_t map) = nullptr;
+    // Draw_Line in the draw colour.
+    void (*drawLine)(float x1, float y1, float x2, float y2) = nullptr;
+    // The current room's speed; 0 or less without a current room.
+    float (*roomSpeed)() = nullptr;
+};
+void SkeletonSprite_SetHooks(const SkeletonSpriteHooks& hooks);
+const SkeletonSpriteHooks& SkeletonSprite_Hooks();
+// The drawing state back to its start (the world vertex buffer freed, the
+// tint cache emptied, blend modes off).
+void SkeletonDraw_Reset();
+// Frames per second of a time given in seconds: the game clock's rate with
+// the second format, else the room speed (30 without a room).
+float SkeletonSprite_TimeRate();
+// Poses the skeleton at the frame a time in seconds gives in its current
+// animation.
+void SkeletonSprite_UpdateAtTime(CSkeletonInstance* skeleton, float time, float x, float y, float xscale,
+                                 float yscale, float angle);
+// The sprites' skeleton drawer (Sprite_SetSkeletonDrawer).
+void SkeletonSprite_DrawForSprite(const CSprite* sprite, CInstance* instance, uint32_t colour, float imageIndex,
+                                  float x, float y, float xscale, float yscale, float angle, float alpha);
+// Delivers a user event of an animation to the drawing instance as its
+// Other event 59 with event_data describing it.
+struct Event;
+void SkeletonHook_PerformAnimationEvent(int32_t track, int32_t type, Event* event);
 
 // Skeleton texts in the game data file are scrambled byte by byte: byte i
 // becomes (byte + k(i)) mod 256 with k(0) the seed and k(i + 1) = k(i) x
