@@ -41,7 +41,6 @@ bool ListExists(int32_t handle) {
     return false;
 }
 
-
 // The skeleton sprite of an index with its data, or null.
 CSprite* SkeletonSprite(int32_t index) {
     CSprite* sprite = Sprite_Get(index);
@@ -346,7 +345,7 @@ void ListNames(ScriptValue& result, ScriptValue* args, const char* builtin) {
 
 BUILTIN_FUNCTION(F_SkeletonAnimationList) {
     ListNames<Animation, &SkeletonData::animationsCount, &SkeletonData::animations>(result, args,
-                                                                                     "skeleton_animation_list");
+                                                                                    "skeleton_animation_list");
 }
 BUILTIN_FUNCTION(F_SkeletonSkinList) {
     ListNames<Skin, &SkeletonData::skinsCount, &SkeletonData::skins>(result, args, "skeleton_skin_list");
@@ -367,9 +366,9 @@ BUILTIN_FUNCTION(F_SkeletonSlotData) {
     CDS_List* target = g_DsListTable.Get(list);
     for (int32_t i = 0; i < data->slotsCount; ++i) {
         const SlotData* slot = data->slots[i];
-        const int32_t map = DsMap_CreateFromArgs(
-            3, "name", 0.0, slot->name, "bone", 0.0, slot->boneData->name, "attachment", 0.0,
-            slot->attachmentName != nullptr ? slot->attachmentName : "(none)");
+        const int32_t map =
+            DsMap_CreateFromArgs(3, "name", 0.0, slot->name, "bone", 0.0, slot->boneData->name, "attachment", 0.0,
+                                 slot->attachmentName != nullptr ? slot->attachmentName : "(none)");
         const ScriptValue handle = ScriptValue::Real(map);
         target->Add(&handle);
     }

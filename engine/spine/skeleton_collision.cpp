@@ -156,8 +156,7 @@ int32_t Skeleton_GetBoundsCount(CSkeletonInstance* s) {
     return s->bounds->count;
 }
 
-bool Skeleton_GetBounds(CSkeletonInstance* s, int32_t index, const char** name, int32_t* vertexCount,
-                        float* vertices) {
+bool Skeleton_GetBounds(CSkeletonInstance* s, int32_t index, const char** name, int32_t* vertexCount, float* vertices) {
     if (s == nullptr || s->skeleton == nullptr || s->bounds == nullptr) return false;
     if (index < 0 || index >= s->bounds->count) return false;
     Bone_SetYDown(1);
@@ -260,15 +259,12 @@ bool Skeleton_CollisionMask(CSkeletonInstance* s, const SkeletonPose& pose, cons
     const float a = maskPose.angle * -0.017453292f;
     const float sn = std::sin(a), cs = std::cos(a);
     const float sx = static_cast<float>(maskPose.x), sy = static_cast<float>(maskPose.y);
-    const std::vector<uint8_t>* bits =
-        maskCount > 0 ? &mask->masks[static_cast<size_t>(frame)] : nullptr;
+    const std::vector<uint8_t>* bits = maskCount > 0 ? &mask->masks[static_cast<size_t>(frame)] : nullptr;
     for (int32_t j = top; j <= bottom; ++j) {
         for (int32_t i = left; i <= right; ++i) {
             const float di = static_cast<float>(i) - sx, dj = static_cast<float>(j) - sy;
-            const int32_t mx =
-                mask->xOrigin + static_cast<int32_t>((sn * dj + cs * di) * (1.0f / maskPose.xscale));
-            const int32_t my =
-                mask->yOrigin + static_cast<int32_t>((dj * cs - di * sn) * (1.0f / maskPose.yscale));
+            const int32_t mx = mask->xOrigin + static_cast<int32_t>((sn * dj + cs * di) * (1.0f / maskPose.xscale));
+            const int32_t my = mask->yOrigin + static_cast<int32_t>((dj * cs - di * sn) * (1.0f / maskPose.yscale));
             if (mx < 0 || mx >= mask->width || my < 0 || my >= mask->height) continue;
             if (mask->precise) {
                 // Mended: a precise sprite without masks, or a mask smaller
@@ -282,8 +278,9 @@ bool Skeleton_CollisionMask(CSkeletonInstance* s, const SkeletonPose& pose, cons
     return false;
 }
 
-void CSkeletonSprite::FindSlotsAt(CInstance* instance, const CSprite* sprite, CSkeletonInstance* s, int32_t list, float frame, float x,
-                                  float y, float xscale, float yscale, float angle, float px, float py) {
+void CSkeletonSprite::FindSlotsAt(CInstance* instance, const CSprite* sprite, CSkeletonInstance* s, int32_t list,
+                                  float frame, float x, float y, float xscale, float yscale, float angle, float px,
+                                  float py) {
     CDS_List* target = DsList_Get(list);
     if (target == nullptr || s == nullptr) return;
     target->Clear();

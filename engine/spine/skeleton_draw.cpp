@@ -46,7 +46,7 @@ constexpr int32_t kOne = 2, kInvSrcColour = 4, kSrcAlpha = 5, kInvSrcAlpha = 6, 
 constexpr int kBlendStates[4] = {RS_SRCBLEND, RS_DESTBLEND, RS_SRCBLENDALPHA, RS_DESTBLENDALPHA};
 
 struct DrawState {
-    float* world = nullptr;  // MemoryManager, 128-byte aligned
+    float* world = nullptr;   // MemoryManager, 128-byte aligned
     uint32_t worldPairs = 0;  // capacity in x, y pairs
     const Shader* tintShader = nullptr;
     int32_t tintHandle = -1;
@@ -61,8 +61,8 @@ float* WorldBuffer(int32_t pairs) {
     if (pairs < 0) pairs = 0;
     if (static_cast<uint32_t>(pairs) > s_Draw.worldPairs) {
         const uint32_t capacity = NextPowerOfTwo(static_cast<uint32_t>(pairs));
-        float* grown = static_cast<float*>(MemoryManager::AllocAligned(static_cast<uint64_t>(capacity) * 8, 128,
-                                                                       __FILE__, __LINE__, false));
+        float* grown = static_cast<float*>(
+            MemoryManager::AllocAligned(static_cast<uint64_t>(capacity) * 8, 128, __FILE__, __LINE__, false));
         MemoryManager::Free(s_Draw.world);
         s_Draw.world = grown;
         s_Draw.worldPairs = capacity;
@@ -351,8 +351,8 @@ void CSkeletonSprite::DrawFrame(const char* animation, const char* skin, uint32_
     delete temporary;
 }
 
-void CSkeletonSprite::DrawTime(const char* animation, const char* skin, uint32_t colour, float time, float x,
-                               float y, float xscale, float yscale, float angle, float alpha) {
+void CSkeletonSprite::DrawTime(const char* animation, const char* skin, uint32_t colour, float time, float x, float y,
+                               float xscale, float yscale, float angle, float alpha) {
     Bone_SetYDown(1);
     TemporarySkeleton temporary(this);
     CSkeletonInstance* s = &temporary.instance;

@@ -35,7 +35,7 @@ void SkeletonHook_PerformAnimationEvent(int32_t track, int32_t type, Event* even
     CInstance* instance = Draw_CurrentInstance;
     if (instance == nullptr) return;
     const EventData* data = event->data;
-    const char* text = event->stringValue != nullptr ? event->stringValue
+    const char* text = event->stringValue != nullptr  ? event->stringValue
                        : data->stringValue != nullptr ? data->stringValue
                                                       : "";
     const int32_t map = DsMap_CreateFromArgs(5, "name", 0.0, data->name != nullptr ? data->name : "", "track",

@@ -1,9 +1,10 @@
 #include "engine/spine/skeleton_sprite.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/assets/sprite.h"
 #include "engine/data/ds_handle_table.h"

@@ -63,8 +63,8 @@ struct CSkeletonSprite {
     void DrawFrame(const char* animation, const char* skin, uint32_t colour, CInstance* instance, float frame, float x,
                    float y, float xscale, float yscale, float angle, float alpha);
     // draw_skeleton_time: a temporary skeleton posed at a time in seconds.
-    void DrawTime(const char* animation, const char* skin, uint32_t colour, float time, float x, float y,
-                  float xscale, float yscale, float angle, float alpha);
+    void DrawTime(const char* animation, const char* skin, uint32_t colour, float time, float x, float y, float xscale,
+                  float yscale, float angle, float alpha);
     // draw_skeleton_instance: a copy of another skeleton instance showing the
     // source's attachments.
     void DrawInstanceCopy(CSkeletonInstance* source, const char* animation, const char* skin, uint32_t colour,
@@ -74,8 +74,8 @@ struct CSkeletonSprite {
                        float yscale, float angle);
     // skeleton_find_slot: the names of the slots whose attachments lie under
     // (px, py), front-most first, into the ds list (skeleton_collision.cpp).
-    void FindSlotsAt(CInstance* instance, const CSprite* sprite, CSkeletonInstance* skeleton, int32_t list, float frame, float x, float y,
-                     float xscale, float yscale, float angle, float px, float py);
+    void FindSlotsAt(CInstance* instance, const CSprite* sprite, CSkeletonInstance* skeleton, int32_t list, float frame,
+                     float x, float y, float xscale, float yscale, float angle, float px, float py);
 };
 
 // Per-slot blend modes (draw_enable_skeleton_blendmodes); off at start.
@@ -106,8 +106,8 @@ void SkeletonDraw_Reset();
 float SkeletonSprite_TimeRate();
 // Poses the skeleton at the frame a time in seconds gives in its current
 // animation.
-void SkeletonSprite_UpdateAtTime(CSkeletonInstance* skeleton, float time, float x, float y, float xscale,
-                                 float yscale, float angle);
+void SkeletonSprite_UpdateAtTime(CSkeletonInstance* skeleton, float time, float x, float y, float xscale, float yscale,
+                                 float angle);
 // The sprites' skeleton drawer (Sprite_SetSkeletonDrawer).
 void SkeletonSprite_DrawForSprite(const CSprite* sprite, CInstance* instance, uint32_t colour, float imageIndex,
                                   float x, float y, float xscale, float yscale, float angle, float alpha);

@@ -214,9 +214,7 @@ void SkeletonSprite_Free(CSkeletonSprite* skeleton) {
     delete skeleton;
 }
 
-int32_t SkeletonSprite_GetPageCount(const CSkeletonSprite* skeleton) {
-    return skeleton ? skeleton->GetPageCount() : 0;
-}
+int32_t SkeletonSprite_GetPageCount(const CSkeletonSprite* skeleton) { return skeleton ? skeleton->GetPageCount() : 0; }
 
 int32_t SkeletonSprite_GetPageTexture(const CSkeletonSprite* skeleton, int32_t page) {
     return skeleton ? skeleton->GetPageTexture(page) : -1;
