@@ -140,11 +140,10 @@ protected:
     // The fixture skeleton loaded from a format 1 block.
     CSkeletonSprite* LoadHero() {
         block_ = Format1Block(kHeroJson, HeroAtlas(), Png(16, 16));
-        return SkeletonSprite_CreateFromData(block_.data() + 24, static_cast<uint32_t>(std::strlen(kHeroJson)),
-                                             static_cast<uint32_t>(HeroAtlas().size()),
-                                             static_cast<uint32_t>(block_.size() - 24 - std::strlen(kHeroJson) -
-                                                                   HeroAtlas().size()),
-                                             16, 16);
+        return SkeletonSprite_CreateFromData(
+            block_.data() + 24, static_cast<uint32_t>(std::strlen(kHeroJson)),
+            static_cast<uint32_t>(HeroAtlas().size()),
+            static_cast<uint32_t>(block_.size() - 24 - std::strlen(kHeroJson) - HeroAtlas().size()), 16, 16);
     }
 
     std::vector<uint8_t> block_;

@@ -113,11 +113,9 @@ TEST_F(SkeletonSpriteLoad, BadTextsGiveASpriteThatIsNotLoaded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<uint8_t> block = Format1Block(c.json, c.atlas, Png(16, 16));
-        CSkeletonSprite* hero = SkeletonSprite_CreateFromData(block.data() + 24, static_cast<uint32_t>(c.json.size()),
-                                                              static_cast<uint32_t>(c.atlas.size()),
-                                                              static_cast<uint32_t>(block.size() - 24 -
-                                                                                    c.json.size() - c.atlas.size()),
-                                                              16, 16);
+        CSkeletonSprite* hero = SkeletonSprite_CreateFromData(
+            block.data() + 24, static_cast<uint32_t>(c.json.size()), static_cast<uint32_t>(c.atlas.size()),
+            static_cast<uint32_t>(block.size() - 24 - c.json.size() - c.atlas.size()), 16, 16);
         EXPECT_FALSE(SkeletonSprite_IsLoaded(hero));
         EXPECT_EQ(SkeletonSprite_GetSkeletonData(hero), nullptr);
         EXPECT_NE(std::string(SkeletonSprite_LastError()).find(c.error), std::string::npos)
