@@ -88,13 +88,13 @@ TEST_F(SkeletonDraw, RegionAndMeshBecomeTrianglesWithTheirColours) {
     EXPECT_EQ(v[2].x, v[3].x);
     EXPECT_EQ(v[0].x, v[5].x);
     EXPECT_EQ(v[0].y, v[5].y);
-    // The mesh (0, 0), (10, 0), (0, 10), y pointing down.
-    const std::pair<float, float> mesh[3] = {{32.0f, 32.0f}, {42.0f, 32.0f}, {32.0f, 22.0f}};
+    // The mesh (0, 0), (10, 0), (0, 10) in the order 0, 2, 1, y pointing down.
+    const std::pair<float, float> mesh[3] = {{32.0f, 32.0f}, {32.0f, 22.0f}, {42.0f, 32.0f}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(v[6 + i].x, mesh[i].first);
         EXPECT_FLOAT_EQ(v[6 + i].y, mesh[i].second);
     }
-    EXPECT_FLOAT_EQ(v[7].u - v[6].u, 0.5f);  // the region is half the page wide
+    EXPECT_FLOAT_EQ(v[8].u - v[6].u, 0.5f);  // the region is half the page wide
 }
 
 TEST_F(SkeletonDraw, SlotBlendModesApplyOnlyWhenSwitchedOnAndAreRestored) {

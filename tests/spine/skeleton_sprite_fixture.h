@@ -4,8 +4,8 @@
 // that brings the device up on the recording GL table.
 //
 // The skeleton: one root bone; slots in draw order "back" (region "square",
-// 20 x 20 about the bone, colour alpha 0.5, additive), "front" (mesh "tri"
-// with a dark tint), "hitbox" (bounding box "box", the square (-10, -10) to
+// 20 x 20 about the bone, colour alpha 0.5, additive), "front" (mesh "tri",
+// the triangle (0, 0), (10, 0), (0, 10) listed as 0, 2, 1, with a dark tint), "hitbox" (bounding box "box", the square (-10, -10) to
 // (10, 10)) and "clip" (empty). Skins "default" and "alt". Animation "idle"
 // lasts one second with an event "ping" at 0.1 s; "wave" lasts two.
 #pragma once
@@ -37,7 +37,7 @@ inline const char* const kHeroJson = R"({
   "skins": {
     "default": {
       "back": {"square": {"width": 20, "height": 20}},
-      "front": {"tri": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+      "front": {"tri": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 2, 1],
                         "vertices": [0, 0, 10, 0, 0, 10], "hull": 3, "width": 10, "height": 10}},
       "hitbox": {"box": {"type": "boundingbox", "vertexCount": 4, "vertices": [-10, -10, 10, -10, 10, 10, -10, 10]}}
     },
