@@ -1,6 +1,8 @@
 // Skeleton bounds and collision against hand-computed shapes: the fixture's
 // bounding box is the square 22..42 when the skeleton stands at (32, 32);
 // and the slots found under a point, front-most first.
+#include "engine/spine/skeleton_collision.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_list.h"
 #include "engine/data/ds_services.h"
-#include "engine/spine/skeleton_collision.h"
 #include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/spine/skeleton_sprite_fixture.h"
