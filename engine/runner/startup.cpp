@@ -49,7 +49,6 @@
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/draw/primitive_2d.h"
-#include "engine/instance/event_dispatch.h"
 #include "engine/runner/builtin_variable_instance.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
@@ -65,6 +64,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/platform_hooks.h"
 #include "engine/foundation/show_message.h"
+#include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "engine/spine/spine_error_hook.h"
 #include "engine/foundation/timing.h"
@@ -97,6 +97,7 @@
 #include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
+#include "engine/instance/event_dispatch.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
 #include "engine/room/room_setup.h"
@@ -346,15 +347,20 @@ void Runner_InstallProviders() {
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
-    SkeletonSpriteHooks skeletonHooks;
-    skeletonHooks.instanceSkeleton = [](CInstance* instance) { return instance->GetSkeleton(); };
-    skeletonHooks.performEvent = [](CInstance* instance, int32_t type, int32_t number) {
+    SkeletonSpriteHooks spriteHooks;
+    spriteHooks.instanceSkeleton = [](CInstance* instance) { return instance->GetSkeleton(); };
+    spriteHooks.performEvent = [](CInstance* instance, int32_t type, int32_t number) {
         Event_PerformInstance(instance, instance, type, number);
     };
-    skeletonHooks.setEventData = [](int32_t map) { g_EventDataMap = map; };
-    skeletonHooks.drawLine = Draw_Line;
-    skeletonHooks.roomSpeed = [] { return Room_Current != nullptr ? static_cast<float>(Room_Current->speed) : 0.0f; };
-    SkeletonSprite_SetHooks(skeletonHooks);
+    spriteHooks.setEventData = [](int32_t map) { g_EventDataMap = map; };
+    spriteHooks.drawLine = Draw_Line;
+    spriteHooks.roomSpeed = [] { return Room_Current != nullptr ? static_cast<float>(Room_Current->speed) : 0.0f; };
+    SkeletonSprite_SetHooks(spriteHooks);
+    SkeletonInstanceHooks skeletonHooks;
+    skeletonHooks.animationUpdate = [](CInstance* inst) { Event_PerformInstance(inst, inst, 7, 58); };
+    skeletonHooks.spriteOf = [](CInstance* inst) { return Sprite_Data(inst->spriteIndex); };
+    skeletonHooks.roomSpeed = [] { return Room_Current ? static_cast<float>(Room_Current->speed) : -1.0f; };
+    SkeletonInstance_SetHooks(skeletonHooks);
     Runner_InstallInstanceRoomHooks();
     Runner_InstallActionHooks();
     Room_InstallCameraHooks();

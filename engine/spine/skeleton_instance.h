@@ -98,10 +98,23 @@ struct CSkeletonInstance {
 struct SkeletonInstanceHooks {
     // Runs the instance's Other event 58 (Animation Update).
     void (*animationUpdate)(CInstance* inst) = nullptr;
-    // The current room's speed; 0 or less when there is no current room.
+    // The sprite of the instance's sprite index (null for none).
+    const CSprite* (*spriteOf)(CInstance* inst) = nullptr;
+    // The current room's speed; negative when there is no current room.
     float (*roomSpeed)() = nullptr;
 };
 void SkeletonInstance_SetHooks(const SkeletonInstanceHooks& hooks);
+
+// Frames per second that turn animation seconds into image-index frames.
+// Games of the second format use the sprite's playback speed (unless it
+// counts frames per game frame) or the game clock's rate; older games the
+// room speed, 30 without a room.
+float SkeletonInstance_SpriteFrameRate(const CSprite* sprite);
+// Track frames and animation frame counts: the game clock's rate cut to an
+// integer, or the room speed.
+float SkeletonInstance_IntegerFrameRate();
+// Skeleton updates at a time: the game clock's rate, or the room speed.
+float SkeletonInstance_TimeFrameRate();
 
 // The engine's animation listener installed on every animation state (it
 // delivers user events to the drawing instance).

@@ -1,5 +1,6 @@
 #include "engine/spine/spine_lifecycle.h"
 
+#include "engine/spine/runtime/animation_state.h"
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/json.h"
@@ -27,6 +28,8 @@ const LifecycleEntry kEntries[] = {
     {"spine: the skeleton drawing state (world vertex buffer, tint cache, per-slot blend modes)",
      LifecycleStage::Game, nullptr, SkeletonDraw_Reset, nullptr},
     {"spine: the flag that makes world y grow downwards", LifecycleStage::Game, nullptr, ResetYDown, nullptr},
+    {"spine: the empty animation every animation state shares", LifecycleStage::Game, nullptr,
+     AnimationState_DisposeStatics, nullptr},
 };
 
 }  // namespace

@@ -60,25 +60,6 @@ struct TrackEntry;
 using AnimationStateListener = void (*)(AnimationState* state, AnimationEventType type, TrackEntry* entry,
                                         Event* event);
 
-// Growable array of entry pointers with the runtime's array operations.
-struct TrackEntryArray {
-    int32_t size;
-    int32_t capacity;
-    TrackEntry** items;
-};
-TrackEntryArray* TrackEntryArray_Create(int32_t initialCapacity);
-void TrackEntryArray_Dispose(TrackEntryArray* self);
-void TrackEntryArray_Clear(TrackEntryArray* self);
-TrackEntryArray* TrackEntryArray_SetSize(TrackEntryArray* self, int32_t newSize);
-TrackEntryArray* TrackEntryArray_EnsureCapacity(TrackEntryArray* self, int32_t newCapacity);
-void TrackEntryArray_Add(TrackEntryArray* self, TrackEntry* value);
-void TrackEntryArray_AddAll(TrackEntryArray* self, const TrackEntryArray* other);
-void TrackEntryArray_AddAllValues(TrackEntryArray* self, TrackEntry* const* values, int32_t offset, int32_t count);
-void TrackEntryArray_RemoveAt(TrackEntryArray* self, int32_t index);
-int32_t TrackEntryArray_Contains(const TrackEntryArray* self, TrackEntry* value);
-TrackEntry* TrackEntryArray_Pop(TrackEntryArray* self);
-TrackEntry* TrackEntryArray_Peek(const TrackEntryArray* self);
-
 struct TrackEntry {
     Animation* animation;  // not owned
     TrackEntry* next;        // queued to follow on the same track
@@ -142,7 +123,8 @@ struct AnimationState {
     void* rendererObject;
     void* userData;
     int32_t eventsCount;
-    Event** events;  // kAnimationStateEventsCapacity slots
+    Event** events;  // the events the timelines fire while one entry is applied
+    int32_t eventsCapacity;  // kAnimationStateEventsCapacity, more for animations with more keys
     EventQueue* queue;
     int32_t* propertyIDs;
     int32_t propertyIDsCount;

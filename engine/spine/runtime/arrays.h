@@ -1,4 +1,4 @@
-// The runtime's growable arrays: six record types of one layout {size,
+// The runtime's growable arrays: seven record types of one layout {size,
 // capacity, items}, each with the same twelve operations named
 // <Type>_<Operation>. An array owns its items storage, not the arrays an
 // ArrayFloatArray or ArrayShortArray refers to.
@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+
+struct TrackEntry;
 
 #define SPINE_DECLARE_ARRAY(NAME, ELEMENT)                                                      \
     struct NAME {                                                                               \
@@ -36,5 +38,6 @@ SPINE_DECLARE_ARRAY(ShortArray, int16_t)
 SPINE_DECLARE_ARRAY(UnsignedShortArray, uint16_t)
 SPINE_DECLARE_ARRAY(ArrayFloatArray, FloatArray*)
 SPINE_DECLARE_ARRAY(ArrayShortArray, ShortArray*)
+SPINE_DECLARE_ARRAY(TrackEntryArray, TrackEntry*)
 
 #undef SPINE_DECLARE_ARRAY
