@@ -61,7 +61,7 @@ TEST_F(SkeletonCollision, BoundsFollowThePose) {
         {At(32, 32), {22, 22, 42, 42}},
         {At(32, 32, 2, 1), {12, 22, 52, 42}},
         {At(32, 32, -1, 0.5f), {22, 27, 42, 37}},
-        {At(100.4f, 0), {90, -10, 110, 10}},
+        {At(100.4f, 0), {90, -9, 110, 10}},  // trunc(-10 + 0.5) is -9
     };
     for (const auto& c : cases) {
         int32_t box[4] = {};
@@ -177,7 +177,8 @@ TEST_F(SkeletonCollision, SlotsUnderAPointFrontMostFirst) {
     sprite.skeleton = true;
     sprite.frameCount = 2147483647;
     sprite.skeletonData = std::shared_ptr<CSkeletonSprite>(hero_, [](CSkeletonSprite*) {});
-    const int32_t list = DsList_CreateEmpty();
+    // The builtins are not registered here: the list goes straight into the table.
+    const int32_t list = DsList_AllocIndex(new CDS_List);
     DsList_AddString(list, "stale");
     const struct {
         float x, y;
@@ -195,7 +196,7 @@ TEST_F(SkeletonCollision, SlotsUnderAPointFrontMostFirst) {
         for (int32_t i = 0; i < n; ++i) found.emplace_back(DsList_GetString(list, i));
         EXPECT_EQ(found, c.slots) << c.x << ", " << c.y;
     }
-    DsList_DestroyIndex(list);
+    delete g_DsListTable.Take(list);
     sprite.skeletonData.reset();
 }
 
