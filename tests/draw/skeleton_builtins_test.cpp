@@ -62,10 +62,10 @@ protected:
         bare_ = new CInstance(100002, -1, false, 0, 0);
         self_->SetSpriteIndex(hero_);
         ASSERT_NE(self_->GetSkeleton(), nullptr);
-        list_ = DsList_CreateEmpty();
+        list_ = DsList_AllocIndex(new CDS_List);
     }
     void TearDown() override {
-        DsList_DestroyIndex(list_);
+        delete g_DsListTable.Take(list_);
         delete self_;
         delete bare_;
         Sprite_FreeAll();
