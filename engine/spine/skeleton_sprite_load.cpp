@@ -40,7 +40,6 @@ void ParseTexts(CSkeletonSprite* self, const char* jsonText, const char* atlasTe
     self->atlas = Atlas_Create(atlasText, atlasLength, directory, nullptr);
     if (self->atlas == nullptr) {
         SetLastError("Error: the atlas text could not be read");
-        MainConsole->Output("Error: %s\n", "the atlas text could not be read");
         return;
     }
     if (const AtlasRegion* region = self->atlas->regions)
