@@ -7,6 +7,10 @@
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/instance_path_source.h"
 #include "engine/instance/instance_physics.h"
+#include "engine/spine/runtime/animation.h"
+#include "engine/spine/runtime/bone_data.h"
+#include "engine/spine/runtime/extension.h"
+#include "engine/spine/runtime/skeleton_data.h"
 #include "engine/spine/skeleton_instance.h"
 #include "tests/instance/instance_fixture.h"
 
@@ -102,12 +106,26 @@ TEST_F(BoxMotionTest, SkeletonAnimationRescalesTheImageIndex) {
     CInstance* i = Make(0);
     i->SetSpriteIndex(s);
     ASSERT_NE(i->skeleton, nullptr);
+    // Skeleton data with one 2-second animation: 60 frames at 30 a second.
+    SkeletonData* data = SkeletonData_Create();
+    data->bonesCount = 1;
+    data->bones = SPINE_MALLOC(BoneData*, 1);
+    data->bones[0] = BoneData_Create(0, "root", nullptr);
+    data->animationsCount = 1;
+    data->animations = SPINE_MALLOC(Animation*, 1);
+    data->animations[0] = Animation_Create("loop", 0);
+    data->animations[0]->duration = 2;
+    i->skeleton->Setup(data);
+    EXPECT_EQ(i->GetImageNumber(), 60.0f);
     i->imageIndex = 3.0f;
-    i->skeletonFrameCount = 0.5f;  // half the frames the animation now has
-    i->skeleton->frame = 4;
+    i->skeletonFrameCount = 30.0f;  // half the frames the animation now has
+    i->skeleton->lastFrame = 4.75f;
     EXPECT_EQ(i->GetImageIndex(), 6.0f);
-    EXPECT_EQ(i->skeleton->frame, 8);
+    EXPECT_EQ(i->skeleton->lastFrame, 9.0f) << "the last frame is cut to an integer";
     EXPECT_EQ(i->GetImageIndex(), 6.0f) << "unchanged once the count is remembered";
+    i->skeleton->Free();
+    SkeletonData_Dispose(data);
+    AnimationState_DisposeStatics();
 }
 
 TEST_F(BoxMotionTest, DirectionAndSpeedTable) {

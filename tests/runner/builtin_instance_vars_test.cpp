@@ -320,7 +320,7 @@ TEST_F(InstanceVarsTest, SpriteSizesFollowTheSpriteAndScale) {
     const int32_t skeletal = Sprite_Add(CSprite{8, 8, 0, 0, 1, true});
     ASSERT_TRUE(Set("sprite_index", skeletal));
     ASSERT_NE(inst->skeleton, nullptr);
-    EXPECT_EQ(inst->skeleton->spriteIndex, skeletal);
+    EXPECT_EQ(inst->skeleton->skeleton, nullptr) << "a skeleton sprite without data: nothing to pose";
     ASSERT_TRUE(Set("sprite_index", sprite));
     EXPECT_EQ(inst->skeleton, nullptr) << "a plain sprite has no skeleton";
 
