@@ -9,6 +9,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/foundation/console.h"
+#include "engine/gfx/texture_group.h"
 #include "engine/spine/skeleton_instance.h"
 
 namespace {
@@ -118,7 +119,16 @@ bool SkeletonSprite_FindSlotsAt(const CSprite* sprite, CSkeletonInstance* skelet
     return true;
 }
 
+int32_t SkeletonSprite_PageTextures(int32_t sprite, int32_t* out, int32_t max) {
+    const CSprite* s = Sprite_Data(sprite);
+    if (s == nullptr || !s->skeletonData) return 0;
+    const int32_t count = s->skeletonData->GetPageCount();
+    for (int32_t i = 0; i < count && i < max; ++i) out[i] = s->skeletonData->GetPageTexture(i);
+    return count;
+}
+
 void SkeletonSprite_Install() {
     Sprite_SetSkeletonLoaders(SpriteSkeletonLoaders{SkeletonSprite_LoadBlock, SkeletonSprite_LoadFile});
     Sprite_SetSkeletonDrawer(SkeletonSprite_DrawForSprite);
+    TextureGroup_SetSkeletonPageSource(SkeletonSprite_PageTextures);
 }

@@ -162,5 +162,9 @@ float SkeletonSprite_WrapFrame(const CSkeletonInstance* skeleton, float imageInd
 // The instance (may be null) gets its Animation Update event.
 bool SkeletonSprite_FindSlotsAt(const CSprite* sprite, CSkeletonInstance* skeleton, const SkeletonPose& pose,
                                 int32_t list, float x, float y, CInstance* instance = nullptr);
-// Gives the sprites the hooks above.
+// The texture groups' source of a skeleton sprite's page textures: up to max
+// page ids into out; answers the page count (0 for other sprites).
+int32_t SkeletonSprite_PageTextures(int32_t sprite, int32_t* out, int32_t max);
+// Gives the sprites the loaders and the drawer, and the texture groups the
+// page source.
 void SkeletonSprite_Install();

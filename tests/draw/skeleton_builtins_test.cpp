@@ -241,6 +241,12 @@ TEST_F(SkeletonBuiltins, DrawingBuiltinsAndBlendModeFlag) {
     Batch_Flush();
     EXPECT_GE(Recorder().drawnVertices, 18u);
 
+    // The texture groups' source of page textures.
+    int32_t pages[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(SkeletonSprite_PageTextures(hero_, pages, 4), 1);
+    EXPECT_EQ(pages[0], Sprite_Get(hero_)->skeletonData->GetPageTexture(0));
+    EXPECT_EQ(SkeletonSprite_PageTextures(plain_, pages, 4), 0);
+
     console_.text.clear();
     Call("draw_skeleton_instance", args({V::Real(-5), Text(""), Text(""), V::Real(0)}));
     EXPECT_TRUE(console_.Has("skeleton_draw_instance: could not find specified instance -5\n"));

@@ -34,7 +34,9 @@ protected:
 
     void SetUp() override {
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
-        DrawTest::SetUp();
+        // The real device instead of the recording one the draw fixture starts.
+        saved_ = MainConsole;
+        MainConsole = &console_;
         ASSERT_NO_FATAL_FAILURE(pixel_test::StartDevice("Skeleton", kWidth, kHeight));
         block_ = spine_test_support::Format1Block(spine_test_support::kHeroJson, spine_test_support::HeroAtlas(),
                                                   spine_test_support::Png(16, 16));
@@ -45,7 +47,7 @@ protected:
         if (!server_->Running()) return;
         sprite_.Clear();
         pixel_test::StopDevice();
-        DrawTest::TearDown();
+        MainConsole = saved_;
     }
 
     static std::unique_ptr<XvfbServer> server_;
