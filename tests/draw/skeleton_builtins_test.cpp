@@ -15,6 +15,8 @@
 #include "engine/data/ds_list.h"
 #include "engine/data/ds_map.h"
 #include "engine/data/ds_services.h"
+#include "engine/gfx/texture_page.h"
+#include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/instance/instance.h"
 #include "engine/script/builtin_registry.h"
@@ -250,6 +252,59 @@ TEST_F(SkeletonBuiltins, DrawingBuiltinsAndBlendModeFlag) {
     console_.text.clear();
     Call("draw_skeleton_instance", args({V::Real(-5), Text(""), Text(""), V::Real(0)}));
     EXPECT_TRUE(console_.Has("skeleton_draw_instance: could not find specified instance -5\n"));
+}
+
+TEST_F(SkeletonBuiltins, SpriteAttachmentsInstanceCopiesAndCollisionLines) {
+    // A one-frame bitmap sprite on a page of its own.
+    const int32_t page = TexturePage_CreateBlank(16, 16, false, 0, 0);
+    TexturePageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(page)};
+    CSprite frame{8, 8, 4, 4, 1};
+    frame.frames.push_back(&entry);
+    const int32_t framed = Sprite_Add(std::move(frame), "spr_badge");
+    // Made once per slot and name; later calls only select it.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CallText("skeleton_attachment_set", {Text("back"), V::Real(framed)}), "1.000000");
+        EXPECT_EQ(CallText("skeleton_attachment_get", {Text("back")}), "spr_badge");
+    }
+    EXPECT_EQ(self_->GetSkeleton()->spriteAttachmentCount, 1);
+    // A sprite index that names no sprite clears the slot.
+    Call("skeleton_attachment_set", {Text("back"), V::Real(999)});
+    EXPECT_EQ(CallText("skeleton_attachment_get", {Text("back")}), "");
+    // skeleton_attachment_create refuses a sprite that is not a bitmap.
+    console_.text.clear();
+    EXPECT_EQ(CallText("skeleton_attachment_create", {Text("h"), V::Real(hero_), V::Real(0), V::Real(0), V::Real(0),
+                                                      V::Real(1), V::Real(1), V::Real(0)}),
+              "-1.000000");
+    EXPECT_TRUE(console_.Has("ERROR: Sprite 'spr_hero' is not valid for use as an attachment (must be a bitmap)"));
+
+    // draw_skeleton_instance copies the instance's skeleton; an instance
+    // without one is logged.
+    Instance_AddToIdMap(self_);
+    Instance_AddToIdMap(bare_);
+    Batch_Flush();
+    Recorder().ClearCalls();
+    const std::vector<double> at = {32, 32, 1, 1, 0, 0xFFFFFF, 1};
+    std::vector<V> copyArgs = {V::Real(self_->id), Text("idle"), Text("default"), V::Real(1.5)};
+    for (double d : at) copyArgs.push_back(V::Real(d));
+    Call("draw_skeleton_instance", copyArgs);
+    Batch_Flush();
+    EXPECT_GT(Recorder().drawnVertices, 0u);
+    console_.text.clear();
+    std::vector<V> bareArgs = {V::Real(bare_->id), Text(""), Text(""), V::Real(0)};
+    for (double d : at) bareArgs.push_back(V::Real(d));
+    Call("draw_skeleton_instance", bareArgs);
+    EXPECT_TRUE(console_.Has("skeleton_draw_instance: specified instance 100002 does not have skeleton data\n"));
+    Instance_RemoveFromIdMap(self_);
+    Instance_RemoveFromIdMap(bare_);
+
+    // draw_skeleton_collision: the box and the polygon's four edges as lines.
+    Batch_Flush();
+    Recorder().ClearCalls();
+    Call("draw_skeleton_collision", {V::Real(hero_), Text("idle"), V::Real(0), V::Real(32), V::Real(32), V::Real(1),
+                                     V::Real(1), V::Real(0), V::Real(0xFFFFFF)});
+    EXPECT_EQ(Batch_Kind(), BATCH_LINE_LIST);
+    Batch_Flush();
+    EXPECT_EQ(Recorder().drawnVertices, 16u);
 }
 
 // Other event 59 seen through the hooks: which instance, and event_data.
