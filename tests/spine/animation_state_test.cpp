@@ -28,7 +28,8 @@ using spine_test_support::g_LiveBlocks;
 // One bone "arm" under the root, one slot with two bounding boxes, and
 // animations: "turn" (2 s, arm 0 -> 90 degrees, events at 0.5 and 1.5 s),
 // "up" (1 s, arm held at 90, x held at 10), "flip" (1 s, slot shows "b",
-// event at 0.25 s), "zero" (no keys, duration 0).
+// event at 0.25 s), "zero" (no keys, duration 0), "swing" (1 s, arm 170 ->
+// 190 degrees).
 const char kSkeleton[] = R"({
  'bones': [{'name': 'root'}, {'name': 'arm', 'parent': 'root'}],
  'slots': [{'name': 'body', 'bone': 'arm', 'attachment': 'a'}],
@@ -49,7 +50,8 @@ const char kSkeleton[] = R"({
    'bones': {'arm': {'rotate': [{'time': 0, 'angle': 0}, {'time': 1, 'angle': 0}]}},
    'events': [{'time': 0.25, 'name': 'step', 'int': 3}]
   },
-  'zero': {}
+  'zero': {},
+  'swing': {'bones': {'arm': {'rotate': [{'time': 0, 'angle': 170}, {'time': 1, 'angle': 190}]}}}
  }
 })";
 
@@ -396,6 +398,49 @@ TEST_F(SpineAnimationState, AlphaWeighsAHigherTrackOverTheLowerOnes) {
     EXPECT_NEAR(arm->x, 10, 1e-4);  // First timelines blend from the setup pose
 }
 
+TEST_F(SpineAnimationState, TimelineModesFollowWhatTheNewerEntriesKey) {
+    AnimationStateData_SetMixByName(table, "turn", "up", 1.0f);
+    AnimationStateData_SetMixByName(table, "up", "zero", 1.0f);
+    TrackEntry* turn = Set(0, "turn");
+    Step(0.1f);
+    TrackEntry* up = Set(0, "up");
+    Step(0.1f);
+    TrackEntry* zero = Set(0, "zero");
+    Step(0.1f);
+    auto modes = [](const TrackEntry* e) { return std::vector<int32_t>(e->timelineMode->items,
+                                                                       e->timelineMode->items + e->timelineMode->size); };
+    const auto kFirst = static_cast<int32_t>(TimelineMode::First), kHold = static_cast<int32_t>(TimelineMode::Hold),
+               kHoldMix = static_cast<int32_t>(TimelineMode::HoldMix);
+    const auto kSubsequent = static_cast<int32_t>(TimelineMode::Subsequent);
+    // "turn" rotates the arm; "up" (mixing it out) does too, "zero" (mixing
+    // "up" out) does not: "turn" holds its rotation while "zero" mixes in.
+    // Its events are keyed by nothing newer; "up"'s rotation was keyed first
+    // by "turn".
+    EXPECT_EQ(modes(turn), (std::vector<int32_t>{kHoldMix, kFirst}));
+    EXPECT_EQ(turn->timelineHoldMix->items[0], zero);
+    EXPECT_EQ(modes(up), (std::vector<int32_t>{kSubsequent, kFirst}));
+    // An entry that holds the previous one: everything below it holds.
+    zero->holdPrevious = 1;
+    state->animationsChanged = 1;
+    Step(0.1f);
+    EXPECT_EQ(modes(up), (std::vector<int32_t>{kHold, kHold}));
+    EXPECT_EQ(modes(turn), (std::vector<int32_t>{kHoldMix, kFirst}));
+}
+
+TEST_F(SpineAnimationState, AMixedRotationKeepsTurningTheWayItStarted) {
+    Set(0, "flip");  // holds the arm at 0
+    TrackEntry* swing = Set(1, "swing", false);
+    swing->alpha = 0.5f;
+    Step(0);
+    EXPECT_NEAR(arm->rotation, 85, 1e-3);  // half of 170
+    Step(1.0f);
+    // 190 is -170 the short way round; the mix keeps going the long way it
+    // was turning: half of 190.
+    EXPECT_NEAR(arm->rotation, 95, 1e-3);
+    EXPECT_FLOAT_EQ(swing->timelinesRotation[0], 190);
+    EXPECT_FLOAT_EQ(swing->timelinesRotation[1], -170);
+}
+
 TEST_F(SpineAnimationState, ListenersHearEachEntryBeforeTheStateAndMayActDuringTheDrain) {
     TrackEntry* turn = Set(0, "turn");
     turn->listener = EntryListener;
@@ -435,6 +480,15 @@ TEST_F(SpineAnimationState, DisposingTheStateDisposesEveryEntryInOrder) {
     // mixes it out), then the entry, then its queue.
     EXPECT_EQ(notes, (Notes{"entry dispose turn", "state dispose turn", "entry dispose up", "state dispose up",
                             "state dispose flip", "state dispose zero"}));
+
+    // Entries whose End is still queued (draining held off) go with the
+    // state too: the allocation count at the end of the test shows it.
+    Set(0, "turn");
+    Step(0.1f);
+    AnimationState_DisableQueue(state);
+    AnimationState_ClearTrack(state, 0);
+    EXPECT_EQ(AnimationState_GetCurrent(state, 0), nullptr);
+    EXPECT_EQ(state->queue->objectsCount, 2);
 }
 
 TEST_F(SpineAnimationState, ClearingAndEmptyAnimations) {

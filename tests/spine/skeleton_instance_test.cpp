@@ -11,6 +11,8 @@
 #include "engine/data/ds_map.h"
 #include "engine/data/ds_services.h"
 #include "engine/data/ds_value.h"
+#include "engine/foundation/game_header.h"
+#include "engine/foundation/timing.h"
 #include "engine/spine/runtime/atlas.h"
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/bone_data.h"
@@ -126,6 +128,13 @@ TEST_F(SpineSkeletonInstance, SetupPlaysTheFirstAnimationInTheDefaultSkin) {
     EXPECT_STREQ(inst->GetAttachment("hand"), "");
     EXPECT_STREQ(inst->GetAttachment("missing"), "");
 
+    // Setting up again replaces everything (the block count at the end
+    // shows nothing was lost).
+    inst->SetSkin("red");
+    inst->Setup(data);
+    EXPECT_STREQ(inst->GetSkinName(), "default");
+    EXPECT_STREQ(inst->GetAnimationName(0), "walk");
+
     // An empty instance answers without a skeleton.
     CSkeletonInstance empty;
     EXPECT_FALSE(empty.Update(nullptr, nullptr, 1, 0, 0, 1, 1, 0));
@@ -184,6 +193,64 @@ TEST_F(SpineSkeletonInstance, ImageIndexStepsBecomeTimeSteps) {
     inst->Update(nullptr, nullptr, 0, 100, 50, -2, 0.5f, 30);
     EXPECT_FALSE(inst->forceUpdate);
     EXPECT_NEAR(BoneNamed("arm")->rotation, 30 + 60 * 0.25f, 1e-3);  // 0.5 s into "walk"
+}
+
+int g_AnimationUpdates = 0;
+CSprite g_HookSprite;
+
+TEST_F(SpineSkeletonInstance, FrameRatesComeFromTheSpriteTheClockOrTheRoom) {
+    static float s_RoomSpeed = -1;
+    SkeletonInstanceHooks hooks;
+    hooks.roomSpeed = [] { return s_RoomSpeed; };
+    hooks.animationUpdate = [](CInstance*) { ++g_AnimationUpdates; };
+    hooks.spriteOf = [](CInstance*) -> const CSprite* { return &g_HookSprite; };
+    SkeletonInstance_SetHooks(hooks);
+    const CGameClock savedClock = g_GameClock;
+    g_GameClock.SetFrameRate(50.5);
+    CSprite perSecond, perFrame;
+    perSecond.playbackSpeed = 15, perSecond.playbackSpeedType = 0;
+    perFrame.playbackSpeed = 2, perFrame.playbackSpeedType = 1;
+    struct Case {
+        const char* what;
+        bool format2;
+        float room;
+        const CSprite* sprite;
+        float spriteRate, integerRate, timeRate;
+    };
+    const Case cases[] = {
+        {"first format, no room", false, -1, &perSecond, 30, 30, 30},
+        {"first format, a room of 60", false, 60, &perSecond, 60, 60, 60},
+        {"second format, frames a second", true, 60, &perSecond, 15, 50, 50.5f},
+        {"second format, frames a game frame", true, 60, &perFrame, 50.5f, 50, 50.5f},
+        {"second format, no sprite", true, -1, nullptr, 50.5f, 50, 50.5f},
+    };
+    for (const Case& c : cases) {
+        g_HeaderState.format2 = c.format2;
+        s_RoomSpeed = c.room;
+        EXPECT_FLOAT_EQ(SkeletonInstance_SpriteFrameRate(c.sprite), c.spriteRate) << c.what;
+        EXPECT_FLOAT_EQ(SkeletonInstance_IntegerFrameRate(), c.integerRate) << c.what;
+        EXPECT_FLOAT_EQ(SkeletonInstance_TimeFrameRate(), c.timeRate) << c.what;
+        EXPECT_FLOAT_EQ(inst->GetTrackFrameCount(c.sprite, 0), c.spriteRate * 2) << c.what;
+    }
+
+    // With an instance: its sprite's rate times the step, and the Animation
+    // Update event on every update, moved or not.
+    g_HeaderState.format2 = true;
+    g_HookSprite.playbackSpeed = 10, g_HookSprite.playbackSpeedType = 0;
+    auto* owner = reinterpret_cast<CInstance*>(&g_HookSprite);  // only handed back to the hooks
+    g_AnimationUpdates = 0;
+    const float before = Track(0)->trackTime;
+    inst->Update(owner, nullptr, 5, 0, 0, 1, 1, 0);  // 5 frames at 10 a second
+    EXPECT_NEAR(Track(0)->trackTime - before, 0.5f, 1e-5);
+    inst->Update(owner, nullptr, 5, 0, 0, 1, 1, 0);  // unchanged
+    EXPECT_NEAR(Track(0)->trackTime - before, 0.5f, 1e-5);
+    EXPECT_EQ(g_AnimationUpdates, 2);
+    inst->Update(nullptr, nullptr, 5, 0, 0, 1, 1, 0);  // unchanged and no instance: no event
+    EXPECT_EQ(g_AnimationUpdates, 2);
+
+    g_GameClock = savedClock;
+    g_HeaderState.format2 = false;
+    SkeletonInstance_SetHooks(SkeletonInstanceHooks{});
 }
 
 TEST_F(SpineSkeletonInstance, TrackFramesWrapByTheAnimationLength) {
