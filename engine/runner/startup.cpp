@@ -354,7 +354,6 @@ void Runner_InstallProviders() {
     };
     spriteHooks.setEventData = [](int32_t map) { g_EventDataMap = map; };
     spriteHooks.drawLine = Draw_Line;
-    spriteHooks.roomSpeed = [] { return Room_Current != nullptr ? static_cast<float>(Room_Current->speed) : 0.0f; };
     SkeletonSprite_SetHooks(spriteHooks);
     SkeletonInstanceHooks skeletonHooks;
     skeletonHooks.animationUpdate = [](CInstance* inst) { Event_PerformInstance(inst, inst, 7, 58); };

@@ -7,9 +7,7 @@
 #include <cstring>
 
 #include "engine/assets/sprite.h"
-#include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/foundation/timing.h"
 #include "engine/foundation/value_helpers.h"
 #include "engine/gfx/gl_shader.h"
 #include "engine/gfx/graphics_core.h"
@@ -176,19 +174,13 @@ void SkeletonDraw_Reset() {
     SkeletonBlendModesEnabled = false;
 }
 
-float SkeletonSprite_TimeRate() {
-    if (g_HeaderState.format2) return static_cast<float>(g_GameClock.GetFrameRate());
-    const float speed = s_Hooks.roomSpeed != nullptr ? s_Hooks.roomSpeed() : 0.0f;
-    return speed > 0.0f ? speed : 30.0f;
-}
-
 void SkeletonSprite_UpdateAtTime(CSkeletonInstance* s, float time, float x, float y, float xscale, float yscale,
                                  float angle) {
     float frames = 0.0f, duration = 0.0f;
     AnimationState* state = s->animationState;
     if (state != nullptr && state->tracksCount > 0 && state->tracks[0] != nullptr) {
         const Animation* animation = state->tracks[0]->animation;
-        frames = animation != nullptr ? SkeletonSprite_TimeRate() * animation->duration : 0.0f;
+        frames = animation != nullptr ? SkeletonInstance_TimeFrameRate() * animation->duration : 0.0f;
     }
     if (s->currentAnimation != nullptr) duration = s->currentAnimation->duration;
     // An animation of no length stands at its first frame.

@@ -93,17 +93,12 @@ struct SkeletonSpriteHooks {
     void (*setEventData)(int32_t map) = nullptr;
     // Draw_Line in the draw colour.
     void (*drawLine)(float x1, float y1, float x2, float y2) = nullptr;
-    // The current room's speed; 0 or less without a current room.
-    float (*roomSpeed)() = nullptr;
 };
 void SkeletonSprite_SetHooks(const SkeletonSpriteHooks& hooks);
 const SkeletonSpriteHooks& SkeletonSprite_Hooks();
 // The drawing state back to its start (the world vertex buffer freed, the
 // tint cache emptied, blend modes off).
 void SkeletonDraw_Reset();
-// Frames per second of a time given in seconds: the game clock's rate with
-// the second format, else the room speed (30 without a room).
-float SkeletonSprite_TimeRate();
 // Poses the skeleton at the frame a time in seconds gives in its current
 // animation.
 void SkeletonSprite_UpdateAtTime(CSkeletonInstance* skeleton, float time, float x, float y, float xscale, float yscale,
