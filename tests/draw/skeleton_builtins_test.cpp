@@ -242,6 +242,8 @@ TEST_F(SkeletonBuiltins, DrawingBuiltinsAndBlendModeFlag) {
     Call("draw_skeleton_time", args({V::Real(hero_), Text("wave"), Text("alt"), V::Real(0.5)}));
     Batch_Flush();
     EXPECT_GE(Recorder().drawnVertices, 18u);
+    // The instance's own sprite: its skeleton instance is posed (frame 2.7 read as 2).
+    EXPECT_EQ(self_->GetSkeleton()->lastFrame, 2.0f);
 
     // The texture groups' source of page textures.
     int32_t pages[4] = {-1, -1, -1, -1};

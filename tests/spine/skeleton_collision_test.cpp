@@ -172,6 +172,17 @@ TEST_F(SkeletonCollision, MasksOfPlainAndPreciseSprites) {
     EXPECT_FALSE(Skeleton_CollisionMask(a_, At(32, 32), &mask, maskPose));
 }
 
+TEST_F(SkeletonCollision, ATimeInSecondsPosesTheFrameItFallsOn) {
+    // 30 frames a second without a room: 0.5 s into "wave" (2 s) is frame 15.
+    a_->SetAnimation("wave");
+    SkeletonSprite_UpdateAtTime(a_, 0.5f, 32, 32, 1, 1, 0);
+    EXPECT_EQ(a_->lastFrame, 15.0f);
+    SkeletonSprite_UpdateAtTime(a_, 0.51f, 32, 32, 1, 1, 0);
+    EXPECT_EQ(a_->lastFrame, 15.0f);
+    SkeletonSprite_UpdateAtTime(a_, 0.52f, 32, 32, 1, 1, 0);
+    EXPECT_EQ(a_->lastFrame, 16.0f);
+}
+
 TEST_F(SkeletonCollision, SlotsUnderAPointFrontMostFirst) {
     CSprite sprite;
     sprite.skeleton = true;
