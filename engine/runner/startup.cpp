@@ -50,6 +50,8 @@
 #include "engine/data/json_conversion.h"
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
+#include "engine/draw/primitive_2d.h"
+#include "engine/runner/builtin_variable_instance.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/action_builtins.h"
@@ -326,6 +328,14 @@ void Runner_InstallProviders() {
     Room_InstallHooks();
     Draw_InstallSpriteInstanceReader();
     SkeletonSprite_Install();
+    SkeletonSpriteHooks spriteHooks;
+    spriteHooks.instanceSkeleton = [](CInstance* instance) { return instance->GetSkeleton(); };
+    spriteHooks.performEvent = [](CInstance* instance, int32_t type, int32_t number) {
+        Event_PerformInstance(instance, instance, type, number);
+    };
+    spriteHooks.setEventData = [](int32_t map) { g_EventDataMap = map; };
+    spriteHooks.drawLine = Draw_Line;
+    SkeletonSprite_SetHooks(spriteHooks);
     SkeletonInstanceHooks skeletonHooks;
     skeletonHooks.animationUpdate = [](CInstance* inst) { Event_PerformInstance(inst, inst, 7, 58); };
     skeletonHooks.spriteOf = [](CInstance* inst) { return Sprite_Data(inst->spriteIndex); };

@@ -1,13 +1,15 @@
 #include "engine/spine/skeleton_sprite.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/assets/sprite.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/foundation/console.h"
+#include "engine/gfx/texture_group.h"
 #include "engine/spine/skeleton_instance.h"
 
 namespace {
@@ -108,14 +110,25 @@ float SkeletonSprite_WrapFrame(const CSkeletonInstance* skeleton, float imageInd
 }
 
 bool SkeletonSprite_FindSlotsAt(const CSprite* sprite, CSkeletonInstance* skeleton, const SkeletonPose& pose,
-                                int32_t list, float x, float y) {
+                                int32_t list, float x, float y, CInstance* instance) {
     if (sprite == nullptr || skeleton == nullptr || sprite->Kind() != SpriteKind::Skeleton || !sprite->skeletonData)
         return false;
     if (DsList_Get(list) == nullptr) return false;
-    const float frame = SkeletonSprite_WrapFrame(skeleton, pose.imageIndex);
-    SkeletonSprite_FindSlots(sprite->skeletonData.get(), skeleton, list, static_cast<int32_t>(frame), pose.x, pose.y,
-                             pose.xscale, pose.yscale, pose.angle, x, y);
+    sprite->skeletonData->FindSlotsAt(instance, sprite, skeleton, list, pose.imageIndex, pose.x, pose.y, pose.xscale,
+                                      pose.yscale, pose.angle, x, y);
     return true;
 }
 
-void SkeletonSprite_Install() { Sprite_SetSkeletonLoaders(SpriteSkeletonLoaders{SkeletonSprite_LoadBlock, SkeletonSprite_LoadFile}); }
+int32_t SkeletonSprite_PageTextures(int32_t sprite, int32_t* out, int32_t max) {
+    const CSprite* s = Sprite_Data(sprite);
+    if (s == nullptr || !s->skeletonData) return 0;
+    const int32_t count = s->skeletonData->GetPageCount();
+    for (int32_t i = 0; i < count && i < max; ++i) out[i] = s->skeletonData->GetPageTexture(i);
+    return count;
+}
+
+void SkeletonSprite_Install() {
+    Sprite_SetSkeletonLoaders(SpriteSkeletonLoaders{SkeletonSprite_LoadBlock, SkeletonSprite_LoadFile});
+    Sprite_SetSkeletonDrawer(SkeletonSprite_DrawForSprite);
+    TextureGroup_SetSkeletonPageSource(SkeletonSprite_PageTextures);
+}

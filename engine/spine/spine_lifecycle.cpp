@@ -6,6 +6,7 @@
 #include "engine/spine/runtime/json.h"
 #include "engine/spine/runtime/vertex_attachment.h"
 #include "engine/spine/skeleton_hooks.h"
+#include "engine/spine/skeleton_sprite.h"
 #include "engine/spine/spine_error_hook.h"
 
 namespace {
@@ -24,6 +25,8 @@ const LifecycleEntry kEntries[] = {
     {"spine: the vertex attachment id counter", LifecycleStage::Game, nullptr, VertexAttachment_ResetIds, nullptr},
     {"spine: the position of the last skeleton JSON parse failure", LifecycleStage::Game, nullptr, Json_ResetError,
      nullptr},
+    {"spine: the skeleton drawing state (world vertex buffer, tint cache, per-slot blend modes)",
+     LifecycleStage::Game, nullptr, SkeletonDraw_Reset, nullptr},
     {"spine: the flag that makes world y grow downwards", LifecycleStage::Game, nullptr, ResetYDown, nullptr},
     {"spine: the empty animation every animation state shares", LifecycleStage::Game, nullptr,
      AnimationState_DisposeStatics, nullptr},
