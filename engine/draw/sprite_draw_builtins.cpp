@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSpriteDrawWhite = 0xFFFFFF;
 
 float ArgF(ScriptValue* a, int i) { return DVGF(a, i); }
 uint32_t ArgC(ScriptValue* a, int i) { return static_cast<uint32_t>(DVGI32(a, i)); }
@@ -82,7 +82,7 @@ BUILTIN_FUNCTION(F_DrawSpriteExt) {
 BUILTIN_FUNCTION(F_DrawSpriteStretched) {
     int32_t frame;
     if (const CSprite* s = BuiltinSprite(self, args, &frame))
-        s->DrawStretched(frame, kWhite, ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), Draw_GetAlpha());
+        s->DrawStretched(frame, kSpriteDrawWhite, ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), Draw_GetAlpha());
 }
 
 BUILTIN_FUNCTION(F_DrawSpriteStretchedExt) {
@@ -95,7 +95,7 @@ BUILTIN_FUNCTION(F_DrawSpritePart) {
     int32_t frame;
     const CSprite* s = BuiltinSprite(self, args, &frame);
     if (s == nullptr || !KindSupported(s, "draw_sprite_part")) return;
-    s->DrawPart(frame, kWhite, ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), ArgF(args, 7), 1.0f, 1.0f,
+    s->DrawPart(frame, kSpriteDrawWhite, ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), ArgF(args, 7), 1.0f, 1.0f,
                 Draw_GetAlpha());
 }
 
@@ -120,7 +120,7 @@ BUILTIN_FUNCTION(F_DrawSpriteTiled) {
     float w, h;
     if (const CSprite* s = BuiltinSprite(self, args, &frame)) {
         RoomArea(&w, &h);
-        s->DrawTiled(frame, true, true, kWhite, ArgF(args, 2), ArgF(args, 3), 1.0f, 1.0f, 0.0f, 0.0f, w, h,
+        s->DrawTiled(frame, true, true, kSpriteDrawWhite, ArgF(args, 2), ArgF(args, 3), 1.0f, 1.0f, 0.0f, 0.0f, w, h,
                      Draw_GetAlpha());
     }
 }
@@ -247,7 +247,7 @@ void Stretched(const BackgroundTarget& t, uint32_t c, float x, float y, float w,
 
 BUILTIN_FUNCTION(F_DrawBackgroundStretched) {
     BackgroundTarget t;
-    if (BackgroundOf(args, &t)) Stretched(t, kWhite, ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), Draw_GetAlpha());
+    if (BackgroundOf(args, &t)) Stretched(t, kSpriteDrawWhite, ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), Draw_GetAlpha());
 }
 
 BUILTIN_FUNCTION(F_DrawBackgroundStretchedExt) {
@@ -267,7 +267,7 @@ void Part(const BackgroundTarget& t, uint32_t c, float l, float top, float w, fl
 BUILTIN_FUNCTION(F_DrawBackgroundPart) {
     BackgroundTarget t;
     if (BackgroundOf(args, &t))
-        Part(t, kWhite, ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), 1.0f, 1.0f,
+        Part(t, kSpriteDrawWhite, ArgF(args, 1), ArgF(args, 2), ArgF(args, 3), ArgF(args, 4), ArgF(args, 5), ArgF(args, 6), 1.0f, 1.0f,
              Draw_GetAlpha());
 }
 
@@ -304,7 +304,7 @@ void Tiled(const BackgroundTarget& t, uint32_t c, float x, float y, float xs, fl
 
 BUILTIN_FUNCTION(F_DrawBackgroundTiled) {
     BackgroundTarget t;
-    if (BackgroundOf(args, &t)) Tiled(t, kWhite, ArgF(args, 1), ArgF(args, 2), 1.0f, 1.0f, Draw_GetAlpha());
+    if (BackgroundOf(args, &t)) Tiled(t, kSpriteDrawWhite, ArgF(args, 1), ArgF(args, 2), 1.0f, 1.0f, Draw_GetAlpha());
 }
 
 BUILTIN_FUNCTION(F_DrawBackgroundTiledExt) {
@@ -356,7 +356,7 @@ void Draw_SpritePart(CInstance* self, int32_t sprite, float subimg, float left, 
                      float x, float y) {
     const int32_t frame = EntryFrame(self, subimg);
     if (const CSprite* s = EntrySprite(sprite))
-        s->DrawPart(frame, kWhite, left, top, width, height, x, y, 1.0f, 1.0f, Draw_GetAlpha());
+        s->DrawPart(frame, kSpriteDrawWhite, left, top, width, height, x, y, 1.0f, 1.0f, Draw_GetAlpha());
 }
 
 void InitSpriteDrawFunctions() {

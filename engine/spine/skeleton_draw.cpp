@@ -53,7 +53,7 @@ struct DrawState {
 };
 DrawState s_Draw;
 
-SkeletonSpriteHooks s_Hooks;
+SkeletonSpriteHooks s_DrawHooks;
 
 float* WorldBuffer(int32_t pairs) {
     if (pairs < 0) pairs = 0;
@@ -160,13 +160,13 @@ void Line(float x1, float y1, float x2, float y2, uint32_t colour) {
         v[1] = BatchVertex(x2, y2, z, colour, 0.0f, 0.0f);
         return;
     }
-    if (s_Hooks.drawLine != nullptr) s_Hooks.drawLine(x1, y1, x2, y2);
+    if (s_DrawHooks.drawLine != nullptr) s_DrawHooks.drawLine(x1, y1, x2, y2);
 }
 
 }  // namespace
 
-void SkeletonSprite_SetHooks(const SkeletonSpriteHooks& hooks) { s_Hooks = hooks; }
-const SkeletonSpriteHooks& SkeletonSprite_Hooks() { return s_Hooks; }
+void SkeletonSprite_SetHooks(const SkeletonSpriteHooks& hooks) { s_DrawHooks = hooks; }
+const SkeletonSpriteHooks& SkeletonSprite_Hooks() { return s_DrawHooks; }
 
 void SkeletonDraw_Reset() {
     MemoryManager::Free(s_Draw.world);
@@ -317,7 +317,7 @@ void CSkeletonSprite::Draw(uint32_t colour, float frame, float x, float y, float
                            float alpha) {
     CInstance* instance = Draw_CurrentInstance;
     CSkeletonInstance* s =
-        instance != nullptr && s_Hooks.instanceSkeleton != nullptr ? s_Hooks.instanceSkeleton(instance) : nullptr;
+        instance != nullptr && s_DrawHooks.instanceSkeleton != nullptr ? s_DrawHooks.instanceSkeleton(instance) : nullptr;
     if (s == nullptr) {
         DrawFrame(nullptr, nullptr, colour, nullptr, frame, x, y, xscale, yscale, angle, alpha);
         return;
@@ -333,7 +333,7 @@ void CSkeletonSprite::DrawFrame(const char* animation, const char* skin, uint32_
                                 float frame, float x, float y, float xscale, float yscale, float angle, float alpha) {
     Bone_SetYDown(1);
     CSkeletonInstance* own =
-        instance != nullptr && s_Hooks.instanceSkeleton != nullptr ? s_Hooks.instanceSkeleton(instance) : nullptr;
+        instance != nullptr && s_DrawHooks.instanceSkeleton != nullptr ? s_DrawHooks.instanceSkeleton(instance) : nullptr;
     TemporarySkeleton* temporary = own == nullptr ? new TemporarySkeleton(this) : nullptr;
     CSkeletonInstance* s = own != nullptr ? own : &temporary->instance;
     UseAnimation(s, animation);

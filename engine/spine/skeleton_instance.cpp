@@ -35,10 +35,10 @@
 
 namespace {
 
-SkeletonInstanceHooks s_Hooks;
+SkeletonInstanceHooks s_InstanceHooks;
 
 float RoomSpeedOr30() {
-    const float speed = s_Hooks.roomSpeed ? s_Hooks.roomSpeed() : -1.0f;
+    const float speed = s_InstanceHooks.roomSpeed ? s_InstanceHooks.roomSpeed() : -1.0f;
     return speed < 0 ? 30.0f : speed;
 }
 
@@ -49,8 +49,8 @@ float ModPlus(float x, float w) {
     return (q - std::floor(q)) * w;
 }
 
-void* TextureAsRenderer(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
-int32_t RendererAsTexture(const void* rendererObject) {
+void* InstanceTextureAsRenderer(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+int32_t InstanceRendererAsTexture(const void* rendererObject) {
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(rendererObject));
 }
 
@@ -72,7 +72,7 @@ void ReadNumbers(CDS_Map* map, const char* const* keys, float* const* fields, in
 
 }  // namespace
 
-void SkeletonInstance_SetHooks(const SkeletonInstanceHooks& hooks) { s_Hooks = hooks; }
+void SkeletonInstance_SetHooks(const SkeletonInstanceHooks& hooks) { s_InstanceHooks = hooks; }
 
 float SkeletonInstance_SpriteFrameRate(const CSprite* sprite) {
     if (!g_HeaderState.format2) return RoomSpeedOr30();
@@ -188,7 +188,7 @@ void CSkeletonInstance::CopyFrom(CSkeletonInstance* source) {
         if (!attachment || attachment->type != AttachmentType::Region) continue;
         const AtlasRegion* region = static_cast<const AtlasRegion*>(attachment->rendererObject);
         if (!region || !region->page) continue;
-        AddAttachment(region->name, region->page->name, RendererAsTexture(region->page->rendererObject),
+        AddAttachment(region->name, region->page->name, InstanceRendererAsTexture(region->page->rendererObject),
                       region->width, region->height, region->u, region->v, region->u2, region->v2, attachment->x,
                       attachment->y, attachment->scaleX, attachment->scaleY, attachment->rotation, attachment->color);
     }
@@ -234,12 +234,12 @@ bool CSkeletonInstance::Update(CInstance* inst, const CSprite* sprite, float fra
         // Nothing moved: no animation step, but an Animation Update event may
         // still move bones, so the world transform and bounds are refreshed.
         if (!inst) return true;
-        if (s_Hooks.animationUpdate) s_Hooks.animationUpdate(inst);
+        if (s_InstanceHooks.animationUpdate) s_InstanceHooks.animationUpdate(inst);
         Skeleton_UpdateWorldTransform(skeleton);
         SkeletonBounds_Update(bounds, skeleton, 1);
         return true;
     }
-    if (inst && !sprite && s_Hooks.spriteOf) sprite = s_Hooks.spriteOf(inst);
+    if (inst && !sprite && s_InstanceHooks.spriteOf) sprite = s_InstanceHooks.spriteOf(inst);
 
     const TrackEntry* track0 = animationState ? AnimationState_GetCurrent(animationState, 0) : nullptr;
     if (track0 && track0->animation) {
@@ -269,7 +269,7 @@ bool CSkeletonInstance::Update(CInstance* inst, const CSprite* sprite, float fra
     root->scaleY = scaleY;
     root->rotation = rotation;
     forceUpdate = false;
-    if (inst && s_Hooks.animationUpdate) s_Hooks.animationUpdate(inst);
+    if (inst && s_InstanceHooks.animationUpdate) s_InstanceHooks.animationUpdate(inst);
     Skeleton_UpdateWorldTransform(skeleton);
     SkeletonBounds_Update(bounds, skeleton, 1);
     return true;
@@ -443,7 +443,7 @@ void CSkeletonInstance::AddAttachment(const char* attachmentName, const char* pa
     if (!skeletonData || !attachmentName) return;
     Atlas* atlas = SPINE_NEW(Atlas);
     AtlasPage* page = AtlasPage_Create(atlas, pageName ? pageName : "");
-    page->rendererObject = TextureAsRenderer(texture);
+    page->rendererObject = InstanceTextureAsRenderer(texture);
     if (const TexturePage* tp = TexturePage_Get(texture)) {
         page->width = tp->width;
         page->height = tp->height;

@@ -74,7 +74,7 @@ void ParseBlockTexts(CSkeletonSprite* self, const uint8_t* texts, uint32_t jsonL
     ParseTexts(self, json.c_str(), atlas.data(), static_cast<int32_t>(atlasLength), "");
 }
 
-uint32_t U32At(const uint8_t* p) {
+uint32_t LoadU32At(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
@@ -144,9 +144,9 @@ void CSkeletonSprite::LoadFromDataMulti(const uint8_t* texts, uint32_t jsonLengt
     SkeletonTextureQueue_Reserve(static_cast<int32_t>(count));
     const uint8_t* record = texts + jsonLength + atlasLength;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t length = U32At(record + 8);
+        const uint32_t length = LoadU32At(record + 8);
         SkeletonTextureQueue_Set(static_cast<int32_t>(i), record + 12, static_cast<int32_t>(length),
-                                 static_cast<int32_t>(U32At(record)), static_cast<int32_t>(U32At(record + 4)));
+                                 static_cast<int32_t>(LoadU32At(record)), static_cast<int32_t>(LoadU32At(record + 4)));
         record += 12 + length;
     }
     SkeletonTextureQueue_Start(static_cast<int32_t>(count));

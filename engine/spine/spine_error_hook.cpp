@@ -5,23 +5,23 @@
 #include "engine/foundation/console.h"
 
 namespace {
-char s_LastError[1024];
+char s_SpineLastError[1024];
 int32_t s_ErrorCount = 0;
 }  // namespace
 
 void Spine_ErrorHook(const char* text) {
     if (text == nullptr) text = "";
     MainConsole->Output("Spine Error:%s\n", text);
-    std::strncpy(s_LastError, text, sizeof s_LastError - 1);
-    s_LastError[sizeof s_LastError - 1] = '\0';
+    std::strncpy(s_SpineLastError, text, sizeof s_SpineLastError - 1);
+    s_SpineLastError[sizeof s_SpineLastError - 1] = '\0';
     ++s_ErrorCount;
 }
 
-const char* Spine_LastError() { return s_LastError; }
+const char* Spine_LastError() { return s_SpineLastError; }
 
 int32_t Spine_ErrorCount() { return s_ErrorCount; }
 
 void Spine_ResetErrors() {
-    s_LastError[0] = '\0';
+    s_SpineLastError[0] = '\0';
     s_ErrorCount = 0;
 }

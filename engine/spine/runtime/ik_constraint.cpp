@@ -12,7 +12,7 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-float WrapDegrees(float r) {
+float IkWrapDegrees(float r) {
     if (r > 180)
         r -= 360;
     else if (r < -180)
@@ -94,7 +94,7 @@ void IkConstraint_ApplyOneBone(Bone* bone, float targetX, float targetY, int32_t
     float ty = (y * p.a - x * p.c) * id - p.y;
     float rotationIK = std::atan2(ty, tx) * kSpineRadDeg - bone->ashearX - bone->arotation;
     if (bone->ascaleX < 0) rotationIK += 180;
-    rotationIK = WrapDegrees(rotationIK);
+    rotationIK = IkWrapDegrees(rotationIK);
     float sx = bone->ascaleX, sy = bone->ascaleY;
     if (compress || stretch) {
         float b = bone->data->length * sx;
@@ -232,11 +232,11 @@ void IkConstraint_ApplyTwoBones(Bone* parent, Bone* child, float targetX, float 
     float os = std::atan2(cy, cx) * static_cast<float>(s2);
     float rotation = parent->arotation;
     a1 = (a1 - os) * kSpineRadDeg + static_cast<float>(o1) - rotation;
-    a1 = WrapDegrees(a1);
+    a1 = IkWrapDegrees(a1);
     Bone_UpdateWorldTransformWith(parent, parent->ax, parent->ay, rotation + a1 * alpha, sx, parent->ascaleY, 0, 0);
     rotation = child->arotation;
     a2 = ((a2 + os) * kSpineRadDeg - child->ashearX) * static_cast<float>(s2) + static_cast<float>(o2) - rotation;
-    a2 = WrapDegrees(a2);
+    a2 = IkWrapDegrees(a2);
     Bone_UpdateWorldTransformWith(child, cx, cy, rotation + a2 * alpha, child->ascaleX, child->ascaleY, child->ashearX,
                                   child->ashearY);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPathPi = 3.1415927f;
 constexpr float kPi2 = 6.2831855f;
 
 // Remakes a work array when the length it needs differs from its count; the
@@ -161,9 +161,9 @@ void PathConstraint_Apply(PathConstraint* self) {
             } else {
                 r += offsetRotation;
             }
-            if (r > kPi)
+            if (r > kPathPi)
                 r -= kPi2;
-            else if (r < -kPi)
+            else if (r < -kPathPi)
                 r += kPi2;
             r *= rotateMix;
             co = std::cos(r);

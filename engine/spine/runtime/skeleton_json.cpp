@@ -43,7 +43,7 @@ const char* KeyOf(Json* member) { return member->name ? member->name : ""; }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-int HexValue(char c) {
+int JsonHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
@@ -55,7 +55,7 @@ float ColorChannel(const char* text, int index) {
     size_t at = static_cast<size_t>(index) * 2;
     if (std::strlen(text) < at + 2) return -1;
     if (!IsHexDigit(text[at]) || !IsHexDigit(text[at + 1])) return -1;
-    return static_cast<float>(HexValue(text[at]) * 16 + HexValue(text[at + 1])) / 255.0f;
+    return static_cast<float>(JsonHexValue(text[at]) * 16 + JsonHexValue(text[at + 1])) / 255.0f;
 }
 
 void ReadColor(Color* color, const char* text) {

@@ -20,9 +20,9 @@
 
 namespace {
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool AnimationsIsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-int32_t HexValue(char c) {
+int32_t AnimationsHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
@@ -31,13 +31,13 @@ int32_t HexValue(char c) {
 // Channel i of a colour string (digits 2i and 2i + 1) / 255, or -1 when the
 // string is too short or the pair is not hexadecimal. A missing string reads
 // as missing channels.
-float ColorChannel(const char* text, int32_t i) {
+float AnimationsColorChannel(const char* text, int32_t i) {
     if (!text) return -1;
     const size_t length = std::strlen(text);
     const size_t at = static_cast<size_t>(i) * 2;
     if (length < at + 2) return -1;
-    if (!IsHexDigit(text[at]) || !IsHexDigit(text[at + 1])) return -1;
-    return static_cast<float>(HexValue(text[at]) * 16 + HexValue(text[at + 1])) / 255.0f;
+    if (!AnimationsIsHexDigit(text[at]) || !AnimationsIsHexDigit(text[at + 1])) return -1;
+    return static_cast<float>(AnimationsHexValue(text[at]) * 16 + AnimationsHexValue(text[at + 1])) / 255.0f;
 }
 
 int32_t MemberCount(Json* object) { return object ? object->size : 0; }
@@ -129,8 +129,8 @@ bool AnimationReader::ReadSlots(Json* slots) {
                 int32_t i = 0;
                 for (Json* frame = timelineMap->child; frame; frame = frame->next, ++i) {
                     const char* s = Json_GetString(frame, "color", nullptr);
-                    ColorTimeline_SetFrame(timeline, i, Json_GetFloat(frame, "time", 0), ColorChannel(s, 0),
-                                           ColorChannel(s, 1), ColorChannel(s, 2), ColorChannel(s, 3));
+                    ColorTimeline_SetFrame(timeline, i, Json_GetFloat(frame, "time", 0), AnimationsColorChannel(s, 0),
+                                           AnimationsColorChannel(s, 1), AnimationsColorChannel(s, 2), AnimationsColorChannel(s, 3));
                     ReadCurve(frame, timeline, i, frameCount);
                 }
                 Append(timeline, LastTime(timelineMap));
@@ -141,9 +141,9 @@ bool AnimationReader::ReadSlots(Json* slots) {
                 for (Json* frame = timelineMap->child; frame; frame = frame->next, ++i) {
                     const char* light = Json_GetString(frame, "light", nullptr);
                     const char* dark = Json_GetString(frame, "dark", nullptr);
-                    TwoColorTimeline_SetFrame(timeline, i, Json_GetFloat(frame, "time", 0), ColorChannel(light, 0),
-                                              ColorChannel(light, 1), ColorChannel(light, 2), ColorChannel(light, 3),
-                                              ColorChannel(dark, 0), ColorChannel(dark, 1), ColorChannel(dark, 2));
+                    TwoColorTimeline_SetFrame(timeline, i, Json_GetFloat(frame, "time", 0), AnimationsColorChannel(light, 0),
+                                              AnimationsColorChannel(light, 1), AnimationsColorChannel(light, 2), AnimationsColorChannel(light, 3),
+                                              AnimationsColorChannel(dark, 0), AnimationsColorChannel(dark, 1), AnimationsColorChannel(dark, 2));
                     ReadCurve(frame, timeline, i, frameCount);
                 }
                 Append(timeline, LastTime(timelineMap));

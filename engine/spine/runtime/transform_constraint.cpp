@@ -10,19 +10,19 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kPi2 = 6.2831855f;
+constexpr float kTransformPi = 3.1415927f;
+constexpr float kTransformPi2 = 6.2831855f;
 
 float WrapRadians(float r) {
-    if (r > kPi)
-        r -= kPi2;
-    else if (r < -kPi)
-        r += kPi2;
+    if (r > kTransformPi)
+        r -= kTransformPi2;
+    else if (r < -kTransformPi)
+        r += kTransformPi2;
     return r;
 }
 
 // Into -180..180 degrees, whatever the number of turns.
-float WrapDegrees(float r) {
+float TransformWrapDegrees(float r) {
     float turns = r / 360;
     double whole = std::trunc(16384.499999999996 - static_cast<double>(turns));
     return r - static_cast<float>((16384 - whole) * 360);
@@ -179,7 +179,7 @@ void TransformConstraint_ApplyAbsoluteLocal(TransformConstraint* self) {
 
         float rotation = bone->arotation;
         if (self->rotateMix != 0) {
-            float r = WrapDegrees(target->arotation - rotation + data->offsetRotation);
+            float r = TransformWrapDegrees(target->arotation - rotation + data->offsetRotation);
             rotation += r * self->rotateMix;
         }
         float x = bone->ax, y = bone->ay;
@@ -198,7 +198,7 @@ void TransformConstraint_ApplyAbsoluteLocal(TransformConstraint* self) {
         }
         float shearY = bone->ashearY;
         if (self->shearMix > 0) {
-            float r = WrapDegrees(target->ashearY - shearY + data->offsetShearY);
+            float r = TransformWrapDegrees(target->ashearY - shearY + data->offsetShearY);
             shearY += r * self->shearMix;
         }
         Bone_UpdateWorldTransformWith(bone, x, y, rotation, scaleX, scaleY, bone->ashearX, shearY);
