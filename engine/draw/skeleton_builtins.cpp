@@ -62,7 +62,12 @@ const SkeletonData* ListSprite(const char* builtin, int32_t index) {
     return sprite->skeletonData->skeletonData;
 }
 
-void SetText(ScriptValue& result, const char* text) { ScriptValue_MakeString(&result, text != nullptr ? text : ""); }
+// A builtin may set its text result twice (a default, then the answer): what
+// the result held is released first.
+void SetText(ScriptValue& result, const char* text) {
+    ScriptValue_Clear(&result);
+    ScriptValue_MakeString(&result, text != nullptr ? text : "");
+}
 
 void AppendToArray(ScriptValue& array, int32_t index, const ScriptValue& value) {
     RefArray_SetElement(&array, &value, index);
