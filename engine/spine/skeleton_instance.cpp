@@ -210,8 +210,17 @@ void CSkeletonInstance::CopyFrom(CSkeletonInstance* source) {
     // A different x makes the update below pose the copy.
     const Skeleton* from = source->skeleton;
     skeleton->x = -from->x;
-    Update(nullptr, nullptr, source->lastFrame, from->x, from->y, from->root ? from->root->scaleX : 1.0f,
-           from->root ? from->root->scaleY : 1.0f, from->root ? -from->root->rotation : 0.0f);
+    // Mended: the source root's scale already holds the setup scale (and its
+    // sign sits in the skeleton's scale), so passing it on as the instance
+    // scale applied the setup scale twice and dropped a mirroring. The copy
+    // is posed with the source's own instance scale.
+    const auto instanceScale = [](float rootScale, float sign, float setupScale) {
+        return setupScale != 0.0f ? sign * rootScale / setupScale : sign * rootScale;
+    };
+    Update(nullptr, nullptr, source->lastFrame, from->x, from->y,
+           from->root ? instanceScale(from->root->scaleX, from->scaleX, source->rootScaleX) : 1.0f,
+           from->root ? instanceScale(from->root->scaleY, from->scaleY, source->rootScaleY) : 1.0f,
+           from->root ? -from->root->rotation : 0.0f);
     direction = 0;
     forceUpdate = false;
 }

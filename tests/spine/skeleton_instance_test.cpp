@@ -389,6 +389,22 @@ TEST_F(SpineSkeletonInstance, SpriteAttachmentsAndMixesSurviveACopy) {
                     0.4f);
     Skeleton_DeleteInstance(copy);
     EXPECT_EQ(Skeleton_CopyInstance(nullptr), nullptr);
+
+    // A root bone with a setup scale, posed mirrored and rotated: the copy
+    // stands exactly as the source does.
+    data->bones[0]->scaleX = 2;
+    data->bones[0]->scaleY = 0.5f;
+    inst->rootScaleX = 2;  // what the source's set-up read of the same data
+    inst->rootScaleY = 0.5f;
+    inst->Update(nullptr, nullptr, 14, 10, 20, -1.5f, 3, 30);
+    copy = Skeleton_CopyInstance(inst);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->skeleton->root->scaleX, inst->skeleton->root->scaleX);
+    EXPECT_FLOAT_EQ(copy->skeleton->root->scaleY, inst->skeleton->root->scaleY);
+    EXPECT_FLOAT_EQ(copy->skeleton->scaleX, inst->skeleton->scaleX);
+    EXPECT_FLOAT_EQ(copy->skeleton->scaleY, inst->skeleton->scaleY);
+    EXPECT_FLOAT_EQ(copy->skeleton->root->rotation, inst->skeleton->root->rotation);
+    Skeleton_DeleteInstance(copy);
 }
 
 TEST_F(SpineSkeletonInstance, SlotColoursPackIntoEngineColours) {
