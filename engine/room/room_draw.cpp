@@ -44,11 +44,6 @@ int64_t WholePixel(float v) {
     return static_cast<int64_t>(v);
 }
 
-bool CameraIs2D() {
-    CCamera* camera = g_CameraManager.GetActiveCamera();
-    return !camera || camera->Is2D();
-}
-
 // A tile rectangle x .. x + w * xs, y .. y + h * ys (either way round) meets
 // the view rectangle, edges included.
 bool MeetsView(float x, float y, float w, float h, float xs, float ys, const int32_t rect[4]) {
