@@ -139,7 +139,7 @@ BUILTIN_FUNCTION(F_GetRenderState) {
 
 constexpr const char* kFourValues = "invalid array (must be 4 values)";
 
-BUILTIN_FUNCTION(GpuStateBuiltinsF_SetFog) {
+BUILTIN_FUNCTION(F_GpuSetFog) {
     result.setReal(-1);
     ScriptValue* v = SetterValues(args, argc, 4, true, "gpu_set_fog",
                                   "wrong number of parameters (parameters are (enable, color, start, end))", kFourValues);
@@ -529,7 +529,7 @@ constexpr int kSamplerFamilyCount = static_cast<int>(sizeof kSamplerFamilies / s
 
 void InitGpuStateFunctions() {
     RegisterRenderSetters(std::make_integer_sequence<int, kRenderSetterCount>{});
-    Function_Register("gpu_set_fog", GpuStateBuiltinsF_SetFog, -1);
+    Function_Register("gpu_set_fog", F_GpuSetFog, -1);
     Function_Register("gpu_set_blendmode", F_SetBlendMode, 1);
     Function_Register("gpu_set_blendmode_ext", F_SetBlendModeExt, -1);
     Function_Register("gpu_set_blendmode_ext_sepalpha", F_SetBlendModeExtSepAlpha, -1);

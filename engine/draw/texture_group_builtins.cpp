@@ -71,7 +71,7 @@ BUILTIN_FUNCTION(F_TexturePrefetch) {
     ForEachPageOfArgument(args, "texture_prefetch", [](GLTexture* t) { GLTexture_Prefetch(t); });
 }
 
-BUILTIN_FUNCTION(TextureGroupBuiltinsF_TextureFlush) {
+BUILTIN_FUNCTION(F_TextureGroupFlush) {
     result.setReal(-1.0);
     ForEachPageOfArgument(args, "texture_flush", [](GLTexture* t) { t->Unload(); });
 }
@@ -126,7 +126,7 @@ void InitTextureGroupFunctions() {
     if (!g_HeaderState.format2) return;
     Function_Register("texture_is_ready", F_TextureIsReady, 1);
     Function_Register("texture_prefetch", F_TexturePrefetch, 1);
-    Function_Register("texture_flush", TextureGroupBuiltinsF_TextureFlush, 1);
+    Function_Register("texture_flush", F_TextureGroupFlush, 1);
     Function_Register("texturegroup_get_textures", F_TextureGroupGet<GroupList::Textures>, 1);
     Function_Register("texturegroup_get_sprites", F_TextureGroupGet<GroupList::Sprites>, 1);
     Function_Register("texturegroup_get_fonts", F_TextureGroupGet<GroupList::Fonts>, 1);

@@ -46,7 +46,7 @@ const TileBuiltinsLegacyGetRow kLegacyGetters[] = {
 };
 
 template <int kRow>
-BUILTIN_FUNCTION(TileBuiltinsLegacyF_TileGet) {
+BUILTIN_FUNCTION(F_LegacyTileGet) {
     ScriptValue_Free(&result);
     result.setReal(0.0);
     if (const RoomTile* t = TileBuiltinsLegacyTileArg(args)) result.setReal(kLegacyGetters[kRow].read(*t));
@@ -84,7 +84,7 @@ const SetRow kSetters[] = {
 };
 
 template <int kRow>
-BUILTIN_FUNCTION(TileBuiltinsLegacyF_TileSet) {
+BUILTIN_FUNCTION(F_LegacyTileSet) {
     if (RoomTile* t = TileBuiltinsLegacyTileArg(args)) kSetters[kRow].write(*t, args);
 }
 
@@ -151,7 +151,7 @@ BUILTIN_FUNCTION(F_TileAdd) {
     if (index >= 0) result.setReal(Room_Current->tiles[index].id);
 }
 
-BUILTIN_FUNCTION(TileBuiltinsLegacyF_TileExists) {
+BUILTIN_FUNCTION(F_LegacyTileExists) {
     ScriptValue_Free(&result);
     result.setReal(Room_Current && Room_Current->FindTile(DVGI32(args, 0)) >= 0 ? 1.0 : 0.0);
 }
@@ -193,22 +193,22 @@ BUILTIN_FUNCTION(F_TileLayerDepth) {
 }  // namespace
 
 void LegacyTileBuiltins_Register() {
-    Function_Register("tile_get_x", TileBuiltinsLegacyF_TileGet<0>, 1);
-    Function_Register("tile_get_y", TileBuiltinsLegacyF_TileGet<1>, 1);
-    Function_Register("tile_get_left", TileBuiltinsLegacyF_TileGet<2>, 1);
-    Function_Register("tile_get_top", TileBuiltinsLegacyF_TileGet<3>, 1);
-    Function_Register("tile_get_width", TileBuiltinsLegacyF_TileGet<4>, 1);
-    Function_Register("tile_get_height", TileBuiltinsLegacyF_TileGet<5>, 1);
-    Function_Register("tile_get_depth", TileBuiltinsLegacyF_TileGet<6>, 1);
-    Function_Register("tile_get_visible", TileBuiltinsLegacyF_TileGet<7>, 1);
-    Function_Register("tile_get_xscale", TileBuiltinsLegacyF_TileGet<8>, 1);
-    Function_Register("tile_get_yscale", TileBuiltinsLegacyF_TileGet<9>, 1);
-    Function_Register("tile_get_blend", TileBuiltinsLegacyF_TileGet<10>, 1);
-    Function_Register("tile_get_alpha", TileBuiltinsLegacyF_TileGet<11>, 1);
-    Function_Register("tile_get_background", TileBuiltinsLegacyF_TileGet<12>, 1);
+    Function_Register("tile_get_x", F_LegacyTileGet<0>, 1);
+    Function_Register("tile_get_y", F_LegacyTileGet<1>, 1);
+    Function_Register("tile_get_left", F_LegacyTileGet<2>, 1);
+    Function_Register("tile_get_top", F_LegacyTileGet<3>, 1);
+    Function_Register("tile_get_width", F_LegacyTileGet<4>, 1);
+    Function_Register("tile_get_height", F_LegacyTileGet<5>, 1);
+    Function_Register("tile_get_depth", F_LegacyTileGet<6>, 1);
+    Function_Register("tile_get_visible", F_LegacyTileGet<7>, 1);
+    Function_Register("tile_get_xscale", F_LegacyTileGet<8>, 1);
+    Function_Register("tile_get_yscale", F_LegacyTileGet<9>, 1);
+    Function_Register("tile_get_blend", F_LegacyTileGet<10>, 1);
+    Function_Register("tile_get_alpha", F_LegacyTileGet<11>, 1);
+    Function_Register("tile_get_background", F_LegacyTileGet<12>, 1);
     for (int i = 0; i < 8; ++i) {
-        static constexpr BuiltinFunction kFunctions[] = {TileBuiltinsLegacyF_TileSet<0>, TileBuiltinsLegacyF_TileSet<1>, TileBuiltinsLegacyF_TileSet<2>, TileBuiltinsLegacyF_TileSet<3>,
-                                                         TileBuiltinsLegacyF_TileSet<4>, TileBuiltinsLegacyF_TileSet<5>, TileBuiltinsLegacyF_TileSet<6>, TileBuiltinsLegacyF_TileSet<7>};
+        static constexpr BuiltinFunction kFunctions[] = {F_LegacyTileSet<0>, F_LegacyTileSet<1>, F_LegacyTileSet<2>, F_LegacyTileSet<3>,
+                                                         F_LegacyTileSet<4>, F_LegacyTileSet<5>, F_LegacyTileSet<6>, F_LegacyTileSet<7>};
         Function_Register(kSetters[i].name, kFunctions[i], kSetters[i].count);
     }
     Function_Register("tile_get_count", F_TileGetCount, 0);
@@ -216,7 +216,7 @@ void LegacyTileBuiltins_Register() {
     Function_Register("tile_get_ids", F_TileGetIds, 0);
     Function_Register("tile_get_ids_at_depth", F_TileGetIdsAtDepth, 1);
     Function_Register("tile_add", F_TileAdd, 8);
-    Function_Register("tile_exists", TileBuiltinsLegacyF_TileExists, 1);
+    Function_Register("tile_exists", F_LegacyTileExists, 1);
     Function_Register("tile_delete", F_TileDelete, 1);
     Function_Register("tile_layer_hide", F_TileLayerHide, 1);
     Function_Register("tile_layer_show", F_TileLayerShow, 1);
