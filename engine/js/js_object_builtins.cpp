@@ -26,6 +26,15 @@ using K = ValueKind;
 
 bool IsObject(const ScriptValue& v) { return v.is(K::Object) && v.obj != nullptr; }
 
+// The object a routine's first argument holds; null, with TypeError
+// "NoMessage" thrown, when it holds none.
+DVObjectBase* ObjectArgument(int argc, const ScriptValue* args) {
+    const ScriptValue o = ArgValue(argc, args, 0);
+    if (IsObject(o)) return o.obj;
+    JS_ThrowTypeError("NoMessage");
+    return nullptr;
+}
+
 void SetObjectOrNull(ScriptValue& result, DVObjectBase* object) {
     result.obj = object;
     result.flags = 0;
@@ -126,12 +135,8 @@ bool DefineAll(DVObjectBase* object, const ScriptValue& properties) {
 
 // Seal (clear configurable) or freeze (configurable and writable).
 void Restrict(ScriptValue& result, int argc, ScriptValue* args, uint32_t cleared) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    DVObjectBase* object = o.obj;
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
     for (const std::string& name : OwnNames(object, false)) {
         ScriptValue current;
         current.setUndefined();
@@ -154,17 +159,13 @@ void Restrict(ScriptValue& result, int argc, ScriptValue* args, uint32_t cleared
         }
     }
     object->flags &= static_cast<uint8_t>(~ObjectFlag::Extensible);
-    result = o;
+    result = ObjectValue(object);
 }
 
 // isSealed / isFrozen.
 void TestRestricted(ScriptValue& result, int argc, ScriptValue* args, bool frozen) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    DVObjectBase* object = o.obj;
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
     for (const std::string& name : OwnNames(object, true)) {
         ScriptValue cell;
         cell.setUndefined();
@@ -245,20 +246,14 @@ void JS_Object_Construct(ScriptValue& result, CInstance*, CInstance*, int argc, 
 }
 
 void JS_Object_GetPrototypeOf(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    SetObjectOrNull(result, o.obj->prototype);
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
+    SetObjectOrNull(result, object->prototype);
 }
 
 void JS_Object_GetOwnPropertyDescriptor(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
     std::string name;
     const int32_t status = NameOf(ArgValue(argc, args, 1), &name);
     if (status == kJSThrowing) return;
@@ -268,26 +263,20 @@ void JS_Object_GetOwnPropertyDescriptor(ScriptValue& result, CInstance*, CInstan
     }
     ScriptValue own;
     own.setUndefined();
-    JS_GetOwnProperty(o.obj, &own, name.c_str());
+    JS_GetOwnProperty(object, &own, name.c_str());
     JS_FromPropertyDescriptor(&result, &own);
 }
 
 void JS_Object_GetOwnPropertyNames(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    NameArray(result, OwnNames(o.obj, false));
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
+    NameArray(result, OwnNames(object, false));
 }
 
 void JS_Object_Keys(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    NameArray(result, OwnNames(o.obj, true));
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
+    NameArray(result, OwnNames(object, true));
 }
 
 void JS_Object_Create(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -304,11 +293,8 @@ void JS_Object_Create(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
 }
 
 void JS_Object_DefineProperty(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
     std::string name;
     const int32_t status = NameOf(ArgValue(argc, args, 1), &name);
     if (status == kJSThrowing) return;
@@ -323,21 +309,18 @@ void JS_Object_DefineProperty(ScriptValue& result, CInstance*, CInstance*, int a
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    if (JS_DefineProperty(o.obj, name.c_str(), &descriptor, true) == 2) {
+    if (JS_DefineProperty(object, name.c_str(), &descriptor, true) == 2) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    result = o;
+    result = ObjectValue(object);
 }
 
 void JS_Object_DefineProperties(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    if (!DefineAll(o.obj, ArgValue(argc, args, 1))) return;
-    result = o;
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
+    if (!DefineAll(object, ArgValue(argc, args, 1))) return;
+    result = ObjectValue(object);
 }
 
 void JS_Object_Seal(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -349,13 +332,10 @@ void JS_Object_Freeze(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
 }
 
 void JS_Object_PreventExtensions(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    o.obj->flags &= static_cast<uint8_t>(~ObjectFlag::Extensible);
-    result = o;
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
+    object->flags &= static_cast<uint8_t>(~ObjectFlag::Extensible);
+    result = ObjectValue(object);
 }
 
 void JS_Object_IsSealed(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -367,12 +347,9 @@ void JS_Object_IsFrozen(ScriptValue& result, CInstance*, CInstance*, int argc, S
 }
 
 void JS_Object_IsExtensible(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue o = ArgValue(argc, args, 0);
-    if (!IsObject(o)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    result.setBool(o.obj->IsExtensible());
+    DVObjectBase* const object = ObjectArgument(argc, args);
+    if (object == nullptr) return;
+    result.setBool(object->IsExtensible());
 }
 
 // ---------------------------------------------------------------------------

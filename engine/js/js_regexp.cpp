@@ -15,6 +15,7 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
+#include "engine/js/js_property_write.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/js/js_wrappers.h"
@@ -200,27 +201,7 @@ int32_t JS_RegExp_MatchFrom(DVObjectBase* regexp, const char* text, int32_t leng
 int32_t JS_RegExp_PutLastIndex(DVObjectBase* regexp, double value, bool throwOnReject) {
     ScriptValue number;
     number.setReal(value);
-    ScriptValue own;
-    own.setKind(K::Unset);
-    JS_GetOwnProperty(regexp, &own, "lastIndex");
-    if (!own.is(K::Unset) && !own.is(K::Undefined)) {
-        if (JS_IsAccessorPair(&own)) {
-            JS_CallSetter(regexp, &number, &own);
-            return JS_IsUnwinding() ? kJSThrowing : kJSDone;
-        }
-        if ((own.flags & ValueFlag::Writable) == 0) {
-            if (throwOnReject) JS_ThrowTypeError("NoMessage");
-            return JS_IsUnwinding() ? kJSThrowing : kJSDone;
-        }
-        number.flags = own.flags;
-    } else {
-        if (!regexp->IsExtensible()) {
-            if (throwOnReject) JS_ThrowTypeError("NoMessage");
-            return JS_IsUnwinding() ? kJSThrowing : kJSDone;
-        }
-        number.flags = kECW;
-    }
-    JS_DefineProperty(regexp, "lastIndex", &number, throwOnReject);
+    JS_PutPropertyValue(regexp, &number, "lastIndex", throwOnReject);
     return JS_IsUnwinding() ? kJSThrowing : kJSDone;
 }
 

@@ -28,6 +28,23 @@
 
 namespace {
 
+// Answers a request that lists entries: the count of entries answered, then
+// each entry's answer. `entry` reads one entry of the request and writes its
+// answer; it gives false when the request ran short, and only the entries
+// that arrived whole are answered (a count is believed only while entries
+// arrive).
+template <typename Entry>
+void AnswerEach(Buffer_Standard* reply, DebugReader& in, int64_t n, Entry&& entry) {
+    const int32_t at = reply->position;
+    Dbg_U32(reply, 0);
+    uint32_t written = 0;
+    for (int64_t i = 0; i < n && in.ok; ++i) {
+        if (!entry()) break;
+        ++written;
+    }
+    Dbg_PatchU32(reply, at, written);
+}
+
 void SendReply(dvSocket* connection, Buffer_Standard* reply) {
     const int32_t length = reply->position;
     Dbg_PatchU32(reply, 4, static_cast<uint32_t>(length));
@@ -92,24 +109,19 @@ bool LinkWatch(DebugReader& in, std::vector<uint8_t>* code);
 void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result);
 
 void WriteWatches(Buffer_Standard* reply, DebugReader& in) {
-    const int32_t at = reply->position;
-    const uint32_t n = in.U32();
-    Dbg_U32(reply, 0);
-    uint32_t written = 0;
-    for (uint32_t i = 0; i < n && in.ok; ++i) {
+    AnswerEach(reply, in, in.U32(), [&] {
         const uint32_t id = in.U32();
         std::vector<uint8_t> linked;
         // Mended: a watch list cut short answers only the watches that arrived whole.
-        if (!LinkWatch(in, &linked)) break;
+        if (!LinkWatch(in, &linked)) return false;
         ScriptValue result;
         RunWatchCode(linked, &result);
         g_DebuggerState.watchStrings.clear();
         Dbg_U32(reply, id);
         Debug_WriteValue(reply, &result);
         ScriptValue_Free(&result);
-        ++written;
-    }
-    Dbg_PatchU32(reply, at, written);
+        return true;
+    });
 }
 
 void SetDsValue(Buffer_Standard* reply, DebugReader& in) {
@@ -157,14 +169,10 @@ void Debug_ReadCommand(int32_t command, Buffer_Standard* reply, DebugReader& in)
             WriteStatus(reply, in);
             break;
         case 7: {
-            const uint32_t n = in.U32();
-            const int32_t at = reply->position;
-            Dbg_U32(reply, 0);
-            uint32_t written = 0;
             const DebugHost& host = Debug_GetHost();
-            for (uint32_t i = 0; i < n && in.ok; ++i) {
+            AnswerEach(reply, in, in.U32(), [&] {
                 const int32_t id = in.S32();
-                if (!in.ok) break;
+                if (!in.ok) return false;
                 Dbg_U32(reply, static_cast<uint32_t>(id));
                 const int32_t presence = reply->position;
                 Dbg_U32(reply, 1);
@@ -172,19 +180,14 @@ void Debug_ReadCommand(int32_t command, Buffer_Standard* reply, DebugReader& in)
                     reply->position = presence;
                     Dbg_U32(reply, 0);
                 }
-                ++written;
-            }
-            Dbg_PatchU32(reply, at, written);
+                return true;
+            });
             break;
         }
-        case 8: {
-            const uint32_t n = in.U32();
-            const int32_t at = reply->position;
-            Dbg_U32(reply, 0);
-            uint32_t written = 0;
-            for (uint32_t i = 0; i < n && in.ok; ++i) {
+        case 8:
+            AnswerEach(reply, in, in.U32(), [&] {
                 const uint64_t address = in.U64();
-                if (!in.ok) break;
+                if (!in.ok) return false;
                 Dbg_U64(reply, address);
                 // Mended: only objects this runner reported are followed;
                 // any other address answers as absent instead of being read.
@@ -194,11 +197,9 @@ void Debug_ReadCommand(int32_t command, Buffer_Standard* reply, DebugReader& in)
                 } else {
                     Dbg_U32(reply, 0);
                 }
-                ++written;
-            }
-            Dbg_PatchU32(reply, at, written);
+                return true;
+            });
             break;
-        }
         case 10:
             WriteWatches(reply, in);
             break;
@@ -217,31 +218,21 @@ void Debug_ReadCommand(int32_t command, Buffer_Standard* reply, DebugReader& in)
             }
             break;
         }
-        case 12: {
-            const uint32_t n = in.U32();
-            const int32_t at = reply->position;
-            Dbg_U32(reply, 0);
-            uint32_t written = 0;
-            for (uint32_t i = 0; i < n && in.ok; ++i) {
+        case 12:
+            AnswerEach(reply, in, in.U32(), [&] {
                 const uint64_t address = in.U64();
                 const int32_t start = in.S32();
-                if (!in.ok) break;
+                if (!in.ok) return false;
                 Debug_WriteArrays(reply, address, start);
-                ++written;
-            }
-            Dbg_PatchU32(reply, at, written);
+                return true;
+            });
             break;
-        }
-        case 13: {
-            const uint32_t n = in.U32();
-            const int32_t at = reply->position;
-            Dbg_U32(reply, 0);
-            uint32_t written = 0;
-            for (uint32_t i = 0; i < n && in.ok; ++i) {
+        case 13:
+            AnswerEach(reply, in, in.U32(), [&] {
                 const uint32_t kind = in.U32();
                 const int32_t handle = in.S32();
                 const int32_t start = in.S32();
-                if (!in.ok) break;
+                if (!in.ok) return false;
                 Dbg_U32(reply, kind);
                 Dbg_U32(reply, static_cast<uint32_t>(handle));
                 Dbg_U32(reply, static_cast<uint32_t>(start < 0 ? 0 : start));
@@ -254,47 +245,33 @@ void Debug_ReadCommand(int32_t command, Buffer_Standard* reply, DebugReader& in)
                     case 5: Debug_WriteDsGrid(reply, handle, start); break;
                     default: break;
                 }
-                ++written;
-            }
-            Dbg_PatchU32(reply, at, written);
+                return true;
+            });
             break;
-        }
         case 15:
             Dbg_U32(reply, 0xFFFFFFFFu);
             break;
-        case 16: {
-            const int32_t n = in.S32();
-            const int32_t at = reply->position;
-            Dbg_U32(reply, 0);
-            uint32_t written = 0;
-            for (int32_t i = 0; i < n && in.ok; ++i) {
+        case 16:
+            AnswerEach(reply, in, in.S32(), [&] {
                 const int32_t id = in.S32();
                 const uint32_t page = in.U32();
-                if (!in.ok) break;
+                if (!in.ok) return false;
                 Debug_WriteBuffers(reply, id, page, nullptr);
-                ++written;
-            }
-            Dbg_PatchU32(reply, at, written);
+                return true;
+            });
             break;
-        }
         case 17:
             SetDsValue(reply, in);
             break;
-        case 18: {
-            const int32_t n = in.S32();
-            const int32_t at = reply->position;
-            Dbg_U32(reply, 0);
-            uint32_t written = 0;
-            for (int32_t i = 0; i < n && in.ok; ++i) {
+        case 18:
+            AnswerEach(reply, in, in.S32(), [&] {
                 const int32_t id = in.S32();
                 const uint32_t page = in.U32();
-                if (!in.ok) break;
+                if (!in.ok) return false;
                 Debug_WriteSurfaces(reply, id, page != 0);
-                ++written;
-            }
-            Dbg_PatchU32(reply, at, written);
+                return true;
+            });
             break;
-        }
         default:
             MainConsole->Output("Debug_ReadCommand: unknown command %d\n", command);
             break;
@@ -310,19 +287,14 @@ void Debug_ReplyBuilder(int32_t command, dvSocket* connection, const uint8_t* da
     Dbg_U32(reply, 0);
     Dbg_U32(reply, static_cast<uint32_t>(command));
     if (command == 19) {
-        const int32_t n = in.S32();
-        const int32_t at = reply->position;
-        Dbg_U32(reply, 0);
-        uint32_t written = 0;
         // Mended: the batch count is believed only while sub-commands arrive.
-        for (int32_t i = 0; i < n && in.ok; ++i) {
+        AnswerEach(reply, in, in.S32(), [&] {
             const int32_t sub = in.S32();
-            if (!in.ok) break;
+            if (!in.ok) return false;
             Dbg_U32(reply, static_cast<uint32_t>(sub));
             Debug_ReadCommand(sub, reply, in);
-            ++written;
-        }
-        Dbg_PatchU32(reply, at, written);
+            return true;
+        });
     } else {
         Debug_ReadCommand(command, reply, in);
     }

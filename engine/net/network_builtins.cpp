@@ -204,31 +204,25 @@ BUILTIN_FUNCTION(F_NetworkConnectRaw) {
     }
 }
 
-BUILTIN_FUNCTION(F_NetworkSendPacket) {
+// network_send_packet (the bytes behind the engine's packet header) and
+// network_send_raw (the bytes alone), on a WebSocket inside a frame:
+// (socket, buffer, size).
+void SendBufferBytes(ScriptValue& result, ScriptValue* args, bool framed) {
     result.setReal(-1);
     dvSocket* socket = SendingSocket(DVGI32(args, 0));
     int32_t size = DVGI32(args, 2);
     const uint8_t* bytes = BufferBytes(DVGI32(args, 1), &size);
     if (socket == nullptr || bytes == nullptr) return;
     if (socket->kind == SocketKind::WebSocket) {
-        result.setReal(socket->SendWebSocketFrame(bytes, size, true));
+        result.setReal(socket->SendWebSocketFrame(bytes, size, framed));
     } else {
-        result.setReal(socket->SendPacket(bytes, size));
+        result.setReal(framed ? socket->SendPacket(bytes, size) : socket->Send(bytes, size));
     }
 }
 
-BUILTIN_FUNCTION(F_NetworkSendRaw) {
-    result.setReal(-1);
-    dvSocket* socket = SendingSocket(DVGI32(args, 0));
-    int32_t size = DVGI32(args, 2);
-    const uint8_t* bytes = BufferBytes(DVGI32(args, 1), &size);
-    if (socket == nullptr || bytes == nullptr) return;
-    if (socket->kind == SocketKind::WebSocket) {
-        result.setReal(socket->SendWebSocketFrame(bytes, size, false));
-    } else {
-        result.setReal(socket->Send(bytes, size));
-    }
-}
+BUILTIN_FUNCTION(F_NetworkSendPacket) { SendBufferBytes(result, args, true); }
+
+BUILTIN_FUNCTION(F_NetworkSendRaw) { SendBufferBytes(result, args, false); }
 
 BUILTIN_FUNCTION(F_NetworkSendBroadcast) {
     result.setReal(-1);

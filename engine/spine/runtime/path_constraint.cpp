@@ -29,6 +29,18 @@ float* Size(float*& items, int32_t& count, int32_t needed) {
 
 // A sample before the start of an open path, on the line through its first
 // two points (p is negative).
+// `lengths` holds the running length at the end of each curve. Moves `curve`
+// on to the curve whose span holds p and gives p as a fraction of that curve.
+float PositionInCurve(const float* lengths, int32_t* curve, float p) {
+    for (;; ++*curve) {
+        const float length = lengths[*curve];
+        if (p > length) continue;
+        if (*curve == 0) return p / length;
+        const float prev = lengths[*curve - 1];
+        return (p - prev) / (length - prev);
+    }
+}
+
 void AddBeforePosition(float p, const float* temp, int32_t i, float* out, int32_t o) {
     float x1 = temp[i], y1 = temp[i + 1], dx = temp[i + 2] - x1, dy = temp[i + 3] - y1;
     float r = std::atan2(dy, dx);
@@ -219,17 +231,7 @@ float* PathConstraint_ComputeWorldPositions(PathConstraint* self, PathAttachment
                 AddAfterPosition(p - pathLength, world, 0, out, o);
                 continue;
             }
-            for (;; ++curve) {
-                float length = lengths[curve];
-                if (p > length) continue;
-                if (curve == 0) {
-                    p /= length;
-                } else {
-                    float prev = lengths[curve - 1];
-                    p = (p - prev) / (length - prev);
-                }
-                break;
-            }
+            p = PositionInCurve(lengths, &curve, p);
             if (curve != prevCurve) {
                 prevCurve = curve;
                 if (closed && curve == curveCount) {
@@ -316,17 +318,7 @@ float* PathConstraint_ComputeWorldPositions(PathConstraint* self, PathAttachment
             AddAfterPosition(p - pathLength, world, verticesLength - 4, out, o);
             continue;
         }
-        for (;; ++curve) {
-            float length = curves[curve];
-            if (p > length) continue;
-            if (curve == 0) {
-                p /= length;
-            } else {
-                float prev = curves[curve - 1];
-                p = (p - prev) / (length - prev);
-            }
-            break;
-        }
+        p = PositionInCurve(curves, &curve, p);
         if (curve != prevCurve) {
             prevCurve = curve;
             int32_t ii = curve * 6;
