@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "engine/script/value_number.h"
 #include "engine/sim/physics.h"
 #include "engine/sim/physics_assert_hook.h"
 #include "engine/sim/physics_fixture.h"
@@ -580,29 +582,62 @@ constexpr float kDeg = kPiF / 180.0f;
 PhysicsParticleSystem& P(CPhysicsWorld* w) { return *w->particles; }
 uint32_t U(ScriptValue* args, int i) { return DVGU32(args, i); }
 
+// The message prefix of the particle builtin being run.
+const char* g_ParticlePrefix = "";
+// A number a particle builtin cannot use (not finite, or not once in world
+// units) is refused with the builtin's own prefix; nothing changes.
+bool Usable(double value, int argument) {
+    if (std::isfinite(value) && std::fabs(value) <= static_cast<double>(FLT_MAX)) return true;
+    Error_Report((std::string(g_ParticlePrefix) + " argument " + std::to_string(argument + 1) +
+                  " is not a usable number").c_str(),
+                 false);
+    return false;
+}
+// Arguments [first, first + count) as floats times the factor, or false
+// after the report.
+bool ArgsScaled(ScriptValue* a, int first, int count, float factor, float* out) {
+    for (int i = 0; i < count; ++i) {
+        const double v = static_cast<double>(DVGR(a, first + i)) * factor;
+        if (!Usable(v, first + i)) return false;
+        out[i] = static_cast<float>(v);
+    }
+    return true;
+}
+// A real as a float, out-of-range values held at the float range's ends.
+float FloatOf(double v) {
+    if (std::isnan(v)) return static_cast<float>(v);
+    return static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+uint8_t AlphaByte(float alpha) { return static_cast<uint8_t>(Real_TruncToInt32(static_cast<double>(alpha * 255.0f))); }
+
 void P_Create(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
-    const float s = w->scale;
-    r.setReal(P(w).Create(U(a, 0), ArgF(a, 1) * s, ArgF(a, 2) * s, ArgF(a, 3) * s, ArgF(a, 4) * s, U(a, 5), ArgF(a, 6), ArgI(a, 7)));
+    float v[4];
+    r.setReal(-1.0);
+    if (!ArgsScaled(a, 1, 4, w->scale, v)) return;
+    r.setReal(P(w).Create(U(a, 0), v[0], v[1], v[2], v[3], U(a, 5), FloatOf(DVGR(a, 6)), ArgI(a, 7)));
 }
 void P_Delete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).Delete(ArgI(a, 0)); }
 void P_DeleteCircle(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    P(w).DeleteInCircle(ArgF(a, 0) * w->scale, ArgF(a, 1) * w->scale, ArgF(a, 2) * w->scale);
+    float v[3];
+    if (ArgsScaled(a, 0, 3, w->scale, v)) P(w).DeleteInCircle(v[0], v[1], v[2]);
 }
 void P_DeleteBox(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    const float s = w->scale;
-    P(w).DeleteInBox(ArgF(a, 0) * s, ArgF(a, 1) * s, ArgF(a, 2) * s, ArgF(a, 3) * s);
+    float v[4];
+    if (ArgsScaled(a, 0, 4, w->scale, v)) P(w).DeleteInBox(v[0], v[1], v[2], v[3]);
 }
 void P_DeletePoly(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     CDS_List* list = DsList_Get(ArgI(a, 0));
     if (!list) return Report("Data structure with index does not exist.");
     const int32_t n = list->Size();
     if (n < 1) return;
-    std::vector<float> pts;
-    for (int32_t i = 0; i + 1 < n && pts.size() < 16; i += 2) {
-        pts.push_back(static_cast<float>(ScriptValue_ToReal(list->GetItem(i))) * w->scale);
-        pts.push_back(static_cast<float>(ScriptValue_ToReal(list->GetItem(i + 1))) * w->scale);
+    float pts[16];
+    const int32_t values = std::min(n / 2, 8) * 2;
+    for (int32_t i = 0; i < values; ++i) {
+        const double v = ScriptValue_ToReal(list->GetItem(i)) * w->scale;
+        if (!Usable(v, 0)) return;
+        pts[i] = static_cast<float>(v);
     }
-    P(w).DeleteInPolygon(pts.data(), static_cast<int32_t>(pts.size() / 2));
+    P(w).DeleteInPolygon(pts, values / 2);
 }
 void P_SetFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetFlags(ArgI(a, 0), U(a, 1)); }
 void P_SetCategoryFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetCategoryFlags(ArgI(a, 0), U(a, 1)); }
@@ -610,8 +645,10 @@ void P_Draw(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     PhysicsParticles_Draw(P(w), w->scale, U(a, 0), ArgI(a, 1), ArgI(a, 2), ArgI(a, 3));
 }
 void P_DrawExt(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    PhysicsParticles_DrawExt(P(w), w->scale, U(a, 0), ArgI(a, 1), ArgI(a, 2), ArgI(a, 3), ArgF(a, 4), ArgF(a, 5), ArgF(a, 6) * kDeg,
-                             U(a, 7), ArgF(a, 8));
+    float v[3];
+    if (!ArgsScaled(a, 4, 2, 1.0f, v) || !ArgsScaled(a, 6, 1, kDeg, v + 2)) return;
+    PhysicsParticles_DrawExt(P(w), w->scale, U(a, 0), ArgI(a, 1), ArgI(a, 2), ArgI(a, 3), v[0], v[1], v[2], U(a, 7),
+                             FloatOf(DVGR(a, 8)));
 }
 void P_Count(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(static_cast<double>(P(w).particles.size())); }
 void WriteData(CPhysicsWorld* w, int32_t buffer, uint32_t flags, int32_t first, int32_t end) {
@@ -624,39 +661,60 @@ void P_GetData(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
 }
 void P_GetDataParticle(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     r.setReal(-1.0);
-    WriteData(w, ArgI(a, 1), U(a, 2), ArgI(a, 0), ArgI(a, 0) + 1);
+    // Mended: the last index overflowed one past it.
+    const int32_t index = ArgI(a, 0);
+    if (index == INT32_MAX) {
+        if (!Buffer_Get(ArgI(a, 1))) Report("Illegal Buffer Index");
+        return;
+    }
+    WriteData(w, ArgI(a, 1), U(a, 2), index, index + 1);
 }
 void P_GroupBegin(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    float at[2], angle, speed[2], spin, strength, alpha;
+    if (!ArgsScaled(a, 2, 2, w->scale, at) || !ArgsScaled(a, 4, 1, -kDeg, &angle) ||
+        !ArgsScaled(a, 5, 2, w->scale, speed) || !ArgsScaled(a, 7, 1, kDeg, &spin) ||
+        !ArgsScaled(a, 9, 1, 1.0f, &alpha) || !ArgsScaled(a, 10, 1, 1.0f, &strength)) {
+        return;
+    }
     PhysicsGroupDef& d = P(w).pending;
-    const float s = w->scale;
     d.flags = U(a, 0);
     d.groupFlags = U(a, 1);
-    d.x = ArgF(a, 2) * s;
-    d.y = ArgF(a, 3) * s;
-    d.angle = ArgF(a, 4) * -kDeg;
-    d.vx = ArgF(a, 5) * s;
-    d.vy = ArgF(a, 6) * s;
-    d.angularVelocity = ArgF(a, 7) * kDeg;
+    d.x = at[0];
+    d.y = at[1];
+    d.angle = angle;
+    d.vx = speed[0];
+    d.vy = speed[1];
+    d.angularVelocity = spin;
     const uint32_t colour = U(a, 8);
     d.r = colour & 0xFF;
     d.g = (colour >> 8) & 0xFF;
     d.b = (colour >> 16) & 0xFF;
-    d.a = static_cast<uint8_t>(static_cast<int32_t>(ArgF(a, 9) * 255.0f));
-    d.strength = ArgF(a, 10);
+    d.a = AlphaByte(alpha);
+    d.strength = strength;
+    d.destroyAutomatically = true;
     d.category = ArgI(a, 11);
 }
 void P_GroupCircle(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    float radius;
+    if (!ArgsScaled(a, 0, 1, w->scale, &radius)) return;
     PhysicsGroupDef& d = P(w).pending;
     d.shape = PhysicsGroupDef::Circle;
     d.points.clear();
-    d.radius = std::fabs(ArgF(a, 0) * w->scale);
+    d.radius = std::fabs(radius);
 }
 void P_GroupBox(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    float half[2];
+    if (!ArgsScaled(a, 0, 2, 1.0f, half)) return;
+    float scaled[2];
+    for (int i = 0; i < 2; ++i) {
+        scaled[i] = (half[i] == 0.0f ? 1.0f : half[i]) * w->scale;
+        if (!Usable(scaled[i], i)) return;
+    }
     PhysicsGroupDef& d = P(w).pending;
     d.shape = PhysicsGroupDef::Box;
     d.points.clear();
-    d.halfWidth = (ArgF(a, 0) == 0.0f ? 1.0f : ArgF(a, 0)) * w->scale;
-    d.halfHeight = (ArgF(a, 1) == 0.0f ? 1.0f : ArgF(a, 1)) * w->scale;
+    d.halfWidth = scaled[0];
+    d.halfHeight = scaled[1];
 }
 void P_GroupPolygon(ScriptValue&, CPhysicsWorld* w, ScriptValue*) {
     P(w).pending.shape = PhysicsGroupDef::Polygon;
@@ -665,10 +723,18 @@ void P_GroupPolygon(ScriptValue&, CPhysicsWorld* w, ScriptValue*) {
 void P_GroupAddPoint(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
     PhysicsGroupDef& d = P(w).pending;
     if (d.shape != PhysicsGroupDef::Polygon || d.points.size() >= 16) return;
-    d.points.push_back(ArgF(a, 0) * w->scale);
-    d.points.push_back(ArgF(a, 1) * w->scale);
+    float v[2];
+    if (!ArgsScaled(a, 0, 2, w->scale, v)) return;
+    d.points.push_back(v[0]);
+    d.points.push_back(v[1]);
 }
-void P_GroupEnd(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).EndGroup()); }
+void P_GroupEnd(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) {
+    const int32_t slot = P(w).EndGroup();
+    if (slot < 0 && P(w).pending.shape != PhysicsGroupDef::None) {
+        Error_Report((std::string(g_ParticlePrefix) + " the group's shape holds too many particles").c_str(), false);
+    }
+    r.setReal(slot);
+}
 void P_GroupJoin(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).JoinGroups(ArgI(a, 0), ArgI(a, 1)); }
 void P_GroupDelete(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).DeleteGroup(ArgI(a, 0)); }
 void P_GroupCount(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
@@ -718,10 +784,7 @@ void P_GroupAngle(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
     r.setReal(g ? std::atan2(std::sin(g->angle), std::cos(g->angle)) * 180.0f / kPiF : 0.0);
 }
-void P_SetGroupFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
-    if (g) P(w).groups[ArgI(a, 0)].groupFlags = U(a, 1);
-}
+void P_SetGroupFlags(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).SetGroupFlags(ArgI(a, 0), U(a, 1)); }
 void P_GetGroupFlags(ScriptValue& r, CPhysicsWorld* w, ScriptValue* a) {
     const PhysicsParticleGroup* g = P(w).Group(ArgI(a, 0));
     r.setReal(g ? g->groupFlags : 0);
@@ -733,17 +796,24 @@ void P_GetDamping(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(
 void P_GetGravityScale(ScriptValue& r, CPhysicsWorld* w, ScriptValue*) { r.setReal(P(w).gravityScale); }
 void P_SetMaxCount(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).maxCount = std::max(0, ArgI(a, 0)); }
 void P_SetRadius(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    // A radius of nothing would make every group fill loop without end.
-    const float r = ArgF(a, 0) * w->scale;
-    if (r > 0.0f) P(w).radius = r;
+    float r;
+    if (!ArgsScaled(a, 0, 1, w->scale, &r)) return;
+    // A radius of nothing would make every group fill loop without end; one
+    // whose square leaves the float range would make every pair touch.
+    if (r > 0.0f && std::isfinite(4.0f * r * r)) P(w).radius = r;
 }
 void P_SetDensity(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
-    if (ArgF(a, 0) > 0.0f) P(w).density = ArgF(a, 0);
+    float v;
+    if (ArgsScaled(a, 0, 1, 1.0f, &v) && v > 0.0f) P(w).density = v;
 }
-void P_SetDamping(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).damping = ArgF(a, 0); }
-void P_SetGravityScale(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) { P(w).gravityScale = ArgF(a, 0); }
-
-
+void P_SetDamping(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    float v;
+    if (ArgsScaled(a, 0, 1, 1.0f, &v)) P(w).damping = v;
+}
+void P_SetGravityScale(ScriptValue&, CPhysicsWorld* w, ScriptValue* a) {
+    float v;
+    if (ArgsScaled(a, 0, 1, 1.0f, &v)) P(w).gravityScale = v;
+}
 
 struct PhysicsBuiltinsRegistration {
     const char* name;
@@ -868,6 +938,7 @@ void ParticleBuiltin(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
         if (kPhysicsRegistrations[N].minusOne) result.setReal(-1.0);
         return Report(g_ParticleMessages[N].c_str());
     }
+    g_ParticlePrefix = kPhysicsRegistrations[N].prefix;
     kPhysicsRegistrations[N].particle(result, w, args);
 }
 

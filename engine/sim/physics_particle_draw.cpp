@@ -9,6 +9,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
+#include "engine/script/value_number.h"
 #include "engine/sim/physics_particles.h"
 
 namespace {
@@ -109,7 +110,7 @@ void PhysicsParticles_DrawExt(const PhysicsParticleSystem& system, float scale, 
     WidenEmptyCrop(f.entry);
     const TexturePageEntry& e = *f.entry;
     auto* v = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_LIST, f.texture, sizeof(BatchVertex), count * 6));
-    const int32_t a = std::clamp(static_cast<int32_t>(alpha * 255.0f), 0, 255);
+    const int32_t a = std::clamp(Real_TruncToInt32(static_cast<double>(alpha * 255.0f)), 0, 255);
     const uint32_t vertexColour = (static_cast<uint32_t>(a) << 24) | (colour & 0xFFFFFFu);
     const float u = (f.sprite->xOrigin - e.xOffset) * xscale;
     const float w = (f.sprite->yOrigin - e.yOffset) * yscale;

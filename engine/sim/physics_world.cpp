@@ -569,8 +569,10 @@ void PhysicsWorldUpdate(CPhysicsWorld* w, int32_t roomSpeed, bool pathsPresent) 
         // loop run without practical end; it is capped.
         for (int32_t n = 0; e > 0.0f && n < kPhysicsMaxSubSteps; ++n) {
             const float h = e > 1.0f ? dt : dt * e;
+            // The particles first, so that their pushes on bodies move the
+            // bodies in this same step.
+            w->particles->Step(w->world, h, w->iterations);
             w->world->Step(h, w->iterations, w->iterations);
-            w->particles->Step(h, w->world->GetGravity().x, w->world->GetGravity().y);
             e -= 1.0f;
         }
     }

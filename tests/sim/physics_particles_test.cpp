@@ -144,9 +144,16 @@ TEST_F(PhysicsParticlesTest, GroupsTakeTheFirstFreeSlotAndJoinKeepsThemContiguou
     EXPECT_NEAR(Call("physics_particle_group_get_centre_x", {1}), 100.0 * n1 / (n0 + n1), 1e-2);
     EXPECT_EQ(Call("physics_particle_group_get_mass", {7}), 0.0);
 
+    // Deleted particles leave at the next step; the deleted group's slot is
+    // empty at once.
+    const double all = Call("physics_particle_count", {});
     Call("physics_particle_group_delete", {1});
+    EXPECT_EQ(Call("physics_particle_group_count", {1}), 0.0);
+    EXPECT_EQ(Call("physics_particle_count", {}), all);
+    PhysicsWorldUpdate(room.physicsWorld, 30, false);
     EXPECT_EQ(Call("physics_particle_count", {}), 2.0);
     Call("physics_particle_delete_region_circle", {300, 0, 5});
+    PhysicsWorldUpdate(room.physicsWorld, 30, false);
     EXPECT_EQ(Call("physics_particle_count", {}), 1.0);
     EXPECT_EQ(Call("physics_particle_group_count", {0}), 0.0);
 }
