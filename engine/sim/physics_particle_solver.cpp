@@ -183,7 +183,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
     staticPressure.resize(static_cast<size_t>(n), 0.0f);
     cellX.resize(static_cast<size_t>(n));
     cellY.resize(static_cast<size_t>(n));
-    cellParticles.resize(static_cast<size_t>(n));
+    proxies.resize(static_cast<size_t>(n));
     size_t buckets = 16;
     while (buckets < static_cast<size_t>(2 * n)) buckets <<= 1;
     cellMask = static_cast<int32_t>(buckets - 1);
@@ -210,43 +210,52 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         for (size_t b = 0; b < buckets; ++b) cellStart[b + 1] += cellStart[b];
         std::copy(cellStart.begin(), cellStart.end() - 1, cellCursor.begin());
         for (int32_t i = 0; i < n; ++i) {
-            cellParticles[cellCursor[SolverHash(cellX[i], cellY[i]) & static_cast<uint32_t>(cellMask)]++] = i;
+            PhysicsParticleProxy& q = proxies[cellCursor[SolverHash(cellX[i], cellY[i]) & static_cast<uint32_t>(cellMask)]++];
+            q.cellX = cellX[i];
+            q.cellY = cellY[i];
+            q.x = P[i].x;
+            q.y = P[i].y;
+            q.index = i;
+            q.flags = P[i].flags;
         }
         contacts.clear();
-        for (int32_t i = 0; i < n; ++i) {
-            uint32_t seen[9];
-            int32_t seenCount = 0;
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    const uint32_t b = SolverHash(cellX[i] + dx, cellY[i] + dy) & static_cast<uint32_t>(cellMask);
-                    bool again = false;
-                    for (int32_t k = 0; k < seenCount; ++k) again |= seen[k] == b;
-                    if (again) continue;
-                    seen[seenCount++] = b;
-                    for (int32_t k = cellStart[b]; k < cellStart[b + 1]; ++k) {
-                        const int32_t j = cellParticles[k];
-                        if (j <= i) continue;
-                        const float ex = P[j].x - P[i].x, ey = P[j].y - P[i].y;
-                        const float dd = ex * ex + ey * ey;
-                        if (!(dd < d2)) continue;
-                        PhysicsParticleContact c;
-                        c.a = i;
-                        c.b = j;
-                        c.flags = P[i].flags | P[j].flags;
-                        const float dist = std::sqrt(dd);
-                        c.weight = 1.0f - dist * st.invDiameter;
-                        if (dist > 0.0f) {
-                            c.nx = ex / dist;
-                            c.ny = ey / dist;
-                        } else {
-                            // Two particles in one place part in a direction
-                            // of their own.
-                            const float t = static_cast<float>(j - i) * 2.3999632f;
-                            c.nx = std::cos(t);
-                            c.ny = std::sin(t);
-                        }
-                        contacts.push_back(c);
+        // Each pair once: a particle meets the later particles of its own
+        // cell and every particle of the four cells after it (right, and the
+        // three below). A bucket may hold other cells too; the cell is
+        // checked, so a pair is never found twice.
+        const size_t contactLimit = static_cast<size_t>(n) * 32 + 1024;
+        static constexpr int32_t kAfter[5][2] = {{0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+        for (int32_t i = 0; i < n && contacts.size() < contactLimit; ++i) {
+            const float px = P[i].x, py = P[i].y;
+            const uint32_t flags = P[i].flags;
+            for (const auto& off : kAfter) {
+                const int32_t cx = cellX[i] + off[0], cy = cellY[i] + off[1];
+                const uint32_t b = SolverHash(cx, cy) & static_cast<uint32_t>(cellMask);
+                const bool own = off[0] == 0 && off[1] == 0;
+                for (int32_t k = cellStart[b]; k < cellStart[b + 1]; ++k) {
+                    const PhysicsParticleProxy& q = proxies[k];
+                    if (q.cellX != cx || q.cellY != cy || (own && q.index <= i)) continue;
+                    const float ex = q.x - px, ey = q.y - py;
+                    const float dd = ex * ex + ey * ey;
+                    if (!(dd < d2)) continue;
+                    const int32_t j = q.index;
+                    PhysicsParticleContact c;
+                    c.a = i;
+                    c.b = j;
+                    c.flags = flags | q.flags;
+                    const float dist = std::sqrt(dd);
+                    c.weight = 1.0f - dist * st.invDiameter;
+                    if (dist > 0.0f) {
+                        c.nx = ex / dist;
+                        c.ny = ey / dist;
+                    } else {
+                        // Two particles in one place part in a direction of
+                        // their own.
+                        const float t = static_cast<float>(j - i) * 2.3999632f;
+                        c.nx = std::cos(t);
+                        c.ny = std::sin(t);
                     }
+                    contacts.push_back(c);
                 }
             }
         }
@@ -281,8 +290,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
                     const uint32_t b = SolverHash(cx, cy) & static_cast<uint32_t>(cellMask);
                     for (int32_t k = cellStart[b]; k < cellStart[b + 1]; ++k) {
-                        const int32_t i = cellParticles[k];
-                        if (cellX[i] == cx && cellY[i] == cy) fn(i);
+                        if (proxies[k].cellX == cx && proxies[k].cellY == cy) fn(proxies[k].index);
                     }
                 }
             }
@@ -407,16 +415,18 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
             std::fill(accumulationY.begin(), accumulationY.end(), 0.0f);
             for (const PhysicsParticleContact& c : contacts) {
                 if (!(c.flags & PhysicsParticleFlag::Tensile)) continue;
+                // Each particle's sum points away from its neighbours: at a
+                // surface, outwards.
                 const float k = (1.0f - c.weight) * c.weight;
-                accumulationX[c.a] += k * c.nx, accumulationY[c.a] += k * c.ny;
-                accumulationX[c.b] -= k * c.nx, accumulationY[c.b] -= k * c.ny;
+                accumulationX[c.a] -= k * c.nx, accumulationY[c.a] -= k * c.ny;
+                accumulationX[c.b] += k * c.nx, accumulationY[c.b] += k * c.ny;
             }
             for (const PhysicsParticleContact& c : contacts) {
                 if (!(c.flags & PhysicsParticleFlag::Tensile)) continue;
                 const float hsum = weight[c.a] + weight[c.b];
                 const float sx = accumulationX[c.b] - accumulationX[c.a], sy = accumulationY[c.b] - accumulationY[c.a];
                 // Sparse neighbours (a surface) pull together, crowded ones
-                // push apart.
+                // push apart; where the surface bends out, it is pulled in.
                 const float t = std::clamp(tensilePressureStrength * (hsum - 2.0f) +
                                                tensileNormalStrength * (sx * c.nx + sy * c.ny),
                                            -1.0f, 1.0f);

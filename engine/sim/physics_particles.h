@@ -102,6 +102,14 @@ struct PhysicsParticleBodyContact {
     float weight = 0.0f, nx = 0.0f, ny = 0.0f, distance = 0.0f;
 };
 
+// A particle's entry in the solver's grid, kept in cell order.
+struct PhysicsParticleProxy {
+    int32_t cellX = 0, cellY = 0;
+    float x = 0.0f, y = 0.0f;
+    int32_t index = 0;
+    uint32_t flags = 0;
+};
+
 struct PhysicsParticleSystem {
     // Solver limits of any group's particle fill (a shape that would need
     // more is refused) and of the count of particles.
@@ -168,7 +176,8 @@ struct PhysicsParticleSystem {
     std::vector<PhysicsParticleContact> contacts;
     std::vector<PhysicsParticleBodyContact> bodyContacts;
     std::vector<float> weight, accumulationX, accumulationY, staticPressure, pressure;
-    std::vector<int32_t> cellStart, cellCursor, cellParticles, remap;
+    std::vector<int32_t> cellStart, cellCursor, remap;
+    std::vector<PhysicsParticleProxy> proxies;
     std::vector<int32_t> cellX, cellY;
     std::vector<b2Fixture*> fixtures;
     int32_t cellMask = 0;

@@ -358,6 +358,30 @@ TEST_F(ParticleSolverTest, FlagsChangeHowParticlesMove) {
         else EXPECT_LT(after, 0.5f * before) << c.flags;
     }
 
+    // A block at rest spacing in free space, each particle moving out from
+    // its centre: water drifts apart; tensile particles, their surface
+    // pulling in, keep together.
+    struct Packed {
+        uint32_t flags;
+        bool spreads;
+    } packed[] = {{0, true}, {PhysicsParticleFlag::Tensile, false}};
+    for (const Packed& c : packed) {
+        TearDown();
+        SetUp();
+        room.physicsWorld->SetGravity(0.0f, 0.0f);
+        Call("physics_particle_set_radius", {4});
+        for (int32_t k = 0; k < 36; ++k) {
+            const double x = 6.0 * (k % 6) - 15.0, y = 6.0 * (k / 6) - 15.0;
+            Call("physics_particle_create", {double(c.flags), x, y, 0.2 * x, 0.2 * y, 0, 1, 0});
+        }
+        const int32_t n = 36;
+        const float before = Height(0, n);
+        Steps(120);
+        const float after = Height(0, n);
+        if (c.spreads) EXPECT_GT(after, 1.3f * before) << c.flags;
+        else EXPECT_LT(after, 1.2f * before) << c.flags;
+    }
+
     // Colour mixing: touching particles move toward one colour.
     TearDown();
     SetUp();
