@@ -382,6 +382,34 @@ TEST_F(ParticleSolverTest, FlagsChangeHowParticlesMove) {
         else EXPECT_LT(after, 1.2f * before) << c.flags;
     }
 
+    // Two blocks side by side at rest spacing: water blocks stay as they
+    // are; repulsive particles and solid groups push the other group away.
+    struct Pair {
+        uint32_t flags, groupFlags;
+        bool parts;
+    } pairsOfGroups[] = {{0, 0, false},
+                         {PhysicsParticleFlag::Repulsive, 0, true},
+                         {0, PhysicsParticleGroupFlag::Solid, true}};
+    for (const Pair& c : pairsOfGroups) {
+        TearDown();
+        SetUp();
+        room.physicsWorld->SetGravity(0.0f, 0.0f);
+        Call("physics_particle_set_radius", {4});
+        Group(c.flags, c.groupFlags, -15, 0, 12, 12);
+        const int32_t left = static_cast<int32_t>(System().particles.size());
+        Group(c.flags, c.groupFlags, 15, 0, 12, 12);
+        auto gap = [&] {
+            float l = -1e30f, r = 1e30f;
+            for (int32_t i = 0; i < left; ++i) l = std::max(l, Px(i));
+            for (int32_t i = left; i < static_cast<int32_t>(System().particles.size()); ++i) r = std::min(r, Px(i));
+            return r - l;
+        };
+        const float before = gap();
+        Steps(30);
+        if (c.parts) EXPECT_GT(gap(), before + 3.0f) << c.flags << "/" << c.groupFlags;
+        else EXPECT_NEAR(gap(), before, 1.0f) << c.flags << "/" << c.groupFlags;
+    }
+
     // Colour mixing: touching particles move toward one colour.
     TearDown();
     SetUp();
