@@ -184,33 +184,52 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
     cellX.resize(static_cast<size_t>(n));
     cellY.resize(static_cast<size_t>(n));
     proxies.resize(static_cast<size_t>(n));
-    size_t buckets = 16;
-    while (buckets < static_cast<size_t>(2 * n)) buckets <<= 1;
-    cellMask = static_cast<int32_t>(buckets - 1);
-    cellStart.resize(buckets + 1);
-    cellCursor.resize(buckets);
+    size_t hashBuckets = 16;
+    while (hashBuckets < static_cast<size_t>(2 * n)) hashBuckets <<= 1;
+    // A dense grid (row after row of the particles' box) when the box spans
+    // few enough cells, so that a cell's neighbours lie next to it in
+    // memory; else cells hashed into twice as many buckets as particles.
+    const size_t denseLimit = static_cast<size_t>(4 * n) + 64;
+    cellStart.reserve(std::max(hashBuckets, denseLimit) + 2);
+    cellCursor.reserve(std::max(hashBuckets, denseLimit) + 1);
 
     const float d2 = st.diameter * st.diameter;
     PhysicsParticle* P = particles.data();
 
     for (int32_t sub = 0; sub < subSteps; ++sub) {
         // ---- The grid and the particle pairs ----
-        std::fill(cellStart.begin(), cellStart.end(), 0);
         gridMinX = gridMinY = b2_maxFloat;
         gridMaxX = gridMaxY = -b2_maxFloat;
         for (int32_t i = 0; i < n; ++i) {
             cellX[i] = SolverCell(P[i].x * st.invDiameter);
             cellY[i] = SolverCell(P[i].y * st.invDiameter);
-            ++cellStart[(SolverHash(cellX[i], cellY[i]) & static_cast<uint32_t>(cellMask)) + 1];
             gridMinX = std::min(gridMinX, P[i].x);
             gridMinY = std::min(gridMinY, P[i].y);
             gridMaxX = std::max(gridMaxX, P[i].x);
             gridMaxY = std::max(gridMaxY, P[i].y);
         }
+        const int32_t cx0 = SolverCell(gridMinX * st.invDiameter), cy0 = SolverCell(gridMinY * st.invDiameter);
+        const int32_t cx1 = SolverCell(gridMaxX * st.invDiameter), cy1 = SolverCell(gridMaxY * st.invDiameter);
+        const double span = (static_cast<double>(cx1) - cx0 + 1.0) * (static_cast<double>(cy1) - cy0 + 1.0);
+        const bool dense = span <= static_cast<double>(denseLimit);
+        const int32_t columns = dense ? cx1 - cx0 + 1 : 0;
+        const size_t buckets = dense ? static_cast<size_t>(span) : hashBuckets;
+        const uint32_t mask = static_cast<uint32_t>(hashBuckets - 1);
+        cellMask = static_cast<int32_t>(mask);
+        // The bucket of a cell; `buckets` (always empty) for a cell outside
+        // the dense grid.
+        auto bucketOf = [&](int32_t cx, int32_t cy) -> uint32_t {
+            if (!dense) return SolverHash(cx, cy) & mask;
+            if (cx < cx0 || cx > cx1 || cy < cy0 || cy > cy1) return static_cast<uint32_t>(buckets);
+            return static_cast<uint32_t>((cy - cy0) * columns + (cx - cx0));
+        };
+        cellStart.assign(buckets + 2, 0);
+        for (int32_t i = 0; i < n; ++i) ++cellStart[bucketOf(cellX[i], cellY[i]) + 1];
         for (size_t b = 0; b < buckets; ++b) cellStart[b + 1] += cellStart[b];
-        std::copy(cellStart.begin(), cellStart.end() - 1, cellCursor.begin());
+        cellStart[buckets + 1] = cellStart[buckets];
+        cellCursor.assign(cellStart.begin(), cellStart.begin() + static_cast<std::ptrdiff_t>(buckets));
         for (int32_t i = 0; i < n; ++i) {
-            PhysicsParticleProxy& q = proxies[cellCursor[SolverHash(cellX[i], cellY[i]) & static_cast<uint32_t>(cellMask)]++];
+            PhysicsParticleProxy& q = proxies[cellCursor[bucketOf(cellX[i], cellY[i])]++];
             q.cellX = cellX[i];
             q.cellY = cellY[i];
             q.x = P[i].x;
@@ -219,30 +238,29 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
             q.flags = P[i].flags;
         }
         contacts.clear();
-        // Each pair once: a particle meets the later particles of its own
-        // cell and every particle of the four cells after it (right, and the
-        // three below). A bucket may hold other cells too; the cell is
-        // checked, so a pair is never found twice.
+        // Each pair once, walking the particles in cell order: a particle
+        // meets the later particles of its own cell and every particle of
+        // the four cells after it (right, and the three below). A bucket may
+        // hold other cells too; the cell is checked, so no pair is found
+        // twice.
         const size_t contactLimit = static_cast<size_t>(n) * 32 + 1024;
         static constexpr int32_t kAfter[5][2] = {{0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-        for (int32_t i = 0; i < n && contacts.size() < contactLimit; ++i) {
-            const float px = P[i].x, py = P[i].y;
-            const uint32_t flags = P[i].flags;
+        for (int32_t k0 = 0; k0 < n && contacts.size() < contactLimit; ++k0) {
+            const PhysicsParticleProxy& p0 = proxies[k0];
             for (const auto& off : kAfter) {
-                const int32_t cx = cellX[i] + off[0], cy = cellY[i] + off[1];
-                const uint32_t b = SolverHash(cx, cy) & static_cast<uint32_t>(cellMask);
+                const int32_t cx = p0.cellX + off[0], cy = p0.cellY + off[1];
+                const uint32_t b = bucketOf(cx, cy);
                 const bool own = off[0] == 0 && off[1] == 0;
-                for (int32_t k = cellStart[b]; k < cellStart[b + 1]; ++k) {
+                for (int32_t k = own ? k0 + 1 : cellStart[b]; k < cellStart[b + 1]; ++k) {
                     const PhysicsParticleProxy& q = proxies[k];
-                    if (q.cellX != cx || q.cellY != cy || (own && q.index <= i)) continue;
-                    const float ex = q.x - px, ey = q.y - py;
+                    if (q.cellX != cx || q.cellY != cy) continue;
+                    const float ex = q.x - p0.x, ey = q.y - p0.y;
                     const float dd = ex * ex + ey * ey;
                     if (!(dd < d2)) continue;
-                    const int32_t j = q.index;
                     PhysicsParticleContact c;
-                    c.a = i;
-                    c.b = j;
-                    c.flags = flags | q.flags;
+                    c.a = p0.index;
+                    c.b = q.index;
+                    c.flags = p0.flags | q.flags;
                     const float dist = std::sqrt(dd);
                     c.weight = 1.0f - dist * st.invDiameter;
                     if (dist > 0.0f) {
@@ -251,7 +269,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
                     } else {
                         // Two particles in one place part in a direction of
                         // their own.
-                        const float t = static_cast<float>(j - i) * 2.3999632f;
+                        const float t = static_cast<float>(q.index - p0.index) * 2.3999632f;
                         c.nx = std::cos(t);
                         c.ny = std::sin(t);
                     }
@@ -288,7 +306,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
             }
             for (int32_t cy = cy0; cy <= cy1; ++cy) {
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
-                    const uint32_t b = SolverHash(cx, cy) & static_cast<uint32_t>(cellMask);
+                    const uint32_t b = bucketOf(cx, cy);
                     for (int32_t k = cellStart[b]; k < cellStart[b + 1]; ++k) {
                         if (proxies[k].cellX == cx && proxies[k].cellY == cy) fn(proxies[k].index);
                     }
