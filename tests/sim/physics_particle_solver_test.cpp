@@ -248,6 +248,17 @@ TEST_F(ParticleSolverTest, ParticlesPushADynamicBodyByTheirMass) {
     for (int32_t i = 0; i < 7; ++i) Call("physics_particle_create", {0, 0, -9.0 + 3 * i, 600, 0, 0, 1, 0});
     Steps(60);
     EXPECT_LT(body->GetLinearVelocity().x, light / 3.0f);
+    // Denser particles, heavier by the same factor, push the light body
+    // harder.
+    TearDown();
+    SetUp();
+    room.physicsWorld->SetGravity(0.0f, 0.0f);
+    body = Box(b2_dynamicBody, 100, 0, 10, 10, 0.5f);
+    Call("physics_particle_set_radius", {3});
+    Call("physics_particle_set_density", {4});
+    for (int32_t i = 0; i < 7; ++i) Call("physics_particle_create", {0, 0, -9.0 + 3 * i, 600, 0, 0, 1, 0});
+    Steps(60);
+    EXPECT_GT(body->GetLinearVelocity().x, 1.5f * light);
 }
 
 TEST_F(ParticleSolverTest, ARigidGroupKeepsItsShapeWhileItFallsTurnsAndLands) {
