@@ -58,15 +58,19 @@ float LayerDrawDepth(const CLayer* layer) {
     return static_cast<float>(layer->depth);
 }
 
-// The walk over every visible layer, greatest depth first.
+// The walk over every visible layer, greatest depth first. The layers'
+// scripts run even when no object has the event; the instances are walked
+// only when one has.
 void FullWalk(CRoom* room, int32_t type, int32_t number, bool* pendingClear) {
+    const bool anyObject = !Object_EventList(type, number).empty();
     for (CLayer* layer = room->layerLast; layer != nullptr; layer = layer->previous) {
         if (!layer->visible) continue;
         const bool shader = layer->shader != -1;
         if (shader) Shader_Set(layer->shader);
         Layer_RunScript(layer->id, layer->beginScript, type, number);
         Graphics_SetDepth(LayerDrawDepth(layer));
-        for (CLayerElement* e = layer->first; e != nullptr && e->kind == LayerElementKind::Instance; e = e->next) {
+        for (CLayerElement* e = anyObject ? layer->first : nullptr;
+             e != nullptr && e->kind == LayerElementKind::Instance; e = e->next) {
             CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance;
             if (!inst) continue;
             if (inst->flags & InstanceFlag::Deactivated) break;
@@ -84,6 +88,8 @@ bool PerformDraw(const int32_t rect[4], int32_t type, int32_t number, bool clear
     Graphics_SetVisibleRect(rect);
     if (!room) return false;
     if (room->layerCount == 0) {
+        // No object has the event: no instance can run it.
+        if (Object_EventList(type, number).empty()) return false;
         for (CInstance* inst = room->activeLast; inst != nullptr;) {
             CInstance* previous = inst->previous;
             PerformOn(inst, type, number, &pendingClear);

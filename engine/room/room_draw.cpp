@@ -154,6 +154,37 @@ void DrawTheRoom(const int32_t rect[4]) {
     Room_PerformDrawEvent(rect, 8, 73);
 }
 
+namespace {
+
+// The instance's Draw event, or its sprite when its object has none. With
+// `anyDrawEvent` false no object has a Draw event (the per-event object
+// list is empty) and no instance's object is asked.
+void DrawOneInstance(CInstance* inst, bool anyDrawEvent) {
+    if (anyDrawEvent && inst->object && inst->object->HasEvent(8, 0)) {
+        Event_PerformInstance(inst, inst, 8, 0);
+        return;
+    }
+    CSprite* sprite = Sprite_Get(inst->spriteIndex);
+    if (!sprite) return;
+    if (inst->flags & InstanceFlag::SimpleDraw) {
+        sprite->DrawInstanceSimple(inst);
+    } else {
+        sprite->DrawInstance(inst);
+    }
+}
+
+bool DrawInstanceElement(CLayerElement* element, bool anyDrawEvent) {
+    CInstance* inst = static_cast<CLayerInstanceElement*>(element)->instance;
+    if (!inst) return true;
+    if (inst->flags & InstanceFlag::Deactivated) return false;
+    if ((inst->flags & InstanceFlag::Visible) && !(inst->flags & kRoomDrawNotDrawn)) DrawOneInstance(inst, anyDrawEvent);
+    return true;
+}
+
+bool AnyDrawEvent() { return !Object_EventList(8, 0).empty(); }
+
+}  // namespace
+
 void Room_DrawLayers(const int32_t rect[4]) {
     CRoom* room = Room_Current;
     if (!room) return;
@@ -163,13 +194,17 @@ void Room_DrawLayers(const int32_t rect[4]) {
         const bool shader = layer->shader != -1;
         if (shader) Shader_Set(layer->shader);
         Layer_RunScript(layer->id, layer->beginScript, 8, 0);
+        // Asked after the layer's script, which may change objects' events;
+        // nothing drawn on the layer runs a script unless an object has a
+        // Draw event.
+        const bool anyDrawEvent = AnyDrawEvent();
         for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
             switch (e->kind) {
                 case LayerElementKind::Background:
                     Room_DrawBackgroundElement(layer, e, rect);
                     break;
                 case LayerElementKind::Instance:
-                    if (!Room_DrawInstanceElement(e)) e = layer->last;
+                    if (!DrawInstanceElement(e, anyDrawEvent)) e = layer->last;
                     break;
                 case LayerElementKind::TileList:
                     Room_DrawTileListElement(layer, e, rect);
@@ -223,27 +258,9 @@ void Room_DrawBackgroundElement(CLayer* layer, CLayerElement* element, const int
     sprite->yOrigin = oy;
 }
 
-void Room_DrawInstance(CInstance* inst) {
-    if (inst->object && inst->object->HasEvent(8, 0)) {
-        Event_PerformInstance(inst, inst, 8, 0);
-        return;
-    }
-    CSprite* sprite = Sprite_Get(inst->spriteIndex);
-    if (!sprite) return;
-    if (inst->flags & InstanceFlag::SimpleDraw) {
-        sprite->DrawInstanceSimple(inst);
-    } else {
-        sprite->DrawInstance(inst);
-    }
-}
+void Room_DrawInstance(CInstance* inst) { DrawOneInstance(inst, true); }
 
-bool Room_DrawInstanceElement(CLayerElement* element) {
-    CInstance* inst = static_cast<CLayerInstanceElement*>(element)->instance;
-    if (!inst) return true;
-    if (inst->flags & InstanceFlag::Deactivated) return false;
-    if ((inst->flags & InstanceFlag::Visible) && !(inst->flags & kRoomDrawNotDrawn)) Room_DrawInstance(inst);
-    return true;
-}
+bool Room_DrawInstanceElement(CLayerElement* element) { return DrawInstanceElement(element, true); }
 
 void Room_DrawTileListElement(CLayer* layer, CLayerElement* element, const int32_t rect[4]) {
     auto* list = static_cast<CLayerTileListElement*>(element);
@@ -462,6 +479,7 @@ void Room_DrawLegacy(const int32_t rect[4]) {
                            g_RoomParticleHooks.drawAtDepth;
     float P = particles ? g_RoomParticleHooks.maxDepth() : -2e8f;
     CInstance* inst = room->activeLast;
+    const bool anyDrawEvent = AnyDrawEvent();
     int32_t tileIndex = 0;
     const bool tiles = room->tileCount > 0;
     const bool setDepthAlways = tiles || Graphics_Get3DMode();
@@ -490,7 +508,9 @@ void Room_DrawLegacy(const int32_t rect[4]) {
             if (setDepthAlways) Graphics_SetDepth(std::fmin(11000.0f, D));
             CInstance* current = inst;
             inst = inst->previous;
-            Room_DrawInstance(current);
+            // Without a Draw event anywhere, an instance without a sprite
+            // draws nothing.
+            if (anyDrawEvent || current->spriteIndex >= 0) DrawOneInstance(current, anyDrawEvent);
         }
     }
     Batch_Flush();
