@@ -47,10 +47,10 @@ if [ "${1:-}" = --tour ]; then
   # frame and the frames per second of that period.
   measure() {
     local p0 f0 t0 p1 f1 t1
-    p0=$(lines ps-invocations); f0=$(lines fps); t0=$(ticks)
+    p0=$(lines ps_invocations); f0=$(lines fps); t0=$(ticks)
     sleep "$seconds"
-    p1=$(lines ps-invocations); f1=$(lines fps); t1=$(ticks)
-    paste <(sed -n "$((p0 + 1)),${p1}p" "$hud/ps-invocations") <(sed -n "$((f0 + 1)),${f1}p" "$hud/fps") |
+    p1=$(lines ps_invocations); f1=$(lines fps); t1=$(ticks)
+    paste <(sed -n "$((p0 + 1)),${p1}p" "$hud/ps_invocations") <(sed -n "$((f0 + 1)),${f1}p" "$hud/fps") |
       awk -v name="$1" -v ticks=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v period=0.25 '
         NF == 2 { frag += $1 * $2; frames += $2 * period; weight += $2 }
         END {
@@ -60,6 +60,9 @@ if [ "${1:-}" = --tour ]; then
         }'
   }
   until logged '^STARTING ROOM: Startup'; do alive || exit 2; sleep 0.1; done
+  # The first frames wait for the texture pages; the warning stays up until
+  # Escape.
+  until [ "$(lines fps)" -ge 8 ]; do alive || exit 2; sleep 0.2; done
   sleep 1
   measure "warning screen"
   key Escape
@@ -71,21 +74,21 @@ if [ "${1:-}" = --tour ]; then
   # The level buttons rise into place first.
   sleep 4
   measure "level select"
-  # The settings button, bottom left; the camera slides to the panel.
-  point 60 660; sleep 0.3
-  click 60 660
+  # The settings button (the gear, top left); the camera slides to the panel.
+  point 70 70; sleep 0.3
+  click 70 70
   sleep 3
   measure "settings panel"
   key Escape
   sleep 3
   # Three puzzles from the level select; Escape leads back each time.
-  for tile in "CheckerShadow 841 233" "ColorContrast 640 233" "Zollner 440 233"; do
+  for tile in "841 233" "508 237" "673 319"; do
     set -- $tile
     n=$(rooms)
-    point "$2" "$3"; sleep 0.3
+    point "$1" "$2"; sleep 0.3
     until [ "$(rooms)" -gt "$n" ]; do
       alive || exit 4
-      click "$2" "$3"
+      click "$1" "$2"
       for i in $(seq 15); do [ "$(rooms)" -gt "$n" ] && break; sleep 0.2; done
     done
     sleep 2

@@ -97,16 +97,14 @@ y=$(awk '/Absolute upper-left Y:/ {print $4}' "$dir/geometry")
 convert "$dir/root.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/shot.png" || fail "no screenshot"
 [ -n "$keep" ] && cp "$dir/shot.png" "$keep"
 
-# The level select's background is light everywhere; the frame's old corner
-# ended at x 1280 and y 720. Each strip beyond it (and the bottom-right
-# corner) must be as light as the room: mean brightness over 0.5, and no
-# black pixel in it.
+# The level select's background is light grey everywhere, with a few dark
+# tiles on it; the frame's old corner ended at x 1280 and y 720. Each strip
+# beyond it (and the bottom-right corner) must be as light as the room, not
+# the black of a window the frame never reached.
 strip() {  # name geometry
-  local mean darkest
+  local mean
   mean=$(convert "$dir/shot.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:)
-  darkest=$(convert "$dir/shot.png" -crop "$2" +repage -colorspace Gray -format '%[fx:minima]' info:)
-  awk -v m="$mean" -v d="$darkest" 'BEGIN { exit !(m > 0.5 && d > 0.02) }' ||
-    fail "the $1 ($2) is not the room: mean $mean, darkest $darkest"
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.5) }' || fail "the $1 ($2) is not the room: mean brightness $mean"
 }
 strip "right edge" 200x800+1296+20
 strip "bottom edge" 1460x100+20+740
