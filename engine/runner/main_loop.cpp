@@ -14,6 +14,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/runner/process_entry.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/graphics_core.h"
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
@@ -40,6 +41,18 @@ bool g_LastFrameNoRoomChange = true;
 int64_t g_FramesRun = 0;
 
 void ExposeFrame() { Run_Frame(); }
+
+// The frame is drawn at the device size. A window resized from outside (a
+// window manager, a player dragging its edge, xdotool) reports its new
+// client size through the event pump; the device follows it before the next
+// frame, so that frame fills the whole window instead of the old size's
+// corner with stale pixels around it.
+void FollowWindowSize() {
+    if (!Window_Exists() || !Graphics_IsReady() || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return;
+    int32_t w = 0, h = 0;
+    Graphics_GetDeviceSize(&w, &h);
+    if (w != g_DeviceWidth || h != g_DeviceHeight) Graphics_SetDeviceSize(g_DeviceWidth, g_DeviceHeight);
+}
 
 // Written by the signal handler, read by the loops: lock-free, so the
 // handler may touch it.
@@ -191,6 +204,7 @@ int Run_Frame() {
 void MainLoop_Pass() {
     if (!Window_PumpEvents(ExposeFrame) || MainLoop_StopRequested()) g_RunState.running = false;
     if (DialogBox_IsActive()) DialogBox_Update();
+    FollowWindowSize();
     Run_Frame();
     if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
 }

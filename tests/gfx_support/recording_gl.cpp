@@ -270,6 +270,11 @@ void DrawRangeElements(unsigned mode, unsigned start, unsigned end, int count, u
     }
     R("DrawRangeElements", double(mode), double(start), double(end), double(count), double(type));
 }
+void BlitFramebuffer(int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1, unsigned mask,
+                     unsigned filter) {
+    R("BlitFramebuffer", double(sx0), double(sy0), double(sx1), double(sy1), double(dx0), double(dy0), double(dx1),
+      double(dy1), double(mask), double(filter));
+}
 unsigned TypeOf(const std::string& word) {
     static const std::map<std::string, unsigned> kTypes = {
         {"float", GL_FLOAT},       {"vec2", GL_FLOAT_VEC2},   {"vec3", GL_FLOAT_VEC3},
@@ -597,6 +602,14 @@ void RecordingGL::Install() {
 }
 
 void RecordingGL::OfferIndexedDraws() { GL_SetFunctions(kIndexedTable); }
+
+void RecordingGL::OfferFramebufferBlit() {
+    GLFunctions table = g_GL;
+    table.BlitFramebuffer = BlitFramebuffer;
+    GL_SetFunctions(table);
+    if (extensions.find("GL_EXT_framebuffer_blit") == std::string::npos)
+        extensions += extensions.empty() ? "GL_EXT_framebuffer_blit" : " GL_EXT_framebuffer_blit";
+}
 
 void RecordingGL::ClearCalls() {
     calls.clear();

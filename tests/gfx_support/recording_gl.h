@@ -86,6 +86,9 @@ struct RecordingGL {
     // without it would; OfferIndexedDraws installs it with that entry.
     void Install();
     void OfferIndexedDraws();
+    // Installs the optional glBlitFramebuffer entry and names the extension
+    // in the extension list (the device reads it when it starts).
+    void OfferFramebufferBlit();
     // Set when an indexed draw named a vertex outside its declared range.
     bool indexOutOfRange = false;
     // Forgets the recorded calls and counters; the objects stay.
