@@ -31,8 +31,12 @@ inline bool SlidesWithPanel(gs::Frame& F, bool drawnInRoom) {
     return true;
 }
 
-// Another shown widget under the pointer already holds a press.
+// Another shown widget under the pointer already holds a press. In a
+// puzzle room the figures keep their own rule (a click over overlapping
+// figures is judged once, by the controller's count), so this holds for the
+// menu rooms, where no puzzle controller runs.
 inline bool TakenByAnother(gs::Frame& F) {
+    if (F.call(bi::instance_exists, obj::o_controllerparent)) return false;
     const gs::Val me = F.me(bv::id);
     for (int32_t family : {obj::o_levelsparent, obj::o_interactableparent}) {
         for (auto _ : F.with(family)) {

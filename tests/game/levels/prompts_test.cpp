@@ -185,6 +185,7 @@ TEST_F(Prompts, KeyPromptsOnlyUnderFocusNavigationAndNotWhileTheSliderIsUsed) {
     h.Step(1);
     EXPECT_THAT(KeyIcons(), IsEmpty()) << "pointer input";
     h.SetGlobal(v::inputmethod, 1);
+    h.SetGlobal(v::promptstodisplay, 0);  // the keyboard's prompts
     h.Calls().Clear();
     h.Step(1);
     // The slider's own switch key sits under its left end (x 640 - 220 - 15).

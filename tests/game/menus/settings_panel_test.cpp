@@ -208,7 +208,7 @@ TEST_F(Panel, AToggleIgnoresAPressWhileSlidingDuringCreditsOrWithoutItsOwnPress)
 // camera still slides the panel in, with the music slider passing under the
 // resting pointer. It closes the panel again and saves, but no slider takes
 // it, so the stored music volume stays as it was.
-TEST_F(Panel, TwoQuickClicksOnTheSettingsButtonLeaveTheMusicVolumeAlone) {
+TEST(SettingsButton, TwoQuickClicksLeaveTheMusicVolumeAlone) {
     // Steps between the first click's release and the second press (about
     // 0.25 to 0.55 s apart), and how long the second press is held.
     struct Case {
@@ -326,13 +326,14 @@ TEST_F(Panel, TheFocusNeverLeavesTheViewOfTheOpenPanel) {
         for (int i = 0; i < 3; ++i) {
             h.Tap(c.key);
             h.Step(2);
-            const Val focused = Var(h, First(h, obj::o_focus), "focusedinstance");
+            Val focused = Var(h, First(h, obj::o_focus), "focusedinstance");
             ASSERT_GE(Num(focused), 0);
+            if (Num(focused) < 100000) focused = First(h, static_cast<int32_t>(Num(focused)));  // a link's object
             if (Num(focused) == Num(back)) continue;
             const double x = N(h, focused, "x");
             EXPECT_GE(x, -1280) << "focused " << Num(focused) << " at x " << x;
             EXPECT_LE(x, 0) << "focused " << Num(focused) << " at x " << x;
-            EXPECT_EQ(N(h, focused, "visible"), 1);
+            EXPECT_EQ(N(h, focused, "visible"), 1) << "object " << N(h, focused, "object_index") << " after " << i;
         }
     }
     EXPECT_THAT(h.Errors(), IsEmpty());
