@@ -32,16 +32,23 @@ SIDE_TOGGLE = (0, 2)
 FLAGS = range(1, 6)
 
 
-def boot(plan):
+def boot(plan, pictures=True):
     """The warning screen, the title screen (Escape), a click on to the level
-    select (side A). The debug keys work from the start: the game turns
-    debug mode on when its command line holds "-game", which the runner
-    adds."""
-    plan.shot('warning', after=90)
+    select (side A), with a picture of each when `pictures`. The debug keys
+    work from the start: the game turns debug mode on when its command line
+    holds "-game", which the runner adds."""
+    if pictures:
+        plan.shot('warning', after=60)
     plan.key(VK_ESCAPE)
-    plan.shot('title', after=150)
-    plan.click(640, 360)
-    plan.shot('levelselect_a', after=150)
+    if pictures:
+        plan.shot('title', after=90)
+    else:
+        plan.wait(70)
+    plan.click(640, 700)
+    if pictures:
+        plan.shot('levelselect_a', after=100)
+    else:
+        plan.wait(100)
 
 
 def to_side_b(plan):
@@ -56,16 +63,16 @@ def puzzle(plan, room, flags=FLAGS):
     held, which does not restart), then Escape back to the level select."""
     column, row, side_b = TILES[room]
     plan.click(*tile(column, row, side_b))
-    plan.shot(f'{room}_base', after=60)
+    plan.shot(f'{room}_base', after=45)
     previous = None
     for flag in flags:
         if previous is not None:
-            plan.key(VK_DIGIT[previous], with_keys=(VK_CONTROL,))
-        plan.key(VK_DIGIT[flag])
-        plan.shot(f'{room}_flag{flag}', after=30)
+            plan.key(VK_DIGIT[previous], steps=2, with_keys=(VK_CONTROL,))
+        plan.key(VK_DIGIT[flag], steps=2)
+        plan.shot(f'{room}_flag{flag}', after=20)
         previous = flag
-    plan.key(VK_ESCAPE)
-    plan.wait(120)
+    plan.key(VK_ESCAPE, steps=2)
+    plan.wait(100)
 
 
 def shard_menus(plan):
@@ -90,14 +97,14 @@ def shard_menus(plan):
 
 
 def shard_tutorial(plan):
-    boot(plan)
+    boot(plan, pictures=False)
     plan.click(*tile(*TILES['Tutorial'][:2]))
     plan.shot('tutorial', after=90)
 
 
 def puzzles_shard(*names):
     def fill(plan):
-        boot(plan)
+        boot(plan, pictures=False)
         if TILES[names[0]][2]:
             to_side_b(plan)
         for name in names:
