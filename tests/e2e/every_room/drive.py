@@ -119,8 +119,8 @@ class Plan:
 
 def read_rgb(png):
     """The picture as (width, height, bytes of RGB rows)."""
-    size = subprocess.run(['identify', '-format', '%w %h', png], check=True, capture_output=True, text=True).stdout
-    w, h = (int(v) for v in size.split())
+    with open(png, 'rb') as f:
+        w, h = struct.unpack('>II', f.read(24)[16:24])  # from the header chunk
     raw = subprocess.run(['convert', png, '-depth', '8', 'rgb:-'], check=True, capture_output=True).stdout
     return w, h, raw
 
