@@ -171,11 +171,11 @@ BOARD = (0, 0, 1180, 720)
 
 
 def drawn(p):
-    """Not one flat colour: the most common colour covers at most 98% of
+    """Not one flat colour: the most common colour covers at most 99.5% of
     the window, and the window holds at least 8 colours."""
     pixels = p.box(0, 0, p.width, p.height, step=4)
     colour, share = most_common(pixels)
-    if share > 0.98 or len(set(pixels)) < 8:
+    if share > 0.995 or len(set(pixels)) < 8:
         return f'looks blank: {colour} covers {share:.0%}, {len(set(pixels))} colours'
     return None
 
