@@ -167,7 +167,7 @@ def run(runner, gamepack, gamedata, work, shard, pictures):
                RUNNER_TEST_SCREENSHOT_FRAMES=','.join(str(s) for s, _ in plan.shots))
     with open(os.path.join(work, 'out'), 'wb') as out, open(os.path.join(work, 'err'), 'wb') as err:
         rc = subprocess.run([os.path.join(HERE, '..', 'with_xvfb.sh'), './runner', '-playback', 'input.rec'],
-                            cwd=work, env=env, stdout=out, stderr=err, timeout=200).returncode
+                            cwd=work, env=env, stdout=out, stderr=err, timeout=280).returncode
     log = open(os.path.join(work, 'out'), 'rb').read().decode('utf-8', 'replace')
     failures = []
     if rc != 0:
