@@ -195,6 +195,35 @@ TEST(Ehrenstein, TheOrbisonLayerFollowsTheFlags) {
     }
 }
 
+// What the player sees of the "Orbison" layer: with flag 4 or 5 its rings
+// are drawn over the whole room at full alpha; without them nothing of it is
+// drawn.
+TEST(Ehrenstein, TheRingsAreDrawnWhenTheLayerShows) {
+    const struct {
+        std::vector<int> flags;
+        bool drawn;
+    } cases[] = {{{0, 0, 0, 0, 0}, false}, {{0, 0, 1, 0, 0}, true}, {{0, 0, 0, 1, 0}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags[2] << c.flags[3]);
+        GameHarness h({.seed = 4, .recordGl = true});
+        ASSERT_TRUE(h.Started());
+        Enter(h, {.flags = c.flags});
+        h.Step(2);
+        h.GL().ClearCalls();
+        h.Step(1);
+        const puzzle_test::DrawnSprite rings = puzzle_test::Drawn(h, spr::spr_orbison);
+        if (!c.drawn) {
+            EXPECT_EQ(rings.triangles, 0);
+            continue;
+        }
+        EXPECT_TRUE(rings.Covers(0, 0, 1280, 720)) << rings.left << " " << rings.top << " " << rings.right << " "
+                                                   << rings.bottom;
+        EXPECT_EQ(rings.alpha, 255);
+        EXPECT_FALSE(rings.texels.empty()) << "the rings' texels under the quads";
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
 // The variants the flags choose: the pattern sprite each draws (none for
 // variant 1), the straight lines in the accent colour, grey once revealed,
 // and the faker's curves: at multiplier 1 a square's edges bow about 2.65
