@@ -323,6 +323,22 @@ TEST(CheckerShadow, HoldingEInDebugModeSolvesTheRoom) {
     }
 }
 
+// The debug key accuses figures in play only: with one square in play (no
+// points yet) that square, the faker, is accused at once and no square out
+// of play is judged.
+TEST(CheckerShadow, HoldingEAccusesOnlyFiguresInPlay) {
+    GameHarness h({.seed = 9});
+    ASSERT_TRUE(h.Started());
+    EnterCheckerRoom(h, {.points = 0, .debug = 1, .inputmethod = 1});
+    h.Press(harness::vk::Key('E'));
+    h.Step(20);
+    h.Release(harness::vk::Key('E'));
+    EXPECT_EQ(Num(h.Global(v::won)), 1);
+    EXPECT_EQ(Num(h.Global(v::points)), 5) << "one hit, no miss";
+    for (const Figure& f : Figures(h)) EXPECT_EQ(f.accused, f.cantbefaker == 0 ? -1 : 0) << f.iid;
+    EXPECT_THAT(h.Errors(), ::testing::IsEmpty());
+}
+
 // No two pickable figures overlap: their hit boxes, as their Create set
 // them, lie apart (a point on a shared edge would pick both).
 TEST(CheckerShadow, NoTwoPickableFiguresOverlap) {

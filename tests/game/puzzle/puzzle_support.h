@@ -159,7 +159,9 @@ inline DrawnSprite Drawn(harness::GameHarness& h, int32_t sprite) {
     DrawnSprite out;
     const RecordingGL& gl = h.GL();
     for (const RecordedDraw& d : gl.draws) {
-        if (d.mode != 4 /* GL_TRIANGLES */) continue;
+        // Sprites drawn into the application surface (the window only gets
+        // the surface itself, whose coordinates span its whole texture).
+        if (d.mode != 4 /* GL_TRIANGLES */ || d.texture == 0 || d.framebuffer == 0) continue;
         auto page = gl.textures.find(d.texture);
         for (size_t t = 0; t + 3 <= d.vertices.size(); t += 3) {
             bool inside = true;
