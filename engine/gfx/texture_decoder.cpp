@@ -1,6 +1,7 @@
 #include "engine/gfx/texture_decoder.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,7 @@ struct TextureDecoderState {
     bool ending = false;
     Thread workers[kMostDecoders];
     bool enabled = false;
+    bool evenWhenBusy = false;
 };
 
 // Never destroyed: its threads are joined by TextureDecoder_Reset, and a
@@ -87,13 +89,19 @@ bool PngSize(const uint8_t* image, int32_t length, int64_t* pixels) {
 
 }  // namespace
 
-void TextureDecoder_SetEnabled(bool enabled) { Decoder().enabled = enabled; }
+void TextureDecoder_SetEnabled(bool enabled, bool evenWhenBusy) {
+    Decoder().enabled = enabled;
+    Decoder().evenWhenBusy = evenWhenBusy;
+}
 bool TextureDecoder_Enabled() { return Decoder().enabled; }
 
 void TextureDecoder_Start(const uint8_t* const* images, const int32_t* lengths, int32_t count) {
     TextureDecoder_Reset();
     TextureDecoderState& d = Decoder();
     if (!d.enabled || count <= 0) return;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    double load = 0.0;
+    if (!d.evenWhenBusy && getloadavg(&load, 1) == 1 && load >= cores) return;
     {
         std::lock_guard<std::mutex> guard(d.lock);
         int64_t bytes = 0;
@@ -105,7 +113,6 @@ void TextureDecoder_Start(const uint8_t* const* images, const int32_t* lengths, 
         }
     }
     // One core stays with the main thread, which uploads what the workers decode.
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
     int workers = cores > 2 ? cores - 1 : 1;
     if (workers > kMostDecoders) workers = kMostDecoders;
     if (workers > static_cast<int>(d.jobs.size())) workers = static_cast<int>(d.jobs.size());

@@ -12,8 +12,12 @@
 #include <cstdint>
 
 // Off by default (tests that read game files in-process decode nothing
-// ahead); the runner's process entry turns it on.
-void TextureDecoder_SetEnabled(bool enabled);
+// ahead); the runner's process entry turns it on. Decoding ahead pays only
+// with idle cores: on a machine whose load average already reaches its core
+// count, the decoders' work (pages the first frames do not draw among it)
+// would only slow the main thread, so a start then decodes nothing ahead,
+// unless evenWhenBusy (tests).
+void TextureDecoder_SetEnabled(bool enabled, bool evenWhenBusy = false);
 bool TextureDecoder_Enabled();
 
 // Drops what an earlier start left, then starts decoding the given images

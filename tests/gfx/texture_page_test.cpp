@@ -203,7 +203,7 @@ TEST_F(TexturePageTest, PagesDecodedAheadUploadWhatTheirFirstUploadWouldDecode) 
     };
     auto uploadAll = [&](bool ahead) {
         console_.text.clear();
-        TextureDecoder_SetEnabled(ahead);
+        TextureDecoder_SetEnabled(ahead, true);
         TXTR_DecodeAhead(txtr.data, txtr.length);
         if (ahead) {
             TextureDecoder_Finish();
