@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "engine/draw/draw_builtins.h"
+#include "engine/foundation/game_image.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/gl_functions.h"
 #include "engine/gfx/gl_state.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/gl_shader.h"
 #include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/shader_resource.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/platform/window.h"
@@ -25,8 +28,10 @@
 #include "tests/capture_console.h"
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/engine_fixture.h"
+#include "tests/gfx/gfx_chunks.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
+#include "tools/gamepack/shader_writer.h"
 
 namespace draw_frame_fill_pixel_test {
 
@@ -222,6 +227,93 @@ TEST_F(FrameFillPixelTest, TheSurfaceReachesTheWindowWithTheSamePixelsCopiedOrDr
         for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != copied[i];
         EXPECT_EQ(differing, 0) << "pixels that differ between the copy and the draw";
     }
+    EXPECT_EQ(RenderStateCache::Depth(), 0);
+}
+
+// A game shader that lifts every colour channel by its uniform "Position",
+// as a brightness setting would.
+const char* const kLiftVertex =
+    "attribute vec3 in_Position;\n"
+    "attribute vec4 in_Colour;\n"
+    "attribute vec2 in_TextureCoord;\n"
+    "varying vec2 v_vTexcoord;\n"
+    "varying vec4 v_vColour;\n"
+    "uniform mat4 kr_Matrices[5];\n"
+    "void main() {\n"
+    "    gl_Position = kr_Matrices[4] * vec4(in_Position, 1.0);\n"
+    "    v_vColour = in_Colour;\n"
+    "    v_vTexcoord = in_TextureCoord;\n"
+    "}\n";
+const char* const kLiftFragment =
+    "varying vec2 v_vTexcoord;\n"
+    "varying vec4 v_vColour;\n"
+    "uniform sampler2D kr_BaseTexture;\n"
+    "uniform float Position;\n"
+    "void main() {\n"
+    "    vec4 c = v_vColour * texture2D(kr_BaseTexture, v_vTexcoord);\n"
+    "    gl_FragColor = vec4(clamp(c.rgb + vec3(Position), 0.0, 1.0), c.a);\n"
+    "}\n";
+
+// A shader the game selects and leaves selected stays in force for the
+// whole frame: the colour background and the application surface's way
+// into the window both pass through it, each adding its lift. Neither may
+// become a clear or a plain copy while a game shader is set.
+TEST_F(FrameFillPixelTest, AGameShaderLeftSetShadesTheFillAndTheCopyToTheWindow) {
+    gamepack::FormWriter w;
+    gamepack::WriteSHDR(w, {gamepack::GlslShader("sh_lift", kLiftVertex, kLiftFragment,
+                                                 {"in_Position", "in_Colour", "in_TextureCoord"})});
+    std::vector<uint8_t> file = w.Finish();
+    GfxChunks chunks = FindChunks(file);
+    GameFile_SetImage(file.data(), static_cast<uint32_t>(file.size()));
+    ASSERT_TRUE(chunks.Read("SHDR", Shader_LoadChunk));
+    ASSERT_NE(Shader_Get(0), nullptr);
+    ASSERT_EQ(Shader_Get(0)->errorText, nullptr) << Shader_Get(0)->errorText;
+    auto setLift = [](int steps) {
+        Shader_Set(0);
+        const int32_t handle = GLShader_GetUniform(Shader_Get(0)->program, "Position");
+        const float lift[4] = {static_cast<float>(steps) / 255.0f, 0.0f, 0.0f, 0.0f};
+        GLShader_SetUniformF(handle, 1, lift);
+    };
+
+    struct Case {
+        const char* what;
+        int lift;                // in steps of 1/255, 0 for no shader
+        uint32_t filled;         // the surface after the fill (alpha on top)
+        uint32_t window;         // the window after the copy (colour only)
+    };
+    // The background is red A0, green 60, blue 20 over a surface of 80402010.
+    const Case cases[] = {
+        {"no shader", 0, 0xFF2060A0u, 0x2060A0u},
+        {"lift of 16", 16, 0xFF3070B0u, 0x4080C0u},
+        // Clamped at white: the fill saturates red, the copy the rest.
+        {"lift of 96", 96, 0xFF80C0FFu, 0xE0FFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderStateCache::Reset();
+        Graphics_ReapplyStates();
+        Graphics_SetBlendMode(0);
+        background_.alpha = 1.0f;
+        const int32_t id = Cleared(48, 40, 0x80402010u);
+        if (c.lift > 0) setLift(c.lift);
+        FillInto(id, 0, 48);
+        EXPECT_EQ(PixelExt(id, 0, 0), c.filled);
+        EXPECT_EQ(PixelExt(id, 47, 39), c.filled);
+
+        Graphics_SetViewPort(0, 0, kWidth, kHeight);
+        Shader_Reset();
+        Draw_Clear(0xFF00FF00u);
+        if (c.lift > 0) setLift(c.lift);
+        AppSurface_DrawToWindow(id, 0, 0, 48, 40, false, true);
+        Shader_Reset();
+        const std::vector<uint32_t> window = WindowPixels();
+        EXPECT_EQ(window[0] & 0xFFFFFFu, c.window);
+        EXPECT_EQ(window[39 * kWidth + 47] & 0xFFFFFFu, c.window);
+        EXPECT_EQ(window[40 * kWidth] & 0xFFFFFFu, 0x00FF00u) << "below the surface";
+        CallBuiltin("surface_free", {R(id)});
+    }
+    Shader_FreeAll();
+    GameFile_SetImage(nullptr, 0);
     EXPECT_EQ(RenderStateCache::Depth(), 0);
 }
 
