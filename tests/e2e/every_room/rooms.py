@@ -239,6 +239,22 @@ def level_tiles(side_b, leave_out=()):
     return fact
 
 
+# The Hermann brightness test picture on the open settings panel (184 x 186,
+# grey bars 24 wide across its middle).
+HERMANN_TEST = (980, 40, 1164, 226)
+
+
+def hermann_test_whole(p):
+    x0, y0, x1, y1 = HERMANN_TEST
+    for x, y in ((x0 + 4, y0 + 4), (x1 - 5, y0 + 4), (x0 + 4, y1 - 5), (x1 - 5, y1 - 5)):
+        if max(p.at(x, y)) > 24:
+            return f'Hermann test corner ({x}, {y}) is {p.at(x, y)}, expected black'
+    for x, y in ((x0 + 40, y0 + 93), (x0 + 92, y0 + 20), (x0 + 92, y1 - 20), (x1 - 40, y0 + 93)):
+        if not 96 <= luma(p.at(x, y)) <= 160:
+            return f'Hermann test bar ({x}, {y}) is {p.at(x, y)}, expected grey'
+    return None
+
+
 def colour_at(x, y, test, what):
     def fact(p):
         c = p.at(x, y)
@@ -252,10 +268,13 @@ FACTS = {
                 colour_at(20, 20, lambda c: min(c) > 240, 'white')],
     # The title: the dark band across the middle over the puzzle behind.
     'title': [drawn, colour_at(40, 360, lambda c: max(c) < 48, 'the dark title band')],
-    # The checker-shadow tile is left out until it is built.
-    'levelselect_a': [drawn, level_tiles(False, leave_out=('CheckerShadow',))],
+    'levelselect_a': [drawn, level_tiles(False)],
     'levelselect_b': [drawn, level_tiles(True)],
-    'settings': [drawn],
+    # The settings panel on its black backdrop; the Hermann brightness test
+    # picture is seen whole (black corners, grey bars), apart from the
+    # labelled white disc below it.
+    'settings': [drawn, colour_at(20, 700, lambda c: max(c) < 16, 'the black backdrop'),
+                 hermann_test_whole, colour_at(1080, 340, lambda c: min(c) > 240, 'the white disc')],
     'credits': [drawn],
     'keymap': [drawn],
     'endscreen': [drawn],
