@@ -7,6 +7,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/collision.h"
+#include "engine/instance/event_data.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
@@ -25,8 +26,6 @@
 #include "engine/script/builtin_variables.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
-
-int32_t g_EventDataMap = -1;
 
 namespace {
 

@@ -5,8 +5,5 @@
 
 #include <cstdint>
 
-// The ds map id of the event data being run (event_data); -1 when none.
-extern int32_t g_EventDataMap;
-
 // Adds these built-ins to the built-in variable table.
 void Variable_RegisterInstanceBuiltins();

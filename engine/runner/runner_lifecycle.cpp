@@ -6,7 +6,6 @@
 #include "engine/runner/command_line.h"
 #include "engine/runner/debug_overlay.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/gesture.h"
 #include "engine/runner/high_score.h"
 #include "engine/runner/language.h"
 #include "engine/runner/os_builtins.h"
@@ -57,12 +56,6 @@ const LifecycleEntry kEntries[] = {
      },
      nullptr},
     {"runner: queued save state", LifecycleStage::Game, nullptr, GameLoad_Reset, nullptr},
-    {"runner: gesture trackers and settings", LifecycleStage::Game, nullptr,
-     [] {
-         Gesture_Finalise();
-         Gesture_ResetSettings();
-     },
-     nullptr},
     {"runner: splash screen settings", LifecycleStage::Game, nullptr, Splash_ResetSettings, nullptr},
     {"runner: the debug overlay's click sequence", LifecycleStage::Game, nullptr, ClickSequence_Reset, nullptr},
     {"runner: error form", LifecycleStage::Game, nullptr, Runner_ReleaseErrorForm, nullptr},

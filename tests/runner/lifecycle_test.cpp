@@ -18,7 +18,7 @@
 #include "engine/platform/gamepad_mapping.h"
 #include "engine/platform/touch.h"
 #include "engine/runner/debug_overlay.h"
-#include "engine/runner/gesture.h"
+#include "engine/builtins/gesture.h"
 #include "engine/runner/high_score.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/run_state.h"
@@ -105,7 +105,7 @@ std::vector<StateCase> Cases() {
          [] { return WindowBuiltins_MinWidth() == -1; }, true},
         {"runner: splash settings", [] { Splash_SetFullscreen(true); },
          [] { return !Splash_Settings().fullscreen; }, true},
-        {"runner: gesture settings", [] { g_GestureSettings.dragTime = 1; },
+        {"builtins: gesture settings", [] { g_GestureSettings.dragTime = 1; },
          [] { return g_GestureSettings.dragTime == GestureSettings{}.dragTime; }, true},
         {"runner: the debug overlay's click sequence",
          // A click in the first cell of the sequence (column 0, row 9).
