@@ -10,7 +10,7 @@
 #include "engine/room/layer.h"
 #include "engine/room/room.h"
 #include "engine/runner/builtin_variable_globals.h"
-#include "engine/runner/high_score.h"
+#include "engine/services/high_score.h"
 #include "engine/runner/room_goto.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"

@@ -7,7 +7,7 @@
 #include "engine/platform/io_builtins.h"
 #include "engine/builtins/touch_builtins.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/high_score.h"
+#include "engine/services/high_score.h"
 #include "engine/runner/splash_builtins.h"
 #include "engine/script/builtin_registry.h"
 

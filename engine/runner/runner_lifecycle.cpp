@@ -6,7 +6,6 @@
 #include "engine/runner/command_line.h"
 #include "engine/runner/debug_overlay.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/high_score.h"
 #include "engine/runner/language.h"
 #include "engine/runner/os_builtins.h"
 #include "engine/runner/run_state.h"
@@ -30,7 +29,6 @@ const LifecycleEntry kEntries[] = {
          g_RunState.exitCode = 0;
      }},
     {"runner: run state", LifecycleStage::Process, Run_InitState, [] { g_RunState.frameCounter = 0; }, nullptr},
-    {"runner: high-score table", LifecycleStage::Process, HighScore_Init, HighScore_Save, HighScore_Init},
     // The named constants themselves are the script area's; the built-in
     // ones depend on the header's format and the runner's options.
     {"runner: built-in and OS constants", LifecycleStage::Process,

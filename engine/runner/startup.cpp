@@ -110,7 +110,7 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/gen8.h"
-#include "engine/runner/high_score.h"
+#include "engine/services/high_score.h"
 #include "engine/runner/input_record.h"
 #include "engine/runner/language.h"
 #include "engine/runner/main_loop.h"
@@ -255,6 +255,7 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
+    HighScore_BindScore(&g_RunState.score);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VM_InstallObjectRuntimeHooks();
     VMHost host;

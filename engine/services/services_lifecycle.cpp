@@ -2,6 +2,7 @@
 
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
+#include "engine/services/high_score.h"
 #include "engine/services/platform_services.h"
 #include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
@@ -9,6 +10,8 @@
 namespace {
 
 const LifecycleEntry kEntries[] = {
+    {"services: high-score table", LifecycleStage::Process, HighScore_Init, HighScore_Save, HighScore_Init},
+
     {"services: store services, the achievement queue and the script callback queue", LifecycleStage::Game, nullptr,
      [] {
          PlatformServices_Shutdown();

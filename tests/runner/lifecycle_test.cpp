@@ -19,7 +19,7 @@
 #include "engine/platform/touch.h"
 #include "engine/runner/debug_overlay.h"
 #include "engine/builtins/gesture.h"
-#include "engine/runner/high_score.h"
+#include "engine/services/high_score.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/splash_builtins.h"
@@ -111,7 +111,7 @@ std::vector<StateCase> Cases() {
          // A click in the first cell of the sequence (column 0, row 9).
          [] { ClickSequence_Match(kOverlayToggleSequence, 8, 5, 95, 100, 100); },
          [] { return ClickSequence_Progress() == 0; }, true},
-        {"runner: high scores", [] { HighScore_Add("probe", 12345); },
+        {"services: high scores", [] { HighScore_Add("probe", 12345); },
          [] { return HighScore_Value(1) != 12345; }, false},
         {"runner: test hook overrides", [] { TestHooks_SetOverrides(TestHookOverrides{.maxFrames = 5}); },
          [] { return TestHooks_MaxFrames() != 5; }, false},
