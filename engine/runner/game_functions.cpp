@@ -15,7 +15,7 @@
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/save_state.h"
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/splash_builtins.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"

@@ -8,7 +8,7 @@
 #include "engine/builtins/touch_builtins.h"
 #include "engine/foundation/game_header.h"
 #include "engine/services/high_score.h"
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/splash_builtins.h"
 #include "engine/script/builtin_registry.h"
 
 void InitInteractionFunctions() {

@@ -11,7 +11,6 @@
 #include "engine/runner/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/save_state.h"
-#include "engine/runner/splash_builtins.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/constants.h"
@@ -54,7 +53,6 @@ const LifecycleEntry kEntries[] = {
      },
      nullptr},
     {"runner: queued save state", LifecycleStage::Game, nullptr, GameLoad_Reset, nullptr},
-    {"runner: splash screen settings", LifecycleStage::Game, nullptr, Splash_ResetSettings, nullptr},
     {"runner: the debug overlay's click sequence", LifecycleStage::Game, nullptr, ClickSequence_Reset, nullptr},
     {"runner: error form", LifecycleStage::Game, nullptr, Runner_ReleaseErrorForm, nullptr},
 };

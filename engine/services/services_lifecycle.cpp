@@ -4,6 +4,7 @@
 #include "engine/services/external_call.h"
 #include "engine/services/high_score.h"
 #include "engine/services/platform_services.h"
+#include "engine/services/splash_builtins.h"
 #include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 
@@ -27,6 +28,7 @@ const LifecycleEntry kEntries[] = {
          External_FreeAll();
      },
      nullptr},
+    {"services: splash screen settings", LifecycleStage::Game, nullptr, Splash_ResetSettings, nullptr},
 };
 
 }  // namespace

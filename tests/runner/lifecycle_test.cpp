@@ -22,7 +22,7 @@
 #include "engine/services/high_score.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/splash_builtins.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/constants.h"
@@ -103,7 +103,7 @@ std::vector<StateCase> Cases() {
              F_WindowSetMinWidth(result, nullptr, nullptr, 1, &width);
          },
          [] { return WindowBuiltins_MinWidth() == -1; }, true},
-        {"runner: splash settings", [] { Splash_SetFullscreen(true); },
+        {"services: splash settings", [] { Splash_SetFullscreen(true); },
          [] { return !Splash_Settings().fullscreen; }, true},
         {"builtins: gesture settings", [] { g_GestureSettings.dragTime = 1; },
          [] { return g_GestureSettings.dragTime == GestureSettings{}.dragTime; }, true},
