@@ -14,7 +14,7 @@
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 
 namespace {
 

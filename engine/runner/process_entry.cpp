@@ -26,7 +26,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 #include "engine/script/script_value.h"
 
 GameHandOver g_GameHandOver = {};

@@ -4,7 +4,6 @@
 #include "engine/platform/window.h"
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/debug_overlay.h"
 #include "engine/runner/game_file.h"
 #include "engine/runner/language.h"
 #include "engine/runner/os_builtins.h"
@@ -53,7 +52,6 @@ const LifecycleEntry kEntries[] = {
      },
      nullptr},
     {"runner: queued save state", LifecycleStage::Game, nullptr, GameLoad_Reset, nullptr},
-    {"runner: the debug overlay's click sequence", LifecycleStage::Game, nullptr, ClickSequence_Reset, nullptr},
     {"runner: error form", LifecycleStage::Game, nullptr, Runner_ReleaseErrorForm, nullptr},
 };
 

@@ -5,7 +5,7 @@
 #include "engine/runner/startup.h"
 #include "engine/runner/misc_functions.h"
 #include "engine/runner/lifecycle.h"
-#include "engine/runner/debug_overlay.h"
+#include "engine/services/debug_overlay.h"
 
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
@@ -122,8 +122,8 @@
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
-#include "engine/runner/debug_overlay.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/debug_overlay.h"
+#include "engine/services/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
@@ -256,6 +256,7 @@ void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     HighScore_BindScore(&g_RunState.score);
+    Overlay_BindSettings(&g_StartupOptions.overlayFlags, &g_Options.versionMajor, &g_Options.versionMinor);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VM_InstallObjectRuntimeHooks();
     VMHost host;

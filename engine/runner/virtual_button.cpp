@@ -13,7 +13,7 @@
 #include "engine/platform/touch.h"
 #include "engine/platform/window.h"
 #include "engine/room/view.h"
-#include "engine/runner/debug_overlay.h"
+#include "engine/services/debug_overlay.h"
 #include "engine/runner/options.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/constants.h"

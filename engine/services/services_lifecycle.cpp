@@ -1,5 +1,6 @@
 #include "engine/services/services_lifecycle.h"
 
+#include "engine/services/debug_overlay.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
 #include "engine/services/high_score.h"
@@ -29,6 +30,7 @@ const LifecycleEntry kEntries[] = {
      },
      nullptr},
     {"services: splash screen settings", LifecycleStage::Game, nullptr, Splash_ResetSettings, nullptr},
+    {"services: the debug overlay's click sequence", LifecycleStage::Game, nullptr, ClickSequence_Reset, nullptr},
 };
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad_mapping.h"
 #include "engine/platform/touch.h"
-#include "engine/runner/debug_overlay.h"
+#include "engine/services/debug_overlay.h"
 #include "engine/builtins/gesture.h"
 #include "engine/services/high_score.h"
 #include "engine/runner/lifecycle.h"
@@ -107,7 +107,7 @@ std::vector<StateCase> Cases() {
          [] { return !Splash_Settings().fullscreen; }, true},
         {"builtins: gesture settings", [] { g_GestureSettings.dragTime = 1; },
          [] { return g_GestureSettings.dragTime == GestureSettings{}.dragTime; }, true},
-        {"runner: the debug overlay's click sequence",
+        {"services: the debug overlay's click sequence",
          // A click in the first cell of the sequence (column 0, row 9).
          [] { ClickSequence_Match(kOverlayToggleSequence, 8, 5, 95, 100, 100); },
          [] { return ClickSequence_Progress() == 0; }, true},
