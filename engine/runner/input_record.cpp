@@ -1,10 +1,11 @@
 #include "engine/runner/input_record.h"
+#include "engine/runner/options.h"
 
 #include <cstring>
 #include <string>
 
 #include "engine/platform/io_input.h"
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/runner/command_line.h"
 #include "engine/gfx/graphics.h"
 #include "engine/runner/save_state.h"
@@ -138,6 +139,8 @@ void IO_Init() {
     InputRecord_ConfigureFromCommandLine();
     InputRecord_Open();
     VirtualButton_InitTable();
+    // The options file was read before the table existed; its buttons enter now.
+    VirtualButton_ReadOptions(Options_GetFile());
 }
 
 void IO_End() {

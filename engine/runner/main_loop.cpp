@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/timing.h"
 #include "engine/net/debugger.h"

@@ -87,7 +87,7 @@
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/builtins/window_builtins.h"
-#include "engine/runner/virtual_button_builtins.h"
+#include "engine/builtins/virtual_button_builtins.h"
 #include "engine/builtins/touch_builtins.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/io_builtins.h"
