@@ -5,7 +5,6 @@
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/language.h"
 #include "engine/runner/os_builtins.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/runner_flags.h"
@@ -45,12 +44,7 @@ const LifecycleEntry kEntries[] = {
     // reset drops them.
     {"runner: test hook overrides", LifecycleStage::Process, nullptr, nullptr, TestHooks_ClearOverrides},
 
-    {"runner: game data and languages", LifecycleStage::Game, nullptr,
-     [] {
-         GameData_ReleaseTables();
-         Language_Free();
-     },
-     nullptr},
+    {"runner: game data", LifecycleStage::Game, nullptr, GameData_ReleaseTables, nullptr},
     {"runner: queued save state", LifecycleStage::Game, nullptr, GameLoad_Reset, nullptr},
     {"runner: error form", LifecycleStage::Game, nullptr, Runner_ReleaseErrorForm, nullptr},
 };

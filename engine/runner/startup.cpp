@@ -112,7 +112,7 @@
 #include "engine/runner/gen8.h"
 #include "engine/services/high_score.h"
 #include "engine/runner/input_record.h"
-#include "engine/runner/language.h"
+#include "engine/foundation/language.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/options.h"
 #include "engine/runner/process_entry.h"
