@@ -91,7 +91,7 @@
 #include "engine/builtins/touch_builtins.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/io_builtins.h"
-#include "engine/runner/interaction_registrar.h"
+#include "engine/builtins/interaction_registrar.h"
 #include "engine/platform/io_input.h"
 #include "engine/runner/os_builtins.h"
 #include "engine/builtins/gesture.h"

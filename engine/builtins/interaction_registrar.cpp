@@ -1,4 +1,4 @@
-#include "engine/runner/interaction_registrar.h"
+#include "engine/builtins/interaction_registrar.h"
 
 #include "engine/platform/async_dialog.h"
 #include "engine/platform/dialog_builtins.h"
