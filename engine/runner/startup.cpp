@@ -51,7 +51,7 @@
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/draw/primitive_2d.h"
-#include "engine/runner/builtin_variable_instance.h"
+#include "engine/builtins/builtin_variable_instance.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/action_builtins.h"
@@ -256,6 +256,7 @@ void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
     HighScore_BindScore(&g_RunState.score);
+    BuiltinVariables_BindStepDelta(&g_StepDelta);
     Overlay_BindSettings(&g_StartupOptions.overlayFlags, &g_Options.versionMajor, &g_Options.versionMinor);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VM_InstallObjectRuntimeHooks();

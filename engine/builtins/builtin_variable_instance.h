@@ -7,3 +7,6 @@
 
 // Adds these built-ins to the built-in variable table.
 void Variable_RegisterInstanceBuiltins();
+// Where delta_time reads the step's length in microseconds (the runner binds
+// its game step's at start-up); null: 0.
+void BuiltinVariables_BindStepDelta(const int64_t* delta);
