@@ -11,7 +11,7 @@ import re
 import sys
 
 ORDER = [
-    "foundation",  # memory, threads, clocks, consoles, files, streams, hashes
+    "foundation",  # memory, threads, clocks, consoles, files, streams, hashes, game image, languages
     "script",      # values, objects, collector, registries, errors, code
     "js",          # ECMAScript conversions and the object runtime
     "vm",          # the bytecode interpreter
@@ -26,7 +26,7 @@ ORDER = [
     "draw",        # drawing builtins
     "audio",       # audio engine and mixer
     "sim",         # paths, motion planning, particles, physics
-    "services",    # extensions, store services
+    "services",    # extensions, store services, high scores, splash, debug overlay
     "builtins",    # library builtins and built-in variables
     "runner",      # process entry, load, start-up, main loop, game step
 ]

@@ -2,6 +2,7 @@
 
 #include "engine/builtins/buffer_async.h"
 #include "engine/builtins/display_builtins.h"
+#include "engine/builtins/gesture.h"
 #include "engine/builtins/window_builtins.h"
 
 namespace {
@@ -13,6 +14,12 @@ const LifecycleEntry kEntries[] = {
     // Before the buffers beneath, which the loads and saves write and read.
     {"builtins: asynchronous buffer loads and saves", LifecycleStage::Game, nullptr, BufferAsync_Reset, nullptr},
     {"builtins: window visibility and size limits", LifecycleStage::Game, nullptr, WindowBuiltins_Reset, nullptr},
+    {"builtins: gesture trackers and settings", LifecycleStage::Game, nullptr,
+     [] {
+         Gesture_Finalise();
+         Gesture_ResetSettings();
+     },
+     nullptr},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
+#include "engine/foundation/language.h"
 #include "engine/foundation/random.h"
 #include "engine/foundation/value_helpers.h"
 #include "engine/foundation/timing.h"
@@ -26,6 +27,8 @@ const LifecycleEntry kEntries[] = {
      },
      nullptr},
     {"foundation: '#' as a newline in texts", LifecycleStage::Game, nullptr, [] { g_HashIsNewline = true; }, nullptr},
+    // The language tables point into the image.
+    {"foundation: the game's languages", LifecycleStage::Game, nullptr, Language_Free, nullptr},
     // Last of the game's state: what was read from the image and what
     // consults the header goes first.
     {"foundation: the game file's image and header", LifecycleStage::Game, nullptr,

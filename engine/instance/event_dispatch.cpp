@@ -1,11 +1,14 @@
 #include "engine/instance/event_dispatch.h"
 
 #include "engine/instance/event.h"
+#include "engine/instance/event_data.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
 #include "engine/instance/room_instances.h"
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
+
+int32_t g_EventDataMap = -1;
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "engine/room/layer.h"
 #include "engine/room/room.h"
 #include "engine/room/view.h"
-#include "engine/runner/builtin_variable_conversions.h"
+#include "engine/builtins/builtin_variable_conversions.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/process_entry.h"

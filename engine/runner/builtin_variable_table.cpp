@@ -1,7 +1,7 @@
 #include "engine/runner/builtin_variable_table.h"
 
 #include "engine/runner/builtin_variable_globals.h"
-#include "engine/runner/builtin_variable_instance.h"
+#include "engine/builtins/builtin_variable_instance.h"
 #include "engine/runner/os_builtins.h"
 #include "engine/script/builtin_variables.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/foundation/language.h"
 #include "engine/foundation/console.h"
 #include "engine/js/js_runtime.h"
 #include "engine/room/room_setup.h"

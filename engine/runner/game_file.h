@@ -14,7 +14,6 @@
 bool SCPT_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool TMLN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 bool OPTN_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
-bool LANG_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 
 // ---------------------------------------------------------------------------
 // Whole-file load and the chunk passes.

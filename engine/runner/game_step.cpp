@@ -29,7 +29,7 @@
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 #include "engine/runner/run_state.h"
 #include "engine/sim/physics.h"
 #include "engine/script/gc.h"

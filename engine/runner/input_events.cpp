@@ -6,7 +6,7 @@
 #include "engine/instance/object.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/io_input.h"
-#include "engine/runner/gesture.h"
+#include "engine/builtins/gesture.h"
 #include "engine/platform/orientation.h"
 #include "engine/room/view.h"
 #include "engine/runner/game_step.h"

@@ -1,10 +1,11 @@
 #include "engine/runner/input_record.h"
+#include "engine/runner/options.h"
 
 #include <cstring>
 #include <string>
 
 #include "engine/platform/io_input.h"
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/runner/command_line.h"
 #include "engine/gfx/graphics.h"
 #include "engine/runner/save_state.h"
@@ -14,7 +15,7 @@
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ void IO_Init() {
     InputRecord_ConfigureFromCommandLine();
     InputRecord_Open();
     VirtualButton_InitTable();
+    // The options file was read before the table existed; its buttons enter now.
+    VirtualButton_ReadOptions(Options_GetFile());
 }
 
 void IO_End() {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/timing.h"
 #include "engine/net/debugger.h"
@@ -25,8 +25,8 @@
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/timing_bars.h"
-#include "engine/runner/debug_overlay.h"
+#include "engine/services/timing_bars.h"
+#include "engine/services/debug_overlay.h"
 #include "engine/audio/audio.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/runtime_error.h"

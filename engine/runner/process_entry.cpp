@@ -17,7 +17,7 @@
 #include "engine/runner/main_loop.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/startup.h"
-#include "engine/runner/splash.h"
+#include "engine/services/splash.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture_decoder.h"
 #include "engine/runner/save_state.h"
@@ -26,7 +26,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 #include "engine/script/script_value.h"
 
 GameHandOver g_GameHandOver = {};
@@ -47,6 +47,20 @@ void Take(char** slot) {
     *slot = nullptr;
 }
 
+// Shows the splash for kSplashFrames frames when the bundle holds it.
+void ShowSplash() {
+    if (!LoadSave_BundleFileExists("splash.png")) return;
+    g_SplashActive = true;
+    for (int i = 0; i < kSplashFrames; ++i) {
+        Frame_Begin();
+        Splash_Draw(1);
+        Frame_End(true);
+        Window_PumpModal();
+    }
+    Splash_Draw(-1);
+    g_SplashActive = false;
+}
+
 void RunPass() {
     MemoryManager::Init();
     MainConsole->Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::GetStats().totalBytes));
@@ -54,7 +68,7 @@ void RunPass() {
     g_RunnerFlags.restartRequested = 0;
     if (!Runner_Init()) return;
     Runner_Start();
-    Splash_Show();
+    ShowSplash();
     MainLoop_Run();
 
     Run_GameEnd();

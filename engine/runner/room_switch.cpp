@@ -13,7 +13,7 @@
 #include "engine/instance/instance_builtins.h"
 #include "engine/instance/instance_commands.h"
 #include "engine/platform/orientation.h"
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/platform/window.h"
 #include "engine/runner/options.h"
 #include "engine/services/extension.h"

@@ -4,16 +4,11 @@
 #include "engine/platform/window.h"
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/debug_overlay.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/gesture.h"
-#include "engine/runner/high_score.h"
-#include "engine/runner/language.h"
 #include "engine/runner/os_builtins.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/save_state.h"
-#include "engine/runner/splash_builtins.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/constants.h"
@@ -31,7 +26,6 @@ const LifecycleEntry kEntries[] = {
          g_RunState.exitCode = 0;
      }},
     {"runner: run state", LifecycleStage::Process, Run_InitState, [] { g_RunState.frameCounter = 0; }, nullptr},
-    {"runner: high-score table", LifecycleStage::Process, HighScore_Init, HighScore_Save, HighScore_Init},
     // The named constants themselves are the script area's; the built-in
     // ones depend on the header's format and the runner's options.
     {"runner: built-in and OS constants", LifecycleStage::Process,
@@ -50,21 +44,8 @@ const LifecycleEntry kEntries[] = {
     // reset drops them.
     {"runner: test hook overrides", LifecycleStage::Process, nullptr, nullptr, TestHooks_ClearOverrides},
 
-    {"runner: game data and languages", LifecycleStage::Game, nullptr,
-     [] {
-         GameData_ReleaseTables();
-         Language_Free();
-     },
-     nullptr},
+    {"runner: game data", LifecycleStage::Game, nullptr, GameData_ReleaseTables, nullptr},
     {"runner: queued save state", LifecycleStage::Game, nullptr, GameLoad_Reset, nullptr},
-    {"runner: gesture trackers and settings", LifecycleStage::Game, nullptr,
-     [] {
-         Gesture_Finalise();
-         Gesture_ResetSettings();
-     },
-     nullptr},
-    {"runner: splash screen settings", LifecycleStage::Game, nullptr, Splash_ResetSettings, nullptr},
-    {"runner: the debug overlay's click sequence", LifecycleStage::Game, nullptr, ClickSequence_Reset, nullptr},
     {"runner: error form", LifecycleStage::Game, nullptr, Runner_ReleaseErrorForm, nullptr},
 };
 

@@ -23,7 +23,7 @@
 #include "engine/runner/run_state.h"
 #include "engine/runner/save_state_buffer.h"
 #include "engine/runner/score.h"
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/ibuffer.h"

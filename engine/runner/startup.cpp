@@ -5,7 +5,7 @@
 #include "engine/runner/startup.h"
 #include "engine/runner/misc_functions.h"
 #include "engine/runner/lifecycle.h"
-#include "engine/runner/debug_overlay.h"
+#include "engine/services/debug_overlay.h"
 
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
@@ -51,7 +51,7 @@
 #include "engine/draw/circle_table.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/draw/primitive_2d.h"
-#include "engine/runner/builtin_variable_instance.h"
+#include "engine/builtins/builtin_variable_instance.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/crc32.h"
 #include "engine/builtins/action_builtins.h"
@@ -87,18 +87,19 @@
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/builtins/window_builtins.h"
-#include "engine/runner/virtual_button_builtins.h"
+#include "engine/builtins/virtual_button_builtins.h"
 #include "engine/builtins/touch_builtins.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/io_builtins.h"
-#include "engine/runner/interaction_registrar.h"
+#include "engine/builtins/interaction_registrar.h"
 #include "engine/platform/io_input.h"
 #include "engine/runner/os_builtins.h"
-#include "engine/runner/gesture.h"
+#include "engine/builtins/gesture.h"
 #include "engine/platform/orientation.h"
 #include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
+#include "engine/instance/event_data.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
@@ -109,9 +110,9 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/gen8.h"
-#include "engine/runner/high_score.h"
+#include "engine/services/high_score.h"
 #include "engine/runner/input_record.h"
-#include "engine/runner/language.h"
+#include "engine/foundation/language.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/options.h"
 #include "engine/runner/process_entry.h"
@@ -121,8 +122,8 @@
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
-#include "engine/runner/debug_overlay.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/debug_overlay.h"
+#include "engine/services/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
@@ -254,6 +255,9 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
+    HighScore_BindScore(&g_RunState.score);
+    BuiltinVariables_BindStepDelta(&g_StepDelta);
+    Overlay_BindSettings(&g_StartupOptions.overlayFlags, &g_Options.versionMajor, &g_Options.versionMinor);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VM_InstallObjectRuntimeHooks();
     VMHost host;

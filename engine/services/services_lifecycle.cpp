@@ -1,14 +1,19 @@
 #include "engine/services/services_lifecycle.h"
 
+#include "engine/services/debug_overlay.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
+#include "engine/services/high_score.h"
 #include "engine/services/platform_services.h"
+#include "engine/services/splash_builtins.h"
 #include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 
 namespace {
 
 const LifecycleEntry kEntries[] = {
+    {"services: high-score table", LifecycleStage::Process, HighScore_Init, HighScore_Save, HighScore_Init},
+
     {"services: store services, the achievement queue and the script callback queue", LifecycleStage::Game, nullptr,
      [] {
          PlatformServices_Shutdown();
@@ -24,6 +29,8 @@ const LifecycleEntry kEntries[] = {
          External_FreeAll();
      },
      nullptr},
+    {"services: splash screen settings", LifecycleStage::Game, nullptr, Splash_ResetSettings, nullptr},
+    {"services: the debug overlay's click sequence", LifecycleStage::Game, nullptr, ClickSequence_Reset, nullptr},
 };
 
 }  // namespace

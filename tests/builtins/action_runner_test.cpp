@@ -12,7 +12,7 @@
 #include "engine/gfx/surface.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/score.h"
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/splash_builtins.h"
 #include "tests/builtin_by_name.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tests/runner/step_fixture.h"

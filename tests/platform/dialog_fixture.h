@@ -7,7 +7,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/dialog_builtins.h"
-#include "engine/runner/interaction_registrar.h"
+#include "engine/builtins/interaction_registrar.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/runner/run_state.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/runner/interaction_registrar.h"
+#include "engine/builtins/interaction_registrar.h"
 
 #include <initializer_list>
 

@@ -25,7 +25,7 @@
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "tests/engine_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/options.h"
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/script/debug_info.h"
 #include "tests/capture_console.h"
 #include "tests/runner/loader_fixture.h"

@@ -1,4 +1,4 @@
-#include "engine/runner/language.h"
+#include "engine/foundation/language.h"
 
 #include <gtest/gtest.h>
 

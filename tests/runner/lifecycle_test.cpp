@@ -17,12 +17,12 @@
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad_mapping.h"
 #include "engine/platform/touch.h"
-#include "engine/runner/debug_overlay.h"
-#include "engine/runner/gesture.h"
-#include "engine/runner/high_score.h"
+#include "engine/services/debug_overlay.h"
+#include "engine/builtins/gesture.h"
+#include "engine/services/high_score.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/splash_builtins.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/constants.h"
@@ -103,15 +103,15 @@ std::vector<StateCase> Cases() {
              F_WindowSetMinWidth(result, nullptr, nullptr, 1, &width);
          },
          [] { return WindowBuiltins_MinWidth() == -1; }, true},
-        {"runner: splash settings", [] { Splash_SetFullscreen(true); },
+        {"services: splash settings", [] { Splash_SetFullscreen(true); },
          [] { return !Splash_Settings().fullscreen; }, true},
-        {"runner: gesture settings", [] { g_GestureSettings.dragTime = 1; },
+        {"builtins: gesture settings", [] { g_GestureSettings.dragTime = 1; },
          [] { return g_GestureSettings.dragTime == GestureSettings{}.dragTime; }, true},
-        {"runner: the debug overlay's click sequence",
+        {"services: the debug overlay's click sequence",
          // A click in the first cell of the sequence (column 0, row 9).
          [] { ClickSequence_Match(kOverlayToggleSequence, 8, 5, 95, 100, 100); },
          [] { return ClickSequence_Progress() == 0; }, true},
-        {"runner: high scores", [] { HighScore_Add("probe", 12345); },
+        {"services: high scores", [] { HighScore_Add("probe", 12345); },
          [] { return HighScore_Value(1) != 12345; }, false},
         {"runner: test hook overrides", [] { TestHooks_SetOverrides(TestHookOverrides{.maxFrames = 5}); },
          [] { return TestHooks_MaxFrames() != 5; }, false},

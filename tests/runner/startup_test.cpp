@@ -30,7 +30,7 @@
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/language.h"
+#include "engine/foundation/language.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_switch.h"
 #include "engine/runner/run_state.h"

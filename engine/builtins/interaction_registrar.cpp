@@ -1,14 +1,14 @@
-#include "engine/runner/interaction_registrar.h"
+#include "engine/builtins/interaction_registrar.h"
 
 #include "engine/platform/async_dialog.h"
 #include "engine/platform/dialog_builtins.h"
-#include "engine/runner/gesture_builtins.h"
+#include "engine/builtins/gesture_builtins.h"
 #include "engine/platform/interaction_builtins.h"
 #include "engine/platform/io_builtins.h"
 #include "engine/builtins/touch_builtins.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/high_score.h"
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/high_score.h"
+#include "engine/services/splash_builtins.h"
 #include "engine/script/builtin_registry.h"
 
 void InitInteractionFunctions() {

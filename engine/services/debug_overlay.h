@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "engine/gfx/builtin_textures.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 
-// Bits of the debug-options word (g_StartupOptions.overlayFlags).
+// Bits of the debug-options word (the runner's start-up options bind theirs,
+// Overlay_BindSettings).
 constexpr uint32_t kOverlayPanel = 0x01;
 constexpr uint32_t kOverlayFrameRate = 0x02;
 constexpr uint32_t kOverlayToggles = 0x08;
@@ -17,6 +18,10 @@ constexpr uint32_t kOverlayAudio = 0x10;
 constexpr uint32_t kOverlayAudioSync = 0x20;
 
 uint32_t& Overlay_Options();
+// Where the overlay reads its options word and the game's version shown on
+// the panel (the runner binds its start-up options and its options file's
+// version at start-up); null: the overlay's own word, version 0.
+void Overlay_BindSettings(uint32_t* options, const int32_t* versionMajor, const int32_t* versionMinor);
 
 // The full strip width in microseconds (one fifteenth of a second).
 constexpr float kOverlayBarTimeScale = 66666.664f;

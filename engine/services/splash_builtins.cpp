@@ -1,5 +1,5 @@
 // The splash and media builtins.
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/splash_builtins.h"
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/io_input.h"
@@ -13,7 +13,7 @@ SplashSettings g_Splash;
 
 const char* FileArg(int argc, ScriptValue* args) { return argc > 0 ? DVGS(args, 0) : ""; }
 bool BoolArg(int argc, ScriptValue* args, int i) { return argc > i && DVGB(args, i); }
-int32_t IntArg(int argc, ScriptValue* args, int i) { return argc > i ? DVGI32(args, i) : 0; }
+int32_t SplashIntArg(int argc, ScriptValue* args, int i) { return argc > i ? DVGI32(args, i) : 0; }
 
 // The shared tail of the show builtins: the error when the platform could
 // not show the file, then the input is cleared.
@@ -89,15 +89,15 @@ void F_SplashShowVideo(ScriptValue&, CInstance*, CInstance*, int argc, ScriptVal
     ShowVideo(argc, args, BoolArg(argc, args, 1));
 }
 void F_SplashShowImage(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    ShowImage(argc, args, IntArg(argc, args, 1));
+    ShowImage(argc, args, SplashIntArg(argc, args, 1));
 }
 void F_SplashShowText(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    ShowText(argc, args, IntArg(argc, args, 1));
+    ShowText(argc, args, SplashIntArg(argc, args, 1));
 }
 
 void F_ShowImage(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     KeepFullscreen(argc, args);
-    ShowImage(argc, args, IntArg(argc, args, 2));
+    ShowImage(argc, args, SplashIntArg(argc, args, 2));
 }
 void F_ShowVideo(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     KeepFullscreen(argc, args);
@@ -106,5 +106,5 @@ void F_ShowVideo(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* ar
 void F_ShowText(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     KeepFullscreen(argc, args);
     if (argc > 2) g_Splash.colour = DVGI32(args, 2);
-    ShowText(argc, args, IntArg(argc, args, 3));
+    ShowText(argc, args, SplashIntArg(argc, args, 3));
 }

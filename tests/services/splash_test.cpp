@@ -1,4 +1,4 @@
-#include "engine/runner/splash_builtins.h"
+#include "engine/services/splash_builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
 
-namespace runner_splash_test {
+namespace services_splash_test {
 
 namespace {
 
@@ -82,4 +82,4 @@ TEST_F(SplashBuiltinsTest, ShowBuiltinsKeepFullscreenAndItsNegationThenClearInpu
 
 }  // namespace
 
-}  // namespace runner_splash_test
+}  // namespace services_splash_test

@@ -1,5 +1,5 @@
 // The start-up splash: "splash.png" from the bundle, drawn over the whole
-// window for the first frames of a pass.
+// window for the first frames of a pass (the runner runs those frames).
 #pragma once
 
 // Frames the splash stays up.
@@ -9,5 +9,3 @@ constexpr int kSplashFrames = 180;
 // releases it instead. A splash that is present but cannot be read ends the
 // process with "Unable to load the splash file" and code 1.
 void Splash_Draw(int frame);
-// Shows the splash for kSplashFrames frames when the bundle holds it.
-void Splash_Show();

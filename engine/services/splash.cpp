@@ -1,4 +1,4 @@
-#include "engine/runner/splash.h"
+#include "engine/services/splash.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,15 +8,6 @@
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/platform/window.h"
-#include "engine/runner/main_loop.h"
-#include "engine/runner/save_state.h"
-#include "engine/platform/evdev_joystick.h"
-#include "engine/platform/gamepad.h"
-#include "engine/room/room.h"
-#include "engine/runner/game_step.h"
-#include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
-#include "engine/runner/timing_bars.h"
 
 namespace {
 char* s_Image = nullptr;
@@ -51,17 +42,4 @@ void Splash_Draw(int frame) {
     if (v == nullptr) return;
     const float corners[6][4] = {{0, 0, 0, 0}, {w, 0, 1, 0}, {w, h, 1, 1}, {w, h, 1, 1}, {0, h, 0, 1}, {0, 0, 0, 0}};
     for (int i = 0; i < 6; ++i) v[i] = {corners[i][0], corners[i][1], 1.0f, 0xffffffffu, corners[i][2], corners[i][3]};
-}
-
-void Splash_Show() {
-    if (!LoadSave_BundleFileExists("splash.png")) return;
-    g_SplashActive = true;
-    for (int i = 0; i < kSplashFrames; ++i) {
-        Frame_Begin();
-        Splash_Draw(1);
-        Frame_End(true);
-        Window_PumpModal();
-    }
-    Splash_Draw(-1);
-    g_SplashActive = false;
 }

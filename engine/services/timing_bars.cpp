@@ -1,4 +1,4 @@
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 
 #include "engine/foundation/timing.h"
 

@@ -1,4 +1,4 @@
-#include "engine/runner/interaction_registrar.h"
+#include "engine/builtins/interaction_registrar.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
 
-namespace platform_interaction_registrar_test {
+namespace builtins_interaction_registrar_test {
 
 namespace {
 
@@ -189,4 +189,4 @@ TEST_F(InteractionRegistrarTest, BuiltinsWithNoWorkLeaveTheResultAlone) {
 
 }  // namespace
 
-}  // namespace platform_interaction_registrar_test
+}  // namespace builtins_interaction_registrar_test

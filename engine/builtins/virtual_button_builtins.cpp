@@ -1,6 +1,6 @@
-#include "engine/runner/virtual_button_builtins.h"
+#include "engine/builtins/virtual_button_builtins.h"
 
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"

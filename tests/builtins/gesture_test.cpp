@@ -1,4 +1,4 @@
-#include "engine/runner/gesture.h"
+#include "engine/builtins/gesture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,20 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/instance/event.h"
+#include "engine/instance/event_data.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
-#include "engine/runner/gesture_builtins.h"
+#include "engine/builtins/gesture_builtins.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/touch.h"
 #include "engine/foundation/game_header.h"
 #include "engine/script/builtin_registry.h"
-#include "engine/runner/builtin_variable_instance.h"
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "tests/compiled_code_source.h"
 #include "tests/engine_fixture.h"
 
-namespace platform_gesture_test {
+namespace builtins_gesture_test {
 
 namespace {
 
@@ -463,4 +463,4 @@ TEST_F(GestureTest, SettingBuiltinsConvertUnits) {
 
 }  // namespace
 
-}  // namespace platform_gesture_test
+}  // namespace builtins_gesture_test

@@ -1,8 +1,8 @@
-#include "engine/runner/gesture_builtins.h"
+#include "engine/builtins/gesture_builtins.h"
 
 #include <cstdint>
 
-#include "engine/runner/gesture.h"
+#include "engine/builtins/gesture.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/script_value.h"
 

@@ -1,4 +1,4 @@
-#include "engine/runner/gesture.h"
+#include "engine/builtins/gesture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "engine/data/ds_mutex.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
+#include "engine/instance/event_data.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
@@ -19,7 +20,6 @@
 #include "engine/platform/touch.h"
 #include "engine/room/view.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/builtin_variable_instance.h"
 
 GestureSettings g_GestureSettings;
 GestureList g_Gestures = {nullptr, nullptr, 0};

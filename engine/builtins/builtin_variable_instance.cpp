@@ -7,6 +7,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/collision.h"
+#include "engine/instance/event_data.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
@@ -17,22 +18,24 @@
 #include "engine/room/room.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/room_setup.h"
-#include "engine/runner/game_step.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/timing.h"
-#include "engine/runner/builtin_variable_conversions.h"
-#include "engine/runner/builtin_variable_instance.h"
+#include "engine/builtins/builtin_variable_conversions.h"
+#include "engine/builtins/builtin_variable_instance.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
-
-int32_t g_EventDataMap = -1;
 
 namespace {
 
 using V = const ScriptValue*;
 
-constexpr float kPiF = 3.1415927f;
+// The step's length in microseconds (delta_time): the game step's, which the
+// runner binds at start-up (BuiltinVariables_BindStepDelta); 0 until then.
+constexpr int64_t kVariableNoStepDelta = 0;
+const int64_t* s_VariableStepDelta = &kVariableNoStepDelta;
+
+constexpr float kVariablePiF = 3.1415927f;
 
 bool Flag(ScriptValue* out, const CInstance* self, uint32_t bit) {
     return BuiltinVar_Real(out, (self->flags & bit) ? 1.0 : 0.0);
@@ -270,7 +273,9 @@ bool SetTimelineLoop(CInstance* s, int32_t, V v) {
 bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_AsyncLoad); }
 bool GetEventData(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_EventDataMap); }
 bool GetDisplayAA(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Display_GetAALevels()); }
-bool GetDeltaTime(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, static_cast<double>(g_StepDelta)); }
+bool GetDeltaTime(CInstance*, int32_t, ScriptValue* o) {
+    return BuiltinVar_Real(o, static_cast<double>(*s_VariableStepDelta));
+}
 bool GetWebglEnabled(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 1.0); }
 
 // ---- Physics ----
@@ -315,10 +320,10 @@ bool ErrorNoBody(CInstance* s) {
         return BuiltinVar_Real(o, (expr));                                      \
     }
 
-BODY_GET(PhyRotation, b.angle * 180.0f / kPiF)
+BODY_GET(PhyRotation, b.angle * 180.0f / kVariablePiF)
 SCALED_GET(PhyPositionX, p.body.x / w->scale)
 SCALED_GET(PhyPositionY, p.body.y / w->scale)
-BODY_GET(PhyAngularVelocity, b.angularVelocity * 180.0f / kPiF)
+BODY_GET(PhyAngularVelocity, b.angularVelocity * 180.0f / kVariablePiF)
 SCALED_GET(PhyLinearVelocityX, p.body.vx / w->scale)
 SCALED_GET(PhyLinearVelocityY, p.body.vy / w->scale)
 SCALED_GET(PhySpeedX, p.body.vx / w->scale / Rate())
@@ -443,6 +448,10 @@ bool SetLayer(CInstance* s, int32_t, V v) {
 }
 
 }  // namespace
+
+void BuiltinVariables_BindStepDelta(const int64_t* delta) {
+    s_VariableStepDelta = delta != nullptr ? delta : &kVariableNoStepDelta;
+}
 
 void Variable_RegisterInstanceBuiltins() {
     Variable_AddBuiltin("x", GetX, SetX);

@@ -1,4 +1,4 @@
-#include "engine/runner/high_score.h"
+#include "engine/services/high_score.h"
 
 #include <cstdio>
 #include <cstring>

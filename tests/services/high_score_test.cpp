@@ -8,15 +8,14 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/io_input.h"
-#include "engine/runner/high_score.h"
+#include "engine/services/high_score.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/score.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
-namespace runner_high_score_test {
+namespace services_high_score_test {
 
 namespace {
 
@@ -363,30 +362,6 @@ TEST_F(HighScoreTest, BuiltinsRegisterInTheirFamilyOrder) {
     Function_FreeAll();
 }
 
-class RunStateCaptions : public EngineTest {};
-
-TEST_F(RunStateCaptions, StartTextsAndSharedCaptionsOutliveAReset) {
-    EXPECT_EQ(g_RunState.scoreCaption, nullptr);
-    EXPECT_EQ(g_RunState.livesCaption, nullptr);
-    ASSERT_NE(g_RunState.healthCaption, nullptr);
-    EXPECT_STREQ(Score_CaptionText(g_RunState.healthCaption), "Health: ");
-    EXPECT_TRUE(g_RunState.showScore);
-    EXPECT_FALSE(g_RunState.showLives);
-    EXPECT_FALSE(g_RunState.showHealth);
-    EXPECT_FALSE(g_RunState.scoreDisplayed);
-
-    // A script holds the caption by reference; resetting the run state drops
-    // only the run state's reference.
-    Score_SetCaptionText(&g_RunState.scoreCaption, "Points: ");
-    ScriptValue held = ScriptValue::Undefined();
-    ScriptValue_SetRefString(&held, g_RunState.scoreCaption);
-    Run_InitState();
-    EXPECT_EQ(g_RunState.scoreCaption, nullptr);
-    EXPECT_STREQ(ScriptValue_Text(&held), "Points: ");
-    EXPECT_EQ(held.str->refCount, 1);
-    ScriptValue_Clear(&held);
-}
-
 }  // namespace
 
 // Shut-down saves a changed table; the tests' reset of every area forgets it
@@ -402,4 +377,4 @@ TEST_F(HighScoreTest, ShutDownSavesTheTableButTheTestResetWritesNothing) {
     EXPECT_NE(ReadSaved(), "<missing>");
 }
 
-}  // namespace runner_high_score_test
+}  // namespace services_high_score_test

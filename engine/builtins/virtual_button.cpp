@@ -1,4 +1,4 @@
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 
 #include <cctype>
 #include <cstdint>
@@ -13,8 +13,7 @@
 #include "engine/platform/touch.h"
 #include "engine/platform/window.h"
 #include "engine/room/view.h"
-#include "engine/runner/debug_overlay.h"
-#include "engine/runner/options.h"
+#include "engine/services/debug_overlay.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/constants.h"
 
@@ -74,8 +73,6 @@ void VirtualButton_InitTable() {
     g_VirtualButtons.slots =
         static_cast<VirtualButton*>(MM_ALLOC_CLEAR(sizeof(VirtualButton) * VIRTUAL_BUTTON_SLOTS));
     for (int32_t i = 0; i < VIRTUAL_BUTTON_SLOTS; ++i) g_VirtualButtons.slots[i].index = static_cast<uint16_t>(i);
-    // The options file was read before the table existed; its buttons enter now.
-    VirtualButton_ReadOptions(Options_GetFile());
 }
 
 void VirtualButton_FreeTable() {

@@ -1,4 +1,4 @@
-#include "engine/runner/debug_overlay.h"
+#include "engine/services/debug_overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
-#include "engine/runner/timing_bars.h"
+#include "engine/services/timing_bars.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
 
-namespace runner_debug_overlay_test {
+namespace services_debug_overlay_test {
 
 namespace {
 
@@ -342,4 +342,4 @@ TEST_F(DebugOverlayTest, DrawBracketSetsScreenSpaceAndRestoresWhatItReplaced) {
 
 }  // namespace
 
-}  // namespace runner_debug_overlay_test
+}  // namespace services_debug_overlay_test

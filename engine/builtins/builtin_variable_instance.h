@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// The ds map id of the event data being run (event_data); -1 when none.
-extern int32_t g_EventDataMap;
-
 // Adds these built-ins to the built-in variable table.
 void Variable_RegisterInstanceBuiltins();
+// Where delta_time reads the step's length in microseconds (the runner binds
+// its game step's at start-up); null: 0.
+void BuiltinVariables_BindStepDelta(const int64_t* delta);

@@ -33,8 +33,8 @@ struct VirtualButtonTable {
 
 extern VirtualButtonTable g_VirtualButtons;
 
-// 128 zeroed slots with their indices (IO_Init), then the buttons of the
-// options file are added.
+// 128 zeroed slots with their indices (IO_Init, which then adds the buttons
+// of the options file with VirtualButton_ReadOptions).
 void VirtualButton_InitTable();
 // Frees the storage; the count stays (IO_End).
 void VirtualButton_FreeTable();

@@ -24,6 +24,8 @@ extern LanguageTable g_Languages;
 // Reads the chunk into the table (replacing what it held). False when the
 // chunk's counts or offsets do not fit the chunk or the image.
 bool Language_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+// The chunk reader of "LANG" (the runner's chunk walk): Language_Load.
+bool LANG_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 
 // Makes the best match the current language: name and region, else the last
 // language of that name with an empty region, else the first of that name,

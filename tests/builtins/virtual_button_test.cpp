@@ -1,4 +1,4 @@
-#include "engine/runner/virtual_button.h"
+#include "engine/builtins/virtual_button.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/data/ini_file.h"
 #include "engine/foundation/console.h"
 #include "engine/gfx/graphics.h"
-#include "engine/runner/virtual_button_builtins.h"
+#include "engine/builtins/virtual_button_builtins.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/constants.h"
@@ -18,7 +18,7 @@
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 
-namespace platform_virtual_button_test {
+namespace builtins_virtual_button_test {
 
 namespace {
 
@@ -315,4 +315,4 @@ TEST_F(VirtualButtonTest, RoomEndClearsEveryButtonSoNothingIsDrawn) {
 
 }  // namespace
 
-}  // namespace platform_virtual_button_test
+}  // namespace builtins_virtual_button_test

@@ -1,10 +1,9 @@
-#include "engine/runner/language.h"
+#include "engine/foundation/language.h"
 
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/runner/game_file.h"
-#include "engine/script/script_value.h"
+#include "engine/foundation/game_image.h"
 
 LanguageTable g_Languages = {0, 0, nullptr, nullptr, -1};
 
@@ -20,6 +19,15 @@ bool TextAt(int32_t offset, const char** out) {
     if (offset < 0) return false;
     *out = GameFile_String(static_cast<uint32_t>(offset));
     return *out != nullptr;
+}
+
+// A memory-manager copy of a text (null stays null).
+char* LanguageText_Copy(const char* text) {
+    if (text == nullptr) return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(MM_ALLOC(n));
+    std::memcpy(copy, text, n);
+    return copy;
 }
 
 }  // namespace
@@ -99,8 +107,8 @@ void Language_GetCurrent(char** name, char** region) {
     *region = nullptr;
     int32_t i = g_Languages.current;
     if (i < 0 || i >= g_Languages.languageCount) return;
-    *name = String_Duplicate(g_Languages.languages[i].name);
-    *region = String_Duplicate(g_Languages.languages[i].region);
+    *name = LanguageText_Copy(g_Languages.languages[i].name);
+    *region = LanguageText_Copy(g_Languages.languages[i].region);
 }
 
 int32_t Language_Find(const char* name, const char* region) {

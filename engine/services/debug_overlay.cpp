@@ -1,4 +1,4 @@
-#include "engine/runner/debug_overlay.h"
+#include "engine/services/debug_overlay.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,9 +12,7 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
-#include "engine/runner/command_line.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/options.h"
 
 namespace {
 
@@ -28,6 +26,13 @@ GLTexture* s_FontTexture = nullptr;
 int32_t s_MouseX = 0;
 int32_t s_MouseY = 0;
 int32_t s_SequenceProgress = 0;
+// The debug-options word and the game's version the runner binds
+// (Overlay_BindSettings); the overlay's own zeros until then.
+uint32_t s_OverlayOwnOptions = 0;
+uint32_t* s_OverlayOptions = &s_OverlayOwnOptions;
+constexpr int32_t kOverlayNoVersion = 0;
+const int32_t* s_OverlayVersionMajor = &kOverlayNoVersion;
+const int32_t* s_OverlayVersionMinor = &kOverlayNoVersion;
 
 // What Overlay_BeginDraw replaced.
 int s_SavedZTest = 0;
@@ -85,7 +90,7 @@ void DrawPanel() {
     if (g_HeaderState.loaded) {
         const char* name = g_HeaderState.header.gameName;
         Overlay_TextCentred(0xffffffffu, 54, w, "Game : %s v%d.%d", name != nullptr ? name : "",
-                            g_Options.versionMajor, g_Options.versionMinor);
+                            *s_OverlayVersionMajor, *s_OverlayVersionMinor);
     }
     Overlay_Text(0xffffffffu, w - 80, 80, "CLOSE");
     if ((options & kOverlayToggles) != 0) {
@@ -107,7 +112,13 @@ const uint32_t kOverlayPanelSequence[7] = {Cell(0, 0, 1), Cell(9, 0, 1), Cell(9,
 const uint32_t kOverlayToggleSequence[8] = {Cell(0, 9, 1), Cell(9, 9, 1), Cell(0, 9, 1), Cell(9, 9, 1),
                                             Cell(5, 5, 1), Cell(9, 0, 1), Cell(0, 0, 1), Cell(5, 5, 1)};
 
-uint32_t& Overlay_Options() { return g_StartupOptions.overlayFlags; }
+uint32_t& Overlay_Options() { return *s_OverlayOptions; }
+
+void Overlay_BindSettings(uint32_t* options, const int32_t* versionMajor, const int32_t* versionMinor) {
+    s_OverlayOptions = options != nullptr ? options : &s_OverlayOwnOptions;
+    s_OverlayVersionMajor = versionMajor != nullptr ? versionMajor : &kOverlayNoVersion;
+    s_OverlayVersionMinor = versionMinor != nullptr ? versionMinor : &kOverlayNoVersion;
+}
 
 const OverlayGlyph* Overlay_Glyph(int code) { return BuiltinFont_Glyph(code); }
 
