@@ -13,6 +13,7 @@
 #include "engine/platform/window.h"
 #include "engine/room/room.h"
 #include "engine/runner/command_line.h"
+#include "engine/runner/debugger_hook.h"
 #include "engine/foundation/game_header.h"
 #include "engine/runner/options.h"
 
@@ -42,7 +43,7 @@ constexpr uint32_t Cell(uint32_t column, uint32_t row, uint32_t tolerance) {
 }
 
 void DrawBars() {
-    if (Debugger_IsPaused()) return;
+    if (Runner_DebuggerHoldsStep()) return;
     const int w = g_LastSetWindowWidth;
     const int count = TimingBar_Count();
     if (count > 0) {
