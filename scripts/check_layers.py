@@ -16,7 +16,7 @@ ORDER = [
     "js",          # ECMAScript conversions and the object runtime
     "vm",          # the bytecode interpreter
     "data",        # ds containers, buffers, files, INI
-    "net",         # async request list, profiler, debug output
+    "net",         # async request list, HTTP, sockets, profiler, debug output
     "platform",    # X11 window, input, dialogs, gamepads, touch, OS queries
     "gfx",         # graphics device layer
     "assets",      # sprites, backgrounds, fonts, text
@@ -29,6 +29,7 @@ ORDER = [
     "services",    # extensions, store services, high scores, splash, debug overlay
     "builtins",    # library builtins and built-in variables
     "runner",      # process entry, load, start-up, main loop, game step
+    "debugger",    # the remote debugger, installed into the hooks below it
 ]
 
 # (including file, included header): deliberate upward includes, each with

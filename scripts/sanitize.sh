@@ -18,7 +18,7 @@ TSAN_TESTS=(
   "test_data BufferBuiltinsTest.Threads*"  # buffers made on two threads ("Buffer_Alloc")
   "test_net HttpTransportTest.IdsAnsweredMatchTheEventsWhileAnotherThreadPosts:HttpTransportTest.GetAndPost*"  # the async list under HttpMutex/DsMutex, the loopback server's thread
   "test_runner StepTest.*Thread*"  # events posted from other threads during steps
-  "test_net DebuggerThreadTest.*"  # the "Debugger Thread" serving while a dialog holds the main thread
+  "test_debugger DebuggerThreadTest.*"  # the "Debugger Thread" serving while a dialog holds the main thread
   "test_gfx GifWriterTest.*"  # the "GIF Writer" thread encoding and writing saved GIFs
   "test_gfx TexturePageTest.PagesDecodedAhead*"  # the "Texture Decoder" threads decoding pages ahead of their upload
 )

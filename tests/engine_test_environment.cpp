@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include "engine/debugger/debugger.h"
 #include "engine/runner/input_record.h"
 #include "engine/runner/startup.h"
 
@@ -28,6 +29,7 @@ class EngineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         PinSystemLibraries();
+        Debugger_Install();
         Runner_InstallProviders();
     }
     // Registering the builtins opens the gamepad slots; close them as the

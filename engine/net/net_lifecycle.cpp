@@ -2,7 +2,6 @@
 
 #include "engine/net/async_request.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
 #include "engine/net/http_request.h"
 #include "engine/net/network.h"
 #include "engine/net/network_table.h"
@@ -12,8 +11,6 @@
 namespace {
 
 const LifecycleEntry kEntries[] = {
-    {"net: remote debugger (server, breakpoints, pause and step state)", LifecycleStage::Game, nullptr,
-     [] { Debugger_Reset(); }, nullptr},
     {"net: sockets, HTTP, async requests, debug output, profiler", LifecycleStage::Game, nullptr,
      [] {
          Network_Shutdown();

@@ -337,11 +337,7 @@ void dvServer::ClientGone(dvSocket* client) {
     const int32_t clientOtherPort = client->otherPort;
     char address[64];
     std::memcpy(address, client->address, sizeof address);
-    if (client->debugger) {
-        Debug_ClearBreakpoints();
-        Debug_SetPaused(false);
-        Debug_SetConnected(false);
-    }
+    if (client->debugger && debugLink != nullptr) debugLink(DebugLinkEvent::Left, client, nullptr, nullptr, 0);
     const int32_t stateBefore = client->state;
     RemoveSocket(client);
     client->Close();
@@ -371,7 +367,7 @@ void dvServer::HandleData(dvSocket* socket, const uint8_t* bytes, int32_t n) {
         if (socket->debugger && socket->debugBuffer != nullptr && n >= 8 && Net_ReadU32(bytes) == kDebugPacketMagic &&
             Net_ReadU32(bytes + 4) == kDebugPacketTag) {
             socket->debugBuffer->Seek(BufferSeek::Start, 0);
-            ProcessDebugPacket(socket, socket->debugBuffer, bytes, n);
+            if (debugLink != nullptr) debugLink(DebugLinkEvent::Packet, socket, socket->debugBuffer, bytes, n);
         } else {
             socket->PostData(n, bytes);
         }
@@ -388,8 +384,7 @@ void dvServer::HandleData(dvSocket* socket, const uint8_t* bytes, int32_t n) {
         socket->SendHandshakeMessage(reply, kLoginReplySize);
         socket->state = SocketState::Connected;
         if (socket->debugger) {
-            DebuggerDestroyIPSocket();
-            Debug_SetConnected(true);
+            if (debugLink != nullptr) debugLink(DebugLinkEvent::LoggedIn, socket, nullptr, nullptr, 0);
         } else {
             Network_PostConnectEvent(1, id, socket->id, socket->port, socket->otherPort, socket->address);
         }

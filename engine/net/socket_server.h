@@ -10,6 +10,15 @@
 #include <cstdint>
 
 class dvSocket;
+class IBuffer;
+
+// What a debugger server's connections report to the remote debugger (an
+// area above this one), which makes the server and sets its link: a
+// connection logged in, a connection left, or a debugger packet arrived
+// (with the connection's reply buffer). A server without a link tells no one.
+enum class DebugLinkEvent { LoggedIn, Left, Packet };
+using DebugLinkHook = void (*)(DebugLinkEvent event, dvSocket* connection, IBuffer* reply, const uint8_t* data,
+                               int32_t length);
 
 // The engine's connect handshake on the wire.
 constexpr int32_t kGreetingSize = 18;  // "QX:Harbor-Beckons" and its zero
@@ -53,6 +62,7 @@ public:
     static constexpr int32_t kSetCapacity = 1024;
 
     dvSocket* listener = nullptr;
+    DebugLinkHook debugLink = nullptr;
     int32_t setCount = 0;
     fd_set setBits;
     dvSocket* setSlots[kSetCapacity] = {};

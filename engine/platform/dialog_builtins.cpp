@@ -7,7 +7,6 @@
 #include "engine/foundation/show_message.h"
 #include "engine/foundation/value_helpers.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
 #include "engine/platform/async_dialog.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/modal_dialog.h"
@@ -18,19 +17,19 @@
 
 namespace {
 
+DialogDebuggerHook g_DialogDebuggerHook = nullptr;
+
 // While a modal dialog holds the main thread, a connected debugger is served
 // by the "Debugger Thread" instead of the frame loop.
 class DebuggerServedDuringDialog {
 public:
     // tellDebugger: the dialog is announced to the debugger's output queue
     // first ("Show modal dialog"), before its thread takes over.
-    explicit DebuggerServedDuringDialog(bool tellDebugger = false) : started_(Debug_IsConnected()) {
-        if (started_ && tellDebugger && g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0)
-            Debug_QueueOutput(DebugOutputKind::Script, "Show modal dialog");
-        if (started_) Debug_StartThread();
-    }
+    explicit DebuggerServedDuringDialog(bool tellDebugger = false)
+        : started_(g_DialogDebuggerHook != nullptr &&
+                   g_DialogDebuggerHook(tellDebugger ? DialogDebuggerCall::BeginAnnounced : DialogDebuggerCall::Begin)) {}
     ~DebuggerServedDuringDialog() {
-        if (started_) Debug_StopThread();
+        if (started_ && g_DialogDebuggerHook != nullptr) g_DialogDebuggerHook(DialogDebuggerCall::End);
     }
     DebuggerServedDuringDialog(const DebuggerServedDuringDialog&) = delete;
     DebuggerServedDuringDialog& operator=(const DebuggerServedDuringDialog&) = delete;
@@ -40,6 +39,8 @@ private:
 };
 
 }  // namespace
+
+void Dialog_SetDebuggerHook(DialogDebuggerHook hook) { g_DialogDebuggerHook = hook; }
 
 char* Dialog_ValueText(const ScriptValue* value) {
     char* text = nullptr;

@@ -7,6 +7,16 @@
 #include "engine/script/script_value.h"
 
 
+// While a modal dialog holds the main thread, a connected remote debugger
+// (an area above this one) is served by a thread of its own. The debugger
+// installs this one hook: Begin (BeginAnnounced first queues "Show modal
+// dialog" for it) answers whether it is connected and now served; End, sent
+// only after a Begin that answered true, stops that service. Without a hook
+// no debugger is served.
+enum class DialogDebuggerCall { Begin, BeginAnnounced, End };
+using DialogDebuggerHook = bool (*)(DialogDebuggerCall call);
+void Dialog_SetDebuggerHook(DialogDebuggerHook hook);
+
 // The text form of any value with "#" turned into a line break: a new
 // memory-manager block the caller frees (null reads as "").
 char* Dialog_ValueText(const ScriptValue* value);

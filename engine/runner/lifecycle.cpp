@@ -12,6 +12,7 @@
 #include "engine/net/net_lifecycle.h"
 #include "engine/platform/platform_lifecycle.h"
 #include "engine/room/room_lifecycle.h"
+#include "engine/runner/debugger_hook.h"
 #include "engine/runner/runner_lifecycle.h"
 #include "engine/script/script_lifecycle.h"
 #include "engine/services/services_lifecycle.h"
@@ -21,19 +22,21 @@
 
 namespace {
 
-// Bottom area first, as the layer order goes.
-const LifecycleList kAreas[] = {
+// Bottom area first, as the layer order goes; the last slot is the remote
+// debugger's, above the runner, filled when it installs itself
+// (Runner_SetDebugger).
+LifecycleList g_Areas[] = {
     Foundation_Lifecycle(), Script_Lifecycle(),   Js_Lifecycle(),       Vm_Lifecycle(),
     Data_Lifecycle(),       Net_Lifecycle(),      Platform_Lifecycle(), Gfx_Lifecycle(),
     Assets_Lifecycle(),     Spine_Lifecycle(),    Instance_Lifecycle(), Room_Lifecycle(),
     Draw_Lifecycle(),       Audio_Lifecycle(),    Sim_Lifecycle(),      Services_Lifecycle(),
-    Builtins_Lifecycle(),   Runner_Lifecycle(),
+    Builtins_Lifecycle(),   Runner_Lifecycle(),   LifecycleList{"debugger", nullptr, 0},
 };
 
-constexpr int32_t kAreaCount = static_cast<int32_t>(sizeof kAreas / sizeof kAreas[0]);
+constexpr int32_t kAreaCount = static_cast<int32_t>(sizeof g_Areas / sizeof g_Areas[0]);
 
-const std::vector<const LifecycleEntry*>& Table() {
-    static const std::vector<const LifecycleEntry*> table = Lifecycle_Compose(kAreas, kAreaCount);
+std::vector<const LifecycleEntry*>& Table() {
+    static std::vector<const LifecycleEntry*> table = Lifecycle_Compose(g_Areas, kAreaCount);
     return table;
 }
 
@@ -45,7 +48,12 @@ const LifecycleEntry& Lifecycle_Entry(int32_t index) { return *Table()[static_ca
 
 int32_t Lifecycle_AreaCount() { return kAreaCount; }
 
-const LifecycleList& Lifecycle_Area(int32_t index) { return kAreas[index]; }
+const LifecycleList& Lifecycle_Area(int32_t index) { return g_Areas[index]; }
+
+void Lifecycle_Recompose() {
+    g_Areas[kAreaCount - 1] = Runner_DebuggerLifecycle();
+    Table() = Lifecycle_Compose(g_Areas, kAreaCount);
+}
 
 void Lifecycle_InitAll() { Lifecycle_InitEntries(Table()); }
 

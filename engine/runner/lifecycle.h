@@ -21,6 +21,9 @@ const LifecycleEntry& Lifecycle_Entry(int32_t index);
 // The areas' lists the table is composed from, bottom area first.
 int32_t Lifecycle_AreaCount();
 const LifecycleList& Lifecycle_Area(int32_t index);
+// Composes the table again after the debugger, the area above the runner,
+// handed over its list (engine/runner/debugger_hook.h).
+void Lifecycle_Recompose();
 
 void Lifecycle_InitAll();
 void Lifecycle_FinaliseAll();

@@ -9,12 +9,12 @@
 #include "engine/builtins/virtual_button.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/timing.h"
-#include "engine/net/debugger.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/window.h"
 #include "engine/foundation/game_header.h"
 #include "engine/runner/process_entry.h"
+#include "engine/runner/debugger_hook.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/image_codecs.h"
@@ -170,7 +170,7 @@ int Run_Frame() {
     if (CProfiler::enabled) elapsed -= static_cast<int64_t>(g_Profiler.PublishedOverhead());
     bool noFixedRate = g_HeaderState.format2 && !(g_GameClock.m_FixedFrameRate > 0.0);
     t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
-    if (g_PacingEnabled && Debug_FramePacing() && !TestHooks_NoPacing()) {
+    if (g_PacingEnabled && Runner_DebuggerPacesFrames() && !TestHooks_NoPacing()) {
         TimingBar_Begin(0xff804040u, "TimingWait");
         {
             ProfileSection sync(ProfileMarker::RoomSpeedSync);
@@ -194,7 +194,7 @@ int Run_Frame() {
     ++g_FramesRun;
 
     // The remote debugger's pause holds the game step; the frame still runs.
-    if (!g_RunState.paused && !Debugger_IsPaused()) {
+    if (!g_RunState.paused && !Runner_DebuggerHoldsStep()) {
         if (g_DisplayResetCountdown >= 2) {
             --g_DisplayResetCountdown;
         } else if (g_DisplayResetCountdown == 1) {
@@ -224,9 +224,8 @@ int Run_Frame() {
             case ROOM_GAME_RESTART:
                 Run_GameEnd();
                 Gamepad_AnnounceConnected();
-                Debug_OnGameRestart();
                 Run_GameStart();
-                Debug_AfterRestart();
+                Runner_DebuggerGameRestarted();
                 break;
             case ROOM_NONE:
                 break;
@@ -237,7 +236,7 @@ int Run_Frame() {
     }
 
     g_Profiler.EndFrame();
-    Debug_Tick();
+    Runner_DebuggerTick();
     return Run_TargetRate(false);
 }
 
@@ -290,6 +289,6 @@ void Frame_Begin() {
 }
 
 void Frame_End(bool present) {
-    if (Overlay_FrameActive()) Overlay_EndFrame();
+    if (Overlay_FrameActive()) Overlay_EndFrame(Runner_DebuggerHoldsStep());
     End_Frame(present);
 }

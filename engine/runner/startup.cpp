@@ -57,7 +57,6 @@
 #include "engine/builtins/action_builtins.h"
 #include "engine/builtins/date_builtins.h"
 #include "engine/runner/debug_output_builtins.h"
-#include "engine/runner/debugger_host.h"
 #include "engine/builtins/buffer_builtins.h"
 #include "engine/builtins/digest_builtins.h"
 #include "engine/foundation/file_locations.h"
@@ -86,6 +85,7 @@
 #include "engine/net/http_transport.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
+#include "engine/vm/vm_debug.h"
 #include "engine/builtins/window_builtins.h"
 #include "engine/builtins/virtual_button_builtins.h"
 #include "engine/builtins/touch_builtins.h"
@@ -285,19 +285,13 @@ void Runner_InstallProviders() {
     host.withEnd = WithIterator_End;
     host.callExtension = Extension_CallById;
     VM_SetHost(host);
-    VMDebugger debugger;
-    debugger.isAttached = Debug_IsConnected;
-    debugger.notifyBreak = Debug_NotifyBreak;
-    debugger.pauseLoop = Debug_PauseLoop;
-    debugger.evalCondition = Debug_EvalCondition;
-    debugger.breakpointsSuspended = Debugger_BreakpointsSuspended;
-    debugger.stepRequest = Debugger_StepRequest;
-    debugger.stringAt = Debugger_String;
+    // The interpreter's profiler hooks; the remote debugger's hooks in the
+    // same record are its own (Debugger_Install).
+    VMDebugger debugger = VM_GetDebugger();
     debugger.profilerEnabled = &CProfiler::enabled;
     debugger.profilerPush = [](uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); };
     debugger.profilerPop = [] { g_Profiler.Pop(); };
     VM_SetDebugger(debugger);
-    Runner_InstallDebuggerHost();
     Network_SetEventRunner(HandleNetworkEvent);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });

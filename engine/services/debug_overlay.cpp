@@ -46,8 +46,8 @@ constexpr uint32_t Cell(uint32_t column, uint32_t row, uint32_t tolerance) {
     return column | (row << 8) | (tolerance << 16);
 }
 
-void DrawBars() {
-    if (Debugger_IsPaused()) return;
+void DrawBars(bool stepHeld) {
+    if (stepHeld) return;
     const int w = g_LastSetWindowWidth;
     const int count = TimingBar_Count();
     if (count > 0) {
@@ -139,7 +139,7 @@ int32_t Overlay_MouseY() { return s_MouseY; }
 int32_t ClickSequence_Progress() { return s_SequenceProgress; }
 void ClickSequence_Reset() { s_SequenceProgress = 0; }
 
-void Overlay_EndFrame() {
+void Overlay_EndFrame(bool stepHeld) {
     if (!Overlay_FrameActive()) Overlay_BeginFrame();
     if (TimingBar_Depth() > 0) TimingBar_End();
     TimingBar_DropOpen();
@@ -154,7 +154,7 @@ void Overlay_EndFrame() {
     if (length > 0) s_Fps = 1000000.0f / static_cast<float>(length);
     const uint32_t options = Overlay_Options();
     if ((options & kOverlayFrameRate) != 0) {
-        DrawBars();
+        DrawBars(stepHeld);
         Overlay_TextOutlined(0xff000000u, 0xffffffffu, 0, 0, "%dfps\t\t(%d)(%d)", static_cast<int>(previousFps),
                              static_cast<int>(Overlay_TextureBinds()), static_cast<int>(Overlay_BatchFlushes()));
     }

@@ -28,8 +28,9 @@ constexpr float kOverlayBarTimeScale = 66666.664f;
 
 // At graphics start-up: scale, no open bars, the font texture, line height.
 void Overlay_Init();
-// Ends the frame: closes "Total", handles the panel clicks, draws.
-void Overlay_EndFrame();
+// Ends the frame: closes "Total", handles the panel clicks, draws (no
+// timing bars while a debugger holds the step).
+void Overlay_EndFrame(bool stepHeld = false);
 // The panel clicks of this step (every frame end).
 void Overlay_HandleInput();
 

@@ -1,8 +1,8 @@
 // The interpreter's side of the remote debugger and the profiler:
 // breakpoint slots patched into bytecode, the single-step request, and the
 // hooks through which the interpreter reaches the debugger and the profiler
-// (the networking area installs them; until then no debugger is attached and
-// no sample is taken).
+// (the remote debugger, engine/debugger, installs its own and the runner the
+// profiler's; until then no debugger is attached and no sample is taken).
 #pragma once
 
 #include <cstdint>

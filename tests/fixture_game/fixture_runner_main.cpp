@@ -1,4 +1,5 @@
 // The fixture runner's entry: the engine started with the fixture game.
+#include "engine/debugger/debugger.h"
 #include "engine/runner/process_entry.h"
 #include "engine/script/compiled_code.h"
 #include "tests/fixture_game/fixture_game.h"
@@ -6,5 +7,6 @@
 int main(int argc, char** argv) {
     CompiledCodeDescriptor game{};
     FixtureGame_FillDescriptor(&game);
+    Debugger_Install();
     return Runner_Main(argc, argv, game);
 }

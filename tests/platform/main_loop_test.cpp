@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/timing.h"
-#include "engine/net/debugger.h"
+#include "engine/debugger/debugger.h"
 #include "engine/net/profiler.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/io_input.h"

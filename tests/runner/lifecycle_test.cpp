@@ -38,7 +38,8 @@ namespace {
 // The areas bottom to top, as scripts/check_layers.py orders them.
 const char* const kLayerOrder[] = {"foundation", "script",   "js",       "vm",       "data",  "net",
                                    "platform",   "gfx",      "assets",   "spine",    "instance", "room",
-                                   "draw",       "audio",    "sim",      "services", "builtins", "runner"};
+                                   "draw",       "audio",    "sim",      "services", "builtins", "runner",
+                                   "debugger"};
 
 std::string AreaOf(const LifecycleEntry& e) {
     const std::string name = e.name;

@@ -1,5 +1,6 @@
 // The debugger's process-wide state, shared by its transport, commands and
-// serialisers (one record, reset through the net lifecycle).
+// serialisers (one record, reset through the debugger's lifecycle), and its
+// server.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/vm/vm_debug.h"
 
 class Thread;
+class dvServer;
 class CCode;
 struct DVObjectBase;
 
@@ -60,3 +62,10 @@ struct DebuggerState {
     std::unordered_set<uint64_t> reported;
 };
 extern DebuggerState g_DebuggerState;
+
+struct DebugServer {
+    dvServer* server = nullptr;
+    bool enabled = false;
+    bool requested = false;
+};
+extern DebugServer* g_DebugServer;

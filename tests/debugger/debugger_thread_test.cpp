@@ -11,17 +11,20 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
-#include "engine/net/debugger_state.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_wire.h"
+#include "engine/debugger/debugger_state.h"
 #include "engine/net/network.h"
 #include "engine/platform/dialog_box.h"
 #include "engine/platform/dialog_builtins.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
-#include "tests/net/debug_client.h"
+#include "tests/debugger/debug_client.h"
 #include "tests/net/net_support.h"
 
-namespace net_debugger_thread_test {
+namespace debugger_debugger_thread_test {
 
 using namespace net_support;
 using namespace debug_client;
@@ -183,4 +186,4 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
 
 }  // namespace
 
-}  // namespace net_debugger_thread_test
+}  // namespace debugger_debugger_thread_test

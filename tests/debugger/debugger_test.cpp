@@ -16,12 +16,16 @@
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_state.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/script/code.h"
 #include "engine/vm/vm_debug.h"
 #include "tests/net/net_support.h"
 
-namespace net_debugger_test {
+namespace debugger_debugger_test {
 
 using namespace net_support;
 
@@ -717,4 +721,4 @@ TEST_F(DebuggerRecordTest, StructureUploadSectionsAndCounts) {
     EXPECT_TRUE(Logged("Debug_SendGameStructure: packet size " + std::to_string(t.size()) + "\n"));
 }
 
-}  // namespace net_debugger_test
+}  // namespace debugger_debugger_test

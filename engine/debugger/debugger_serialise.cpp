@@ -18,8 +18,11 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
-#include "engine/net/debugger_state.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_state.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/script/code.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
@@ -251,12 +254,11 @@ void Debug_WriteDsCounts(Buffer_Standard* b) {
 }
 
 void Debug_WriteInstanceList(Buffer_Standard* b, bool enabled) {
-    const DebugHost& host = Debug_GetHost();
-    if (!enabled || !host.writeInstanceList) {
+    if (!enabled) {
         Dbg_U32(b, 0);
         return;
     }
-    host.writeInstanceList(b);
+    Debug_WriteActiveInstances(b);
 }
 
 void Debug_RunningState(Buffer_Standard* b, int32_t flags) {
@@ -266,26 +268,20 @@ void Debug_RunningState(Buffer_Standard* b, int32_t flags) {
 }
 
 void Debug_WriteRenderState(Buffer_Standard* b, bool enabled) {
-    const DebugHost& host = Debug_GetHost();
-    if (!enabled || !host.writeRenderState) {
-        Dbg_U32(b, 0);
-        return;
-    }
-    Dbg_U32(b, 38);
-    host.writeRenderState(b);
-}
-
-void Debug_WriteSurfaceList(Buffer_Standard* b, bool enabled) {
-    const DebugHost& host = Debug_GetHost();
     if (!enabled) {
         Dbg_U32(b, 0);
         return;
     }
-    if (!host.writeSurfaceList) {
-        Dbg_S32(b, 0);
+    Dbg_U32(b, 38);
+    Debug_WriteRenderStateBody(b);
+}
+
+void Debug_WriteSurfaceList(Buffer_Standard* b, bool enabled) {
+    if (!enabled) {
+        Dbg_U32(b, 0);
         return;
     }
-    host.writeSurfaceList(b);
+    Debug_WriteSurfaceListBody(b);
 }
 
 namespace {
@@ -293,9 +289,8 @@ namespace {
 VMRun* BreakFrame() { return Debug_InPauseLoop() ? g_VMCurrentRun : nullptr; }
 
 uint32_t IdOf(DVObjectBase* object) {
-    const DebugHost& host = Debug_GetHost();
-    if (!object || !host.instanceId) return 0;
-    const int32_t id = host.instanceId(object);
+    if (!object) return 0;
+    const int32_t id = Debug_InstanceId(object);
     return id < 0 ? 0 : static_cast<uint32_t>(id);
 }
 
@@ -344,7 +339,6 @@ void Debug_WriteCallStack(Buffer_Standard* b, bool enabled) {
 
 void Debug_WriteBreakState(Buffer_Standard* b, int32_t flags) {
     VMRun* run = BreakFrame();
-    const DebugHost& host = Debug_GetHost();
     if (run) {
         Dbg_U64(b, reinterpret_cast<uint64_t>(run->bytes));
         Dbg_U32(b, static_cast<uint32_t>(run->currentInstruction));
@@ -361,9 +355,9 @@ void Debug_WriteBreakState(Buffer_Standard* b, int32_t flags) {
             Dbg_U32(b, IdOf(run->other));
         }
         Debug_WriteLocals(b, run->locals, (flags & 16) != 0);
-        if ((flags & 32) && host.writeInstanceObject && IdOf(run->self) != 0) {
+        if ((flags & 32) && IdOf(run->self) != 0) {
             Dbg_U32(b, 1);
-            host.writeInstanceObject(b, run->self);
+            Debug_WriteInstanceObject(b, run->self);
         } else {
             Dbg_U32(b, 0);
         }
@@ -597,10 +591,5 @@ void Debug_WriteBuffers(Buffer_Standard* b, int32_t id, uint32_t page, const Buf
 }
 
 void Debug_WriteSurfaces(Buffer_Standard* b, int32_t id, bool texturePage) {
-    const DebugHost& host = Debug_GetHost();
-    if (!host.writeSurface) {
-        Dbg_S32(b, -1);
-        return;
-    }
-    host.writeSurface(b, id, texturePage);
+    Debug_WriteSurface(b, id, texturePage);
 }

@@ -1,8 +1,8 @@
-// What the remote debugger needs of the runner: the frame rate, restarts,
-// the stop request, the instance records and list of the current room, the
-// objects, rooms and timelines of the structure upload, the string table of
-// older game files, the render state and the surfaces.
-#include "engine/runner/debugger_host.h"
+// The game's own records in debugger replies, read from their areas: the
+// frame rate, restarts, the instance records and list of the current room,
+// the objects, rooms and timelines of the structure upload, the string table
+// of older game files, the render state and the surfaces.
+#include "engine/debugger/debugger_records.h"
 
 #include <cstring>
 #include <vector>
@@ -23,7 +23,7 @@
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
@@ -98,21 +98,28 @@ void WriteInstance(Buffer_Standard* b, CInstance* in) {
     Debug_WriteInstanceVariables(b, in, true, 100000);
 }
 
-bool WriteInstanceById(Buffer_Standard* b, int32_t id) {
+}  // namespace
+
+bool Debug_WriteInstance(Buffer_Standard* b, int32_t id) {
     CInstance* in = Instance_FindById(id);
     if (!in) return false;
     WriteInstance(b, in);
     return true;
 }
 
-bool WriteInstanceObject(Buffer_Standard* b, DVObjectBase* object) {
+bool Debug_WriteInstanceObject(Buffer_Standard* b, DVObjectBase* object) {
     CInstance* in = Instance_FromObject(object);
     if (!in) return false;
     WriteInstance(b, in);
     return true;
 }
 
-void WriteInstanceList(Buffer_Standard* b) {
+int32_t Debug_InstanceId(DVObjectBase* object) {
+    const CInstance* in = Instance_FromObject(object);
+    return in ? in->id : -1;
+}
+
+void Debug_WriteActiveInstances(Buffer_Standard* b) {
     const int32_t at = b->position;
     Dbg_U32(b, 0);
     uint32_t n = 0;
@@ -129,6 +136,8 @@ void WriteInstanceList(Buffer_Standard* b) {
 // ---------------------------------------------------------------------------
 // The structure upload
 
+namespace {
+
 uint64_t CodeAddress(const CCode* code) {
     return code && code->bytecode ? reinterpret_cast<uint64_t>(code->bytecode->bytes) : 0;
 }
@@ -139,7 +148,9 @@ void WriteCodeRef(Buffer_Standard* b, const CCode* code) {
     Dbg_U64(b, CodeAddress(code));
 }
 
-void WriteObjectSection(Buffer_Standard* b) {
+}  // namespace
+
+void Debug_WriteObjectSection(Buffer_Standard* b) {
     const int32_t at = b->position;
     Dbg_U32(b, 0);
     uint32_t n = 0;
@@ -172,6 +183,8 @@ void WriteObjectSection(Buffer_Standard* b) {
     Dbg_PatchU32(b, at, n);
 }
 
+namespace {
+
 // Entry k of the side file's instance-code name list: the "INST" entries
 // are u32 offsets from the start of the side file to zero-terminated names.
 const char* InstanceCodeName(uint32_t k) {
@@ -186,7 +199,9 @@ const char* InstanceCodeName(uint32_t k) {
     return name;
 }
 
-void WriteRoomSection(Buffer_Standard* b) {
+}  // namespace
+
+void Debug_WriteRoomSection(Buffer_Standard* b) {
     const std::vector<CRoom*>& rooms = Room_Table();
     Dbg_U32(b, static_cast<uint32_t>(rooms.size()));
     uint32_t k = 0;
@@ -217,7 +232,7 @@ void WriteRoomSection(Buffer_Standard* b) {
     }
 }
 
-void WriteTimelineSection(Buffer_Standard* b) {
+void Debug_WriteTimelineSection(Buffer_Standard* b) {
     const int32_t count = TimeLine_Count();
     Dbg_U32(b, static_cast<uint32_t>(count > 0 ? count : 0));
     for (int32_t i = 0; i < count; ++i) {
@@ -240,7 +255,7 @@ void WriteTimelineSection(Buffer_Standard* b) {
     }
 }
 
-void WriteStringTable(Buffer_Standard* b) {
+void Debug_WriteStringTable(Buffer_Standard* b) {
     const uint32_t count = g_StringOffsets ? g_StringCount : 0;
     Dbg_U64(b, reinterpret_cast<uint64_t>(g_StringOffsets));
     Dbg_U32(b, count);
@@ -254,14 +269,14 @@ void WriteStringTable(Buffer_Standard* b) {
 // ---------------------------------------------------------------------------
 // Render state and surfaces
 
-void WriteRenderState(Buffer_Standard* b) {
+void Debug_WriteRenderStateBody(Buffer_Standard* b) {
     RenderStateCache::WriteToBuffer(b);
     Dbg_U32(b, Draw_GetColour());
     Dbg_U32(b, Draw_GetColour() >> 24);
     Dbg_U32(b, Graphics_Get3DMode() ? 1 : 0);
 }
 
-void WriteSurfaceList(Buffer_Standard* b) {
+void Debug_WriteSurfaceListBody(Buffer_Standard* b) {
     const int32_t pages = TexturePage_Count();
     Dbg_S32(b, pages);
     if (pages <= 0) return;
@@ -271,7 +286,7 @@ void WriteSurfaceList(Buffer_Standard* b) {
     for (int32_t id : ids) Dbg_U32(b, U(id));
 }
 
-void WriteSurface(Buffer_Standard* b, int32_t id, bool texturePage) {
+void Debug_WriteSurface(Buffer_Standard* b, int32_t id, bool texturePage) {
     Batch_Flush();
     int32_t page = id;
     int32_t surfaceId = -1;
@@ -310,44 +325,14 @@ void WriteSurface(Buffer_Standard* b, int32_t id, bool texturePage) {
     MM_FREE(pixels);
 }
 
-}  // namespace
+// ---------------------------------------------------------------------------
+// Frame rate and restart
 
-void Runner_InstallDebuggerHost() {
-    DebugHost host;
-    host.fpsReal = [] {
-        return g_StepDelta > 0 ? 1000000.0 / static_cast<double>(g_StepDelta)
-                               : static_cast<double>(g_FrameTiming.measuredFps);
-    };
-    host.fps = [] { return static_cast<int32_t>(g_FrameTiming.measuredFps); };
-    host.gameRestart = [] { g_RunState.newRoom = ROOM_GAME_RESTART; };
-    host.stopRequested = MainLoop_StopRequested;
-    host.instanceId = [](DVObjectBase* object) {
-        const CInstance* in = Instance_FromObject(object);
-        return in ? in->id : -1;
-    };
-    host.writeInstance = WriteInstanceById;
-    host.writeInstanceObject = WriteInstanceObject;
-    host.writeInstanceList = WriteInstanceList;
-    host.writeObjectSection = WriteObjectSection;
-    host.writeRoomSection = WriteRoomSection;
-    host.writeTimelineSection = WriteTimelineSection;
-    host.writeStringTable = WriteStringTable;
-    host.writeRenderState = WriteRenderState;
-    host.writeSurfaceList = WriteSurfaceList;
-    host.writeSurface = WriteSurface;
-    host.sideFile = [](int32_t* length) -> const uint8_t* {
-        *length = static_cast<int32_t>(g_DebugSideFile.size);
-        return g_DebugSideFile.image;
-    };
-    Debug_SetHost(host);
-
-    // A runtime error while a debugger is connected holds the game in the
-    // pause loop with the error's text instead of showing the dialog.
-    ErrorEnvironment& environment = Error_GetEnvironment();
-    environment.debuggerConnected = Debug_IsConnected;
-    environment.debuggerPause = [](const char* text) {
-        Debug_SetPendingError(text);
-        Debug_PauseLoop();
-        Debug_SetPendingError(nullptr);
-    };
+double Debug_FpsReal() {
+    return g_StepDelta > 0 ? 1000000.0 / static_cast<double>(g_StepDelta)
+                           : static_cast<double>(g_FrameTiming.measuredFps);
 }
+
+int32_t Debug_Fps() { return static_cast<int32_t>(g_FrameTiming.measuredFps); }
+
+void Debug_GameRestart() { g_RunState.newRoom = ROOM_GAME_RESTART; }

@@ -10,12 +10,16 @@
 #include "engine/foundation/thread.h"
 #include "engine/foundation/timing.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
-#include "engine/net/debugger_state.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_state.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/net/network_table.h"
 #include "engine/net/profiler.h"
 #include "engine/net/socket.h"
 #include "engine/net/socket_server.h"
+#include "engine/runner/main_loop.h"
 #include "engine/vm/vm_debug.h"
 
 DebugServer* g_DebugServer = nullptr;
@@ -23,10 +27,26 @@ DebuggerState g_DebuggerState;
 
 namespace {
 
-DebugHost g_Host;
-
 void ServiceServer() {
     if (g_DebugServer && g_DebugServer->server) g_DebugServer->server->Poll();
+}
+
+// What the server's debugger connections report.
+void DebugLink(DebugLinkEvent event, dvSocket* connection, IBuffer* reply, const uint8_t* data, int32_t length) {
+    switch (event) {
+        case DebugLinkEvent::LoggedIn:
+            DebuggerDestroyIPSocket();
+            Debug_SetConnected(true);
+            break;
+        case DebugLinkEvent::Left:
+            Debug_ClearBreakpoints();
+            Debug_SetPaused(false);
+            Debug_SetConnected(false);
+            break;
+        case DebugLinkEvent::Packet:
+            ProcessDebugPacket(connection, reply, data, length);
+            break;
+    }
 }
 
 void DebugThreadMain(Thread* thread) {
@@ -44,13 +64,11 @@ void DebugThreadMain(Thread* thread) {
 
 }  // namespace
 
-void Debug_SetHost(const DebugHost& host) { g_Host = host; }
-const DebugHost& Debug_GetHost() { return g_Host; }
-
 void DebugServer_Create(bool requested) {
     if (g_DebugServer) return;
     g_DebugServer = new DebugServer;
     g_DebugServer->server = new dvServer(false);
+    g_DebugServer->server->debugLink = DebugLink;
     g_DebugServer->enabled = true;
     g_DebugServer->requested = requested;
 }
@@ -137,7 +155,7 @@ void Debug_PauseLoop() {
         ServiceServer();
         if (s.step.mode >= 0) break;
         if (!s.paused) break;
-        if (g_Host.stopRequested && g_Host.stopRequested()) break;
+        if (MainLoop_StopRequested()) break;
         // Mended: a server destroyed or a debugger gone while the game is
         // held would leave this loop spinning for ever.
         if (!g_DebugServer || !s.connected) {
@@ -167,7 +185,6 @@ void Debug_Tick() {
 
     if (s.waitForDebugger && !s.paused) {
         s.waitForDebugger = false;
-        if (!g_HeaderState.objectModel && g_Host.startFirstRoom) g_Host.startFirstRoom();
         s.paused = false;
     }
 
@@ -175,7 +192,7 @@ void Debug_Tick() {
     if (s.pingOpen && now - s.lastPing > 500000) PingIP();
 
     if (!s.paused) {
-        const float fps = g_Host.fpsReal ? static_cast<float>(g_Host.fpsReal()) : 0.0f;
+        const float fps = static_cast<float>(Debug_FpsReal());
         if (g_HeaderState.format2) {
             if (s.fpsCount < kDebugFpsSamples) s.fpsSamples[s.fpsCount++] = fps;
         } else {
@@ -215,11 +232,6 @@ void Debug_AfterRestart() {
         VM_InsertBreakpoints();
     }
 }
-
-// The runner is about to restart the game; Debug_AfterRestart follows it.
-void Debug_OnGameRestart() {}
-
-void Debug_StartupHook() {}
 
 void Debug_Send(dvSocket* connection, const uint8_t* bytes, int32_t length) {
     if (connection && bytes && length > 0) connection->Send(bytes, length);

@@ -6,14 +6,18 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
-#include "engine/net/debugger_state.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_state.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/script/object.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
 #include "engine/script/script.h"
 #include "engine/script/variable_names.h"
+#include "engine/runner/debug_side_file.h"
 
 namespace {
 
@@ -130,21 +134,7 @@ void WriteNameSection(Buffer_Standard* b) {
 
     // A game file of format 1 also sends its string table.
     if (!g_HeaderState.format2) {
-        const DebugHost& host = Debug_GetHost();
-        if (host.writeStringTable) {
-            host.writeStringTable(b);
-        } else {
-            Dbg_U64(b, 0);
-            Dbg_U32(b, 0);
-        }
-    }
-}
-
-void WriteHostSection(Buffer_Standard* b, void (*writer)(Buffer_Standard*)) {
-    if (writer) {
-        writer(b);
-    } else {
-        Dbg_U32(b, 0);
+        Debug_WriteStringTable(b);
     }
 }
 
@@ -169,7 +159,6 @@ bool Debug_NeedGlobalName(int32_t slot) {
 
 void Debug_SendGameStructure(dvSocket* connection, Buffer_Standard* b) {
     if (!b) return;
-    const DebugHost& host = Debug_GetHost();
     b->position = 0;
     Dbg_U32(b, kDebugReplyMagic);
     Dbg_U32(b, 0);
@@ -180,15 +169,15 @@ void Debug_SendGameStructure(dvSocket* connection, Buffer_Standard* b) {
     Dbg_U32(b, kTagCode);
     WriteCodeSection(b);
     Dbg_U32(b, kTagObjects);
-    WriteHostSection(b, host.writeObjectSection);
+    Debug_WriteObjectSection(b);
     Dbg_U32(b, kTagScripts);
     WriteScriptSection(b);
     Dbg_U32(b, kTagNames);
     WriteNameSection(b);
     Dbg_U32(b, kTagRooms);
-    WriteHostSection(b, host.writeRoomSection);
+    Debug_WriteRoomSection(b);
     Dbg_U32(b, kTagTimelines);
-    WriteHostSection(b, host.writeTimelineSection);
+    Debug_WriteTimelineSection(b);
     const int32_t length = b->position;
     Dbg_PatchU32(b, 4, static_cast<uint32_t>(length));
     MainConsole->Output("Debug_SendGameStructure: packet size %d\n", length);
@@ -197,12 +186,11 @@ void Debug_SendGameStructure(dvSocket* connection, Buffer_Standard* b) {
 
 void Debug_SendDVDebug(dvSocket* connection, Buffer_Standard* b) {
     if (!b) return;
-    const DebugHost& host = Debug_GetHost();
     b->position = 0;
     Dbg_U32(b, kDebugReplyMagic);
     Dbg_U32(b, 0);
-    int32_t n = 0;
-    const uint8_t* file = host.sideFile ? host.sideFile(&n) : nullptr;
+    const int32_t n = static_cast<int32_t>(g_DebugSideFile.size);
+    const uint8_t* file = g_DebugSideFile.image;
     if (file && n > 0) {
         Dbg_Bytes(b, file, n);
     } else {

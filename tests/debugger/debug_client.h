@@ -18,7 +18,10 @@
 #include <string>
 
 #include "engine/foundation/timing.h"
-#include "engine/net/debugger.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/net/network.h"
 
 namespace debug_client {

@@ -10,8 +10,11 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/net/debug_output.h"
-#include "engine/net/debugger.h"
-#include "engine/net/debugger_state.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_state.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/net/profiler.h"
 #include "engine/net/socket.h"
 #include "engine/net/socket_server.h"
@@ -79,11 +82,10 @@ void WriteStatus(Buffer_Standard* reply, DebugReader& in) {
     const int32_t flags = in.S32();
     Dbg_U32(reply, s.paused ? 1 : 0);
     Dbg_U32(reply, tag);
-    const DebugHost& host = Debug_GetHost();
     if (g_HeaderState.format2) {
         Dbg_U32(reply, static_cast<uint32_t>(s.fpsCount));
         for (int32_t i = 0; i < s.fpsCount; ++i) Dbg_F32(reply, s.fpsSamples[i]);
-        Dbg_S32(reply, host.fps ? host.fps() : 0);
+        Dbg_S32(reply, Debug_Fps());
         s.fpsCount = 0;
     } else {
         Dbg_S32(reply, s.fpsSumCount > 0 ? static_cast<int32_t>(s.fpsSum / static_cast<float>(s.fpsSumCount)) : 0);
@@ -169,14 +171,13 @@ void Debug_ReadCommand(int32_t command, Buffer_Standard* reply, DebugReader& in)
             WriteStatus(reply, in);
             break;
         case 7: {
-            const DebugHost& host = Debug_GetHost();
             AnswerEach(reply, in, in.U32(), [&] {
                 const int32_t id = in.S32();
                 if (!in.ok) return false;
                 Dbg_U32(reply, static_cast<uint32_t>(id));
                 const int32_t presence = reply->position;
                 Dbg_U32(reply, 1);
-                if (id < 0 || !host.writeInstance || !host.writeInstance(reply, id)) {
+                if (id < 0 || !Debug_WriteInstance(reply, id)) {
                     reply->position = presence;
                     Dbg_U32(reply, 0);
                 }
@@ -337,8 +338,7 @@ void Debug_RequestRestart() {
     DebuggerState& s = g_DebuggerState;
     s.restartRequested = true;
     VM_RemoveBreakpoints();
-    const DebugHost& host = Debug_GetHost();
-    if (host.gameRestart) host.gameRestart();
+    Debug_GameRestart();
     if (s.paused) {
         g_Profiler.SetPaused(false);
         s.paused = false;

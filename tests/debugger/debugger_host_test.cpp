@@ -1,4 +1,4 @@
-// What the remote debugger learns of a running game through the runner: the
+// What the remote debugger learns of a running game from the areas it reads: the
 // structure upload of a small game (objects with their events, rooms with
 // their creation code, timelines, code-locals and the string table), the
 // render state and surfaces of a break-state snapshot, surface and texture
@@ -20,7 +20,10 @@
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/foundation/game_header.h"
-#include "engine/net/debugger.h"
+#include "engine/debugger/debugger.h"
+#include "engine/debugger/debugger_commands.h"
+#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/debugger_wire.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
 #include "engine/runner/debug_side_file.h"
@@ -30,11 +33,11 @@
 #include "engine/runner/test_hooks.h"
 #include "engine/vm/vm.h"
 #include "tests/gfx_support/recording_device.h"
-#include "tests/net/debug_client.h"
+#include "tests/debugger/debug_client.h"
 #include "tests/runner/step_fixture.h"
 #include "tests/vm/bytecode_assembler.h"
 
-namespace runner_debugger_host_test {
+namespace debugger_debugger_host_test {
 
 using namespace step_test;
 using namespace debug_client;
@@ -584,4 +587,4 @@ TEST_F(DebuggerHostTest, ConditionalBreakpointStopsOnlyWhenItsConditionHolds) {
 
 }  // namespace
 
-}  // namespace runner_debugger_host_test
+}  // namespace debugger_debugger_host_test

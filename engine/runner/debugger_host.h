@@ -1,4 +1,0 @@
-// Installs what the remote debugger needs of the runner (start-up).
-#pragma once
-
-void Runner_InstallDebuggerHost();
