@@ -145,7 +145,9 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             std::string reply;
             // A request waits before the dialog opens; inside the dialog the
             // main thread only waits for its reply, so the thread answers it.
-            if (connected) ASSERT_TRUE(c.Send(Request(15, "")));
+            if (connected) {
+                ASSERT_TRUE(c.Send(Request(15, "")));
+            }
             c.SetServe(false);
             shared_.onLine = [&](const std::string& line) {
                 if (line.find(k.line) == std::string::npos) return;
@@ -163,7 +165,9 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             c.SetServe(true);
             EXPECT_TRUE(sawDialog);
             EXPECT_EQ(threadRunning, connected);
-            if (connected) EXPECT_EQ(reply, kUnsupported);
+            if (connected) {
+                EXPECT_EQ(reply, kUnsupported);
+            }
             EXPECT_EQ(g_DebuggerState.thread, nullptr);  // stopped when the dialog closed
             ScriptValue_Free(&result);
             ScriptValue_Free(&args[0]);
