@@ -310,7 +310,14 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
             left = (width - dw) / 2.0f;
         }
     }
-    Surface_DrawStretched(surface, 0xFFFFFF, x + left, y + top, dw, dh, 1.0f);
+    // At its own size, on whole pixels and with blending off the surface is
+    // copied into the window rather than drawn: the same pixels, and no
+    // window-sized pass through the rasterizer.
+    const float px = x + left, py = y + top;
+    const bool oneToOne = dw == sw && dh == sh && px == std::floor(px) && py == std::floor(py) &&
+                          std::fabs(px) < 1e6f && std::fabs(py) < 1e6f;
+    if (!(resetStates && oneToOne && Surface_CopyToWindow(surface, static_cast<int32_t>(px), static_cast<int32_t>(py))))
+        Surface_DrawStretched(surface, 0xFFFFFF, px, py, dw, dh, 1.0f);
     Batch_Flush();
     if (resetStates) RenderStateCache::ApplyAll();
 }

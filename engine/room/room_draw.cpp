@@ -54,8 +54,42 @@ bool MeetsView(float x, float y, float w, float h, float xs, float ys, const int
            y2 >= static_cast<float>(rect[1]) && y1 <= static_cast<float>(rect[3]);
 }
 
+// Whether a quad of this colour over the whole port lands on every pixel as
+// the colour itself, alpha 255 included, touching nothing else: an opaque
+// colour through the built-in programs, with every channel written, the
+// usual blend or none, and no test that could drop a fragment or fog that
+// could tint it. Then a clear of the port gives the same pixels.
+bool FillIsClear(uint32_t colour) {
+    if ((colour >> 24) != 0xFF) return false;
+    if (Shader_Current() != nullptr || Shader_Requested() != nullptr) return false;
+    auto state = [](int index) { return RenderStateCache::GetState(index); };
+    if (state(RS_COLORWRITEENABLE) != 15 || state(RS_ZTESTENABLE) != 0 || state(RS_STENCILENABLE) != 0 ||
+        state(RS_FOGENABLE) != 0 || state(RS_LIGHTING) != 0) {
+        return false;
+    }
+    // The built-in programs drop a fragment whose alpha is at most the
+    // reference.
+    if (state(RS_ALPHATESTENABLE) != 0 && state(RS_ALPHAREF) >= 255) return false;
+    if (state(RS_ALPHABLEND) != 0) {
+        // Source alpha and its inverse: an alpha of 1 keeps the source.
+        if (state(RS_SRCBLEND) != 5 || state(RS_DESTBLEND) != 6) return false;
+        if (state(RS_SEPARATEALPHABLEND) != 0 && (state(RS_SRCBLENDALPHA) != 5 || state(RS_DESTBLENDALPHA) != 6))
+            return false;
+    }
+    return true;
+}
+
 // The whole target filled with a colour through clip space.
 void FillTarget(uint32_t blend, float alpha) {
+    int32_t a = static_cast<int32_t>(alpha * 255.0f);
+    if (a < 0) a = 0;
+    if (a > 255) a = 255;
+    const uint32_t colour = (blend & 0xFFFFFFu) | (static_cast<uint32_t>(a) << 24);
+    if (FillIsClear(colour)) {
+        // The same pixels as the quad below, without shading the port.
+        Graphics_Clear(colour, 0, 1, 1.0f);
+        return;
+    }
     Matrix4 world, view, projection, identity;
     Graphics_GetMatrix(MATRIX_WORLD, world);
     Graphics_GetMatrix(MATRIX_VIEW, view);
@@ -66,10 +100,6 @@ void FillTarget(uint32_t blend, float alpha) {
     Graphics_SetMatrix(MATRIX_PROJECTION, identity);
     RenderStateCache::Push();
     RenderStateCache::SetState(8, 0);
-    int32_t a = static_cast<int32_t>(alpha * 255.0f);
-    if (a < 0) a = 0;
-    if (a > 255) a = 255;
-    const uint32_t colour = (blend & 0xFFFFFFu) | (static_cast<uint32_t>(a) << 24);
     const float xs[4] = {-1.0f, 1.0f, -1.0f, 1.0f};
     const float ys[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
     const int32_t white = Graphics_WhitePage();

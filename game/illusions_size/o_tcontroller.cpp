@@ -33,7 +33,10 @@ GS_EVENT(o_tcontroller, Other, 10) {
     }
     const Val length = fig.get(v::length);
     fig.set(v::yoff, length / Val(2));
-    const Val nid = fig.get(v::nid);
+    // A grey figure (out of play, marked -1 by the set-up) takes the shape of
+    // the out-of-play mark -4: the first row, an inverted T or on its side
+    // with the bar at the right end.
+    const Val nid = fig.get(v::nid) >= 0 ? fig.get(v::nid) : Val(-4);
     if (F.script(krl_Script_difficulty, 5)) {
         if (F.script(krl_Script_even, nid)) fig.set(v::side, gs::b(true));
         if (F.script(krl_Script_even, F.call(bi::floor, nid / Val(2))))
