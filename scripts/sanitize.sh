@@ -31,6 +31,7 @@ JOBS=${SANITIZE_JOBS:-$(nproc)}
 # the sanitizers a batch of test files compiled about three times faster at "-O0 -g0" than at "-O1 -g1" (a test's own frames then
 # show function names without lines; a failed expectation still names its
 # line). Set SANITIZE_TEST_FLAGS="-O0 -g1" for lines in the test frames too.
+# Both builds treat every warning as an error (RUNNER_WERROR), as CI's does.
 TEST_FLAGS=${SANITIZE_TEST_FLAGS:--O0 -g0}
 ROOT=$(pwd)
 failed=()
@@ -88,7 +89,7 @@ run_all() {
 # the plain build, and so does the mutated-bytecode test of the interpreter;
 # so do the tests of what scripts take from outside (skeleton files and
 # atlases, JSON.parse, RegExp, the motion-planning and physics numbers).
-cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
+cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_WERROR=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
 # The game's harness tests start the whole game in every test and take far
@@ -121,7 +122,7 @@ unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITER
   OUTSIDE_INPUT_FUZZ_ITERATIONS
 
 # ThreadSanitizer: the threaded tests only.
-cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=thread -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
+cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_WERROR=ON -DRUNNER_SANITIZE=thread -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 tsan_targets=()
 tsan_runs=()
 for entry in "${TSAN_TESTS[@]}"; do

@@ -3,11 +3,11 @@
 #include <json-c/json.h>
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/ds_handle_table.h"
@@ -17,49 +17,18 @@
 #include "engine/data/ds_value.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/js/js_runtime.h"
+#include "engine/js/json_tree.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 
 namespace {
-
-// Nesting deeper than this is refused by the parser (the text then counts
-// as no JSON) and written as null by the encoder.
-constexpr int kMaxDepth = 64;
-
-// Reals are written as "%f" when that text reads back as the same number;
-// other numbers (very small ones, many digits) take the shortest text that
-// does, so no value is lost on the way.
-int WriteDouble(json_object* node, printbuf* out, int, int) {
-    double d = json_object_get_double(node);
-    char text[64];
-    if (std::isnan(d)) {
-        std::snprintf(text, sizeof text, "NaN");
-    } else if (std::isinf(d)) {
-        std::snprintf(text, sizeof text, d > 0 ? "Infinity" : "-Infinity");
-    } else {
-        std::snprintf(text, sizeof text, "%f", d);
-        if (std::strtod(text, nullptr) != d) {
-            for (int digits = 15; digits <= 17; ++digits) {
-                std::snprintf(text, sizeof text, "%.*g", digits, d);
-                if (std::strtod(text, nullptr) == d) break;
-            }
-        }
-    }
-    return printbuf_memappend(out, text, static_cast<int>(std::strlen(text)));
-}
-
-json_object* NewDouble(double d) {
-    json_object* node = json_object_new_double(d);
-    json_object_set_serializer(node, WriteDouble, nullptr, nullptr);
-    return node;
-}
 
 // The containers on the current conversion path: a marked value that leads
 // back into one of them is written as null instead of recursing for ever.
 struct EncodePath {
     std::vector<const void*> open;
     bool Enter(const void* c) {
-        if (open.size() >= static_cast<size_t>(kMaxDepth)) return false;
+        if (open.size() >= static_cast<size_t>(kJsonMaxDepth)) return false;
         for (const void* o : open)
             if (o == c) return false;
         open.push_back(c);
@@ -106,7 +75,7 @@ json_object* FromValue(const ScriptValue* v, EncodePath& path) {
         return l ? FromList(l, path) : nullptr;
     }
     switch (v->kind()) {
-        case ValueKind::Real: return NewDouble(v->real);
+        case ValueKind::Real: return Json_NewReal(v->real);
         case ValueKind::String: {
             const char* t = ScriptValue_Text(v);
             return json_object_new_string(t ? t : "");
@@ -157,30 +126,15 @@ json_object* FromMap(CDS_Map* map, EncodePath& path) {
     return object;
 }
 
-// Parses the whole text (trailing white space allowed); null when it is not
+// Parses the whole text (trailing white space allowed); empty when it is not
 // one JSON value.
-json_object* ParseWhole(const char* text, size_t length) {
-    json_tokener* tok = json_tokener_new_ex(kMaxDepth);
-    if (tok == nullptr) return nullptr;
-    json_object* tree = json_tokener_parse_ex(tok, text, static_cast<int>(length));
-    bool complete = json_tokener_get_error(tok) == json_tokener_success;
-    if (tree == nullptr && json_tokener_get_error(tok) == json_tokener_continue) {
-        // A bare number at the very end waits for more: end the text for it.
-        tree = json_tokener_parse_ex(tok, "", 1);
-        complete = json_tokener_get_error(tok) == json_tokener_success;
-    }
-    size_t used = json_tokener_get_parse_end(tok);
-    json_tokener_free(tok);
-    if (!complete) {
-        json_object_put(tree);
-        return nullptr;
-    }
+JsonTree ParseWhole(const char* text, size_t length) {
+    JsonParse parse = Json_Parse(text, length);
+    if (!parse.parsed) return JsonTree();
+    size_t used = parse.end;
     while (used < length && std::isspace(static_cast<unsigned char>(text[used]))) ++used;
-    if (used < length) {
-        json_object_put(tree);
-        return nullptr;
-    }
-    return tree;
+    if (used < length) return JsonTree();
+    return std::move(parse.tree);
 }
 
 // A new list filled from a JSON array; its handle, marked as a list.
@@ -236,25 +190,22 @@ void JsonDecodeBuiltin(ScriptValue& result, CInstance*, CInstance*, int, ScriptV
 
     // The tree is built around the text rather than by pasting the text into
     // a wrapper, so no text can add members of its own next to "default".
-    json_object* tree = nullptr;
+    JsonTree tree;
     if (open == '{' && close == '}') {
         tree = ParseWhole(text.c_str(), text.size());
-        if (tree != nullptr && !json_object_is_type(tree, json_type_object)) {
-            json_object_put(tree);
-            tree = nullptr;
-        }
+        if (tree && !json_object_is_type(tree.get(), json_type_object)) tree = JsonTree();
     } else if (open == '[' && close == ']') {
-        if (json_object* array = ParseWhole(text.c_str(), text.size())) {
-            tree = json_object_new_object();
-            json_object_object_add(tree, "default", array);
+        if (JsonTree array = ParseWhole(text.c_str(), text.size())) {
+            tree = JsonTree(json_object_new_object());
+            json_object_object_add(tree.get(), "default", array.release());
         }
     }
-    if (tree == nullptr) {
-        tree = json_object_new_object();
-        json_object_object_add(tree, "default", json_object_new_string_len(text.c_str(), static_cast<int>(text.size())));
+    if (!tree) {
+        tree = JsonTree(json_object_new_object());
+        json_object_object_add(tree.get(), "default",
+                               json_object_new_string_len(text.c_str(), static_cast<int>(text.size())));
     }
-    result.setReal(Json_ToNewMap(tree));
-    json_object_put(tree);
+    result.setReal(Json_ToNewMap(tree.get()));
 }
 
 }  // namespace
@@ -288,28 +239,20 @@ void DsMap_ToJsonText(int32_t handle, char** text) {
     CDS_Map* map = g_DsMapTable.Get(handle);
     if (map == nullptr) return;
     EncodePath path;
-    json_object* tree = FromMap(map, path);
-    const char* json = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_SPACED);
+    const JsonTree tree(FromMap(map, path));
     MM_FREE(*text);
-    *text = String_Duplicate(json ? json : "{ }");
-    json_object_put(tree);
+    const char* json = tree ? tree.Text() : nullptr;
+    *text = String_Duplicate(json != nullptr ? json : "{ }");
 }
 
 int32_t DsMap_FromJsonText(const char* text, int32_t handle) {
     if (text == nullptr) return -1;
-    json_object* tree = ParseWhole(text, std::strlen(text));
-    if (tree == nullptr) return -1;
-    int32_t answer = -1;
-    if (json_object_is_type(tree, json_type_object)) {
-        DsMutexGuard lock;
-        if (handle < 0) {
-            answer = Json_ToNewMap(tree);
-        } else if (CDS_Map* map = g_DsMapTable.Get(handle)) {
-            Json_FillMap(tree, map);
-        }
-    }
-    json_object_put(tree);
-    return answer;
+    const JsonTree tree = ParseWhole(text, std::strlen(text));
+    if (!tree || !json_object_is_type(tree.get(), json_type_object)) return -1;
+    DsMutexGuard lock;
+    if (handle < 0) return Json_ToNewMap(tree.get());
+    if (CDS_Map* map = g_DsMapTable.Get(handle)) Json_FillMap(tree.get(), map);
+    return -1;
 }
 
 int32_t Json_ToNewMap(json_object* object) {
@@ -368,21 +311,17 @@ int32_t Json_MemberToNewList(json_object* object, const char* member) {
 
 int32_t Json_MemberToList(const char* text, const char* member, int32_t listHandle) {
     if (text == nullptr || member == nullptr) return -1;
-    json_object* tree = ParseWhole(text, std::strlen(text));
-    if (tree == nullptr) return -1;
-    int32_t answer = -1;
+    const JsonTree tree = ParseWhole(text, std::strlen(text));
     json_object* array = nullptr;
-    if (json_object_is_type(tree, json_type_object) && json_object_object_get_ex(tree, member, &array) &&
-        json_object_is_type(array, json_type_array) && json_object_array_length(array) > 0) {
-        DsMutexGuard lock;
-        if (listHandle < 0) {
-            answer = Json_MemberToNewList(tree, member);
-        } else if (CDS_List* list = g_DsListTable.Get(listHandle)) {
-            Json_FillList(tree, member, list);
-        }
+    if (!tree || !json_object_is_type(tree.get(), json_type_object) ||
+        !json_object_object_get_ex(tree.get(), member, &array) || !json_object_is_type(array, json_type_array) ||
+        json_object_array_length(array) == 0) {
+        return -1;
     }
-    json_object_put(tree);
-    return answer;
+    DsMutexGuard lock;
+    if (listHandle < 0) return Json_MemberToNewList(tree.get(), member);
+    if (CDS_List* list = g_DsListTable.Get(listHandle)) Json_FillList(tree.get(), member, list);
+    return -1;
 }
 
 void Json_ScalarToValue(json_object* node, ScriptValue* out) {

@@ -15,15 +15,13 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
+#include "engine/js/json_tree.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 
 using namespace js_support;
 
 namespace {
-
-// Objects nested deeper than this are written as null.
-constexpr size_t kMaxOpenObjects = 64;
 
 JSJsonHooks g_JsonHooks;
 
@@ -99,39 +97,18 @@ void JS_JSON_Parse(ScriptValue& result, CInstance*, CInstance*, int argc, Script
     if (chars == nullptr) chars = "";
     const size_t n = std::strlen(chars);
 
-    json_tokener* tokener = json_tokener_new();
-    if (tokener == nullptr) {
-        ScriptValue_Clear(&text);
-        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
-        return;
-    }
-    json_object* tree = json_tokener_parse_ex(tokener, chars, static_cast<int>(std::min<size_t>(n, 0x7FFFFFFF)));
-    const size_t end = json_tokener_get_parse_end(tokener);
-    if (end < n) {
-        // Mended: the tokener and the value it completed before the stray
-        // characters were never released on this path.
-        json_object_put(tree);
-        json_tokener_free(tokener);
-        ScriptValue_Clear(&text);
-        ThrowPosition(end);
-        return;
-    }
-    if (tree == nullptr && json_tokener_get_error(tokener) == json_tokener_continue) {
-        // Mended: a number, true, false or null making up the whole text
-        // waits for a character that could still extend it, and the parse
-        // failed; the end of the text is handed over as its terminator.
-        tree = json_tokener_parse_ex(tokener, "", 1);
-    }
-    const bool parsed = json_tokener_get_error(tokener) == json_tokener_success;
-    json_tokener_free(tokener);
+    // JSON.parse nests as deep as json-c's own tokener lets it.
+    const JsonParse parse = Json_Parse(chars, n, JSON_TOKENER_DEFAULT_DEPTH);
     ScriptValue_Clear(&text);
-    if (!parsed) {
-        json_object_put(tree);
+    if (parse.end < n) {
+        ThrowPosition(parse.end);
+        return;
+    }
+    if (!parse.parsed) {
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
         return;
     }
-    JS_Json_ToValue(tree, &result);
-    json_object_put(tree);
+    JS_Json_ToValue(parse.tree.get(), &result);
 }
 
 // ---------------------------------------------------------------------------
@@ -145,7 +122,9 @@ json_object* JS_Json_FromObject(const ScriptValue* value) {
     // containers, was converted again for every pass around the loop until
     // the stack ran out; on its second visit (or past the depth limit) it is
     // written as null.
-    if (open.size() >= kMaxOpenObjects || std::find(open.begin(), open.end(), object) != open.end()) return nullptr;
+    if (open.size() >= static_cast<size_t>(kJsonMaxDepth) || std::find(open.begin(), open.end(), object) != open.end()) {
+        return nullptr;
+    }
     open.push_back(object);
 
     json_object* json = json_object_new_object();
@@ -181,8 +160,7 @@ json_object* Json_FromScriptObject(DVObjectBase* object) {
 
 void JS_JSON_Stringify(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const ScriptValue argument = argc >= 1 && args != nullptr ? args[0] : ScriptValue::Undefined();
-    json_object* tree = g_JsonHooks.fromValue ? g_JsonHooks.fromValue(&argument) : nullptr;
-    const char* text = json_object_to_json_string(tree);
-    ScriptValue_MakeString(&result, text ? text : "null");
-    json_object_put(tree);
+    const JsonTree tree(g_JsonHooks.fromValue ? g_JsonHooks.fromValue(&argument) : nullptr);
+    const char* text = tree.Text();
+    ScriptValue_MakeString(&result, text != nullptr ? text : "null");
 }

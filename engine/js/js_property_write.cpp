@@ -21,8 +21,6 @@ namespace {
 using K = ValueKind;
 
 constexpr uint32_t kAllAttributes = ValueFlag::Enumerable | ValueFlag::Configurable | ValueFlag::Writable;
-// Walks along a prototype chain stop after this many links (a chain that
-// loops back on itself).
 
 ScriptValue OwnProperty(DVObjectBase* object, const char* name) {
     ScriptValue v = UnsetValue();

@@ -133,7 +133,10 @@ void JS_String_Init() {
     g_JSStringPrototype = prototype;
     prototype->className = "[[String]]";
     JS_SetPrototypeLink(prototype, g_JSObjectPrototype);
-    // The methods without a routine yet exist by name.
+    // Every method exists by name, in this order. match, replace, search and
+    // split are made here without a routine: the regular-expression set-up
+    // (JS_RegExp_InstallServices) gives them theirs in place. The two
+    // locale case mappings stay "unimplemented function" (JS_Unimplemented).
     static const struct {
         const char* name;
         int32_t length;

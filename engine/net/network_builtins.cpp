@@ -76,53 +76,10 @@ void RunEvent(bool throughInstanceFilter) {
     g_AsyncLoad = previous;
 }
 
-BUILTIN_FUNCTION(F_NetworkCreateSocket) {
-    result.setReal(-1);
-    const int32_t kind = DVGI32(args, 0);
-    if (kind == SocketKind::Bluetooth) {
-        Error_Report("Error: Bluetooth not yet implemented", false);
-        return;
-    }
-    const int32_t slot = Network_AllocSlot();
-    if (slot < 0) {
-        Error_Report("Cannot allocate any more sockets", false);
-        return;
-    }
-    dvSocket* socket = new dvSocket(kind);
-    socket->id = slot;
-    dvSocket_GiveReceiveBuffer(socket, kSocketReceiveSize);
-    if (kind == SocketKind::Udp || kind == SocketKind::TcpDatagram4 || kind == SocketKind::TcpDatagram5) {
-        socket->CreateSocket();
-    }
-    g_NetworkSlots[slot].socket = socket;
-    result.setReal(slot);
-}
+BUILTIN_FUNCTION(F_NetworkCreateSocket) { result.setReal(Network_CreateSocket(DVGI32(args, 0), false, 0)); }
 
 BUILTIN_FUNCTION(F_NetworkCreateSocketExt) {
-    result.setReal(-1);
-    const int32_t kind = DVGI32(args, 0);
-    const int32_t port = DVGI32(args, 1);
-    if (kind == SocketKind::Bluetooth) {
-        Error_Report("Error: Bluetooth not yet implemented", false);
-        return;
-    }
-    const int32_t slot = Network_AllocSlot();
-    if (slot < 0) {
-        Error_Report("Cannot allocate any more sockets", false);
-        return;
-    }
-    dvSocket* socket = new dvSocket(kind);
-    socket->id = slot;
-    dvSocket_GiveReceiveBuffer(socket, kSocketReceiveSize);
-    socket->CreateSocket();
-    g_NetworkSlots[slot].socket = socket;
-    if (kind != SocketKind::TcpUnbound) {
-        if (socket->BindAny(port) != 0) {
-            Network_DestroySlot(slot);
-            return;
-        }
-    }
-    result.setReal(slot);
+    result.setReal(Network_CreateSocket(DVGI32(args, 0), true, DVGI32(args, 1)));
 }
 
 void CreateServer(ScriptValue& result, ScriptValue* args, bool raw) {
@@ -318,6 +275,31 @@ int32_t Network_AllocSlot() {
         return i;
     }
     return -1;
+}
+
+int32_t Network_CreateSocket(int32_t kind, bool bound, int32_t port) {
+    if (kind == SocketKind::Bluetooth) {
+        Error_Report("Error: Bluetooth not yet implemented", false);
+        return -1;
+    }
+    const int32_t slot = Network_AllocSlot();
+    if (slot < 0) {
+        Error_Report("Cannot allocate any more sockets", false);
+        return -1;
+    }
+    dvSocket* socket = new dvSocket(kind);
+    socket->id = slot;
+    dvSocket_GiveReceiveBuffer(socket, kSocketReceiveSize);
+    // A plain TCP socket gets its descriptor when it connects.
+    if (bound || kind == SocketKind::Udp || kind == SocketKind::TcpDatagram4 || kind == SocketKind::TcpDatagram5) {
+        socket->CreateSocket();
+    }
+    g_NetworkSlots[slot].socket = socket;
+    if (bound && kind != SocketKind::TcpUnbound && socket->BindAny(port) != 0) {
+        Network_DestroySlot(slot);
+        return -1;
+    }
+    return slot;
 }
 
 int32_t Network_FindSocket(const dvSocket* socket) {

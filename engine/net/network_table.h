@@ -23,6 +23,11 @@ extern NetworkSlot g_NetworkSlots[kNetworkSlotCount];
 
 // The first free slot, now in use, or -1 when all 64 are taken.
 int32_t Network_AllocSlot();
+// A new socket of the kind in a new slot (network_create_socket); with
+// `bound`, its descriptor is made at once and, unless the kind is the
+// unbound TCP one, bound to the port (network_create_socket_ext). The slot,
+// or -1 after the error report (Bluetooth, a full table) or a failed bind.
+int32_t Network_CreateSocket(int32_t kind, bool bound, int32_t port);
 // Frees the slot holding the socket and destroys the socket (and the
 // slot's server); the slot index, or -1.
 int32_t Network_ReleaseSocket(dvSocket* socket);

@@ -23,6 +23,7 @@
 #include "engine/net/network_table.h"
 #include "engine/net/reliable_udp.h"
 #include "engine/net/socket_server.h"
+#include "engine/net/websocket_framing.h"
 
 int32_t g_NetworkLastError = 0;
 
@@ -75,23 +76,10 @@ int SocketError(int fd) {
     return error;
 }
 
-// Writes a WebSocket frame header for n payload bytes; answers its length.
-int32_t FrameHeader(uint8_t* out, uint8_t firstByte, uint64_t n, bool masked) {
-    out[0] = firstByte;
-    const uint8_t maskBit = masked ? 0x80 : 0;
-    if (n <= 125) {
-        out[1] = static_cast<uint8_t>(maskBit | n);
-        return 2;
-    }
-    if (n <= 65535) {
-        out[1] = maskBit | 126;
-        out[2] = static_cast<uint8_t>(n >> 8);
-        out[3] = static_cast<uint8_t>(n);
-        return 4;
-    }
-    out[1] = maskBit | 127;
-    for (int i = 0; i < 8; ++i) out[2 + i] = static_cast<uint8_t>(n >> (56 - 8 * i));
-    return 10;
+// A masking key for the frames this end writes as a client.
+void ClientMaskKey(uint8_t key[4]) {
+    const uint32_t clock = static_cast<uint32_t>(Timing_Time());
+    for (int i = 0; i < 4; ++i) key[i] = static_cast<uint8_t>(clock >> (8 * i));
 }
 
 }  // namespace
@@ -331,9 +319,7 @@ int32_t dvSocket::SendPacket(const uint8_t* bytes, int32_t n) {
     if (n < 0) return -1;
     const int32_t total = n + static_cast<int32_t>(kPacketHeaderSize);
     uint8_t* out = SendSpace(total);
-    Net_WriteU32(out, kPacketMagic);
-    Net_WriteU32(out + 4, kPacketHeaderSize);
-    Net_WriteU32(out + 8, static_cast<uint32_t>(n));
+    Packet_WriteHeader(out, static_cast<uint32_t>(n));
     if (n > 0) std::memcpy(out + kPacketHeaderSize, bytes, static_cast<size_t>(n));
     if (Network_Debug) {
         MainConsole->Output("WRI : ");
@@ -346,25 +332,14 @@ int32_t dvSocket::SendWebSocketFrame(const uint8_t* bytes, int32_t n, bool withH
     if (n < 0) return -1;
     const bool masked = !accepted;
     const int64_t payload = n + (withHeader ? kPacketHeaderSize : 0);
-    uint8_t* out = SendSpace(static_cast<int32_t>(payload + 14));
-    int32_t at = FrameHeader(out, 0x82, static_cast<uint64_t>(payload), masked);
-    uint8_t key[4] = {0, 0, 0, 0};
-    if (masked) {
-        const uint32_t clock = static_cast<uint32_t>(Timing_Time());
-        for (int i = 0; i < 4; ++i) key[i] = static_cast<uint8_t>(clock >> (8 * i));
-        std::memcpy(out + at, key, 4);
-        at += 4;
-    }
+    uint8_t* out = SendSpace(static_cast<int32_t>(payload + kWebSocketMaxHeader));
+    uint8_t key[4];
+    if (masked) ClientMaskKey(key);
+    const int32_t at = WebSocket_WriteFrameHeader(out, 0x82, static_cast<uint64_t>(payload), masked ? key : nullptr);
     uint8_t* body = out + at;
-    if (withHeader) {
-        Net_WriteU32(body, kPacketMagic);
-        Net_WriteU32(body + 4, kPacketHeaderSize);
-        Net_WriteU32(body + 8, static_cast<uint32_t>(n));
-    }
+    if (withHeader) Packet_WriteHeader(body, static_cast<uint32_t>(n));
     if (n > 0) std::memcpy(body + (withHeader ? kPacketHeaderSize : 0), bytes, static_cast<size_t>(n));
-    if (masked) {
-        for (int64_t i = 0; i < payload; ++i) body[i] ^= key[i & 3];
-    }
+    if (masked) WebSocket_Mask(body, payload, key);
     const int32_t total = at + static_cast<int32_t>(payload);
     if (Network_Debug) {
         MainConsole->Output("WRI : ");
@@ -380,16 +355,13 @@ int32_t dvSocket::SendHandshakeMessage(const uint8_t* bytes, int32_t n) {
 
 void dvSocket::SendPong(const uint8_t* payload, int32_t n, uint8_t firstByte) {
     const bool masked = !accepted;
-    uint8_t* out = SendSpace(n + 14);
-    int32_t at = FrameHeader(out, static_cast<uint8_t>((firstByte & 0xF0) | 0x0A), static_cast<uint64_t>(n), masked);
-    uint8_t key[4] = {0, 0, 0, 0};
-    if (masked) {
-        const uint32_t clock = static_cast<uint32_t>(Timing_Time());
-        for (int i = 0; i < 4; ++i) key[i] = static_cast<uint8_t>(clock >> (8 * i));
-        std::memcpy(out + at, key, 4);
-        at += 4;
-    }
-    for (int32_t i = 0; i < n; ++i) out[at + i] = payload[i] ^ key[i & 3];
+    uint8_t* out = SendSpace(n + kWebSocketMaxHeader);
+    uint8_t key[4];
+    if (masked) ClientMaskKey(key);
+    const int32_t at = WebSocket_WriteFrameHeader(out, static_cast<uint8_t>((firstByte & 0xF0) | WebSocketOpcode::Pong),
+                                                  static_cast<uint64_t>(n), masked ? key : nullptr);
+    if (n > 0) std::memcpy(out + at, payload, static_cast<size_t>(n));
+    if (masked) WebSocket_Mask(out + at, n, key);
     Send(out, at + n);
 }
 
@@ -413,9 +385,7 @@ int32_t dvSocket::SendToPacket(const char* host, int32_t toPort, const uint8_t* 
     uint8_t* out = SendSpace(std::max(total, 1));
     int32_t at = 0;
     if (withHeader) {
-        Net_WriteU32(out, kPacketMagic);
-        Net_WriteU32(out + 4, kPacketHeaderSize);
-        Net_WriteU32(out + 8, static_cast<uint32_t>(n));
+        Packet_WriteHeader(out, static_cast<uint32_t>(n));
         at = kPacketHeaderSize;
     }
     if (n > 0) std::memcpy(out + at, bytes, static_cast<size_t>(n));
@@ -536,55 +506,30 @@ void dvSocket::ParseFrames(SocketMessageSink sink, void* context) {
     bool stop = false;
     while (!stop && !doomed) {
         const int64_t left = static_cast<int64_t>(wsPendingLength) - at;
-        if (left < 2) break;
-        const uint8_t* frame = wsPending + at;
-        const bool fin = (frame[0] & 0x80) != 0;
-        const int32_t opcode = frame[0] & 0x0F;
-        const bool masked = (frame[1] & 0x80) != 0;
-        uint64_t length = frame[1] & 0x7F;
-        int64_t headerSize = 2;
-        if (length == 126) {
-            if (left < 4) break;
-            length = (static_cast<uint64_t>(frame[2]) << 8) | frame[3];
-            headerSize = 4;
-        } else if (length == 127) {
-            if (left < 10) break;
-            length = 0;
-            for (int i = 0; i < 8; ++i) length = (length << 8) | frame[2 + i];
-            headerSize = 10;
-        }
-        // Mended: a peer's 64-bit length was believed, so a frame claiming
-        // more than any buffer can hold overflowed the size sums and read
-        // past the bytes that arrived. Such a frame ends the connection.
-        if (length > static_cast<uint64_t>(kNetworkMaxMessage)) {
+        const WebSocketFrame frame = WebSocket_ReadFrame(wsPending + at, left);
+        if (frame.status == WebSocketFrameStatus::Incomplete) break;
+        if (frame.status == WebSocketFrameStatus::Oversized) {
             MainConsole->Output("Socket(%d): WebSocket frame of %llu bytes refused, closing.\n", id,
-                                static_cast<unsigned long long>(length));
+                                static_cast<unsigned long long>(frame.payloadLength));
             if (descriptor >= 0) shutdown(descriptor, SHUT_RDWR);
             at = wsPendingLength;
             wsMessageLength = 0;
             break;
         }
-        const uint8_t* key = frame + headerSize;
-        if (masked) headerSize += 4;
-        const int64_t frameSize = headerSize + static_cast<int64_t>(length);
-        if (left < frameSize) break;
-        uint8_t* payload = wsPending + at + headerSize;
-        const int32_t n = static_cast<int32_t>(length);
-        const uint8_t firstByte = frame[0];
-        at += static_cast<int32_t>(frameSize);
-        switch (opcode) {
-            case 0:
-            case 1:
-            case 2:
-                if (masked) {
-                    for (int32_t i = 0; i < n; ++i) payload[i] ^= key[i & 3];
-                }
-                if (opcode != 0 && fin) {
+        uint8_t* payload = wsPending + at + frame.headerSize;
+        const int32_t n = static_cast<int32_t>(frame.payloadLength);
+        at += static_cast<int32_t>(frame.frameSize);
+        switch (frame.opcode) {
+            case WebSocketOpcode::Continuation:
+            case WebSocketOpcode::Text:
+            case WebSocketOpcode::Binary:
+                if (frame.masked) WebSocket_Mask(payload, n, frame.key);
+                if (frame.opcode != WebSocketOpcode::Continuation && frame.fin) {
                     sink(context, payload, n);
                     break;
                 }
                 {
-                    const int64_t offset = opcode == 0 ? wsMessageLength : 0;
+                    const int64_t offset = frame.opcode == WebSocketOpcode::Continuation ? wsMessageLength : 0;
                     if (offset + n > kNetworkMaxMessage) {
                         MainConsole->Output("Socket(%d): WebSocket message of more than %lld bytes refused, closing.\n",
                                             id, static_cast<long long>(kNetworkMaxMessage));
@@ -597,27 +542,22 @@ void dvSocket::ParseFrames(SocketMessageSink sink, void* context) {
                     Grow(&wsMessage, &wsMessageCapacity, std::max<int64_t>(offset + n, 1));
                     if (n > 0) std::memcpy(wsMessage + offset, payload, static_cast<size_t>(n));
                     wsMessageLength = static_cast<int32_t>(offset + n);
-                    if (fin) {
+                    if (frame.fin) {
                         const int32_t whole = wsMessageLength;
                         wsMessageLength = 0;
                         sink(context, wsMessage, whole);
                     }
                 }
                 break;
-            case 9:
-                if (masked) {
-                    for (int32_t i = 0; i < n; ++i) payload[i] ^= key[i & 3];
-                }
-                SendPong(payload, n, firstByte);
+            case WebSocketOpcode::Ping:
+                if (frame.masked) WebSocket_Mask(payload, n, frame.key);
+                SendPong(payload, n, frame.firstByte);
                 break;
-            case 10:
+            case WebSocketOpcode::Pong:
                 break;
-            case 8:
+            case WebSocketOpcode::Close:
                 if (n >= 2) {
-                    if (masked) {
-                        payload[0] ^= key[0];
-                        payload[1] ^= key[1];
-                    }
+                    if (frame.masked) WebSocket_Mask(payload, 2, frame.key);
                     MainConsole->Output("Socket(%d): Connection closed, error code %d.\n", id,
                                         (payload[0] << 8) | payload[1]);
                 } else {
@@ -628,7 +568,7 @@ void dvSocket::ParseFrames(SocketMessageSink sink, void* context) {
                 break;
             default:
                 MainConsole->Output("Socket(%d): Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n", id,
-                                    opcode, firstByte, static_cast<int32_t>(left));
+                                    frame.opcode, frame.firstByte, static_cast<int32_t>(left));
                 at = wsPendingLength;
                 stop = true;
                 break;
@@ -658,26 +598,13 @@ void dvSocket::NextPackets(const uint8_t* bytes, int32_t n, SocketMessageSink si
     while (at < length && !doomed) {
         const int32_t left = length - at;
         const uint8_t* p = source + at;
-        int64_t total = -1;
-        if (left >= static_cast<int32_t>(kPacketHeaderSize)) {
-            const uint32_t w0 = Net_ReadU32(p);
-            const uint32_t w1 = Net_ReadU32(p + 4);
-            const uint32_t w2 = Net_ReadU32(p + 8);
-            if (w0 == kPacketMagic && w1 == kPacketHeaderSize) {
-                total = static_cast<int64_t>(kPacketHeaderSize) + w2;
-            } else if (w0 == kDebugPacketMagic && w1 == kDebugPacketTag) {
-                total = w2;
-            }
-            // Mended: a length below the header's own size made a packet of no
-            // bytes (the split never advanced), and a huge one grew the
-            // reassembly buffer without end; both are taken as raw data.
-            if (total >= 0 && (total < static_cast<int64_t>(kPacketHeaderSize) || total > kNetworkMaxMessage)) total = -1;
-        }
-        if (total < 0) {
+        const PacketCut cut = Packet_Cut(p, left);
+        if (cut.kind == PacketCutKind::Raw) {
             sink(context, p, left);
             break;
         }
-        if (total > left) {
+        if (cut.kind == PacketCutKind::Partial) {
+            // Kept until the rest of the packet arrives.
             if (source == packetBuffer) {
                 if (at > 0) std::memmove(packetBuffer, packetBuffer + at, static_cast<size_t>(left));
             } else {
@@ -687,8 +614,8 @@ void dvSocket::NextPackets(const uint8_t* bytes, int32_t n, SocketMessageSink si
             packetLength = left;
             break;
         }
-        at += static_cast<int32_t>(total);
-        sink(context, p, static_cast<int32_t>(total));
+        at += static_cast<int32_t>(cut.length);
+        sink(context, p, static_cast<int32_t>(cut.length));
     }
 }
 
@@ -737,17 +664,9 @@ void dvSocket::PostData(int32_t n, const uint8_t* bytes) {
     }
     Grow(&copyBuffer, &copyCapacity, std::max(n, 1));
     if (n > 0) std::memcpy(copyBuffer, bytes, static_cast<size_t>(n));
-    const uint8_t* payload = copyBuffer;
-    int32_t size = n;
-    if (n >= static_cast<int32_t>(kPacketHeaderSize) && Net_ReadU32(copyBuffer) == kPacketMagic &&
-        Net_ReadU32(copyBuffer + 4) == kPacketHeaderSize) {
-        payload = copyBuffer + kPacketHeaderSize;
-        // Mended: the payload length came from the peer's header as it stood,
-        // so a datagram announcing more than it held copied bytes from past
-        // its end; only the bytes that arrived are delivered.
-        const uint32_t announced = Net_ReadU32(copyBuffer + 8);
-        size = static_cast<int32_t>(std::min<uint32_t>(announced, static_cast<uint32_t>(n) - kPacketHeaderSize));
-    }
+    const PacketPayload framed = Packet_Payload(copyBuffer, n);
+    const uint8_t* payload = copyBuffer + framed.offset;
+    const int32_t size = framed.size;
     const int32_t handle = Buffer_New(size, BufferKind::Fixed, 1);
     Buffer_Standard* buffer = Buffer_Get(handle);
     if (buffer == nullptr) return;

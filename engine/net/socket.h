@@ -1,13 +1,15 @@
 // One IPv4 socket of the operating system as the network builtins, the
 // servers, the reliable-UDP layer and the remote debugger use it. A socket
 // owns the buffers that turn the byte stream back into the messages scripts
-// sent: the engine's packet header on TCP and UDP, WebSocket frames on
-// kind-6 sockets. Everything runs on the main thread; sockets are
+// sent: the engine's packet header on TCP and UDP (packet_framing.h),
+// WebSocket frames on kind-6 sockets (websocket_framing.h). Everything runs on the main thread; sockets are
 // non-blocking and polled once per game step, except for the synchronous
 // connect and reads.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/net/packet_framing.h"
 
 class Buffer_Standard;
 class dvServer;
@@ -38,17 +40,6 @@ constexpr int32_t Disconnected = 3;
 constexpr int32_t WaitingUpgrade = 4;
 }  // namespace SocketState
 
-// The engine packet header in front of every packet (little-endian words).
-constexpr uint32_t kPacketMagic = 0xDEADC0DEu;
-constexpr uint32_t kPacketHeaderSize = 12;
-// The remote debugger's packets: magic, 44, total length, command.
-constexpr uint32_t kDebugPacketMagic = 0xBE11C0DEu;
-constexpr uint32_t kDebugPacketTag = 44;
-
-// The largest packet or WebSocket message a peer may announce. A header that
-// announces more is not believed (see NextPacket and the frame parser).
-constexpr int64_t kNetworkMaxMessage = 64ll * 1024 * 1024;
-
 // Process-wide network settings (network_set_config).
 struct NetworkConfig {
     int32_t connectTimeoutMs = 50000;
@@ -58,18 +49,6 @@ extern NetworkConfig g_NetworkConfig;
 
 // The last resolver error (getaddrinfo's code).
 extern int32_t g_NetworkLastError;
-
-// Little-endian words in a byte stream.
-inline uint32_t Net_ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void Net_WriteU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // "localhost" becomes 127.0.0.1, a dotted address is converted directly,
 // anything else is asked of getaddrinfo (IPv4). False on failure, with the

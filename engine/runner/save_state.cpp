@@ -51,11 +51,6 @@ void ReadCaption(IBuffer* buffer, RefString** caption) {
     MM_FREE(text);
 }
 
-void FreeOwned() {
-    if (g_Owned && g_Queued == g_Owned.get()) g_Queued = nullptr;
-    g_Owned.reset();
-}
-
 }  // namespace
 
 void GameSave_WriteTo(IBuffer* buffer) {

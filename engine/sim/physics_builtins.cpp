@@ -105,7 +105,11 @@ BUILTIN_FUNCTION(F_WorldDrawDebug) {
 }
 BUILTIN_FUNCTION(F_PauseEnable) {
     CPhysicsWorld* w = World();
-    if (!w) return Report((std::string("physics_pause_enable() ") + kNoWorld).c_str());
+    if (!w) {
+        char message[128];
+        std::snprintf(message, sizeof message, "physics_pause_enable() %s", kNoWorld);
+        return Report(message);
+    }
     w->paused = ArgB(args, 0);
 }
 

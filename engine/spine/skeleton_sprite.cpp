@@ -64,8 +64,11 @@ CSkeletonSprite* Build(const uint8_t* block, uint64_t length) {
 void ReportLoadError(const CSprite* sprite) {
     char* last = SkeletonSprite_LastError();
     char message[kSkeletonLastErrorSize];
-    std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n",
-                  sprite->name != nullptr ? sprite->name : "", last != nullptr ? last : "");
+    // The message is cut to the size of the last-error text it replaces.
+    if (std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n",
+                      sprite->name != nullptr ? sprite->name : "", last != nullptr ? last : "") < 0) {
+        message[0] = '\0';
+    }
     if (last != nullptr) std::snprintf(last, kSkeletonLastErrorSize, "%s", message);
     static const char kRule[] = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n";
     MainConsole->Output("%s%s%s%s%s", kRule, kRule, message, kRule, kRule);

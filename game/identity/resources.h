@@ -3,6 +3,8 @@
 // spr:: sprites (with their least frame counts), snd:: sounds, fnt:: fonts,
 // sh:: shaders, pth:: paths, and lay:: the room layer names.
 // Each list is dense and ascending from 0; a list that is not stops the build.
+// The names are int32_t constants (not enumerators), so they compare with the
+// real numbers that scripts hold as plain numbers do.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +23,9 @@ constexpr bool DenseAscending(const int32_t (&indices)[N]) {
 }  // namespace identity_detail
 
 namespace obj {
-enum : int32_t {
-#define OBJECT(index, name, parent, flags) name = index,
+#define OBJECT(index, name, parent, flags) inline constexpr int32_t name = index;
 #include "game/identity/objects.def"
 #undef OBJECT
-};
 
 namespace list_detail {
 enum : int32_t { none = -1 };
@@ -61,11 +61,9 @@ static_assert(identity_detail::DenseAscending(list_detail::kIndex), "objects.def
 }  // namespace obj
 
 namespace rm {
-enum : int32_t {
-#define ROOM(index, name) name = index,
+#define ROOM(index, name) inline constexpr int32_t name = index;
 #include "game/identity/rooms.def"
 #undef ROOM
-};
 namespace list_detail {
 inline constexpr int32_t kIndex[] = {
 #define ROOM(index, name) index,
@@ -83,11 +81,9 @@ static_assert(identity_detail::DenseAscending(list_detail::kIndex), "rooms.def m
 }  // namespace rm
 
 namespace spr {
-enum : int32_t {
-#define SPRITE(index, name, min_frames) name = index,
+#define SPRITE(index, name, min_frames) inline constexpr int32_t name = index;
 #include "game/identity/sprites.def"
 #undef SPRITE
-};
 namespace list_detail {
 inline constexpr int32_t kIndex[] = {
 #define SPRITE(index, name, min_frames) index,
@@ -111,11 +107,9 @@ static_assert(identity_detail::DenseAscending(list_detail::kIndex), "sprites.def
 }  // namespace spr
 
 namespace snd {
-enum : int32_t {
-#define SOUND(index, name) name = index,
+#define SOUND(index, name) inline constexpr int32_t name = index;
 #include "game/identity/sounds.def"
 #undef SOUND
-};
 namespace list_detail {
 inline constexpr int32_t kIndex[] = {
 #define SOUND(index, name) index,
@@ -133,11 +127,9 @@ static_assert(identity_detail::DenseAscending(list_detail::kIndex), "sounds.def 
 }  // namespace snd
 
 namespace fnt {
-enum : int32_t {
-#define FONT(index, name) name = index,
+#define FONT(index, name) inline constexpr int32_t name = index;
 #include "game/identity/fonts.def"
 #undef FONT
-};
 namespace list_detail {
 inline constexpr int32_t kIndex[] = {
 #define FONT(index, name) index,
@@ -155,11 +147,9 @@ static_assert(identity_detail::DenseAscending(list_detail::kIndex), "fonts.def m
 }  // namespace fnt
 
 namespace sh {
-enum : int32_t {
-#define SHADER(index, name) name = index,
+#define SHADER(index, name) inline constexpr int32_t name = index;
 #include "game/identity/shaders.def"
 #undef SHADER
-};
 namespace list_detail {
 inline constexpr int32_t kIndex[] = {
 #define SHADER(index, name) index,
@@ -177,11 +167,9 @@ static_assert(identity_detail::DenseAscending(list_detail::kIndex), "shaders.def
 }  // namespace sh
 
 namespace pth {
-enum : int32_t {
-#define PATH(index, name) name = index,
+#define PATH(index, name) inline constexpr int32_t name = index;
 #include "game/identity/paths.def"
 #undef PATH
-};
 namespace list_detail {
 inline constexpr int32_t kIndex[] = {
 #define PATH(index, name) index,

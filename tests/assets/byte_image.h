@@ -58,7 +58,9 @@ struct ByteImage {
     }
     // Opens a chunk: answers the place of its length word.
     size_t Chunk(const char* id) {
-        bytes.insert(bytes.end(), id, id + 4);
+        // Byte by byte: GCC 12 takes a range insert into a still empty vector
+        // for an overflow.
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(id[i]));
         return U32(0);
     }
     void CloseChunk(size_t lengthAt) { Set32(lengthAt, static_cast<uint32_t>(bytes.size() - lengthAt - 4)); }

@@ -88,7 +88,9 @@ TEST_F(SkeletonSpriteTest, JsonNamesOnlyAndNothingKeptWhenNotLoadable) {
 TEST_F(SkeletonSpriteTest, FramesWrapIntoTheAnimationAndSlotQueriesRefuse) {
     CSkeletonInstance* skeleton = Skeleton_CreateInstance(0);
     const int32_t n = Skeleton_GetTrackFrameCount(skeleton);
-    if (n > 0) EXPECT_FLOAT_EQ(SkeletonSprite_WrapFrame(skeleton, static_cast<float>(n) + 0.5f), 0.5f);
+    if (n > 0) {
+        EXPECT_FLOAT_EQ(SkeletonSprite_WrapFrame(skeleton, static_cast<float>(n) + 0.5f), 0.5f);
+    }
     EXPECT_FLOAT_EQ(SkeletonSprite_WrapFrame(nullptr, 7.5f), 7.5f);
 
     const int32_t list = DsList_CreateEmpty();

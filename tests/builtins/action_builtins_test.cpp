@@ -370,8 +370,12 @@ TEST_F(ActionTest, MoveRandomSnapsInsideTheRoom) {
             EXPECT_EQ(self_->x, static_cast<float>(x));
             EXPECT_TRUE(x >= 0 && x < Instance_RoomWidth()) << x;
             EXPECT_TRUE(y >= 0 && y < Instance_RoomHeight()) << y;
-            if (s[0] >= 1) EXPECT_EQ(x % s[0], 0);
-            if (s[1] >= 1) EXPECT_EQ(y % s[1], 0);
+            if (s[0] >= 1) {
+                EXPECT_EQ(x % s[0], 0);
+            }
+            if (s[1] >= 1) {
+                EXPECT_EQ(y % s[1], 0);
+            }
         }
     }
 }

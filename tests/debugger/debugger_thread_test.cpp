@@ -151,7 +151,9 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             // A request waits before the dialog opens; inside the dialog the
             // main thread only waits for its reply, so the thread answers it.
             Debug_ResetOutput();
-            if (connected) ASSERT_TRUE(c.Send(Request(15, "")));
+            if (connected) {
+                ASSERT_TRUE(c.Send(Request(15, "")));
+            }
             c.SetServe(false);
             shared_.onLine = [&](const std::string& line) {
                 if (line.find(k.line) == std::string::npos) return;
@@ -169,7 +171,9 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             c.SetServe(true);
             EXPECT_TRUE(sawDialog);
             EXPECT_EQ(threadRunning, connected);
-            if (connected) EXPECT_EQ(reply, kUnsupported);
+            if (connected) {
+                EXPECT_EQ(reply, kUnsupported);
+            }
             EXPECT_EQ(g_DebuggerState.thread, nullptr);  // stopped when the dialog closed
             const bool announced = connected && k.announced;
             ASSERT_EQ(Debug_OutputCount(), announced ? 1 : 0);

@@ -198,7 +198,9 @@ TEST_F(FontResourceTest, TextureValuesAndUVsOfEveryKindOfFont) {
         ASSERT_EQ(eight.size(), 8u);
         const std::vector<double> expected(eight.begin(), eight.begin() + 4);
         EXPECT_EQ(Reals(four), expected);
-        if (font == packed) EXPECT_NE(expected, (std::vector<double>{0, 0, 1, 1})) << "the entry's own place";
+        if (font == packed) {
+            EXPECT_NE(expected, (std::vector<double>{0, 0, 1, 1})) << "the entry's own place";
+        }
         ScriptValue_Clear(&all);
         ScriptValue_Clear(&four);
     }

@@ -234,7 +234,9 @@ TEST_F(TexturePageTest, PagesDecodedAheadUploadWhatTheirFirstUploadWouldDecode) 
         EXPECT_EQ(decodedAhead[i].width, onTheSpot[i].width);
         EXPECT_EQ(decodedAhead[i].height, onTheSpot[i].height);
         EXPECT_EQ(decodedAhead[i].texels, onTheSpot[i].texels);
-        if (i < 4) EXPECT_EQ(onTheSpot[i].width, (40 + 8 * static_cast<int>(i)) / (i % 2 == 0 ? 2 : 1));
+        if (i < 4) {
+            EXPECT_EQ(onTheSpot[i].width, (40 + 8 * static_cast<int>(i)) / (i % 2 == 0 ? 2 : 1));
+        }
     }
     EXPECT_TRUE(onTheSpot[4].texels.empty());
 }

@@ -131,8 +131,11 @@ TEST_F(ArrayObjects, ConstructorCalledAndConstructed) {
             EXPECT_EQ(Elements(made.obj), c.elements);
             EXPECT_EQ(Get(made.obj, "length").real, static_cast<double>(Length(made.obj)));
             DVObjectBase* store = Store(made.obj);
-            for (uint32_t i = 0; i < store->slotCount; ++i)
-                if (!store->slots[i].is(ValueKind::Unset)) EXPECT_EQ(store->slots[i].flags, kCW) << i;
+            for (uint32_t i = 0; i < store->slotCount; ++i) {
+                if (!store->slots[i].is(ValueKind::Unset)) {
+                    EXPECT_EQ(store->slots[i].flags, kCW) << i;
+                }
+            }
         }
     }
     for (const Case& c : cases)

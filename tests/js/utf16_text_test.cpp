@@ -149,7 +149,9 @@ TEST_F(Utf16Text, EncodingWritesShortestFormAndUnitPairs) {
         uint16_t second = 0;
         EXPECT_EQ(UTF16_EncodeCodePoint(c.codePoint, &first, &second), c.units) << std::hex << c.codePoint;
         EXPECT_EQ(first, c.first) << std::hex << c.codePoint;
-        if (c.units == 2) EXPECT_EQ(second, c.second) << std::hex << c.codePoint;
+        if (c.units == 2) {
+            EXPECT_EQ(second, c.second) << std::hex << c.codePoint;
+        }
     }
 }
 

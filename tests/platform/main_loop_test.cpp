@@ -377,7 +377,9 @@ TEST(TestHooks, ScreenshotFramesNeedAFolderAndAWellFormedList) {
         std::string path;
         const std::string label = std::string(c.folder ? c.folder : "unset") + " " + (c.frames ? c.frames : "unset");
         EXPECT_EQ(TestHooks_ScreenshotPath(c.frame, &path), c.path != nullptr) << label << " frame " << c.frame;
-        if (c.path) EXPECT_EQ(path, c.path) << label;
+        if (c.path) {
+            EXPECT_EQ(path, c.path) << label;
+        }
     }
     unsetenv("RUNNER_TEST_SCREENSHOTS");
     unsetenv("RUNNER_TEST_SCREENSHOT_FRAMES");

@@ -153,7 +153,9 @@ TEST_F(LifecycleTest, TheFinalisersOfAPassLeaveNothingOfTheGameBehind) {
     }
     LoadSave_SetProjectName(nullptr);
     for (const StateCase& c : cases) {
-        if (c.endOfPass) EXPECT_TRUE(c.clean()) << c.what << " outlives the end of the pass";
+        if (c.endOfPass) {
+            EXPECT_TRUE(c.clean()) << c.what << " outlives the end of the pass";
+        }
     }
 }
 

@@ -208,7 +208,9 @@ TEST_F(MiscFunctionsTest, RoomCommandsAtTheEndsOfTheRoomOrder) {
         g_RunState.newRoom = -1;
         CallBuiltin(c.builtin, {});
         EXPECT_EQ(g_RunState.newRoom, c.code) << c.builtin << " from " << c.current;
-        if (c.message) EXPECT_TRUE(console_.Has(c.message)) << console_.text;
+        if (c.message) {
+            EXPECT_TRUE(console_.Has(c.message)) << console_.text;
+        }
     }
     EXPECT_EQ(Num("room_next", {R(1)}), -1);
     EXPECT_EQ(Num("room_previous", {R(2)}), -1);

@@ -127,7 +127,7 @@ TEST_F(PlannerTest, StraightSteps) {
     EXPECT_EQ(mover_->x, 20.0f);
     EXPECT_EQ(Call("mp_linear_step_object", {100, 0, 10, kSolid}), 0);
     EXPECT_EQ(mover_->x, 30.0f) << "no instance of that object in the way";
-    EXPECT_EQ(Call("mp_linear_step_object", {100, 0, 10, wall->id}), 0);
+    EXPECT_EQ(Call("mp_linear_step_object", {100, 0, 10, static_cast<double>(wall->id)}), 0);
     EXPECT_EQ(mover_->x, 40.0f) << "the wall is behind it now";
 }
 

@@ -301,7 +301,9 @@ TEST_F(PhysicsBuiltinsTest, MassDataTheLibraryWouldAbortOnIsReportedAndTheBodyGo
         EXPECT_EQ(text.find("physics_mass_properties: The inertia must be more than") != std::string::npos, c.refused)
             << c.mass << " " << c.inertia << ": " << text;
         EXPECT_EQ(Physics_AssertCount() - before, c.refused ? 1 : 0);
-        if (c.refused) EXPECT_NE(text.find("m_I > 0.0f "), std::string::npos) << "the check's own text, in debug mode";
+        if (c.refused) {
+            EXPECT_NE(text.find("m_I > 0.0f "), std::string::npos) << "the check's own text, in debug mode";
+        }
         EXPECT_FLOAT_EQ(a->physicsObject->body.mass, c.mass_after);
         PhysicsWorldUpdate(room.physicsWorld, 30, false);
         EXPECT_TRUE(std::isfinite(a->y));

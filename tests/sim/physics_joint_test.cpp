@@ -264,7 +264,9 @@ TEST_F(PhysicsJointTest, CodesOfAnotherKindReadZeroAndWriteNothing) {
         std::vector<double> before;
         for (int code = -1; code <= 26; ++code) before.push_back(Get(c.joint, code));
         for (int code = -1; code <= 26; ++code) {
-            if (code < 0 || code > 24 || !applies(code)) EXPECT_EQ(before[code + 1], 0.0) << c.kind << " code " << code;
+            if (code < 0 || code > 24 || !applies(code)) {
+                EXPECT_EQ(before[code + 1], 0.0) << c.kind << " code " << code;
+            }
         }
         for (int code = -1; code <= 26; ++code) {
             if (code < 0 || code > 24 || !applies(code)) Set(c.joint, code, 3.0);

@@ -332,7 +332,9 @@ TEST_F(PhysicsWorldTest, SettingAVelocityOnAStaticBodyMakesItKinematicAndEveryBo
         const b2Body* b = c.inst->physicsObject->body.handle;
         EXPECT_EQ(static_cast<PhysicsBodyType>(b->GetType()), c.type) << c.inst->x;
         EXPECT_EQ(c.inst->physicsObject->body.type, c.type);
-        if (c.type != PhysicsBodyType::Static) EXPECT_TRUE(b->IsAwake()) << "woken in every case";
+        if (c.type != PhysicsBodyType::Static) {
+            EXPECT_TRUE(b->IsAwake()) << "woken in every case";
+        }
         EXPECT_NEAR(c.inst->x - c.inst->xstart, c.dx, 1e-3f);
     }
 }

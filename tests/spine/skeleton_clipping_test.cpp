@@ -114,8 +114,12 @@ TEST_F(SpineClipping, TriangulatorCoversConvexAndConcavePolygonsExactly) {
             EXPECT_EQ(pieces->items[p]->size, 2 * triangulator->convexPolygonsIndices->items[p]->size) << c.what;
         }
         EXPECT_NEAR(pieceArea, area, 1e-3f) << c.what;
-        if (vertexCount == 4 || std::strcmp(c.what, "hexagon") == 0) EXPECT_EQ(pieces->size, 1) << c.what;
-        if (std::strncmp(c.what, "L", 1) == 0) EXPECT_GE(pieces->size, 2) << c.what;
+        if (vertexCount == 4 || std::strcmp(c.what, "hexagon") == 0) {
+            EXPECT_EQ(pieces->size, 1) << c.what;
+        }
+        if (std::strncmp(c.what, "L", 1) == 0) {
+            EXPECT_GE(pieces->size, 2) << c.what;
+        }
         FloatArray_Dispose(polygon);
     }
     // Degenerate input gives no triangles.

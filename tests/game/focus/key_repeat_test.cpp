@@ -85,7 +85,9 @@ TEST(FocusKeyRepeat, DirectionsFireOnThePressAndRepeatWhileHeld) {
         s.FocusOn(5);
         EXPECT_EQ(RunKeys(s, c), c.fires) << c.name;
         EXPECT_EQ(Num(Get(s.manager, v::lastkey)), c.lastkeyAfter) << c.name;
-        if (c.timerAfter >= 0) EXPECT_EQ(Num(Get(s.manager, v::timer)), c.timerAfter) << c.name;
+        if (c.timerAfter >= 0) {
+            EXPECT_EQ(Num(Get(s.manager, v::timer)), c.timerAfter) << c.name;
+        }
     }
 }
 

@@ -196,7 +196,9 @@ TEST(FocusNavigation, SelectPressAndReleaseRunTheFocusedWidgetsAction) {
         EXPECT_EQ(a.user0, c.user0) << c.name;
         EXPECT_EQ(a.leftRelease, c.leftRelease) << c.name;
         EXPECT_EQ(PressSounds(s.h.Calls()), c.pressSounds) << c.name;
-        if (!c.won) EXPECT_EQ(Num(Get(s.Id(5), v::i_held)), 0) << c.name << ": the release clears the mark";
+        if (!c.won) {
+            EXPECT_EQ(Num(Get(s.Id(5), v::i_held)), 0) << c.name << ": the release clears the mark";
+        }
         EXPECT_EQ(s.Focus(), 5) << c.name;
         EXPECT_THAT(s.h.Errors(), IsEmpty()) << c.name;
     }

@@ -107,7 +107,9 @@ TEST(GameHarness, GotoReachesEveryRoomAndItsLayersExist) {
         }
         // A name the code only makes at run time is no layer of the source
         // (Ultimate Shuffle's first stage makes it at once).
-        if (room != rm::UltimateShuffle) EXPECT_EQ(Num(h.Call("layer_get_id", {lay::TEMP_LAYER_RINGS})), -1);
+        if (room != rm::UltimateShuffle) {
+            EXPECT_EQ(Num(h.Call("layer_get_id", {lay::TEMP_LAYER_RINGS})), -1);
+        }
         // (The shuffle rooms hand over to a level, or to the first room, after
         // this step.)
         EXPECT_EQ(h.Step(1), 1);

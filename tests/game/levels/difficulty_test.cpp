@@ -120,7 +120,9 @@ TEST_F(SettingsSlider, SetsTheMultiplierAndPreviewsIt) {
             EXPECT_EQ(Num(Var(h, f, "wontargety")), Num(Var(h, f, "y")));
             EXPECT_EQ(Num(Var(h, f, "outerr")), circled ? 35 : 10);
             EXPECT_EQ(Num(Var(h, f, "dist")), circled ? 80 : 48);
-            if (i == 1) EXPECT_NEAR(Num(Var(h, f, "r")), circled ? 30 + 3.5 * c.m : 30 - 3.5 * c.m, 1e-9);
+            if (i == 1) {
+                EXPECT_NEAR(Num(Var(h, f, "r")), circled ? 30 + 3.5 * c.m : 30 - 3.5 * c.m, 1e-9);
+            }
         }
     }
     // At 300 % the faker's value 128 + 135 is clamped to 255.

@@ -230,7 +230,9 @@ TEST(LevelSelect, RebuildFollowsUnlockAllWithoutRestartingTheRoom) {
     for (const Button& b : buttons) {
         if (b.locked != 0) ++locked;
         if (b.target != 0) ++levels;
-        if (b.target != 1) EXPECT_EQ(b.isNew, 0);  // the toggle's mark is side B's
+        if (b.target != 1) {
+            EXPECT_EQ(b.isNew, 0);
+        }  // the toggle's mark is side B's
     }
     // Every locked cube, the toggle's included, gave way to its button.
     EXPECT_EQ(levels, 13);
@@ -300,7 +302,9 @@ TEST(LevelSelect, RoomInstanceCodeSetsTheExampleFigures) {
         EXPECT_EQ(Num(Var(h, id, "unfocusable")), 1);
         EXPECT_EQ(Num(Var(h, id, "i_cursorhover")), 0);
         EXPECT_EQ(Num(Var(h, id, "i_wrapped")), 0);
-        if (f.accused != 0) EXPECT_EQ(Num(Var(h, id, "accusedstate")), f.accused);
+        if (f.accused != 0) {
+            EXPECT_EQ(Num(Var(h, id, "accusedstate")), f.accused);
+        }
     }
     EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_ebbinghaus, 2}), "outcirclemode")), 1);
     EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_settingsbackground, 0}), "image_blend")), 1118481);

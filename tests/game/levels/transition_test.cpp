@@ -143,7 +143,9 @@ TEST(RoomTransition, ActionsAndTheirBookkeeping) {
         EXPECT_EQ(Num(h.Global(v::level)), c.level);
         EXPECT_EQ(Num(h.Global(v::points)), c.points);
         EXPECT_EQ(Num(h.Global(v::prevdiffcompleted)), c.prevdiff);
-        if (c.target == -2) EXPECT_EQ(Num(Var(h, t, "target")), -1);
+        if (c.target == -2) {
+            EXPECT_EQ(Num(Var(h, t, "target")), -1);
+        }
         EXPECT_EQ(Count(h, obj::o_transition), 1);  // the uncover plays in the new room
         h.Step(11);
         EXPECT_EQ(Count(h, obj::o_transition), 0);

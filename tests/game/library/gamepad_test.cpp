@@ -128,7 +128,9 @@ TEST_F(GamepadState, AButtonHeldThroughAClearStaysBlockedUntilLetGo) {
         Update();
         seen.push_back(State(pad::Face1));
         any.push_back(Num(h.Global(v::anybuttonpressed)));
-        if (step < 2) EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select, 0)), 0);
+        if (step < 2) {
+            EXPECT_EQ(Num(Script(krl_Script_key_check, action::Select, 0)), 0);
+        }
     }
     EXPECT_THAT(seen, ElementsAreArray(expected));
     EXPECT_THAT(any, ElementsAreArray({0.0, 0.0, 0.0, 1.0})) << "a blocked button is not a pressed one";

@@ -178,7 +178,9 @@ TEST_F(KeyNames, PromptsNameTheirActionsInputFromTheLiveKeyMap) {
         Script(krl_Script_draw_keyicon, 40, 60, c.frame);
         const auto draws = h.Calls().Named("draw_sprite_ext");
         ASSERT_EQ(draws.size(), c.args.empty() ? 0u : 1u);
-        if (!c.args.empty()) EXPECT_EQ(Args(draws[0]), c.args);
+        if (!c.args.empty()) {
+            EXPECT_EQ(Args(draws[0]), c.args);
+        }
         EXPECT_EQ(Num(h.Call("draw_get_colour")), 255);
         EXPECT_NEAR(Num(h.Call("draw_get_alpha")), 0.5, 0.01);
     }

@@ -235,7 +235,9 @@ TEST(SettingsButton, TwoQuickClicksLeaveTheMusicVolumeAlone) {
         EXPECT_NEAR(Num(g.Global(v::set_musicvolume)), 0.3, 1e-9);
         EXPECT_NEAR(N(g, slider, "percent"), 0.3, 1e-9);
         const auto settings = g.SaveFile(kSettings);
-        if (settings.exists) EXPECT_THAT(settings.text, HasSubstr("Music=\"0.300000\""));
+        if (settings.exists) {
+            EXPECT_THAT(settings.text, HasSubstr("Music=\"0.300000\""));
+        }
         EXPECT_THAT(g.Errors(), IsEmpty());
     }
 }

@@ -94,7 +94,9 @@ TEST(Ebbinghaus, ExactlyOneDiscDiffersAndTheControllerChoseIt) {
                     EXPECT_TRUE(circles >= 6 && circles <= 11) << circles;
                     EXPECT_NEAR(Get(id, v::outerr) + 6.25 * circles, 72.5, 1e-9);
                     EXPECT_NEAR(Get(id, v::dist) + 8 * circles, 128, 1e-9);
-                    if (!flags[3]) EXPECT_EQ(circles, big ? 6 : 10);
+                    if (!flags[3]) {
+                        EXPECT_EQ(circles, big ? 6 : 10);
+                    }
                     EXPECT_EQ(Get(id, v::rbase), 30);
                     if (Get(id, v::r) != 30) {
                         ++differing;
@@ -167,7 +169,9 @@ TEST(Ebbinghaus, PickingTheFakerWinsAndTheFiguresGlide) {
         SCOPED_TRACE(i);
         const double dx = i < 5 ? 32 : i > 9 ? -32 : 0;
         EXPECT_NEAR(Get(id, bv::x), Get(id, bv::xstart) + dx, 1e-3);
-        if (i < 5 || i > 9) EXPECT_NEAR(Get(id, bv::y), Get(id, bv::ystart) + (i < 5 ? 120 : -120), 1e-3);
+        if (i < 5 || i > 9) {
+            EXPECT_NEAR(Get(id, bv::y), Get(id, bv::ystart) + (i < 5 ? 120 : -120), 1e-3);
+        }
         EXPECT_NEAR(Get(id, v::outeralph), 0.1, 1e-9);
     }
 }

@@ -285,7 +285,9 @@ TEST(Ehrenstein, TheFlagsChooseTheVariantAndTheFakerBows) {
             const double x = Get(id, bv::x), y = Get(id, bv::y), ang = Get(id, v::ang);
             const int variant = c.variant >= 0 ? c.variant : static_cast<int>(Get(id, v::randshape));
             SCOPED_TRACE(testing::Message() << "figure " << Get(id, v::iid) << ", variant " << variant);
-            if (c.variant < 0) EXPECT_NE(variant, 1);
+            if (c.variant < 0) {
+                EXPECT_NE(variant, 1);
+            }
             std::vector<double> patterns;
             for (const auto& call : h.Calls().Named("draw_sprite_ext"))
                 if (call.Num(2) == x && call.Num(3) == y) {
@@ -319,9 +321,15 @@ TEST(Ehrenstein, TheFlagsChooseTheVariantAndTheFakerBows) {
             // The middle of the first curve (piece 10 of 20 ends at t = 0.5);
             // a parallel curve's middle lies 3.75 above the figure's centre.
             const double mid = reach[9];
-            if (square) EXPECT_NEAR(mid, 110 / std::sqrt(2.0) - 0.75 * 5 / std::sqrt(2.0), 0.2);
-            if (variant == 2) EXPECT_NEAR(mid, std::hypot(20 - 2.625, 3.75), 0.2);
-            if (variant == 3) EXPECT_NEAR(mid, std::hypot(50 + 3, 3.75), 0.2);
+            if (square) {
+                EXPECT_NEAR(mid, 110 / std::sqrt(2.0) - 0.75 * 5 / std::sqrt(2.0), 0.2);
+            }
+            if (variant == 2) {
+                EXPECT_NEAR(mid, std::hypot(20 - 2.625, 3.75), 0.2);
+            }
+            if (variant == 3) {
+                EXPECT_NEAR(mid, std::hypot(50 + 3, 3.75), 0.2);
+            }
         }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }

@@ -289,7 +289,9 @@ TEST(IllusoryContour, FiguresStampTheirDiscsFacingTheirCentre) {
                 fills += call.Num(0) == x && call.Num(1) == y && std::fabs(call.Num(2) - 26.4) < 1e-9;
             EXPECT_EQ(fills, id == faker && shape != 2 ? 1 : 0);
         }
-        if (c.shape < 0) EXPECT_EQ(seen, std::vector<bool>(3, true)) << "fifteen draws give every shape";
+        if (c.shape < 0) {
+            EXPECT_EQ(seen, std::vector<bool>(3, true)) << "fifteen draws give every shape";
+        }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }

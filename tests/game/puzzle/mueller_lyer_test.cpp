@@ -86,7 +86,9 @@ TEST(MuellerLyer, ExactlyOneShaftDiffersAndTheControllerChoseIt) {
                 for (int32_t id : lines) {
                     const double i = Get(id, v::iid), own = Get(id, v::length) - Get(id, v::stretch_ydiff);
                     const bool even = std::fmod(i, 2) == 0;
-                    if (!flags[0]) EXPECT_NEAR(Get(id, v::angle), even ? -kFin : kFin, 1e-6) << i;
+                    if (!flags[0]) {
+                        EXPECT_NEAR(Get(id, v::angle), even ? -kFin : kFin, 1e-6) << i;
+                    }
                     if (own != start) {
                         ++differing;
                         EXPECT_EQ(i, Get(ctrl, v::rand));

@@ -120,7 +120,9 @@ TEST(Tutorial, TheStageFollowsFromThePointsWon) {
         ASSERT_NE(faker, -1);
         for (int32_t id : All(h, obj::o_shape)) {
             EXPECT_EQ(Get(id, v::stage), c.points / 5 + 1);
-            if (c.viable == 1) EXPECT_EQ(Get(id, v::i_cantbefaker), id == faker ? 0 : 1);
+            if (c.viable == 1) {
+                EXPECT_EQ(Get(id, v::i_cantbefaker), id == faker ? 0 : 1);
+            }
         }
     }
 }
