@@ -157,14 +157,14 @@ std::vector<Key> Keys() {
         {"F7 starts the tester", static_cast<int>(k::vk_f7), {}, false, nullptr,
          [](GameHarness& h) {
              ASSERT_EQ(Count(h, obj::o_autoQA), 1);
-             DVObjectBase* q = libtest::Instance(h.Call("instance_find", {obj::o_autoQA, 0}));
+             DVObjectBase* q = libtest::Instance(gs::Val(h.Find(obj::o_autoQA, 0)));
              EXPECT_EQ(Num(libtest::InstanceVar(q, v::gifrecord)), 0);
              EXPECT_THAT(h.Log(), HasSubstr("Debug mode ON\n"));
          }},
         {"Shift F7 records one GIF", static_cast<int>(k::vk_f7), {shift}, false, nullptr,
          [](GameHarness& h) {
              ASSERT_EQ(Count(h, obj::o_autoQA), 1);
-             DVObjectBase* q = libtest::Instance(h.Call("instance_find", {obj::o_autoQA, 0}));
+             DVObjectBase* q = libtest::Instance(gs::Val(h.Find(obj::o_autoQA, 0)));
              EXPECT_EQ(Num(libtest::InstanceVar(q, v::gifrecord)), 1);
              EXPECT_EQ(Num(libtest::InstanceVar(q, v::recordonce)), 1);
          }},

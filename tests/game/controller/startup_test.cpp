@@ -163,12 +163,12 @@ TEST(ControllerRooms, BackButtonAndEndlessToggles) {
         EXPECT_EQ(ctltest::Count(h, obj::o_backbutton), c.backButtons);
         ASSERT_EQ(ctltest::Count(h, obj::o_difficultytoggle), c.toggles);
         for (int i = 0; i < c.toggles; ++i) {
-            DVObjectBase* t = libtest::Instance(h.Call("instance_find", {obj::o_difficultytoggle, i}));
+            DVObjectBase* t = libtest::Instance(gs::Val(h.Find(obj::o_difficultytoggle, i)));
             EXPECT_EQ(Num(libtest::InstanceVar(t, v::diff)), i);
         }
         if (c.toggles > 0 && c.difficulties == static_cast<int>(c.difficulties)) {
-            const Val first = h.Call("instance_find", {obj::o_difficultytoggle, 0});
-            const Val last = h.Call("instance_find", {obj::o_difficultytoggle, c.toggles - 1});
+            const Val first = gs::Val(h.Find(obj::o_difficultytoggle, 0));
+            const Val last = gs::Val(h.Find(obj::o_difficultytoggle, c.toggles - 1));
             EXPECT_EQ(Num(libtest::InstanceVar(libtest::Instance(first), v::downoverwrite)), Num(last));
             EXPECT_EQ(Num(libtest::InstanceVar(libtest::Instance(last), v::upoverwrite)), Num(first));
         }

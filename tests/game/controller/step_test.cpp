@@ -35,7 +35,7 @@ protected:
     }
     // A variable of the transition by name (-999 when it has none).
     double Transition(const char* name) {
-        const Val t = h.Call("instance_find", {obj::o_transition, 0});
+        const Val t = gs::Val(h.Find(obj::o_transition, 0));
         if (Num(h.Call("variable_instance_exists", {t, name})) < 0.5) return -999;
         return Num(h.Call("variable_instance_get", {t, name}));
     }

@@ -23,7 +23,7 @@ namespace {
 
 Val BackButton(GameHarness& h) {
     if (Count(h, obj::o_backbutton) == 0) h.Call("instance_create_depth", {0, 0, 0, obj::o_backbutton});
-    return h.Call("instance_find", {obj::o_backbutton, 0});
+    return gs::Val(h.Find(obj::o_backbutton, 0));
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ TEST(BackButton, TheBackKeyByRoomAndState) {
         EXPECT_EQ(Occurrences(h.Log(), "Esc pressed"), 1);
         EXPECT_EQ(Count(h, obj::o_autoQA), 0);
         ASSERT_EQ(Count(h, obj::o_transition), 1);
-        EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_transition, 0}), "target")),
+        EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_transition, 0)), "target")),
                   c.transition ? -1 : rm::LevelSelect);
         if (c.room == rm::Tutorial) {
             EXPECT_EQ(Num(At(h, v::completed, rm::Tutorial)), -1);
@@ -96,7 +96,7 @@ TEST(BackButton, HiddenButtonsIgnoreTheKeyAndTheLevelSelectOnlyClosesItsPanels) 
 
     // Shown (the credits open): back closes them and stays in the room.
     SetVar(h, back, "visible", 1);
-    const Val manager = h.Call("instance_find", {obj::o_levelselect, 0});
+    const Val manager = gs::Val(h.Find(obj::o_levelselect, 0));
     SetVar(h, manager, "menu_state", 2);
     SetVar(h, manager, "camtarget", 1280);
     h.Tap(vk::Escape);

@@ -41,7 +41,7 @@ protected:
         h.Goto(rm::LevelSelect);
         h.Step(1);
     }
-    Val Find(int32_t object) { return h.Call("instance_find", {object, 0}); }
+    Val Find(int32_t object) { return gs::Val(h.Find(object, 0)); }
     Val CreditsObj() { return Find(obj::o_credits); }
     Val Manager() { return Find(obj::o_levelselect); }
     double C(const char* name) { return Num(Var(h, CreditsObj(), name)); }
@@ -338,7 +338,7 @@ TEST(ThankYou, TheEndScreenShowsTheTextEmblemAndIllustrations) {
     h.Step(40);
     ASSERT_EQ(h.Room(), rm::EndScreen);
     ASSERT_EQ(Count(h, obj::o_thankyou), 1);
-    const Val ty = h.Call("instance_find", {obj::o_thankyou, 0});
+    const Val ty = gs::Val(h.Find(obj::o_thankyou, 0));
     const double x = Num(Var(h, ty, "x")), y = Num(Var(h, ty, "y"));
 
     h.Calls().Clear();

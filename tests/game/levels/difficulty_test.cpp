@@ -35,7 +35,7 @@ double Hsv(GameHarness& h, double hue, double sat, double val) {
 
 // The focus manager's focused instance.
 double Focused(GameHarness& h) {
-    return Num(Var(h, h.Call("instance_find", {obj::o_focus, 0}), "focusedinstance"));
+    return Num(Var(h, gs::Val(h.Find(obj::o_focus, 0)), "focusedinstance"));
 }
 
 // ---- the slider of the settings panel ----
@@ -50,7 +50,7 @@ protected:
         ASSERT_EQ(Count(h, obj::o_difficultyslider), 1);
         levels_test::Script(krl_Script_settingsmenu, 1);  // the settings panel shown
     }
-    Val Slider() { return h.Call("instance_find", {obj::o_difficultyslider, 0}); }
+    Val Slider() { return gs::Val(h.Find(obj::o_difficultyslider, 0)); }
     Val Make() { return h.Call("instance_create_depth", {0, 0, 0, obj::o_difficultyslider}); }
 
     GameHarness h;
@@ -109,13 +109,13 @@ TEST_F(SettingsSlider, SetsTheMultiplierAndPreviewsIt) {
         const double real = Hsv(h, 128, 0, 128), fake = Hsv(h, 128, 0, 128 + 45 * c.m);
         ASSERT_EQ(Count(h, obj::o_colorparent), 3);
         for (int i = 0; i < 3; ++i) {
-            const Val f = h.Call("instance_find", {obj::o_colorparent, i});
+            const Val f = gs::Val(h.Find(obj::o_colorparent, i));
             EXPECT_EQ(Num(Var(h, f, "innercolor")), i == 1 ? fake : real) << "colour figure " << i;
             EXPECT_EQ(Num(Var(h, f, "outercolor")), Hsv(h, 128, 0, i % 2 == 0 ? 198 : 58)) << "colour figure " << i;
         }
         ASSERT_EQ(Count(h, obj::o_ebbinghaus), 3);
         for (int i = 0; i < 3; ++i) {
-            const Val f = h.Call("instance_find", {obj::o_ebbinghaus, i});
+            const Val f = gs::Val(h.Find(obj::o_ebbinghaus, i));
             const bool circled = i == 2;  // the room code sets the third one's surround mode
             EXPECT_EQ(Num(Var(h, f, "wontargety")), Num(Var(h, f, "y")));
             EXPECT_EQ(Num(Var(h, f, "outerr")), circled ? 35 : 10);
@@ -211,8 +211,8 @@ protected:
         ASSERT_EQ(Count(h, obj::o_difficultyslider), 1);
         ASSERT_EQ(Count(h, obj::o_promptcontinue), 1);
     }
-    Val Slider() { return h.Call("instance_find", {obj::o_difficultyslider, 0}); }
-    Val Continue() { return h.Call("instance_find", {obj::o_promptcontinue, 0}); }
+    Val Slider() { return gs::Val(h.Find(obj::o_difficultyslider, 0)); }
+    Val Continue() { return gs::Val(h.Find(obj::o_promptcontinue, 0)); }
     // The focus is on the continue button (the instance, or its object).
     bool OnContinue() { return Focused(h) == Num(Continue()) || Focused(h) == obj::o_promptcontinue; }
     void Keys() {
@@ -379,7 +379,7 @@ protected:
     Val FocusTheBackButton() {
         levels_test::Script(krl_Script_input_keys);
         h.Step(2);
-        const Val back = h.Call("instance_find", {obj::o_backbutton, 0});
+        const Val back = gs::Val(h.Find(obj::o_backbutton, 0));
         SetVar(h, back, "visible", 1);
         levels_test::Script(krl_Script_move_focus, back, 0, 1);
         h.Step(1);
@@ -453,7 +453,7 @@ TEST_F(Drawer, TheSwitchActionMovesTheFocusInAndOut) {
     h.Tap(vk::Up);
     EXPECT_EQ(Focused(h), Num(Toggle(0)));
 
-    const double start = Num(Var(h, h.Call("instance_find", {obj::o_focus, 0}), "startinstance"));
+    const double start = Num(Var(h, gs::Val(h.Find(obj::o_focus, 0)), "startinstance"));
     h.Tap(vk::Tab);
     EXPECT_EQ(Focused(h), start);
     EXPECT_EQ(start, Num(back));

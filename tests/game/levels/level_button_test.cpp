@@ -58,7 +58,7 @@ TEST(LevelButton, ARisingButtonRefusesTheClickThatARestingOneTakes) {
 
     ClickAt(h, 343, 316);
     ASSERT_EQ(Count(h, obj::o_transition), 1);
-    const Val t = h.Call("instance_find", {obj::o_transition, 0});
+    const Val t = gs::Val(h.Find(obj::o_transition, 0));
     EXPECT_EQ(Num(Var(h, t, "target")), rm::Tutorial);
     EXPECT_EQ(Num(h.Global(v::lastenteredroom)), rm::Tutorial);
     // The wipe's 15th step enters the room.

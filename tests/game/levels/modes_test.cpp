@@ -29,7 +29,7 @@ TEST(SideToggle, ChoosingItRestartsTheRoomOnTheOtherSide) {
     h.Goto(rm::LevelSelect);
     h.Step(70);
     ASSERT_EQ(Count(h, obj::o_levelselecttoggler), 1);
-    const Val toggle = h.Call("instance_find", {obj::o_levelselecttoggler, 0});
+    const Val toggle = gs::Val(h.Find(obj::o_levelselecttoggler, 0));
     EXPECT_EQ(Text(Var(h, toggle, "illusionname")), "To the B-side");
     EXPECT_EQ(Num(Var(h, toggle, "new")), 1);
     h.MouseTo(343, 588);
@@ -44,7 +44,7 @@ TEST(SideToggle, ChoosingItRestartsTheRoomOnTheOtherSide) {
     // which takes the focus (the first visit gave it to the tutorial).
     EXPECT_NE(Num(ButtonOf(h, 16)), -1);
     EXPECT_EQ(Num(ButtonOf(h, 4)), -1);
-    const Val back = h.Call("instance_find", {obj::o_levelselecttoggler, 0});
+    const Val back = gs::Val(h.Find(obj::o_levelselecttoggler, 0));
     EXPECT_EQ(Text(Var(h, back, "illusionname")), "To the A-side");
     EXPECT_EQ(Num(Var(h, back, "new")), 0);
     EXPECT_EQ(Occurrences(h.Log(), "Should have moved focus to level button."), 2);
@@ -58,8 +58,8 @@ TEST(EndlessMode, ButtonsAndTabSwitchTheModeOnceUnlocked) {
     levels_test::Beat(h, 10);
     h.Goto(rm::LevelSelect);
     h.Step(2);
-    const Val endless = h.Call("instance_find", {obj::o_endlessmode, 0});
-    const Val normal = h.Call("instance_find", {obj::o_normalmode, 0});
+    const Val endless = gs::Val(h.Find(obj::o_endlessmode, 0));
+    const Val normal = gs::Val(h.Find(obj::o_normalmode, 0));
     EXPECT_EQ(Num(Var(h, endless, "i_cantbefaker")), 0);
     EXPECT_EQ(Num(Var(h, normal, "i_cantbefaker")), 1);
 
@@ -76,7 +76,7 @@ TEST(EndlessMode, ButtonsAndTabSwitchTheModeOnceUnlocked) {
     EXPECT_EQ(modeSounds, 1);
     EXPECT_EQ(Occurrences(h.Log(), "Enabled"), 1);
     // The background fades to the endless look in 20 steps.
-    const Val manager = h.Call("instance_find", {obj::o_levelselect, 0});
+    const Val manager = gs::Val(h.Find(obj::o_levelselect, 0));
     h.Step(19);
     EXPECT_GT(Num(Var(h, manager, "backgroundstate")), 0);
     h.Step(1);

@@ -42,7 +42,7 @@ TEST(PlayThrough, FromTheLevelSelectIntoTheCheckerPuzzleAndBackWithTheWinSaved) 
 
     // One hit short of the difficulty's points; then the faker is picked.
     h.SetGlobal(v::points, 20);
-    const Val controller = h.Call("instance_find", {obj::o_checkercontrol, 0});
+    const Val controller = gs::Val(h.Find(obj::o_checkercontrol, 0));
     const double faker = Num(Var(h, controller, "rand"));
     Val pick = -1;
     for (const Val& id : Instances(h, obj::o_checkergridsquare))

@@ -50,10 +50,10 @@ protected:
         ASSERT_EQ(Count(h, obj::o_prompttakebreak), 1);
         ASSERT_EQ(Count(h, obj::o_transition), 1);
     }
-    Val Continue() { return h.Call("instance_find", {obj::o_promptcontinue, 0}); }
-    Val TakeBreak() { return h.Call("instance_find", {obj::o_prompttakebreak, 0}); }
-    Val Transition() { return h.Call("instance_find", {obj::o_transition, 0}); }
-    Val Slider() { return h.Call("instance_find", {obj::o_difficultyslider, 0}); }
+    Val Continue() { return gs::Val(h.Find(obj::o_promptcontinue, 0)); }
+    Val TakeBreak() { return gs::Val(h.Find(obj::o_prompttakebreak, 0)); }
+    Val Transition() { return gs::Val(h.Find(obj::o_transition, 0)); }
+    Val Slider() { return gs::Val(h.Find(obj::o_difficultyslider, 0)); }
     // The half size of the frame drawn last at the given centre (-1: none).
     double FrameHalf(int cx) {
         double half = -1;
@@ -209,7 +209,7 @@ TEST_F(Prompts, AnAnswerWithoutATransitionOnlyRemovesTheButtons) {
         SCOPED_TRACE(answering);
         WinAndClick();
         h.Call("instance_destroy", {Transition()});
-        levels_test::UserEvent(h.Call("instance_find", {answering, 0}), 0);
+        levels_test::UserEvent(gs::Val(h.Find(answering, 0)), 0);
         EXPECT_EQ(Count(h, obj::o_promptcontinue), 0);
         EXPECT_EQ(Count(h, obj::o_prompttakebreak), 0);
         h.Call("instance_destroy", {obj::o_difficultyslider});

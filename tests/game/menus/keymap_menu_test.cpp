@@ -63,7 +63,7 @@ protected:
         ASSERT_EQ(Count(h, obj::o_keymapbutton), 7);
         menu = First(h, obj::o_keymapmenu);
     }
-    Val Row(int i) { return h.Call("instance_find", {obj::o_keymapbutton, i}); }
+    Val Row(int i) { return gs::Val(h.Find(obj::o_keymapbutton, i)); }
     Val Reset() { return First(h, obj::o_keymapreset); }
     double Menu(const char* name) { return N(h, menu, name); }
     double Focused() { return N(h, First(h, obj::o_focus), "focusedinstance"); }
@@ -374,7 +374,7 @@ TEST(KeyMapRoom, InThroughTheButtonAndOutWithTheKeyMapSaved) {
     h.Step(30);
 
     // Click the select row and press J.
-    const Val row = h.Call("instance_find", {obj::o_keymapbutton, action::Select});
+    const Val row = gs::Val(h.Find(obj::o_keymapbutton, action::Select));
     h.MouseTo(static_cast<int>(N(h, row, "x")) + 300, static_cast<int>(N(h, row, "y")) + 40);
     h.Step(1);
     h.Click(harness::mb::Left);

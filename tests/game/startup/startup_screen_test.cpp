@@ -61,13 +61,13 @@ TEST(StartupScreen, HandsOverAfter420StepsOrAtOnceOnTheBackAction) {
         steps += StepsUntilTransition(h, 500 - steps);
         EXPECT_EQ(steps, c.expected);
         ASSERT_EQ(Count(h, obj::o_transition), 1);
-        const Val t = h.Call("instance_find", {obj::o_transition, 0});
+        const Val t = gs::Val(h.Find(obj::o_transition, 0));
         EXPECT_EQ(Num(Var(h, t, "target")), -4);
         if (c.key) h.Release(c.key);
         // The transition's action, 15 of its steps after it began.
         for (int i = 0; i < 16 && Count(h, obj::o_autoQA) == 0; ++i) h.Step(1);
         ASSERT_EQ(Count(h, obj::o_autoQA), 1);
-        const Val qa = h.Call("instance_find", {obj::o_autoQA, 0});
+        const Val qa = gs::Val(h.Find(obj::o_autoQA, 0));
         EXPECT_EQ(Num(Var(h, qa, "titlescreen")), 1);
         // Alarm 0 was cancelled: no second hand-over once the first has gone
         // (the title screen plays its first puzzle meanwhile).
