@@ -30,9 +30,6 @@ inline DVObjectBase* Controller(harness::GameHarness& h) {
     return libtest::Instance(id);
 }
 
-inline int Count(harness::GameHarness& h, int32_t object) {
-    return h.Count(object);
-}
 
 // A built-in variable of an instance, element `i` of its array.
 inline Val BuiltinOf(DVObjectBase* self, gs::BuiltinVar var, int32_t i) {

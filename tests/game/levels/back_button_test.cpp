@@ -11,7 +11,6 @@ namespace game_back_button_test {
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Occurrences;
 using levels_test::SetVar;
@@ -22,7 +21,7 @@ namespace vk = harness::vk;
 namespace {
 
 Val BackButton(GameHarness& h) {
-    if (Count(h, obj::o_backbutton) == 0) h.Call("instance_create_depth", {0, 0, 0, obj::o_backbutton});
+    if (h.Count(obj::o_backbutton) == 0) h.Call("instance_create_depth", {0, 0, 0, obj::o_backbutton});
     return gs::Val(h.Find(obj::o_backbutton, 0));
 }
 
@@ -66,8 +65,8 @@ TEST(BackButton, TheBackKeyByRoomAndState) {
         h.Release(vk::Escape);
         h.Step(1);
         EXPECT_EQ(Occurrences(h.Log(), "Esc pressed"), 1);
-        EXPECT_EQ(Count(h, obj::o_autoQA), 0);
-        ASSERT_EQ(Count(h, obj::o_transition), 1);
+        EXPECT_EQ(h.Count(obj::o_autoQA), 0);
+        ASSERT_EQ(h.Count(obj::o_transition), 1);
         EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_transition, 0)), "target")),
                   c.transition ? -1 : rm::LevelSelect);
         if (c.room == rm::Tutorial) {
@@ -101,7 +100,7 @@ TEST(BackButton, HiddenButtonsIgnoreTheKeyAndTheLevelSelectOnlyClosesItsPanels) 
     SetVar(h, manager, "camtarget", 1280);
     h.Tap(vk::Escape);
     EXPECT_EQ(Occurrences(h.Log(), "Esc pressed"), 1);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     EXPECT_EQ(Num(Var(h, manager, "menu_state")), 0);
     EXPECT_EQ(Num(Var(h, manager, "camtarget")), 0);
     EXPECT_EQ(Num(Var(h, back, "visible")), 0);

@@ -16,7 +16,6 @@ using harness::GameHarness;
 using levels_test::At;
 using levels_test::Button;
 using levels_test::Buttons;
-using levels_test::Count;
 using levels_test::Instances;
 using levels_test::Num;
 using levels_test::Occurrences;
@@ -91,7 +90,7 @@ TEST(LevelSelect, FreshSaveUnlocksOnlyTheTutorialAndShowsWhatTheCubesMiss) {
         EXPECT_EQ(b->locked, c.locked);
         EXPECT_EQ(b->isNew, 0);
     }
-    EXPECT_EQ(Count(h, obj::o_levelselecttoggler), 0);
+    EXPECT_EQ(h.Count(obj::o_levelselecttoggler), 0);
     EXPECT_TRUE(Bridges(h).empty());
     EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_endlessmode, 0)), "visible")), 0);
     EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_normalmode, 0)), "visible")), 0);
@@ -136,7 +135,7 @@ TEST(LevelSelect, ThresholdsOfTheEndlessButtonsAndTheSideToggle) {
         h.Step(1);
         EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_endlessmode, 0)), "visible")), c.endlessVisible);
         EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_normalmode, 0)), "visible")), c.endlessVisible);
-        EXPECT_EQ(Count(h, obj::o_levelselecttoggler), c.toggles);
+        EXPECT_EQ(h.Count(obj::o_levelselecttoggler), c.toggles);
         const std::vector<Button> buttons = Buttons(h);
         const Button* cube = At(buttons, 343, 588);
         ASSERT_NE(cube, nullptr);
@@ -222,7 +221,7 @@ TEST(LevelSelect, RebuildFollowsUnlockAllWithoutRestartingTheRoom) {
     ASSERT_TRUE(h.Started());
     Open(h, 0);
     const Val manager = gs::Val(h.Find(obj::o_levelselect, 0));
-    const int before = Count(h, obj::o_levelsparent);
+    const int before = h.Count(obj::o_levelsparent);
     h.SetGlobal(v::set_unlock_all, 1);
     levels_test::UserEvent(manager, 1);
     const std::vector<Button> buttons = Buttons(h);
@@ -235,7 +234,7 @@ TEST(LevelSelect, RebuildFollowsUnlockAllWithoutRestartingTheRoom) {
     // Every locked cube, the toggle's included, gave way to its button.
     EXPECT_EQ(levels, 13);
     EXPECT_EQ(locked, 0);
-    EXPECT_EQ(Count(h, obj::o_levelsparent), before);
+    EXPECT_EQ(h.Count(obj::o_levelsparent), before);
     EXPECT_EQ(Num(Var(h, manager, "forcemovefocus")), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
@@ -276,7 +275,7 @@ TEST(LevelSelect, SideBIsBuiltFortyPixelsHigher) {
     EXPECT_EQ(ultimate->object, obj::o_shuffleselect);
     EXPECT_EQ(ultimate->target, 24);
     // The toggle stays on side B and leads back to A.
-    EXPECT_EQ(Count(h, obj::o_levelselecttoggler), 1);
+    EXPECT_EQ(h.Count(obj::o_levelselecttoggler), 1);
     const Val toggle = gs::Val(h.Find(obj::o_levelselecttoggler, 0));
     EXPECT_EQ(levels_test::Text(Var(h, toggle, "illusionname")), "To the A-side");
     EXPECT_THAT(h.Errors(), IsEmpty());

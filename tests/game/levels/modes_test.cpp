@@ -10,7 +10,6 @@ using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
 using levels_test::ButtonOf;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Occurrences;
 using levels_test::Script;
@@ -28,7 +27,7 @@ TEST(SideToggle, ChoosingItRestartsTheRoomOnTheOtherSide) {
     levels_test::Beat(h, 33);
     h.Goto(rm::LevelSelect);
     h.Step(70);
-    ASSERT_EQ(Count(h, obj::o_levelselecttoggler), 1);
+    ASSERT_EQ(h.Count(obj::o_levelselecttoggler), 1);
     const Val toggle = gs::Val(h.Find(obj::o_levelselecttoggler, 0));
     EXPECT_EQ(Text(Var(h, toggle, "illusionname")), "To the B-side");
     EXPECT_EQ(Num(Var(h, toggle, "new")), 1);
@@ -38,7 +37,7 @@ TEST(SideToggle, ChoosingItRestartsTheRoomOnTheOtherSide) {
     EXPECT_EQ(Num(h.Global(v::activeset)), 1);
     EXPECT_EQ(Num(h.Global(v::visited_side_b)), 1);
     EXPECT_EQ(Num(h.Global(v::lastenteredroom)), 1);
-    ASSERT_EQ(Count(h, obj::o_transition), 1);
+    ASSERT_EQ(h.Count(obj::o_transition), 1);
     h.Step(20);
     // Side B: Poggendorff's tile, the toggle back to A without its mark,
     // which takes the focus (the first visit gave it to the tutorial).

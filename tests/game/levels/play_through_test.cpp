@@ -11,7 +11,6 @@ using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
 using levels_test::ButtonOf;
-using levels_test::Count;
 using levels_test::Instances;
 using levels_test::Num;
 using levels_test::SetAt;

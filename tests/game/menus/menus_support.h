@@ -22,9 +22,6 @@ inline double Num(const Val& v) { return v.num().value(); }
 inline std::string Text(const Val& v) { return v.text() ? v.text() : std::string("<not a string>"); }
 
 inline Val First(harness::GameHarness& h, int32_t object) { return gs::Val(h.Find(object, 0)); }
-inline int Count(harness::GameHarness& h, int32_t object) {
-    return h.Count(object);
-}
 inline Val Var(harness::GameHarness& h, const Val& id, const char* name) {
     return h.Call("variable_instance_get", {id, name});
 }

@@ -282,7 +282,7 @@ TEST(Flashlight, OverlayAlphaDependsOnCompanyAndTheWin) {
     // A win leaves a lone flashlight's overlay at the floor too.
     GameHarness h2;
     EnterPuzzle(h2);
-    const int32_t lone = Create(h2, obj::o_flashlight);
+    const int32_t lone = h2.Create(obj::o_flashlight);
     h2.SetGlobal(v::won, 1);
     h2.Step(10);
     EXPECT_NEAR(Get(lone, bv::image_alpha), 0.2, 1e-6);

@@ -27,15 +27,12 @@ struct TestFrame {
     gs::Frame F{"qa_test", __LINE__, self, other};
 };
 
-inline int Count(harness::GameHarness& h, int32_t object) {
-    return h.Count(object);
-}
 inline int32_t First(harness::GameHarness& h, int32_t object) {
     return h.Find(object, 0);
 }
 inline std::vector<int32_t> All(harness::GameHarness& h, int32_t object) {
     std::vector<int32_t> out;
-    for (int k = 0; k < Count(h, object); ++k)
+    for (int k = 0; k < h.Count(object); ++k)
         out.push_back(h.Find(object, k));
     return out;
 }
