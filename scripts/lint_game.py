@@ -40,6 +40,12 @@ checks the ones a program can:
                  object's name.
   test-code      game/ holds no test code: no gtest include, no TEST(...) or
                  TEST_F(...), no *_test.cpp, no tests/ folder.
+  arg-order      no two arguments of one call that each draw a random number
+                 or change game state (RANDOM_SCRIPTS, RANDOM_BUILTINS,
+                 EFFECT_BUILTINS): C++ leaves the order in which arguments
+                 are evaluated open (g++ goes right to left), so the seeded
+                 stream and the game's state would follow the compiler, not
+                 the code. Draw into named locals first, in the order meant.
 
 The runner's entry (game/main.cpp) and the descriptor that hands the
 generated tables to the engine (game/game_descriptor.*) are the glue between
@@ -93,6 +99,29 @@ LAYER_NAME_ARGS = {
     "instance_create_layer": [2], "layer_get_id": [0], "layer_exists": [0],
     "layer_sprite_create": [0], "layer_set_visible": [0], "layer_get_visible": [0],
 }
+
+# Scripts and builtins that draw from a random stream, and builtins that
+# change game state: two of them in the arguments of one call run in an
+# order the compiler picks.
+RANDOM_SCRIPTS = ("srandom", "srandom_range", "sirandom", "sirandom_range", "schoose", "schoose_object",
+                  "randbase", "srand")
+RANDOM_BUILTINS = ("random", "random_range", "irandom", "irandom_range", "choose", "randomize", "random_set_seed")
+EFFECT_BUILTINS = ("instance_create", "instance_create_depth", "instance_create_layer", "instance_destroy",
+                   "instance_change", "event_user", "event_perform", "event_perform_object", "event_inherited",
+                   "script_execute", "ds_list_add", "ds_list_delete", "ds_list_insert", "ds_list_replace",
+                   "ds_list_set", "ds_list_clear", "ds_map_add", "ds_map_replace", "ds_map_set", "ds_map_delete",
+                   "ds_map_clear", "ds_stack_push", "ds_stack_pop", "ds_queue_enqueue", "ds_queue_dequeue",
+                   "ds_grid_set", "ds_priority_add", "ds_priority_delete_min", "ds_priority_delete_max",
+                   "array_push", "array_pop", "array_delete", "array_insert", "audio_play_sound",
+                   "layer_create", "layer_destroy", "layer_background_create", "layer_sprite_create",
+                   "file_text_read_real", "file_text_read_string", "file_text_readln", "buffer_read",
+                   "ini_write_real", "ini_write_string", "room_goto", "game_end")
+EFFECT_CALL = re.compile(
+    r"\bkrl_Script_(" + "|".join(RANDOM_SCRIPTS) + r")\b"
+    r"|\bbi::(" + "|".join(RANDOM_BUILTINS + EFFECT_BUILTINS) + r")\b")
+# Words followed by '(' that are not calls.
+NOT_CALLS = {"if", "for", "while", "switch", "return", "sizeof", "alignof", "decltype", "catch", "static_assert",
+             "noexcept", "requires", "defined"}
 
 ENGINE_TYPES = re.compile(r"\b(ScriptValue|DVObjectBase|CInstance|CRoom|CObject|CSprite|RefArray|RefString|"
                           r"StackTrace\w*|WithIterator\w*|CompiledNameRef|CompiledFunction)\b")
@@ -204,6 +233,23 @@ def check_calls(path, code, findings):
         if args and INTEGER.match(args[0][0].strip()):
             findings.append((path, line_of(code, args[0][1]), "bare-resource",
                              f"F.{m.group(1)}: a bare number as the target; use obj:: or gs::self/other/all/noone"))
+
+
+def check_argument_order(path, code, findings):
+    for m in re.finditer(r"([A-Za-z_]\w*|>|\))\s*\(", code):
+        word = m.group(1)
+        if word in NOT_CALLS or GS_MACRO.match(word):
+            continue
+        args, _ = split_args(code, m.end() - 1)
+        if word in ("call", "script") and code[:m.start()].rstrip().endswith("."):
+            args = args[1:]  # F.call(bi::name, ...), F.script(krl_Script_name, ...): the callee
+        effectful = [(text, pos) for text, pos in args if EFFECT_CALL.search(text)]
+        if len(effectful) < 2:
+            continue
+        names = ", ".join(EFFECT_CALL.search(text).group(0) for text, _ in effectful)
+        findings.append((path, line_of(code, effectful[0][1]), "arg-order",
+                         f"arguments {names} of one call run in an order C++ leaves open; "
+                         "draw them into named locals first, in the order meant"))
 
 
 def blank_preprocessor(code):
@@ -334,6 +380,7 @@ def check_file(path, rel, text, findings):
     for m in BARE_ROOM.finditer(code):
         findings.append((path, line_of(code, m.start()), "bare-room",
                          "a bare number compared with a room: write its rm:: constant"))
+    check_argument_order(path, code, findings)
     for m in re.finditer(r"\bGS_EVENT\s*\(\s*(\w+)", code):
         obj = m.group(1)
         if os.path.splitext(base)[0] != obj:
@@ -411,6 +458,14 @@ SELF_TEST_BAD = [
     ("object-file", [("puzzle/o_a.cpp", "GS_EVENT(o_a, Step, 0) {}\n"), ("menus/o_a.cpp", "GS_EVENT(o_a, Draw, 0) {}\n")]),
     ("test-code", "objects/o_a_test.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
     ("test-code", "scripts/s.cpp", "#include <gtest/gtest.h>\nTEST(A, B) {}\n"),
+    ("arg-order", "objects/o_a.cpp",
+     "GS_EVENT(o_a, Create, 0) {\n    F.me(v::c) = F.call(bi::make_colour_hsv, F.script(krl_Script_srandom, 255), 0,\n"
+     "                        F.script(krl_Script_sirandom_range, 20, 120));\n}\n"),
+    ("arg-order", "objects/o_a.cpp",
+     "GS_EVENT(o_a, Step, 0) { Place(F, F.call(bi::irandom, 4), F.call(bi::instance_create_depth, 0, 0, 0, obj::o_b)); }\n"),
+    ("arg-order", "objects/o_a.cpp",
+     "GS_EVENT(o_a, Step, 0) { gs::draw_sprite(F, spr::s, 0, F.script(krl_Script_srandom, 9) + 1,\n"
+     "    F.script(krl_Script_schoose, 1, 2)); }\n"),
 ]
 
 SELF_TEST_GOOD = ("puzzle/o_a.cpp", """// double and float in a comment, "float" in a text: fine.
@@ -439,6 +494,13 @@ GS_EVENT(o_a, Create, 0) {
     F.me(v::n) = large ? Val(3) : Val(-4) * F.g(v::diffmultiplier);
     gs::draw_sprite_ext(F, spr::s_dot, 0, -4, 4, 1, 1, 0, k::c_white, 1);
     if (F.g(v::shuffletype) == rm::UltimateShuffle && F.me(bv::room) != rm::Jastrow) F.me(v::a) = 16777;
+    // Draws into locals in their order, one draw nested in another's call.
+    const gs::Val hue = F.script(krl_Script_srandom_range, 35, 220);
+    const gs::Val value = F.script(krl_Script_sirandom_range, 20, 120);
+    F.me(v::c) = F.call(bi::make_colour_hsv, hue, 0, value);
+    F.me(v::d) = F.call(bi::floor, F.script(krl_Script_srandom, F.script(krl_Script_sirandom, 9)));
+    // "srandom(1), irandom(2)" in a text is no call.
+    F.call(bi::show_debug_message, "bi::irandom", "krl_Script_srandom");
 }
 
 GS_EVENT(o_a, User, 0) {}

@@ -19,6 +19,8 @@ TSAN_TESTS=(
   "test_net HttpTransportTest.IdsAnsweredMatchTheEventsWhileAnotherThreadPosts:HttpTransportTest.GetAndPost*"  # the async list under HttpMutex/DsMutex, the loopback server's thread
   "test_runner StepTest.*Thread*"  # events posted from other threads during steps
   "test_net DebuggerThreadTest.*"  # the "Debugger Thread" serving while a dialog holds the main thread
+  "test_gfx GifWriterTest.*"  # the "GIF Writer" thread encoding and writing saved GIFs
+  "test_gfx TexturePageTest.PagesDecodedAhead*"  # the "Texture Decoder" threads decoding pages ahead of their upload
 )
 
 JOBS=${SANITIZE_JOBS:-$(nproc)}
@@ -83,7 +85,9 @@ run_all() {
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: every unit test. The
 # loader and image-decoder fuzz tests run many more mutated inputs than in
-# the plain build, and so does the mutated-bytecode test of the interpreter.
+# the plain build, and so does the mutated-bytecode test of the interpreter;
+# so do the tests of what scripts take from outside (skeleton files and
+# atlases, JSON.parse, RegExp, the motion-planning and physics numbers).
 cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
@@ -110,9 +114,11 @@ runs+=("${others[@]}")
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export RUNNER_TEST_TMP=$ROOT/build-asan/test_tmp LOADER_FUZZ_ITERATIONS=10000 GFX_DECODER_FUZZ_ITERATIONS=1000 \
-  HOSTILE_INPUT_FUZZ_ITERATIONS=5000 VM_BYTECODE_FUZZ_ITERATIONS=50000 VECTOR_FUZZ_ITERATIONS=5000 ROOM_STATE_FUZZ_ITERATIONS=1000
+  HOSTILE_INPUT_FUZZ_ITERATIONS=5000 VM_BYTECODE_FUZZ_ITERATIONS=50000 VECTOR_FUZZ_ITERATIONS=5000 ROOM_STATE_FUZZ_ITERATIONS=1000 \
+  OUTSIDE_INPUT_FUZZ_ITERATIONS=400
 run_all build-asan/sanitize_logs "${runs[@]}"
-unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITERATIONS VM_BYTECODE_FUZZ_ITERATIONS VECTOR_FUZZ_ITERATIONS
+unset LOADER_FUZZ_ITERATIONS GFX_DECODER_FUZZ_ITERATIONS HOSTILE_INPUT_FUZZ_ITERATIONS VM_BYTECODE_FUZZ_ITERATIONS VECTOR_FUZZ_ITERATIONS \
+  OUTSIDE_INPUT_FUZZ_ITERATIONS
 
 # ThreadSanitizer: the threaded tests only.
 cmake -S . -B build-tsan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_SANITIZE=thread -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null

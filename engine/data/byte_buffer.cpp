@@ -19,6 +19,10 @@ int64_t RoundUp(int64_t value, int64_t alignment) {
     const int64_t r = PositiveModulo(value, alignment);
     return r == 0 ? value : value + (alignment - r);
 }
+// The most room one growth adds beyond doubling's reach: a buffer of
+// hundreds of megabytes grows in steps of this size, not by half its size.
+constexpr int64_t kGrowthStepLimit = int64_t{64} << 20;
+
 int32_t ClampToInt32(int64_t v) {
     if (v > kBufferMaxSize) return static_cast<int32_t>(kBufferMaxSize);
     if (v < -kBufferMaxSize - 1) return static_cast<int32_t>(-kBufferMaxSize - 1);
@@ -265,6 +269,7 @@ Buffer_Standard::Buffer_Standard(int32_t size_, int32_t kind_, int32_t alignment
     if (size_ < 0) size_ = 0;
     if (AllocateAligned(size_, alignment, &raw, &data)) {
         size = size_;
+        capacity = size_;
         allocated = static_cast<uint32_t>(size_ + alignment);
     }
 }
@@ -273,6 +278,7 @@ Buffer_Standard::Buffer_Standard(uint8_t* memory, int32_t size_, int32_t kind_, 
     raw = memory;
     data = memory;
     size = memory != nullptr && size_ > 0 ? size_ : 0;
+    capacity = size;
     allocated = static_cast<uint32_t>(size);
     kind = kind_;
     alignment = Buffer_RoundAlignment(alignment_);
@@ -284,6 +290,7 @@ Buffer_Standard::~Buffer_Standard() {
     raw = nullptr;
     data = nullptr;
     size = 0;
+    capacity = 0;
     allocated = 0;
     usedSize = 0;
     ScriptValue_Clear(&scratch);
@@ -581,18 +588,37 @@ void Buffer_Standard::Poke(int32_t offset, int32_t type, const ScriptValue* valu
 
 void Buffer_Standard::Resize(int32_t newSize) {
     if (newSize < 0) return;
-    uint8_t* newRaw = nullptr;
-    uint8_t* newData = nullptr;
-    if (!AllocateAligned(newSize, alignment, &newRaw, &newData, false)) return;
-    const int64_t keep = data != nullptr ? Min(newSize, size) : 0;
-    if (keep > 0) std::memcpy(newData, data, static_cast<size_t>(keep));
-    if (newSize > keep) std::memset(newData + keep, 0, static_cast<size_t>(newSize - keep));
-    if (ownsMemory && raw != nullptr) MM_FREE(raw);
-    raw = newRaw;
-    data = newData;
-    ownsMemory = true;
+    // The block held serves while it has room, unless the buffer shrinks to
+    // a small part of it (then the memory goes back). Wrapped memory that
+    // the buffer does not own is never kept.
+    const bool keepBlock = ownsMemory && data != nullptr && newSize <= capacity &&
+                           static_cast<int64_t>(newSize) >= static_cast<int64_t>(capacity) / 4;
+    if (keepBlock) {
+        // Bytes past the size stay zero, so a later growth shows zeros.
+        if (newSize < size) std::memset(data + newSize, 0, static_cast<size_t>(size - newSize));
+    } else {
+        // Growth takes at least twice the old room (past 64 MiB, 64 MiB
+        // more), so a run of small growths moves the contents only a
+        // logarithmic number of times.
+        int64_t room = newSize;
+        if (newSize > capacity) {
+            const int64_t headroom = Min(capacity, kGrowthStepLimit);
+            room = Min(Max(room, static_cast<int64_t>(capacity) + headroom), kBufferMaxSize);
+        }
+        uint8_t* newRaw = nullptr;
+        uint8_t* newData = nullptr;
+        if (!AllocateAligned(room, alignment, &newRaw, &newData, false)) return;
+        const int64_t keep = data != nullptr ? Min(newSize, size) : 0;
+        if (keep > 0) std::memcpy(newData, data, static_cast<size_t>(keep));
+        if (room > keep) std::memset(newData + keep, 0, static_cast<size_t>(room - keep));
+        if (ownsMemory && raw != nullptr) MM_FREE(raw);
+        raw = newRaw;
+        data = newData;
+        ownsMemory = true;
+        capacity = static_cast<int32_t>(room);
+        allocated = static_cast<uint32_t>(room + alignment);
+    }
     size = newSize;
-    allocated = static_cast<uint32_t>(static_cast<int64_t>(newSize) + alignment);
     if (position >= size) {
         position = 0;
         wrapOffset = 0;

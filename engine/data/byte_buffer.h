@@ -104,7 +104,11 @@ public:
     // Reads at an offset without moving; out is set only when the range is inside.
     virtual void Peek(int32_t offset, int32_t type, ScriptValue* out);
     virtual void Poke(int32_t offset, int32_t type, const ScriptValue* value);
-    // A negative size is refused.
+    // A negative size is refused. Every growth of a buffer comes here: the
+    // block is kept while it has room, and a new block gets room to grow
+    // (at least twice the old one), so appending n bytes in small pieces
+    // moves the contents about log2(n) times. The size is exactly newSize
+    // either way; bytes from the size to the capacity are always zero.
     void Resize(int32_t newSize);
     void CopyTo(int32_t sourceOffset, int32_t size, Buffer_Standard* destination, int32_t destinationOffset);
     // Bytes covered; stride -1 aligns elements, zeroGaps clears what lies between.
@@ -149,9 +153,10 @@ public:
     bool IsFast() const { return kind == BufferKind::Fast; }
 
     uint8_t* raw = nullptr;   // the block as allocated, or the wrapped memory
-    uint32_t allocated = 0;   // size + alignment
+    uint32_t allocated = 0;   // capacity + alignment
     uint8_t* data = nullptr;  // raw rounded up to the alignment; offsets count from here
     int32_t size = 0;
+    int32_t capacity = 0;  // bytes the block holds from the data pointer, never below the size
     int32_t alignment = 1;
     int32_t kind = BufferKind::Grow;
     int32_t position = 0;

@@ -321,10 +321,12 @@ bool Draw_Path(int32_t path, float x, float y, bool absolute) {
     const float length = view->length(path);
     const double quarter = std::nearbyint(static_cast<double>(length) * 0.25);
     if (!(quarter >= 1.0)) return true;
-    // Segments: one for every 4 pixels, one more to close a closed path.
-    int64_t segments = static_cast<int64_t>(std::min(quarter, static_cast<double>(kPathMaxVertices)));
-    if (view->closed(path)) ++segments;
-    const int64_t count = segments + 1;
+    // One vertex for every 4 pixels, one more on a closed path. Vertex k
+    // lies at t = k / count, the step added up in single precision, so the
+    // strip stops one step short of the path's end.
+    int64_t count = static_cast<int64_t>(std::min(quarter, static_cast<double>(kPathMaxVertices)));
+    if (view->closed(path)) ++count;
+    const float step = 1.0f / static_cast<float>(count);
     float dx = 0.0f, dy = 0.0f;
     if (!absolute) {
         float x0 = 0.0f, y0 = 0.0f;
@@ -334,19 +336,19 @@ bool Draw_Path(int32_t path, float x, float y, bool absolute) {
     }
     const uint32_t colour = DrawColour();
     // The strip goes to the batch in pieces it can hold, each piece starting
-    // at the vertex the one before ended on.
+    // again on the vertex the one before ended on.
     const int64_t perPiece = Batch_GetMaxVertices();
+    float pieceT = 0.0f;
     for (int64_t first = 0; first + 1 < count;) {
         const int64_t n = std::min(perPiece, count - first);
         ColourVertex* v = ColourVerts(BATCH_LINE_STRIP, static_cast<int>(n));
+        float t = pieceT;
         for (int64_t k = 0; k < n; ++k) {
-            const int64_t index = first + k;
-            const float t = index == segments ? 1.0f
-                                              : static_cast<float>(static_cast<double>(index) /
-                                                                   static_cast<double>(segments));
             float px = 0.0f, py = 0.0f;
             view->position(path, t, &px, &py);
             Put(&v[k], px + dx, py + dy, colour);
+            if (k + 1 == n) pieceT = t;
+            t += step;
         }
         first += n - 1;
     }

@@ -217,6 +217,11 @@ char* LoadSave_ReadAnyFile(const char* name, int32_t* size) {
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t length) {
     char path[4096];
     if (LoadSave_SaveAreaPath(path, sizeof path, name) != 0) return false;
+    return LoadSave_WriteWholeFileAt(path, data, length);
+}
+
+bool LoadSave_WriteWholeFileAt(const char* path, const void* data, int32_t length) {
+    if (path == nullptr || path[0] == '\0') return false;
     EnsureParentDirectory(path);
     // The bytes go to a temporary file beside the target, which then replaces
     // the target in one step: a failed or interrupted write never leaves a

@@ -32,6 +32,10 @@ char* LoadSave_ReadAnyFile(const char* name, int32_t* size);
 // folders on the way. False when the file cannot be created or not every
 // byte reached it.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t length);
+// The same for a path already mapped (LoadSave_SaveAreaPath): touches no
+// state of the engine, so a worker thread may write a file the main thread
+// named.
+bool LoadSave_WriteWholeFileAt(const char* path, const void* data, int32_t length);
 
 // True when the mapped path exists (file or folder).
 bool LoadSave_SaveFileExists(const char* name);

@@ -1,4 +1,6 @@
-// The images the runtime carries inside the executable, made on request:
+// The images the runtime carries inside the executable (a table made when
+// the program is built, see tools/builtin_textures); textures are made from
+// its entries on request:
 //   0      64 x 64 opaque white
 //   1-14   64 x 64 white particle shapes drawn by their alpha (shape + 1)
 //   15     256 x 128 glyph sheet of the built-in font (white, alpha mask)
@@ -10,6 +12,8 @@
 
 #include <cstdint>
 
+#include "engine/gfx/builtin_font_layout.h"
+
 struct GLTexture;
 
 constexpr int kBuiltinTextureCount = 18;
@@ -17,7 +21,7 @@ constexpr int kBuiltinFontEntry = 15;
 
 // The table in the program's data (little-endian): the entry count (18) at
 // byte 0, each entry's byte size at 4 + 8 i and its offset from the table's
-// start at 8 + 8 i, the entries from byte 256 on. Made once per process.
+// start at 8 + 8 i, the entries from byte 256 on.
 const uint8_t* Texture_BuiltinTable();
 // Remembers a table and sums its entry sizes; start-up calls it with the
 // program's table before the other subsystems start.
@@ -32,8 +36,5 @@ const uint8_t* Texture_BuiltinEntry(int index, int32_t* size);
 GLTexture* Texture_CreateBuiltin(int index);
 
 // Where a glyph of the built-in font lies on the sheet.
-struct BuiltinGlyph {
-    uint8_t x, y, width, height;
-};
 // Codes 32 to 136; null for any other.
 const BuiltinGlyph* BuiltinFont_Glyph(int code);

@@ -6,6 +6,7 @@
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/surface.h"
+#include "engine/gfx/texture_decoder.h"
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
@@ -18,6 +19,7 @@ const LifecycleEntry kEntries[] = {
     {"gfx: built-in textures, device, shaders, texture pages and groups, surfaces", LifecycleStage::Process,
      Texture_InitBuiltins,
      [] {
+         TextureDecoder_Reset();
          Shader_Shutdown();
          Graphics_Shutdown();
          TexturePage_FlushAll();

@@ -2,11 +2,17 @@
 
 #include <gif_lib.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
 
 #include "engine/data/buffer.h"
+#include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/foundation/thread.h"
 #include "engine/gfx/gif_builtins.h"
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/neu_quant.h"
@@ -26,9 +32,17 @@ constexpr int64_t kLargestArea = int64_t{1} << 26;
 // Frames of this many pixels or fewer are too small to learn a palette from.
 constexpr int32_t kSmallestQuantised = 502;
 
+// Where giflib's bytes go: the GIF's buffer in the handle table (looked up
+// on every write, as a script may have deleted it), or a buffer of the
+// writer thread's own.
+struct GifSink {
+    int32_t handle = -1;
+    Buffer_Standard* own = nullptr;
+};
+
 struct OpenGif {
     GifFileType* file;
-    int32_t buffer;
+    GifSink sink;  // the encoder's user data points here
     int32_t background;
 };
 
@@ -36,7 +50,8 @@ OpenGif** g_slots = nullptr;
 int32_t g_capacity = 0;
 
 int WriteToBuffer(GifFileType* file, const GifByteType* bytes, int length) {
-    Buffer_Standard* b = Buffer_Get(static_cast<int32_t>(reinterpret_cast<intptr_t>(file->UserData)));
+    const auto* sink = static_cast<const GifSink*>(file->UserData);
+    Buffer_Standard* b = sink->own != nullptr ? sink->own : Buffer_Get(sink->handle);
     if (b == nullptr || length < 0) return 0;
     b->WriteRaw(bytes, 1, length);
     return length;
@@ -85,9 +100,97 @@ void Close(int32_t id, bool freeBuffer) {
     OpenGif* g = Find(id);
     if (g == nullptr) return;
     FinishEncoder(g->file, false);
-    if (freeBuffer && Buffer_Get(g->buffer) != nullptr) Buffer_Free(g->buffer);
+    if (freeBuffer && Buffer_Get(g->sink.handle) != nullptr) Buffer_Free(g->sink.handle);
     delete g;
     g_slots[id] = nullptr;
+}
+
+// ---- saving on the "GIF Writer" thread --------------------------------------
+//
+// Encoding a long recording takes seconds; gif_save hands the encoder and
+// the file's path (mapped on the caller's thread) to this thread and
+// returns, so the game keeps running its frames meanwhile. Saves are
+// written one after another in the order they were asked for.
+
+struct GifSave {
+    GifFileType* file;
+    std::string path;
+};
+
+struct GifSaveQueue {
+    std::mutex lock;
+    std::condition_variable wake;  // a save was queued, released or the thread must end
+    std::condition_variable idle;  // a save finished
+    std::deque<GifSave> waiting;
+    int32_t writing = 0;  // saves taken off the queue and not yet finished
+    bool held = false;    // tests: saves stay queued
+    bool ending = false;
+    Thread thread;
+    bool started = false;
+};
+
+// Never destroyed: a process may end while the thread waits for work.
+GifSaveQueue& Saves() {
+    static GifSaveQueue* queue = new GifSaveQueue();
+    return *queue;
+}
+
+// Encodes the GIF into a buffer of this thread's own and writes the file.
+void WriteGifFile(GifSave& save) {
+    Buffer_Standard bytes(16384, BufferKind::Grow, 1);
+    GifSink sink;
+    sink.own = &bytes;
+    save.file->UserData = &sink;
+    FinishEncoder(save.file, true);
+    static const uint8_t kNothing = 0;
+    LoadSave_WriteWholeFileAt(save.path.c_str(), bytes.usedSize > 0 ? bytes.data : &kNothing, bytes.usedSize);
+}
+
+void GifWriterThread(Thread*) {
+    GifSaveQueue& q = Saves();
+    std::unique_lock<std::mutex> guard(q.lock);
+    for (;;) {
+        q.wake.wait(guard, [&q] { return q.ending || (!q.held && !q.waiting.empty()); });
+        if (q.held || q.waiting.empty()) return;  // ending with nothing left to write
+        GifSave save = std::move(q.waiting.front());
+        q.waiting.pop_front();
+        ++q.writing;
+        guard.unlock();
+        WriteGifFile(save);
+        guard.lock();
+        --q.writing;
+        q.idle.notify_all();
+    }
+}
+
+// Queues a save (taking it over); false when no writer thread can run (the
+// caller then writes it itself).
+bool QueueSave(GifSave& save) {
+    GifSaveQueue& q = Saves();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (!q.started) {
+        q.ending = false;
+        if (!q.thread.Start(GifWriterThread, nullptr, "GIF Writer", 0)) return false;
+        q.started = true;
+    }
+    q.waiting.push_back(std::move(save));
+    q.wake.notify_one();
+    return true;
+}
+
+void EndWriterThread() {
+    GifSaveQueue& q = Saves();
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (!q.started) return;
+        q.ending = true;
+        q.held = false;
+        q.wake.notify_all();
+    }
+    q.thread.Join();
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.started = false;
+    q.ending = false;
 }
 
 // Adds the loop block and the frame's control block.
@@ -135,9 +238,11 @@ int32_t Gif_Open(int32_t width, int32_t height, int64_t background) {
     }
     const int32_t buffer = Buffer_New(16384, BufferKind::Grow, 1);
     if (buffer < 0) return -1;
+    auto* g = new OpenGif{nullptr, GifSink{buffer, nullptr}, 0};
     int error = 0;
-    GifFileType* file = EGifOpen(reinterpret_cast<void*>(static_cast<intptr_t>(buffer)), WriteToBuffer, &error);
+    GifFileType* file = EGifOpen(&g->sink, WriteToBuffer, &error);
     if (file == nullptr) {
+        delete g;
         Buffer_Free(buffer);
         return -1;
     }
@@ -153,7 +258,9 @@ int32_t Gif_Open(int32_t width, int32_t height, int64_t background) {
         const uint32_t c = static_cast<uint32_t>(background);
         file->SBackGroundColor = Gif_FixedPaletteIndex(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     }
-    g_slots[slot] = new OpenGif{file, buffer, file->SBackGroundColor};
+    g->file = file;
+    g->background = file->SBackGroundColor;
+    g_slots[slot] = g;
     return slot;
 }
 
@@ -242,7 +349,7 @@ int32_t Gif_AddSurface(int32_t id, int32_t surface, int32_t delay, int32_t xOffs
 int32_t Gif_Finish(int32_t id) {
     OpenGif* g = Find(id);
     if (g == nullptr) return -1;
-    const int32_t buffer = g->buffer;
+    const int32_t buffer = g->sink.handle;
     FinishEncoder(g->file, true);
     g->file = nullptr;
     delete g;
@@ -250,7 +357,49 @@ int32_t Gif_Finish(int32_t id) {
     return buffer;
 }
 
+int32_t Gif_Save(int32_t id, const char* name) {
+    OpenGif* g = Find(id);
+    if (g == nullptr) return -1;
+    // The GIF's own buffer goes at once, as after a save on this thread.
+    if (Buffer_Get(g->sink.handle) != nullptr) Buffer_Free(g->sink.handle);
+    GifFileType* file = g->file;
+    delete g;
+    g_slots[id] = nullptr;
+    char path[4096];
+    if (name == nullptr || LoadSave_SaveAreaPath(path, sizeof path, name) != 0) {
+        FinishEncoder(file, false);
+        return 0;
+    }
+    GifSave save{file, path};
+    if (!QueueSave(save)) WriteGifFile(save);
+    return 0;
+}
+
+void Gif_FinishPendingSaves() {
+    GifSaveQueue& q = Saves();
+    std::unique_lock<std::mutex> guard(q.lock);
+    if (!q.started) return;
+    q.held = false;
+    q.wake.notify_all();
+    q.idle.wait(guard, [&q] { return q.waiting.empty() && q.writing == 0; });
+}
+
+void Gif_HoldSaves(bool hold) {
+    GifSaveQueue& q = Saves();
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.held = hold;
+    q.wake.notify_all();
+}
+
+int32_t Gif_PendingSaves() {
+    GifSaveQueue& q = Saves();
+    std::lock_guard<std::mutex> guard(q.lock);
+    return static_cast<int32_t>(q.waiting.size()) + q.writing;
+}
+
 void Gif_FreeAll() {
+    Gif_FinishPendingSaves();
+    EndWriterThread();
     for (int32_t i = 0; i < g_capacity; ++i) Close(i, true);
     MM_FREE(g_slots);
     g_slots = nullptr;
@@ -277,14 +426,8 @@ BUILTIN_FUNCTION(F_GifAddSurface) {
 }
 
 BUILTIN_FUNCTION(F_GifSave) {
-    const int32_t buffer = Gif_Finish(DVGI32(args, 0));
-    if (buffer < 0) {
-        result.setReal(-1.0);
-        return;
-    }
-    if (Buffer_Standard* b = Buffer_Get(buffer)) b->Save(DVGS(args, 1), 0, -1);
-    Buffer_Free(buffer);
-    result.setReal(0.0);
+    const int32_t gif = DVGI32(args, 0);
+    result.setReal(Find(gif) == nullptr ? -1.0 : Gif_Save(gif, DVGS(args, 1)));
 }
 
 BUILTIN_FUNCTION(F_GifSaveBuffer) { result.setReal(Gif_Finish(DVGI32(args, 0))); }

@@ -43,6 +43,9 @@ bool GL_LoadFunctions(void* (*getProc)(const char* name)) {
     if (!complete) return false;
     void* p = getProc("glDrawRangeElements");
     std::memcpy(static_cast<void*>(&table.DrawRangeElements), static_cast<void*>(&p), sizeof p);
+    p = getProc("glBlitFramebuffer");
+    if (p == nullptr) p = getProc("glBlitFramebufferEXT");
+    std::memcpy(static_cast<void*>(&table.BlitFramebuffer), static_cast<void*>(&p), sizeof p);
     g_GL = table;
     return true;
 }

@@ -65,6 +65,10 @@ struct GLFunctions {
     void (*DrawBuffer)(unsigned buffer);
     void (*DrawBuffers)(int count, const unsigned* buffers);
     void (*Flush)();
+    // Optional: null when the context offers no framebuffer blit (GL 3.0 or
+    // GL_EXT_framebuffer_blit); surfaces then reach the window by drawing.
+    void (*BlitFramebuffer)(int sourceX0, int sourceY0, int sourceX1, int sourceY1, int destinationX0,
+                            int destinationY0, int destinationX1, int destinationY1, unsigned mask, unsigned filter);
 
     // Drawing.
     void (*BindBuffer)(unsigned target, unsigned name);

@@ -475,6 +475,14 @@ void GL_QueryCapabilities() {
             MainConsole->Output("Anisotropic filtering supported, max aniso %d\n", d.caps.maxAnisotropy);
         }
     }
+    // The procedure lookup answers for any name, so the entry alone proves
+    // nothing: the version or the extension list must offer the blit too.
+    const bool blitVersion = version != nullptr && version[0] >= '3' && version[0] <= '9' && version[1] == '.';
+    if (g_GL.BlitFramebuffer != nullptr &&
+        (blitVersion || HasWord(extensions, "GL_EXT_framebuffer_blit") ||
+         HasWord(extensions, "GL_ARB_framebuffer_object"))) {
+        d.caps.framebufferBlit = true;
+    }
     if (HasWord(extensions, "GL_OES_texture_npot")) {
         d.caps.nonPowerOfTwo = true;
         MainConsole->Output("OpenGL: Non-power-of-two textures supported (through extension)\n");

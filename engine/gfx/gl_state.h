@@ -32,6 +32,9 @@ struct GLCapabilities {
     int32_t maxAnisotropy = 0;
     // GL_MAX_VIEWPORT_DIMS; 0 leaves the guard band off.
     int32_t maxViewportWidth = 0, maxViewportHeight = 0;
+    // Framebuffers can be copied into one another without drawing (GL 3.0
+    // or GL_EXT_framebuffer_blit, with the entry point loaded).
+    bool framebufferBlit = false;
 };
 
 // Sampler values kept per stage by GLSampler_Set.

@@ -14,6 +14,7 @@
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/render_target.h"
+#include "engine/gfx/texture_decoder.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
 
@@ -142,8 +143,12 @@ void LoadTextureFromPNG(GLTexture* t, int mipMode) {
         return;
     }
     int w = 0, h = 0;
-    const uint32_t* decoded =
-        PNG_Decode(t->image, t->imageLength, &w, &h, (t->flags & kTextureFlagKeepSize) == 0);
+    const bool scalable = (t->flags & kTextureFlagKeepSize) == 0;
+    // Pixels decoded ahead on a worker (the first upload of a game's page),
+    // else decoded here.
+    uint32_t* ahead = TextureDecoder_Take(t->image, &w, &h);
+    if (ahead != nullptr && scalable) PNG_ScaleDown(ahead, &w, &h);
+    const uint32_t* decoded = ahead != nullptr ? ahead : PNG_Decode(t->image, t->imageLength, &w, &h, scalable);
     if (decoded == nullptr) {
         MainConsole->Output("LoadTextureFromPNG :: a PNG error occured\n");
         PNG_FreeDecoded();
@@ -157,7 +162,11 @@ void LoadTextureFromPNG(GLTexture* t, int mipMode) {
     g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, decoded);
     t->flags |= kTextureFlagLevel0;
     if (WantsMips(t, mipMode)) t->BuildMipChain(w, h, reinterpret_cast<const uint8_t*>(decoded));
-    PNG_FreeDecoded();
+    if (ahead != nullptr) {
+        MemoryManager::Free(ahead);
+    } else {
+        PNG_FreeDecoded();
+    }
     t->format = kTextureFormatRGBA8;
 }
 

@@ -18,6 +18,13 @@ extern int32_t g_TextureScale;
 uint32_t* PNG_Decode(const uint8_t* data, int length, int* width, int* height, bool allowScale);
 // Releases the shared decoder state; nothing when none is held.
 void PNG_FreeDecoded();
+// Decodes PNG data, unscaled, into a new memory-manager block the caller
+// frees; shares no state and writes no message (any thread may call it).
+// Null on failure, width and height then untouched.
+uint32_t* PNG_DecodeQuietly(const uint8_t* data, int length, int* width, int* height);
+// Halves the pixels in place as often as the texture scale asks
+// (what PNG_Decode does when allowed to scale).
+void PNG_ScaleDown(uint32_t* pixels, int32_t* width, int32_t* height);
 // Reads only the PNG header: its width and height. False (with "Not a PNG"
 // for a wrong signature) when it cannot be read.
 bool PNG_ReadSize(const uint8_t* data, int length, int* width, int* height);

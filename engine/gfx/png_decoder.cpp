@@ -47,6 +47,11 @@ void ReportWarning(png_structp, png_const_charp message) {
     MainConsole->Output("libpng warning: %s\n", message != nullptr ? message : "");
 }
 
+// Decodes off the main thread say nothing: a failure there is decoded
+// again, and reported, on the main thread.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void WarnQuietly(png_structp, png_const_charp) {}
+
 void Release(PngReadState* state) {
     if (state == nullptr) return;
     if (state->read != nullptr) png_destroy_read_struct(&state->read, &state->info, &state->endInfo);
@@ -58,12 +63,13 @@ void Release(PngReadState* state) {
 // Steps shared by the full decode and the header query: signature, the
 // libpng structures, the read callback and the header. False on failure; the
 // caller arms setjmp before png_read_info runs.
-bool Open(PngReadState* state) {
+bool Open(PngReadState* state, bool quiet = false) {
     if (state->length < 8 || png_sig_cmp(state->data, 0, 8) != 0) {
-        MainConsole->Output("Not a PNG\n");
+        if (!quiet) MainConsole->Output("Not a PNG\n");
         return false;
     }
-    state->read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportError, ReportWarning);
+    state->read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet ? FailQuietly : ReportError,
+                                         quiet ? WarnQuietly : ReportWarning);
     if (state->read == nullptr) return false;
     state->info = png_create_info_struct(state->read);
     state->endInfo = state->info != nullptr ? png_create_info_struct(state->read) : nullptr;
@@ -76,8 +82,8 @@ bool Open(PngReadState* state) {
 }
 
 // The full decode into 8-bit RGBA rows.
-bool ReadPNG(PngReadState* state) {
-    if (!Open(state)) return false;
+bool ReadPNG(PngReadState* state, bool quiet = false) {
+    if (!Open(state, quiet)) return false;
     if (setjmp(png_jmpbuf(state->read)) != 0) return false;
     png_read_info(state->read, state->info);
     const int depth = png_get_bit_depth(state->read, state->info);
@@ -141,17 +147,32 @@ uint32_t* PNG_Decode(const uint8_t* data, int length, int* width, int* height, b
         return nullptr;
     }
     s_Held = state;
-    if (allowScale) {
-        for (int32_t s = g_TextureScale; s >= 2 && state->width >= 2 && state->height >= 2; s /= 2) {
-            auto* words = reinterpret_cast<uint32_t*>(state->pixels);
-            Texture_BoxResample(state->width / 2, state->height / 2, words, state->width, state->height, words);
-            state->width /= 2;
-            state->height /= 2;
-        }
-    }
+    if (allowScale) PNG_ScaleDown(reinterpret_cast<uint32_t*>(state->pixels), &state->width, &state->height);
     if (width) *width = state->width;
     if (height) *height = state->height;
     return reinterpret_cast<uint32_t*>(state->pixels);
+}
+
+uint32_t* PNG_DecodeQuietly(const uint8_t* data, int length, int* width, int* height) {
+    if (data == nullptr || length <= 0) return nullptr;
+    PngReadState* state = NewState(data, length);
+    uint32_t* pixels = nullptr;
+    if (ReadPNG(state, true)) {
+        pixels = reinterpret_cast<uint32_t*>(state->pixels);
+        state->pixels = nullptr;
+        *width = state->width;
+        *height = state->height;
+    }
+    Release(state);
+    return pixels;
+}
+
+void PNG_ScaleDown(uint32_t* pixels, int32_t* width, int32_t* height) {
+    for (int32_t s = g_TextureScale; s >= 2 && *width >= 2 && *height >= 2; s /= 2) {
+        Texture_BoxResample(*width / 2, *height / 2, pixels, *width, *height, pixels);
+        *width /= 2;
+        *height /= 2;
+    }
 }
 
 void PNG_FreeDecoded() {

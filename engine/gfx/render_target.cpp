@@ -220,6 +220,29 @@ bool Framebuffer_Pop() {
     return true;
 }
 
+bool Framebuffer_BlitToWindow(const GLTexture* source, int32_t width, int32_t height, int32_t x, int32_t y) {
+    if (source == nullptr || width <= 0 || height <= 0 || !GL_IsReady() || !GL_HasFunctions()) return false;
+    if (!GL_Capabilities().framebufferBlit || g_GL.BlitFramebuffer == nullptr) return false;
+    if (!source->OnGPU() || source->framebuffer < 0 || width > source->width || height > source->height) return false;
+    EnsureInitialised();
+    if (st.current != 0 || st.entries[st.depth].extra[0] != 0 || st.entries[st.depth].extra[1] != 0 ||
+        st.entries[st.depth].extra[2] != 0) {
+        return false;
+    }
+    Batch_Flush();
+    // A surface keeps its top row at GL's row 0, the window its bottom row:
+    // the copy turns the rows over. Only the scissor test touches a blit.
+    const int32_t windowHeight = Display_WindowHeight();
+    g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<unsigned>(source->framebuffer));
+    g_GL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    g_GL.Disable(GL_SCISSOR_TEST);
+    g_GL.BlitFramebuffer(0, 0, width, height, x, windowHeight - y, x + width, windowHeight - y - height,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_GL.Enable(GL_SCISSOR_TEST);
+    BindCurrent();
+    return true;
+}
+
 int Framebuffer_Depth() { return st.depth; }
 unsigned Framebuffer_Current() { return st.current; }
 int32_t Framebuffer_CurrentWidth() {

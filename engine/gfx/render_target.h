@@ -30,3 +30,10 @@ int32_t Framebuffer_CurrentHeight();
 bool Framebuffer_IsCurrentTarget(const GLTexture* texture);
 // Back to the window at depth 0 (device start-up and shut-down).
 void Framebuffer_Reset();
+// Copies the top-left width x height texels of a render target, pixel for
+// pixel, into the window with their top-left corner at window pixel (x, y)
+// (rows from the top, as a surface holds them), through the context's
+// framebuffer blit: no fragment is shaded. False, with nothing done, when
+// the context has no blit, the texture is no render target or something
+// other than the window is being drawn into.
+bool Framebuffer_BlitToWindow(const GLTexture* source, int32_t width, int32_t height, int32_t x, int32_t y);

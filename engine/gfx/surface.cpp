@@ -8,7 +8,9 @@
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/graphics_hooks.h"
+#include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/render_target.h"
+#include "engine/gfx/shader_resource.h"
 #include "engine/gfx/t_bitmap.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_draw.h"
@@ -364,6 +366,15 @@ void Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float 
     if (surface == nullptr || !(width > 0) || !(height > 0) || surface->width <= 0 || surface->height <= 0) return;
     TexturePage_DrawExt(surface->texturePage, colour, 0, 0, x, y, width / static_cast<float>(surface->width),
                         height / static_cast<float>(surface->height), 0, alpha);
+}
+
+bool Surface_CopyToWindow(int32_t id, int32_t x, int32_t y) {
+    const Surface* surface = Surface_Get(id);
+    if (surface == nullptr || surface->width <= 0 || surface->height <= 0) return false;
+    if (RenderStateCache::GetState(RS_COLORWRITEENABLE) != 15) return false;
+    if (Shader_Requested() != nullptr || Shader_Current() != nullptr) return false;
+    return Framebuffer_BlitToWindow(TexturePage_GetTexture(surface->texturePage), surface->width, surface->height, x,
+                                    y);
 }
 
 bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y,

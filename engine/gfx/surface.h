@@ -70,6 +70,12 @@ void Surface_Draw(int32_t id, float x, float y);
 void Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xScale, float yScale, float angle,
                      float alpha);
 void Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha);
+// The surface drawn at its own size into the window with its top-left
+// corner at (x, y), as an opaque white draw with blending off would draw it,
+// but copied instead of shaded. False, with nothing done, when the copy
+// could differ from that draw (a shader is set, colour channels are masked)
+// or cannot be made (no blit, no such surface, a surface is the target).
+bool Surface_CopyToWindow(int32_t id, int32_t x, int32_t y);
 bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y,
                       float xScale, float yScale, float alpha);
 void Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,

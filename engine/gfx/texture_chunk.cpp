@@ -7,6 +7,7 @@
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
 #include "engine/gfx/gl_texture.h"
+#include "engine/gfx/texture_decoder.h"
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
@@ -56,7 +57,20 @@ bool TPAG_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     return true;
 }
 
-bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
+namespace {
+
+// One image of a TXTR chunk.
+struct TxtrImage {
+    uint32_t flags;
+    uint32_t mipLevels;
+    const uint8_t* data;
+    int32_t bound;  // the bytes from data to the end of the chunk
+};
+
+// Calls visit(index, image) for each entry of a TXTR chunk; false when the
+// chunk or an entry lies outside the file or points outside the chunk.
+template <typename Visit>
+bool ForEachTxtrImage(const uint8_t* chunk, uint32_t length, Visit visit) {
     const uint32_t words = g_HeaderState.header.majorVersion > 1 ? 3 : 2;
     uint32_t count = 0;
     if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) return false;
@@ -64,24 +78,34 @@ bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     if (image == nullptr || chunk < image) return false;
     const uint64_t chunkStart = static_cast<uint64_t>(chunk - image);
     const uint64_t chunkEnd = chunkStart + length;
-    s_TextureIds.assign(count, -1);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
         GameFile_ChunkU32(chunk, length, 1 + i, &offset);
         const uint8_t* entry = GameFile_Range(offset, 4ull * words);
         if (entry == nullptr) return false;
-        const uint32_t flags = GameFile_U32(entry);
-        const uint32_t mipLevels = words == 3 ? GameFile_U32(entry + 4) : 0;
         const uint32_t dataOffset = GameFile_U32(entry + 4 * (words - 1));
         // The image is read only inside the chunk, whatever its header says.
         if (dataOffset < chunkStart || dataOffset >= chunkEnd) return false;
-        const uint64_t bound = chunkEnd - dataOffset;
-        const int32_t id = TexturePage_LoadImage(image + dataOffset, static_cast<int32_t>(bound), (flags & 1) != 0);
-        s_TextureIds[i] = id;
-        if (mipLevels != 0) {
-            if (GLTexture* t = TexturePage_GetTexture(id)) t->flags |= kTextureFlagWantMips;
-        }
+        visit(i, TxtrImage{GameFile_U32(entry), words == 3 ? GameFile_U32(entry + 4) : 0, image + dataOffset,
+                           static_cast<int32_t>(chunkEnd - dataOffset)});
     }
+    return true;
+}
+
+}  // namespace
+
+bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
+    uint32_t count = 0;
+    if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) return false;
+    s_TextureIds.assign(count, -1);
+    const bool read = ForEachTxtrImage(chunk, length, [](uint32_t i, const TxtrImage& t) {
+        const int32_t id = TexturePage_LoadImage(t.data, t.bound, (t.flags & 1) != 0);
+        s_TextureIds[i] = id;
+        if (t.mipLevels != 0) {
+            if (GLTexture* texture = TexturePage_GetTexture(id)) texture->flags |= kTextureFlagWantMips;
+        }
+    });
+    if (!read) return false;
     if (g_TPAGChunk != nullptr) {
         uint32_t entries = 0;
         if (!TpagCount(&entries)) return false;
@@ -102,6 +126,19 @@ bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     return true;
 }
 
+void TXTR_DecodeAhead(const uint8_t* chunk, uint32_t length) {
+    if (!TextureDecoder_Enabled()) return;
+    std::vector<const uint8_t*> images;
+    std::vector<int32_t> lengths;
+    // A chunk that does not read whole decodes nothing: TXTR_Load refuses it.
+    if (!ForEachTxtrImage(chunk, length, [&](uint32_t, const TxtrImage& t) {
+            images.push_back(t.data);
+            lengths.push_back(t.bound);
+        }))
+        return;
+    TextureDecoder_Start(images.data(), lengths.data(), static_cast<int32_t>(images.size()));
+}
+
 int32_t TXTR_Count() { return static_cast<int32_t>(s_TextureIds.size()); }
 
 int32_t TXTR_TextureId(int32_t index) {
@@ -109,6 +146,7 @@ int32_t TXTR_TextureId(int32_t index) {
 }
 
 void TextureChunk_Release() {
+    TextureDecoder_Reset();
     ForgetIssued();
     g_TPAGChunk = nullptr;
     g_TPAGLength = 0;

@@ -11,10 +11,15 @@ bool TPAG_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 // level count, image offset}; flags bit 0: the image may be scaled. Each
 // image is read only inside the chunk.
 bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
+// Starts decoding the chunk's PNG images ahead of their first upload
+// (texture_decoder.h); the runner calls it as soon as the file is read,
+// before the window opens. Nothing unless decoding ahead is enabled.
+void TXTR_DecodeAhead(const uint8_t* chunk, uint32_t length);
 // The page ids made by the last TXTR_Load, by file index.
 int32_t TXTR_Count();
 int32_t TXTR_TextureId(int32_t index);
-// Forgets both chunks and the entries they issued (the game image goes).
+// Forgets both chunks and the entries they issued, and drops what was
+// decoded ahead (the game image goes).
 void TextureChunk_Release();
 
 // The remembered "TPAG" chunk.

@@ -7,6 +7,7 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/instance/bounding_box.h"
+#include "engine/instance/collision_grid.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
@@ -66,6 +67,25 @@ LinkedInstances g_EventList{&CInstance::collisionEventLink};
 CInstanceRTree* g_Tree = nullptr;
 int32_t g_PassNumber = 0;
 
+// The index's entries: every instance entered, with the box it is entered
+// with (CInstance::indexBox) and its place here (CInstance::indexSlot). The
+// collision pass searches them through the grid, rebuilt from them when any
+// entry changed; the tree, which the queries search, learns the changes
+// lazily (the instances on g_TreeStale) when a query or a caller asks for it.
+std::vector<CInstance*> g_Entries;
+CollisionGrid g_Grid;
+bool g_GridStale = true;
+LinkedInstances g_TreeStale{&CInstance::treeLink};
+// Bumped for every new tree: an instance's treeGeneration names the tree it
+// sits in.
+uint32_t g_TreeGeneration = 1;
+// Test seams: the pass searches the tree, which follows every change at
+// once; with g_ReferenceSorted its partners are taken in id order too.
+bool g_ReferencePass = false;
+bool g_ReferenceSorted = false;
+// The partners one searching instance found (reused).
+std::vector<CInstance*> g_Partners;
+
 struct InstancePair {
     CInstance* first;
     CInstance* second;
@@ -90,7 +110,73 @@ bool Relevant(const CObject* o) { return (o->flags & (ObjectFlag::InCollisionPai
 
 bool Indexed() { return g_CollisionIndexOption; }
 
+CInstanceRTree* EnsureTree() {
+    if (!g_Tree) g_Tree = new CInstanceRTree(1024);
+    return g_Tree;
+}
+
+bool HasEntry(const CInstance* i) {
+    return i->indexSlot >= 0 && static_cast<size_t>(i->indexSlot) < g_Entries.size() &&
+           g_Entries[static_cast<size_t>(i->indexSlot)] == i;
+}
+
+// The tree learns the entries that changed since it last looked.
+void SyncTree() {
+    if (!g_TreeStale.first) return;
+    CInstanceRTree* tree = EnsureTree();
+    while (CInstance* i = g_TreeStale.first) {
+        g_TreeStale.Unlink(i);
+        const bool inTree = i->treeGeneration == g_TreeGeneration;
+        const bool entered = HasEntry(i);
+        if (inTree && entered && std::equal(i->treeBox, i->treeBox + 4, i->indexBox)) continue;
+        if (inTree) {
+            tree->Remove({i->treeBox[0], i->treeBox[1], i->treeBox[2], i->treeBox[3]}, i, true);
+            i->treeGeneration = 0;
+        }
+        if (entered) {
+            tree->Insert({i->indexBox[0], i->indexBox[1], i->indexBox[2], i->indexBox[3]}, i);
+            std::copy(i->indexBox, i->indexBox + 4, i->treeBox);
+            i->treeGeneration = g_TreeGeneration;
+        }
+    }
+}
+
+void EntryChanged(CInstance* i) {
+    g_GridStale = true;
+    if (!g_TreeStale.Holds(i)) g_TreeStale.PushFront(i);
+    if (g_ReferencePass) SyncTree();
+}
+
+// Enters the instance with the box, or moves its entry there.
+void SetEntry(CInstance* i, const RTreeRect& box) {
+    if (!HasEntry(i)) {
+        i->indexSlot = static_cast<int32_t>(g_Entries.size());
+        g_Entries.push_back(i);
+    }
+    i->indexBox[0] = box.left;
+    i->indexBox[1] = box.top;
+    i->indexBox[2] = box.right;
+    i->indexBox[3] = box.bottom;
+    i->flags |= InstanceFlag::InCollisionIndex;
+    EntryChanged(i);
+}
+
+void DropEntry(CInstance* i) {
+    if (HasEntry(i)) {
+        CInstance* last = g_Entries.back();
+        g_Entries[static_cast<size_t>(i->indexSlot)] = last;
+        last->indexSlot = i->indexSlot;
+        g_Entries.pop_back();
+        g_GridStale = true;
+    }
+    i->indexSlot = -1;
+}
+
 void NewTree() {
+    g_TreeStale.Clear();
+    g_Entries.clear();
+    g_GridStale = true;
+    ++g_TreeGeneration;
     // Rooms reset their index when they start and when they are freed, most
     // of them never holding an entry: an empty tree stays (a new one clears
     // a block of 1024 nodes).
@@ -102,8 +188,8 @@ void NewTree() {
 // Enters an instance that is not yet in the index with its current box.
 void EnterInstance(CInstance* i) {
     if (i->flags & InstanceFlag::BBoxDirty) Compute_BoundingBox(i, false);
-    Collision_Tree()->Insert(Collision_NormalisedBox(i), i);
-    i->flags |= InstanceFlag::InCollisionIndex;
+    EnsureTree();
+    SetEntry(i, Collision_NormalisedBox(i));
 }
 
 void SetBack(CInstance* i) {
@@ -113,16 +199,50 @@ void SetBack(CInstance* i) {
     }
 }
 
-bool FoundPartner(CInstance* found, void* context) {
-    auto* searching = static_cast<CInstance*>(context);
-    if (found == searching) return true;
-    if (found->collisionPass == g_PassNumber) return true;
+// Whether the pair {searching, found} is one the pass handles.
+bool IsPartner(const CInstance* searching, const CInstance* found) {
+    if (found == searching) return false;
+    if (found->collisionPass == g_PassNumber) return false;
     const CObject* so = searching->object;
     const CObject* fo = found->object;
-    const bool handled = (so && so->HasEvent(EventType::Collision, found->objectIndex)) ||
-                         (fo && fo->HasEvent(EventType::Collision, searching->objectIndex));
-    if (handled) AppendPair(searching, found);
+    return (so && so->HasEvent(EventType::Collision, found->objectIndex)) ||
+           (fo && fo->HasEvent(EventType::Collision, searching->objectIndex));
+}
+
+bool FoundPartner(CInstance* found, void* context) {
+    auto* searching = static_cast<CInstance*>(context);
+    if (IsPartner(searching, found)) g_Partners.push_back(found);
     return true;
+}
+
+// The partners one instance found, appended in id order (a few at most:
+// insertion sort).
+void AppendPartners(CInstance* searching, bool sorted) {
+    const size_t n = g_Partners.size();
+    if (sorted) {
+        for (size_t k = 1; k < n; ++k) {
+            CInstance* p = g_Partners[k];
+            size_t j = k;
+            for (; j > 0 && g_Partners[j - 1]->id > p->id; --j) g_Partners[j] = g_Partners[j - 1];
+            g_Partners[j] = p;
+        }
+    }
+    for (size_t k = 0; k < n; ++k) AppendPair(searching, g_Partners[k]);
+}
+
+void FindPartners(CInstance* i) {
+    g_Partners.clear();
+    const RTreeRect box = Collision_NormalisedBox(i);
+    if (g_ReferencePass) {
+        SyncTree();
+        g_Tree->Search(box, FoundPartner, i);
+        AppendPartners(i, g_ReferenceSorted);
+        return;
+    }
+    g_Grid.ForEachOverlap(box.left, box.top, box.right, box.bottom, [i](CInstance* found) {
+        if (IsPartner(i, found)) g_Partners.push_back(found);
+    });
+    AppendPartners(i, true);
 }
 
 // The solid put-back, both Collision events and the move that follows them.
@@ -155,12 +275,16 @@ void HandleIndexed() {
     std::vector<CInstance*> keep;
     if (g_Tree) {
         Collision_ApplyDirty();
+        if (g_GridStale && g_EventList.first && !g_ReferencePass) {
+            g_Grid.Build(g_Entries.data(), static_cast<int32_t>(g_Entries.size()));
+            g_GridStale = false;
+        }
         while (CInstance* i = g_EventList.first) {
             if (!i->IsActive()) {
                 g_EventList.Unlink(i);
                 continue;
             }
-            g_Tree->Search(Collision_NormalisedBox(i), FoundPartner, i);
+            FindPartners(i);
             g_EventList.Unlink(i);
             if ((i->flags & InstanceFlag::PreciseMask) && MultiFrameMask(i)) keep.push_back(i);
             i->collisionPass = g_PassNumber;
@@ -199,11 +323,30 @@ void HandleTable() {
 }  // namespace
 
 CInstanceRTree* Collision_Tree() {
-    if (!g_Tree) g_Tree = new CInstanceRTree(1024);
+    EnsureTree();
+    SyncTree();
     return g_Tree;
 }
 
-CInstanceRTree* Collision_TreeIfAny() { return g_Tree; }
+CInstanceRTree* Collision_TreeIfAny() {
+    if (g_Tree) SyncTree();
+    return g_Tree;
+}
+
+void Collision_SetReferencePass(bool on, bool sortedPartners) {
+    g_ReferencePass = on;
+    g_ReferenceSorted = sortedPartners;
+    g_GridStale = true;
+    if (on && g_Tree) SyncTree();
+}
+
+int32_t Collision_LastPassPairs(const CInstance** pairs, int32_t capacity) {
+    for (int32_t p = 0; p < g_PairCount && p < capacity; ++p) {
+        pairs[2 * p] = g_Pairs[p].first;
+        pairs[2 * p + 1] = g_Pairs[p].second;
+    }
+    return g_PairCount;
+}
 
 RTreeRect Collision_NormalisedBox(const CInstance* i) {
     return {std::min(i->bboxLeft, i->bboxRight), std::min(i->bboxTop, i->bboxBottom),
@@ -223,18 +366,21 @@ void Collision_MarkDirty(CInstance* i) {
 
 void Collision_AddInstance(CInstance* i) {
     if (!Indexed()) return;
-    Collision_Tree();
+    EnsureTree();
     Compute_BoundingBox(i, true);
     if (i->object && (i->object->flags & ObjectFlag::InCollisionPair)) g_EventList.PushFront(i);
 }
 
 void Collision_RemoveInstance(CInstance* i) {
-    if (Indexed() && g_Tree && (i->flags & InstanceFlag::InCollisionIndex)) {
-        g_Tree->Remove(Collision_NormalisedBox(i), i, true);
+    if (g_Tree && i->treeGeneration == g_TreeGeneration) {
+        g_Tree->Remove({i->treeBox[0], i->treeBox[1], i->treeBox[2], i->treeBox[3]}, i, true);
     }
+    i->treeGeneration = 0;
+    DropEntry(i);
     i->flags &= ~InstanceFlag::InCollisionIndex;
     g_Dirty.Unlink(i);
     g_EventList.Unlink(i);
+    g_TreeStale.Unlink(i);
 }
 
 void Collision_UpdateTreeEntry(CInstance* i, const int32_t previous[4]) {
@@ -244,19 +390,15 @@ void Collision_UpdateTreeEntry(CInstance* i, const int32_t previous[4]) {
     const CObject* o = i->object;
     if (!o || !(o->flags & ObjectFlag::CollisionsEnabled)) return;
     if (!((i->flags & InstanceFlag::Solid) || Relevant(o) || Collision_AllIndexed)) return;
-    CInstanceRTree* tree = Collision_Tree();
+    EnsureTree();
     const RTreeRect before{std::min(previous[0], previous[2]), std::min(previous[1], previous[3]),
                            std::max(previous[0], previous[2]), std::max(previous[1], previous[3])};
     const RTreeRect now = Collision_NormalisedBox(i);
-    if (inIndex) {
-        if (before.left == now.left && before.top == now.top && before.right == now.right &&
-            before.bottom == now.bottom) {
-            return;
-        }
-        tree->Remove(before, i, true);
+    if (inIndex && before.left == now.left && before.top == now.top && before.right == now.right &&
+        before.bottom == now.bottom) {
+        return;
     }
-    tree->Insert(now, i);
-    i->flags |= InstanceFlag::InCollisionIndex;
+    SetEntry(i, now);
 }
 
 void Collision_ApplyDirty() {
@@ -310,7 +452,7 @@ int32_t Collision_PrepareQuery(int32_t target, CObject** object) {
     if (target == -3) {
         if (Collision_AllIndexed) return 1;
         Collision_AllIndexed = true;
-        Collision_Tree();
+        EnsureTree();
         Object_ForEach([](CObject* o) {
             if (Relevant(o)) return;
             o->flags |= ObjectFlag::Queried;
@@ -325,7 +467,7 @@ int32_t Collision_PrepareQuery(int32_t target, CObject** object) {
     CObject* o = Object_Lookup(target);
     if (object) *object = o;
     if (!o || o->withChildren.count == 0) return -1;
-    CInstanceRTree* tree = Collision_Tree();
+    const CInstanceRTree* tree = Collision_Tree();
     if (o->withChildren.count < tree->RootLevel()) return 2;
     if (Relevant(o) || Collision_AllIndexed) return 1;
     o->MarkQueried();
@@ -351,6 +493,13 @@ void Collision_Finalise() {
     g_Tree = nullptr;
     g_Dirty.Clear();
     g_EventList.Clear();
+    g_TreeStale.Clear();
+    std::vector<CInstance*>().swap(g_Entries);
+    std::vector<CInstance*>().swap(g_Partners);
+    g_Grid.Clear();
+    g_GridStale = true;
+    ++g_TreeGeneration;
+    g_ReferencePass = g_ReferenceSorted = false;
     MM_FREE(g_Pairs);
     g_Pairs = nullptr;
     g_PairCount = g_PairCapacity = 0;

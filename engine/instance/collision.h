@@ -1,13 +1,18 @@
 // The collision index and the collision pass.
 //
 // In indexed mode (the collision-index option) the instances that can take
-// part in collisions live in one spatial index; setters only queue a moved
-// instance on the dirty list, and the index is brought up to date lazily, at
-// the start of every pass and of every indexed query. Instances whose
-// objects have Collision events also wait on the event list until they have
-// searched the index for partners. Without the option the pass walks the
-// object pairs that have Collision events and tests every instance of one
-// against every instance of the other.
+// part in collisions are entered in one index; setters only queue a moved
+// instance on the dirty list, and the entries' boxes are brought up to date
+// lazily, at the start of every pass and of every indexed query. Instances
+// whose objects have Collision events also wait on the event list until they
+// have searched the index for partners: the pass searches the entries
+// through a grid rebuilt from them in one linear sweep whenever any changed,
+// and takes the partners each instance finds in ascending id order. The
+// queries search the spatial tree, which learns changed entries only when
+// it is asked for (Collision_Tree), so a room that moves thousands of
+// instances and queries none pays nothing for the tree. Without the option
+// the pass walks the object pairs that have Collision events and tests every
+// instance of one against every instance of the other.
 #pragma once
 
 #include <cstdint>
@@ -55,10 +60,21 @@ void Collision_RebuildTree(bool clearMarks);
 // nothing can match. For an object target *object is the object (or null).
 int32_t Collision_PrepareQuery(int32_t target, CObject** object);
 
-// The index, made when there is none.
+// The spatial tree of the index, made when there is none, with every
+// change of the entries applied.
 CInstanceRTree* Collision_Tree();
-// The index as it is (null before the first use).
+// The same, or null before the first use.
 CInstanceRTree* Collision_TreeIfAny();
+
+// Test seam: with `on` the pass searches the spatial tree instead of the
+// grid, and the tree follows every entry change at once (the index as it
+// was before the grid); `sortedPartners` takes each instance's partners in
+// id order there too, else in the tree's order.
+void Collision_SetReferencePass(bool on, bool sortedPartners);
+// The pairs the last indexed pass found, in order: pairs[2k] searched and
+// found pairs[2k + 1]. Copies at most `capacity` pairs; returns how many
+// were found.
+int32_t Collision_LastPassPairs(const CInstance** pairs, int32_t capacity);
 
 // The instance's box with left <= right and top <= bottom.
 RTreeRect Collision_NormalisedBox(const CInstance* instance);

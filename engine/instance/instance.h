@@ -262,6 +262,17 @@ public:
     CInstance* previous = nullptr;
     InstanceLink collisionEventLink;
     InstanceLink dirtyLink;
+    // The collision index's own record of the instance: the box it is
+    // entered with {left, top, right, bottom}, its place in the index's
+    // entry array (-1 when none), and the spatial tree's copy of the entry,
+    // which follows lazily (the box it sits there with, the tree generation
+    // it was inserted into, 0 when it is not in the tree, and the list of
+    // entries the tree has yet to learn).
+    int32_t indexBox[4] = {0, 0, 0, 0};
+    int32_t indexSlot = -1;
+    uint32_t treeGeneration = 0;
+    int32_t treeBox[4] = {0, 0, 0, 0};
+    InstanceLink treeLink;
     float depth = 0.0f;
     float sortDepth = 0.0f;
     float skeletonFrameCount = -1.0f;

@@ -57,6 +57,13 @@ private:
 // The most steps in a row a potential path may take without growing.
 constexpr int32_t kIdleSteps = 100;
 
+// The most steps a path form takes: a goal far away at a small step size
+// (or a potential walk that circles under a huge factor) would otherwise
+// record points without end. A path that needs more fails. A potential
+// step may try 36 directions where a straight one tries one.
+constexpr int32_t kMaxLinearPathSteps = 100000;
+constexpr int32_t kMaxPotentialPathSteps = 20000;
+
 }  // namespace
 
 const PotentialSettings& MotionPlanning_PotentialSettings() { return g_Potential; }
@@ -100,7 +107,8 @@ bool CInstance::MpLinearPath(MotionPlanPath* path, int32_t target, bool checkAll
     if (path == nullptr || !(stepSize > 0.0f) || !Finite(xgoal, ygoal) || !Finite(x, y)) return false;
     SavedPlace saved(this);
     path->Restart();
-    for (;;) {
+    // Mended: the walk had no bound (see kMaxLinearPathSteps).
+    for (int32_t steps = 0; steps < kMaxLinearPathSteps; ++steps) {
         path->AddPoint(x, y, 100.0f);
         const float ox = x, oy = y;
         if (MpLinearStep(target, checkAll, xgoal, ygoal, stepSize)) {
@@ -109,6 +117,7 @@ bool CInstance::MpLinearPath(MotionPlanPath* path, int32_t target, bool checkAll
         }
         if ((x == ox && y == oy) || !Finite(x, y)) return false;
     }
+    return false;
 }
 
 bool CInstance::MpPotentialTry(int32_t target, bool checkAll, float dir, float stepSize) {
@@ -155,7 +164,8 @@ bool CInstance::MpPotentialPath(MotionPlanPath* path, int32_t target, bool check
     path->AddPoint(x, y, 100.0f);
     float before = path->Length();
     int32_t idle = 0;
-    for (;;) {
+    // Mended: the walk had no bound (see kMaxPotentialPathSteps).
+    for (int32_t steps = 0; steps < kMaxPotentialPathSteps; ++steps) {
         if (MpPotentialStep(target, checkAll, xgoal, ygoal, stepSize)) {
             path->AddPoint(xgoal, ygoal, 100.0f);
             return true;
@@ -167,4 +177,5 @@ bool CInstance::MpPotentialPath(MotionPlanPath* path, int32_t target, bool check
         if (idle > kIdleSteps) return false;
         before = length;
     }
+    return false;
 }

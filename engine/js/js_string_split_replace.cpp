@@ -161,6 +161,11 @@ void JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_
     int32_t q = 0;
     while (code != nullptr) {
         const int rc = pcre_exec(code, extra, s, n, q, 0, vector, kRegExpLongVector);
+        // Mended: after an error other than no match (a match or recursion
+        // limit, say) every later start was tried too, each as costly as the
+        // first, so a split could run for minutes; an error counts as no
+        // match from here to the end.
+        if (rc < PCRE_ERROR_NOMATCH) break;
         // Errors and a full vector count as no match, as does an empty
         // match where the current piece starts.
         if (rc <= 0 || vector[1] == p) {

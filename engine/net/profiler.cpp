@@ -235,7 +235,11 @@ void CProfiler::SetPaused(bool p) {
 }
 
 void CProfiler::SetActive(bool a) {
-    active_ = a;
+    // Mended: a debugger's status request turned on a profiler that was
+    // never set up (a game whose header disables debugging), and the next
+    // frame's first section read its empty record table. Such a profiler
+    // stays off.
+    active_ = a && initialised_;
     if (!a) enabled = false;
 }
 

@@ -22,7 +22,11 @@ namespace {
 // by the "Debugger Thread" instead of the frame loop.
 class DebuggerServedDuringDialog {
 public:
-    DebuggerServedDuringDialog() : started_(Debug_IsConnected()) {
+    // tellDebugger: the dialog is announced to the debugger's output queue
+    // first ("Show modal dialog"), before its thread takes over.
+    explicit DebuggerServedDuringDialog(bool tellDebugger = false) : started_(Debug_IsConnected()) {
+        if (started_ && tellDebugger && g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0)
+            Debug_QueueOutput(DebugOutputKind::Script, "Show modal dialog");
         if (started_) Debug_StartThread();
     }
     ~DebuggerServedDuringDialog() {
@@ -49,7 +53,7 @@ char* Dialog_ValueText(const ScriptValue* value) {
 void F_ShowMessage(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     char* text = Dialog_ValueText(argc > 0 ? &args[0] : nullptr);
     {
-        DebuggerServedDuringDialog served;
+        DebuggerServedDuringDialog served(true);
         ShowMessage(text);
     }
     MM_FREE(text);
@@ -60,7 +64,7 @@ void F_ShowQuestion(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     char* text = Dialog_ValueText(argc > 0 ? &args[0] : nullptr);
     int32_t answer;
     {
-        DebuggerServedDuringDialog served;
+        DebuggerServedDuringDialog served(true);
         answer = Dialog_Question(Window_GetCaption(), text);
     }
     MM_FREE(text);

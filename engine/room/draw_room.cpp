@@ -58,15 +58,19 @@ float LayerDrawDepth(const CLayer* layer) {
     return static_cast<float>(layer->depth);
 }
 
-// The walk over every visible layer, greatest depth first.
+// The walk over every visible layer, greatest depth first. The layers'
+// scripts run even when no object has the event; the instances are walked
+// only when one has.
 void FullWalk(CRoom* room, int32_t type, int32_t number, bool* pendingClear) {
+    const bool anyObject = !Object_EventList(type, number).empty();
     for (CLayer* layer = room->layerLast; layer != nullptr; layer = layer->previous) {
         if (!layer->visible) continue;
         const bool shader = layer->shader != -1;
         if (shader) Shader_Set(layer->shader);
         Layer_RunScript(layer->id, layer->beginScript, type, number);
         Graphics_SetDepth(LayerDrawDepth(layer));
-        for (CLayerElement* e = layer->first; e != nullptr && e->kind == LayerElementKind::Instance; e = e->next) {
+        for (CLayerElement* e = anyObject ? layer->first : nullptr;
+             e != nullptr && e->kind == LayerElementKind::Instance; e = e->next) {
             CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance;
             if (!inst) continue;
             if (inst->flags & InstanceFlag::Deactivated) break;
@@ -84,6 +88,8 @@ bool PerformDraw(const int32_t rect[4], int32_t type, int32_t number, bool clear
     Graphics_SetVisibleRect(rect);
     if (!room) return false;
     if (room->layerCount == 0) {
+        // No object has the event: no instance can run it.
+        if (Object_EventList(type, number).empty()) return false;
         for (CInstance* inst = room->activeLast; inst != nullptr;) {
             CInstance* previous = inst->previous;
             PerformOn(inst, type, number, &pendingClear);
@@ -304,7 +310,14 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
             left = (width - dw) / 2.0f;
         }
     }
-    Surface_DrawStretched(surface, 0xFFFFFF, x + left, y + top, dw, dh, 1.0f);
+    // At its own size, on whole pixels and with blending off the surface is
+    // copied into the window rather than drawn: the same pixels, and no
+    // window-sized pass through the rasterizer.
+    const float px = x + left, py = y + top;
+    const bool oneToOne = dw == sw && dh == sh && px == std::floor(px) && py == std::floor(py) &&
+                          std::fabs(px) < 1e6f && std::fabs(py) < 1e6f;
+    if (!(resetStates && oneToOne && Surface_CopyToWindow(surface, static_cast<int32_t>(px), static_cast<int32_t>(py))))
+        Surface_DrawStretched(surface, 0xFFFFFF, px, py, dw, dh, 1.0f);
     Batch_Flush();
     if (resetStates) RenderStateCache::ApplyAll();
 }

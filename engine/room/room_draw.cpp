@@ -54,8 +54,42 @@ bool MeetsView(float x, float y, float w, float h, float xs, float ys, const int
            y2 >= static_cast<float>(rect[1]) && y1 <= static_cast<float>(rect[3]);
 }
 
+// Whether a quad of this colour over the whole port lands on every pixel as
+// the colour itself, alpha 255 included, touching nothing else: an opaque
+// colour through the built-in programs, with every channel written, the
+// usual blend or none, and no test that could drop a fragment or fog that
+// could tint it. Then a clear of the port gives the same pixels.
+bool FillIsClear(uint32_t colour) {
+    if ((colour >> 24) != 0xFF) return false;
+    if (Shader_Current() != nullptr || Shader_Requested() != nullptr) return false;
+    auto state = [](int index) { return RenderStateCache::GetState(index); };
+    if (state(RS_COLORWRITEENABLE) != 15 || state(RS_ZTESTENABLE) != 0 || state(RS_STENCILENABLE) != 0 ||
+        state(RS_FOGENABLE) != 0 || state(RS_LIGHTING) != 0) {
+        return false;
+    }
+    // The built-in programs drop a fragment whose alpha is at most the
+    // reference.
+    if (state(RS_ALPHATESTENABLE) != 0 && state(RS_ALPHAREF) >= 255) return false;
+    if (state(RS_ALPHABLEND) != 0) {
+        // Source alpha and its inverse: an alpha of 1 keeps the source.
+        if (state(RS_SRCBLEND) != 5 || state(RS_DESTBLEND) != 6) return false;
+        if (state(RS_SEPARATEALPHABLEND) != 0 && (state(RS_SRCBLENDALPHA) != 5 || state(RS_DESTBLENDALPHA) != 6))
+            return false;
+    }
+    return true;
+}
+
 // The whole target filled with a colour through clip space.
 void FillTarget(uint32_t blend, float alpha) {
+    int32_t a = static_cast<int32_t>(alpha * 255.0f);
+    if (a < 0) a = 0;
+    if (a > 255) a = 255;
+    const uint32_t colour = (blend & 0xFFFFFFu) | (static_cast<uint32_t>(a) << 24);
+    if (FillIsClear(colour)) {
+        // The same pixels as the quad below, without shading the port.
+        Graphics_Clear(colour, 0, 1, 1.0f);
+        return;
+    }
     Matrix4 world, view, projection, identity;
     Graphics_GetMatrix(MATRIX_WORLD, world);
     Graphics_GetMatrix(MATRIX_VIEW, view);
@@ -66,10 +100,6 @@ void FillTarget(uint32_t blend, float alpha) {
     Graphics_SetMatrix(MATRIX_PROJECTION, identity);
     RenderStateCache::Push();
     RenderStateCache::SetState(8, 0);
-    int32_t a = static_cast<int32_t>(alpha * 255.0f);
-    if (a < 0) a = 0;
-    if (a > 255) a = 255;
-    const uint32_t colour = (blend & 0xFFFFFFu) | (static_cast<uint32_t>(a) << 24);
     const float xs[4] = {-1.0f, 1.0f, -1.0f, 1.0f};
     const float ys[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
     const int32_t white = Graphics_WhitePage();
@@ -154,6 +184,37 @@ void DrawTheRoom(const int32_t rect[4]) {
     Room_PerformDrawEvent(rect, 8, 73);
 }
 
+namespace {
+
+// The instance's Draw event, or its sprite when its object has none. With
+// `anyDrawEvent` false no object has a Draw event (the per-event object
+// list is empty) and no instance's object is asked.
+void DrawOneInstance(CInstance* inst, bool anyDrawEvent) {
+    if (anyDrawEvent && inst->object && inst->object->HasEvent(8, 0)) {
+        Event_PerformInstance(inst, inst, 8, 0);
+        return;
+    }
+    CSprite* sprite = Sprite_Get(inst->spriteIndex);
+    if (!sprite) return;
+    if (inst->flags & InstanceFlag::SimpleDraw) {
+        sprite->DrawInstanceSimple(inst);
+    } else {
+        sprite->DrawInstance(inst);
+    }
+}
+
+bool DrawInstanceElement(CLayerElement* element, bool anyDrawEvent) {
+    CInstance* inst = static_cast<CLayerInstanceElement*>(element)->instance;
+    if (!inst) return true;
+    if (inst->flags & InstanceFlag::Deactivated) return false;
+    if ((inst->flags & InstanceFlag::Visible) && !(inst->flags & kRoomDrawNotDrawn)) DrawOneInstance(inst, anyDrawEvent);
+    return true;
+}
+
+bool AnyDrawEvent() { return !Object_EventList(8, 0).empty(); }
+
+}  // namespace
+
 void Room_DrawLayers(const int32_t rect[4]) {
     CRoom* room = Room_Current;
     if (!room) return;
@@ -163,13 +224,17 @@ void Room_DrawLayers(const int32_t rect[4]) {
         const bool shader = layer->shader != -1;
         if (shader) Shader_Set(layer->shader);
         Layer_RunScript(layer->id, layer->beginScript, 8, 0);
+        // Asked after the layer's script, which may change objects' events;
+        // nothing drawn on the layer runs a script unless an object has a
+        // Draw event.
+        const bool anyDrawEvent = AnyDrawEvent();
         for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
             switch (e->kind) {
                 case LayerElementKind::Background:
                     Room_DrawBackgroundElement(layer, e, rect);
                     break;
                 case LayerElementKind::Instance:
-                    if (!Room_DrawInstanceElement(e)) e = layer->last;
+                    if (!DrawInstanceElement(e, anyDrawEvent)) e = layer->last;
                     break;
                 case LayerElementKind::TileList:
                     Room_DrawTileListElement(layer, e, rect);
@@ -223,27 +288,9 @@ void Room_DrawBackgroundElement(CLayer* layer, CLayerElement* element, const int
     sprite->yOrigin = oy;
 }
 
-void Room_DrawInstance(CInstance* inst) {
-    if (inst->object && inst->object->HasEvent(8, 0)) {
-        Event_PerformInstance(inst, inst, 8, 0);
-        return;
-    }
-    CSprite* sprite = Sprite_Get(inst->spriteIndex);
-    if (!sprite) return;
-    if (inst->flags & InstanceFlag::SimpleDraw) {
-        sprite->DrawInstanceSimple(inst);
-    } else {
-        sprite->DrawInstance(inst);
-    }
-}
+void Room_DrawInstance(CInstance* inst) { DrawOneInstance(inst, true); }
 
-bool Room_DrawInstanceElement(CLayerElement* element) {
-    CInstance* inst = static_cast<CLayerInstanceElement*>(element)->instance;
-    if (!inst) return true;
-    if (inst->flags & InstanceFlag::Deactivated) return false;
-    if ((inst->flags & InstanceFlag::Visible) && !(inst->flags & kRoomDrawNotDrawn)) Room_DrawInstance(inst);
-    return true;
-}
+bool Room_DrawInstanceElement(CLayerElement* element) { return DrawInstanceElement(element, true); }
 
 void Room_DrawTileListElement(CLayer* layer, CLayerElement* element, const int32_t rect[4]) {
     auto* list = static_cast<CLayerTileListElement*>(element);
@@ -462,6 +509,7 @@ void Room_DrawLegacy(const int32_t rect[4]) {
                            g_RoomParticleHooks.drawAtDepth;
     float P = particles ? g_RoomParticleHooks.maxDepth() : -2e8f;
     CInstance* inst = room->activeLast;
+    const bool anyDrawEvent = AnyDrawEvent();
     int32_t tileIndex = 0;
     const bool tiles = room->tileCount > 0;
     const bool setDepthAlways = tiles || Graphics_Get3DMode();
@@ -490,7 +538,9 @@ void Room_DrawLegacy(const int32_t rect[4]) {
             if (setDepthAlways) Graphics_SetDepth(std::fmin(11000.0f, D));
             CInstance* current = inst;
             inst = inst->previous;
-            Room_DrawInstance(current);
+            // Without a Draw event anywhere, an instance without a sprite
+            // draws nothing.
+            if (anyDrawEvent || current->spriteIndex >= 0) DrawOneInstance(current, anyDrawEvent);
         }
     }
     Batch_Flush();

@@ -10,6 +10,8 @@
 #include "engine/assets/resources.h"
 #include "engine/audio/audio.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/texture_chunk.h"
+#include "engine/gfx/texture_decoder.h"
 #include "engine/instance/object.h"
 #include "engine/room/room.h"
 #include "engine/services/extension.h"
@@ -99,6 +101,8 @@ bool EMBI_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
 }  // namespace
 
 bool Code_Load(uint8_t* image, uint32_t size) {
+    // Nothing decoded ahead from an earlier file outlives it.
+    TextureDecoder_Reset();
     if (image != GameFile_Image()) GameFile_SetImage(image, size);
     GameFile_ClearCorrupt();
     g_CodeChunk = nullptr;
@@ -148,6 +152,11 @@ bool Code_Load(uint8_t* image, uint32_t size) {
                 if (GameFile_IsCorrupt()) return false;
                 g_VariChunk = c.data;
                 g_VariWords = c.length / 4;
+                return true;
+            case Id("TXTR"):
+                // The pages decode on worker threads while the window opens
+                // and the device starts; the chunk itself is read later.
+                TXTR_DecodeAhead(c.data, c.length);
                 return true;
             default: return true;
         }

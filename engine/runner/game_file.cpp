@@ -10,6 +10,7 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/show_message.h"
+#include "engine/gfx/texture_decoder.h"
 #include "engine/runner/code_load.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/gen8.h"
@@ -129,6 +130,8 @@ bool RunnerLoadGame(const char* gameFileName) {
 const char* GameFile_CurrentGame() { return g_CurrentGameSet ? g_CurrentGame.c_str() : nullptr; }
 
 void GameData_Release() {
+    // The decoders read the image: they end first.
+    TextureDecoder_Reset();
     GameFile_ReleaseImage();
     GameData_ReleaseTables();
     Header_Release();

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <string>
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/runner/virtual_button.h"
@@ -14,6 +16,8 @@
 #include "engine/foundation/game_header.h"
 #include "engine/runner/process_entry.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/graphics_core.h"
+#include "engine/gfx/image_codecs.h"
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
@@ -40,6 +44,55 @@ bool g_LastFrameNoRoomChange = true;
 int64_t g_FramesRun = 0;
 
 void ExposeFrame() { Run_Frame(); }
+
+// The frame is drawn at the device size. A window resized from outside (a
+// window manager, a player dragging its edge, xdotool) reports its new
+// client size through the event pump; the device follows it before the next
+// frame, so that frame fills the whole window instead of the old size's
+// corner with stale pixels around it.
+void FollowWindowSize() {
+    if (!Window_Exists() || !Graphics_IsReady() || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return;
+    int32_t w = 0, h = 0;
+    Graphics_GetDeviceSize(&w, &h);
+    if (w != g_DeviceWidth || h != g_DeviceHeight) Graphics_SetDeviceSize(g_DeviceWidth, g_DeviceHeight);
+}
+
+// The screenshot hook's file for a frame that changed the room (and so drew
+// nothing), taken by the next drawn frame.
+std::string g_PendingShot;
+
+// The whole window as the frame drew it (the back buffer, before the swap),
+// as an opaque PNG file at `path`.
+void SaveWindowShot(const std::string& path) {
+    const int w = Window_GetWidth(), h = Window_GetHeight();
+    uint8_t* pixels = Graphics_ReadScreenPixels(w, h, 0, 0, w, h);
+    if (pixels == nullptr) {
+        MainConsole->Output("Screenshot %s: the window cannot be read\n", path.c_str());
+        return;
+    }
+    for (int64_t i = 0, n = static_cast<int64_t>(w) * h; i < n; ++i) pixels[i * 4 + 3] = 0xFF;
+    int length = 0;
+    uint8_t* png = PNG_Encode(reinterpret_cast<const uint32_t*>(pixels), w, h, &length);
+    MemoryManager::Free(pixels);
+    bool ok = false;
+    if (png != nullptr) {
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            ok = std::fwrite(png, 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
+            ok = std::fclose(f) == 0 && ok;
+        }
+        MemoryManager::Free(png);
+    }
+    if (!ok) MainConsole->Output("Screenshot %s: the file cannot be written\n", path.c_str());
+}
+
+// After a frame, before its swap: the screenshot the test hook asks for.
+void TakeDueScreenshot() {
+    std::string path;
+    if (TestHooks_ScreenshotPath(g_FramesRun, &path)) g_PendingShot = path;
+    if (g_PendingShot.empty() || !g_LastFrameNoRoomChange) return;
+    SaveWindowShot(g_PendingShot);
+    g_PendingShot.clear();
+}
 
 // Written by the signal handler, read by the loops: lock-free, so the
 // handler may touch it.
@@ -191,12 +244,15 @@ int Run_Frame() {
 void MainLoop_Pass() {
     if (!Window_PumpEvents(ExposeFrame) || MainLoop_StopRequested()) g_RunState.running = false;
     if (DialogBox_IsActive()) DialogBox_Update();
+    FollowWindowSize();
     Run_Frame();
+    TakeDueScreenshot();
     if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
 }
 
 void MainLoop_Run() {
     TestHooks_Load();
+    g_PendingShot.clear();
     int64_t maxFrames = TestHooks_MaxFrames();
     int64_t firstFrame = g_FramesRun;
     const int64_t start = Timing_Time();

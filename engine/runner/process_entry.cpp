@@ -19,6 +19,7 @@
 #include "engine/runner/startup.h"
 #include "engine/runner/splash.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/texture_decoder.h"
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
@@ -153,6 +154,9 @@ int Runner_Main(int argc, char** argv, const CompiledCodeDescriptor& game) {
     MainConsole->Output("CommandLine: %s\n", g_GameHandOver.commandLine);
     Runner_EnterExeDirectory();
     LoadSave_SetWhitelistMatcher(MatchAllowedPath);
+    // The texture pages decode on worker threads from the moment the game
+    // file is read (in-process tests that read files leave it off).
+    TextureDecoder_SetEnabled(true);
 
     g_RunnerFlags.restartRequested = 1;
     // A stop signal ends the game for good: no further game is started.

@@ -9,6 +9,12 @@
 //   RUNNER_TEST_REPORT_FPS  any value: when the main loop ends, a line
 //                           "frames: N in S s, F fps" on the main console
 //   RUNNER_TEST_DIALOG_ANSWER (read by the dialogs, engine/platform/dialog_box.h)
+//   RUNNER_TEST_SCREENSHOTS folder, with RUNNER_TEST_SCREENSHOT_FRAMES
+//                           (frame numbers N,N,... counted from 1): the window
+//                           as drawn by frame N is saved as
+//                           <folder>/frame_<N>.png (a frame that changes the
+//                           room draws nothing: its picture is the next drawn
+//                           frame's, under its own number)
 //
 // Tests that run the engine inside their own process set the same hooks
 // through TestHooks_SetOverrides instead; an override wins over its variable
@@ -17,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Reads the variables again (the main loop calls it when it starts).
 void TestHooks_Load();
@@ -27,6 +34,10 @@ bool TestHooks_ReportFps();
 int64_t TestHooks_MaxFrames();
 // True and the seed in *seed when a seed is fixed.
 bool TestHooks_Seed(int64_t* seed);
+
+// The file that frame `frame` (the count of frames run, from 1) is to be
+// saved to, when the screenshot hook lists it; false otherwise.
+bool TestHooks_ScreenshotPath(int64_t frame, std::string* path);
 
 // In-process settings; an empty field leaves its variable in force.
 struct TestHookOverrides {

@@ -1,5 +1,9 @@
 // The motion-planning builtins: the straight and potential-field steps and
 // paths of the calling instance, and the grids.
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_iterator.h"
 #include "engine/instance/motion_planning.h"
@@ -12,20 +16,39 @@
 
 namespace {
 
-// A path resource as the planners' path forms record into it.
+// A path resource as the planners' path forms record into it. The points
+// are kept here and handed to the path once, when the planner is done
+// (Commit): adding them one by one recomputed the whole path at every step,
+// so the work grew with the square of the path's length. The length is
+// summed as the path sums a straight open path's segments, so the planner
+// reads the very value the path will hold.
 class RecordedPath final : public MotionPlanPath {
 public:
     explicit RecordedPath(CPath* path) : path_(path) {}
     void Restart() override {
-        path_->Clear();
-        path_->SetKind(0);
-        path_->SetClosed(false);
+        restarted_ = true;
+        points_.clear();
+        length_ = 0.0f;
     }
-    void AddPoint(float x, float y, float speed) override { path_->AddPoint(x, y, speed); }
-    float Length() const override { return path_->GetLength(); }
+    void AddPoint(float x, float y, float speed) override {
+        if (!points_.empty()) {
+            const PathPoint& before = points_.back();
+            const float dx = x - before.x, dy = y - before.y;
+            length_ += std::sqrt(dx * dx + dy * dy);
+        }
+        points_.push_back({x, y, speed});
+    }
+    float Length() const override { return length_; }
+    // A restarted path becomes straight and open with the recorded points.
+    void Commit() {
+        if (restarted_) path_->SetFromData(0, false, path_->GetPrecision(), std::move(points_));
+    }
 
 private:
     CPath* path_;
+    std::vector<PathPoint> points_;
+    float length_ = 0.0f;
+    bool restarted_ = false;
 };
 
 void SetFlag(ScriptValue& result, bool flag) { result.setReal(flag ? 1.0 : 0.0); }
@@ -60,6 +83,7 @@ void LinearPath(ScriptValue& result, CInstance* self, ScriptValue* args, int32_t
     const float xgoal = DVGF(args, 1), ygoal = DVGF(args, 2), stepSize = DVGF(args, 3);
     RecordedPath recorded(path);
     SetFlag(result, self != nullptr && self->MpLinearPath(&recorded, target, checkAll, xgoal, ygoal, stepSize));
+    recorded.Commit();
 }
 
 BUILTIN_FUNCTION(F_MpLinearPath) { LinearPath(result, self, args, kTargetAll, DVGB(args, 4)); }
@@ -73,6 +97,7 @@ void PotentialPath(ScriptValue& result, CInstance* self, ScriptValue* args, int3
     RecordedPath recorded(path);
     SetFlag(result, self != nullptr &&
                         self->MpPotentialPath(&recorded, target, checkAll, xgoal, ygoal, stepSize, factor));
+    recorded.Commit();
 }
 
 BUILTIN_FUNCTION(F_MpPotentialPath) { PotentialPath(result, self, args, kTargetAll, DVGB(args, 5)); }
@@ -160,8 +185,9 @@ void MotionPlanning_RegisterBuiltins() {
     Function_Register("mp_grid_add_instances", F_MpGridAddInstances, 3);
     Function_Register("mp_grid_path", F_MpGridPath, 7);
     Function_Register("mp_grid_draw", F_MpGridDraw, 1);
-    // The registry keeps this count; the call reads two arguments.
-    Function_Register("mp_grid_to_ds_grid", F_MpGridToDsGrid, 1);
+    // Mended: registered with one argument, a call read its second (the
+    // ds_grid) past the arguments it was given.
+    Function_Register("mp_grid_to_ds_grid", F_MpGridToDsGrid, 2);
 }
 
 void MotionPlanning_Reset() {

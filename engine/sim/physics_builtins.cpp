@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -86,13 +87,18 @@ BUILTIN_FUNCTION(F_WorldGravity) {
     if (!Room_Current) return Report(kNoRoom);
     if (CPhysicsWorld* w = NeedWorld()) w->SetGravity(ArgF(args, 0), ArgF(args, 1));
 }
+// Mended: an update speed or an iteration count in the millions made every
+// room step run that many library steps or solver passes, and the game
+// stopped; they are kept to at most 1,000 steps a second and 100 passes.
+constexpr int32_t kMaxUpdateSpeed = 1000;
+constexpr int32_t kMaxIterations = 100;
 BUILTIN_FUNCTION(F_WorldUpdateSpeed) {
     if (!Room_Current) return Report(kNoRoom);
-    if (CPhysicsWorld* w = NeedWorld()) w->updateSpeed = ArgI(args, 0);
+    if (CPhysicsWorld* w = NeedWorld()) w->updateSpeed = std::min(ArgI(args, 0), kMaxUpdateSpeed);
 }
 BUILTIN_FUNCTION(F_WorldUpdateIterations) {
     if (!Room_Current) return Report(kNoRoom);
-    if (CPhysicsWorld* w = NeedWorld()) w->iterations = ArgI(args, 0);
+    if (CPhysicsWorld* w = NeedWorld()) w->iterations = std::min(ArgI(args, 0), kMaxIterations);
 }
 BUILTIN_FUNCTION(F_WorldDrawDebug) {
     if (CPhysicsWorld* w = NeedWorld()) w->DrawDebug(DVGU32(args, 0));
@@ -948,14 +954,52 @@ constexpr BuiltinFunction ParticleFn(int32_t i, std::integer_sequence<int32_t, N
     return table[i];
 }
 
+// Mended: a number that is not finite, or beyond single precision (it
+// becomes an infinity as a float), went on into the physics library: shapes
+// and masses made from it failed the library's own checks, which abort the
+// process, and positions and velocities made from it spread through the
+// world's next steps. The world, fixture, body and joint builtins refuse
+// such a call with their report.
+bool FiniteArguments(const char* name, int argc, const ScriptValue* args) {
+    for (int i = 0; i < argc; ++i) {
+        if (!args[i].is(ValueKind::Real)) continue;
+        const double d = args[i].real;
+        if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())) continue;
+        Report((std::string(name) + ": The arguments must be finite numbers").c_str());
+        return false;
+    }
+    return true;
+}
+
+template <int32_t N>
+void CheckedBuiltin(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
+    const PhysicsBuiltinsRegistration& r = kPhysicsRegistrations[N];
+    // The gear joint checks its ratio itself (its other numbers are handles).
+    if (r.fn != F_JointGear && !FiniteArguments(r.name, std::min(argc, r.argc), args)) {
+        // A refused bind or joint answers -1, as its other refusals do.
+        const std::string name = r.name;
+        if (name.rfind("physics_fixture_bind", 0) == 0 ||
+            (name.rfind("physics_joint_", 0) == 0 && name.size() > 7 && name.compare(name.size() - 7, 7, "_create") == 0))
+            result.setReal(-1.0);
+        return;
+    }
+    r.fn(result, self, other, argc, args);
+}
+
+template <int32_t... N>
+constexpr BuiltinFunction CheckedFn(int32_t i, std::integer_sequence<int32_t, N...>) {
+    BuiltinFunction table[] = {CheckedBuiltin<N>...};
+    return table[i];
+}
+
 }  // namespace
 
 void InitPhysicsFunctions() {
     Physics_InstallHooks();
     for (int32_t i = 0; i < kRegistrationCount; ++i) {
         const PhysicsBuiltinsRegistration& r = kPhysicsRegistrations[i];
-        BuiltinFunction fn = r.fn;
-        if (!fn) {
+        BuiltinFunction fn = CheckedFn(i, std::make_integer_sequence<int32_t, kRegistrationCount>{});
+        if (!r.fn) {
             g_ParticleMessages[i] = std::string(r.prefix) + " " + kNoWorld;
             fn = ParticleFn(i, std::make_integer_sequence<int32_t, kRegistrationCount>{});
         }

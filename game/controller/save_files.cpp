@@ -49,6 +49,14 @@ Val SafeVersionText(gs::Frame& F, const Val& version) {
     return safe;
 }
 
+// Mended: a stored number that is not finite ("nan", "inf") passed every
+// clamp (a clamp of no number is no number), turned flags on and was
+// written back as it came; such a value reads as the default.
+Val ReadNumber(gs::Frame& F, const Val& section, const Val& key, const Val& fallback) {
+    const Val value = F.call(bi::ini_read_real, section, key, fallback);
+    return value.num().finite() ? value : fallback;
+}
+
 }  // namespace
 
 // The per-user folder of the save area: "user-" and the store account
@@ -77,13 +85,13 @@ GS_SCRIPT(load) {
             const Val room = list[i];
             const Val section = F.call(bi::room_get_name, room);
             F.g(v::completed).at(room) =
-                F.call(bi::clamp, F.call(bi::ini_read_real, section, "Completed", F.g(v::completed)[room]), -2, 0);
+                F.call(bi::clamp, ReadNumber(F, section, "Completed", F.g(v::completed)[room]), -2, 0);
             F.g(v::progress).at(room) =
-                F.call(bi::clamp, F.call(bi::ini_read_real, section, "Progress", F.g(v::progress)[room]), 0,
+                F.call(bi::clamp, ReadNumber(F, section, "Progress", F.g(v::progress)[room]), 0,
                        F.g(v::pointstowin) * F.g(v::difficulties)[room] - 1);
         }
         F.g(v::diffmultiplier) =
-            F.call(bi::clamp, F.call(bi::ini_read_real, "Settings", "Difficulty", F.g(v::diffmultiplier)), 0.5, 2);
+            F.call(bi::clamp, ReadNumber(F, "Settings", "Difficulty", F.g(v::diffmultiplier)), 0.5, 2);
         F.g(v::set_unlock_all) =
             F.script(krl_Script_load_bool_setting, "Settings", "UnlockAll", F.g(v::set_unlock_all));
         F.g(v::prevdiffcompleted) = F.script(krl_Script_countcompleteddifficulties);
@@ -98,14 +106,14 @@ GS_SCRIPT(load) {
     if (!F.call(bi::file_exists, path)) return;
     F.call(bi::ini_open, path);
     F.g(v::set_musicvolume) =
-        F.call(bi::clamp, F.call(bi::ini_read_real, "Settings", "Music", F.g(v::set_musicvolume)), 0, 1);
+        F.call(bi::clamp, ReadNumber(F, "Settings", "Music", F.g(v::set_musicvolume)), 0, 1);
     F.g(v::set_sfxvolume) =
-        F.call(bi::clamp, F.call(bi::ini_read_real, "Settings", "SFX", F.g(v::set_sfxvolume)), 0, 1);
+        F.call(bi::clamp, ReadNumber(F, "Settings", "SFX", F.g(v::set_sfxvolume)), 0, 1);
     F.g(v::brightness) =
-        F.call(bi::clamp, F.call(bi::ini_read_real, "Settings", "Brightness", F.g(v::brightness)), -0.5, 0.5);
+        F.call(bi::clamp, ReadNumber(F, "Settings", "Brightness", F.g(v::brightness)), -0.5, 0.5);
     F.g(v::zoompercentage) =
-        F.call(bi::clamp, F.call(bi::ini_read_real, "Settings", "Zoom", F.g(v::zoompercentage)), 0, 1);
-    if (F.call(bi::ini_read_real, "Settings", "Fullscreen", 0) > 0.5) F.call(bi::window_set_fullscreen, 1);
+        F.call(bi::clamp, ReadNumber(F, "Settings", "Zoom", F.g(v::zoompercentage)), 0, 1);
+    if (ReadNumber(F, "Settings", "Fullscreen", 0) > 0.5) F.call(bi::window_set_fullscreen, 1);
     F.g(v::showids) = F.script(krl_Script_load_bool_setting, "Settings", "DisplayNumbers", F.g(v::showids));
     F.g(v::set_audio) = F.script(krl_Script_load_bool_setting, "Settings", "Mute", F.g(v::set_audio));
     F.g(v::set_cursor) = F.script(krl_Script_load_bool_setting, "Settings", "Cursor", F.g(v::set_cursor));
@@ -125,7 +133,7 @@ GS_SCRIPT(load) {
 // default keeps it; any other stored value flips it; a missing key keeps it.
 GS_SCRIPT(load_bool_setting) {
     const Val fallback = F.arg(2);
-    const Val value = F.call(bi::ini_read_real, F.arg(0), F.arg(1), fallback.num());
+    const Val value = ReadNumber(F, F.arg(0), F.arg(1), fallback.num());
     if (gs::abs(F, value - fallback) > 0.00001) {
         if (fallback.num() > 0.5) return F.ret(0);
         return F.ret(1);

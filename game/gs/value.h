@@ -3,6 +3,7 @@
 // gs::Real is a number temporary that compares as scripts compare.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -30,6 +31,8 @@ public:
     explicit Real(const Val& v);
 
     constexpr double value() const { return value_; }
+    // Neither a NaN nor an infinity.
+    bool finite() const { return std::isfinite(value_); }
     constexpr explicit operator bool() const { return value_ > 0.5; }
 
     constexpr Real operator-() const { return Real(-value_); }

@@ -79,7 +79,9 @@ GS_EVENT(o_flashlag, Step, 0) {
         }
     }
     if (F.me(v::accusedstate) == 1) F.me(bv::image_alpha) = gs::max(F, F.me(bv::image_alpha) - Val(0.025), 0.5);
-    F.me(v::display) = gs::b(F.me(v::nid) != gk::noone);
+    // Only a figure in play flashes: the core numbers those from 0 and marks
+    // the rest -1 (-4 while no controller has numbered them).
+    F.me(v::display) = gs::b(F.me(v::nid) >= 0);
     if (FlashLagDifficulty(F, 5)) {
         F.me(v::number_x) = F.me(v::textoffset);
         F.me(v::number_y) = 100;

@@ -4,6 +4,7 @@
 // the others do. The figure number decides where the bar meets the stem
 // and, with distraction 5, which figures lie on their side.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 #include "game/library/motion.h"
 
 using gs::Val;
@@ -34,7 +35,10 @@ GS_EVENT(o_tcontroller, User, 0) {
     }
     const Val length = fig.get(v::length);
     fig.set(v::yoff, length / Val(2));
-    const Val nid = fig.get(v::nid);
+    // A grey figure (out of play, marked -1 by the set-up) takes the shape of
+    // the out-of-play mark -4: the first row, an inverted T or on its side
+    // with the bar at the right end.
+    const Val nid = fig.get(v::nid) >= 0 ? fig.get(v::nid) : Val(gk::noone);
     if (F.script(krl_Script_difficulty, 5)) {
         if (F.script(krl_Script_even, nid)) fig.set(v::side, gs::b(true));
         if (F.script(krl_Script_even, F.call(bi::floor, nid / Val(2))))

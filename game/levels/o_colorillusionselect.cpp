@@ -12,10 +12,12 @@ GS_EVENT(o_colorillusionselect, Create, 0) {
     F.call(bi::event_inherited);
     const Val a = 35;
     // 26 surrounds (the last one is never drawn), then the centre grey.
-    for (Val i = 0; i <= 25; ++i)
-        F.me(v::outercolor).at(i) =
-            F.call(bi::make_colour_hsv, F.script(krl_Script_srandom_range, a, Val(255) - a), 0,
-                   F.script(krl_Script_sirandom_range, 20, 120));
+    // Hue first, then value: the seeded stream's order.
+    for (Val i = 0; i <= 25; ++i) {
+        const Val hue = F.script(krl_Script_srandom_range, a, Val(255) - a);
+        const Val value = F.script(krl_Script_sirandom_range, 20, 120);
+        F.me(v::outercolor).at(i) = F.call(bi::make_colour_hsv, hue, 0, value);
+    }
     F.me(v::centercolor) = F.call(bi::make_colour_hsv, F.script(krl_Script_srandom_range, a, Val(255) - a), 0, 128);
     F.me(bv::alarm, 0) = 1;
 }

@@ -47,6 +47,5 @@ GS_EVENT(o_endlessmode, User, 1) {
     gs::draw_sprite(F, spr::spr_endlessicon, 0, x, y);
     if (!F.g(v::visitedendless) && !F.g(v::set_unlock_all))
         gs::draw_sprite(F, spr::spr_newmark, F.me(v::anim), x + Val(30), y + Val(25));
-    if (F.g(v::inputmethod) == Val(1) && !F.g(v::endlessmode))
-        F.script(krl_Script_draw_keyicon, x - Val(35), y + Val(35), 0);
+    if (F.g(v::inputmethod) == Val(1) && !F.g(v::endlessmode)) F.script(krl_Script_draw_keyicon, x, y + Val(88), 0);
 }

@@ -6,6 +6,7 @@
 // screens.
 #include "game/identity/identity.h"
 #include "game/library/game_constants.h"
+#include "game/menus/widget_press.h"
 
 using gs::Val;
 
@@ -106,7 +107,7 @@ GS_EVENT(o_levelselect, EndStep) {
     Val cam = F.me(bv::view_camera, 0);
     F.call(bi::camera_set_view_pos, cam, F.call(bi::camera_get_view_x, cam) + s, F.call(bi::camera_get_view_y, cam));
     F.g(v::camx) += s;
-    for (int32_t object : {obj::o_fullscreentoggle, obj::o_keymapredirect, obj::o_settingstoggle}) {
+    for (int32_t object : widget_press::kCameraFollowers) {
         if (!F.call(bi::instance_exists, object)) continue;
         for (auto _ : F.with(object))
             F.me(bv::x) = gs::min(F, F.me(bv::xstart), F.me(bv::xstart) + F.g(v::camx));

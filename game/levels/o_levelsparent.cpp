@@ -5,6 +5,7 @@
 // room transition.
 #include "game/identity/identity.h"
 #include "game/library/game_constants.h"
+#include "game/menus/widget_press.h"
 
 using gs::Val;
 
@@ -95,6 +96,9 @@ GS_EVENT(o_levelsparent, Step, 0) {
 
 // Left pressed on the button.
 GS_EVENT(o_levelsparent, LeftPressed) {
+    // Mended: a button sliding under a resting pointer with the camera, or
+    // under a press another widget took, was held by it too.
+    if (!widget_press::MayTakePress(F, true)) return;
     if (F.me(bv::visible))
         F.script(krl_Script_sound_pitch, snd::snd_press, 0, F.call(bi::random_range, 0.9, 1.1), 0.4);
     F.me(v::i_held) = 1;

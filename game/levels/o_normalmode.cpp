@@ -43,6 +43,5 @@ GS_EVENT(o_normalmode, User, 1) {
     F.call(bi::draw_roundrect_color, x - s, y - s, x + s, y + s, k::c_white, k::c_white, 1);
     F.script(krl_Script_shadermode, 1);
     gs::draw_sprite(F, spr::spr_normalicon, 0, x, y);
-    if (F.g(v::inputmethod) == Val(1) && F.g(v::endlessmode))
-        F.script(krl_Script_draw_keyicon, x - Val(35), y + Val(35), 0);
+    if (F.g(v::inputmethod) == Val(1) && F.g(v::endlessmode)) F.script(krl_Script_draw_keyicon, x, y + Val(88), 0);
 }

@@ -9,9 +9,6 @@ using gs::Val;
 
 namespace {
 
-// The credit line shown under the emblem after the tutorial.
-constexpr const char* kCreditLine = "A game by the Kestravo team";
-
 // The action of `target` at full cover.
 void Act(gs::Frame& F) {
     const Val target = F.me(v::target);
@@ -112,7 +109,7 @@ GS_EVENT(o_transition, DrawGuiEnd) {
         gs::draw_sprite_ext(F, spr::spr_logo, 0, cx, cy, s, s, 0, k::c_white, anim);
     }
     if (F.me(v::showdevname))
-        F.call(bi::draw_text_color, cx, cy + Val(150), kCreditLine, k::c_white, k::c_white, k::c_white, k::c_white,
+        F.call(bi::draw_text_color, cx, cy + Val(150), F.g(v::l_gameby), k::c_white, k::c_white, k::c_white, k::c_white,
                anim);
     gs::draw_set_alpha(F, 1);
 }

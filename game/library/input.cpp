@@ -5,62 +5,31 @@
 // input-method scripts switch between mouse and focus controls.
 #include "game/identity/identity.h"
 #include "game/library/input_codes.h"
+#include "game/library/keymap_defaults.h"
 
 using gs::Val;
 
 // global.key and global.ctr with only their locked slot 0 per action.
 GS_SCRIPT(key_basicmap) {
     F.g(v::key) = 0;
-    F.g(v::key).at(action::Up, 0) = k::vk_up;
-    F.g(v::key).at(action::Left, 0) = k::vk_left;
-    F.g(v::key).at(action::Down, 0) = k::vk_down;
-    F.g(v::key).at(action::Right, 0) = k::vk_right;
-    F.g(v::key).at(action::Select, 0) = k::vk_space;
-    F.g(v::key).at(action::Back, 0) = k::vk_escape;
-    F.g(v::key).at(action::Tab, 0) = k::vk_tab;
-
+    for (const keymap_defaults::Binding& b : keymap_defaults::kKeys) {
+        if (b.slot == 0) F.g(v::key).at(b.action, 0) = b.code;
+    }
     F.g(v::ctr) = 0;
-    F.g(v::ctr).at(action::Up, 0) = pad::Code(pad::LStickUp);
-    F.g(v::ctr).at(action::Left, 0) = pad::Code(pad::LStickLeft);
-    F.g(v::ctr).at(action::Down, 0) = pad::Code(pad::LStickDown);
-    F.g(v::ctr).at(action::Right, 0) = pad::Code(pad::LStickRight);
-    F.g(v::ctr).at(action::Select, 0) = pad::Code(pad::Face1);
-    F.g(v::ctr).at(action::Back, 0) = pad::Code(pad::Start);
-    F.g(v::ctr).at(action::Tab, 0) = pad::Code(pad::Select);
+    for (const keymap_defaults::Binding& b : keymap_defaults::kPads) {
+        if (b.slot == 0) F.g(v::ctr).at(b.action, 0) = b.code;
+    }
 }
 
 // The default further inputs in slots 1 and up, over the basic map (nothing
 // is cleared first).
 GS_SCRIPT(key_defaultmap) {
-    F.g(v::key).at(action::Up, 1) = 'W';
-    F.g(v::key).at(action::Up, 2) = 'Z';
-    F.g(v::key).at(action::Up, 3) = 188;  // the comma key
-    F.g(v::key).at(action::Left, 1) = 'A';
-    F.g(v::key).at(action::Left, 2) = 'Q';
-    F.g(v::key).at(action::Down, 1) = 'S';
-    F.g(v::key).at(action::Down, 2) = 'O';
-    F.g(v::key).at(action::Right, 1) = 'D';
-    F.g(v::key).at(action::Right, 2) = 'E';
-    F.g(v::key).at(action::Select, 1) = k::vk_enter;
-    F.g(v::key).at(action::Back, 1) = k::vk_backspace;
-
-    F.g(v::ctr).at(action::Up, 1) = pad::Code(pad::RStickUp);
-    F.g(v::ctr).at(action::Up, 2) = pad::Code(pad::PadUp);
-    F.g(v::ctr).at(action::Left, 1) = pad::Code(pad::RStickLeft);
-    F.g(v::ctr).at(action::Left, 2) = pad::Code(pad::PadLeft);
-    F.g(v::ctr).at(action::Down, 1) = pad::Code(pad::RStickDown);
-    F.g(v::ctr).at(action::Down, 2) = pad::Code(pad::PadDown);
-    F.g(v::ctr).at(action::Right, 1) = pad::Code(pad::RStickRight);
-    F.g(v::ctr).at(action::Right, 2) = pad::Code(pad::PadRight);
-    F.g(v::ctr).at(action::Select, 1) = pad::Code(pad::Face3);
-    F.g(v::ctr).at(action::Select, 2) = pad::Code(pad::Face2);
-    F.g(v::ctr).at(action::Select, 3) = pad::Code(pad::ShoulderL);
-    F.g(v::ctr).at(action::Select, 4) = pad::Code(pad::ShoulderR);
-    F.g(v::ctr).at(action::Select, 5) = pad::Code(pad::ShoulderLB);
-    F.g(v::ctr).at(action::Select, 6) = pad::Code(pad::ShoulderRB);
-    F.g(v::ctr).at(action::Select, 7) = pad::Code(pad::StickL);
-    F.g(v::ctr).at(action::Select, 8) = pad::Code(pad::StickR);
-    F.g(v::ctr).at(action::Tab, 1) = pad::Code(pad::Face4);
+    for (const keymap_defaults::Binding& b : keymap_defaults::kKeys) {
+        if (b.slot > 0) F.g(v::key).at(b.action, b.slot) = b.code;
+    }
+    for (const keymap_defaults::Binding& b : keymap_defaults::kPads) {
+        if (b.slot > 0) F.g(v::ctr).at(b.action, b.slot) = b.code;
+    }
 }
 
 // key_check(action [, mode]): mode 0 held, 1 pressed this step, 2 released

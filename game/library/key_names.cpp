@@ -1,9 +1,10 @@
 // Key names and icons (code/library_b.def): a key code's English name and
 // key-cap picture, a bound key drawn for the key-map menu (its picture, or a
-// blank cap with its name) and the action prompt icons of the keyboard or
-// gamepad sheet.
+// blank cap with its name) and the action prompts, drawn from the live key
+// map of the keyboard or the gamepad.
 #include "game/identity/identity.h"
 #include "game/library/game_constants.h"
+#include "game/library/keymap_defaults.h"
 
 using gs::Val;
 
@@ -212,10 +213,63 @@ GS_SCRIPT(draw_keyremap_key) {
     }
 }
 
-// draw_keyicon(x, y, frame): a prompt icon from the gamepad sheet while
-// promptstodisplay is 1, else from the keyboard sheet.
+namespace {
+
+// The action a prompt frame stands for: 0 the switch action (Tab), 1 select,
+// 2 back; -1 for any other frame.
+int32_t PromptAction(const Val& frame) {
+    if (frame == 0) return action::Tab;
+    if (frame == 1) return action::Select;
+    if (frame == 2) return action::Back;
+    return -1;
+}
+
+// The code is one the game itself gives the action.
+template <size_t N>
+bool GivenByGame(const keymap_defaults::Binding (&table)[N], int32_t act, const Val& code) {
+    for (const keymap_defaults::Binding& b : table) {
+        if (b.action == act && code == b.code) return true;
+    }
+    return false;
+}
+
+// The input a prompt names: the last one the player bound to the action in
+// the key-map menu, or else the action's locked input in slot 0, which
+// always works; `none` when the map holds no input for the action.
+template <size_t N>
+Val PromptInput(gs::Frame& F, gs::GameVar map, const keymap_defaults::Binding (&table)[N], int32_t act, int32_t none) {
+    if (act >= F.call(bi::array_height_2d, F.g(map))) return none;
+    const Val n = F.call(bi::array_length_2d, F.g(map), act);
+    for (Val s = n - Val(1); s >= 1; s -= 1) {
+        const Val code = F.g(map)(act, s);
+        if (!GivenByGame(table, act, code)) return code;
+    }
+    if (n < 1) return none;
+    return F.g(map)(act, 0);
+}
+
+}  // namespace
+
+// draw_keyicon(x, y, frame): the prompt of the action the frame stands for
+// (0 switch, 1 select, 2 back), centred on the point: while promptstodisplay
+// is 1 the gamepad button, else the keyboard key, each as the live key map
+// binds it, so a key the player bound in the key-map menu shows its own cap
+// or name. The draw colour and alpha are left as they were.
 GS_SCRIPT(draw_keyicon) {
-    Val sprite = spr::spr_prompts_keys;
-    if (F.g(v::promptstodisplay) == 1) sprite = spr::spr_prompts_pad;
-    gs::draw_sprite_ext(F, sprite, F.arg(2), F.arg(0), F.arg(1), 1, 1, 0, k::c_white, 1);
+    const Val x = F.arg(0);
+    const Val y = F.arg(1);
+    const int32_t act = PromptAction(F.arg(2));
+    if (act < 0) return;
+    const Val colour = F.call(bi::draw_get_colour);
+    const Val alpha = F.call(bi::draw_get_alpha);
+    if (F.g(v::promptstodisplay) == 1) {
+        const Val code = PromptInput(F, v::ctr, keymap_defaults::kPads, act, 1);
+        if (code <= 0 && code > -pad::Count)
+            gs::draw_sprite_ext(F, spr::spr_padbuttons, -code, x, y - Val(22), 0.5, 0.5, 0, k::c_white, 1);
+    } else {
+        const Val code = PromptInput(F, v::key, keymap_defaults::kKeys, act, kNone);
+        if (code != kNone) F.script(krl_Script_draw_keyremap_key, x - Val(25), y - Val(22), code, 1);
+    }
+    gs::draw_set_colour(F, colour);
+    gs::draw_set_alpha(F, alpha);
 }

@@ -69,6 +69,21 @@ bool FocusedInGui(gs::Frame& F) {
            F.on(focused).get(v::i_drawgui);
 }
 
+// Whether a point of the room lies in no view: with views on, outside the
+// region of every view's camera; without views the whole room shows.
+bool OutsideEveryView(gs::Frame& F, const Val& px, const Val& py) {
+    if (!F.me(bv::view_enabled)) return false;
+    for (int32_t i = 0; i < 8; ++i) {
+        const Val cam = F.me(bv::view_camera, i);
+        if (cam < 0) continue;
+        const Val vx = F.call(bi::camera_get_view_x, cam), vy = F.call(bi::camera_get_view_y, cam);
+        if (px >= vx && px <= vx + F.call(bi::camera_get_view_width, cam) && py >= vy &&
+            py <= vy + F.call(bi::camera_get_view_height, cam))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 GS_EVENT(o_focus, PreCreate, 0) { F.call(bi::event_inherited); }
@@ -250,6 +265,14 @@ GS_EVENT(o_focus, User, 0) {
             const bool candGui =
                 F.call(bi::variable_instance_exists, cand, "i_drawgui") && F.on(cand).get(v::i_drawgui);
             if (!gui && !candGui && dist > 1000) continue;
+            // Mended: a widget outside every view (the level grid while the
+            // settings panel shows) took the focus, and the mark vanished
+            // off screen with it.
+            // Widgets that wrap show their copies across the room's edges
+            // and stay candidates wherever they stand.
+            const bool candWraps =
+                F.call(bi::variable_instance_exists, cand, "i_wrapped") && F.on(cand).get(v::i_wrapped);
+            if (!candGui && !candWraps && OutsideEveryView(F, cx, cy)) continue;
             Val angle = F.call(bi::point_direction, rx, sry, cx, cy) - F.me(v::dirOffset);
             if (angle > 180)
                 angle -= 360;

@@ -127,7 +127,9 @@ GS_EVENT(o_controllerparent, Keyboard, 69) {
     for (Val k = 0; k < F.call(bi::instance_number, figures); ++k) {
         bool accused = false;
         for (auto _ : F.with(F.call(bi::instance_find, figures, k))) {
-            if (F.me(v::nid) != gk::noone && F.me(v::accusedstate) == 0) {
+            // Only figures in play are accused: numbered from 0 (the set-up
+            // marks the others -1, an unnumbered figure keeps -4).
+            if (F.me(v::nid) >= 0 && F.me(v::accusedstate) == 0) {
                 F.call(bi::event_user, 0);
                 F.oth(bv::alarm, 0) = 8;
                 accused = true;

@@ -8,6 +8,7 @@
 #include "game/identity/identity.h"
 #include "game/library/hit_box.h"
 #include "game/library/game_constants.h"
+#include "game/menus/widget_press.h"
 
 using gs::Val;
 
@@ -245,8 +246,14 @@ GS_EVENT(o_interactableparent, User, 14) {
         return;
 
     const Val left = k::mb_left;
+    // Mended: a widget took every press over it, also one that began on
+    // another widget and one while the level-select camera slid it under a
+    // resting pointer, so a second click on the settings button also moved
+    // the music slider passing beneath and saved the new volume.
+    const bool pointerPress = F.call(bi::mouse_check_button_pressed, left) && F.me(v::i_mouseover) &&
+                              widget_press::MayTakePress(F, F.me(v::i_drawgui) == 0);
     if (F.me(v::i_dragable)) {
-        if ((F.call(bi::mouse_check_button_pressed, left) && F.me(v::i_mouseover)) ||
+        if (pointerPress ||
             (F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, action::Select, keystate::Pressed) && F.script(krl_Script_in_focus))) {
             F.me(v::i_held) = 1;
             if (F.me(bv::visible)) InterfaceSound(F, snd::snd_press);
@@ -260,7 +267,7 @@ GS_EVENT(o_interactableparent, User, 14) {
         }
         return;
     }
-    const bool mousePress = F.call(bi::mouse_check_button_pressed, left) && F.me(v::i_mouseover);
+    const bool mousePress = pointerPress;
     if (mousePress || (F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, action::Select, keystate::Pressed) &&
                        F.script(krl_Script_in_focus) && F.me(v::i_held) == 0 && F.me(bv::visible))) {
         if (!F.me(v::i_cantbefaker) && F.me(v::nid) > 0)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/buffered_file.h"
 #include "engine/data/half_float.h"
 #include "engine/foundation/memory_manager.h"
 
@@ -333,6 +334,97 @@ TEST(ByteBufferTest, ResizeKeepsTheBytesAndRefusesNegativeSizes) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data) % 16, 0u);
     b.Resize(6);
     EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 0, 0}));
+}
+
+// Every way of appending to a grow buffer in small pieces (raw writes, as
+// the file writes and the GIF writer make them; copies onto the end, as
+// buffer_copy makes them; typed text writes; block writes; text written to a
+// file) moves the contents a number of times that grows with the logarithm
+// of the size, while the size each leaves is still the one it always was.
+TEST(ByteBufferTest, AppendingInSmallPiecesMovesTheContentsLogarithmicallyOften) {
+    constexpr int32_t kPiece = 256;
+    std::vector<uint8_t> piece(kPiece);
+    for (int32_t i = 0; i < kPiece; ++i) piece[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
+    std::string text(kPiece, 'x');
+    const ScriptValue textValue = [&] {
+        ScriptValue t = ScriptValue::Undefined();
+        ScriptValue_MakeString(&t, text.c_str());
+        return t;
+    }();
+    Buffer_Standard source(kPiece, BufferKind::Fixed, 1);
+    std::memcpy(source.data, piece.data(), kPiece);
+    struct Case {
+        const char* what;
+        uint8_t last;  // the last byte each piece writes
+        void (*append)(Buffer_Standard& b, const std::vector<uint8_t>& piece, Buffer_Standard& source,
+                       const ScriptValue& text);
+    };
+    const Case cases[] = {
+        {"raw writes", piece.back(),
+         [](Buffer_Standard& b, const std::vector<uint8_t>& p, Buffer_Standard&, const ScriptValue&) {
+             b.WriteRaw(p.data(), 1, static_cast<int32_t>(p.size()));
+         }},
+        {"copies onto the end", piece.back(),
+         [](Buffer_Standard& b, const std::vector<uint8_t>&, Buffer_Standard& src, const ScriptValue&) {
+             src.CopyTo(0, -1, &b, b.size);
+         }},
+        {"block writes", piece.back(),
+         [](Buffer_Standard& b, const std::vector<uint8_t>& p, Buffer_Standard&, const ScriptValue&) {
+             b.WriteBlock(BufferType::U8, p.data(), static_cast<int32_t>(p.size()));
+         }},
+        {"typed text writes", 'x',
+         [](Buffer_Standard& b, const std::vector<uint8_t>&, Buffer_Standard&, const ScriptValue& t) {
+             b.WriteTyped(BufferType::Text, &t);
+         }},
+        {"text written to a file", 'x',
+         [](Buffer_Standard& b, const std::vector<uint8_t>&, Buffer_Standard&, const ScriptValue& t) {
+             BufferedFile file{&b, true, nullptr, true};
+             BufferedFile_WriteText(&file, ScriptValue_Text(&t));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t movesAtFirst = 0;
+        for (int32_t total : {1 << 18, 1 << 22}) {
+            Buffer_Standard b(0, BufferKind::Grow, 1);
+            int32_t moves = 0;
+            const uint8_t* block = b.data;
+            for (int32_t written = 0; written < total; written += kPiece) {
+                c.append(b, piece, source, textValue);
+                if (b.data != block) ++moves;
+                block = b.data;
+            }
+            ASSERT_EQ(b.usedSize, total);
+            // Exactly the bytes (raw, copies, files), or the doubled size
+            // (typed and block writes), which meets it at these totals.
+            EXPECT_EQ(b.size, total);
+            EXPECT_EQ(b.data[total - 1], c.last);
+            // One move for each doubling from one piece, and one for the first block.
+            const int32_t bound = static_cast<int32_t>(std::log2(static_cast<double>(total) / kPiece)) + 2;
+            EXPECT_LE(moves, bound) << total;
+            if (total == 1 << 18) movesAtFirst = moves;
+            else EXPECT_LE(moves - movesAtFirst, 5) << "16 times the bytes, about log2(16) = 4 more moves";
+        }
+    }
+    ScriptValue_Free(const_cast<ScriptValue*>(&textValue));
+}
+
+// A buffer that shrinks to a small part of its block gives the memory back;
+// one that shrinks a little keeps its block. Either way the bytes past the
+// size read as zero once it grows again.
+TEST(ByteBufferTest, ShrinkingKeepsOrReturnsTheBlockAndGrowingShowsZeros) {
+    for (int32_t smaller : {60, 10}) {
+        SCOPED_TRACE(smaller);
+        Buffer_Standard b(100, BufferKind::Grow, 1);
+        std::memset(b.data, 0xAB, 100);
+        const uint8_t* block = b.data;
+        b.Resize(smaller);
+        EXPECT_EQ(b.data == block, smaller == 60);
+        EXPECT_EQ(b.size, smaller);
+        b.Resize(100);
+        EXPECT_EQ(b.size, 100);
+        for (int32_t i = 0; i < 100; ++i) ASSERT_EQ(b.data[i], i < smaller ? 0xAB : 0) << i;
+    }
 }
 
 TEST(ByteBufferTest, CopyFromMemoryClampsWrapsAndGrows) {

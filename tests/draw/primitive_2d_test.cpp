@@ -269,31 +269,41 @@ protected:
     }
 };
 
-TEST_F(DrawPathTest, AStripFromStartToEndOneVertexEvery4Pixels) {
-    // Open: 40 pixels, 10 segments, the last vertex on the path's end.
+TEST_F(DrawPathTest, AStripOneVertexEvery4PixelsThatStopsOneStepShortOfTheEnd) {
+    // Open: 40 pixels, 10 vertices at t = k / 10; the last lies one step
+    // before the path's end.
     ASSERT_TRUE(Draw_Path(0, 0, 0, true));
     XY p = Positions(16);
-    ASSERT_EQ(p.size(), 11u);
-    EXPECT_EQ(p.front(), std::make_pair(10.0f, 20.0f));
-    EXPECT_EQ(p[1], std::make_pair(14.0f, 20.0f));
-    EXPECT_EQ(p.back(), std::make_pair(50.0f, 20.0f));
+    ASSERT_EQ(p.size(), 10u);
+    // (t is added up in single precision, so a vertex may lie a hair off.)
+    for (size_t k = 0; k < p.size(); ++k) {
+        EXPECT_NEAR(p[k].first, 10.0f + 4.0f * static_cast<float>(k), 1e-4) << k;
+        EXPECT_EQ(p[k].second, 20.0f) << k;
+    }
     for (uint32_t c : Colours(16)) EXPECT_EQ(c, 0xFF123456u);
     Batch_Flush();
-    EXPECT_EQ(Draws(), (std::vector<std::pair<int, int>>{{kGLLineStrip, 11}}));
+    EXPECT_EQ(Draws(), (std::vector<std::pair<int, int>>{{kGLLineStrip, 10}}));
 
     // Relative: moved so that it starts at (100, 200).
     ASSERT_TRUE(Draw_Path(0, 100, 200, false));
     p = Positions(16);
     EXPECT_EQ(p.front(), std::make_pair(100.0f, 200.0f));
-    EXPECT_EQ(p.back(), std::make_pair(140.0f, 200.0f));
+    EXPECT_NEAR(p.back().first, 136.0f, 1e-4);
     Batch_Flush();
 
-    // Closed: one segment more, and the strip comes back to its start.
+    // Closed: 40 pixels around, one vertex more, at t = k / 11, so the
+    // strip ends on the last side short of the start.
     ASSERT_TRUE(Draw_Path(1, 0, 0, true));
     p = Positions(16);
-    ASSERT_EQ(p.size(), 12u);
+    ASSERT_EQ(p.size(), 11u);
     EXPECT_EQ(p.front(), std::make_pair(0.0f, 0.0f));
-    EXPECT_EQ(p.back(), std::make_pair(0.0f, 0.0f));
+    float ex = 0.0f, ey = 0.0f;
+    float t = 0.0f;
+    for (int k = 0; k < 10; ++k) t += 1.0f / 11.0f;
+    FakePaths::Position(1, t, &ex, &ey);
+    EXPECT_EQ(p.back(), std::make_pair(ex, ey));
+    EXPECT_EQ(p.back().first, 0.0f);
+    EXPECT_GT(p.back().second, 0.0f);
     Batch_Flush();
 
     // Shorter than the first 4-pixel step: nothing, and nothing to report.
@@ -306,10 +316,10 @@ TEST_F(DrawPathTest, LongPathsGoToTheBatchInPiecesThatContinueTheStrip) {
     Recorder().ClearCalls();
     ASSERT_TRUE(Draw_Path(3, 0, 0, true));
     Batch_Flush();
-    // 20001 vertices: a full batch, then the rest starting again on the
+    // 20000 vertices: a full batch, then the rest starting again on the
     // vertex the first piece ended on.
     const int max = Batch_GetMaxVertices();
-    EXPECT_EQ(Draws(), (std::vector<std::pair<int, int>>{{kGLLineStrip, max}, {kGLLineStrip, 20001 - max + 1}}));
+    EXPECT_EQ(Draws(), (std::vector<std::pair<int, int>>{{kGLLineStrip, max}, {kGLLineStrip, 20000 - max + 1}}));
 }
 
 TEST_F(DrawPathTest, TheBuiltinReportsAMissingPathAndDrawsNothing) {

@@ -4,11 +4,12 @@
 # can run side by side without two of them sharing (or killing) one server.
 # -noreset: a runner that reconnects right after its last connection closed
 # (the second pass of the restart loop) must not meet a server in its reset.
+# XVFB_SCREEN sets the screen (default 1280x1024x24).
 # usage: with_xvfb.sh <command> [args...]
 set -u
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 server=$!
 read -r -t 20 display <"$fifo"
 rm -f "$fifo"

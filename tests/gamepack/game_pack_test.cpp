@@ -14,6 +14,8 @@
 #include "engine/script/code.h"
 #include "engine/script/variable_names.h"
 #include "game/game_descriptor.h"
+#include "tools/gamepack/sources/art.h"
+#include "tools/gamepack/sources/json_source.h"
 #include "tools/gamepack/sources/pack.h"
 
 namespace gamepack_game_pack_test {
@@ -85,6 +87,23 @@ TEST(GamePack, TheShippedGameLoadsWithTheGamesOwnDescriptor) {
         EXPECT_EQ((*r)->id, id);
     }
     Lifecycle_ResetAll();  // everything the load made, as the runner's shut-down frees it
+}
+
+// The quit button draws icons 8 and 9 of the setting icon sheet (plain and
+// focused): they are the sheet's close marks, not the question mark of its
+// unused frames.
+TEST(GamePack, TheQuitButtonsIconsAreCloseMarks) {
+    const src::JsonFile f = src::JsonFile::Load(SourceDir() + "/gamedata/sprites/spr_settingicons.json", "icons");
+    src::Fields fields(f.Root());
+    const int32_t w = fields.RequiredInt("width"), h = fields.RequiredInt("height");
+    const int32_t frames = fields.RequiredInt("frames");
+    ASSERT_GE(frames, 21);
+    const auto icons = src::MakeArt(fields.Required("art"), w, h, frames, SourceDir() + "/gamedata");
+    ASSERT_EQ(icons.size(), static_cast<size_t>(frames));
+    EXPECT_EQ(icons[8].pixels, icons[10].pixels) << "plain: the close mark";
+    EXPECT_EQ(icons[9].pixels, icons[11].pixels) << "focused: the bold close mark";
+    EXPECT_NE(icons[8].pixels, icons[20].pixels) << "not the question mark";
+    EXPECT_NE(icons[9].pixels, icons[20].pixels) << "not the question mark";
 }
 
 TEST(GamePack, AMissingFolderIsReported) {

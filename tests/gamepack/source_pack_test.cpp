@@ -75,6 +75,36 @@ TEST(SourcePack, InstancesGetIdsInRoomThenPlacementOrderWithRepeatBlocksExpanded
     EXPECT_FLOAT_EQ(marker.imageSpeed, 0.5f);
 }
 
+// A background layer's visibility and its element's are two flags: a layer
+// the room starts hidden keeps a visible element (code shows the layer and
+// its background draws), and only the element's own key hides the element.
+TEST(SourcePack, ABackgroundLayersVisibilityLeavesItsElementVisible) {
+    const struct {
+        const char* keys;
+        bool layer, element;
+    } cases[] = {
+        {"", true, true},
+        {R"(, "visible": false)", false, true},
+        {R"(, "element_visible": false)", true, false},
+        {R"(, "visible": false, "element_visible": false)", false, false},
+        {R"(, "visible": true, "element_visible": true)", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SourceDir src;
+        src.Write("rooms/Beta.json", std::string(R"({"width": 320, "height": 240, "layers": [
+            {"name": "Instances", "kind": "instances", "depth": 0},
+            {"name": "Back", "kind": "background", "depth": 100, "sprite": "spr_box")") +
+                                         c.keys + "}]}");
+        const PackedGame p = PackBase(src);
+        ASSERT_EQ(p.game.rooms.size(), 2u);
+        ASSERT_EQ(p.game.rooms[1].layers.size(), 2u);
+        const RoomLayerDesc& back = p.game.rooms[1].layers[1];
+        EXPECT_EQ(back.visible, c.layer);
+        EXPECT_EQ(back.bgVisible, c.element);
+    }
+}
+
 TEST(SourcePack, EventsAndRoomCodeBindToTheCodeListsIndices) {
     SourceDir src;
     const PackedGame p = PackBase(src);

@@ -8,6 +8,7 @@
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/image_codecs.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"
@@ -126,6 +127,51 @@ TEST_F(DisplayTest, BuiltinTexturesHaveTheirSizes) {
     EXPECT_GT(inked, 10);
     EXPECT_EQ(sheet[16 + 3], 0u);
     EXPECT_EQ(BuiltinFont_Glyph(137), nullptr);
+}
+
+// The table is made when the program is built and compiled in as data: its
+// two PNG pictures keep their exact sizes and decode whole to their drawings
+// (a soft white disc ringed in colour; a red-to-blue gradient in every row).
+TEST_F(DisplayTest, BuiltinPicturesDecodeToTheirDrawings) {
+    Texture_InitBuiltins();
+    uint32_t sum = 0;
+    for (int i = 0; i < kBuiltinTextureCount; ++i) {
+        int32_t size = 0;
+        ASSERT_NE(Texture_BuiltinEntry(i, &size), nullptr) << i;
+        sum += static_cast<uint32_t>(size);
+    }
+    EXPECT_EQ(Texture_BuiltinBytes(), sum);
+    struct Probe {
+        int x, y;
+        uint32_t rgba;  // red in the low byte
+    };
+    struct Case {
+        int index, size, width, height;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {16, 3018, 64, 64, {{32, 32, 0xFFFFFFFFu}, {0, 0, 0x00FFA040u}, {32, 2, 0xFFFFA040u}}},
+        {17, 112826, 1920, 1080,
+         {{0, 0, 0x00FF3000u}, {1919, 0, 0x000030FFu}, {0, 1079, 0x00FF3000u}, {1919, 1079, 0x000030FFu},
+          {960, 540, 0x0080307Fu}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        int32_t size = 0;
+        const uint8_t* png = Texture_BuiltinEntry(c.index, &size);
+        EXPECT_EQ(size, c.size);
+        int w = 0, h = 0;
+        const uint32_t* pixels = PNG_Decode(png, size, &w, &h, false);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        for (const Probe& p : c.probes) {
+            uint32_t rgba = pixels[static_cast<size_t>(p.y) * w + p.x];
+            if (c.index == 17) rgba &= 0x00FFFFFFu;  // RGB: the decoder's alpha is not part of the drawing
+            EXPECT_EQ(rgba, p.rgba) << p.x << "," << p.y;
+        }
+        PNG_FreeDecoded();
+    }
 }
 
 TEST_F(DisplayTest, WithoutAWindowThePointerIsAtTheOriginAndStaysThere) {

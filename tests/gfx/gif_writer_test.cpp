@@ -74,6 +74,7 @@ protected:
         Error_ResetState();
     }
     void TearDown() override {
+        Gif_FreeAll();  // ends the writer thread too
         EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
@@ -167,6 +168,7 @@ TEST_F(GifWriterTest, ThreeFramesKeepTheirDelaysAndLoopBlocks) {
     EXPECT_EQ(Call("gif_save", {R(g), name}), 0.0);
     ScriptValue_Free(&name);
     EXPECT_EQ(Buffer_CountUsed(), buffersBefore - 1);
+    Gif_FinishPendingSaves();
     char path[1024];
     if (LoadSave_SaveAreaPath(path, sizeof path, "gif_writer_three.gif") == 0) {
         Decoded fromFile;
@@ -209,6 +211,67 @@ TEST_F(GifWriterTest, ThreeFramesKeepTheirDelaysAndLoopBlocks) {
         EXPECT_EQ(image.RasterBits[0], Gif_FixedPaletteIndex(c & 0xFF, (c >> 8) & 0xFF, c >> 16));
     }
     Buffer_Free(buffer);
+}
+
+// gif_save hands the GIF to the writer thread and returns at once: the GIF
+// is closed and its buffer freed, and its file appears once the thread has
+// written it, with the bytes gif_save_buffer gives for the same frames.
+// Saves are written in the order asked, so of two saves under one name the
+// later one stays.
+TEST_F(GifWriterTest, SavesAreWrittenOnTheWriterThreadInTheOrderAsked) {
+    const int32_t red = FilledSurface(24, 24, 0xFF0000FFu), blue = FilledSurface(24, 24, 0xFFFF0000u);
+    auto gifOf = [](int32_t surface) {
+        const double g = Call("gif_open", {R(24), R(24)});
+        for (int delay : {3, 7}) Call("gif_add_surface", {R(g), R(surface), R(delay), R(0), R(0), R(0)});
+        return g;
+    };
+    auto bytesOf = [&](int32_t surface) {
+        const int32_t buffer = static_cast<int32_t>(Call("gif_save_buffer", {R(gifOf(surface))}));
+        const Buffer_Standard* b = Buffer_Get(buffer);
+        std::string bytes(reinterpret_cast<const char*>(b->data), static_cast<size_t>(b->usedSize));
+        Buffer_Free(buffer);
+        return bytes;
+    };
+    const std::string redBytes = bytesOf(red), blueBytes = bytesOf(blue);
+    ASSERT_NE(redBytes, blueBytes);
+    struct Save {
+        int32_t surface;
+        const char* name;
+    };
+    const Save saves[] = {{red, "gif_writer_a.gif"}, {blue, "gif_writer_b.gif"}, {red, "gif_writer_b.gif"}};
+    char paths[2][1024];
+    ASSERT_EQ(LoadSave_SaveAreaPath(paths[0], sizeof paths[0], "gif_writer_a.gif"), 0);
+    ASSERT_EQ(LoadSave_SaveAreaPath(paths[1], sizeof paths[1], "gif_writer_b.gif"), 0);
+    for (const char* path : paths) std::remove(path);
+
+    Gif_HoldSaves(true);
+    const int32_t buffersBefore = Buffer_CountUsed();
+    std::vector<double> ids;
+    for (const Save& s : saves) ids.push_back(gifOf(s.surface));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ScriptValue name = test_support::Str(saves[i].name);
+        EXPECT_EQ(Call("gif_save", {R(ids[i]), name}), 0.0);
+        ScriptValue_Free(&name);
+    }
+    EXPECT_EQ(Buffer_CountUsed(), buffersBefore);
+    EXPECT_EQ(Gif_PendingSaves(), 3);
+    for (const char* path : paths) EXPECT_EQ(std::fopen(path, "rb"), nullptr) << path << " before the thread wrote it";
+    EXPECT_EQ(Call("gif_open", {R(8), R(8)}), ids[0]) << "the saved GIF's slot is free at once";
+
+    Gif_FinishPendingSaves();
+    EXPECT_EQ(Gif_PendingSaves(), 0);
+    auto read = [](const char* path) {
+        std::string bytes;
+        if (FILE* f = std::fopen(path, "rb")) {
+            char chunk[4096];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    EXPECT_EQ(read(paths[0]), redBytes);
+    EXPECT_EQ(read(paths[1]), redBytes) << "the later save under the name stays";
+    for (const char* path : paths) std::remove(path);
 }
 
 TEST_F(GifWriterTest, OffsetsLeaveTheBackgroundWhereTheSurfaceEnds) {

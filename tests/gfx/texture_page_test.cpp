@@ -10,7 +10,9 @@
 #include "engine/foundation/game_image.h"
 #include "engine/gfx/gl_state.h"
 #include "engine/gfx/gl_texture.h"
+#include "engine/gfx/image_codecs.h"
 #include "engine/gfx/texture_chunk.h"
+#include "engine/gfx/texture_decoder.h"
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "tests/capture_console.h"
@@ -168,6 +170,73 @@ TEST_F(TexturePageTest, TheTextureChunksMakePagesAndRewriteEntries) {
     EXPECT_EQ(EmbeddedImage_Find("disk", false), nullptr);
     EXPECT_EQ(EmbeddedImage_Find("nothing", false)->entry, nullptr);
     EXPECT_EQ(EmbeddedImage_Find(nullptr, true), nullptr);
+}
+
+// Pages decoded ahead on the workers upload exactly what a decode at their
+// first upload gives: the same texels, halved alike where the texture scale
+// asks for it; a page whose data is damaged past its header fails on the
+// worker silently and is decoded, and reported, at its upload as before.
+TEST_F(TexturePageTest, PagesDecodedAheadUploadWhatTheirFirstUploadWouldDecode) {
+    std::vector<gamepack::TextureDesc> pages;
+    uint32_t seed = 7;
+    for (int i = 0; i < 4; ++i) {
+        const int w = 40 + 8 * i, h = 24;
+        std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+        for (uint8_t& b : rows) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        pages.push_back({static_cast<uint32_t>(i % 2 == 0 ? 1 : 0), 0, image_fixtures::Png(w, h, PNG_COLOR_TYPE_RGBA, 8, rows)});
+    }
+    gamepack::TextureDesc damaged = pages[1];
+    for (size_t i = 60; i < damaged.image.size() - 20; ++i) damaged.image[i] ^= 0x5A;
+    pages.push_back(damaged);
+    gamepack::FormWriter w;
+    gamepack::WriteTXTR(w, pages, 2);
+    std::vector<uint8_t> bytes = w.Finish();
+    const GfxChunks chunks = FindChunks(bytes);
+    const GfxChunks::Chunk txtr = chunks.Find("TXTR");
+    GameFile_SetImage(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    g_HeaderState.header.majorVersion = 2;
+    g_TextureScale = 2;
+
+    struct Upload {
+        int32_t width = 0, height = 0;
+        std::vector<uint8_t> texels;
+    };
+    auto uploadAll = [&](bool ahead) {
+        console_.text.clear();
+        TextureDecoder_SetEnabled(ahead, true);
+        TXTR_DecodeAhead(txtr.data, txtr.length);
+        if (ahead) {
+            TextureDecoder_Finish();
+            EXPECT_EQ(TextureDecoder_Pending(), 5);
+        }
+        EXPECT_TRUE(chunks.Read("TXTR", TXTR_Load));
+        std::vector<Upload> out;
+        for (int32_t i = 0; i < TXTR_Count(); ++i) {
+            GLTexture* t = TexturePage_GetTexture(TXTR_TextureId(i));
+            t->Upload(true, -1);
+            Upload u{t->width, t->height, {}};
+            if (t->OnGPU()) u.texels = Recorder().textures[static_cast<unsigned>(t->glName)].pixels;
+            out.push_back(u);
+        }
+        EXPECT_EQ(TextureDecoder_Pending(), 0) << "every page handed out once";
+        EXPECT_NE(console_.text.find("LoadTextureFromPNG :: a PNG error occured"), std::string::npos);
+        TextureChunk_Release();
+        TextureDecoder_SetEnabled(false);
+        return out;
+    };
+    const std::vector<Upload> onTheSpot = uploadAll(false);
+    const std::vector<Upload> decodedAhead = uploadAll(true);
+    g_TextureScale = 1;
+    ASSERT_EQ(onTheSpot.size(), 5u);
+    ASSERT_EQ(decodedAhead.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(decodedAhead[i].width, onTheSpot[i].width);
+        EXPECT_EQ(decodedAhead[i].height, onTheSpot[i].height);
+        EXPECT_EQ(decodedAhead[i].texels, onTheSpot[i].texels);
+        if (i < 4) EXPECT_EQ(onTheSpot[i].width, (40 + 8 * static_cast<int>(i)) / (i % 2 == 0 ? 2 : 1));
+    }
+    EXPECT_TRUE(onTheSpot[4].texels.empty());
 }
 
 TEST_F(TexturePageTest, TextureArgumentsAreHandlesNeverAddresses) {

@@ -224,6 +224,12 @@ void EnableVertexAttribArray(unsigned i) { R("EnableVertexAttribArray", double(i
 void DisableVertexAttribArray(unsigned i) { R("DisableVertexAttribArray", double(i)); }
 void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char normalised, int stride,
                          const void* pointer) {
+    if (i < 16) {
+        // Stride 0: the elements lie back to back.
+        const int bytes = type == GL_FLOAT ? 4 : type == GL_UNSIGNED_BYTE ? 1 : 4;
+        g_Recorder.attributes[i] = {pointer, size, stride != 0 ? stride : size * bytes, type,
+                                    g_Recorder.boundArrayBuffer};
+    }
     if (i == 0) {
         g_Recorder.positionPointer = pointer;
         g_Recorder.positionStride = stride;
@@ -231,7 +237,63 @@ void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char norm
     }
     R("VertexAttribPointer", double(i), double(size), double(type), double(normalised), double(stride));
 }
+// Where an attribute array's data starts (through its array buffer when it
+// was set with one); null when it has none.
+const uint8_t* AttributeBase(const RecordingGL::AttributeArray& a) {
+    if (a.buffer == 0) return static_cast<const uint8_t*>(a.pointer);
+    auto it = g_Recorder.arrayBuffers.find(a.buffer);
+    if (it == g_Recorder.arrayBuffers.end() || it->second.empty()) return nullptr;
+    return it->second.data() + reinterpret_cast<uintptr_t>(a.pointer);
+}
+
+int AttributeLocation(const char* name) {
+    auto it = g_Recorder.programs.find(g_Recorder.currentProgram);
+    if (it == g_Recorder.programs.end()) return -1;
+    const std::vector<std::string>& names = it->second.attributes;
+    for (size_t i = 0; i < names.size() && i < 16; ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+// Keeps the draw and its vertices (float positions and coordinates, byte
+// colours: the layouts the device sends).
+template <typename IndexOf>
+void RecordDraw(unsigned mode, int count, IndexOf indexOf) {
+    if (!g_Recorder.recordCalls) return;
+    RecordedDraw d;
+    d.mode = mode;
+    d.texture = g_Recorder.boundTexture;
+    d.framebuffer = g_Recorder.boundFramebuffer;
+    int position = AttributeLocation("in_Position");
+    if (position < 0) position = 0;
+    const int uv = AttributeLocation("in_TextureCoord"), colour = AttributeLocation("in_Colour");
+    const RecordingGL::AttributeArray& pa = g_Recorder.attributes[position];
+    const uint8_t* pbase = AttributeBase(pa);
+    const uint8_t* tbase = uv >= 0 && g_Recorder.attributes[uv].type == GL_FLOAT ? AttributeBase(g_Recorder.attributes[uv]) : nullptr;
+    const uint8_t* cbase = colour >= 0 && g_Recorder.attributes[colour].type == GL_UNSIGNED_BYTE
+                               ? AttributeBase(g_Recorder.attributes[colour])
+                               : nullptr;
+    if (pbase == nullptr || pa.type != GL_FLOAT) return;
+    d.vertices.reserve(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const size_t i = static_cast<size_t>(indexOf(k));
+        RecordedVertex v;
+        std::memcpy(&v.x, pbase + i * static_cast<size_t>(pa.stride), sizeof(float));
+        std::memcpy(&v.y, pbase + i * static_cast<size_t>(pa.stride) + sizeof(float), sizeof(float));
+        if (tbase != nullptr) {
+            const size_t at = i * static_cast<size_t>(g_Recorder.attributes[uv].stride);
+            std::memcpy(&v.u, tbase + at, sizeof(float));
+            std::memcpy(&v.v, tbase + at + sizeof(float), sizeof(float));
+        }
+        if (cbase != nullptr)
+            std::memcpy(&v.colour, cbase + i * static_cast<size_t>(g_Recorder.attributes[colour].stride), 4);
+        d.vertices.push_back(v);
+    }
+    g_Recorder.draws.push_back(std::move(d));
+}
+
 void DrawArrays(unsigned mode, int first, int count) {
+    RecordDraw(mode, count, [first](int k) { return first + k; });
     ++g_Recorder.drawCalls;
     g_Recorder.drawnVertices += static_cast<uint64_t>(count);
     const uint8_t* base = static_cast<const uint8_t*>(g_Recorder.positionPointer);
@@ -255,6 +317,10 @@ void DrawArrays(unsigned mode, int first, int count) {
 // Drawn from client-side 16-bit indices only (what the batch sends); the
 // positions are recorded through the indices, as the triangles see them.
 void DrawRangeElements(unsigned mode, unsigned start, unsigned end, int count, unsigned type, const void* indices) {
+    if (type == GL_UNSIGNED_SHORT) {
+        const auto* index = static_cast<const uint16_t*>(indices);
+        RecordDraw(mode, count, [index](int k) { return index[k]; });
+    }
     ++g_Recorder.drawCalls;
     g_Recorder.drawnVertices += static_cast<uint64_t>(count);
     const auto* base = static_cast<const uint8_t*>(g_Recorder.positionPointer);
@@ -269,6 +335,11 @@ void DrawRangeElements(unsigned mode, unsigned start, unsigned end, int count, u
         }
     }
     R("DrawRangeElements", double(mode), double(start), double(end), double(count), double(type));
+}
+void BlitFramebuffer(int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1, unsigned mask,
+                     unsigned filter) {
+    R("BlitFramebuffer", double(sx0), double(sy0), double(sx1), double(sy1), double(dx0), double(dy0), double(dx1),
+      double(dy1), double(mask), double(filter));
 }
 unsigned TypeOf(const std::string& word) {
     static const std::map<std::string, unsigned> kTypes = {
@@ -598,8 +669,17 @@ void RecordingGL::Install() {
 
 void RecordingGL::OfferIndexedDraws() { GL_SetFunctions(kIndexedTable); }
 
+void RecordingGL::OfferFramebufferBlit() {
+    GLFunctions table = g_GL;
+    table.BlitFramebuffer = BlitFramebuffer;
+    GL_SetFunctions(table);
+    if (extensions.find("GL_EXT_framebuffer_blit") == std::string::npos)
+        extensions += extensions.empty() ? "GL_EXT_framebuffer_blit" : " GL_EXT_framebuffer_blit";
+}
+
 void RecordingGL::ClearCalls() {
     calls.clear();
+    draws.clear();
     drawCalls = 0;
     drawnVertices = 0;
 }

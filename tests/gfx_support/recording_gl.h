@@ -16,6 +16,25 @@ struct RecordedCall {
     std::vector<double> args;
 };
 
+// One vertex of a recorded draw: its position, texture coordinates (0 when
+// the program takes none) and colour (bytes r, g, b, a from the low end;
+// opaque white when the program takes none).
+struct RecordedVertex {
+    float x = 0, y = 0, u = 0, v = 0;
+    uint32_t colour = 0xFFFFFFFFu;
+    int Alpha() const { return static_cast<int>(colour >> 24); }
+};
+
+// One draw call as the GL saw it: the primitive mode, the texture bound,
+// the framebuffer drawn into (0 the window) and its vertices in drawing
+// order (through the indices of an indexed draw).
+struct RecordedDraw {
+    unsigned mode = 0;
+    unsigned texture = 0;
+    unsigned framebuffer = 0;
+    std::vector<RecordedVertex> vertices;
+};
+
 struct RecordedTexture {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;               // level 0
@@ -51,6 +70,15 @@ struct RecordingGL {
     uint64_t drawnVertices = 0;
     // x and y of every vertex of the last draw (from the position attribute).
     std::vector<std::pair<float, float>> lastPositions;
+    // Every draw with its vertices, while calls are recorded.
+    std::vector<RecordedDraw> draws;
+    // The attribute arrays by location, as the last VertexAttribPointer set them.
+    struct AttributeArray {
+        const void* pointer = nullptr;
+        int size = 0, stride = 0;
+        unsigned type = 0, buffer = 0;
+    };
+    AttributeArray attributes[16];
     const void* positionPointer = nullptr;
     int positionStride = 0;
     unsigned positionBuffer = 0;  // the array buffer the position pointer was set with (0 none)
@@ -86,6 +114,9 @@ struct RecordingGL {
     // without it would; OfferIndexedDraws installs it with that entry.
     void Install();
     void OfferIndexedDraws();
+    // Installs the optional glBlitFramebuffer entry and names the extension
+    // in the extension list (the device reads it when it starts).
+    void OfferFramebufferBlit();
     // Set when an indexed draw named a vertex outside its declared range.
     bool indexOutOfRange = false;
     // Forgets the recorded calls and counters; the objects stay.

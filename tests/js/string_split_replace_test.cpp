@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/timing.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
@@ -134,6 +135,22 @@ TEST_F(SplitReplace, SplitByRegExp) {
     SetLastIndex(rx.obj, 3);
     EXPECT_EQ(Elements(CallString("aXbxc", "split", {rx})), (Strings{"a", "b", "c"}));
     EXPECT_EQ(Number(rx.obj, "lastIndex"), 3);
+}
+
+TEST_F(SplitReplace, SplitEndsAtALastingMatchError) {
+    // /(.*)*x/ runs into PCRE's match limit at the first start; trying every
+    // later start as well took minutes. The error counts as no match for
+    // the rest of the text, at once.
+    const std::string subject = std::string(2000, 'a') + "-";
+    for (const double limit : {1.0, -1.0}) {
+        std::vector<ScriptValue> args{Rx("(.*)*x")};
+        if (limit >= 0) args.push_back(Real(limit));
+        const int64_t start = Timing_Time();
+        ScriptValue r = CallString(subject.c_str(), "split", args);
+        EXPECT_LT(Timing_Time() - start, 1000000) << limit;
+        EXPECT_FALSE(Threw()) << TakeThrown();
+        EXPECT_EQ(Elements(r), (Strings{subject})) << limit;
+    }
 }
 
 TEST_F(SplitReplace, ReplaceWithTextPattern) {

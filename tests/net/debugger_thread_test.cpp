@@ -10,6 +10,7 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
+#include "engine/net/debug_output.h"
 #include "engine/net/debugger.h"
 #include "engine/net/debugger_state.h"
 #include "engine/net/network.h"
@@ -126,12 +127,13 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
         const char* what;
         BuiltinFunction builtin;
         const char* line;  // printed while the dialog is up
+        bool announced;    // "Show modal dialog" queued for a connected debugger
     };
     const std::vector<Case> cases = {
-        {"show_message", F_ShowMessage, "ShowMessage: Which?"},
-        {"show_question", F_ShowQuestion, " answered 1"},
-        {"get_string", F_GetString, " answered 1"},
-        {"get_integer", F_GetInteger, " answered 1"},
+        {"show_message", F_ShowMessage, "ShowMessage: Which?", true},
+        {"show_question", F_ShowQuestion, " answered 1", true},
+        {"get_string", F_GetString, " answered 1", false},
+        {"get_integer", F_GetInteger, " answered 1", false},
     };
     for (const bool connected : {true, false}) {
         if (!connected) {
@@ -145,6 +147,7 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             std::string reply;
             // A request waits before the dialog opens; inside the dialog the
             // main thread only waits for its reply, so the thread answers it.
+            Debug_ResetOutput();
             if (connected) ASSERT_TRUE(c.Send(Request(15, "")));
             c.SetServe(false);
             shared_.onLine = [&](const std::string& line) {
@@ -165,6 +168,12 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             EXPECT_EQ(threadRunning, connected);
             if (connected) EXPECT_EQ(reply, kUnsupported);
             EXPECT_EQ(g_DebuggerState.thread, nullptr);  // stopped when the dialog closed
+            const bool announced = connected && k.announced;
+            ASSERT_EQ(Debug_OutputCount(), announced ? 1 : 0);
+            if (announced) {
+                EXPECT_STREQ(Debug_OutputText(0), "Show modal dialog");
+                EXPECT_EQ(Debug_OutputKindAt(0), 1);
+            }
             ScriptValue_Free(&result);
             ScriptValue_Free(&args[0]);
             ScriptValue_Free(&args[1]);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/timing.h"
@@ -336,6 +337,51 @@ TEST(TestHooks, ReadOnlyWellFormedValues) {
     unsetenv("RUNNER_TEST_SEED");
     TestHooks_Load();
     EXPECT_FALSE(TestHooks_NoPacing());
+}
+
+// The screenshot hook names a file only for a listed frame, and only when
+// both its variables are set and the whole list is well formed.
+TEST(TestHooks, ScreenshotFramesNeedAFolderAndAWellFormedList) {
+    struct Case {
+        const char* folder;
+        const char* frames;
+        int64_t frame;
+        const char* path;  // null: no picture of that frame
+    } cases[] = {
+        {"/tmp/s", "3,10,7", 7, "/tmp/s/frame_7.png"},
+        {"/tmp/s", "3,10,7", 10, "/tmp/s/frame_10.png"},
+        {"/tmp/s", "3,10,7", 4, nullptr},
+        {"/tmp/s", "5", 5, "/tmp/s/frame_5.png"},
+        {nullptr, "5", 5, nullptr},
+        {"", "5", 5, nullptr},
+        {"/tmp/s", nullptr, 5, nullptr},
+        {"/tmp/s", "", 5, nullptr},
+        {"/tmp/s", "5,,6", 5, nullptr},
+        {"/tmp/s", "5,x", 5, nullptr},
+        {"/tmp/s", "0,5", 5, nullptr},
+        {"/tmp/s", "5,-6", 5, nullptr},
+        {"/tmp/s", "5,", 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.folder) {
+            setenv("RUNNER_TEST_SCREENSHOTS", c.folder, 1);
+        } else {
+            unsetenv("RUNNER_TEST_SCREENSHOTS");
+        }
+        if (c.frames) {
+            setenv("RUNNER_TEST_SCREENSHOT_FRAMES", c.frames, 1);
+        } else {
+            unsetenv("RUNNER_TEST_SCREENSHOT_FRAMES");
+        }
+        TestHooks_Load();
+        std::string path;
+        const std::string label = std::string(c.folder ? c.folder : "unset") + " " + (c.frames ? c.frames : "unset");
+        EXPECT_EQ(TestHooks_ScreenshotPath(c.frame, &path), c.path != nullptr) << label << " frame " << c.frame;
+        if (c.path) EXPECT_EQ(path, c.path) << label;
+    }
+    unsetenv("RUNNER_TEST_SCREENSHOTS");
+    unsetenv("RUNNER_TEST_SCREENSHOT_FRAMES");
+    TestHooks_Load();
 }
 
 // In-process settings win over the variables, survive a reload of the

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/gfx/graphics_core.h"
 #include "engine/gfx/surface.h"
 #include "engine/room/draw_room.h"
 #include "tests/builtin_by_name.h"
@@ -107,6 +108,32 @@ TEST_F(FrameDrawingTest, DrawEnableDecidesWhetherTheFrameDrawsTheSurfaceIntoTheW
     CallReal("application_surface_draw_enable", {R(1)});
     Frame();
     EXPECT_TRUE(DrewIntoWindow());
+}
+
+// With a context that offers the framebuffer blit, a surface that lands
+// pixel for pixel is copied into the window; one that is scaled is drawn.
+TEST_F(FrameDrawingTest, ASurfaceThatLandsPixelForPixelIsCopiedIntoTheWindow) {
+    RecordingDevice_Stop();
+    Recorder().Reset();
+    Recorder().OfferFramebufferBlit();
+    GR_D3D_Init(0, 640, 480, 0);
+    StartGame();
+    Frame();
+    EXPECT_TRUE(DrewIntoWindow()) << "320 x 240 stretched over 640 x 480";
+    EXPECT_EQ(Recorder().Count("BlitFramebuffer"), 0);
+
+    CallReal("surface_resize", {R(g_ApplicationSurface), R(640), R(480)});
+    Frame();
+    EXPECT_FALSE(DrewIntoWindow());
+    const std::vector<RecordedCall> blits = Recorder().Named("BlitFramebuffer");
+    ASSERT_EQ(blits.size(), 1u);
+    // The surface's rows run from the top, the window's from the bottom.
+    EXPECT_EQ(blits[0].args, (std::vector<double>{0, 0, 640, 480, 0, 480, 640, 0, 0x4000, 0x2600}));
+
+    CallReal("application_surface_draw_enable", {R(0)});
+    Frame();
+    EXPECT_EQ(Recorder().Count("BlitFramebuffer"), 0) << "nothing reaches the window";
+    EXPECT_FALSE(DrewIntoWindow());
 }
 
 TEST_F(FrameDrawingTest, ResizingTheApplicationSurfaceTakesEffectWhenTheNextFrameStarts) {

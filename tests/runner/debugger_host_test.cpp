@@ -19,9 +19,15 @@
 #include "engine/gfx/render_state_cache.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
+#include "engine/foundation/game_header.h"
 #include "engine/net/debugger.h"
 #include "engine/net/network.h"
+#include "engine/net/profiler.h"
 #include "engine/runner/debug_side_file.h"
+#include "engine/runner/main_loop.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/startup.h"
+#include "engine/runner/test_hooks.h"
 #include "engine/vm/vm.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tests/net/debug_client.h"
@@ -146,6 +152,51 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
+
+// A debugger's status request with flag bit 0 (profile) against a game whose
+// header disables debugging, or allows it: the profiler is set up by the
+// main loop's start only when allowed, and the request turns it on only
+// then; either way the game's frames keep running their steps.
+class ProfileFlagTest : public DebuggerHostTest {
+protected:
+    void TearDown() override {
+        TestHooks_ClearOverrides();
+        g_Profiler.Free();
+        DebuggerHostTest::TearDown();
+    }
+    void Run(uint8_t debuggingDisabled) {
+        gamepack::GameDescription g = SmallGame();
+        g.header.debugOutputDisabled = debuggingDisabled;
+        Connect(g);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(g_HeaderState.header.debugOutputDisabled, debuggingDisabled);
+        Run_Start();
+        TestHookOverrides hooks;
+        hooks.noPacing = true;
+        TestHooks_SetOverrides(hooks);
+        int32_t steps = 0;
+        g_Hook = [&steps](CInstance*) { ++steps; };
+
+        ASSERT_TRUE(client_->Send(Request(1, Words({0x51, 1}))));  // tag, flags: profile
+        const std::string status = client_->Reply();
+        DebugReplyReader r(status, 12);
+        EXPECT_EQ(r.U32(), 0u);     // not paused
+        EXPECT_EQ(r.U32(), 0x51u);  // the tag comes back
+        for (int i = 0; i < 3; ++i) Run_Frame();
+
+        const bool profiling = debuggingDisabled == 0;
+        EXPECT_EQ(g_Profiler.IsActive(), profiling);
+        EXPECT_EQ(CProfiler::enabled, profiling);
+        EXPECT_TRUE(g_RunState.running);
+        EXPECT_EQ(steps, 9);  // obj_a twice and its child obj_b, three frames
+        ASSERT_TRUE(client_->Send(Request(1, Words({0x52, 1}))));
+        EXPECT_FALSE(client_->Reply().empty());
+        g_Hook = nullptr;
+    }
+};
+
+TEST_F(ProfileFlagTest, StaysOffInAGameWhoseHeaderDisablesDebugging) { Run(1); }
+TEST_F(ProfileFlagTest, TurnsOnInAGameThatAllowsDebugging) { Run(0); }
 
 TEST_F(DebuggerHostTest, StructureUploadDescribesTheGamesObjectsRoomsTimelinesAndNames) {
     LoadSideFile();

@@ -311,6 +311,15 @@ TEST_F(MotionGridTest, InstancesMarkTheCellsTheirShapeCovers) {
 }
 
 TEST_F(MotionGridTest, TheGridCopiedIntoADsGrid) {
+    // The call reads the grid and the ds_grid: it is registered with both.
+    int32_t id = -1;
+    ASSERT_TRUE(Function_Find("mp_grid_to_ds_grid", &id));
+    BuiltinEntry* entry = nullptr;
+    BuiltinFunction fn = nullptr;
+    int32_t argc = 0;
+    Function_GetEntry(id, &entry, &fn, &argc);
+    EXPECT_EQ(argc, 2);
+
     const double g = Call("mp_grid_create", {0, 0, 10, 5, 8, 8});
     Call("mp_grid_add_cell", {g, 9, 4});
     Call("mp_grid_add_cell", {g, 2, 0});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/foundation/timing.h"
 #include "engine/instance/motion_planning.h"
 #include "engine/sim/path.h"
 #include "engine/sim/simulation.h"
@@ -236,6 +237,41 @@ TEST_F(PlannerTest, PotentialPathsStopAtTheirLengthLimitOrWhenTheyStopGrowing) {
     EXPECT_EQ(Call("mp_potential_path_object", {static_cast<double>(path), 200, 0, 10, 100, kBlock}), 0);
     EXPECT_EQ(PathResource_Get(path)->GetCount(), 102);
     EXPECT_EQ(mover_->direction, 77.0f) << "the turns on the spot are undone";
+}
+
+TEST_F(PlannerTest, LongPathsTakeTimeInProportionAndAreBounded) {
+    // Goals 100,000 and 20,000 pixels away at two pixels a step: every step
+    // used to recompute the whole path. Past 100,000 straight or 20,000
+    // potential-field steps a path form gives up.
+    const int32_t path = NewPath();
+    const double p = path;
+    struct Case {
+        const char* builtin;
+        std::vector<double> args;
+        double result;
+        int32_t points;
+    } cases[] = {
+        {"mp_linear_path", {p, 100000, 0, 2, 0}, 1, 50001},
+        {"mp_potential_path", {p, 20000, 0, 2, 2, 0}, 1, 10001},
+        {"mp_linear_path", {p, 1e6, 0, 1, 0}, 0, 100000},
+        {"mp_potential_path", {p, -1e6, 0, 1, 2, 0}, 0, 20001},
+    };
+    for (const Case& c : cases) {
+        Place(0, 0, c.args[1] < 0 ? 180 : 0);
+        const int64_t start = Timing_Time();
+        EXPECT_EQ(Call(c.builtin, c.args), c.result) << c.builtin << " " << c.args[1];
+        EXPECT_LT(Timing_Time() - start, 1000000) << c.builtin << " " << c.args[1];
+        const CPath* recorded = PathResource_Get(path);
+        ASSERT_EQ(recorded->GetCount(), c.points) << c.builtin << " " << c.args[1];
+        const PathPoint& last = recorded->GetPoint(c.points - 1);
+        if (c.result == 1) {
+            EXPECT_EQ(last.x, static_cast<float>(c.args[1]));
+            EXPECT_EQ(last.y, static_cast<float>(c.args[2]));
+            EXPECT_EQ(recorded->GetLength(), static_cast<float>(c.args[1]));
+        }
+        EXPECT_EQ(mover_->x, 0.0f);
+        EXPECT_EQ(mover_->y, 0.0f);
+    }
 }
 
 TEST_F(PlannerTest, PathFormsRefuseWhatTheyCannotWalk) {

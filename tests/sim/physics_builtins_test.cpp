@@ -202,6 +202,58 @@ TEST_F(PhysicsBuiltinsTest, BindingToAllGivesEachABodyAndTheGettersNeedOne) {
     EXPECT_GT(b->y, c->y) << "the impulse pushed b down faster than gravity alone moves c";
 }
 
+TEST_F(PhysicsBuiltinsTest, NumbersThatAreNotFiniteAreRefusedAndTheWorldGoesOn) {
+    Call("physics_world_create", {0.1});
+    CInstance* a = MakeIn(10, 10);
+    const double f = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_box_shape", {f, 5, 5});
+    Call("physics_fixture_set_density", {f, 1});
+    ASSERT_EQ(Real("physics_fixture_bind", {f, -1}, a), 0.0);
+    Reports();
+    const double inf = INFINITY, nan = NAN;
+    struct Case {
+        const char* name;
+        std::vector<double> args;
+    } cases[] = {
+        {"physics_world_create", {nan}},
+        {"physics_world_gravity", {0, -inf}},
+        {"physics_fixture_set_box_shape", {f, inf, 5}},
+        {"physics_fixture_set_circle_shape", {f, nan}},
+        {"physics_fixture_set_density", {f, 1e300}},  // an infinity in single precision
+        {"physics_fixture_bind_ext", {f, -1, nan, 0}},
+        {"physics_apply_force", {10, 10, inf, 0}},
+        {"physics_apply_impulse", {nan, 10, 1, 0}},
+        {"physics_apply_torque", {-inf}},
+        {"physics_mass_properties", {inf, 0, 0, 1}},
+        {"physics_test_overlap", {nan, 0, 0, -1}},
+        {"physics_set_restitution", {0, nan}},
+    };
+    for (const Case& c : cases) {
+        Call(c.name, c.args, a);
+        Reported(std::string(c.name) + ": The arguments must be finite numbers");
+    }
+    // A refused bind or joint answers -1, as its other refusals do.
+    EXPECT_EQ(Real("physics_fixture_bind_ext", {f, -1, inf, 0}, a), -1.0);
+    EXPECT_EQ(Real("physics_joint_distance_create", {-1, -1, nan, 0, 0, 0, 0}, a), -1.0);
+    Reports();
+    EXPECT_FLOAT_EQ(room.physicsWorld->scale, 0.1f);
+    // Huge step and pass counts are kept to what a step can run.
+    Call("physics_world_update_speed", {2147483647});
+    Call("physics_world_update_iterations", {65535});
+    EXPECT_EQ(room.physicsWorld->updateSpeed, 1000);
+    EXPECT_EQ(room.physicsWorld->iterations, 100);
+    Call("physics_world_update_speed", {60});
+    Call("physics_world_update_iterations", {10});
+    for (int i = 0; i < 10; ++i) PhysicsWorldUpdate(room.physicsWorld, 30, false);
+    EXPECT_TRUE(std::isfinite(a->x) && std::isfinite(a->y));
+    EXPECT_GT(a->y, 10.0f) << "falls under gravity as before";
+    // The template kept its box and density.
+    CInstance* b = MakeIn(40, 10);
+    const double bound = Real("physics_fixture_bind", {f, -1}, b);
+    ASSERT_GE(bound, 0.0);
+    EXPECT_EQ(Real("physics_get_density", {bound}, b), 1.0);
+}
+
 TEST_F(PhysicsBuiltinsTest, OverlapTestsEveryEdgeOfAChain) {
     Call("physics_world_create", {0.1});
     CInstance* probe = MakeIn(0, 0);

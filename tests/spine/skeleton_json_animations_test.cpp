@@ -275,6 +275,15 @@ TEST_F(SpineJsonAnimations, FailuresNameWhatWasNotFound) {
         {R"("drawOrder": [{"offsets": [{"slot": "Q", "offset": 1}]}])", "Slot not found: Q"},
         {R"("events": [{"time": 1, "name": "step"}, {"name": "jump"}])", "Event not found: jump"},
         {R"("bones": {")" + longName + R"(": {}})", ("Bone not found: " + longName).substr(0, 255)},
+        // Groups looked up by name must be objects at every named level.
+        {R"("slots": [{"color": []}])", "Invalid animation: bad"},
+        {R"("slots": {"A": [[]]})", "Invalid animation: bad"},
+        {R"("bones": [{"rotate": []}])", "Invalid animation: bad"},
+        {R"("ik": [[{}]])", "Invalid animation: bad"},
+        {R"("transform": [[{}]])", "Invalid animation: bad"},
+        {R"("paths": {"p": [[]]})", "Invalid animation: bad"},
+        {R"("deform": {"default": [{"mesh": [{}]}]})", "Invalid animation: bad"},
+        {R"("deform": {"default": {"B": [[{}]]}})", "Invalid animation: bad"},
         // A failure after timelines were made disposes them too.
         {R"("slots": {"A": {"color": [{"color": "ffffffff"}]}}, "bones": {"arm": {"rotate": [{}]}},
             "events": [{"name": "nothing"}])",

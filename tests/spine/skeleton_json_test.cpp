@@ -357,6 +357,41 @@ TEST_F(SpineSkeletonJson, EveryFailureGivesItsMessageAndReleasesEverything) {
          " 'skins': {'default': {'s': {'m': {'type': 'mesh', 'path': 'body', 'uvs': [0, 0, 1, 0, 1, 1],"
          " 'triangles': [0, 1, 2], 'vertices': [1, 0, 1, 1, 1]}}}}}",
          "Invalid vertices in attachment: m"},
+        // A triangle corner past the mesh's vertices, corners not in threes,
+        // and an odd number of texture coordinates.
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'m': {'type': 'mesh', 'path': 'body', 'uvs': [0, 0, 1, 0, 1, 1],"
+         " 'triangles': [0, 1, 3], 'vertices': [0, 0, 9, 0, 9, 9]}}}}}",
+         "Invalid triangles in attachment: m"},
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'m': {'type': 'mesh', 'path': 'body', 'uvs': [0, 0, 1, 0, 1, 1],"
+         " 'triangles': [0, 1, -1], 'vertices': [0, 0, 9, 0, 9, 9]}}}}}",
+         "Invalid triangles in attachment: m"},
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'m': {'type': 'mesh', 'path': 'body', 'uvs': [0, 0, 1, 0, 1, 1],"
+         " 'triangles': [0, 1], 'vertices': [0, 0, 9, 0, 9, 9]}}}}}",
+         "Invalid triangles in attachment: m"},
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'m': {'type': 'mesh', 'path': 'body', 'uvs': [0, 0, 1],"
+         " 'triangles': [0, 0, 0], 'vertices': [0, 0, 9]}}}}}",
+         "Invalid vertices in attachment: m"},
+        // A vertex count far beyond the numbers given.
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'b': {'type': 'boundingbox', 'vertexCount': 2147483647,"
+         " 'vertices': [0, 0]}}}}}",
+         "Invalid vertices in attachment: b"},
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'s': {'p': {'type': 'path', 'vertexCount': 1073741824,"
+         " 'vertices': [0, 0], 'lengths': [1]}}}}}",
+         "Invalid vertices in attachment: p"},
+        // Animations given as an array have no names.
+        {"{'bones': [{'name': 'r'}], 'animations': [{'bones': {}}]}", "Invalid animation: "},
+        // A skin may list attachments under a slot the skeleton lacks; a
+        // deform timeline there names no slot.
+        {"{'bones': [{'name': 'r'}], 'slots': [{'name': 's', 'bone': 'r'}],"
+         " 'skins': {'default': {'ghost': {'b': {'type': 'boundingbox', 'vertexCount': 1, 'vertices': [0, 0]}}}},"
+         " 'animations': {'a': {'deform': {'default': {'ghost': {'b': [{'vertices': [1, 1]}]}}}}}}",
+         "Slot not found: ghost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -7,6 +7,7 @@
 #include "engine/spine/runtime/animation.h"
 #include "engine/spine/runtime/event.h"
 #include "engine/spine/runtime/extension.h"
+#include "engine/spine/runtime/timeline_support.h"
 #include "tests/spine/animation_rig.h"
 #include "tests/spine/spine_runtime_support.h"
 
@@ -253,6 +254,30 @@ TEST_F(SpineTimelines, RotateWrapsAndMixesByBlend) {
         Apply(one, time, 1, kSetup);
         EXPECT_FLOAT_EQ(arm.rotation, 40) << time;
     }
+}
+
+TEST_F(SpineTimelines, HugeAndNonNumberAnglesWrapWithoutOverflow) {
+    // Keys far beyond a whole number of turns a 32-bit count can hold are
+    // applied with every blend (the sanitizer build checks the arithmetic);
+    // ordinary angles keep their exact wrap.
+    RotateTimeline* t = Own(RotateTimeline_Create(2));
+    t->index = 1;
+    Bone& arm = rig->bones[1];
+    for (float key : {1e30f, -1e30f, 3e38f, INFINITY, NAN}) {
+        RotateTimeline_SetFrame(t, 0, 0, key);
+        RotateTimeline_SetFrame(t, 1, 1, -key);
+        for (MixBlend blend : {kSetup, kReplace, kAdd}) {
+            for (float time : {0.5f, 2.0f}) {
+                arm.rotation = 1e30f;
+                Apply(t, time, 0.5f, blend);
+            }
+        }
+    }
+    EXPECT_FLOAT_EQ(spine_timeline::WrapDegrees(720.0f + 45.0f), 45.0f);
+    EXPECT_FLOAT_EQ(spine_timeline::WrapDegrees(-190.0f), 170.0f);
+    EXPECT_TRUE(std::isfinite(spine_timeline::WrapDegrees(1e30f)));
+    EXPECT_TRUE(std::isfinite(spine_timeline::WrapDegrees(-1e30f)));
+    EXPECT_TRUE(std::isnan(spine_timeline::WrapDegrees(NAN)));
 }
 
 TEST_F(SpineTimelines, TranslateAndShearMixAgainstTheSetupValues) {

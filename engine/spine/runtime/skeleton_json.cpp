@@ -91,12 +91,16 @@ void AddLinkedMesh(SkeletonJson* self, MeshAttachment* mesh, const char* skin, i
 // Fills the vertex data of the attachment: unweighted when "vertices" holds
 // exactly worldVerticesLength numbers, else weighted groups. False when the
 // weighted groups are malformed.
-bool ReadVertices(SkeletonJson* self, Json* object, VertexAttachment* attachment, int32_t worldVerticesLength,
+bool ReadVertices(SkeletonJson* self, Json* object, VertexAttachment* attachment, int64_t worldVerticesLength,
                   int32_t bonesInSkeleton) {
     float scale = self->scale;
-    attachment->worldVerticesLength = worldVerticesLength;
     Json* list = Json_GetItem(object, "vertices");
     int32_t count = ChildCount(list);
+    // Mended: a world length beyond what the numbers given can describe (two
+    // per value at most, one group per vertex pair) sized the storage from a
+    // count the file merely claimed, overflowing for the largest ones.
+    if (worldVerticesLength > 2 * static_cast<int64_t>(count)) return false;
+    attachment->worldVerticesLength = static_cast<int32_t>(worldVerticesLength);
     if (count == worldVerticesLength) {
         float* vertices = SPINE_MALLOC(float, count);
         int32_t i = 0;
@@ -108,8 +112,10 @@ bool ReadVertices(SkeletonJson* self, Json* object, VertexAttachment* attachment
         attachment->bonesCount = 0;
         return true;
     }
-    FloatArray* weights = FloatArray_Create(worldVerticesLength * 9 > 0 ? worldVerticesLength * 9 : 1);
-    IntArray* bones = IntArray_Create(worldVerticesLength * 3 > 0 ? worldVerticesLength * 3 : 1);
+    // Every bone index and weight comes from a value of the list: its count
+    // bounds both arrays.
+    FloatArray* weights = FloatArray_Create(count > 0 ? count : 1);
+    IntArray* bones = IntArray_Create(count > 0 ? count : 1);
     // Mended: a group whose bone count runs past the end of the array, names
     // a bone the skeleton lacks, or a group count that does not match the
     // vertex count would make the world-vertex computation read beyond the
@@ -168,10 +174,21 @@ bool ReadVertices(SkeletonJson* self, Json* object, VertexAttachment* attachment
 }
 
 // 2 x "vertexCount"; a negative count reads as none.
-int32_t WorldLengthOfVertexCount(Json* object) {
+int64_t WorldLengthOfVertexCount(Json* object) {
     int32_t vertexCount = Json_GetInt(object, "vertexCount", 0);
-    // Mended: a negative vertex count would size the vertex storage negative.
-    return vertexCount > 0 ? vertexCount * 2 : 0;
+    // Mended: a negative vertex count would size the vertex storage negative,
+    // and doubling the largest counts overflowed.
+    return vertexCount > 0 ? static_cast<int64_t>(vertexCount) * 2 : 0;
+}
+
+// Every triangle corner must name one of the mesh's vertices (a pair of
+// its world length), and corners come in threes; drawing reads the world
+// vertices and texture coordinates at each corner.
+bool TrianglesFitVertices(const MeshAttachment* mesh) {
+    if (mesh->trianglesCount % 3 != 0) return false;
+    for (int32_t i = 0; i < mesh->trianglesCount; ++i)
+        if (2 * static_cast<int64_t>(mesh->triangles[i]) + 1 >= mesh->worldVerticesLength) return false;
+    return true;
 }
 
 bool ParseType(const char* text, AttachmentType* type) {
@@ -506,8 +523,17 @@ SkeletonData* SkeletonJson_ReadSkeletonData(SkeletonJson* self, const char* json
                             int32_t u = 0;
                             for (Json* v = uvs ? uvs->child : nullptr; v && u < uvCount; v = v->next)
                                 mesh->regionUVs[u++] = v->valueFloat;
-                            verticesRead = ReadVertices(self, attachmentMap, mesh, uvCount, data->bonesCount);
+                            // Mended: an odd number of texture coordinates
+                            // made the coordinate update read one past them.
+                            verticesRead = uvCount % 2 == 0 &&
+                                           ReadVertices(self, attachmentMap, mesh, uvCount, data->bonesCount);
                             if (!verticesRead) break;
+                            // Mended: a triangle naming a vertex the mesh lacks
+                            // was drawn from beyond its vertex arrays.
+                            if (!TrianglesFitVertices(mesh)) {
+                                Attachment_Dispose(attachment);
+                                return Fail(self, root, data, "Invalid triangles in attachment: ", name);
+                            }
                             MeshAttachment_UpdateUVs(mesh);
                             mesh->hullLength = Json_GetInt(attachmentMap, "hull", 0);
                             if (Json* edges = Json_GetItem(attachmentMap, "edges")) {
@@ -609,6 +635,8 @@ SkeletonData* SkeletonJson_ReadSkeletonData(SkeletonJson* self, const char* json
 
     // Animations.
     if (Json* animations = Json_GetItem(root, "animations")) {
+        // Mended: an array of animations has members without names.
+        if (animations->type != JsonType::Object) return Fail(self, root, data, "Invalid animation: ", "");
         data->animations = NewList<Animation>(animations->size);
         for (Json* map = animations->child; map && data->animationsCount < animations->size; map = map->next) {
             Animation* animation = SkeletonJson_ReadAnimation(self, map, data);

@@ -42,6 +42,18 @@ float AnimationsColorChannel(const char* text, int32_t i) {
 
 int32_t MemberCount(Json* object) { return object ? object->size : 0; }
 
+// Whether a group is absent or an object whose members are objects down to
+// `levels` levels: the reader looks up every level's members by name, and
+// only an object's members have names.
+bool IsNamedGroup(const Json* group, int32_t levels) {
+    if (!group) return true;
+    if (group->type != JsonType::Object) return false;
+    if (levels <= 1) return true;
+    for (const Json* child = group->child; child; child = child->next)
+        if (!IsNamedGroup(child, levels - 1)) return false;
+    return true;
+}
+
 // Sums the sizes of the children of every child (two levels down).
 int32_t GrandchildCount(Json* object) {
     int32_t count = 0;
@@ -315,6 +327,10 @@ bool AnimationReader::ReadDeform(Json* deform) {
         Skin* skin = SkeletonData_FindSkin(data_, skinMap->name);
         for (Json* slotMap = skinMap->child; slotMap; slotMap = slotMap->next) {
             const int32_t slotIndex = SkeletonData_FindSlotIndex(data_, slotMap->name);
+            // Mended: a skin may list attachments under a slot name the
+            // skeleton lacks (slot index -1); a deform timeline on one
+            // applied itself to the slot before the first.
+            if (slotIndex == -1) return Fail("Slot not found: ", slotMap->name);
             for (Json* timelineMap = slotMap->child; timelineMap; timelineMap = timelineMap->next) {
                 // Mended: an unknown skin was looked into through a null
                 // skin, and an attachment that has no vertices (a region) was
@@ -456,6 +472,16 @@ bool AnimationReader::ReadEvents(Json* events) {
 }  // namespace
 
 Animation* SkeletonJson_ReadAnimation(SkeletonJson* self, Json* root, SkeletonData* skeletonData) {
+    // Mended: an animation that is not an object, or a group of it given as
+    // an array (whose members have no names), had its null names compared;
+    // such an animation fails the read.
+    if (root->type != JsonType::Object || !root->name || !IsNamedGroup(Json_GetItem(root, "slots"), 2) ||
+        !IsNamedGroup(Json_GetItem(root, "bones"), 2) || !IsNamedGroup(Json_GetItem(root, "ik"), 1) ||
+        !IsNamedGroup(Json_GetItem(root, "transform"), 1) || !IsNamedGroup(Json_GetItem(root, "paths"), 2) ||
+        !IsNamedGroup(Json_GetItem(root, "deform"), 3)) {
+        SkeletonJson_SetError(self, nullptr, "Invalid animation: ", root->name ? root->name : "");
+        return nullptr;
+    }
     Json* slots = Json_GetItem(root, "slots");
     Json* bones = Json_GetItem(root, "bones");
     Json* ik = Json_GetItem(root, "ik");

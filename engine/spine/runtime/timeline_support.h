@@ -2,6 +2,7 @@
 // step between two keyed frames of a fixed-size record timeline.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/spine/runtime/animation.h"
@@ -13,6 +14,12 @@ namespace spine_timeline {
 inline float WrapDegrees(float r) {
     const float turns = r / 360.0f;
     const double shifted = 16384.499999999996 - static_cast<double>(turns);
+    // Mended: an angle of more than about 7.7e11 degrees (or not a number)
+    // overflowed the whole-turn count; such angles count their turns in
+    // double precision.
+    if (!(shifted > -2147483648.0 && shifted < 2147483647.0)) {
+        return r - static_cast<float>((16384.0 - std::trunc(shifted)) * 360.0);
+    }
     const int32_t whole = static_cast<int32_t>(shifted);
     return r - static_cast<float>(16384 - whole) * 360.0f;
 }

@@ -147,6 +147,54 @@ TEST_F(Settings, StoredValuesAreClampedAndFlagsFollowTheFlipRule) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
+// A number that is not finite, stored by hand, reads as the variable's
+// value before the load (the default at start-up) and is never written back.
+TEST_F(Settings, StoredValuesThatAreNotFiniteTakeTheirDefaults) {
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        gs::GameVar var;
+        double start;
+    };
+    const Case cases[] = {
+        {kSave, "Settings", "Difficulty", v::diffmultiplier, 1.25},
+        {kSave, "Settings", "UnlockAll", v::set_unlock_all, 0},
+        {kSave, "Misc", "VisitedSideB", v::visited_side_b, 1},
+        {kSettings, "Settings", "Music", v::set_musicvolume, 0.7},
+        {kSettings, "Settings", "SFX", v::set_sfxvolume, 0.4},
+        {kSettings, "Settings", "Brightness", v::brightness, 0.25},
+        {kSettings, "Settings", "Zoom", v::zoompercentage, 0.5},
+        {kSettings, "Settings", "Mute", v::set_audio, 1},
+        {kSettings, "Settings", "DarkMode", v::darkmode, 0},
+    };
+    for (const char* stored : {"nan", "-nan", "inf", "-inf", "1e999"}) {
+        for (const Case& c : cases) {
+            h.Call("file_delete", {kSave});
+            h.Call("file_delete", {kSettings});
+            WriteSaveFile(c.file, std::string("[") + c.section + "]\r\n" + c.key + "=\"" + stored + "\"\r\n" +
+                                      "[Ponzo]\r\nProgress=\"" + stored + "\"\r\nCompleted=\"" + stored + "\"\r\n" +
+                                      "[Settings]\r\nFullscreen=\"" + stored + "\"\r\n");
+            h.SetGlobal(c.var, c.start);
+            SetElement(v::progress, rm::Ponzo, 3);
+            SetElement(v::completed, rm::Ponzo, -1);
+            Load();
+            EXPECT_DOUBLE_EQ(G(c.var), c.start) << c.key << " stored as " << stored;
+            EXPECT_EQ(Element(v::progress, rm::Ponzo), 3) << stored;
+            EXPECT_EQ(Element(v::completed, rm::Ponzo), -1) << stored;
+            EXPECT_EQ(Num(h.Call("window_get_fullscreen", {})), 0) << stored;
+        }
+    }
+    // Loaded and saved again, the file holds the default.
+    WriteSaveFile(kSave, "[Settings]\r\nDifficulty=\"nan\"\r\n");
+    h.SetGlobal(v::diffmultiplier, 1.25);
+    Load();
+    Save();
+    EXPECT_THAT(h.SaveFile(kSave).text, HasSubstr("Difficulty=\"1.250000\""));
+    EXPECT_THAT(h.SaveFile(kSave).text, Not(HasSubstr("nan")));
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
 TEST_F(Settings, LevelProgressIsClampedToItsLevel) {
     struct Case {
         const char* key;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/puzzle/puzzle_support.h"
@@ -106,7 +107,7 @@ TEST(FlashLag, SetUpDisplacesOnlyTheFakersFlash) {
                 EXPECT_EQ(Var(id, v::flashrange), c.flashrange);
                 EXPECT_EQ(Var(id, v::number_y), c.number_y);
                 EXPECT_EQ(Var(id, v::moving), 1);
-                EXPECT_EQ(Var(id, v::display), 1);
+                EXPECT_EQ(Var(id, v::display), Var(id, v::i_cantbefaker) == 0 ? 1 : 0) << "only in play";
                 const double startoff = Var(id, v::startoff);
                 EXPECT_TRUE(startoff >= -15 && startoff <= 15) << startoff;
                 if (Var(id, v::offset) != 0) {
@@ -158,6 +159,29 @@ TEST(FlashLag, TicksStandOnTheFlashAnglesAndTheFakersLags) {
         EXPECT_EQ(ticks, f.ticks);
     }
     EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// Only figures in play flash: at the base difficulty the figures left out
+// of play draw no tick, at any score.
+TEST(FlashLag, OnlyFiguresInPlayFlash) {
+    for (const auto& [points, viable] : {std::pair{0.0, 1}, std::pair{12.5, 5}, std::pair{25.0, 8}}) {
+        SCOPED_TRACE(points);
+        GameHarness h({.seed = 21});
+        ASSERT_TRUE(h.Started());
+        Enter(h, {.points = points});
+        h.Calls().Clear();
+        h.Step(1);
+        std::vector<int32_t> ticking;
+        for (int32_t id : Figures(h)) {
+            ASSERT_EQ(Var(id, bv::image_angle), 2) << "within the flash window";
+            const double x = Var(id, bv::x), y = Var(id, bv::y);
+            for (const auto& call : h.Calls().Named("draw_line_width_color"))
+                if (std::abs(std::hypot(call.Num(0) - x, call.Num(1) - y) - 90) <= 0.01) ticking.push_back(id);
+        }
+        EXPECT_EQ(static_cast<int>(ticking.size()), viable);
+        for (int32_t id : ticking) EXPECT_EQ(Var(id, v::i_cantbefaker), 0) << "a figure out of play flashed";
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
 }
 
 // A wrong pick stops that figure where its tick shows and fades it to half;

@@ -219,14 +219,30 @@ protected:
         h.Step(1);  // the cleared buttons come free
     }
     void Mouse() { levels_test::Script(krl_Script_input_mouse); }
-    // The switch key's icon drawn under the slider's left end in the last frame.
-    bool KeyIconUnderSlider() {
-        for (const harness::BuiltinCall& c : h.Calls().Named("draw_sprite_ext"))
-            if ((c.Num(0) == spr::spr_prompts_keys || c.Num(0) == spr::spr_prompts_pad) && c.Num(1) == 0 &&
-                c.Num(2) == 420 - 15 && c.Num(3) == 80 + 40)
-                return true;
-        return false;
+    // The prompt drawn centred under the slider's left end in the last
+    // frame: a half-size key cap (its sprite and frame, and the label of a
+    // blank cap) or gamepad button; sprite -1 for none.
+    struct Prompt {
+        double sprite = -1, frame = -1;
+        std::string label;
+    };
+    Prompt PromptUnderSlider() {
+        const double cx = 420 - 15, cy = 80 + 40;
+        Prompt p;
+        for (const harness::BuiltinCall& c : h.Calls().Named("draw_sprite_ext")) {
+            const bool cap = c.Num(2) == cx - 25 && c.Num(3) == cy - 22;
+            const bool button =
+                c.Num(0) == static_cast<double>(spr::spr_padbuttons) && c.Num(2) == cx && c.Num(3) == cy - 22;
+            if ((cap || button) && c.Num(4) == 0.5 && c.Num(5) == 0.5) {
+                p.sprite = c.Num(0);
+                p.frame = c.Num(1);
+            }
+        }
+        for (const harness::BuiltinCall& c : h.Calls().Named("draw_text_ext"))
+            if (c.Num(0) == cx && c.Num(1) == cy && c.args.size() > 2) p.label = c.args[2].text;
+        return p;
     }
+    bool KeyIconUnderSlider() { return PromptUnderSlider().sprite >= 0; }
 
     GameHarness h{{.gamepad = true}};
 };
@@ -275,6 +291,58 @@ TEST_F(IntermissionSlider, DraggingWithThePointerSetsTheMultiplier) {
     h.Step(1);
     EXPECT_EQ(Text(Var(h, s, "text")), "170%");
     EXPECT_EQ(h.Count(obj::o_promptcontinue), 1) << "the drag answers no prompt";
+}
+
+// The prompt under the slider names the switch action's input as the live
+// key map holds it: Tab or the gamepad's select button by default, and a
+// key or button the player bound to the action once bound (its cap picture,
+// or a blank cap with its name).
+TEST_F(IntermissionSlider, ThePromptShowsTheSwitchActionsInputFromTheLiveKeyMap) {
+    struct Case {
+        const char* what;
+        bool pad;
+        int bound;  // added to the switch action's row; 0: the default map
+        double sprite, frame;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"Tab", false, 0, spr::spr_key_tab, 0, ""},
+        {"rebound to T", false, 'T', spr::spr_keycap_letters, 'T' - 64, ""},
+        {"rebound to numpad 5", false, 101, spr::spr_keycap_blank, 0, "Num- pad 5"},
+        {"rebound to a key the menu already gives another action", false, static_cast<int>(k::vk_enter),
+         spr::spr_key_enter, 0, ""},
+        {"gamepad select", true, 0, spr::spr_padbuttons, 10, ""},
+        {"gamepad rebound to B", true, -6, spr::spr_padbuttons, 6, ""},
+    };
+    h.Step(2);
+    const Val defaultKeys = h.Global(v::key);
+    const Val defaultPads = h.Global(v::ctr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Val keys = defaultKeys;
+        Val pads = defaultPads;
+        if (c.bound != 0 && !c.pad) keys.at(6, 1) = c.bound;
+        if (c.bound != 0 && c.pad) pads.at(6, 2) = c.bound;
+        h.SetGlobal(v::key, keys);
+        h.SetGlobal(v::ctr, pads);
+        Keys();
+        h.SetGlobal(v::promptstodisplay, c.pad ? 1 : 0);
+        h.Calls().Clear();
+        h.Step(1);
+        const Prompt p = PromptUnderSlider();
+        EXPECT_EQ(p.sprite, c.sprite);
+        EXPECT_EQ(p.frame, c.frame);
+        EXPECT_EQ(p.label, c.label);
+    }
+    // The key shown is the key that works: the bound T takes the focus.
+    Val keys = defaultKeys;
+    keys.at(6, 1) = 'T';
+    h.SetGlobal(v::key, keys);
+    h.SetGlobal(v::promptstodisplay, 0);
+    Keys();
+    h.Tap('T');
+    EXPECT_EQ(Num(Var(h, Slider(), "tabfocus")), 1);
+    EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
 // The switch action (Tab, or the gamepad's select) puts the focus on the

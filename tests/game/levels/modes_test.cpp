@@ -99,6 +99,58 @@ TEST(EndlessMode, ButtonsAndTabSwitchTheModeOnceUnlocked) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
+// On either side of the grid the mode buttons and their key prompts stand
+// clear of every tile with its difficulty circles, and a click on the lower
+// part of the shuffle tile reaches the tile, not a mode button.
+TEST(EndlessMode, TheButtonsAndTheirPromptsStandApartFromTheTiles) {
+    struct Box {
+        double left, top, right, bottom;
+        bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    };
+    for (double side : {0.0, 1.0}) {
+        SCOPED_TRACE(side);
+        GameHarness h;
+        ASSERT_TRUE(h.Started());
+        levels_test::NewGame(h);
+        levels_test::Beat(h, 60);
+        h.SetGlobal(v::activeset, side);
+        h.Goto(rm::LevelSelect);
+        h.Step(70);
+        h.SetGlobal(v::inputmethod, 1);
+        h.Calls().Clear();
+        h.Step(1);
+        std::vector<Box> modes;
+        for (int32_t object : {obj::o_normalmode, obj::o_endlessmode}) {
+            const Val b = gs::Val(h.Find(object, 0));
+            ASSERT_EQ(Num(Var(h, b, "visible")), 1);
+            const double x = Num(Var(h, b, "x")), y = Num(Var(h, b, "y"));
+            modes.push_back({x - 65, y - 65, x + 65, y + 65});  // the focused outline
+        }
+        std::vector<Box> prompts;
+        for (const harness::BuiltinCall& c : h.Calls().Named("draw_sprite_ext"))
+            if (c.Num(0) == static_cast<double>(spr::spr_key_tab))
+                prompts.push_back({c.Num(2), c.Num(3), c.Num(2) + 50, c.Num(3) + 44});
+        EXPECT_EQ(prompts.size(), 1u) << "the prompt of the mode that is off";
+        for (const Box& p : prompts)
+            for (const Box& m : modes) EXPECT_FALSE(p.Meets(m)) << "the prompt covers a mode button";
+        for (const levels_test::Button& t : levels_test::Buttons(h)) {
+            const Box tile{t.x - 64, t.ystart - 68, t.x + 64, t.ystart + 68 + 10 + 8};
+            for (const Box& m : modes) EXPECT_FALSE(tile.Meets(m)) << "tile " << t.target;
+            for (const Box& p : prompts) EXPECT_FALSE(tile.Meets(p)) << "tile " << t.target;
+        }
+        // A click on the shuffle tile's lower part enters the shuffle.
+        const double shuffle = side == 0 ? 15 : 24;
+        const Val tile = ButtonOf(h, shuffle);
+        h.SetGlobal(v::inputmethod, 0);
+        h.MouseTo(static_cast<int>(Num(Var(h, tile, "x"))), static_cast<int>(Num(Var(h, tile, "y")) + 50));
+        h.Step(2);
+        h.Click(mb::Left);
+        EXPECT_EQ(Num(h.Global(v::endlessmode)), 0) << "no mode button took the click";
+        EXPECT_EQ(h.Count(obj::o_transition), 1) << "the tile took it";
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
 TEST(ShuffleTile, CaptionCyclesThroughThePoolFromItsFifthStep) {
     struct Case {
         double activeset;

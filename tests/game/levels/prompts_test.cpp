@@ -60,13 +60,17 @@ protected:
             if (c.Num(0) + c.Num(2) == 2.0 * cx) half = (c.Num(2) - c.Num(0)) / 2;
         return half;
     }
-    // The key prompts drawn in the last frames: (frame, x, y).
+    // The key prompts drawn in the last frames, half-size key caps of the
+    // default map: (key sprite, centre x, centre y).
     std::vector<std::vector<double>> KeyIcons() {
         std::vector<std::vector<double>> out;
-        for (const harness::BuiltinCall& c : h.Calls().Named("draw_sprite_ext"))
-            if (c.Num(0) == static_cast<double>(spr::spr_prompts_keys) ||
-                c.Num(0) == static_cast<double>(spr::spr_prompts_pad))
-                out.push_back({c.Num(1), c.Num(2), c.Num(3)});
+        for (const harness::BuiltinCall& c : h.Calls().Named("draw_sprite_ext")) {
+            const double sprite = c.Num(0);
+            if ((sprite == static_cast<double>(spr::spr_key_tab) || sprite == static_cast<double>(spr::spr_key_space) ||
+                 sprite == static_cast<double>(spr::spr_key_escape)) &&
+                c.Num(4) == 0.5)
+                out.push_back({sprite, c.Num(2) + 25, c.Num(3) + 22});
+        }
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -180,13 +184,16 @@ TEST_F(Prompts, KeyPromptsOnlyUnderFocusNavigationAndNotWhileTheSliderIsUsed) {
     h.Step(1);
     EXPECT_THAT(KeyIcons(), IsEmpty()) << "pointer input";
     h.SetGlobal(v::inputmethod, 1);
+    h.SetGlobal(v::promptstodisplay, 0);  // the keyboard's prompts
     h.Calls().Clear();
     h.Step(1);
     // The slider's own switch key sits under its left end (x 640 - 220 - 15).
-    const std::vector<double> sliderKey{0, 405, 120};
-    EXPECT_EQ(KeyIcons(), (std::vector<std::vector<double>>{sliderKey, {1, kContinueX + 40, kButtonY + 40},
-                                                            {2, kBreakX - 40, kButtonY + 40}}))
-        << "select key on continue, back key on take a break";
+    const std::vector<double> sliderKey{spr::spr_key_tab, 405, 120};
+    std::vector<std::vector<double>> all{sliderKey,
+                                         {spr::spr_key_space, kContinueX + 40, kButtonY + 40},
+                                         {spr::spr_key_escape, kBreakX - 40, kButtonY + 40}};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(KeyIcons(), all) << "Tab on the slider, the select key on continue, the back key on take a break";
     SetVar(h, Slider(), "i_keyover", 1);
     h.Calls().Clear();
     h.Step(1);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/game/levels/levels_support.h"
 
@@ -15,6 +17,7 @@ using levels_test::Num;
 using levels_test::Script;
 using levels_test::SetAt;
 using levels_test::SetVar;
+using levels_test::Text;
 using levels_test::Var;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -216,6 +219,33 @@ TEST(RoomTransition, WipeCoversFromTheBottomAndUncoversToTheTop) {
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_THAT(std::vector<double>({rects[0].Num(0), rects[0].Num(1), rects[0].Num(2), rects[0].Num(3)}),
                 ElementsAre(-1, -1, 1281, ::testing::DoubleNear(576, 1e-6)));
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// After the tutorial the wipe names the team under the emblem, as the
+// credits do, in the game's language.
+TEST(RoomTransition, TheCreditLineNamesTheTeamOfTheCredits) {
+    GameHarness h;
+    ASSERT_TRUE(h.Started());
+    levels_test::NewGame(h);
+    h.Goto(rm::Ebbinghaus);
+    for (const char* language : {"English", "Dutch"}) {
+        SCOPED_TRACE(language);
+        if (std::string(language) == "Dutch") h.SetGlobal(v::l_gameby, "Een game van het Quevora-team");
+        const std::string line = Text(h.Global(v::l_gameby));
+        Val t = NewTransition(h);
+        SetVar(h, t, "showdevname", 1);
+        SetVar(h, t, "promptcontinue", 1);  // held covered
+        h.Step(3);
+        h.Calls().Clear();
+        h.Step(1);
+        std::vector<std::string> texts;
+        for (const harness::BuiltinCall& c : h.Calls().Named("draw_text_color"))
+            if (c.args.size() > 2 && c.args[2].isText) texts.push_back(c.args[2].text);
+        EXPECT_THAT(texts, ::testing::Contains(line));
+        EXPECT_THAT(line, ::testing::HasSubstr("Quevora"));
+        h.Call("instance_destroy", {t});
+    }
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

@@ -143,22 +143,55 @@ TEST_F(KeyNames, DrawKeyremapKeyDrawsThePictureOrALabelledBlankCap) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
-TEST_F(KeyNames, PromptIconsComeFromTheGamepadSheetOnlyWhilePromptsToDisplayIsOne) {
+// A prompt names its action's input from the live key map, centred on the
+// point as a half-size cap or button: the gamepad's only while
+// promptstodisplay is 1. Frame 0 is the switch action, 1 select, 2 back; a
+// frame of no action draws nothing. The draw colour and alpha stay.
+TEST_F(KeyNames, PromptsNameTheirActionsInputFromTheLiveKeyMap) {
     h.Step(1);
+    const Val defaultKeys = h.Global(v::key);
     const struct {
         double prompts;
-        double sprite;
-    } cases[] = {{1, spr::spr_prompts_pad}, {0, spr::spr_prompts_keys}, {2, spr::spr_prompts_keys},
-                 {1.000001, spr::spr_prompts_pad}};
+        int frame;
+        int bindTab;  // added to the switch action's keyboard row; 0 none
+        std::vector<double> args;
+    } cases[] = {
+        {0, 0, 0, {spr::spr_key_tab, 0, 15, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {0, 1, 0, {spr::spr_key_space, 0, 15, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {0, 2, 0, {spr::spr_key_escape, 0, 15, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {2, 2, 0, {spr::spr_key_escape, 0, 15, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {0, 0, 'G', {spr::spr_keycap_letters, 'G' - 64, 15, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {1, 0, 'G', {spr::spr_padbuttons, 10, 40, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {1, 1, 0, {spr::spr_padbuttons, 5, 40, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {1.000001, 2, 0, {spr::spr_padbuttons, 11, 40, 38, 0.5, 0.5, 0, 16777215, 1}},
+        {0, 3, 0, {}},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "prompts " << c.prompts << ", frame " << c.frame);
+        Val keys = defaultKeys;
+        if (c.bindTab != 0) keys.at(6, 1) = c.bindTab;
+        h.SetGlobal(v::key, keys);
         h.SetGlobal(v::promptstodisplay, c.prompts);
+        h.Call("draw_set_colour", {255});
+        h.Call("draw_set_alpha", {0.5});
         h.Calls().Clear();
-        Script(krl_Script_draw_keyicon, 40, 60, 2);
-        ASSERT_EQ(h.Calls().Count("draw_sprite_ext"), 1) << c.prompts;
-        EXPECT_THAT(Args(h.Calls().Named("draw_sprite_ext")[0]),
-                    ElementsAre(c.sprite, 2, 40, 60, 1, 1, 0, 16777215, 1))
-            << c.prompts;
+        Script(krl_Script_draw_keyicon, 40, 60, c.frame);
+        const auto draws = h.Calls().Named("draw_sprite_ext");
+        ASSERT_EQ(draws.size(), c.args.empty() ? 0u : 1u);
+        if (!c.args.empty()) EXPECT_EQ(Args(draws[0]), c.args);
+        EXPECT_EQ(Num(h.Call("draw_get_colour")), 255);
+        EXPECT_NEAR(Num(h.Call("draw_get_alpha")), 0.5, 0.01);
     }
+    // A key without a picture: the blank cap with the key's name.
+    Val keys = defaultKeys;
+    keys.at(6, 1) = 101;
+    h.SetGlobal(v::key, keys);
+    h.SetGlobal(v::promptstodisplay, 0);
+    h.Calls().Clear();
+    Script(krl_Script_draw_keyicon, 40, 60, 0);
+    ASSERT_EQ(h.Calls().Count("draw_text_ext"), 1);
+    EXPECT_EQ(h.Calls().Named("draw_text_ext")[0].args[2].text, "Num- pad 5");
+    EXPECT_EQ(Num(h.Call("draw_get_colour")), 255);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

@@ -19,6 +19,7 @@ using menustest::N;
 using menustest::Num;
 using menustest::Press;
 using menustest::SetVar;
+using menustest::Var;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -202,6 +203,68 @@ TEST_F(Panel, AToggleIgnoresAPressWhileSlidingDuringCreditsOrWithoutItsOwnPress)
     EXPECT_EQ(h.Count(obj::o_settingenable) + h.Count(obj::o_settingdisable), 0);
 }
 
+// Two quick clicks on the settings button: the second comes while the
+// camera still slides the panel in, with the music slider passing under the
+// resting pointer. It closes the panel again and saves, but no slider takes
+// it, so the stored music volume stays as it was.
+TEST(SettingsButton, TwoQuickClicksLeaveTheMusicVolumeAlone) {
+    // Steps between the first click's release and the second press (about
+    // 0.25 to 0.55 s apart), and how long the second press is held.
+    struct Case {
+        int gap, held;
+    };
+    const Case cases[] = {{10, 1}, {12, 4}, {14, 2}, {16, 6}, {20, 3}, {28, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "gap " << c.gap << ", held " << c.held);
+        GameHarness g;
+        ASSERT_TRUE(g.Started());
+        menustest::EnterLevelSelect(g);
+        g.SetGlobal(v::set_musicvolume, 0.3);
+        const Val slider = First(g, obj::o_musicslider);
+        SetVar(g, slider, "percent", 0.3);
+        g.MouseTo(70, 70);
+        g.Click(1);
+        ASSERT_EQ(N(g, First(g, obj::o_levelselect), "menu_state"), 1);
+        g.Step(c.gap);
+        g.MouseDown(1);
+        g.Step(c.held);
+        g.MouseUp(1);
+        g.Step(30);
+        EXPECT_EQ(N(g, slider, "i_held"), 0);
+        EXPECT_NEAR(Num(g.Global(v::set_musicvolume)), 0.3, 1e-9);
+        EXPECT_NEAR(N(g, slider, "percent"), 0.3, 1e-9);
+        const auto settings = g.SaveFile(kSettings);
+        if (settings.exists) EXPECT_THAT(settings.text, HasSubstr("Music=\"0.300000\""));
+        EXPECT_THAT(g.Errors(), IsEmpty());
+    }
+}
+
+// Once the panel rests, a press belongs to the widget it began on: with the
+// music slider lying under the settings button, a click closes the panel
+// and leaves the slider and its stored volume alone.
+TEST_F(Panel, APressTakenByOneWidgetIsNotTakenByAnotherUnderIt) {
+    Open();
+    h.Step(30);
+    ASSERT_EQ(Num(h.Global(v::camx)), -1280);
+    h.SetGlobal(v::set_musicvolume, 0.3);
+    const Val slider = First(h, obj::o_musicslider);
+    SetVar(h, slider, "percent", 0.3);
+    // The slider's box laid over the button (room x of screen 70 is -1210).
+    SetVar(h, slider, "x", -1280 + 20);
+    SetVar(h, slider, "y", 70);
+    h.MouseTo(70, 70);
+    h.Step(2);
+    ASSERT_EQ(N(h, slider, "i_mouseover"), 1) << "the pointer lies over both";
+    h.MouseDown(1);
+    h.Step(3);
+    EXPECT_EQ(N(h, slider, "i_held"), 0);
+    h.MouseUp(1);
+    h.Step(1);
+    EXPECT_EQ(State(), 0) << "the settings button took the click";
+    EXPECT_NEAR(Num(h.Global(v::set_musicvolume)), 0.3, 1e-9);
+    EXPECT_THAT(h.SaveFile(kSettings).text, HasSubstr("Music=\"0.300000\""));
+}
+
 TEST_F(Panel, TheSelectKeyOpensThePanelAndTheFocusNeverReachesTheTitleButtons) {
     namespace vk = harness::vk;
     const Val button = First(h, obj::o_settingstoggle);
@@ -234,6 +297,44 @@ TEST_F(Panel, TheSelectKeyOpensThePanelAndTheFocusNeverReachesTheTitleButtons) {
     EXPECT_EQ(State(), 0);
     EXPECT_EQ(N(h, button, "i_keyover"), 1);
     EXPECT_EQ(N(h, First(h, obj::o_audiotoggle), "rightoverwrite"), obj::o_creditstoggle);
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// On the open panel every move of the focus stays on what the view shows
+// (or on the back button, drawn over the window): from the back button
+// Down once led onto a locked cube of the hidden level grid.
+TEST_F(Panel, TheFocusNeverLeavesTheViewOfTheOpenPanel) {
+    namespace vk = harness::vk;
+    h.MouseTo(70, 70);
+    h.Click(1);
+    ASSERT_EQ(State(), 1);
+    h.Step(30);
+    ASSERT_EQ(Num(h.Global(v::camx)), -1280);
+    const Val back = First(h, obj::o_backbutton);
+    struct Case {
+        const char* what;
+        int key;
+    };
+    const Case cases[] = {{"Down", vk::Down}, {"Up", vk::Up}, {"Left", vk::Left}, {"Right", vk::Right}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.Tap(vk::Down);  // the keys take over
+        OnGlobal1(krl_Script_move_focus, back);
+        h.Step(1);
+        ASSERT_EQ(N(h, back, "i_keyover"), 1);
+        for (int i = 0; i < 3; ++i) {
+            h.Tap(c.key);
+            h.Step(2);
+            Val focused = Var(h, First(h, obj::o_focus), "focusedinstance");
+            ASSERT_GE(Num(focused), 0);
+            if (Num(focused) < 100000) focused = First(h, static_cast<int32_t>(Num(focused)));  // a link's object
+            if (Num(focused) == Num(back)) continue;
+            const double x = N(h, focused, "x");
+            EXPECT_GE(x, -1280) << "focused " << Num(focused) << " at x " << x;
+            EXPECT_LE(x, 0) << "focused " << Num(focused) << " at x " << x;
+            EXPECT_EQ(N(h, focused, "visible"), 1) << "object " << N(h, focused, "object_index") << " after " << i;
+        }
+    }
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

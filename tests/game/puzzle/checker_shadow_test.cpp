@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "tests/game/puzzle/puzzle_support.h"
@@ -147,6 +148,67 @@ TEST(CheckerShadow, ExactlyOneSquareIsTheFakerAndTheControllerChoseIt) {
     }
 }
 
+// The backgrounds are drawn, not only switched on: each distraction draws
+// its own image over the whole room at full alpha once faded in, and the
+// others draw nothing; the finish background draws nothing until the win
+// and then fades in over the room.
+TEST(CheckerShadow, EachDistractionDrawsItsBackgroundAndTheWinDrawsTheFinish) {
+    struct Background {
+        int flag;  // entry of the distraction flags
+        int32_t sprite;
+        std::set<uint32_t> texels;  // some of what its image shows
+    };
+    const Background backgrounds[] = {
+        {1, spr::spr_bg_moving, {0x909090, 0x707070}},
+        {2, spr::spr_bg_radial, {}},
+        {3, spr::spr_fg_blocker, {0x505050}},
+    };
+    for (int on = -1; on < 3; ++on) {
+        SCOPED_TRACE(testing::Message() << "flag " << (on < 0 ? -1 : backgrounds[on].flag));
+        GameHarness h({.seed = 6, .recordGl = true});
+        ASSERT_TRUE(h.Started());
+        std::vector<int> flags = {0, 0, 0, 0, 0};
+        if (on >= 0) flags[static_cast<size_t>(backgrounds[on].flag)] = 1;
+        EnterCheckerRoom(h, {.flags = flags});
+        h.Step(12);
+        h.GL().ClearCalls();
+        h.Step(1);
+        for (int b = 0; b < 3; ++b) {
+            const puzzle_test::DrawnSprite drawn = puzzle_test::Drawn(h, backgrounds[b].sprite);
+            if (b != on) {
+                EXPECT_EQ(drawn.triangles, 0) << b;
+                continue;
+            }
+            EXPECT_TRUE(drawn.Covers(0, 0, 1280, 720))
+                << drawn.left << " " << drawn.top << " " << drawn.right << " " << drawn.bottom;
+            EXPECT_EQ(drawn.alpha, 255);
+            EXPECT_FALSE(drawn.texels.empty());
+            for (uint32_t texel : backgrounds[b].texels) EXPECT_EQ(drawn.texels.count(texel), 1u) << std::hex << texel;
+        }
+        EXPECT_EQ(puzzle_test::Drawn(h, spr::spr_bg_finish).triangles, 0) << "not before the win";
+        if (on >= 0) continue;
+
+        const std::vector<Figure> figures = Figures(h);
+        const Figure* faker = Faker(figures, ControllerVar(h, v::rand));
+        ASSERT_NE(faker, nullptr);
+        Pick(h, *faker);
+        ASSERT_EQ(Num(h.Global(v::won)), 1);
+        h.GL().ClearCalls();
+        h.Step(1);
+        const puzzle_test::DrawnSprite early = puzzle_test::Drawn(h, spr::spr_bg_finish);
+        EXPECT_GT(early.alpha, 0);
+        EXPECT_LT(early.alpha, 128) << "fading in";
+        h.Step(30);
+        h.GL().ClearCalls();
+        h.Step(1);
+        const puzzle_test::DrawnSprite finish = puzzle_test::Drawn(h, spr::spr_bg_finish);
+        EXPECT_TRUE(finish.Covers(0, 0, 1280, 720));
+        EXPECT_EQ(finish.alpha, 255);
+        EXPECT_EQ(finish.texels, (std::set<uint32_t>{0x606060, 0xA0A0A0})) << "the checker";
+        EXPECT_THAT(h.Errors(), ::testing::IsEmpty());
+    }
+}
+
 // A pick on the faker wins: won, the points of a hit, the square found, a
 // hit mark, the green flash, every square stopped, the standing saved.
 TEST(CheckerShadow, PickingTheFakerWinsAndSaves) {
@@ -259,6 +321,22 @@ TEST(CheckerShadow, HoldingEInDebugModeSolvesTheRoom) {
         // from the step after: one accusation every 9 steps.
         EXPECT_EQ(steps, static_cast<int>(rand) * 9 + 1);
     }
+}
+
+// The debug key accuses figures in play only: with one square in play (no
+// points yet) that square, the faker, is accused at once and no square out
+// of play is judged.
+TEST(CheckerShadow, HoldingEAccusesOnlyFiguresInPlay) {
+    GameHarness h({.seed = 9});
+    ASSERT_TRUE(h.Started());
+    EnterCheckerRoom(h, {.points = 0, .debug = 1, .inputmethod = 1});
+    h.Press(harness::vk::Key('E'));
+    h.Step(20);
+    h.Release(harness::vk::Key('E'));
+    EXPECT_EQ(Num(h.Global(v::won)), 1);
+    EXPECT_EQ(Num(h.Global(v::points)), 5) << "one hit, no miss";
+    for (const Figure& f : Figures(h)) EXPECT_EQ(f.accused, f.cantbefaker == 0 ? -1 : 0) << f.iid;
+    EXPECT_THAT(h.Errors(), ::testing::IsEmpty());
 }
 
 // No two pickable figures overlap: their hit boxes, as their Create set

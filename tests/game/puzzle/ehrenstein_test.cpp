@@ -7,7 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/levels/levels_support.h"
@@ -195,6 +198,71 @@ TEST(Ehrenstein, TheOrbisonLayerFollowsTheFlags) {
     }
 }
 
+// What the player sees of the "Orbison" layer: with flag 4 or 5 its rings
+// are drawn over the whole room at full alpha; without them nothing of it is
+// drawn.
+TEST(Ehrenstein, TheRingsAreDrawnWhenTheLayerShows) {
+    const struct {
+        std::vector<int> flags;
+        bool drawn;
+    } cases[] = {{{0, 0, 0, 0, 0}, false}, {{0, 0, 1, 0, 0}, true}, {{0, 0, 0, 1, 0}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags[2] << c.flags[3]);
+        GameHarness h({.seed = 4, .recordGl = true});
+        ASSERT_TRUE(h.Started());
+        Enter(h, {.flags = c.flags});
+        h.Step(2);
+        h.GL().ClearCalls();
+        h.Step(1);
+        const puzzle_test::DrawnSprite rings = puzzle_test::Drawn(h, spr::spr_orbison);
+        if (!c.drawn) {
+            // Other sprites may sit at the same place on their own pages;
+            // nothing spans the room.
+            EXPECT_FALSE(rings.Covers(0, 0, 1280, 720));
+            continue;
+        }
+        EXPECT_TRUE(rings.Covers(0, 0, 1280, 720)) << rings.left << " " << rings.top << " " << rings.right << " "
+                                                   << rings.bottom;
+        EXPECT_GT(rings.alpha, 0);
+        EXPECT_FALSE(rings.texels.empty()) << "the rings' texels under the quads";
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
+// The figures' number labels keep clear of the progress track at the
+// right edge (its circles at full length, five difficulties), in this room
+// and in the illusory-contour room, which share the label's offset.
+TEST(Ehrenstein, NumberLabelsKeepClearOfTheProgressTrack) {
+    for (int32_t room : {rm::Ehrenstein, rm::IllusoryContour}) {
+        SCOPED_TRACE(room);
+        GameHarness h({.seed = 2});
+        ASSERT_TRUE(h.Started());
+        h.Step(1);
+        puzzle_test::SetStartGlobals(h, {.points = 25});
+        gs::Val table = h.Global(v::difficulties);
+        table.at(room) = 5;
+        h.SetGlobal(v::difficulties, table);
+        h.Goto(room);
+        h.Step(2);
+        h.Calls().Clear();
+        h.Step(1);
+        std::vector<std::pair<double, double>> track, labels;
+        for (const auto& c : h.Calls().Named("draw_circle_color"))
+            if (c.Num(0) >= 1200) track.emplace_back(c.Num(0), c.Num(1));
+        for (const auto& c : h.Calls().Named("draw_text_ext_transformed_color"))
+            if (c.args.size() > 2 && c.args[2].isText && !c.args[2].text.empty() &&
+                c.args[2].text.find_first_not_of("0123456789") == std::string::npos)
+                labels.emplace_back(c.Num(0), c.Num(1));
+        ASSERT_GE(track.size(), 5u);
+        ASSERT_GE(labels.size(), 8u);
+        for (const auto& [lx, ly] : labels)
+            for (const auto& [tx, ty] : track)
+                EXPECT_GT(std::max(std::fabs(lx - tx), std::fabs(ly - ty)), 25 + 14)
+                    << "label at " << lx << ", " << ly << " under the track circle at " << tx << ", " << ty;
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
 // The variants the flags choose: the pattern sprite each draws (none for
 // variant 1), the straight lines in the accent colour, grey once revealed,
 // and the faker's curves: at multiplier 1 a square's edges bow about 2.65
@@ -279,7 +347,8 @@ TEST(Ehrenstein, TheTileScrollsItsStripUnderTheSquare) {
     std::vector<double> strip;
     for (const auto& call : h.Calls().Named("draw_sprite_ext"))
         if (call.Num(0) == spr::spr_ehrensteintile) strip.push_back(call.Num(2) - x);
-    EXPECT_EQ(strip, (std::vector<double>{1.5 - 128, 1.5 - 64, 1.5, 1.5 + 64}));
+    const double w = Num(h.Call("sprite_get_width", {spr::spr_ehrensteintile}));
+    EXPECT_EQ(strip, (std::vector<double>{1.5 - 2 * w, 1.5 - w, 1.5, 1.5 + w}));
     std::vector<std::pair<double, double>> dots;
     for (const auto& call : h.Calls().Named("draw_circle"))
         if (std::hypot(call.Num(0) - (x + 29), call.Num(1) - (y + 14)) < 30) {
@@ -287,11 +356,24 @@ TEST(Ehrenstein, TheTileScrollsItsStripUnderTheSquare) {
             EXPECT_EQ(call.Num(2), 1.5);
         }
     EXPECT_EQ(dots, (std::vector<std::pair<double, double>>{{29, -11}, {29, 39}, {4, 14}, {54, 14}}));
-    // 148 steps after its Create the strip jumps back.
-    h.Step(146);
+    // 148 steps after its Create the strip jumps back by the scroll's
+    // period, 75: the pattern repeats every copy (the sprite's width), so
+    // the jump shows as the usual half pixel only when the width divides 75.
+    h.Step(145);
+    h.Calls().Clear();
+    h.Step(1);
     EXPECT_EQ(Get(tile, v::movex), 74.5);
+    auto first = [&] {
+        for (const auto& call : h.Calls().Named("draw_sprite_ext"))
+            if (call.Num(0) == spr::spr_ehrensteintile) return call.Num(2) - x;
+        return 1e9;
+    };
+    const double before = first();
+    h.Calls().Clear();
     h.Step(1);
     EXPECT_EQ(Get(tile, v::movex), 0);
+    const double after = first();
+    EXPECT_EQ(std::fmod(after - before + 10 * w, w), 0.5) << "the strip moved on by half a pixel, width " << w;
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

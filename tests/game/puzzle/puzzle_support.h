@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "tests/game/harness/game_harness.h"
@@ -121,6 +123,78 @@ inline gamepack::RoomDesc CheckerFixtureRoom() {
 
 inline int32_t Controller(harness::GameHarness& h) {
     return h.Find(obj::o_checkercontrol, 0);
+}
+
+// What the last frames drew of one sprite's first image (a harness with
+// recordGl): the triangles whose texture coordinates lie inside the sprite's
+// place on its page and whose colour is not fully transparent, the screen
+// area they span, their highest alpha, and the texels the page shows under
+// them (sampled on a grid, as 0xRRGGBB). Nothing drawn: `triangles` 0.
+struct DrawnSprite {
+    int triangles = 0;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    int alpha = 0;
+    std::set<uint32_t> texels;
+    // The screen bounds of each triangle (both triangles of an upright quad
+    // span the quad).
+    struct Rect {
+        float left, top, right, bottom;
+    };
+    std::vector<Rect> rects;
+    bool Covers(float x0, float y0, float x1, float y1) const {
+        return triangles > 0 && left <= x0 && top <= y0 && right >= x1 && bottom >= y1;
+    }
+};
+
+inline DrawnSprite Drawn(harness::GameHarness& h, int32_t sprite) {
+    const gs::Val uvs = h.Call("sprite_get_uvs", {sprite, 0});
+    const float u0 = static_cast<float>(Num(uvs[0])), v0 = static_cast<float>(Num(uvs[1]));
+    const float u1 = static_cast<float>(Num(uvs[2])), v1 = static_cast<float>(Num(uvs[3]));
+    const float e = 1e-4f;
+    DrawnSprite out;
+    const RecordingGL& gl = h.GL();
+    for (const RecordedDraw& d : gl.draws) {
+        // Sprites drawn into the application surface (the window only gets
+        // the surface itself, whose coordinates span its whole texture).
+        if (d.mode != 4 /* GL_TRIANGLES */ || d.texture == 0 || d.framebuffer == 0) continue;
+        auto page = gl.textures.find(d.texture);
+        for (size_t t = 0; t + 3 <= d.vertices.size(); t += 3) {
+            bool inside = true;
+            int alpha = 0;
+            float tu0 = 1e9f, tv0 = 1e9f, tu1 = -1e9f, tv1 = -1e9f;
+            for (size_t k = t; k < t + 3; ++k) {
+                const RecordedVertex& v = d.vertices[k];
+                inside = inside && v.u >= u0 - e && v.u <= u1 + e && v.v >= v0 - e && v.v <= v1 + e;
+                alpha = std::max(alpha, v.Alpha());
+                tu0 = std::min(tu0, v.u), tv0 = std::min(tv0, v.v), tu1 = std::max(tu1, v.u), tv1 = std::max(tv1, v.v);
+            }
+            if (!inside || alpha == 0) continue;
+            ++out.triangles;
+            out.alpha = std::max(out.alpha, alpha);
+            DrawnSprite::Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+            for (size_t k = t; k < t + 3; ++k) {
+                const RecordedVertex& v = d.vertices[k];
+                r.left = std::min(r.left, v.x), r.right = std::max(r.right, v.x);
+                r.top = std::min(r.top, v.y), r.bottom = std::max(r.bottom, v.y);
+            }
+            out.rects.push_back(r);
+            out.left = std::min(out.left, r.left), out.right = std::max(out.right, r.right);
+            out.top = std::min(out.top, r.top), out.bottom = std::max(out.bottom, r.bottom);
+            if (page == gl.textures.end() || page->second.pixels.empty()) continue;
+            const RecordedTexture& tex = page->second;
+            for (int gy = 0; gy < 8; ++gy)
+                for (int gx = 0; gx < 8; ++gx) {
+                    const float u = tu0 + (tu1 - tu0) * (gx + 0.5f) / 8, v = tv0 + (tv1 - tv0) * (gy + 0.5f) / 8;
+                    const int px = std::clamp(static_cast<int>(u * tex.width), 0, tex.width - 1);
+                    const int py = std::clamp(static_cast<int>(v * tex.height), 0, tex.height - 1);
+                    const size_t at = (static_cast<size_t>(py) * tex.width + px) * 4;
+                    if (at + 3 >= tex.pixels.size() || tex.pixels[at + 3] == 0) continue;
+                    out.texels.insert(static_cast<uint32_t>(tex.pixels[at] << 16 | tex.pixels[at + 1] << 8 |
+                                                            tex.pixels[at + 2]));
+                }
+        }
+    }
+    return out;
 }
 
 }  // namespace puzzle_test

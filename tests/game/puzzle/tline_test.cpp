@@ -83,7 +83,8 @@ double LastBefore(const std::vector<BuiltinCall>& all, size_t k, const std::stri
 // multiplier; every upright stem ends 150 below where the figure stood
 // before the set-up (the faker moved by the difference); the box's bottom
 // is 15 below the stem; the figure number sets the bar's end and, with
-// distraction 5, the figures on their side.
+// distraction 5, the figures on their side; a grey figure stands as an
+// inverted T.
 TEST(TLine, ExactlyOneStemDiffersAndTheControllerChoseIt) {
     const std::vector<std::vector<int>> rows = {
         {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 0, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 1, 1, 1, 1},
@@ -111,6 +112,8 @@ TEST(TLine, ExactlyOneStemDiffersAndTheControllerChoseIt) {
                 int differing = 0, candidates = 0;
                 for (int32_t id : figures) {
                     const double len = Get(id, v::length), nid = Get(id, v::nid);
+                    // A grey figure (out of play, -1) is shaped as the mark -4.
+                    const double shape = nid >= 0 ? nid : -4;
                     SCOPED_TRACE(testing::Message() << "figure " << Get(id, v::iid) << " nid " << nid);
                     EXPECT_EQ(Get(id, v::horlength), 150);
                     if (len != 150) {
@@ -122,9 +125,9 @@ TEST(TLine, ExactlyOneStemDiffersAndTheControllerChoseIt) {
                     EXPECT_NEAR(Get(id, bv::y) + len, Get(id, bv::ystart) + Get(id, v::offy) + 150, 1e-3);
                     EXPECT_EQ(Get(id, v::i_bottom), len + 15);
                     const bool flag5 = flags[3] == 1;
-                    EXPECT_EQ(Get(id, v::side), flag5 && Even(nid) ? 1 : 0);
+                    EXPECT_EQ(Get(id, v::side), flag5 && Even(shape) ? 1 : 0);
                     if (!flags[0]) {  // distraction 2 slides the bar from the first step on
-                        const bool atEnd = flag5 ? Even(std::floor(nid / 2)) : Even(nid);
+                        const bool atEnd = flag5 ? Even(std::floor(shape / 2)) : Even(shape);
                         EXPECT_EQ(Get(id, v::yoff), atEnd ? len : 0);
                     }
                 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/file_locations.h"
+#include "engine/gfx/gif_writer.h"
 #include "engine/script/gc.h"
 #include "tests/game/qa/qa_support.h"
 
@@ -34,7 +35,10 @@ fs::path SavePath(const std::string& name) {
     return fs::path(path);
 }
 
+// GIFs are written on the writer thread: every look at the files waits for
+// the saves asked for so far.
 std::vector<std::string> FilesIn(const fs::path& dir) {
+    Gif_FinishPendingSaves();
     std::vector<std::string> out;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return out;
@@ -43,6 +47,7 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
 }
 
 std::string Read(const fs::path& p) {
+    Gif_FinishPendingSaves();
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -137,6 +142,7 @@ TEST(GifRecording, AFailedSaveLeavesNoFileBehind) {
         } else {
             EXPECT_THAT(FilesIn(dir), IsEmpty());
         }
+        Gif_FinishPendingSaves();
         std::vector<std::string> stray;
         for (const auto& e : fs::recursive_directory_iterator(dir.parent_path()))
             if (e.path().filename().string().find("onzo") != std::string::npos) stray.push_back(e.path());
@@ -215,11 +221,13 @@ TEST(GifRecording, AGifRunSavesEveryRoomAndTheLastAsFinal) {
     h.Step(1);
     EXPECT_EQ(h.Room(), rm::Ebbinghaus);
     const std::string first = qa_test::Text(h.Global(v::name)[rm::ColorContrast]) + " 11.gif";
+    Gif_FinishPendingSaves();
     const harness::SavedFile saved = h.SaveFile(first);
     ASSERT_TRUE(saved.exists) << first;
     EXPECT_TRUE(IsGif(saved.text));
     h.Tap(vk::Escape);
     EXPECT_EQ(h.Count(obj::o_autoQA), 0);
+    Gif_FinishPendingSaves();
     const harness::SavedFile final = h.SaveFile("final.gif");
     ASSERT_TRUE(final.exists);
     EXPECT_TRUE(IsGif(final.text));

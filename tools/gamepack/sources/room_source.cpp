@@ -73,7 +73,9 @@ void ReadLayer(PackContext& c, const Value& v, RoomDesc& room, std::vector<Layer
         l.type = 2;
     } else if (kind == "background") {
         l.type = 1;
-        l.bgVisible = l.visible;
+        // The element's own visibility, apart from its layer's: a layer the
+        // room starts hidden shows its background as soon as code shows it.
+        l.bgVisible = f.Bool("element_visible", true);
         l.bgSprite = SpriteOrNull(c, f.Optional("sprite"));
         l.bgColour = f.ColourWord("colour", "#FFFFFF");
         l.htiled = f.Bool("tile_x", false);

@@ -1,0 +1,246 @@
+// Skeleton documents and atlases as a game could add them at run time,
+// mutated: numbers swapped for boundary values, objects turned into arrays,
+// names swapped, bytes changed, pieces cut or repeated. Each must be read
+// without a fault; one the reader accepts is then posed, animated on every
+// track, drawn and hit-tested, all within a second. The sanitizer step
+// raises the count through OUTSIDE_INPUT_FUZZ_ITERATIONS.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/console.h"
+#include "engine/foundation/timing.h"
+#include "engine/gfx/vertex_batch.h"
+#include "engine/spine/runtime/animation.h"
+#include "engine/spine/runtime/animation_state.h"
+#include "engine/spine/runtime/bone.h"
+#include "engine/spine/runtime/skeleton.h"
+#include "engine/spine/runtime/skeleton_bounds.h"
+#include "engine/spine/runtime/skeleton_data.h"
+#include "engine/spine/skeleton_sprite.h"
+#include "tests/capture_console.h"
+#include "tests/spine/skeleton_sprite_fixture.h"
+
+namespace spine_skeleton_fuzz_test {
+
+namespace {
+
+using spine_test_support::Format1Block;
+using spine_test_support::HeroAtlas;
+using spine_test_support::kHeroJson;
+using spine_test_support::Png;
+
+int Iterations() {
+    const char* text = std::getenv("OUTSIDE_INPUT_FUZZ_ITERATIONS");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : 150;
+}
+
+// Every kind of attachment, weighted and unweighted vertices, constraints
+// and each timeline kind, on the fixture's two regions.
+const char kRigJson[] = R"({
+  "skeleton": {"hash": "r", "spine": "3.7"},
+  "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "length": 20, "rotation": 30},
+            {"name": "hand", "parent": "arm", "x": 20, "transform": "noScale"},
+            {"name": "goal", "parent": "root", "x": 30, "y": 10}],
+  "slots": [
+    {"name": "back", "bone": "root", "attachment": "square"},
+    {"name": "skin", "bone": "arm", "attachment": "tri", "dark": "102030"},
+    {"name": "clip", "bone": "root", "attachment": "cut"},
+    {"name": "box", "bone": "hand", "attachment": "hit"},
+    {"name": "rail", "bone": "root", "attachment": "curve"},
+    {"name": "tip", "bone": "hand", "attachment": "point", "blend": "screen"}
+  ],
+  "ik": [{"name": "reach", "bones": ["arm", "hand"], "target": "goal", "mix": 0.5}],
+  "transform": [{"name": "copy", "bones": ["goal"], "target": "arm", "rotateMix": 0.5, "x": 3}],
+  "path": [{"name": "follow", "bones": ["hand"], "target": "rail", "rotateMode": "chain", "spacingMode": "percent"}],
+  "skins": {
+    "default": {
+      "back": {"square": {"width": 20, "height": 20, "rotation": 15}},
+      "skin": {"tri": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1, 1, 1], "triangles": [0, 1, 2, 1, 3, 2],
+                       "vertices": [1, 1, 0, 0, 1, 1, 1, 10, 0, 1, 2, 1, 0, 10, 0.5, 2, 10, 10, 0.5,
+                                    1, 2, 10, 10, 1], "hull": 4, "edges": [0, 2, 2, 4]},
+               "link": {"type": "linkedmesh", "path": "tri", "parent": "tri", "deform": false}},
+      "clip": {"cut": {"type": "clipping", "end": "rail", "vertexCount": 3, "vertices": [-15, -15, 15, -15, 0, 15]}},
+      "box": {"hit": {"type": "boundingbox", "vertexCount": 4, "vertices": [-5, -5, 5, -5, 5, 5, -5, 5]}},
+      "rail": {"curve": {"type": "path", "closed": false, "vertexCount": 6,
+                         "vertices": [0, 0, 5, 5, 10, 0, 15, -5, 20, 0, 25, 5], "lengths": [30, 60]}},
+      "tip": {"point": {"type": "point", "x": 2, "rotation": 45}}
+    },
+    "extra": {"back": {"square": {"width": 40, "height": 10}}}
+  },
+  "events": {"tick": {"int": 2, "string": "t"}},
+  "animations": {
+    "move": {
+      "slots": {"back": {"color": [{"time": 0, "color": "ff0000ff", "curve": [0.25, 0, 0.75, 1]},
+                                   {"time": 1, "color": "00ff0080"}],
+                         "attachment": [{"time": 0.5, "name": null}]},
+                "skin": {"twoColor": [{"time": 0, "light": "ffffffff", "dark": "000000", "curve": "stepped"},
+                                      {"time": 1, "light": "808080ff", "dark": "ffffff"}]}},
+      "bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 350}],
+                        "translate": [{"time": 0, "x": 1}, {"time": 2, "y": 5}],
+                        "scale": [{"time": 0, "x": 1, "y": 1}, {"time": 1, "x": -2, "y": 0.5}],
+                        "shear": [{"time": 0.5, "x": 10}]}},
+      "ik": {"reach": [{"time": 0, "mix": 1, "bendPositive": false}, {"time": 1, "mix": 0}]},
+      "transform": {"copy": [{"time": 0, "rotateMix": 0}, {"time": 1}]},
+      "paths": {"follow": {"position": [{"time": 0, "position": 0.1}, {"time": 1, "position": 0.9}],
+                           "spacing": [{"time": 0, "spacing": 0.2}],
+                           "mix": [{"time": 0, "rotateMix": 0.5}]}},
+      "deform": {"default": {"skin": {"tri": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [1, 2, 3]}]},
+                             "box": {"hit": [{"time": 0, "vertices": [1, 1, 1, 1, 1, 1, 1, 1]}]}}},
+      "drawOrder": [{"time": 0.5, "offsets": [{"slot": "tip", "offset": -3}]}, {"time": 1}],
+      "events": [{"time": 0.25, "name": "tick"}, {"time": 0.75, "name": "tick", "int": 9}]
+    },
+    "rest": {"bones": {"hand": {"rotate": [{"time": 0, "angle": 10}]}}}
+  }
+})";
+
+// Mutates a text as a hand editing it, or a damaged download, might.
+std::string Mutate(const std::string& seed, std::mt19937& rng) {
+    static const char* const kNumbers[] = {"2147483647", "-2147483648", "4294967295", "65535", "65536", "1e30",
+                                           "-1e30", "1e999", "-1e999", "0", "-1", "0.0001", "3"};
+    static const char* const kNames[] = {"root", "arm", "hand", "goal", "back", "skin", "tri", "square", "hit",
+                                         "default", "extra", "tick", "move", "nope", "", "vertices", "triangles"};
+    std::string text = seed;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 8) {
+            case 0: {  // the next number becomes a boundary value
+                size_t start = text.find_first_of("-0123456789", at);
+                if (start == std::string::npos) break;
+                size_t end = text.find_first_not_of("-0123456789.e", start);
+                if (end == std::string::npos) end = text.size();
+                text.replace(start, end - start, kNumbers[rng() % (sizeof kNumbers / sizeof kNumbers[0])]);
+                break;
+            }
+            case 1: {  // an object becomes an array, or the other way round
+                const size_t open = text.find_first_of("{[", at);
+                if (open == std::string::npos) break;
+                text[open] = text[open] == '{' ? '[' : '{';
+                const size_t close = text.find_first_of("}]", open);
+                if (close != std::string::npos && rng() % 2 == 0) text[close] = text[close] == '}' ? ']' : '}';
+                break;
+            }
+            case 2: {  // the next quoted name becomes another
+                const size_t open = text.find('"', at);
+                if (open == std::string::npos) break;
+                const size_t close = text.find('"', open + 1);
+                if (close == std::string::npos) break;
+                text.replace(open + 1, close - open - 1, kNames[rng() % (sizeof kNames / sizeof kNames[0])]);
+                break;
+            }
+            case 3:
+                text[at] = static_cast<char>(rng() % 256);
+                break;
+            case 4:
+                text.erase(at, 1 + rng() % 40);
+                break;
+            case 5:
+                text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 60));
+                break;
+            case 6:
+                text.resize(at);
+                break;
+            default:  // a value becomes null, a text or an empty array
+                text.insert(at, rng() % 2 ? "null," : "[],");
+                break;
+        }
+    }
+    return text;
+}
+
+class SkeletonFuzz : public spine_test_support::SkeletonSpriteTest {
+protected:
+    void SetUp() override {
+        SkeletonSpriteTest::SetUp();
+        saved_ = MainConsole;
+        MainConsole = &quiet_;
+        png_ = Png(16, 16);
+    }
+    void TearDown() override {
+        Batch_Reset();
+        MainConsole = saved_;
+        SkeletonSpriteTest::TearDown();
+    }
+
+    // Loads the texts as a skeleton sprite; when they read, poses, animates,
+    // draws and tests the skeleton.
+    void Exercise(const std::string& json, const std::string& atlas) {
+        const std::vector<uint8_t> block = Format1Block(json, atlas, png_);
+        CSkeletonSprite* sprite = SkeletonSprite_CreateFromData(
+            block.data() + 24, static_cast<uint32_t>(json.size()), static_cast<uint32_t>(atlas.size()),
+            static_cast<uint32_t>(png_.size()), 16, 16);
+        if (SkeletonSprite_IsLoaded(sprite)) {
+            ++loaded_;
+            SkeletonData* data = sprite->skeletonData;
+            Skeleton* skeleton = Skeleton_Create(data);
+            Skeleton_SetSkinByName(skeleton, "default");
+            Skeleton_SetSlotsToSetupPose(skeleton);
+            Bone_SetYDown(1);
+            AnimationStateData* mixes = AnimationStateData_Create(data);
+            mixes->defaultMix = 0.2f;
+            AnimationState* state = AnimationState_Create(mixes);
+            for (int32_t i = 0; i < data->animationsCount && i < 3; ++i)
+                AnimationState_SetAnimation(state, i, data->animations[i], 1);
+            SkeletonBounds* bounds = SkeletonBounds_Create();
+            for (float step : {0.0f, 0.3f, 0.45f, 1.7f}) {
+                AnimationState_Update(state, step);
+                AnimationState_Apply(state, skeleton);
+                Skeleton_UpdateWorldTransform(skeleton);
+                sprite->DrawSkeleton(skeleton, 0xFFFFFF, 1.0f);
+                Batch_Flush();
+                SkeletonBounds_Update(bounds, skeleton, 1);
+                SkeletonBounds_ContainsPoint(bounds, 1, 1);
+                SkeletonBounds_IntersectsSegment(bounds, -50, -50, 50, 50);
+            }
+            if (data->skinsCount > 1) Skeleton_SetSkin(skeleton, data->skins[1]);
+            Skeleton_UpdateWorldTransform(skeleton);
+            sprite->DrawSkeleton(skeleton, 0xFFFFFF, 0.5f);
+            Batch_Flush();
+            SkeletonBounds_Dispose(bounds);
+            AnimationState_Dispose(state);
+            AnimationStateData_Dispose(mixes);
+            Skeleton_Dispose(skeleton);
+        }
+        SkeletonSprite_Free(sprite);
+        Recorder().ClearCalls();
+        quiet_.text.clear();
+    }
+
+    // Runs each mutation of the seed texts, each within a second.
+    void Fuzz(const std::string& json, const std::string& atlas, uint32_t salt) {
+        Exercise(json, atlas);
+        ASSERT_EQ(loaded_, 1) << "the seed itself must read";
+        std::mt19937 rng(0x5B1E0000u + salt);
+        const int n = Iterations();
+        for (int i = 0; i < n; ++i) {
+            const bool both = rng() % 4 == 0;
+            const std::string mutatedJson = rng() % 5 != 0 ? Mutate(json, rng) : json;
+            const std::string mutatedAtlas = both || mutatedJson == json ? Mutate(atlas, rng) : atlas;
+            const int64_t start = Timing_Time();
+            Exercise(mutatedJson, mutatedAtlas);
+            const int64_t took = Timing_Time() - start;
+            ASSERT_LT(took, 1000000) << "input " << i << " took " << took << " us:\n" << mutatedJson << "\n"
+                                     << mutatedAtlas;
+        }
+        EXPECT_GT(loaded_, 1) << "some mutations must still read";
+    }
+
+    std::string png_;
+    int loaded_ = 0;
+    test_support::CaptureConsole quiet_;
+    tagIConsole* saved_ = nullptr;
+};
+
+TEST_F(SkeletonFuzz, MutatedFixtureSkeleton) { Fuzz(kHeroJson, HeroAtlas(), 1); }
+
+TEST_F(SkeletonFuzz, MutatedRigWithEveryAttachmentAndTimeline) { Fuzz(kRigJson, HeroAtlas(), 2); }
+
+}  // namespace
+
+}  // namespace spine_skeleton_fuzz_test
