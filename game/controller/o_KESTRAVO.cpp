@@ -21,7 +21,6 @@ constexpr int kMaxRingTicks = 360;
 constexpr int kMaxToggles = 64;
 
 constexpr int kGrey = k::c_gray;
-constexpr int kBlack = 0;
 
 // The room whose level table entries apply: the shuffle type in shuffle play.
 Val LevelRoom(gs::Frame& F) {
@@ -556,7 +555,7 @@ GS_EVENT(o_KESTRAVO, DrawGui) {
     }
     if (F.call(bi::window_get_caption) != caption) F.call(bi::window_set_caption, caption);
     F.script(krl_Script_shadermode, 1);
-    gs::draw_set_colour(F, kBlack);
+    gs::draw_set_colour(F, k::c_black);
     F.call(bi::draw_set_font, fnt::fnt_body);
     F.call(bi::draw_set_halign, k::fa_left);
 }
@@ -587,7 +586,7 @@ GS_EVENT(o_KESTRAVO, DrawGuiEnd) {
                     const Val cy = ytop + i * 50;
                     const Val kd = i + 1;
                     if (kd > lv) {
-                        F.call(bi::draw_circle_color, cx, cy, 15, kBlack, kBlack, 0);
+                        F.call(bi::draw_circle_color, cx, cy, 15, k::c_black, k::c_black, 0);
                         F.call(bi::draw_circle_color, cx, cy, 15, kGrey, kGrey, 1);
                     } else if (kd < lv) {
                         F.call(bi::draw_circle_color, cx, cy, 20, kGrey, kGrey, 0);
@@ -595,7 +594,7 @@ GS_EVENT(o_KESTRAVO, DrawGuiEnd) {
                         const Val c1 =
                             F.call(bi::merge_color, kGrey, F.me(bv::image_blend), F.me(bv::image_alpha) * 0.4);
                         const Val c2 =
-                            F.call(bi::merge_color, kBlack, F.me(bv::image_blend), gs::min(F, 0.6, F.me(bv::image_alpha)));
+                            F.call(bi::merge_color, k::c_black, F.me(bv::image_blend), gs::min(F, 0.6, F.me(bv::image_alpha)));
                         F.call(bi::draw_circle_color, cx, cy, 25, c1, c1, 0);
                         F.script(krl_Script_draw_pie, cx + 1, cy + 1, ptw - pts, ptw, c2, 23, 1);
                         const Val n = F.call(bi::round, ptw / F.g(v::pointsperhit));
@@ -603,7 +602,7 @@ GS_EVENT(o_KESTRAVO, DrawGuiEnd) {
                         // count endless or meaningless; ticks are drawn only for
                         // a whole count, and at most a full circle of them.
                         for (Val j = 0; j < n && j < kMaxRingTicks; ++j) {
-                            F.me(v::ang) = j / n * 2 * 3.14159265358979323846 - 22.3;
+                            F.me(v::ang) = j / n * 2 * Val(gk::pi) - 22.3;
                             const Val ca = gs::cos(F, F.me(v::ang));
                             const Val sa = F.call(bi::sin, F.me(v::ang));
                             F.call(bi::draw_line_color, cx + F.me(bv::x) + ca * 25 * 0.7,
@@ -617,7 +616,7 @@ GS_EVENT(o_KESTRAVO, DrawGuiEnd) {
                         F.call(bi::draw_set_font, fnt::fnt_label);
                         F.script(krl_Script_shadermode, 1);
                         F.script(krl_Script_drawtxtoutline, cx + 1, cy + 10, label, k::c_white);
-                        gs::draw_set_colour(F, kBlack);
+                        gs::draw_set_colour(F, k::c_black);
                         F.call(bi::draw_text, cx + 1, cy + 1 + 10, label);
                         F.script(krl_Script_shadermode, 0);
                         F.call(bi::draw_set_font, fnt::fnt_body);
