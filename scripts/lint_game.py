@@ -453,9 +453,9 @@ SELF_TEST_BAD = [
     ("raw-event", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 2) {}\n"),
     ("bare-room", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { if (F.g(v::shuffletype) == 24) {} }\n"),
     ("bare-room", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { if (F.me(bv::room) != Val(10)) {} }\n"),
-    ("object-file", "puzzle/o_b.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
+    ("object-file", "puzzle_core/o_b.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
     ("object-file", "library/s.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
-    ("object-file", [("puzzle/o_a.cpp", "GS_EVENT(o_a, Step, 0) {}\n"), ("menus/o_a.cpp", "GS_EVENT(o_a, Draw, 0) {}\n")]),
+    ("object-file", [("puzzle_core/o_a.cpp", "GS_EVENT(o_a, Step, 0) {}\n"), ("menus/o_a.cpp", "GS_EVENT(o_a, Draw, 0) {}\n")]),
     ("test-code", "objects/o_a_test.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
     ("test-code", "scripts/s.cpp", "#include <gtest/gtest.h>\nTEST(A, B) {}\n"),
     ("arg-order", "objects/o_a.cpp",
@@ -468,7 +468,7 @@ SELF_TEST_BAD = [
      "    F.script(krl_Script_schoose, 1, 2)); }\n"),
 ]
 
-SELF_TEST_GOOD = ("puzzle/o_a.cpp", """// double and float in a comment, "float" in a text: fine.
+SELF_TEST_GOOD = ("puzzle_core/o_a.cpp", """// double and float in a comment, "float" in a text: fine.
 #include "game/identity/identity.h"
 
 namespace {
