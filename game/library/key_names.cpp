@@ -267,8 +267,8 @@ GS_SCRIPT(draw_keyicon) {
         if (code <= 0 && code > -pad::Count)
             gs::draw_sprite_ext(F, spr::spr_padbuttons, -code, x, y - Val(22), 0.5, 0.5, 0, k::c_white, 1);
     } else {
-        const Val code = PromptInput(F, v::key, keymap_defaults::kKeys, act, kNone);
-        if (code != kNone) F.script(krl_Script_draw_keyremap_key, x - Val(25), y - Val(22), code, 1);
+        const Val code = PromptInput(F, v::key, keymap_defaults::kKeys, act, gk::noone);
+        if (code != gk::noone) F.script(krl_Script_draw_keyremap_key, x - Val(25), y - Val(22), code, 1);
     }
     gs::draw_set_colour(F, colour);
     gs::draw_set_alpha(F, alpha);
