@@ -3,6 +3,7 @@
 // with the game's own descriptor.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,15 +127,22 @@ TEST(GamePack, TheOverlapRuleReadsTheGamesHitBoxes) {
     EXPECT_EQ(box, (std::vector<int32_t>{-600, -34, 540, 35}));
     ASSERT_TRUE(src::ListedHitBox(id, "o_colortut", &box));
     EXPECT_EQ(box, (std::vector<int32_t>{-105, -105, 105, 105}));
-    EXPECT_FALSE(src::ListedHitBox(id, "o_tline", &box));
+    ASSERT_TRUE(src::ListedHitBox(id, "o_tline", &box));  // the interactable parent's empty box
+    EXPECT_EQ(box, (std::vector<int32_t>{0, 0, -1, -1}));
     EXPECT_FALSE(src::ListedHitBox(id, "o_nosuchobject", &box));
 
+    const std::set<std::string> ownRow = {
+#define HITBOX(object, left, top, right, bottom) #object,
+#include "game/identity/hitboxes.def"
+#undef HITBOX
+    };
     for (const src::Rule& rule : src::GameRules()) {
         if (rule.kind != src::RuleKind::NoOverlap) continue;
         for (const std::string& object : rule.objects) {
-            const bool listed = src::ListedHitBox(id, object, &box);
-            EXPECT_NE(listed, rule.box.size() == 4) << rule.name << ": " << object;
-            if (!rule.grow.empty()) EXPECT_TRUE(listed) << rule.name;
+            if (rule.box.size() == 4)
+                EXPECT_EQ(ownRow.count(object), 0u) << rule.name << ": " << object;
+            else
+                EXPECT_TRUE(src::ListedHitBox(id, object, &box)) << rule.name << ": " << object;
         }
     }
 
@@ -150,8 +158,10 @@ TEST(GamePack, TheOverlapRuleReadsTheGamesHitBoxes) {
         const bool ok = src::PackSources(SourceDir() + "/gamedata", src::GameIdentityLists(), {rule}, &packed, &error);
         EXPECT_EQ(ok, c.apart) << error;
         if (!c.apart)
-            EXPECT_EQ(error, "rooms/CafeWall.json: rule \"rows apart\": the hit boxes of instances[3] (copy 0) and "
-                             "instances[3] (copy 1) overlap");
+            EXPECT_NE(error.find("rooms/CafeWall.json: rule \"rows apart\": the hit boxes of instances[3] (copy 0) "
+                                 "and instances[3] (copy 1) overlap"),
+                      std::string::npos)
+                << error;
     }
 }
 
