@@ -21,6 +21,20 @@ checks the ones a program can:
                  (F.call(bi::name, ...) and the gs:: direct entries), a string
                  literal passed as a layer name (lay:: constants), and an
                  integer literal as the target of F.with(...) or F.on(...).
+  colour-literal no colour as a number: an integer literal whose value is one of
+                 the engine's named colours (16777215 is k::c_white, 8421504
+                 k::c_gray, ...; the ones of six digits and more) is refused.
+  bare-noone     no bare -4 for "no instance": a -4 assigned, compared, returned,
+                 chosen by ?: or stored with .set(...) is gk::noone (or a
+                 trans:: target); -4 in arithmetic stays a number. The
+                 constants header game/library/game_constants.h defines them.
+  raw-event      events by name where the number says nothing: GS_EVENT takes
+                 User, k / RoomStart / DrawGui / EndStep / LeftPressed ...,
+                 not a raw pair such as Other, 10 or Draw, 64 (Step, 0 and
+                 Draw, 0 are the plain step and draw).
+  bare-room      no bare number compared with a room variable (bv::room,
+                 prevroom, lastenteredroom, shuffletype, an element of
+                 totest): the room is an rm:: constant.
   object-file    one file per object, named after it: every GS_EVENT(obj, ...)
                  lies in <area>/<obj>.cpp, and no two files of game/ share an
                  object's name.
@@ -116,6 +130,24 @@ ENGINE_GLOBAL = re.compile(r"\b(g_[A-Za-z]\w*|Room_Current\w*|Draw_CurrentInstan
 FLOAT = re.compile(r"\b(float|double)\b")
 INTEGER = re.compile(r"^[-+]?\s*(0[xX][0-9a-fA-F]+|\d+)[uUlL]*$")
 STRING = re.compile(r'^"')
+# The engine's named colours of six digits and more (smaller values are too
+# often plain numbers to refuse).
+NAMED_COLOURS = {
+    16777215: "c_white", 16776960: "c_aqua", 16711935: "c_fuchsia", 16711680: "c_blue",
+    12632256: "c_silver", 8421504: "c_gray", 8421376: "c_teal", 8388736: "c_purple",
+    8388608: "c_navy", 4235519: "c_orange", 4210752: "c_dkgray",
+}
+NUMBER_LITERAL = re.compile(r"(?<![\w.])(0[xX][0-9a-fA-F]+|\d+)(?![\w.])")
+# A -4 that stands for an instance: after =, ==, !=, ?, :, return or as the
+# value of .set(var, ...), itself not part of arithmetic.
+BARE_NOONE = re.compile(r"(?:(?<![<>=!])=|==|!=|\?|(?<!:):(?!:)|\breturn|\.set\s*\(\s*[\w:]+\s*,)\s*(?:Val\s*\(\s*)?(-\s*4)\b(?!\s*\.)(?!\s*\)?\s*[*/+-])")
+# Events whose number is a name (see GS_EVENT in game/gs/frame.h).
+RAW_EVENT = re.compile(r"\bGS_EVENT\s*\(\s*\w+\s*,\s*(Other|Mouse|Draw|Step)\s*,\s*(\d+)\s*\)")
+ROOM_VARIABLE = r"(?:bv::room|v::(?:prevroom|lastenteredroom|shuffletype|totest))\s*\)(?:\s*\[[^\]]*\])?"
+BARE_ROOM = re.compile(ROOM_VARIABLE + r"\s*(?:==|!=|<=|>=|<|>)\s*(?:Val\s*\(\s*)?\d+\b(?!\s*\.)"
+                       r"|\b\d+\s*\)?\s*(?:==|!=)\s*F\s*\.\s*\w+\s*\(\s*" + ROOM_VARIABLE)
+# The header that gives the game's constants their values.
+CONSTANTS_HEADER = "library/game_constants.h"
 # Macros of gs and the game's list names are all capitals: not engine calls.
 GS_MACRO = re.compile(r"^[A-Z0-9_]+$")
 
@@ -329,6 +361,25 @@ def check_file(path, rel, text, findings):
             findings.append((path, line_of(code, pos + offset), "mutable-state",
                              "mutable global state: keep state in script variables, ds handles or engine resources"))
     check_calls(path, code, findings)
+    for m in NUMBER_LITERAL.finditer(code):
+        value = int(m.group(1), 0)
+        if value in NAMED_COLOURS:
+            findings.append((path, line_of(code, m.start()), "colour-literal",
+                             f"{m.group(1)} is a colour: write k::{NAMED_COLOURS[value]}"))
+    if rel != CONSTANTS_HEADER:
+        for m in BARE_NOONE.finditer(code):
+            findings.append((path, line_of(code, m.start(1)), "bare-noone",
+                             "a bare -4: write gk::noone (or the trans:: target), game/library/game_constants.h"))
+    for m in RAW_EVENT.finditer(code):
+        kind, number = m.group(1), int(m.group(2))
+        if kind in ("Draw", "Step") and number == 0:
+            continue
+        findings.append((path, line_of(code, m.start()), "raw-event",
+                         f"GS_EVENT with the raw pair {kind}, {number}: write the event's name (User, k; RoomStart; "
+                         "DrawGui; EndStep ...; game/gs/frame.h lists them)"))
+    for m in BARE_ROOM.finditer(code):
+        findings.append((path, line_of(code, m.start()), "bare-room",
+                         "a bare number compared with a room: write its rm:: constant"))
     check_argument_order(path, code, findings)
     for m in re.finditer(r"\bGS_EVENT\s*\(\s*(\w+)", code):
         obj = m.group(1)
@@ -392,9 +443,19 @@ SELF_TEST_BAD = [
     ("bare-resource", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { for (auto _ : F.with(5)) {} }\n"),
     ("bare-resource", "objects/o_a.cpp",
      "GS_EVENT(o_a, Step, 0) { F.call(bi::layer_get_id, \"Background\"); }\n"),
-    ("object-file", "puzzle/o_b.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
+    ("colour-literal", "objects/o_a.cpp", "GS_EVENT(o_a, Draw, 0) { gs::draw_set_colour(F, 16777215); }\n"),
+    ("colour-literal", "objects/o_a.cpp", "namespace {\nconstexpr int32_t kGrey = 8421504;\n}\n"),
+    ("bare-noone", "objects/o_a.cpp", "GS_EVENT(o_a, Create, 0) { F.me(v::iid) = -4; }\n"),
+    ("bare-noone", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { if (F.me(v::nid) != Val(-4)) {} }\n"),
+    ("bare-noone", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { F.on(t).set(v::target, -4); }\n"),
+    ("raw-event", "objects/o_a.cpp", "GS_EVENT(o_a, Other, 10) {}\n"),
+    ("raw-event", "objects/o_a.cpp", "GS_EVENT(o_a, Draw, 64) {}\n"),
+    ("raw-event", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 2) {}\n"),
+    ("bare-room", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { if (F.g(v::shuffletype) == 24) {} }\n"),
+    ("bare-room", "objects/o_a.cpp", "GS_EVENT(o_a, Step, 0) { if (F.me(bv::room) != Val(10)) {} }\n"),
+    ("object-file", "puzzle_core/o_b.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
     ("object-file", "library/s.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
-    ("object-file", [("puzzle/o_a.cpp", "GS_EVENT(o_a, Step, 0) {}\n"), ("menus/o_a.cpp", "GS_EVENT(o_a, Draw, 0) {}\n")]),
+    ("object-file", [("puzzle_core/o_a.cpp", "GS_EVENT(o_a, Step, 0) {}\n"), ("menus/o_a.cpp", "GS_EVENT(o_a, Draw, 0) {}\n")]),
     ("test-code", "objects/o_a_test.cpp", "GS_EVENT(o_a, Step, 0) {}\n"),
     ("test-code", "scripts/s.cpp", "#include <gtest/gtest.h>\nTEST(A, B) {}\n"),
     ("arg-order", "objects/o_a.cpp",
@@ -407,7 +468,7 @@ SELF_TEST_BAD = [
      "    F.script(krl_Script_schoose, 1, 2)); }\n"),
 ]
 
-SELF_TEST_GOOD = ("puzzle/o_a.cpp", """// double and float in a comment, "float" in a text: fine.
+SELF_TEST_GOOD = ("puzzle_core/o_a.cpp", """// double and float in a comment, "float" in a text: fine.
 #include "game/identity/identity.h"
 
 namespace {
@@ -427,6 +488,12 @@ GS_EVENT(o_a, Create, 0) {
     gs::draw_sprite(F, spr::s_dot, -1, F.me(bv::x), F.me(bv::y));
     F.call(bi::show_debug_message, "float double");
     Helper(F, 1);
+    F.me(v::nid) = gk::noone;
+    F.me(bv::x) = F.me(bv::x) - 4;
+    F.me(bv::y) = Val(-4) * F.g(v::diffmultiplier);
+    F.me(v::n) = large ? Val(3) : Val(-4) * F.g(v::diffmultiplier);
+    gs::draw_sprite_ext(F, spr::s_dot, 0, -4, 4, 1, 1, 0, k::c_white, 1);
+    if (F.g(v::shuffletype) == rm::UltimateShuffle && F.me(bv::room) != rm::Jastrow) F.me(v::a) = 16777;
     // Draws into locals in their order, one draw nested in another's call.
     const gs::Val hue = F.script(krl_Script_srandom_range, 35, 220);
     const gs::Val value = F.script(krl_Script_sirandom_range, 20, 120);
@@ -435,6 +502,11 @@ GS_EVENT(o_a, Create, 0) {
     // "srandom(1), irandom(2)" in a text is no call.
     F.call(bi::show_debug_message, "bi::irandom", "krl_Script_srandom");
 }
+
+GS_EVENT(o_a, User, 0) {}
+GS_EVENT(o_a, DrawGui) {}
+GS_EVENT(o_a, Draw, 0) {}
+GS_EVENT(o_a, Step, 0) {}
 """)
 
 

@@ -3,17 +3,18 @@
 // effects; the controller keeps the music state in audioplay (track now
 // playing), audioinst (its voice) and audionext (queued track, -4 none).
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
 // apply_music(volume): the music group's gain, clamped to [0, 1], at once.
-GS_SCRIPT(apply_music) { F.call(bi::audio_group_set_gain, 1, F.call(bi::clamp, F.arg(0), 0, 1), 0); }
+GS_SCRIPT(apply_music) { F.call(bi::audio_group_set_gain, agroup::Music, F.call(bi::clamp, F.arg(0), 0, 1), 0); }
 
 // apply_sfx(volume): the effects group's gain, clamped to [0, 1], at once.
-GS_SCRIPT(apply_sfx) { F.call(bi::audio_group_set_gain, 2, F.call(bi::clamp, F.arg(0), 0, 1), 0); }
+GS_SCRIPT(apply_sfx) { F.call(bi::audio_group_set_gain, agroup::Sfx, F.call(bi::clamp, F.arg(0), 0, 1), 0); }
 
 // The same as apply_sfx; nothing calls it.
-GS_SCRIPT(apply_bright) { F.call(bi::audio_group_set_gain, 2, F.call(bi::clamp, F.arg(0), 0, 1), 0); }
+GS_SCRIPT(apply_bright) { F.call(bi::audio_group_set_gain, agroup::Sfx, F.call(bi::clamp, F.arg(0), 0, 1), 0); }
 
 // The master gain from the sound-on setting.
 GS_SCRIPT(apply_mute) {

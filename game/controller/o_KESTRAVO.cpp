@@ -5,6 +5,7 @@
 // room, keep the mask surfaces, draw the caption and the heads-up display
 // and answer the debug keys.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -19,9 +20,7 @@ constexpr int kMaxRingTicks = 360;
 // The most endless-play toggles a room start makes.
 constexpr int kMaxToggles = 64;
 
-constexpr int kGrey = 8421504;
-constexpr int kBlack = 0;
-constexpr int kWhite = 16777215;
+constexpr int kGrey = k::c_gray;
 
 // The room whose level table entries apply: the shuffle type in shuffle play.
 Val LevelRoom(gs::Frame& F) {
@@ -55,10 +54,10 @@ GS_EVENT(o_KESTRAVO, Create, 0) {
 
     F.g(v::set_musicvolume) = 0.7;
     F.g(v::set_sfxvolume) = 0.7;
-    F.call(bi::audio_group_set_gain, 1, F.g(v::set_musicvolume), 0);
-    F.call(bi::audio_group_set_gain, 2, F.g(v::set_sfxvolume), 0);
-    F.call(bi::audio_group_load, 1);
-    F.call(bi::audio_group_load, 2);
+    F.call(bi::audio_group_set_gain, agroup::Music, F.g(v::set_musicvolume), 0);
+    F.call(bi::audio_group_set_gain, agroup::Sfx, F.g(v::set_sfxvolume), 0);
+    F.call(bi::audio_group_load, agroup::Music);
+    F.call(bi::audio_group_load, agroup::Sfx);
 
     F.g(v::set_unlock_all) = 0;
     F.g(v::set_cursor) = 1;
@@ -118,7 +117,7 @@ GS_EVENT(o_KESTRAVO, Create, 0) {
 
     F.me(bv::image_alpha) = 0;
     F.g(v::shufflemode) = 0;
-    F.g(v::shuffletype) = gs::noone.id;
+    F.g(v::shuffletype) = gk::noone;
     F.g(v::endlessmode) = 0;
 
     F.me(v::targetwidth) = 1280;
@@ -135,9 +134,9 @@ GS_EVENT(o_KESTRAVO, Create, 0) {
     F.script(krl_Script_load_translation);
     F.script(krl_Script_load);
 
-    F.me(v::audioplay) = gs::noone.id;
-    F.me(v::audioinst) = gs::noone.id;
-    F.me(v::audionext) = gs::noone.id;
+    F.me(v::audioplay) = gk::noone;
+    F.me(v::audioinst) = gk::noone;
+    F.me(v::audionext) = gk::noone;
     F.script(krl_Script_scr_queuemusic, 0.1, 0);
 
     F.g(v::mouseEmitter) = F.call(bi::audio_emitter_create);
@@ -264,7 +263,7 @@ GS_EVENT(o_KESTRAVO, Alarm, 10) {
 GS_EVENT(o_KESTRAVO, Alarm, 11) {
     F.call(bi::audio_stop_sound, F.me(v::audioinst));
     F.me(v::audioplay) = F.me(v::audionext);
-    F.me(v::audionext) = gs::noone.id;
+    F.me(v::audionext) = gk::noone;
     F.me(v::audioinst) = F.call(bi::audio_play_sound, F.me(v::audioplay), 1, 0);
     F.call(bi::audio_sound_gain, F.me(v::audioinst), 0, 0);
     F.call(bi::audio_sound_gain, F.me(v::audioinst), 1, 5000);
@@ -272,7 +271,7 @@ GS_EVENT(o_KESTRAVO, Alarm, 11) {
 
 // Begin Step: gamepad state, the prompt sheet, the focus manager and the
 // input method (the mouse is tested first; one switch a step at most).
-GS_EVENT(o_KESTRAVO, Step, 1) {
+GS_EVENT(o_KESTRAVO, BeginStep) {
     F.script(krl_Script_update_controller_state);
     const bool anyKey = Held(F, k::vk_anykey);
     const bool anyButton = static_cast<bool>(F.g(v::anybuttonpressed));
@@ -292,7 +291,7 @@ GS_EVENT(o_KESTRAVO, Step, 1) {
 }
 
 // A left press on nothing (and not on a won puzzle): a click and a ripple.
-GS_EVENT(o_KESTRAVO, Mouse, 53) {
+GS_EVENT(o_KESTRAVO, GlobalLeftPressed) {
     if (F.g(v::cursorhover) == 0 && !F.g(v::won)) {
         F.script(krl_Script_sound_pitch, snd::snd_click, -1, F.call(bi::random_range, 0.9, 1.1), 1);
         F.call(bi::instance_create_depth, F.me(bv::mouse_x), F.me(bv::mouse_y), -100, obj::o_ripple);
@@ -317,7 +316,7 @@ GS_EVENT(o_KESTRAVO, Step, 0) {
     if (!c) c = F.script(krl_Script_anykey_check, 2) > 0.5;
     if (c && F.g(v::won) && !F.script(krl_Script_transition_active) && !F.script(krl_Script_is_autoplaying)) {
         const Val t = F.call(bi::instance_create_depth, 0, 0, -10, obj::o_transition);
-        if (F.g(v::shufflemode)) F.on(t).set(v::target, -2);
+        if (F.g(v::shufflemode)) F.on(t).set(v::target, trans::ShuffleNext);
         if (F.g(v::points) >= F.g(v::pointstowin)) {
             F.on(t).set(v::freeze, 60);
             F.on(t).set(v::leveluplogic, 1);
@@ -327,7 +326,7 @@ GS_EVENT(o_KESTRAVO, Step, 0) {
                 F.on(t).set(v::target, rm::LevelSelect);
                 F.call(bi::show_debug_message, "Shufflemode: " + F.call(bi::string, F.g(v::shufflemode)) +
                                                    ", Shuffletype: " + F.call(bi::string, F.g(v::shuffletype)));
-                if (F.g(v::shufflemode) == 1 && F.g(v::shuffletype) == 24) F.on(t).set(v::target, -5);
+                if (F.g(v::shufflemode) == 1 && F.g(v::shuffletype) == rm::UltimateShuffle) F.on(t).set(v::target, trans::Credits);
                 if (r == rm::Tutorial) F.on(t).set(v::showdevname, 1);
                 F.script(krl_Script_scr_queuemusic, 1.5, 0);
                 if (F.call(bi::instance_exists, obj::o_gifrecord)) F.call(bi::instance_destroy, obj::o_gifrecord);
@@ -353,7 +352,7 @@ GS_EVENT(o_KESTRAVO, Step, 0) {
         if (F.me(bv::image_alpha) < 0) F.me(bv::image_alpha) = 0;
     }
 
-    if (F.me(v::audioinst) != gs::noone.id && F.me(v::audionext) == gs::noone.id) {
+    if (F.me(v::audioinst) != gk::noone && F.me(v::audionext) == gk::noone) {
         const Val position = F.call(bi::audio_sound_get_track_position, F.me(v::audioinst));
         const Val length = F.call(bi::audio_sound_length, F.me(v::audioinst));
         // Mended: with sound switched off ("-noaudio") both queries give
@@ -369,12 +368,12 @@ GS_EVENT(o_KESTRAVO, Step, 0) {
 }
 
 // Game End: silence.
-GS_EVENT(o_KESTRAVO, Other, 3) { F.call(bi::audio_stop_all); }
+GS_EVENT(o_KESTRAVO, GameEnd) { F.call(bi::audio_stop_all); }
 
 // Room Start: the camera stage, the back button and endless toggles of
 // puzzle rooms, the interface back on, the distraction of the ultimate
 // shuffle, no tint.
-GS_EVENT(o_KESTRAVO, Other, 4) {
+GS_EVENT(o_KESTRAVO, RoomStart) {
     const Val room = F.me(bv::room);
     F.call(bi::show_debug_message, "STARTING ROOM: " + F.call(bi::room_get_name, room) + " " +
                                        F.call(bi::string, F.g(v::randompointer)));
@@ -403,7 +402,7 @@ GS_EVENT(o_KESTRAVO, Other, 4) {
         F.g(v::ui) = 1;
     }
 
-    if (F.g(v::shufflemode) && F.g(v::shuffletype) == 24 && room != rm::EndScreen) {
+    if (F.g(v::shufflemode) && F.g(v::shuffletype) == rm::UltimateShuffle && room != rm::EndScreen) {
         Val d = F.g(v::level);
         if (F.g(v::endlessmode)) {
             if (F.g(v::distractions)[4])
@@ -436,7 +435,7 @@ GS_EVENT(o_KESTRAVO, Other, 4) {
 
 // Room End: the random position kept for a replay, the camera offset reset,
 // the room left remembered.
-GS_EVENT(o_KESTRAVO, Other, 5) {
+GS_EVENT(o_KESTRAVO, RoomEnd) {
     F.call(bi::show_debug_message, "ENDING ROOM: " + F.call(bi::room_get_name, F.me(bv::room)) + " " +
                                        F.call(bi::string, F.g(v::randompointer)));
     F.g(v::savedseed) = F.g(v::randompointer);
@@ -447,7 +446,7 @@ GS_EVENT(o_KESTRAVO, Other, 5) {
 }
 
 // Save-Load: a finished audio-group load is logged.
-GS_EVENT(o_KESTRAVO, Other, 72) {
+GS_EVENT(o_KESTRAVO, AsyncSaveLoad) {
     const Val map = F.me(bv::async_load);
     if (F.call(bi::ds_map_find_value, map, "type") == Val("audiogroup_load"))
         F.call(bi::show_debug_message, "Successfully loaded audio group " +
@@ -455,7 +454,7 @@ GS_EVENT(o_KESTRAVO, Other, 72) {
 }
 
 // Draw Begin: each mask surface that is missing is made and drawn once.
-GS_EVENT(o_KESTRAVO, Draw, 72) {
+GS_EVENT(o_KESTRAVO, DrawBegin) {
     if (!F.g(v::shaderssupported)) return;
     gs::draw_set_alpha(F, 1);
 
@@ -521,7 +520,7 @@ GS_EVENT(o_KESTRAVO, Draw, 72) {
 
 // Draw GUI: the draw state for the GUI pass and the window caption (with a
 // line of diagnostics in debug mode), pushed only when it changed.
-GS_EVENT(o_KESTRAVO, Draw, 64) {
+GS_EVENT(o_KESTRAVO, DrawGui) {
     gs::draw_set_alpha(F, 1);
     Val caption = "Quevora";
     if (F.g(v::debug)) {
@@ -556,7 +555,7 @@ GS_EVENT(o_KESTRAVO, Draw, 64) {
     }
     if (F.call(bi::window_get_caption) != caption) F.call(bi::window_set_caption, caption);
     F.script(krl_Script_shadermode, 1);
-    gs::draw_set_colour(F, kBlack);
+    gs::draw_set_colour(F, k::c_black);
     F.call(bi::draw_set_font, fnt::fnt_body);
     F.call(bi::draw_set_halign, k::fa_left);
 }
@@ -564,7 +563,7 @@ GS_EVENT(o_KESTRAVO, Draw, 64) {
 // Draw GUI End: the difficulty track (or the endless marker) with the
 // multiplier badge while the display is on; F6 in debug mode saves a
 // screenshot.
-GS_EVENT(o_KESTRAVO, Draw, 75) {
+GS_EVENT(o_KESTRAVO, DrawGuiEnd) {
     if (F.g(v::ui)) {
         F.script(krl_Script_shadermode, 0);
         const Val app = F.me(bv::application_surface);
@@ -587,7 +586,7 @@ GS_EVENT(o_KESTRAVO, Draw, 75) {
                     const Val cy = ytop + i * 50;
                     const Val kd = i + 1;
                     if (kd > lv) {
-                        F.call(bi::draw_circle_color, cx, cy, 15, kBlack, kBlack, 0);
+                        F.call(bi::draw_circle_color, cx, cy, 15, k::c_black, k::c_black, 0);
                         F.call(bi::draw_circle_color, cx, cy, 15, kGrey, kGrey, 1);
                     } else if (kd < lv) {
                         F.call(bi::draw_circle_color, cx, cy, 20, kGrey, kGrey, 0);
@@ -595,7 +594,7 @@ GS_EVENT(o_KESTRAVO, Draw, 75) {
                         const Val c1 =
                             F.call(bi::merge_color, kGrey, F.me(bv::image_blend), F.me(bv::image_alpha) * 0.4);
                         const Val c2 =
-                            F.call(bi::merge_color, kBlack, F.me(bv::image_blend), gs::min(F, 0.6, F.me(bv::image_alpha)));
+                            F.call(bi::merge_color, k::c_black, F.me(bv::image_blend), gs::min(F, 0.6, F.me(bv::image_alpha)));
                         F.call(bi::draw_circle_color, cx, cy, 25, c1, c1, 0);
                         F.script(krl_Script_draw_pie, cx + 1, cy + 1, ptw - pts, ptw, c2, 23, 1);
                         const Val n = F.call(bi::round, ptw / F.g(v::pointsperhit));
@@ -603,7 +602,7 @@ GS_EVENT(o_KESTRAVO, Draw, 75) {
                         // count endless or meaningless; ticks are drawn only for
                         // a whole count, and at most a full circle of them.
                         for (Val j = 0; j < n && j < kMaxRingTicks; ++j) {
-                            F.me(v::ang) = j / n * 2 * 3.14159265358979323846 - 22.3;
+                            F.me(v::ang) = j / n * 2 * Val(gk::pi) - 22.3;
                             const Val ca = gs::cos(F, F.me(v::ang));
                             const Val sa = F.call(bi::sin, F.me(v::ang));
                             F.call(bi::draw_line_color, cx + F.me(bv::x) + ca * 25 * 0.7,
@@ -616,8 +615,8 @@ GS_EVENT(o_KESTRAVO, Draw, 75) {
                         F.call(bi::draw_set_valign, k::fa_top);
                         F.call(bi::draw_set_font, fnt::fnt_label);
                         F.script(krl_Script_shadermode, 1);
-                        F.script(krl_Script_drawtxtoutline, cx + 1, cy + 10, label, kWhite);
-                        gs::draw_set_colour(F, kBlack);
+                        F.script(krl_Script_drawtxtoutline, cx + 1, cy + 10, label, k::c_white);
+                        gs::draw_set_colour(F, k::c_black);
                         F.call(bi::draw_text, cx + 1, cy + 1 + 10, label);
                         F.script(krl_Script_shadermode, 0);
                         F.call(bi::draw_set_font, fnt::fnt_body);
@@ -634,9 +633,9 @@ GS_EVENT(o_KESTRAVO, Draw, 75) {
         }
         if (badge) {
             if (F.g(v::diffmultiplier) < 1.1)
-                gs::draw_sprite_ext(F, spr::spr_multiplierbadge, 0, w - 40 + 1, h - 40, 1, 1, 0, kWhite, 1);
+                gs::draw_sprite_ext(F, spr::spr_multiplierbadge, 0, w - 40 + 1, h - 40, 1, 1, 0, k::c_white, 1);
             else if (F.g(v::diffmultiplier) > 1.4)
-                gs::draw_sprite_ext(F, spr::spr_multiplierbadge, 2, w - 40 + 1, h - 40, 1, 1, 0, kWhite, 1);
+                gs::draw_sprite_ext(F, spr::spr_multiplierbadge, 2, w - 40 + 1, h - 40, 1, 1, 0, k::c_white, 1);
         }
         F.script(krl_Script_shadermode, 1);
     }

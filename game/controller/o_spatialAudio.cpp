@@ -1,12 +1,13 @@
 // o_spatialAudio: one interface sound on its own emitter, gone with the
 // sound (code/library_b.def).
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 GS_EVENT(o_spatialAudio, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_spatialAudio, Create, 0) {
-    F.me(v::emitter) = gs::noone.id;
-    F.me(v::audio) = gs::noone.id;
+    F.me(v::emitter) = gk::noone;
+    F.me(v::audio) = gk::noone;
 }
 
 GS_EVENT(o_spatialAudio, Step, 0) {

@@ -273,10 +273,71 @@ private:
 // Definitions of the compiled functions the identity lists declare. Each runs
 // its body with `F`, the function's gs::Frame:
 //   GS_EVENT(o_controllerparent, Step, 0) { ... }   krl_Object_o_controllerparent_Step_0
+//   GS_EVENT(o_controllerparent, User, 1) { ... }   krl_Object_o_controllerparent_Other_11
+//   GS_EVENT(o_KESTRAVO, DrawGui) { ... }            krl_Object_o_KESTRAVO_Draw_64
 //   GS_SCRIPT(sirandom) { ... return F.ret(x); }     krl_Script_sirandom
 //   GS_ROOMCODE(LevelSelect, 7, PreCreate) { ... }   krl_RoomCC_LevelSelect_7_PreCreate
 //   GS_GLOBAL_SCRIPT(0) { ... }                      krl_GlobalScript_0
-#define GS_EVENT(object, Kind, n) GS_DEFINE_CODE_(krl_Object_##object##_##Kind##_##n)
+// An event is its kind and number (Create, 0; Alarm, 2; Step, 0; Draw, 0;
+// KeyPress, <key>) or, for the step, mouse, other and draw events whose
+// numbers say nothing, its name: BeginStep, EndStep; LeftPressed,
+// LeftReleased, RightReleased, MouseEnter, GlobalLeftPressed,
+// GlobalLeftReleased; GameStart, GameEnd, RoomStart, RoomEnd, AnimationEnd,
+// User, k (user event k), AsyncSaveLoad; DrawBegin, DrawEnd, DrawGui,
+// DrawGuiBegin, DrawGuiEnd. The function keeps the kind and number in its
+// name, as the code lists write it.
+#define GS_EVENT(object, Kind, ...) GS_EVENT_DEF_(GS_EVENT_NAME_(object, GS_EV_##Kind(__VA_ARGS__)))
+#define GS_EVENT_NAME_(object, suffix) GS_EVENT_CAT_(krl_Object_##object##_, suffix)
+#define GS_EVENT_CAT_(a, b) a##b
+#define GS_EVENT_DEF_(fn) GS_DEFINE_CODE_(fn)
+#define GS_EV_Create(n) Create_##n
+#define GS_EV_Destroy(n) Destroy_##n
+#define GS_EV_Alarm(n) Alarm_##n
+#define GS_EV_Step(n) Step_##n
+#define GS_EV_Keyboard(n) Keyboard_##n
+#define GS_EV_Mouse(n) Mouse_##n
+#define GS_EV_Other(n) Other_##n
+#define GS_EV_Draw(n) Draw_##n
+#define GS_EV_KeyPress(n) KeyPress_##n
+#define GS_EV_KeyRelease(n) KeyRelease_##n
+#define GS_EV_CleanUp(n) CleanUp_##n
+#define GS_EV_PreCreate(n) PreCreate_##n
+#define GS_EV_BeginStep() Step_1
+#define GS_EV_EndStep() Step_2
+#define GS_EV_LeftPressed() Mouse_4
+#define GS_EV_LeftReleased() Mouse_7
+#define GS_EV_RightReleased() Mouse_8
+#define GS_EV_MouseEnter() Mouse_10
+#define GS_EV_GlobalLeftPressed() Mouse_53
+#define GS_EV_GlobalLeftReleased() Mouse_56
+#define GS_EV_GameStart() Other_2
+#define GS_EV_GameEnd() Other_3
+#define GS_EV_RoomStart() Other_4
+#define GS_EV_RoomEnd() Other_5
+#define GS_EV_AnimationEnd() Other_7
+#define GS_EV_AsyncSaveLoad() Other_72
+#define GS_EV_User(k) GS_EV_USER_##k
+#define GS_EV_USER_0 Other_10
+#define GS_EV_USER_1 Other_11
+#define GS_EV_USER_2 Other_12
+#define GS_EV_USER_3 Other_13
+#define GS_EV_USER_4 Other_14
+#define GS_EV_USER_5 Other_15
+#define GS_EV_USER_6 Other_16
+#define GS_EV_USER_7 Other_17
+#define GS_EV_USER_8 Other_18
+#define GS_EV_USER_9 Other_19
+#define GS_EV_USER_10 Other_20
+#define GS_EV_USER_11 Other_21
+#define GS_EV_USER_12 Other_22
+#define GS_EV_USER_13 Other_23
+#define GS_EV_USER_14 Other_24
+#define GS_EV_USER_15 Other_25
+#define GS_EV_DrawBegin() Draw_72
+#define GS_EV_DrawEnd() Draw_73
+#define GS_EV_DrawGui() Draw_64
+#define GS_EV_DrawGuiBegin() Draw_74
+#define GS_EV_DrawGuiEnd() Draw_75
 #define GS_ROOMCODE(room, n, Kind) GS_DEFINE_CODE_(krl_RoomCC_##room##_##n##_##Kind)
 #define GS_GLOBAL_SCRIPT(n) GS_DEFINE_CODE_(krl_GlobalScript_##n)
 #define GS_SCRIPT(name) GS_DEFINE_SCRIPT_(krl_Script_##name)

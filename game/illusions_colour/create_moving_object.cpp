@@ -2,6 +2,7 @@
 // from a seeded edge of the room along a seeded grid line through the dots.
 // The caller is the grid's controller, whose grid variables it reads.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -16,7 +17,7 @@ GS_SCRIPT(create_moving_object) {
     const Val xoff = F.argc() >= 6 ? F.arg(5) : Val(0);
     const Val yoff = F.argc() >= 7 ? F.arg(6) : Val(0);
     const Val side = F.script(krl_Script_sirandom, 3);
-    Val inst = gs::noone.id;
+    Val inst = gk::noone;
     if (side == 0 || side == 1) {
         const Val y = yoff + F.me(v::firstcolumn) +
                       F.script(krl_Script_sirandom, F.me(v::amountofcolumns) - Val(1)) * F.me(v::spacebetween);

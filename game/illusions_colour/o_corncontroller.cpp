@@ -5,6 +5,7 @@
 // or hides the moving rings with their flag, and draws the grey bars
 // between the rows away from the base difficulty.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -14,7 +15,7 @@ GS_EVENT(o_corncontroller, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_cornsweet;
     F.me(v::colorsin) = 0.5;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(17);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 17);
     // Mended: writing `visible` through the ring object with no ring in the
     // room was the engine's error "Unable to find any instance for object
     // index", which stopped the game; a room without rings has nothing to
@@ -31,7 +32,7 @@ GS_EVENT(o_corncontroller, Step, 0) {
 // Colours the block in ins: the background colour, or for the faker that
 // colour with its value moved by 4 x diffmultiplier, the sign drawn from the
 // seeded sequence.
-GS_EVENT(o_corncontroller, Other, 10) {
+GS_EVENT(o_corncontroller, User, 0) {
     Val col = F.script(krl_Script_get_bg_color);
     if (F.me(v::faker)) {
         Val diff = (Val(4) * F.g(v::diffmultiplier)) * F.script(krl_Script_schoose, -1, 1);
@@ -45,8 +46,8 @@ GS_EVENT(o_corncontroller, Other, 10) {
 // Draw End: four grey bars between and around the three rows, reaching
 // well past both sides of the room; none at the base difficulty, though the
 // grey stays the draw colour.
-GS_EVENT(o_corncontroller, Draw, 73) {
-    gs::draw_set_colour(F, 8421504);
+GS_EVENT(o_corncontroller, DrawEnd) {
+    gs::draw_set_colour(F, k::c_gray);
     if (F.script(krl_Script_difficulty, 1)) return;
     const Val e = Val(36) + Val(2) * F.me(bv::room_width);
     for (int32_t i = 0; i < 4; ++i) {

@@ -6,6 +6,7 @@
 // won, its overlays fade; with the drift distraction the rows slide
 // sideways, the middle row the other way.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -24,12 +25,9 @@ GS_EVENT(o_cornsweet, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_cornsweet, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_left) = -96;
-    F.me(v::i_top) = -96;
-    F.me(v::i_right) = 96;
-    F.me(v::i_bottom) = 96;
+    gk::SetHitBox(F, hitbox::o_cornsweet);
     F.me(v::i_wraphoroff) = 0;
-    F.me(v::clr) = 16777215;
+    F.me(v::clr) = k::c_white;
     F.me(v::number_x) = 72;
     F.me(v::number_y) = 76;
     F.me(v::wrapping) = 0;
@@ -57,13 +55,13 @@ GS_EVENT(o_cornsweet, Step, 0) {
 }
 
 // Picked: a hit when the colour differs from the background.
-GS_EVENT(o_cornsweet, Other, 10) {
+GS_EVENT(o_cornsweet, User, 0) {
     const bool hit = F.me(v::clr) != F.script(krl_Script_get_bg_color);
     F.script(krl_Script_scr_validate, F.me(bv::x), F.me(bv::y), hit ? 1 : 0);
 }
 
 // One copy.
-GS_EVENT(o_cornsweet, Other, 11) {
+GS_EVENT(o_cornsweet, User, 1) {
     const Val bx = F.me(bv::x) + F.me(v::i_xoff), y = F.me(bv::y);
     const Val clr = F.me(v::clr);
     F.script(krl_Script_shadermode, 1);
@@ -75,14 +73,14 @@ GS_EVENT(o_cornsweet, Other, 11) {
             F.call(bi::draw_circle, bx, y, 80, gs::b(false));
             F.script(krl_Script_shadermode, 1);
         }
-        const Val colour = DarkTile(F.me(v::iid)) ? Val(0) : Val(16777215);
+        const Val colour = DarkTile(F.me(v::iid)) ? Val(0) : Val(k::c_white);
         gs::draw_set_colour(F, colour);
         gs::draw_sprite_ext(F, spr::spr_cornsweet_overlay, 0, bx, y, 1, 1, 0, colour,
                             Val(0.1) * F.me(bv::image_alpha));
     } else {
         const Val s = 96;
         gs::draw_rectangle(F, bx - s, y - s, bx + s, y + s, gs::b(false));
-        gs::draw_set_colour(F, 16777215);
+        gs::draw_set_colour(F, k::c_white);
         // Two complementary greys: the light and the dark side of an edge.
         const Val tint = Val(128) + Val(128) * F.call(bi::sin, F.on(obj::o_corncontroller).get(v::colorsin));
         const Val c1 = F.call(bi::make_color_hsv, 0, 0, tint);

@@ -5,6 +5,7 @@
 // while distraction 3 is on, and sends objects along the grid lines with
 // distractions 2 and 4. The grid picture is the room's "Bg" layer.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -28,7 +29,7 @@ GS_EVENT(o_hermanncontroller, Create, 0) {
             F.call(bi::instance_create_layer, F.me(v::firstrow) + F.me(v::spacebetween) * j,
                    F.me(v::firstcolumn) + F.me(v::spacebetween) * i, lay::Depth_0, obj::o_scintdot);
     F.me(v::illusioninstance) = obj::o_scintdot;
-    F.me(v::illusionsstart) = Val(4) + (F.g(v::points) / F.g(v::pointstowin)) * Val(24);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 4, 24);
     F.me(v::xdelta) = 0;
     F.me(v::ydelta) = 0;
     if (F.script(krl_Script_schoose, 1, 0))
@@ -50,7 +51,7 @@ GS_EVENT(o_hermanncontroller, Create, 0) {
 }
 
 // Only the faker's dot gets a target opacity.
-GS_EVENT(o_hermanncontroller, Other, 10) {
+GS_EVENT(o_hermanncontroller, User, 0) {
     if (F.me(v::faker)) F.on(F.me(v::ins)).set(v::alphmax, Val(0.35) * F.g(v::diffmultiplier));
 }
 

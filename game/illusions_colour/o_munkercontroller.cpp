@@ -5,6 +5,7 @@
 // side-scroll flags, the vertical and horizontal creep, and the fade to a
 // faint trace once the puzzle is won.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -13,7 +14,7 @@ GS_EVENT(o_munkercontroller, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_munkercontroller, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_munkerline;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
     F.me(v::inited) = gs::b(false);
     F.me(v::realcolor) = F.call(bi::make_colour_hsv, 128, 0, 128);
     F.me(v::fakecolor) = F.me(v::realcolor);
@@ -32,7 +33,7 @@ GS_EVENT(o_munkercontroller, Create, 0) {
 }
 
 // Colours the bar in ins: the common grey, or the faker's.
-GS_EVENT(o_munkercontroller, Other, 10) {
+GS_EVENT(o_munkercontroller, User, 0) {
     const Val ins = F.me(v::ins);
     if (F.me(v::faker)) {
         const Val sign = F.script(krl_Script_even, F.me(v::i)) ? Val(-1) : Val(1);

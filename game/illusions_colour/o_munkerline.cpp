@@ -20,7 +20,7 @@ GS_EVENT(o_munkerline, Create, 0) {
     F.me(v::number_x) = 40;
     F.me(v::number_y) = F.me(bv::room_height) - Val(30);
     F.me(v::cursorposy) = -20;
-    F.me(v::color) = 8421504;
+    F.me(v::color) = k::c_gray;
     F.me(v::lostoffset) = 1;
     F.me(v::alph) = 0;
     if (F.script(krl_Script_difficulty, 3)) F.me(v::alph) = 1;
@@ -39,14 +39,14 @@ GS_EVENT(o_munkerline, Step, 0) {
 }
 
 // Picked: a hit when the grey is the faker's; the mark at the bar's middle.
-GS_EVENT(o_munkerline, Other, 10) {
+GS_EVENT(o_munkerline, User, 0) {
     const bool hit = F.me(v::color) == F.on(obj::o_munkercontroller).get(v::fakecolor);
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_right) * Val(0.5),
              F.me(bv::y) + F.me(v::i_bottom) * Val(0.5), hit ? 1 : 0);
 }
 
 // The bar, opaque: blending is off while the segments are drawn.
-GS_EVENT(o_munkerline, Other, 11) {
+GS_EVENT(o_munkerline, User, 1) {
     F.script(krl_Script_shadermode, 0);
     F.call(bi::gpu_set_blendenable, gs::b(false));
     gs::draw_set_alpha(F, 1);

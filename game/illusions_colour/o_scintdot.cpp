@@ -90,13 +90,13 @@ GS_EVENT(o_scintdot, Step, 0) {
 
 // Picked: judged by the dot's opacity now; the mark goes where the pointer
 // met the dot or its wrapped copy.
-GS_EVENT(o_scintdot, Other, 10) {
+GS_EVENT(o_scintdot, User, 0) {
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_drawxoff), F.me(bv::y) + F.me(v::i_drawyoff),
              F.me(v::alph) != 0 ? 1 : 0);
 }
 
 // The dot at its opacity, then the black cover over its crossing.
-GS_EVENT(o_scintdot, Other, 11) {
+GS_EVENT(o_scintdot, User, 1) {
     const Val x = F.me(bv::x) + F.me(v::i_xoff), y = F.me(bv::y) + F.me(v::i_yoff);
     gs::draw_sprite_ext(F, F.me(bv::sprite_index), F.me(bv::image_index), x, y, 1, 1, 0, -1, F.me(v::alph));
     gs::draw_sprite_ext(F, spr::spr_scintcover, 0, x - Val(90) * Val(1.4), y - Val(90) * Val(1.3), 1.4, 1.3, 0, 0,

@@ -7,6 +7,8 @@
 // and rings breathe and lay bars of real colour across every figure. A pick
 // or the win fades the colour; the win widens the rings.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -26,13 +28,13 @@ void DrawRings(gs::Frame& F, const Val& d) {
     const Val size = F.me(v::circlesize);
     const Val blend = F.me(bv::image_blend);
     F.script(krl_Script_shadermode, 0);
-    Val fill = -4;
+    Val fill = gk::noone;
     if (F.g(v::darkmode)) fill = 14540253;
     if (F.me(v::faker)) {
-        const Val base = fill == -4 ? F.script(krl_Script_get_bg_color) : fill;
+        const Val base = fill == gk::noone ? F.script(krl_Script_get_bg_color) : fill;
         fill = F.call(bi::merge_color, base, blend, d * Val(0.6));
     }
-    if (fill != -4) {
+    if (fill != gk::noone) {
         gs::draw_set_colour(F, fill);
         F.call(bi::draw_circle, cx, cy, size - Val(3), gs::b(false));
     }
@@ -79,7 +81,7 @@ void DrawStripes(gs::Frame& F, const Val& d, const Val& rx, const Val& ry) {
         Fill(F, x, y, x + right, y + bottom);
         gs::draw_set_alpha(F, 1);
     }
-    gs::draw_set_colour(F, 8421504);
+    gs::draw_set_colour(F, k::c_gray);
     gs::draw_set_alpha(F, F.me(v::alph));
     F.script(krl_Script_shadermode, 0);
     F.script(krl_Script_draw_rectangle_rotated, x, y, x + right, y + bottom, 2, 0, 1);
@@ -91,10 +93,7 @@ GS_EVENT(o_watercolor, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_watercolor, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = 0;
-    F.me(v::i_bottom) = 200;
-    F.me(v::i_left) = 0;
-    F.me(v::i_right) = 200;
+    gk::SetHitBox(F, hitbox::o_watercolor);
     F.me(v::number_x) = F.me(v::i_right) - Val(30);
     F.me(v::number_y) = F.me(v::i_bottom);
     F.me(v::alph) = 1;
@@ -145,7 +144,7 @@ GS_EVENT(o_watercolor, Step, 0) {
 
 // Picked: a hit exactly on the faker, marked at the box's centre; the found
 // faker comes to the front.
-GS_EVENT(o_watercolor, Other, 10) {
+GS_EVENT(o_watercolor, User, 0) {
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_right) * Val(0.5),
              F.me(bv::y) + F.me(v::i_bottom) * Val(0.5), F.me(v::faker));
     if (F.me(v::accusedstate) == -1) F.me(bv::depth) -= 10;
@@ -153,7 +152,7 @@ GS_EVENT(o_watercolor, Other, 10) {
 
 // The figure at its own place (no wrap offsets), then the bars of real
 // colour laid across it with the overlay distraction.
-GS_EVENT(o_watercolor, Other, 11) {
+GS_EVENT(o_watercolor, User, 1) {
     gs::draw_set_alpha(F, 1);
     F.script(krl_Script_shadermode, 1);
     const Val d = F.g(v::diffmultiplier) * Val(0.08);

@@ -5,6 +5,7 @@
 // seeded offset. The faker only gets its flag: the figure draws its real,
 // faint wash itself.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -13,7 +14,7 @@ GS_EVENT(o_watercontroller, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_watercontroller, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_watercolor;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(14);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 14);
     // Drawn at every room start, whatever the difficulty.
     F.me(v::coloroff) = F.script(krl_Script_srandom, 255);
     F.script(krl_Script_set_bg_color, F.g(v::darkmode) ? Val(2236962) : Val(14540253));
@@ -22,7 +23,7 @@ GS_EVENT(o_watercontroller, Create, 0) {
 GS_EVENT(o_watercontroller, Step, 0) { F.call(bi::event_inherited); }
 
 // Shapes the figure in ins (position i).
-GS_EVENT(o_watercontroller, Other, 10) {
+GS_EVENT(o_watercontroller, User, 0) {
     const Val ins = F.me(v::ins);
     if (F.script(krl_Script_even, F.me(v::i))) {
         F.on(ins).set(bv::image_blend, 255);

@@ -6,6 +6,7 @@
 // squares, one for triangles), and with distraction 4 opens and closes
 // their mouths.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -23,7 +24,7 @@ GS_EVENT(o_contourcontrol, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_contourobject;
     F.me(v::basecolor) = F.script(krl_Script_cl_subtlebg);
-    F.me(v::illusionsstart) = Val(1) + F.g(v::points) / F.g(v::pointstowin) * Val(14);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 14);
     F.script(krl_Script_set_bg_color, F.script(krl_Script_cl_subtlebg));
     F.me(v::triopenedmouth) = 300;
     F.me(v::triopendir) = 1.5;
@@ -34,7 +35,7 @@ GS_EVENT(o_contourcontrol, Create, 0) {
 
 // The figure in ins: every real figure's middle is the background grey; the
 // faker's is lighter in the dark palette and darker in the light one.
-GS_EVENT(o_contourcontrol, Other, 10) {
+GS_EVENT(o_contourcontrol, User, 0) {
     Val value = F.call(bi::color_get_value, F.me(v::basecolor));
     if (F.me(v::faker)) {
         const Val shift = Val(6) * F.g(v::diffmultiplier);
@@ -60,7 +61,7 @@ GS_EVENT(o_contourcontrol, Step, 0) {
 // Draw Begin: the disc surfaces are ready before the figures draw. They are
 // repainted when one was lost, at a controller's first frame and, while the
 // mouths move, every frame.
-GS_EVENT(o_contourcontrol, Draw, 72) {
+GS_EVENT(o_contourcontrol, DrawBegin) {
     bool redraw = static_cast<bool>(F.script(krl_Script_difficulty, 4));
     const Val size = 128;
     if (!F.call(bi::surface_exists, F.g(v::square_pie_surface))) {
@@ -78,8 +79,8 @@ GS_EVENT(o_contourcontrol, Draw, 72) {
     const Val half = size * Val(0.5);
     const auto paint = [&](gs::GameVar surface, gs::GameVar sweep, int32_t radius) {
         gs::surface_set_target(F, F.g(surface));
-        F.call(bi::draw_clear_alpha, 16777215, 0);
-        F.script(krl_Script_draw_pie, half, half, F.me(sweep), 360, 16777215, radius, 1, 0);
+        F.call(bi::draw_clear_alpha, k::c_white, 0);
+        F.script(krl_Script_draw_pie, half, half, F.me(sweep), 360, k::c_white, radius, 1, 0);
         gs::surface_reset_target(F);
     };
     paint(v::square_pie_surface, v::squareopenedmouth, 35);

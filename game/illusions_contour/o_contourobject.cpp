@@ -8,12 +8,13 @@
 #include <array>
 
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
 namespace {
 
-constexpr gs::Real kPi = 3.141592653589793;
 // The disc surfaces are 128 x 128; their centre is this far from a corner.
 constexpr int32_t kSurfaceHalf = 64;
 
@@ -24,13 +25,10 @@ GS_EVENT(o_contourobject, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_contourobject, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::dist) = 80;
-    F.me(v::i_top) = -100;
-    F.me(v::i_bottom) = 120;
-    F.me(v::i_left) = -100;
-    F.me(v::i_right) = 100;
+    gk::SetHitBox(F, hitbox::o_contourobject);
     F.me(v::number_x) = 100;
     F.me(v::number_y) = 100;
-    F.me(v::innercolor) = 16777215;
+    F.me(v::innercolor) = k::c_white;
     F.me(v::alph) = 1;
     F.me(v::initedshape) = 0;
     F.me(v::randshape) = F.script(krl_Script_schoose, 0, 1, 2);
@@ -50,12 +48,12 @@ GS_EVENT(o_contourobject, Step, 0) {
 }
 
 // Picked: the figure is the faker when its middle is not the background grey.
-GS_EVENT(o_contourobject, Other, 10) {
+GS_EVENT(o_contourobject, User, 0) {
     const Val differs = gs::b(F.me(v::innercolor) != F.on(obj::o_contourcontrol).get(v::basecolor));
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_drawxoff), F.me(bv::y) + F.me(v::i_drawyoff), differs);
 }
 
-GS_EVENT(o_contourobject, Other, 11) {
+GS_EVENT(o_contourobject, User, 1) {
     F.script(krl_Script_shadermode, 0);
     gs::draw_set_alpha(F, F.me(v::alph));
     const bool plain = static_cast<bool>(F.script(krl_Script_difficulty, 1));
@@ -71,7 +69,7 @@ GS_EVENT(o_contourobject, Other, 11) {
     if (!F.me(v::initedshape)) {
         F.me(v::initedshape) = 1;
         if (F.script(krl_Script_even, F.me(v::iid)) && !plain)
-            F.me(bv::image_angle) += shape == 1 ? Val(kPi / 4) : Val(kPi / 3);
+            F.me(bv::image_angle) += shape == 1 ? Val(gk::pi / 4) : Val(gk::pi / 3);
     }
     const Val x = F.me(bv::x), y = F.me(bv::y), dist = F.me(v::dist);
     const Val turn = F.me(bv::image_angle), blend = F.me(bv::image_blend), alph = F.me(v::alph);
@@ -92,7 +90,7 @@ GS_EVENT(o_contourobject, Other, 11) {
     if (shape == 0) {
         // Twelve strokes from a third of dist out to dist.
         for (int32_t i = 0; i < 12; ++i) {
-            const Val theta = Val(i) / Val(12) * Val(2 * kPi) + Val(kPi / 4) + turn;
+            const Val theta = Val(i) / Val(12) * Val(2 * gk::pi) + Val(gk::pi / 4) + turn;
             F.me(v::xx1) = px(theta, dist * Val(0.33));
             F.me(v::yy1) = py(theta, dist * Val(0.33));
             F.me(v::xx2) = px(theta, dist);
@@ -113,19 +111,19 @@ GS_EVENT(o_contourobject, Other, 11) {
         F.script(krl_Script_shadermode, 1);
         const Val sweep = F.on(obj::o_contourcontrol).get(v::squareopenedmouth);
         for (int32_t i = 0; i < 4; ++i)
-            stamp(F.g(v::square_pie_surface), Val(i) / Val(4) * Val(2 * kPi) + Val(kPi / 4) + turn, sweep);
+            stamp(F.g(v::square_pie_surface), Val(i) / Val(4) * Val(2 * gk::pi) + Val(gk::pi / 4) + turn, sweep);
     } else {
         // The outlined triangle points down; the inner one, up, hides the
         // middle third of each outline side.
         const auto corners = [&](const Val& start) {
             std::array<std::array<Val, 2>, 3> c;
             for (int32_t i = 0; i < 3; ++i) {
-                const Val theta = Val(i) / Val(3) * Val(2 * kPi) + start + turn;
+                const Val theta = Val(i) / Val(3) * Val(2 * gk::pi) + start + turn;
                 c[static_cast<size_t>(i)] = {px(theta, dist), py(theta, dist)};
             }
             return c;
         };
-        const auto outline = corners(Val(-kPi / 2));
+        const auto outline = corners(Val(-gk::pi / 2));
         for (size_t i = 0; i < 3; ++i) {
             const auto& a = outline[i];
             const auto& b = outline[(i + 1) % 3];
@@ -133,13 +131,13 @@ GS_EVENT(o_contourobject, Other, 11) {
         }
         gs::draw_set_alpha(F, 1);
         F.script(krl_Script_shadermode, 1);
-        const auto inner = corners(Val(kPi / 2));
+        const auto inner = corners(Val(gk::pi / 2));
         const Val colour = F.me(v::innercolor);
         F.call(bi::draw_triangle_color, inner[0][0], inner[0][1], inner[1][0], inner[1][1], inner[2][0], inner[2][1],
                colour, colour, colour, gs::b(false));
         const Val sweep = F.on(obj::o_contourcontrol).get(v::triopenedmouth);
         for (int32_t i = 0; i < 3; ++i)
-            stamp(F.g(v::tri_pie_surface), Val(i) / Val(3) * Val(2 * kPi) + Val(kPi / 2) + turn, sweep);
+            stamp(F.g(v::tri_pie_surface), Val(i) / Val(3) * Val(2 * gk::pi) + Val(gk::pi / 2) + turn, sweep);
     }
     F.script(krl_Script_shadermode, 1);
 }

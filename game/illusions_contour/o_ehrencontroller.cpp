@@ -5,6 +5,7 @@
 // and with distraction 5 it also scrolls sideways; after the win it fades
 // out.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -19,7 +20,7 @@ GS_EVENT(o_ehrencontroller, Create, 0) {
     if (F.script(krl_Script_difficulty, 4) > 0.5 || F.script(krl_Script_difficulty, 5) > 0.5) F.me(v::bgalph) = 1;
     F.me(v::maxx) = 75;
     F.me(v::movex) = F.call(bi::round, F.script(krl_Script_srandom, F.me(v::maxx)));
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(7);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 7);
     // The layer is held by its name; -1 in a room without it, and every
     // layer call below then changes nothing.
     F.me(v::orb_lay) = F.call(bi::layer_get_name, lay::Orbison);
@@ -29,7 +30,7 @@ GS_EVENT(o_ehrencontroller, Create, 0) {
 
 // The figure in ins: the faker is marked, and every figure gets a turn of
 // 2 to 5 degrees either way (the sign drawn first).
-GS_EVENT(o_ehrencontroller, Other, 10) {
+GS_EVENT(o_ehrencontroller, User, 0) {
     auto fig = F.on(F.me(v::ins));
     if (F.me(v::faker)) fig.set(v::faker, 1);
     const Val sign = F.script(krl_Script_schoose, -1, 1);

@@ -5,6 +5,7 @@
 // bulge grows with the difficulty multiplier; a pick claims the faker
 // exactly when the figure is it.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int32_t kAccent = 255;            // red: the faker's curves, unrevealed lines
 constexpr int32_t kGreyDark = 12303291;     // revealed lines in the dark palette
-constexpr int32_t kGreyLight = 8421504;     // revealed lines in the light palette
+constexpr int32_t kGreyLight = k::c_gray;     // revealed lines in the light palette
 constexpr int32_t kLineWidth = 4;
 constexpr int32_t kCurveSegments = 20;
 
@@ -26,10 +27,7 @@ GS_EVENT(o_ehrenstein, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::cuberadius) = 110;
     F.me(v::faker) = 0;
-    F.me(v::i_top) = -120;
-    F.me(v::i_bottom) = 120;
-    F.me(v::i_left) = -120;
-    F.me(v::i_right) = 120;
+    gk::SetHitBox(F, hitbox::o_ehrenstein);
     F.me(v::alph) = 1;
     F.me(v::ang) = 0;
     F.me(v::number_x) = 100;
@@ -43,11 +41,11 @@ GS_EVENT(o_ehrenstein, Step, 0) {
     if (F.g(v::won) || F.me(v::accusedstate) == 1) F.me(v::alph) = gs::max(F, F.me(v::alph) - Val(0.05), -0.1);
 }
 
-GS_EVENT(o_ehrenstein, Other, 10) {
+GS_EVENT(o_ehrenstein, User, 0) {
     F.script(krl_Script_scr_validate, F.me(bv::x), F.me(bv::y), F.me(v::faker));
 }
 
-GS_EVENT(o_ehrenstein, Other, 11) {
+GS_EVENT(o_ehrenstein, User, 1) {
     F.script(krl_Script_shadermode, 1);
     F.me(v::lineclr) = F.script(krl_Script_cl_subtlemain);
     gs::draw_set_alpha(F, 1);

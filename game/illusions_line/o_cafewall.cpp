@@ -5,23 +5,15 @@
 // layer, 3 turns every row by the controller's shared angle, 4 slides every
 // even-numbered row along itself, 5 changes the image.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
-
-namespace {
-
-constexpr int32_t kCafeWhite = 16777215;
-
-}  // namespace
 
 GS_EVENT(o_cafewall, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_cafewall, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_left) = -600;
-    F.me(v::i_right) = 540;
-    F.me(v::i_top) = -34;
-    F.me(v::i_bottom) = 35;
+    gk::SetHitBox(F, hitbox::o_cafewall);
     F.me(v::cursorposx) = 40;
     F.me(v::cursorposy) = 1;
     F.me(v::fadealph) = 0;
@@ -101,7 +93,7 @@ GS_EVENT(o_cafewall, Step, 0) {
 }
 
 // End Step: the focus wraps from the first row to the last and back.
-GS_EVENT(o_cafewall, Step, 2) {
+GS_EVENT(o_cafewall, EndStep) {
     if (!F.me(v::lateinit)) {
         F.me(v::lateinit) = 1;
         F.script(krl_Script_focus_wrap_updown, F.me(bv::object_index), 1);
@@ -109,31 +101,31 @@ GS_EVENT(o_cafewall, Step, 2) {
 }
 
 // Picked: the row tells the judge whether it is really tilted.
-GS_EVENT(o_cafewall, Other, 10) {
+GS_EVENT(o_cafewall, User, 0) {
     F.script(krl_Script_scr_validate, F.me(bv::x), F.me(bv::y), F.me(v::fakerrot) != 0 ? Val(1) : Val(0));
     if (F.me(v::accusedstate) == -1) F.me(v::actualalph) = 0.2;
 }
 
-GS_EVENT(o_cafewall, Other, 11) {
+GS_EVENT(o_cafewall, User, 1) {
     F.script(krl_Script_shadermode, 1);
     const Val X = F.me(bv::x) + F.me(v::xscroll), Y = F.me(bv::y) + F.me(v::yscroll);
     const Val A = F.me(v::i_rotation) + F.me(v::fakerrot);
     const Val sprite = F.me(bv::sprite_index), image = F.me(bv::image_index);
     const Val xs = F.me(bv::image_xscale), ys = F.me(bv::image_yscale), alpha = F.me(v::actualalph);
-    gs::draw_sprite_ext(F, sprite, image, X, Y, xs, ys, A, kCafeWhite, alpha);
+    gs::draw_sprite_ext(F, sprite, image, X, Y, xs, ys, A, k::c_white, alpha);
     if (F.script(krl_Script_difficulty, 2))
-        gs::draw_sprite_ext(F, sprite, image + Val(2), X, Y, xs, ys, A, kCafeWhite, F.me(v::fadealph) * alpha);
+        gs::draw_sprite_ext(F, sprite, image + Val(2), X, Y, xs, ys, A, k::c_white, F.me(v::fadealph) * alpha);
     const Val accused = F.me(v::accusedstate);
     if ((F.g(v::won) && accused == 0) || accused == 1)
-        gs::draw_sprite_ext(F, spr::spr_cafewallproof, image, X, Y, xs, ys, A, kCafeWhite, F.me(v::proofalph));
+        gs::draw_sprite_ext(F, spr::spr_cafewallproof, image, X, Y, xs, ys, A, k::c_white, F.me(v::proofalph));
     if (F.me(v::fakerrot) != 0 && !F.g(v::won)) {
         const Val s = F.script(krl_Script_difficulty, 5) ? Val(1) : Val(0);
         gs::draw_sprite_ext(F, spr::spr_cafewalloverlay, s, F.me(bv::x), F.me(bv::y), 1, 1, F.me(v::i_rotation),
-                            kCafeWhite, 1);
+                            k::c_white, 1);
     }
 }
 
-GS_EVENT(o_cafewall, Draw, 73) {
+GS_EVENT(o_cafewall, DrawEnd) {
     F.call(bi::event_inherited);
     F.script(krl_Script_shadermode, 1);
 }

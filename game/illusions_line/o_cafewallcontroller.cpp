@@ -6,6 +6,7 @@
 // decorative rows follow the rows' angle and image. Black bands hide
 // whatever the rows draw beyond the room's sides.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -14,7 +15,7 @@ GS_EVENT(o_cafewallcontroller, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_cafewallcontroller, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_cafewall;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
     F.me(v::fakerotate) = Val(5) * F.script(krl_Script_schoose, -1, 1);
     for (Val k = 0; k != F.call(bi::instance_number, obj::o_decocafewall); ++k)
         F.on(F.call(bi::instance_find, obj::o_decocafewall, k)).set(bv::image_index, 1);
@@ -33,7 +34,7 @@ GS_EVENT(o_cafewallcontroller, Step, 0) {
 }
 
 // Sets up the row in ins (number i; faker tells whether it is the one).
-GS_EVENT(o_cafewallcontroller, Other, 10) {
+GS_EVENT(o_cafewallcontroller, User, 0) {
     const auto row = F.on(F.me(v::ins));
     row.set(bv::image_index, Val(1) - F.script(krl_Script_even, F.me(v::i)));
     if (F.me(v::faker)) {
@@ -45,7 +46,7 @@ GS_EVENT(o_cafewallcontroller, Other, 10) {
 }
 
 // Draw End: black bands left and right of the room, in either palette.
-GS_EVENT(o_cafewallcontroller, Draw, 73) {
+GS_EVENT(o_cafewallcontroller, DrawEnd) {
     F.script(krl_Script_shadermode, 0);
     const Val surface = F.me(bv::application_surface);
     const Val w = F.call(bi::surface_get_width, surface), h = F.call(bi::surface_get_height, surface);

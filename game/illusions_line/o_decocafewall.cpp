@@ -23,13 +23,13 @@ GS_EVENT(o_decocafewall, Step, 0) {
 
 GS_EVENT(o_decocafewall, Draw, 0) { F.call(bi::event_user, 1); }
 
-GS_EVENT(o_decocafewall, Other, 11) {
+GS_EVENT(o_decocafewall, User, 1) {
     F.script(krl_Script_shadermode, 1);
     const Val A = F.me(bv::image_angle) + F.me(v::rotation);
     const Val image = F.me(bv::image_index), xs = F.me(bv::image_xscale), ys = F.me(bv::image_yscale);
     gs::draw_sprite_ext(F, F.me(bv::sprite_index), image, F.me(bv::x) + F.me(v::i_xoff), F.me(bv::y) + F.me(v::i_yoff),
-                        xs, ys, A, 16777215, 1);
+                        xs, ys, A, k::c_white, 1);
     if (F.g(v::won))
-        gs::draw_sprite_ext(F, spr::spr_cafewallproof, image, F.me(bv::x), F.me(bv::y), xs, ys, A, 16777215,
+        gs::draw_sprite_ext(F, spr::spr_cafewallproof, image, F.me(bv::x), F.me(bv::y), xs, ys, A, k::c_white,
                             F.me(v::proofalph));
 }

@@ -19,7 +19,7 @@ GS_EVENT(o_decozollnerarrow, Create, 0) {
 
 GS_EVENT(o_decozollnerarrow, Draw, 0) { F.call(bi::event_user, 1); }
 
-GS_EVENT(o_decozollnerarrow, Other, 11) {
+GS_EVENT(o_decozollnerarrow, User, 1) {
     Val r = 0;
     if (F.script(krl_Script_difficulty, 3)) r = F.me(v::rotation);
     gs::draw_sprite_ext(F, F.me(bv::sprite_index), F.me(bv::image_index), F.me(bv::x) + F.me(v::i_xoff),

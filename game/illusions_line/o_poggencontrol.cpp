@@ -6,15 +6,15 @@
 // (distraction 4 adds three horizontal bars). Once won, the bands fade to
 // let the lines show through.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
 namespace {
 
-constexpr int32_t kBandColour = 8421504;  // grey 0x808080
 
 void Band(gs::Frame& F, const Val& x1, const Val& y1, const Val& x2, const Val& y2) {
-    F.call(bi::draw_rectangle_colour, x1, y1, x2, y2, kBandColour, kBandColour, kBandColour, kBandColour, 0);
+    F.call(bi::draw_rectangle_colour, x1, y1, x2, y2, k::c_gray, k::c_gray, k::c_gray, k::c_gray, 0);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ GS_EVENT(o_poggencontrol, Create, 0) {
     // The engine's own generator: the sign does not follow the puzzle seed.
     F.me(v::flip) = gs::choose(F, -1, 1);
     F.me(v::rot) = F.me(v::flip) * Val(10);
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
     const Val w = F.me(bv::room_width);
     F.me(v::rectwidth) = w * Val(0.2);
     F.me(v::rectoff) = w * Val(0.1);
@@ -55,7 +55,7 @@ GS_EVENT(o_poggencontrol, Step, 0) {
 }
 
 // Sets up the figure in ins (number i; faker tells whether it is the one).
-GS_EVENT(o_poggencontrol, Other, 10) {
+GS_EVENT(o_poggencontrol, User, 0) {
     const auto line = F.on(F.me(v::ins));
     const Val i = F.me(v::i);
     if (!F.me(v::displayasacircle)) {

@@ -6,6 +6,7 @@
 // ring. Distraction 2 slides the line along itself, 3 moves the faker's
 // knot under a side band, 4 rocks every line by up to 2.5 degrees.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -28,10 +29,7 @@ GS_EVENT(o_poggenline, Create, 0) {
         F.me(v::i_top) = -h;
         F.me(v::i_bottom) = h;
     } else {
-        F.me(v::i_left) = -450;
-        F.me(v::i_right) = 450;
-        F.me(v::i_top) = -25;
-        F.me(v::i_bottom) = 25;
+        gk::SetHitBox(F, hitbox::o_poggenline);
     }
     F.me(v::i_wrapped) = 0;
     F.me(bv::y) += F.script(krl_Script_sirandom_range, -2, 2);
@@ -84,7 +82,7 @@ GS_EVENT(o_poggenline, Step, 0) {
 }
 
 // End Step: the rings' focus links, once the controller has numbered them.
-GS_EVENT(o_poggenline, Step, 2) {
+GS_EVENT(o_poggenline, EndStep) {
     if (!F.me(v::lateinit)) {
         F.me(v::lateinit) = 1;
         if (F.me(v::displayascircle)) F.script(krl_Script_focus_wrap_updown, obj::o_poggenline, 1);
@@ -93,14 +91,14 @@ GS_EVENT(o_poggenline, Step, 2) {
 
 // Picked: judged by the displacement; the line comes one step forward and
 // fades back in.
-GS_EVENT(o_poggenline, Other, 10) {
+GS_EVENT(o_poggenline, User, 0) {
     const Val isfaker = F.me(v::diff) != 0 ? Val(1) : Val(0);
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_drawxoff), F.me(bv::y) + F.me(v::i_drawyoff), isfaker);
     F.me(bv::depth) -= Val(1);
     F.me(v::alph) = 0;
 }
 
-GS_EVENT(o_poggenline, Other, 11) {
+GS_EVENT(o_poggenline, User, 1) {
     F.script(krl_Script_shadermode, 0);
     gs::draw_set_alpha(F, F.me(v::alph));
     const Val x = F.me(bv::x), y = F.me(bv::y), diff = F.me(v::diff), knot = F.me(v::knotOffset);
@@ -120,7 +118,7 @@ GS_EVENT(o_poggenline, Other, 11) {
         if (F.call(bi::surface_exists, s)) {
             const Val S = kRing, half = Val(kRing / 2);
             F.script(krl_Script_shadermode, 1);
-            gs::draw_set_colour(F, 16777215);
+            gs::draw_set_colour(F, k::c_white);
             // The slide moves the ring; the cut moves inside the image the
             // other way, so on screen it stays put.
             const Val t = -((wperc - Val(0.5)) * S);

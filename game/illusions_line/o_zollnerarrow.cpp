@@ -97,7 +97,7 @@ GS_EVENT(o_zollnerarrow, Step, 0) {
 
 // Picked: an unturned line is a true one and only it fades to its second
 // look; the turned one is the faker and every line fades.
-GS_EVENT(o_zollnerarrow, Other, 10) {
+GS_EVENT(o_zollnerarrow, User, 0) {
     if (F.me(bv::image_angle) == 0) {
         F.me(v::alphvar) = -0.05;
         F.script(krl_Script_scr_validate, F.me(bv::xstart), F.me(bv::ystart), 0);
@@ -112,7 +112,7 @@ GS_EVENT(o_zollnerarrow, Other, 10) {
 }
 
 // Both looks at one place, weighted by image_alpha.
-GS_EVENT(o_zollnerarrow, Other, 11) {
+GS_EVENT(o_zollnerarrow, User, 1) {
     Val r = 0;
     if (F.script(krl_Script_difficulty, 3)) r = F.me(v::rotation);
     const Val x = F.me(bv::x) + F.me(v::i_xoff) + F.me(v::xscroll);

@@ -5,6 +5,7 @@
 // height and fades it in or out with distraction 5, and covers what lies
 // above and below the room in black.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -15,7 +16,7 @@ GS_EVENT(o_zollnercontroller, Create, 0) {
     F.me(v::base) = 2.5;
     if (F.script(krl_Script_difficulty, 3)) F.me(v::base) = 2;
     F.me(v::illusioninstance) = obj::o_zollnerarrow;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
     F.me(v::lay) = F.call(bi::layer_get_id, lay::ForegroundHard);
     F.me(v::back) = F.call(bi::layer_background_get_id, F.me(v::lay));
     const Val layer = F.me(v::lay);
@@ -40,7 +41,7 @@ GS_EVENT(o_zollnercontroller, Step, 0) {
 
 // Shapes the line in ins (at position i): even positions are mirrored; the
 // faker leans anticlockwise when mirrored, clockwise otherwise.
-GS_EVENT(o_zollnercontroller, Other, 10) {
+GS_EVENT(o_zollnercontroller, User, 0) {
     const auto line = F.on(F.me(v::ins));
     if (F.script(krl_Script_even, F.me(v::i))) line.set(bv::image_xscale, -line.get(bv::image_xscale));
     if (F.me(v::faker)) {

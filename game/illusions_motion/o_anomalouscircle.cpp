@@ -5,6 +5,8 @@
 // the starting frame to frame 1 or N - 2, and from then on between one of
 // these end frames and frame 4. A pick is right while either timer runs.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -12,14 +14,11 @@ GS_EVENT(o_anomalouscircle, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_anomalouscircle, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = -50;
-    F.me(v::i_bottom) = 50;
-    F.me(v::i_left) = -50;
-    F.me(v::i_right) = 50;
+    gk::SetHitBox(F, hitbox::o_anomalouscircle);
     F.me(v::i_wrapped) = gs::b(false);
     F.me(bv::image_speed) = 0;
     F.me(bv::image_index) = 3;
-    F.me(v::targetframe) = -4;
+    F.me(v::targetframe) = gk::noone;
     F.me(v::inited) = gs::b(false);
     F.me(v::number_x) = 40;
     F.me(v::number_y) = 40;
@@ -79,18 +78,18 @@ GS_EVENT(o_anomalouscircle, Step, 0) {
 }
 
 // Picked: the faker is the circle whose timers run.
-GS_EVENT(o_anomalouscircle, Other, 10) {
+GS_EVENT(o_anomalouscircle, User, 0) {
     const bool still = F.me(bv::alarm, 0) == -1 && F.me(bv::alarm, 1) == -1;
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_drawxoff), F.me(bv::y) + F.me(v::i_drawyoff),
              gs::b(!still));
 }
 
 // Both looks, blended by `sprite`, on whole pixels.
-GS_EVENT(o_anomalouscircle, Other, 11) {
+GS_EVENT(o_anomalouscircle, User, 1) {
     F.script(krl_Script_shadermode, 1);
     const Val f = F.call(bi::floor, F.me(bv::image_index));
     const Val x = F.call(bi::round, F.me(bv::x)), y = F.call(bi::round, F.me(bv::y));
     const Val angle = F.me(bv::image_angle), alpha = F.me(bv::image_alpha), mix = F.me(v::sprite);
-    gs::draw_sprite_ext(F, spr::spr_anomalouscircle, f, x, y, 1, 1, angle, 16777215, (Val(1) - mix) * alpha);
-    gs::draw_sprite_ext(F, spr::spr_anomalouscircle_alt, f, x, y, 1, 1, angle, 16777215, mix * alpha);
+    gs::draw_sprite_ext(F, spr::spr_anomalouscircle, f, x, y, 1, 1, angle, k::c_white, (Val(1) - mix) * alpha);
+    gs::draw_sprite_ext(F, spr::spr_anomalouscircle_alt, f, x, y, 1, 1, angle, k::c_white, mix * alpha);
 }

@@ -5,6 +5,8 @@
 // controller also keeps the flashlight on the room's "L_Flashlight" layer,
 // shown with distraction 5, and bobs the whole grid with distraction 4.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -16,15 +18,15 @@ GS_EVENT(o_anomalouscontrol, Create, 0) {
     F.me(v::illusioninstance) = obj::o_anomalouscircle;
     F.me(v::inited) = gs::b(false);
     F.me(v::levelsinus) = 1.5707963267948966;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(14);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 14);
     F.me(v::illusionsmax) = 15;
     F.me(v::lateinit) = gs::b(false);
-    F.me(v::flashlay) = -4;
-    F.me(v::originalflashlight) = -4;
+    F.me(v::flashlay) = gk::noone;
+    F.me(v::originalflashlight) = gk::noone;
 }
 
 // Shapes the circle in ins (place i): its turn, and the faker's first rest.
-GS_EVENT(o_anomalouscontrol, Other, 10) {
+GS_EVENT(o_anomalouscontrol, User, 0) {
     const Val i = F.me(v::i);
     const Val row = F.call(bi::floor, i / F.me(v::width));
     const Val col = i % F.me(v::width);

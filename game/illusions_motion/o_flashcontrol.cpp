@@ -4,6 +4,7 @@
 // gives the faker its flash offset, four degrees (or twenty pixels) times
 // the difficulty multiplier against the motion.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -13,10 +14,10 @@ GS_EVENT(o_flashcontrol, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_flashlag;
     F.script(krl_Script_set_bg_color, F.script(krl_Script_cl_subtlebg));
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
 }
 
 // Shapes the figure in ins: only the faker's flash is displaced.
-GS_EVENT(o_flashcontrol, Other, 10) {
+GS_EVENT(o_flashcontrol, User, 0) {
     if (F.me(v::faker)) F.on(F.me(v::ins)).set(v::offset, Val(-4) * F.g(v::diffmultiplier));
 }

@@ -7,6 +7,8 @@
 // After a wrong pick of it, or once the puzzle is won, the figure runs on
 // to the next place where its flash shows and stops there for good.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -39,10 +41,7 @@ GS_EVENT(o_flashlag, PreCreate, 0) { F.call(bi::event_inherited); }
 // angle (distraction 3 only), number shift.
 GS_EVENT(o_flashlag, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = -96;
-    F.me(v::i_bottom) = 96;
-    F.me(v::i_left) = -96;
-    F.me(v::i_right) = 96;
+    gk::SetHitBox(F, hitbox::o_flashlag);
     F.me(v::startoff) = F.script(krl_Script_srandom_range, -15, 15);
     F.me(v::moving) = 1;
     F.me(v::offset) = 0;
@@ -93,11 +92,11 @@ GS_EVENT(o_flashlag, Step, 0) {
 }
 
 // Picked: right exactly when the flash is displaced.
-GS_EVENT(o_flashlag, Other, 10) {
+GS_EVENT(o_flashlag, User, 0) {
     F.script(krl_Script_scr_validate, F.me(bv::x), F.me(bv::y), gs::b(F.me(v::offset) != 0));
 }
 
-GS_EVENT(o_flashlag, Other, 11) {
+GS_EVENT(o_flashlag, User, 1) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
     const Val col = F.script(krl_Script_cl_main);
     const Val alpha = F.me(bv::image_alpha);

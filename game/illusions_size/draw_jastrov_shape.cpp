@@ -7,8 +7,24 @@
 // the level select and without the thin-band distraction the band is
 // filled at alpha 0.8 (the alpha stays so).
 #include "game/identity/identity.h"
+#include "game/illusions_size/jastrov_shape.h"
 
 using gs::Val;
+
+void jastrov::SetBaseArcs(gs::Frame& F) {
+    F.me(v::endx).at(0) = 310;
+    F.me(v::endy).at(0) = 20;
+    F.me(v::control1x).at(0) = 190;
+    F.me(v::control1y).at(0) = -70;
+    F.me(v::control2x).at(0) = -10;
+    F.me(v::control2y).at(0) = -10;
+    F.me(v::endx).at(1) = 270;
+    F.me(v::endy).at(1) = -5;
+    F.me(v::control1x).at(1) = 160;
+    F.me(v::control1y).at(1) = -50;
+    F.me(v::control2x).at(1) = -70;
+    F.me(v::control2y).at(1) = -10;
+}
 
 GS_SCRIPT(draw_jastrov_shape) {
     const Val colour = F.arg(0), width = F.arg(1), steps0 = F.arg(2), steps1 = F.arg(3);

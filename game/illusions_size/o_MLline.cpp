@@ -6,6 +6,7 @@
 // and after the win every line glides to one height. A pick claims the
 // faker by the line's position against the controller's choice.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -33,7 +34,7 @@ GS_EVENT(o_MLline, Create, 0) {
     F.me(v::stretch_yrange) = 20;
     F.me(v::stretch_ydiff) = 0;
     F.me(v::wontargety) = 140;
-    F.me(bv::image_blend) = 16777215;
+    F.me(bv::image_blend) = k::c_white;
     F.me(v::blend) = 1;
     F.me(v::arrowalph) = 1;
     F.me(v::lateinit) = 0;
@@ -89,25 +90,12 @@ GS_EVENT(o_MLline, Step, 0) {
     }
     // The win glide; a line that lands stops drawing its wrap copies.
     if (F.g(v::won)) {
-        const Val ty = F.me(v::wontargety);
-        if (F.me(bv::y) < ty) {
-            F.me(bv::y) += Val(10);
-            if (F.me(bv::y) > ty) {
-                F.me(bv::y) = ty;
-                F.me(v::i_wrapped) = 0;
-            }
-        } else if (F.me(bv::y) > ty) {
-            F.me(bv::y) -= Val(10);
-            if (F.me(bv::y) < ty) {
-                F.me(bv::y) = ty;
-                F.me(v::i_wrapped) = 0;
-            }
-        }
+        if (gk::Glide(F, bv::y, F.me(v::wontargety), Val(10))) F.me(v::i_wrapped) = 0;
     }
     if (F.me(v::i_cantbefaker)) {
         F.me(v::blend) -= Val(0.05);
         if (F.me(v::blend) < 0) F.me(v::blend) = 0;
-        F.me(bv::image_blend) = F.call(bi::merge_color, 7829367, 16777215, F.me(v::blend));
+        F.me(bv::image_blend) = F.call(bi::merge_color, 7829367, k::c_white, F.me(v::blend));
     }
     if (F.me(v::accusedstate) == 1 && F.me(v::arrowalph) > 0) F.me(v::arrowalph) -= Val(0.1);
     F.me(v::number_x) = F.script(krl_Script_difficulty, 4) ? Val(17) : Val(2);
@@ -116,14 +104,14 @@ GS_EVENT(o_MLline, Step, 0) {
 
 // Picked: the claim comes from the line's position, judged at the middle
 // of its shaft brought into the room's height.
-GS_EVENT(o_MLline, Other, 10) {
+GS_EVENT(o_MLline, User, 0) {
     const Val claim = gs::b(F.me(v::iid) == F.on(obj::o_mullerlyercontrol).get(v::rand));
     F.script(krl_Script_scr_validate, F.me(bv::x),
              (F.me(bv::y) + F.me(v::length) * Val(0.5)) % F.me(bv::room_height), claim);
 }
 
 // One copy: the shaft and its four fins, 3 pixels inside its ends.
-GS_EVENT(o_MLline, Other, 11) {
+GS_EVENT(o_MLline, User, 1) {
     const Val X = F.call(bi::round, F.me(bv::x)) + F.me(v::i_xoff);
     const Val Y = F.call(bi::round, F.me(bv::y)) + F.me(v::i_yoff);
     const Val arroww = F.me(v::arroww), angle = F.me(v::angle), length = F.me(v::length);

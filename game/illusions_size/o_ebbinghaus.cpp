@@ -7,6 +7,8 @@
 // along its disc across the room, and after the win every figure glides a
 // little way. In the level select the figures are only shown.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -24,10 +26,7 @@ GS_EVENT(o_ebbinghaus, Create, 0) {
     F.me(v::dist) = 0;
     F.me(v::outeralph) = 1;
     F.me(v::angoff) = 0;
-    F.me(v::i_top) = -90;
-    F.me(v::i_bottom) = 90;
-    F.me(v::i_left) = -90;
-    F.me(v::i_right) = 90;
+    gk::SetHitBox(F, hitbox::o_ebbinghaus);
     F.me(v::wontargetx) = F.me(bv::xstart);
     // Mended: only the controller gave wontargety, so a figure without one
     // (the level select's, or one made at run time) stopped the game on
@@ -57,27 +56,15 @@ GS_EVENT(o_ebbinghaus, Step, 0) {
     if (F.script(krl_Script_difficulty, 5) && F.me(v::outeralph) != 1) F.me(v::outeralph) += Val(0.05);
     if (F.g(v::won)) {
         const Val tx = F.me(v::wontargetx), ty = F.me(v::wontargety);
-        if (F.me(bv::x) < tx) {
-            F.me(bv::x) += Val(2.7);
-            if (F.me(bv::x) > tx) F.me(bv::x) = tx;
-        } else if (F.me(bv::x) > tx) {
-            F.me(bv::x) -= Val(2.7);
-            if (F.me(bv::x) < tx) F.me(bv::x) = tx;
-        }
-        if (F.me(bv::y) < ty) {
-            F.me(bv::y) += Val(10);
-            if (F.me(bv::y) > ty) F.me(bv::y) = ty;
-        } else if (F.me(bv::y) > ty) {
-            F.me(bv::y) -= Val(10);
-            if (F.me(bv::y) < ty) F.me(bv::y) = ty;
-        }
+        gk::Glide(F, bv::x, tx, Val(2.7));
+        gk::Glide(F, bv::y, ty, Val(10));
     }
     if (F.g(v::won) || F.me(v::accusedstate) == 1 || F.me(v::i_cantbefaker))
         F.me(v::outeralph) = gs::max(F, 0.1, F.me(v::outeralph) - Val(0.1));
 }
 
 // Picked: the figure claims the faker when its disc is not the base size.
-GS_EVENT(o_ebbinghaus, Other, 10) {
+GS_EVENT(o_ebbinghaus, User, 0) {
     if (F.me(bv::room) == rm::LevelSelect || F.g(v::won)) return;
     const Val claim = gs::b(F.me(v::r) != F.me(v::rbase));
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_drawxoff), F.me(bv::y) + F.me(v::i_drawyoff), claim);
@@ -88,12 +75,12 @@ GS_EVENT(o_ebbinghaus, Other, 10) {
 }
 
 // One copy: the disc, its surround, and once found the guide lines.
-GS_EVENT(o_ebbinghaus, Other, 11) {
+GS_EVENT(o_ebbinghaus, User, 1) {
     F.script(krl_Script_shadermode, 0);
     const Val px = F.call(bi::round, F.me(bv::x)), py = F.call(bi::round, F.me(bv::y));
     const Val r = F.me(v::r);
     Val col = F.me(bv::image_blend);
-    if (F.me(bv::room) == rm::LevelSelect) col = 16777215;
+    if (F.me(bv::room) == rm::LevelSelect) col = k::c_white;
     F.call(bi::draw_circle_color, px, py, r, col, col, gs::b(false));
     if (!F.script(krl_Script_difficulty, 3)) {
         gs::draw_set_alpha(F, F.me(v::outeralph));
@@ -105,7 +92,7 @@ GS_EVENT(o_ebbinghaus, Other, 11) {
             F.me(v::ang) = k / circles * Val(6.32) + F.me(v::angoff);
             const Val ang = F.me(v::ang);
             F.call(bi::draw_circle_color, px + Val(gs::cos(F, ang)) * dist, py - F.call(bi::sin, ang) * dist, outerr,
-                   8421504, 8421504, gs::b(false));
+                   k::c_gray, k::c_gray, gs::b(false));
         }
     } else {
         Val d = F.me(v::dist);

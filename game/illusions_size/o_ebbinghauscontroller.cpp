@@ -4,6 +4,8 @@
 // really differs; with the circle-count distraction on, its Step now and
 // then adds or removes one outer circle of a random figure.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -12,14 +14,14 @@ GS_EVENT(o_ebbinghauscontroller, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_ebbinghauscontroller, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_ebbinghaus;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(14);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 14);
     F.script(krl_Script_set_bg_color, F.script(krl_Script_cl_subtlebg));
 }
 
 // Shapes the figure in ins (at position i): the first five glide down and
 // right after a win, those from the eleventh on up and left, the others
 // back to their start x.
-GS_EVENT(o_ebbinghauscontroller, Other, 10) {
+GS_EVENT(o_ebbinghauscontroller, User, 0) {
     const Val ins = F.me(v::ins);
     auto fig = F.on(ins);
     fig.set(v::wontargety, fig.get(bv::y));
@@ -52,7 +54,7 @@ GS_EVENT(o_ebbinghauscontroller, Step, 0) {
     F.call(bi::event_inherited);
     if (!F.script(krl_Script_difficulty, 5) || F.g(v::won)) return;
     const Val target = F.script(krl_Script_schoose_object, 80, F.me(v::illusioninstance));
-    if (target == gs::noone.id) return;
+    if (target == gk::noone) return;
     for (auto _ : F.with(target)) {
         if (F.me(v::accusedstate) == 1) break;
         const Val circles = F.me(v::circles);

@@ -3,6 +3,7 @@
 // faker's arcs longer and gives every figure its place in the column the
 // figures line up in once the puzzle is won.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -12,13 +13,13 @@ GS_EVENT(o_jastrovcontroller, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::illusioninstance) = obj::o_jastrovobject;
     F.script(krl_Script_set_bg_color, F.script(krl_Script_cl_subtlebg));
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
 }
 
 // Shapes the figure in ins (at position i): the faker's arcs grow by
 // 10 x the multiplier; after a win the figures stand in one column, 75
 // pixels apart in the order they were found.
-GS_EVENT(o_jastrovcontroller, Other, 10) {
+GS_EVENT(o_jastrovcontroller, User, 0) {
     const Val ins = F.me(v::ins);
     if (F.me(v::faker)) {
         for (auto _ : F.with(ins)) F.me(v::fakeroffset) = Val(10) * F.g(v::diffmultiplier);

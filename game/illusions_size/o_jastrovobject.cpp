@@ -5,24 +5,11 @@
 // wrong pick straightens the band and greys it; after the win every band
 // straightens, glides into one column and marks where its upper arc ends.
 #include "game/identity/identity.h"
+#include "game/illusions_size/jastrov_shape.h"
+#include "game/library/hit_box.h"
+#include "game/library/motion.h"
 
 using gs::Val;
-
-namespace {
-
-// Moves one coordinate towards its target by step, without overshooting
-// (script comparisons, with their epsilon).
-void Glide(gs::Frame& F, const gs::BuiltinVar& coord, const Val& target, const Val& step) {
-    if (F.me(coord) < target) {
-        F.me(coord) += step;
-        if (F.me(coord) > target) F.me(coord) = target;
-    } else if (F.me(coord) > target) {
-        F.me(coord) -= step;
-        if (F.me(coord) < target) F.me(coord) = target;
-    }
-}
-
-}  // namespace
 
 GS_EVENT(o_jastrovobject, PreCreate, 0) { F.call(bi::event_inherited); }
 
@@ -34,25 +21,9 @@ GS_EVENT(o_jastrovobject, Create, 0) {
     F.me(v::starty).at(1) = y;
     F.me(v::xoff) = 10;
     F.me(v::yoff) = 80;
-    // The upper arc, then the lower: end, first control point (from the
-    // start), second control point (from the end).
-    F.me(v::endx).at(0) = 310;
-    F.me(v::endy).at(0) = 20;
-    F.me(v::control1x).at(0) = 190;
-    F.me(v::control1y).at(0) = -70;
-    F.me(v::control2x).at(0) = -10;
-    F.me(v::control2y).at(0) = -10;
-    F.me(v::endx).at(1) = 270;
-    F.me(v::endy).at(1) = -5;
-    F.me(v::control1x).at(1) = 160;
-    F.me(v::control1y).at(1) = -50;
-    F.me(v::control2x).at(1) = -70;
-    F.me(v::control2y).at(1) = -10;
+    jastrov::SetBaseArcs(F);
     F.call(bi::event_inherited);
-    F.me(v::i_top) = -50;
-    F.me(v::i_bottom) = 100;
-    F.me(v::i_left) = -20;
-    F.me(v::i_right) = 340;
+    gk::SetHitBox(F, hitbox::o_jastrovobject);
     F.me(v::fakeroffset) = 0;
     // The range value is drawn before the sign.
     const Val tilt = F.script(krl_Script_srandom_range, -2, 5);
@@ -75,7 +46,7 @@ GS_EVENT(o_jastrovobject, Create, 0) {
 // The geometry of this step: the start points follow the position, the
 // faker's arcs reach further, and the distractions thin or stretch the band
 // and its hit box.
-GS_EVENT(o_jastrovobject, Other, 18) {
+GS_EVENT(o_jastrovobject, User, 8) {
     F.me(v::startx).at(0) = F.me(bv::x);
     F.me(v::starty).at(0) = F.me(bv::y);
     F.me(v::startx).at(1) = F.me(bv::x) + F.me(v::xoff);
@@ -86,9 +57,9 @@ GS_EVENT(o_jastrovobject, Other, 18) {
     F.me(v::control2x).at(0) = Val(-10) + extra;
     F.me(v::control2x).at(1) = Val(-70) + extra;
     F.me(v::yoff) = 80;
-    F.me(v::i_top) = -50;
-    F.me(v::i_bottom) = 100;
-    F.me(v::i_right) = 340;
+    F.me(v::i_top) = hitbox::o_jastrovobject.top;
+    F.me(v::i_bottom) = hitbox::o_jastrovobject.bottom;
+    F.me(v::i_right) = hitbox::o_jastrovobject.right;
     if (F.script(krl_Script_difficulty, 4)) {
         F.me(v::yoff) -= Val(40);
         F.me(v::i_top) -= Val(15);
@@ -136,8 +107,8 @@ GS_EVENT(o_jastrovobject, Step, 0) {
         }
     }
     if (F.g(v::won)) {
-        Glide(F, bv::x, F.me(v::wontargetx), 20);
-        Glide(F, bv::y, F.me(v::wontargety), 10);
+        gk::Glide(F, bv::x, F.me(v::wontargetx), 20);
+        gk::Glide(F, bv::y, F.me(v::wontargety), 10);
     }
     if (F.g(v::debug)) {
         if (F.call(bi::mouse_wheel_up))
@@ -150,14 +121,14 @@ GS_EVENT(o_jastrovobject, Step, 0) {
 
 // Picked: judged at the middle of the band; the band claims the faker when
 // its arcs are longer than the others'.
-GS_EVENT(o_jastrovobject, Other, 10) {
+GS_EVENT(o_jastrovobject, User, 0) {
     const Val claim = F.me(v::fakeroffset) != 0 ? Val(1) : Val(0);
     F.script(krl_Script_scr_validate, F.me(bv::x) + Val(150), F.me(bv::y) + Val(40), claim);
     if (F.me(v::accusedstate) == -1) F.me(bv::depth) = -1000;
 }
 
 // The band; after the win a vertical mark through the end of its upper arc.
-GS_EVENT(o_jastrovobject, Other, 11) {
+GS_EVENT(o_jastrovobject, User, 1) {
     F.script(krl_Script_shadermode, 0);
     Val colour = F.script(krl_Script_cl_main);
     if (F.me(v::accusedstate) == 1 || (F.g(v::won) && F.me(v::accusedstate) == 0))

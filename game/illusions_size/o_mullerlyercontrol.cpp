@@ -5,6 +5,7 @@
 // middle. Once won, two guide lines fade in where every true shaft's ends
 // come to rest.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -16,11 +17,11 @@ GS_EVENT(o_mullerlyercontrol, Create, 0) {
     F.me(v::startlength) = F.script(krl_Script_sirandom_range, 350, 400);
     F.me(v::fakelength) = Val(45) * F.g(v::diffmultiplier);
     F.me(v::linealph) = 0;
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
 }
 
 // Shapes the line in ins (at position i).
-GS_EVENT(o_mullerlyercontrol, Other, 10) {
+GS_EVENT(o_mullerlyercontrol, User, 0) {
     const auto line = F.on(F.me(v::ins));
     line.set(v::length, F.me(v::startlength));
     if (F.script(krl_Script_even, F.me(v::i))) line.set(v::angle, -line.get(v::angle));
@@ -44,8 +45,8 @@ GS_EVENT(o_mullerlyercontrol, Draw, 0) {
     if (F.me(v::linealph) > 1) F.me(v::linealph) = 1;
     gs::draw_set_alpha(F, F.me(v::linealph));
     const Val w = F.me(bv::room_width), bottom = Val(140) + F.me(v::startlength);
-    F.call(bi::draw_line_width_color, 0, 140, w, 140, 3, 16777215, 16777215);
-    F.call(bi::draw_line_width_color, 0, bottom, w, bottom, 3, 16777215, 16777215);
+    F.call(bi::draw_line_width_color, 0, 140, w, 140, 3, k::c_white, k::c_white);
+    F.call(bi::draw_line_width_color, 0, bottom, w, bottom, 3, k::c_white, k::c_white);
     F.script(krl_Script_shadermode, 1);
     gs::draw_set_alpha(F, 1);
 }

@@ -8,6 +8,7 @@
 // between the two and turn square to it, and a soft band fades in along
 // that ring.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -55,7 +56,7 @@ GS_EVENT(o_ponzocontroller, Create, 0) {
     F.me(v::scale) = 25;
     F.me(v::offinner) = 7;
     F.me(v::offouter) = 12;
-    F.me(v::illusionsstart) = Val(1) + F.g(v::points) / F.g(v::pointstowin) * Val(9);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 9);
     F.me(bv::image_blend) = F.script(krl_Script_cl_main);
     F.script(krl_Script_set_bg_color, F.script(krl_Script_cl_background));
     F.me(v::diff) = 0;
@@ -63,7 +64,7 @@ GS_EVENT(o_ponzocontroller, Create, 0) {
 
 // Places and sizes the bar in ins (at position i); the faker's size
 // differs by 3 x the multiplier.
-GS_EVENT(o_ponzocontroller, Other, 10) {
+GS_EVENT(o_ponzocontroller, User, 0) {
     const Val ins = F.me(v::ins), i = F.me(v::i);
     const auto fig = F.on(ins);
     fig.set(v::off, F.me(v::offinner));

@@ -3,6 +3,7 @@
 // size differs from the controller's common size. A bar ruled out fades,
 // and one that cannot be the faker stays faint.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -10,10 +11,7 @@ GS_EVENT(o_ponzotarget, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_ponzotarget, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = -55;
-    F.me(v::i_bottom) = 55;
-    F.me(v::i_left) = -55;
-    F.me(v::i_right) = 55;
+    gk::SetHitBox(F, hitbox::o_ponzotarget);
     F.me(v::base) = 25;
     F.me(v::off) = -1;
     F.me(v::textxoff) = F.script(krl_Script_sirandom_range, -3, 3);
@@ -31,12 +29,12 @@ GS_EVENT(o_ponzotarget, Step, 0) {
 }
 
 // Picked: the bar is the faker exactly when its size is not the common one.
-GS_EVENT(o_ponzotarget, Other, 10) {
+GS_EVENT(o_ponzotarget, User, 0) {
     const Val claim = gs::b(F.me(v::base) != F.on(obj::o_ponzocontroller).get(v::basesize));
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_drawxoff), F.me(bv::y) + F.me(v::i_drawyoff), claim);
 }
 
-GS_EVENT(o_ponzotarget, Other, 11) {
+GS_EVENT(o_ponzotarget, User, 1) {
     F.script(krl_Script_shadermode, 1);
     gs::draw_sprite_ext(F, spr::spr_ponzobar, 0, F.me(bv::x), F.me(bv::y), F.me(v::base), F.me(v::base),
                         F.me(bv::image_angle), F.me(bv::image_blend), F.me(bv::image_alpha));

@@ -4,6 +4,8 @@
 // the others do. The figure number decides where the bar meets the stem
 // and, with distraction 5, which figures lie on their side.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -14,7 +16,7 @@ GS_EVENT(o_tcontroller, Create, 0) {
     F.me(v::startlength) = 150;
     F.me(v::fakelength) = F.script(krl_Script_schoose, -1, 1) * Val(20) * F.g(v::diffmultiplier);
     F.me(v::illusioninstance) = obj::o_tline;
-    F.me(v::illusionsstart) = Val(5) + F.g(v::points) / F.g(v::pointstowin) * Val(10);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 5, 10);
     F.script(krl_Script_set_bg_color, F.script(krl_Script_cl_subtlebg));
 }
 
@@ -22,7 +24,7 @@ GS_EVENT(o_tcontroller, Step, 0) { F.call(bi::event_inherited); }
 
 // Shapes the figure in ins: its lengths, where its bar meets its stem and
 // whether it lies on its side.
-GS_EVENT(o_tcontroller, Other, 10) {
+GS_EVENT(o_tcontroller, User, 0) {
     const auto fig = F.on(F.me(v::ins));
     fig.set(v::horlength, F.me(v::startlength));
     if (F.me(v::faker)) {
@@ -36,7 +38,7 @@ GS_EVENT(o_tcontroller, Other, 10) {
     // A grey figure (out of play, marked -1 by the set-up) takes the shape of
     // the out-of-play mark -4: the first row, an inverted T or on its side
     // with the bar at the right end.
-    const Val nid = fig.get(v::nid) >= 0 ? fig.get(v::nid) : Val(-4);
+    const Val nid = fig.get(v::nid) >= 0 ? fig.get(v::nid) : Val(gk::noone);
     if (F.script(krl_Script_difficulty, 5)) {
         if (F.script(krl_Script_even, nid)) fig.set(v::side, gs::b(true));
         if (F.script(krl_Script_even, F.call(bi::floor, nid / Val(2))))

@@ -78,7 +78,7 @@ GS_EVENT(o_tline, Step, 0) {
 
 // Picked: the mark 7.5 above the middle of an upright stem; the faker is
 // the figure whose stem and bar differ.
-GS_EVENT(o_tline, Other, 10) {
+GS_EVENT(o_tline, User, 0) {
     F.script(krl_Script_scr_validate, F.me(bv::x) + F.me(v::i_drawxoff),
              F.me(bv::y) + F.me(v::i_drawyoff) + F.me(v::i_top) + F.me(v::i_bottom) * Val(0.5),
              gs::b(F.me(v::length) != F.me(v::horlength)));
@@ -86,13 +86,13 @@ GS_EVENT(o_tline, Other, 10) {
 
 // The stem at full alpha, the bar at the figure's alpha, and after the win
 // the proof square, all outside the brightness setting.
-GS_EVENT(o_tline, Other, 11) {
+GS_EVENT(o_tline, User, 1) {
     const Val X = F.me(bv::x) + F.me(v::i_xoff), Y = F.me(bv::y) + F.me(v::i_yoff);
     const Val w = F.call(bi::round, F.me(v::wdt));
     const Val length = F.me(v::length), horlength = F.me(v::horlength);
     const Val xoff = F.me(v::xoff), yoff = F.me(v::yoff);
     F.script(krl_Script_shadermode, 0);
-    gs::draw_set_colour(F, F.me(v::i_cantbefaker) ? Val(8421504) : F.script(krl_Script_cl_main));
+    gs::draw_set_colour(F, F.me(v::i_cantbefaker) ? Val(k::c_gray) : F.script(krl_Script_cl_main));
     gs::draw_set_alpha(F, 1);
     if (!F.me(v::side)) {
         F.call(bi::draw_line_width, X, Y, X, Y + length, w);

@@ -23,13 +23,13 @@ GS_EVENT(o_anomalousselect, Step, 0) {
 }
 
 GS_EVENT(o_anomalousselect, Draw, 0) {
-    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, F.me(bv::x), F.me(bv::y), 1, 1, 0, 16777215, 1);
+    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, F.me(bv::x), F.me(bv::y), 1, 1, 0, k::c_white, 1);
     F.script(krl_Script_scr_applyclipshader);
     const Val xx = F.me(v::xx), yy = F.me(v::yy);
     for (int32_t i = 0; i <= 7; ++i)
         for (int32_t j = 0; j <= 11; ++j)
             gs::draw_sprite_ext(F, spr::spr_anomalousminiature, 4, xx + Val(25 * i), yy + Val(25 * j), 0.25, 0.25,
-                                Val(i + j) / Val(10) * Val(360), 16777215, 1);
+                                Val(i + j) / Val(10) * Val(360), k::c_white, 1);
     F.script(krl_Script_shadermode, 1);
     F.call(bi::event_inherited);
 }

@@ -4,6 +4,8 @@
 // leaves for the level select (or, after a win, starts the tester's
 // one-shot mode).
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -13,10 +15,7 @@ GS_EVENT(o_backbutton, Create, 0) {
     F.call(bi::event_inherited);
     if (F.call(bi::instance_number, obj::o_backbutton) >= Val(2))
         F.call(bi::show_debug_message, "Two or more back buttons in the same room!!!");
-    F.me(v::i_top) = -1;
-    F.me(v::i_bottom) = 1280;
-    F.me(v::i_left) = -74;
-    F.me(v::i_right) = 10;
+    gk::SetHitBox(F, hitbox::o_backbutton);
     F.me(v::i_debug) = 0;
     F.me(v::i_wrapped) = 0;
     F.me(v::i_drawgui) = 1;
@@ -33,7 +32,7 @@ GS_EVENT(o_backbutton, Create, 0) {
 GS_EVENT(o_backbutton, Alarm, 0) {}
 
 // Pointer enters.
-GS_EVENT(o_backbutton, Mouse, 10) {
+GS_EVENT(o_backbutton, MouseEnter) {
     if (F.me(bv::visible)) F.script(krl_Script_sound_pitch, snd::snd_click, -1, 1, 0.3);
 }
 
@@ -56,11 +55,11 @@ GS_EVENT(o_backbutton, Step, 0) {
 }
 
 // End Step: the back key.
-GS_EVENT(o_backbutton, Step, 2) {
-    if (F.script(krl_Script_key_check, 5, 1) > Val(0.5) && F.me(bv::visible)) {
+GS_EVENT(o_backbutton, EndStep) {
+    if (F.script(krl_Script_key_check, action::Back, keystate::Pressed) > Val(0.5) && F.me(bv::visible)) {
         F.me(v::i_mouseover) = 1;
         F.me(v::i_held) = 1;
-    } else if (F.script(krl_Script_key_check, 5, 2) > Val(0.5) && F.me(v::i_held)) {
+    } else if (F.script(krl_Script_key_check, action::Back, keystate::Released) > Val(0.5) && F.me(v::i_held)) {
         F.call(bi::event_user, 0);
     }
     if (F.me(bv::room) == Val(rm::LevelSelect) && F.script(krl_Script_menustate) == Val(2))
@@ -68,7 +67,7 @@ GS_EVENT(o_backbutton, Step, 2) {
 }
 
 // User event 0: the back action.
-GS_EVENT(o_backbutton, Other, 10) {
+GS_EVENT(o_backbutton, User, 0) {
     if (!F.me(bv::visible)) return;
     F.call(bi::show_debug_message, "Esc pressed");
     if (F.me(bv::room) == Val(rm::KeyMap)) {
@@ -111,12 +110,12 @@ GS_EVENT(o_backbutton, Other, 10) {
 }
 
 // User event 1: the grey bar, the key prompt and the arrow (GUI space).
-GS_EVENT(o_backbutton, Other, 11) {
+GS_EVENT(o_backbutton, User, 1) {
     if (F.g(v::ui) != Val(1)) return;
     const Val x = F.me(bv::x);
     const Val y = F.me(bv::y);
     gs::draw_set_alpha(F, F.me(bv::image_alpha) * (F.me(v::i_held) ? Val(0.6) : Val(0.5)));
-    const Val c = 8421504;
+    const Val c = k::c_gray;
     F.call(bi::draw_rectangle_colour, x + F.me(v::i_left), y + F.me(v::i_top), x + F.me(v::i_right),
            y + F.me(v::i_bottom), c, c, c, c, 0);
     gs::draw_set_alpha(F, 1);

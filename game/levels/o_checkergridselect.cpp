@@ -46,14 +46,14 @@ GS_EVENT(o_checkergridselect, Step, 0) {
 
 GS_EVENT(o_checkergridselect, Draw, 0) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
-    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, 16777215, 1);
+    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, k::c_white, 1);
     F.script(krl_Script_scr_applyclipshader);
-    for (int a = 0; a <= 180; a += 30) gs::draw_sprite_ext(F, spr::spr_checkerfan, 0, x, y, 0.095, 0.095, a, 16777215, 1);
+    for (int a = 0; a <= 180; a += 30) gs::draw_sprite_ext(F, spr::spr_checkerfan, 0, x, y, 0.095, 0.095, a, k::c_white, 1);
     const Val left = x - F.me(bv::sprite_width) / Val(2), top = y - F.me(bv::sprite_height) / Val(2);
     for (int i = 0; i < kCheckerTileRects; ++i) {
         const Val rotoff = i >= 5 ? 40 : 0;
         gs::draw_sprite_ext(F, spr::spr_checkerrect, 0, left + F.me(v::xx)[i], top + F.me(v::yy)[i], 0.35, 0.125,
-                            Val(-20) + rotoff, 16777215, 1);
+                            Val(-20) + rotoff, k::c_white, 1);
     }
     F.script(krl_Script_shadermode, 1);
     F.call(bi::event_inherited);

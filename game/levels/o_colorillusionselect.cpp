@@ -34,7 +34,7 @@ GS_EVENT(o_colorillusionselect, Alarm, 0) {
 GS_EVENT(o_colorillusionselect, Step, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_colorillusionselect, Draw, 0) {
-    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, F.me(bv::x), F.me(bv::y), 1, 1, 0, 16777215, 1);
+    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, F.me(bv::x), F.me(bv::y), 1, 1, 0, k::c_white, 1);
     F.script(krl_Script_scr_applyclipshader);
     const Val x0 = -(F.me(bv::sprite_width) / Val(4)) - Val(19);
     for (Val i = 0; i != F.call(bi::array_length_1d, F.me(v::outercolor)) - Val(1); ++i) {

@@ -7,6 +7,7 @@
 // window; the switch action (Tab) takes the focus onto it and gives it back
 // to the prompt's continue button.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -82,16 +83,16 @@ GS_EVENT(o_difficultyslider, Step, 0) {
 // Begin Step, between puzzles: the switch action takes the focus onto the
 // slider and holds it, so that left and right move it; the switch or back
 // action, or the mouse, hands the focus back to the continue button.
-GS_EVENT(o_difficultyslider, Step, 1) {
+GS_EVENT(o_difficultyslider, BeginStep) {
     if (InLevelSelect(F) || !F.me(bv::visible)) return;
-    if (!F.me(v::i_keyover) && F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, 6, 1) > 0.5) {
+    if (!F.me(v::i_keyover) && F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, action::Tab, keystate::Pressed) > 0.5) {
         F.script(krl_Script_move_focus, F.me(bv::id));
         F.me(v::tabfocus) = 1;
         F.me(v::i_held) = 1;
         F.script(krl_Script_input_clear);
         F.call(bi::show_debug_message, "[Intermission] Put focus on difficulty slider");
     } else if (F.me(v::tabfocus) == 1 &&
-               (F.script(krl_Script_key_check, 6, 1) > 0.5 || F.script(krl_Script_key_check, 5, 1) > 0.5 ||
+               (F.script(krl_Script_key_check, action::Tab, keystate::Pressed) > 0.5 || F.script(krl_Script_key_check, action::Back, keystate::Pressed) > 0.5 ||
                 F.g(v::inputmethod) == 0)) {
         if (F.call(bi::instance_exists, obj::o_promptcontinue))
             F.script(krl_Script_move_focus, obj::o_promptcontinue);
@@ -103,7 +104,7 @@ GS_EVENT(o_difficultyslider, Step, 1) {
 
 // User Event 0, every held step: the parent moves the slider; the
 // multiplier follows it and the preview is rebuilt.
-GS_EVENT(o_difficultyslider, Other, 10) {
+GS_EVENT(o_difficultyslider, User, 0) {
     F.call(bi::event_inherited);
     F.g(v::diffmultiplier) = Multiplier(F);
     F.call(bi::event_user, 10);
@@ -111,7 +112,7 @@ GS_EVENT(o_difficultyslider, Other, 10) {
 
 // User Event 1: the parent's bar, handle, icon and label; between puzzles
 // under focus navigation the switch key under the slider's left end.
-GS_EVENT(o_difficultyslider, Other, 11) {
+GS_EVENT(o_difficultyslider, User, 1) {
     F.call(bi::event_inherited);
     if (!InLevelSelect(F) && F.g(v::inputmethod) != 0)
         F.script(krl_Script_draw_keyicon, F.me(bv::x) - Val(15), F.me(bv::y) + Val(40), 0);
@@ -120,7 +121,7 @@ GS_EVENT(o_difficultyslider, Other, 11) {
 // User Event 10: the preview on the settings panel. The second colour figure
 // and the second Ebbinghaus figure show the faker at the current
 // multiplier, the others the real figure.
-GS_EVENT(o_difficultyslider, Other, 20) {
+GS_EVENT(o_difficultyslider, User, 10) {
     if (!InLevelSelect(F)) return;
     const Val m = F.g(v::diffmultiplier);
     const Val h = 128, s = 0, val = 128;

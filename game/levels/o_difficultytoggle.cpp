@@ -6,6 +6,8 @@
 // in the corner or the focus is inside it; the switch action is the way in
 // and out for focus navigation.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -27,10 +29,7 @@ GS_EVENT(o_difficultytoggle, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_difficultytoggle, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::diff) = 0;
-    F.me(v::i_top) = -25;
-    F.me(v::i_left) = -35;
-    F.me(v::i_bottom) = 25;
-    F.me(v::i_right) = 25;
+    gk::SetHitBox(F, hitbox::o_difficultytoggle);
     F.me(v::i_wrapped) = 0;
     F.me(v::i_drawgui) = 1;
     F.me(v::i_beginstep) = 1;
@@ -59,7 +58,7 @@ GS_EVENT(o_difficultytoggle, Step, 0) {
         const Val focused = F.on(obj::o_focus).get(v::focusedinstance);
         // Mended: a focused instance destroyed this step had its object read
         // through it, a fatal read; a focus on nothing is not in the drawer.
-        focusInside = focused != gs::noone.id && F.call(bi::instance_exists, focused) &&
+        focusInside = focused != gk::noone && F.call(bi::instance_exists, focused) &&
                       F.on(focused).get(bv::object_index) == obj::o_difficultytoggle;
     }
     const bool corner = F.g(v::inputmethod) == 0 && F.call(bi::window_mouse_get_x) < F.me(v::xactivate) &&
@@ -80,7 +79,7 @@ GS_EVENT(o_difficultytoggle, Step, 0) {
     F.me(bv::x) = F.me(bv::xstart) - (Val(1) - F.me(v::vis)) * Val(30);
     F.me(bv::y) = (h - Val(30)) - F.me(v::diff) * Val(55);
 
-    if (first && F.script(krl_Script_key_check, 6, 1) > 0.5) {
+    if (first && F.script(krl_Script_key_check, action::Tab, keystate::Pressed) > 0.5) {
         if (F.me(v::drawerhovered))
             F.script(krl_Script_move_focus, F.on(obj::o_focus).get(v::startinstance), 0);
         else
@@ -102,7 +101,7 @@ GS_EVENT(o_difficultytoggle, Alarm, 0) {
 
 // User Event 0: flip the flag and restart the puzzle with it (in debug mode
 // Control flips it without the restart).
-GS_EVENT(o_difficultytoggle, Other, 10) {
+GS_EVENT(o_difficultytoggle, User, 0) {
     if (F.script(krl_Script_transition_active)) return;
     const Val d = F.me(v::diff);
     F.g(v::distractions).at(d) = gs::b(!F.g(v::distractions)[d]);
@@ -114,7 +113,7 @@ GS_EVENT(o_difficultytoggle, Other, 10) {
 // User Event 1: the disc (on) or ring (off) with its number; under focus
 // navigation the switch key beside the first toggle. With the interface
 // hidden only an open drawer shows.
-GS_EVENT(o_difficultytoggle, Other, 11) {
+GS_EVENT(o_difficultytoggle, User, 1) {
     if (!F.g(v::ui) && !F.me(v::drawerhovered)) return;
     const bool on = static_cast<bool>(F.g(v::distractions)[F.me(v::diff)]);
     F.script(krl_Script_shadermode, 0);
@@ -134,10 +133,10 @@ GS_EVENT(o_difficultytoggle, Other, 11) {
     F.call(bi::draw_set_valign, 1);
     F.call(bi::draw_set_font, fnt::fnt_label);
     Val label = F.call(bi::string, F.me(v::diff) + Val(1));
-    if (F.g(v::shufflemode) && F.g(v::shuffletype) == 24 && label == Val("5")) label = "?!";
+    if (F.g(v::shufflemode) && F.g(v::shuffletype) == rm::UltimateShuffle && label == Val("5")) label = "?!";
     const Val lx = F.call(bi::round, F.me(bv::x) + Val(7)), ly = F.call(bi::round, F.me(bv::y) + Val(7));
     if (!on) F.script(krl_Script_drawtxtoutline, lx, ly, label, 0);
-    gs::draw_set_colour(F, on ? Val(k::c_black) : Val(16777215));
+    gs::draw_set_colour(F, on ? Val(k::c_black) : Val(k::c_white));
     F.call(bi::draw_text, lx, ly, label);
     if (F.g(v::inputmethod) == 1 && F.me(v::diff) == 0)
         F.script(krl_Script_draw_keyicon, F.me(bv::x) + Val(50), F.me(bv::y) + Val(10), 0);

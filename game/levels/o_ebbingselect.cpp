@@ -17,12 +17,12 @@ GS_EVENT(o_ebbingselect, Step, 0) {
 
 GS_EVENT(o_ebbingselect, Draw, 0) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
-    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, 16777215, 1);
+    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, k::c_white, 1);
     F.script(krl_Script_scr_applyclipshader);
     F.me(v::dist) = 35;
     const Val xx = F.me(v::xx), yy = F.me(v::yy);
     const auto figure = [&](int32_t image, const Val& px, const Val& py, const Val& angle) {
-        gs::draw_sprite_ext(F, spr::spr_ebbingminiature, image, px, py, 1, 1, angle, 16777215, 1);
+        gs::draw_sprite_ext(F, spr::spr_ebbingminiature, image, px, py, 1, 1, angle, k::c_white, 1);
     };
     figure(0, x + Val(35), y + Val(35), yy);
     figure(1, x + Val(35), y - Val(35), Val(180) - yy);

@@ -1,6 +1,7 @@
 // o_endlessmode: the level-select button that turns endless play on, shown
 // once endless mode is unlocked.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -9,10 +10,7 @@ GS_EVENT(o_endlessmode, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_endlessmode, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::i_wrapped) = 0;
-    F.me(v::i_top) = -60;
-    F.me(v::i_bottom) = 60;
-    F.me(v::i_left) = -60;
-    F.me(v::i_right) = 60;
+    gk::SetHitBox(F, hitbox::o_endlessmode);
     F.me(v::i_cantbefaker) = F.g(v::endlessmode);
     F.me(v::nid) = 2;
     F.me(v::anim) = 0;
@@ -26,7 +24,7 @@ GS_EVENT(o_endlessmode, Step, 0) {
 }
 
 // Activated.
-GS_EVENT(o_endlessmode, Other, 10) {
+GS_EVENT(o_endlessmode, User, 0) {
     if (F.g(v::camx) == Val(0) && !F.g(v::endlessmode)) F.script(krl_Script_toggle_endless, 1);
     F.script(krl_Script_removecursorhover, 0);
     F.call(bi::show_debug_message, "Enabled");
@@ -34,7 +32,7 @@ GS_EVENT(o_endlessmode, Other, 10) {
 
 // Drawing: the outline (larger under the focus, smaller while held), the
 // icon, the "new" mark until endless play is first tried, the Tab prompt.
-GS_EVENT(o_endlessmode, Other, 11) {
+GS_EVENT(o_endlessmode, User, 1) {
     if (F.g(v::camx) != Val(0) || F.g(v::ui) != Val(1)) return;
     const Val x = F.me(bv::x);
     const Val y = F.me(bv::y);

@@ -26,10 +26,10 @@ GS_EVENT(o_flashlagselect, Step, 0) {
 GS_EVENT(o_flashlagselect, Draw, 0) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
     const Val cx = x + Val(18), cy = y + Val(10);
-    const Val white = 16777215;
+    const Val white = k::c_white;
     gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, white, 1);
     F.script(krl_Script_scr_applyclipshader);
-    gs::draw_sprite_ext(F, spr::spr_whitesquare, 0, x, y, 100, 100, 0, 4210752, 1);
+    gs::draw_sprite_ext(F, spr::spr_whitesquare, 0, x, y, 100, 100, 0, k::c_dkgray, 1);
     F.script(krl_Script_shadermode, 0);
     gs::draw_set_colour(F, white);
     F.call(bi::draw_circle, cx, cy, 5, gs::b(false));

@@ -2,6 +2,7 @@
 // Jastrow bands on a dark square, the second one moved and turned half
 // round, slowly pulsing in size inside the tile.
 #include "game/identity/identity.h"
+#include "game/illusions_size/jastrov_shape.h"
 
 using gs::Val;
 
@@ -17,18 +18,7 @@ GS_EVENT(o_jastrovselect, Create, 0) {
     F.me(v::starty).at(0) = F.me(bv::y);
     F.me(v::startx).at(1) = F.me(v::startx)[0];
     F.me(v::starty).at(1) = F.me(v::starty)[0];
-    F.me(v::endx).at(0) = 310;
-    F.me(v::endy).at(0) = 20;
-    F.me(v::control1x).at(0) = 190;
-    F.me(v::control1y).at(0) = -70;
-    F.me(v::control2x).at(0) = -10;
-    F.me(v::control2y).at(0) = -10;
-    F.me(v::endx).at(1) = 270;
-    F.me(v::endy).at(1) = -5;
-    F.me(v::control1x).at(1) = 160;
-    F.me(v::control1y).at(1) = -50;
-    F.me(v::control2x).at(1) = -70;
-    F.me(v::control2y).at(1) = -10;
+    jastrov::SetBaseArcs(F);
     F.me(v::alph) = 1;
     F.me(v::ang) = 0;
 }
@@ -61,15 +51,15 @@ GS_EVENT(o_jastrovselect, Draw, 0) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
     gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, -1, 1);
     F.script(krl_Script_scr_applyclipshader);
-    gs::draw_sprite_ext(F, spr::spr_whitesquare, 0, x, y, 100, 100, 0, 4210752, 1);
+    gs::draw_sprite_ext(F, spr::spr_whitesquare, 0, x, y, 100, 100, 0, k::c_dkgray, 1);
     F.script(krl_Script_shadermode, 0);
     gs::draw_set_alpha(F, F.me(v::alph));
-    F.script(krl_Script_draw_jastrov_shape, 16777215, 3, 5, 5);
+    F.script(krl_Script_draw_jastrov_shape, k::c_white, 3, 5, 5);
     // The second band: moved by (100, 60) and turned half round about its
     // own pivot, then put back.
     Shift(F, 100, 60);
     F.me(v::ang) += Val(180);
-    F.script(krl_Script_draw_jastrov_shape, 16777215, 3, 5, 5);
+    F.script(krl_Script_draw_jastrov_shape, k::c_white, 3, 5, 5);
     Shift(F, -100, -60);
     F.me(v::ang) -= Val(180);
     F.call(bi::event_inherited);

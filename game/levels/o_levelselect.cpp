@@ -5,6 +5,7 @@
 // under focus navigation, and slides the camera between the room's three
 // screens.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 #include "game/menus/widget_press.h"
 
 using gs::Val;
@@ -91,16 +92,16 @@ GS_EVENT(o_levelselect, Step, 0) {
         F.call(bi::layer_x, lay, F.call(bi::layer_get_x, lay) + d * Val(0.3));
     }
     F.call(bi::layer_background_blend, F.call(bi::layer_background_get_id, lay),
-           F.call(bi::merge_color, 8947848, 16777215, F.me(v::backgroundstate)));
+           F.call(bi::merge_color, 8947848, k::c_white, F.me(v::backgroundstate)));
 
     if (F.script(krl_Script_menustate) == Val(0) && F.g(v::inputmethod) == Val(1) &&
-        F.script(krl_Script_key_check, 6, 2) && !F.script(krl_Script_transition_active) &&
+        F.script(krl_Script_key_check, action::Tab, keystate::Released) && !F.script(krl_Script_transition_active) &&
         F.script(krl_Script_endlessUnlocked))
         F.script(krl_Script_toggle_endless, gs::b(!F.g(v::endlessmode)));
 }
 
 // End Step: the camera slides 64 pixels a step towards its target.
-GS_EVENT(o_levelselect, Step, 2) {
+GS_EVENT(o_levelselect, EndStep) {
     if (F.g(v::camx) == F.me(v::camtarget)) return;
     Val s = F.g(v::camx) > F.me(v::camtarget) ? Val(-64) : Val(64);
     Val cam = F.me(bv::view_camera, 0);
@@ -127,8 +128,8 @@ GS_EVENT(o_levelselect, Draw, 0) {
     const Val frame = F.me(bv::image_index);
     const Val bs = F.me(v::backgroundstate);
     gs::draw_sprite_ext(F, spr::spr_logo, frame, x, y, s, s, 0, c, bs);
-    gs::draw_sprite_ext(F, spr::spr_logo, frame, x + Val(2), y + Val(2), s, s, 0, 16777215, bs * Val(0.5));
-    gs::draw_sprite_ext(F, spr::spr_logo, frame, x, y, s, s, 0, 16777215, Val(1) - bs);
+    gs::draw_sprite_ext(F, spr::spr_logo, frame, x + Val(2), y + Val(2), s, s, 0, k::c_white, bs * Val(0.5));
+    gs::draw_sprite_ext(F, spr::spr_logo, frame, x, y, s, s, 0, k::c_white, Val(1) - bs);
     gs::draw_sprite_ext(F, spr::spr_logo, frame, x + Val(2), y + Val(2), s, s, 0, c, (Val(1) - bs) * Val(0.5));
 
     // Mended: a room without both mode buttons stopped the game with the
@@ -142,7 +143,7 @@ GS_EVENT(o_levelselect, Draw, 0) {
     const Val hx = ex + (nx - ex) * bs;
     const Val hy = ey + (ny - ey) * bs;
     if (F.script(krl_Script_endlessUnlocked) && F.g(v::camx) == Val(0))
-        F.call(bi::draw_roundrect_color, hx - Val(57), hy - Val(57), hx + Val(57), hy + Val(57), 8421504, 8421504, 0);
+        F.call(bi::draw_roundrect_color, hx - Val(57), hy - Val(57), hx + Val(57), hy + Val(57), k::c_gray, k::c_gray, 0);
 }
 
 // P, in debug mode: rebuild the grid.
@@ -153,7 +154,7 @@ GS_EVENT(o_levelselect, KeyPress, 80) {
 // User event 0: the build. For each occupied cell, the level's button or a
 // locked cube, and the bridges out of a beaten level towards occupied
 // neighbours, laid out isometrically.
-GS_EVENT(o_levelselect, Other, 10) {
+GS_EVENT(o_levelselect, User, 0) {
     const Val x0 = 343;
     Val y0 = 316;
     if (F.g(v::activeset)) y0 -= Val(40);
@@ -198,7 +199,7 @@ GS_EVENT(o_levelselect, Other, 10) {
 }
 
 // User event 1: the rebuild, with the side, total and focus request kept.
-GS_EVENT(o_levelselect, Other, 11) {
+GS_EVENT(o_levelselect, User, 1) {
     for (auto _ : F.with(obj::o_levelsparent)) {
         if (F.me(v::target) != Val(0) || F.me(bv::sprite_index) == Val(spr::spr_lockedcube))
             F.call(bi::instance_destroy);

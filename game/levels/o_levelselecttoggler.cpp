@@ -27,7 +27,7 @@ GS_EVENT(o_levelselecttoggler, Step, 0) {
 }
 
 // End Step: the lock check.
-GS_EVENT(o_levelselecttoggler, Step, 2) {
+GS_EVENT(o_levelselecttoggler, EndStep) {
     if (!F.me(v::lateinit)) return;
     F.me(v::lateinit) = 1;
     Val total = F.script(krl_Script_countcompleteddifficulties);
@@ -40,7 +40,7 @@ GS_EVENT(o_levelselecttoggler, Step, 2) {
 }
 
 // Left released on the button: flip the side and restart the room.
-GS_EVENT(o_levelselecttoggler, Mouse, 7) {
+GS_EVENT(o_levelselecttoggler, LeftReleased) {
     if (F.script(krl_Script_menustate) == Val(1) || !F.me(v::i_held) || F.script(krl_Script_transition_active) ||
         F.me(bv::y) != F.me(bv::ystart))
         return;
@@ -81,8 +81,8 @@ GS_EVENT(o_levelselecttoggler, Draw, 0) {
         F.call(bi::draw_text_color, tx - Val(25) * p, ty - Val(5) * p, letter, k::c_black, k::c_black, k::c_black,
                k::c_black, (Val(1) - p / Val(4)) * Val(0.4));
     }
-    F.call(bi::draw_text_transformed_color, tx, ty, letter, Val(1) + z, Val(1) + z, 0, 12632256, 12632256, 12632256,
-           12632256, Val(1) - Val(3) * z);
+    F.call(bi::draw_text_transformed_color, tx, ty, letter, Val(1) + z, Val(1) + z, 0, k::c_silver, k::c_silver, k::c_silver,
+           k::c_silver, Val(1) - Val(3) * z);
     gs::draw_set_colour(F, k::c_black);
     F.call(bi::draw_text, x + Val(25), y + Val(25), letter);
     F.call(bi::event_inherited);

@@ -4,6 +4,7 @@
 // the player choose the starting difficulty, and enters its level through a
 // room transition.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 #include "game/menus/widget_press.h"
 
 using gs::Val;
@@ -32,15 +33,15 @@ GS_EVENT(o_levelsparent, Create, 0) {
     F.me(v::usestartpos) = 0;
     F.me(v::unfocusable) = 0;
     F.me(v::wraphorizontal) = 0;
-    F.me(v::upoverwrite) = -4;
-    F.me(v::downoverwrite) = -4;
-    F.me(v::leftoverwrite) = -4;
-    F.me(v::rightoverwrite) = -4;
+    F.me(v::upoverwrite) = gk::noone;
+    F.me(v::downoverwrite) = gk::noone;
+    F.me(v::leftoverwrite) = gk::noone;
+    F.me(v::rightoverwrite) = gk::noone;
     F.me(v::cursorposx) = 0;
     F.me(v::cursorposy) = 0;
     F.me(v::exclaim_off_x) = 0;
     F.me(v::exclaim_off_y) = 0;
-    F.me(v::circleheld) = -4;
+    F.me(v::circleheld) = gk::noone;
 }
 
 GS_EVENT(o_levelsparent, Step, 0) {
@@ -80,11 +81,11 @@ GS_EVENT(o_levelsparent, Step, 0) {
     Val target = F.me(v::target);
     if (F.g(v::inputmethod) == Val(1) && F.me(v::i_held) &&
         (F.g(v::completed)[target] != Val(-2) || F.g(v::set_unlock_all))) {
-        if (F.script(krl_Script_key_check, 1, 1)) {
+        if (F.script(krl_Script_key_check, action::Left, keystate::Pressed)) {
             Val d = F.call(bi::floor, F.g(v::progress)[target] / F.g(v::pointstowin)) - Val(1);
             F.g(v::progress).at(target) = gs::max(F, d, 0) * F.g(v::pointstowin);
         }
-        if (F.script(krl_Script_key_check, 3, 1)) {
+        if (F.script(krl_Script_key_check, action::Right, keystate::Pressed)) {
             Val d = F.call(bi::floor, F.g(v::progress)[target] / F.g(v::pointstowin)) + Val(1);
             F.g(v::progress).at(target) = gs::min(F, d, F.g(v::difficulties)[target] - Val(1)) * F.g(v::pointstowin);
         }
@@ -94,7 +95,7 @@ GS_EVENT(o_levelsparent, Step, 0) {
 }
 
 // Left pressed on the button.
-GS_EVENT(o_levelsparent, Mouse, 4) {
+GS_EVENT(o_levelsparent, LeftPressed) {
     // Mended: a button sliding under a resting pointer with the camera, or
     // under a press another widget took, was held by it too.
     if (!widget_press::MayTakePress(F, true)) return;
@@ -104,15 +105,15 @@ GS_EVENT(o_levelsparent, Mouse, 4) {
 }
 
 // Pointer enters the button.
-GS_EVENT(o_levelsparent, Mouse, 10) {
+GS_EVENT(o_levelsparent, MouseEnter) {
     F.script(krl_Script_sound_pitch, snd::snd_click, -1, Val(0.9) + Val(0.05) * F.call(bi::irandom, 4), 0.3);
 }
 
 // Left released anywhere (after the button's own release event).
-GS_EVENT(o_levelsparent, Mouse, 56) { F.me(v::i_held) = 0; }
+GS_EVENT(o_levelsparent, GlobalLeftReleased) { F.me(v::i_held) = 0; }
 
 // Left released on the button: the choice.
-GS_EVENT(o_levelsparent, Mouse, 7) {
+GS_EVENT(o_levelsparent, LeftReleased) {
     if (F.script(krl_Script_menustate) == Val(1) || !F.me(v::i_held) || F.script(krl_Script_transition_active) ||
         F.me(bv::y) != F.me(bv::ystart))
         return;
@@ -149,7 +150,7 @@ GS_EVENT(o_levelsparent, Mouse, 7) {
 }
 
 // Right released on the button: debug reset of the level's reveal.
-GS_EVENT(o_levelsparent, Mouse, 8) {
+GS_EVENT(o_levelsparent, RightReleased) {
     if (!F.g(v::debug) || F.me(v::target) == Val(0)) return;
     F.g(v::prevdiffcompleted) = F.script(krl_Script_countcompleteddifficulties);
     F.g(v::completed).at(F.me(v::target)) = -1;
@@ -169,7 +170,7 @@ GS_EVENT(o_levelsparent, Draw, 0) {
 }
 
 // The overlay: lock and count, "new" mark, name, difficulty circles.
-GS_EVENT(o_levelsparent, Draw, 73) {
+GS_EVENT(o_levelsparent, DrawEnd) {
     if (F.g(v::ui) != Val(1)) return;
     const Val x = F.me(bv::x);
     const Val y = F.me(bv::y);
@@ -182,7 +183,7 @@ GS_EVENT(o_levelsparent, Draw, 73) {
         Val c = 0;
         gs::draw_sprite(F, spr::spr_lock, 0, x, y);
         Val count = F.call(bi::string, F.me(v::locked));
-        F.script(krl_Script_drawtxtoutline, x + Val(33), y + Val(24), count, 16777215);
+        F.script(krl_Script_drawtxtoutline, x + Val(33), y + Val(24), count, k::c_white);
         F.call(bi::draw_text_color, x + Val(33), y + Val(24) + Val(1), count, c, c, c, c, 1);
     }
     if (F.me(v::new_))
@@ -234,7 +235,7 @@ GS_EVENT(o_levelsparent, Draw, 73) {
                                   x + cx - sep * Val(0.5) + Val(1), y + yo - baserad, x + cx + sep * Val(0.5) - Val(1),
                                   y + yo + baserad + Val(5));
                 if (over) {
-                    col = 4210752;
+                    col = k::c_dkgray;
                     if (F.call(bi::mouse_check_button_pressed, k::mb_left)) F.me(v::circleheld) = i;
                     if (F.me(v::circleheld) == i)
                         rad -= Val(1);
@@ -247,7 +248,7 @@ GS_EVENT(o_levelsparent, Draw, 73) {
             F.call(bi::draw_circle_color, F.call(bi::round, x + cx), F.call(bi::round, y + yo),
                    rad + Val(0.5) * gs::b(filled), col, col, gs::b(!filled));
         }
-        if (F.call(bi::mouse_check_button_released, k::mb_left)) F.me(v::circleheld) = -4;
+        if (F.call(bi::mouse_check_button_released, k::mb_left)) F.me(v::circleheld) = gk::noone;
         F.script(krl_Script_shadermode, 1);
     }
 }

@@ -4,6 +4,7 @@
 // steps (or at once on the back action) hands over through a room
 // transition that starts the title-screen play.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -17,7 +18,7 @@ GS_EVENT(o_loading, Create, 0) {
 
 // The back action skips the warning (only while no transition runs).
 GS_EVENT(o_loading, Step, 0) {
-    if (F.script(krl_Script_key_check, 5, 1) && !F.script(krl_Script_transition_active))
+    if (F.script(krl_Script_key_check, action::Back, keystate::Pressed) && !F.script(krl_Script_transition_active))
         F.call(bi::event_user, 0);
 }
 
@@ -31,17 +32,17 @@ GS_EVENT(o_loading, Alarm, 1) {
 }
 
 // Animation End: stop on the last frame.
-GS_EVENT(o_loading, Other, 7) {
+GS_EVENT(o_loading, AnimationEnd) {
     F.me(bv::image_index) = F.me(bv::image_number) - Val(1);
     F.me(bv::image_speed) = 0;
     if (F.me(bv::sprite_index) == Val(spr::spr_loading1)) F.me(bv::alarm, 1) = 30;
 }
 
 // Leave the screen: once, through a transition that starts the title screen.
-GS_EVENT(o_loading, Other, 10) {
+GS_EVENT(o_loading, User, 0) {
     F.me(bv::alarm, 0) = -1;
     const Val t = F.call(bi::instance_create_depth, 0, 0, 0, obj::o_transition);
-    F.on(t).set(v::target, -4);
+    F.on(t).set(v::target, trans::TitleScreen);
 }
 
 GS_EVENT(o_loading, Draw, 0) {

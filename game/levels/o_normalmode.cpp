@@ -1,6 +1,7 @@
 // o_normalmode: the level-select button that returns to normal play, shown
 // once endless mode is unlocked.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -9,10 +10,7 @@ GS_EVENT(o_normalmode, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_normalmode, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::i_wrapped) = 0;
-    F.me(v::i_top) = -60;
-    F.me(v::i_bottom) = 60;
-    F.me(v::i_left) = -60;
-    F.me(v::i_right) = 60;
+    gk::SetHitBox(F, hitbox::o_normalmode);
     F.me(v::i_cantbefaker) = gs::b(!F.g(v::endlessmode));
     F.me(v::nid) = 2;
     F.me(v::show_number) = 0;
@@ -24,14 +22,14 @@ GS_EVENT(o_normalmode, Step, 0) {
 }
 
 // Activated.
-GS_EVENT(o_normalmode, Other, 10) {
+GS_EVENT(o_normalmode, User, 0) {
     if (F.g(v::camx) == Val(0) && F.g(v::endlessmode)) F.script(krl_Script_toggle_endless, 0);
     F.script(krl_Script_removecursorhover, 0);
 }
 
 // Drawing: as the endless button, three pixels smaller, without the "new"
 // mark.
-GS_EVENT(o_normalmode, Other, 11) {
+GS_EVENT(o_normalmode, User, 1) {
     if (F.g(v::camx) != Val(0) || F.g(v::ui) != Val(1)) return;
     const Val x = F.me(bv::x);
     const Val y = F.me(bv::y);

@@ -9,7 +9,7 @@ GS_EVENT(o_pinnaselect, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_pinnaselect, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(bv::image_blend) = 8421504;
+    F.me(bv::image_blend) = k::c_gray;
     F.me(v::alph) = 1;
     F.me(v::innerwdt) = 0.4;
     F.me(v::wdtsin) = 0;

@@ -30,7 +30,7 @@ GS_EVENT(o_poggenselect, Draw, 0) {
         F.script(krl_Script_draw_line_rotated, x - Val(10), y - Val(30) + Val(15 * i), behind, 0, ahead, 0, 3, 0, 0,
                  F.me(v::rot)[i]);
     F.script(krl_Script_scr_applyclipshader);
-    gs::draw_set_colour(F, 8421504);
+    gs::draw_set_colour(F, k::c_gray);
     gs::draw_rectangle(F, x - Val(25), y - Val(70), x + Val(5), y + Val(70), 0);
     gs::draw_set_colour(F, 0);
     F.call(bi::event_inherited);

@@ -3,6 +3,8 @@
 // the room transition and answers on a click or on the select key; the
 // transition then goes on to the target the controller gave it.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -11,10 +13,7 @@ GS_EVENT(o_promptcontinue, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_promptcontinue, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::i_wrapped) = 0;
-    F.me(v::i_top) = -60;
-    F.me(v::i_bottom) = 60;
-    F.me(v::i_left) = -60;
-    F.me(v::i_right) = 60;
+    gk::SetHitBox(F, hitbox::o_promptcontinue);
     F.me(v::i_transitionactive) = 1;
     F.me(v::i_drawgui) = 2;
     F.me(v::nid) = 2;
@@ -32,22 +31,22 @@ GS_EVENT(o_promptcontinue, Step, 0) {
 
 // End Step: the select key holds the button on its press and answers on its
 // release; both stand back while the difficulty slider is in use.
-GS_EVENT(o_promptcontinue, Step, 2) {
+GS_EVENT(o_promptcontinue, EndStep) {
     if (F.script(krl_Script_in_focus, obj::o_difficultyslider)) {
         F.me(v::i_mouseover) = 0;
         F.me(v::i_held) = 0;
         return;
     }
-    if (F.script(krl_Script_key_check, 4, 1)) {
+    if (F.script(krl_Script_key_check, action::Select, keystate::Pressed)) {
         F.me(v::i_mouseover) = 1;
         F.me(v::i_held) = 1;
     }
-    if (F.script(krl_Script_key_check, 4, 2) && F.me(v::i_held)) F.call(bi::event_user, 0);
+    if (F.script(krl_Script_key_check, action::Select, keystate::Released) && F.me(v::i_held)) F.call(bi::event_user, 0);
 }
 
 // User Event 0: the answer. The transition lets go of its cover after 15
 // more steps; the other button and this one go.
-GS_EVENT(o_promptcontinue, Other, 10) {
+GS_EVENT(o_promptcontinue, User, 0) {
     for (auto _ : F.with(obj::o_transition)) {
         F.me(v::promptcontinue) = 0;
         F.me(v::freeze) = 15;
@@ -58,7 +57,7 @@ GS_EVENT(o_promptcontinue, Other, 10) {
 
 // User Event 1: the frame (smaller while held, larger in focus), the icon
 // and, under focus navigation, the select key.
-GS_EVENT(o_promptcontinue, Other, 11) {
+GS_EVENT(o_promptcontinue, User, 1) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
     Val r = F.me(v::i_right);
     if (F.me(v::i_held))

@@ -4,6 +4,8 @@
 // it tells that the difficulties beaten since the level select was left
 // have unlocked a level or endless play.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -12,10 +14,7 @@ GS_EVENT(o_prompttakebreak, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_prompttakebreak, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::i_wrapped) = 0;
-    F.me(v::i_top) = -60;
-    F.me(v::i_bottom) = 60;
-    F.me(v::i_left) = -60;
-    F.me(v::i_right) = 60;
+    gk::SetHitBox(F, hitbox::o_prompttakebreak);
     F.me(v::i_transitionactive) = 1;
     F.me(v::border) = 1;
     F.me(v::i_drawgui) = 2;
@@ -58,23 +57,23 @@ GS_EVENT(o_prompttakebreak, Step, 0) {
 
 // End Step: the back key holds the button on its press and answers on its
 // release; both stand back while the difficulty slider is in use.
-GS_EVENT(o_prompttakebreak, Step, 2) {
+GS_EVENT(o_prompttakebreak, EndStep) {
     if (F.script(krl_Script_in_focus, obj::o_difficultyslider)) {
         F.me(v::i_mouseover) = 0;
         F.me(v::i_held) = 0;
         return;
     }
-    if (F.script(krl_Script_key_check, 5, 1)) {
+    if (F.script(krl_Script_key_check, action::Back, keystate::Pressed)) {
         F.me(v::i_mouseover) = 1;
         F.me(v::i_held) = 1;
     }
-    if (F.script(krl_Script_key_check, 5, 2) && F.me(v::i_held)) F.call(bi::event_user, 0);
+    if (F.script(krl_Script_key_check, action::Back, keystate::Released) && F.me(v::i_held)) F.call(bi::event_user, 0);
 }
 
 // User Event 0: the answer. The transition heads for the level select and
 // lets go of its cover after 15 more steps; the other button and this one
 // go.
-GS_EVENT(o_prompttakebreak, Other, 10) {
+GS_EVENT(o_prompttakebreak, User, 0) {
     for (auto _ : F.with(obj::o_transition)) {
         F.me(v::target) = rm::LevelSelect;
         F.me(v::promptcontinue) = 0;
@@ -86,7 +85,7 @@ GS_EVENT(o_prompttakebreak, Other, 10) {
 
 // User Event 1: the frame (smaller while held, larger in focus), the icon,
 // the new-unlock badge and, under focus navigation, the back key.
-GS_EVENT(o_prompttakebreak, Other, 11) {
+GS_EVENT(o_prompttakebreak, User, 1) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
     Val r = F.me(v::i_right);
     if (F.me(v::i_held))

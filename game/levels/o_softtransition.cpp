@@ -8,7 +8,7 @@ GS_EVENT(o_softtransition, Create, 0) { F.me(v::alph) = 0; }
 
 GS_EVENT(o_softtransition, Step, 0) { F.me(v::alph) = gs::min(F, F.me(v::alph) + gs::Val(0.1), 0.3); }
 
-GS_EVENT(o_softtransition, Draw, 75) {
+GS_EVENT(o_softtransition, DrawGuiEnd) {
     gs::draw_set_alpha(F, F.me(v::alph));
     const gs::Val cam = F.me(bv::view_camera, 0);
     F.call(bi::draw_rectangle_colour, F.call(bi::camera_get_view_x, cam) - gs::Val(1),

@@ -26,7 +26,7 @@ GS_EVENT(o_thankyou, Draw, 0) {
     F.call(bi::draw_set_font, fnt::fnt_title);
     F.call(bi::draw_set_valign, 1);
     F.call(bi::draw_set_halign, 1);
-    gs::draw_set_colour(F, 16777215);
+    gs::draw_set_colour(F, k::c_white);
     const Val x = F.me(bv::x), y = F.me(bv::y);
     F.call(bi::draw_text, x, y - Val(100), F.g(v::l_thxforplaying));
     gs::draw_sprite(F, spr::spr_logo, 0, x, y + Val(25));

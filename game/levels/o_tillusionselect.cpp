@@ -25,7 +25,7 @@ GS_EVENT(o_tillusionselect, Step, 0) {
 
 GS_EVENT(o_tillusionselect, Draw, 0) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
-    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, 16777215, 1);
+    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, k::c_white, 1);
     F.script(krl_Script_scr_applyclipshader);
     const auto glyph = [&](const Val& frame, const Val& gx, const Val& gy) {
         gs::draw_sprite_ext(F, spr::spr_tglyph, frame, gx, gy, 0.6, 0.6, 0, 0, 1);

@@ -3,6 +3,7 @@
 // bookkeeping of the change and its action, uncovers the new room and
 // removes itself. It is persistent, so the uncover plays in the new room.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -11,18 +12,18 @@ namespace {
 // The action of `target` at full cover.
 void Act(gs::Frame& F) {
     const Val target = F.me(v::target);
-    if (target == Val(-1)) {
+    if (target == Val(trans::Restart)) {
         F.call(bi::room_restart);
-    } else if (target == Val(-2)) {
+    } else if (target == Val(trans::ShuffleNext)) {
         F.me(v::target) = F.script(krl_Script_chooseshufflelevel, F.g(v::shuffletype));
         F.call(bi::room_goto, F.me(v::target));
-        F.me(v::target) = -1;
-    } else if (target == Val(-3)) {
+        F.me(v::target) = trans::Restart;
+    } else if (target == Val(trans::EndGame)) {
         F.call(bi::game_end);
-    } else if (target == Val(-4)) {
+    } else if (target == Val(trans::TitleScreen)) {
         Val qa = F.call(bi::instance_create_depth, 0, 0, 0, obj::o_autoQA);
         F.on(qa).set(v::titlescreen, 1);
-    } else if (target == Val(-5)) {
+    } else if (target == Val(trans::Credits)) {
         F.g(v::level) = 1;
         F.g(v::points) = 0;
         F.call(bi::room_goto, rm::EndScreen);
@@ -45,7 +46,7 @@ GS_EVENT(o_transition, Create, 0) {
     F.me(v::anim) = 0;
     F.me(v::animinc) = 0.1;
     F.me(bv::depth) = -1000;
-    F.me(v::target) = -1;
+    F.me(v::target) = trans::Restart;
     F.me(v::freeze) = 5;
     F.me(v::leveluplogic) = 0;
     F.me(v::showdevname) = 0;
@@ -88,7 +89,7 @@ GS_EVENT(o_transition, Step, 0) {
 
 // Draw GUI End: the wipe (rising from the bottom while covering, drawn up
 // to the top while uncovering), the emblem on a level up, the credit line.
-GS_EVENT(o_transition, Draw, 75) {
+GS_EVENT(o_transition, DrawGuiEnd) {
     F.script(krl_Script_shadermode, 1);
     const Val cam = F.me(bv::view_camera, 0);
     const Val left = F.call(bi::camera_get_view_x, cam);

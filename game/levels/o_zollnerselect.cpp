@@ -15,10 +15,10 @@ GS_EVENT(o_zollnerselect, Step, 0) {
 
 GS_EVENT(o_zollnerselect, Draw, 0) {
     const Val x = F.me(bv::x), y = F.me(bv::y), yy = F.me(v::yy);
-    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, 16777215, 1);
+    gs::draw_sprite_ext(F, F.me(bv::sprite_index), 3, x, y, 1, 1, 0, k::c_white, 1);
     F.script(krl_Script_scr_applyclipshader);
-    gs::draw_sprite_ext(F, spr::spr_zollnerline, 0, x - Val(30), y + yy, -1, 1, 0, 16777215, 1);
-    gs::draw_sprite_ext(F, spr::spr_zollnerline, 0, x + Val(30), y - yy, 1, 1, 0, 16777215, 1);
+    gs::draw_sprite_ext(F, spr::spr_zollnerline, 0, x - Val(30), y + yy, -1, 1, 0, k::c_white, 1);
+    gs::draw_sprite_ext(F, spr::spr_zollnerline, 0, x + Val(30), y - yy, 1, 1, 0, k::c_white, 1);
     F.script(krl_Script_shadermode, 1);
     F.call(bi::event_inherited);
 }

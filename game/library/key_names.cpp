@@ -3,7 +3,7 @@
 // blank cap with its name) and the action prompts, drawn from the live key
 // map of the keyboard or the gamepad.
 #include "game/identity/identity.h"
-#include "game/library/input_codes.h"
+#include "game/library/game_constants.h"
 #include "game/library/keymap_defaults.h"
 
 using gs::Val;
@@ -18,27 +18,26 @@ struct KeyRow {
     int32_t sprite;
 };
 
-constexpr int32_t kNone = -4;
 
 // Codes 49 to 90 are named by their character and are not listed; 48 has
 // a picture but no name of its own.
 constexpr KeyRow kKeys[] = {
-    {0, "ERROR", kNone},
-    {3, "Break", kNone},
+    {0, "ERROR", gk::noone},
+    {3, "Break", gk::noone},
     {8, "Backspace", spr::spr_key_backspace},
     {9, "Tab", spr::spr_key_tab},
-    {12, "Clear", kNone},
+    {12, "Clear", gk::noone},
     {13, "Enter", spr::spr_key_enter},
     {16, "Shift", spr::spr_key_shift},
     {17, "Ctrl", spr::spr_key_ctrl},
     {18, "Alt", spr::spr_key_alt},
-    {19, "Pause/ Break", kNone},
+    {19, "Pause/ Break", gk::noone},
     {20, "CAPS", spr::spr_key_capslock},
-    {21, "Hangul", kNone},
-    {25, "Hanja", kNone},
+    {21, "Hangul", gk::noone},
+    {25, "Hanja", gk::noone},
     {27, "Esc", spr::spr_key_escape},
-    {28, "Conver- sion", kNone},
-    {29, "Non-con- version", kNone},
+    {28, "Conver- sion", gk::noone},
+    {29, "Non-con- version", gk::noone},
     {32, "Space", spr::spr_key_space},
     {33, "Page Up", spr::spr_key_pageup},
     {34, "Page Down", spr::spr_key_pagedown},
@@ -48,32 +47,32 @@ constexpr KeyRow kKeys[] = {
     {38, "Up", spr::spr_key_up},
     {39, "Right", spr::spr_key_right},
     {40, "Down", spr::spr_key_down},
-    {41, "Select", kNone},
-    {42, "Print", kNone},
-    {43, "Execute", kNone},
-    {44, "Print Screen", kNone},
+    {41, "Select", gk::noone},
+    {42, "Print", gk::noone},
+    {43, "Execute", gk::noone},
+    {44, "Print Screen", gk::noone},
     {45, "Insert", spr::spr_key_insert},
     {46, "Delete", spr::spr_key_delete},
-    {47, "Help", kNone},
+    {47, "Help", gk::noone},
     {91, "Command", spr::spr_key_command},
-    {93, "Right Window Key", kNone},
-    {94, "Right Command", kNone},
-    {95, "Sleep", kNone},
-    {96, "Num- pad 0", kNone},
-    {97, "Num- pad 1", kNone},
-    {98, "Num- pad 2", kNone},
-    {99, "Num- pad 3", kNone},
-    {100, "Num- pad 4", kNone},
-    {101, "Num- pad 5", kNone},
-    {102, "Num- pad 6", kNone},
-    {103, "Num- pad 7", kNone},
-    {104, "Num- pad 8", kNone},
-    {105, "Num- pad 9", kNone},
+    {93, "Right Window Key", gk::noone},
+    {94, "Right Command", gk::noone},
+    {95, "Sleep", gk::noone},
+    {96, "Num- pad 0", gk::noone},
+    {97, "Num- pad 1", gk::noone},
+    {98, "Num- pad 2", gk::noone},
+    {99, "Num- pad 3", gk::noone},
+    {100, "Num- pad 4", gk::noone},
+    {101, "Num- pad 5", gk::noone},
+    {102, "Num- pad 6", gk::noone},
+    {103, "Num- pad 7", gk::noone},
+    {104, "Num- pad 8", gk::noone},
+    {105, "Num- pad 9", gk::noone},
     {106, "Num- pad *", spr::spr_key_numpadstar},
     {107, "Num- pad +", spr::spr_key_numpadplus},
-    {109, "Num- pad -", kNone},
-    {110, "Num- pad .", kNone},
-    {111, "Num- pad /", kNone},
+    {109, "Num- pad -", gk::noone},
+    {110, "Num- pad .", gk::noone},
+    {111, "Num- pad /", gk::noone},
     {112, "F1", spr::spr_key_f1},
     {113, "F2", spr::spr_key_f2},
     {114, "F3", spr::spr_key_f3},
@@ -86,70 +85,70 @@ constexpr KeyRow kKeys[] = {
     {121, "F10", spr::spr_key_f10},
     {122, "F11", spr::spr_key_f11},
     {123, "F12", spr::spr_key_f12},
-    {124, "F13", kNone},
-    {125, "F14", kNone},
-    {126, "F15", kNone},
-    {127, "F16", kNone},
-    {128, "F17", kNone},  // this runner's F11
-    {129, "F18", kNone},  // this runner's F12
-    {130, "F19", kNone},
-    {131, "F20", kNone},
-    {132, "F21", kNone},
-    {133, "F22", kNone},
-    {134, "F23", kNone},
-    {135, "F24", kNone},
-    {136, "F25", kNone},
-    {137, "F26", kNone},
-    {138, "F27", kNone},
-    {139, "F28", kNone},
-    {140, "F29", kNone},
-    {141, "F30", kNone},
-    {142, "F31", kNone},
-    {143, "F32", kNone},
+    {124, "F13", gk::noone},
+    {125, "F14", gk::noone},
+    {126, "F15", gk::noone},
+    {127, "F16", gk::noone},
+    {128, "F17", gk::noone},  // this runner's F11
+    {129, "F18", gk::noone},  // this runner's F12
+    {130, "F19", gk::noone},
+    {131, "F20", gk::noone},
+    {132, "F21", gk::noone},
+    {133, "F22", gk::noone},
+    {134, "F23", gk::noone},
+    {135, "F24", gk::noone},
+    {136, "F25", gk::noone},
+    {137, "F26", gk::noone},
+    {138, "F27", gk::noone},
+    {139, "F28", gk::noone},
+    {140, "F29", gk::noone},
+    {141, "F30", gk::noone},
+    {142, "F31", gk::noone},
+    {143, "F32", gk::noone},
     {144, "Num Lock", spr::spr_key_numlock},
-    {145, "Scroll Lock", kNone},
+    {145, "Scroll Lock", gk::noone},
     {160, "Shift (Left)", spr::spr_key_shiftleft},
     {161, "Shift (Right)", spr::spr_key_shiftright},
     {162, "Ctrl (Left)", spr::spr_key_ctrlleft},
     {163, "Ctrl (Right)", spr::spr_key_ctrlright},
     {164, "Alt (Left)", spr::spr_key_altleft},
     {165, "Alt (Right)", spr::spr_key_altright},
-    {166, "Page Backward", kNone},
-    {167, "Page Foward", kNone},
-    {168, "Refresh", kNone},
-    {169, "Closing Paren", kNone},
-    {170, "*", kNone},
-    {171, "~ + *", kNone},
-    {172, "Home key", kNone},
-    {173, "Audio Mute", kNone},
-    {174, "Volume Decrease", kNone},
-    {175, "Volume Increase", kNone},
-    {176, "Audio Next", kNone},
-    {177, "Audio Previous", kNone},
-    {178, "Audio Stop", kNone},
-    {179, "Audio Play", kNone},
-    {180, "Email", kNone},
+    {166, "Page Backward", gk::noone},
+    {167, "Page Foward", gk::noone},
+    {168, "Refresh", gk::noone},
+    {169, "Closing Paren", gk::noone},
+    {170, "*", gk::noone},
+    {171, "~ + *", gk::noone},
+    {172, "Home key", gk::noone},
+    {173, "Audio Mute", gk::noone},
+    {174, "Volume Decrease", gk::noone},
+    {175, "Volume Increase", gk::noone},
+    {176, "Audio Next", gk::noone},
+    {177, "Audio Previous", gk::noone},
+    {178, "Audio Stop", gk::noone},
+    {179, "Audio Play", gk::noone},
+    {180, "Email", gk::noone},
     {186, ";", spr::spr_key_semicolon},
-    {187, "=", kNone},
+    {187, "=", gk::noone},
     {188, ",", spr::spr_key_comma},
-    {189, "-", kNone},
+    {189, "-", gk::noone},
     {190, ".", spr::spr_key_period},
-    {191, "/", kNone},
-    {192, "`", kNone},
+    {191, "/", gk::noone},
+    {192, "`", gk::noone},
     {219, "[", spr::spr_key_bracketleft},
-    {220, "\\", kNone},
+    {220, "\\", gk::noone},
     {221, "]", spr::spr_key_bracketright},
-    {222, "'", kNone},
-    {223, "` (AZERTY)", kNone},
-    {225, "Alt GR", kNone},
-    {226, "\\ (left)", kNone},
-    {233, "XF86 Forward", kNone},
-    {234, "XF86 Back", kNone},
-    {235, "Non-con- version JP", kNone},
-    {240, "Alphanumeric", kNone},
-    {242, "Hiragana/ Katakana", kNone},
-    {243, "Half/full width", kNone},
-    {244, "Kanji", kNone},
+    {222, "'", gk::noone},
+    {223, "` (AZERTY)", gk::noone},
+    {225, "Alt GR", gk::noone},
+    {226, "\\ (left)", gk::noone},
+    {233, "XF86 Forward", gk::noone},
+    {234, "XF86 Back", gk::noone},
+    {235, "Non-con- version JP", gk::noone},
+    {240, "Alphanumeric", gk::noone},
+    {242, "Hiragana/ Katakana", gk::noone},
+    {243, "Half/full width", gk::noone},
+    {244, "Kanji", gk::noone},
 };
 
 // The row whose code equals the code (the script comparison), or null.
@@ -177,7 +176,7 @@ GS_SCRIPT(key_to_string) {
 // sprite -4 (frame 0) for a key without one.
 GS_SCRIPT(key_to_icon) {
     const Val code = F.arg(0);
-    Val sprite = kNone;
+    Val sprite = gk::noone;
     Val frame = 0;
     if (code >= 48 && code <= 57) {
         sprite = spr::spr_keycap_digits;
@@ -200,7 +199,7 @@ GS_SCRIPT(draw_keyremap_key) {
     const Val code = F.arg(2);
     const Val alpha = F.arg(3);
     const Val icon = F.script(krl_Script_key_to_icon, code);
-    if (icon[0] == kNone) {
+    if (icon[0] == gk::noone) {
         gs::draw_sprite_ext(F, spr::spr_keycap_blank, 0, x, y, 0.5, 0.5, 0, k::c_white, alpha);
         gs::draw_set_colour(F, k::c_white);
         F.call(bi::draw_set_font, fnt::fnt_keycap);
@@ -268,8 +267,8 @@ GS_SCRIPT(draw_keyicon) {
         if (code <= 0 && code > -pad::Count)
             gs::draw_sprite_ext(F, spr::spr_padbuttons, -code, x, y - Val(22), 0.5, 0.5, 0, k::c_white, 1);
     } else {
-        const Val code = PromptInput(F, v::key, keymap_defaults::kKeys, act, kNone);
-        if (code != kNone) F.script(krl_Script_draw_keyremap_key, x - Val(25), y - Val(22), code, 1);
+        const Val code = PromptInput(F, v::key, keymap_defaults::kKeys, act, gk::noone);
+        if (code != gk::noone) F.script(krl_Script_draw_keyremap_key, x - Val(25), y - Val(22), code, 1);
     }
     gs::draw_set_colour(F, colour);
     gs::draw_set_alpha(F, alpha);

@@ -4,7 +4,7 @@
 // "keymap.ini" in the per-user save folder, which keeps slots 1 and up of
 // both key maps (slot 0 is locked and rebuilt at every start).
 #include "game/identity/identity.h"
-#include "game/library/input_codes.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -144,7 +144,7 @@ GS_SCRIPT(mapping_drawstateicon) {
     const Val lastkey = F.on(obj::o_keymapmenu).get(v::lastkey);
     const Val lastchange = F.on(obj::o_keymapmenu).get(v::lastchange);
     const bool last = input == lastkey;
-    Val state = -4;
+    Val state = gk::noone;
     if (slot == 0) state = (last && lastchange == Locked) ? 1 : 0;
     if (last && lastchange == Added) state = 2;
     if (last && lastchange == Elsewhere) state = 3;

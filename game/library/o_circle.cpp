@@ -9,7 +9,7 @@ GS_EVENT(o_circle, PreCreate, 0) {
 
 GS_EVENT(o_circle, Create, 0) {
     F.me(bv::image_alpha) = 1;
-    F.me(bv::image_blend) = 16777215;
+    F.me(bv::image_blend) = k::c_white;
 }
 
 GS_EVENT(o_circle, Draw, 0) {
@@ -19,6 +19,6 @@ GS_EVENT(o_circle, Draw, 0) {
     gs::draw_set_alpha(F, 1);
     F.script(krl_Script_shadermode, 1);
     F.call(bi::draw_set_halign, k::fa_center);
-    F.script(krl_Script_drawtxtoutline, F.me(bv::x), F.me(bv::y) + 60, F.me(v::txt), 16777215);
+    F.script(krl_Script_drawtxtoutline, F.me(bv::x), F.me(bv::y) + 60, F.me(v::txt), k::c_white);
     F.call(bi::draw_text_color, F.me(bv::x), F.me(bv::y) + 60, F.me(v::txt), 0, 0, 0, 0, 1);
 }

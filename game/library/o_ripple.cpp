@@ -15,4 +15,4 @@ GS_EVENT(o_ripple, Draw, 0) {
 }
 
 // Animation End.
-GS_EVENT(o_ripple, Other, 7) { F.call(bi::instance_destroy); }
+GS_EVENT(o_ripple, AnimationEnd) { F.call(bi::instance_destroy); }

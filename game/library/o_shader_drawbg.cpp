@@ -7,4 +7,4 @@ GS_EVENT(o_shader_drawbg, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_shader_drawbg, Draw, 0) { F.call(bi::gpu_set_blendenable, 1); }
 
 // Draw End.
-GS_EVENT(o_shader_drawbg, Draw, 73) { F.call(bi::gpu_set_blendenable, 1); }
+GS_EVENT(o_shader_drawbg, DrawEnd) { F.call(bi::gpu_set_blendenable, 1); }

@@ -8,7 +8,7 @@ GS_EVENT(o_shader_startofframe, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_shader_startofframe, Draw, 0) { F.call(bi::gpu_set_blendenable, 0); }
 
 // Draw End.
-GS_EVENT(o_shader_startofframe, Draw, 73) { F.call(bi::gpu_set_blendenable, 0); }
+GS_EVENT(o_shader_startofframe, DrawEnd) { F.call(bi::gpu_set_blendenable, 0); }
 
 // Draw GUI Begin.
-GS_EVENT(o_shader_startofframe, Draw, 74) { F.call(bi::gpu_set_blendenable, 1); }
+GS_EVENT(o_shader_startofframe, DrawGuiBegin) { F.call(bi::gpu_set_blendenable, 1); }

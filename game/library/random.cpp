@@ -4,6 +4,7 @@
 // replays a puzzle exactly. Each wrapper and chooser call uses up exactly
 // one value.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -62,5 +63,5 @@ GS_SCRIPT(schoose_object) {
     for (Val i = 0; i != F.call(bi::instance_number, F.arg(1)); ++i) {
         if (k == i) return F.ret(F.call(bi::instance_find, F.arg(1), i));
     }
-    return F.ret(gs::noone.id);
+    return F.ret(gk::noone);
 }

@@ -3,7 +3,7 @@
 // player points at, read or set the title screen's open panel, and the key
 // repeat of the direction actions.
 #include "game/identity/identity.h"
-#include "game/library/input_codes.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -38,14 +38,14 @@ GS_SCRIPT(move_focus) {
     if (!F.call(bi::instance_exists, target)) {
         F.call(bi::show_debug_message, Val("Move target ") + F.call(bi::string, target) + Val(" has no instance."));
         for (auto _ : F.with(obj::o_focus)) {
-            F.me(v::previnst) = gs::noone.id;
+            F.me(v::previnst) = gk::noone;
             const Val focused = F.me(v::focusedinstance);
             if (F.call(bi::instance_exists, focused)) {
                 F.on(focused).set(v::i_keyover, 0);
                 F.on(focused).set(v::i_held, 0);
                 F.me(v::previnst) = focused;
             }
-            F.me(v::focusedinstance) = gs::noone.id;
+            F.me(v::focusedinstance) = gk::noone;
         }
         return;
     }
@@ -61,7 +61,7 @@ GS_SCRIPT(move_focus) {
         return;
     }
     for (auto _ : F.with(obj::o_focus)) {
-        F.me(v::previnst) = gs::noone.id;
+        F.me(v::previnst) = gk::noone;
         const Val focused = F.me(v::focusedinstance);
         if (F.call(bi::instance_exists, focused)) {
             if (focused == target) return;
@@ -111,27 +111,27 @@ GS_SCRIPT(focus_check_keyrepeat) {
     const Val delay = levelSelect ? 24 : 18;
     const Val rate = levelSelect ? 24 - 12 : 18 - 10;
 
-    if (F.script(krl_Script_key_check, k, 1)) {
+    if (F.script(krl_Script_key_check, k, keystate::Pressed)) {
         F.me(v::pressed) = k;
         F.me(v::lastkey) = k;
         F.me(v::timer) = gs::min(F, F.me(v::timer), rate);
-    } else if (F.script(krl_Script_key_check, k, 0) &&
-               (F.me(v::lastkey) == k || F.me(v::lastkey) == gs::noone.id)) {
+    } else if (F.script(krl_Script_key_check, k, keystate::Held) &&
+               (F.me(v::lastkey) == k || F.me(v::lastkey) == gk::noone)) {
         F.me(v::timer) += 1;
         if (F.me(v::timer) > delay) {
             F.me(v::pressed) = k;
             F.me(v::timer) = rate;
         }
-    } else if (F.script(krl_Script_key_check, k, 2) && k == F.me(v::lastkey)) {
+    } else if (F.script(krl_Script_key_check, k, keystate::Released) && k == F.me(v::lastkey)) {
         const int32_t handover[] = {action::Up, action::Down, action::Left, action::Right};
         for (const int32_t d : handover) {
-            if (F.script(krl_Script_key_check, d, 0)) {
+            if (F.script(krl_Script_key_check, d, keystate::Held)) {
                 F.me(v::lastkey) = d;
                 F.me(v::timer) = gs::min(F, F.me(v::timer), rate);
                 return;
             }
         }
-        F.me(v::lastkey) = gs::noone.id;
+        F.me(v::lastkey) = gk::noone;
         F.me(v::timer) = 0;
     }
 }

@@ -6,23 +6,22 @@
 // into the focused widget's action, and draws the focus mark. While the
 // mouse is in use (disabled) it neither navigates nor marks.
 #include "game/identity/identity.h"
-#include "game/library/input_codes.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
 namespace {
 
-constexpr int32_t kNoone = -4;
 
 // Drops a focus whose instance has been destroyed, so that nothing reads a
 // dead widget. Answers whether the focus names a live instance.
 bool FocusLive(gs::Frame& F) {
     const Val focused = F.me(v::focusedinstance);
-    if (focused == kNoone) return false;
+    if (focused == gk::noone) return false;
     if (F.call(bi::instance_exists, focused)) return true;
     // Mended: the focused widget destroyed while it held the focus had its
     // position and links read through a dead id, a fatal read every step.
-    F.me(v::focusedinstance) = kNoone;
+    F.me(v::focusedinstance) = gk::noone;
     return false;
 }
 
@@ -90,15 +89,15 @@ bool OutsideEveryView(gs::Frame& F, const Val& px, const Val& py) {
 GS_EVENT(o_focus, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_focus, Create, 0) {
-    F.me(v::focusedinstance) = kNoone;
-    F.me(v::previnst) = kNoone;
-    F.me(v::startinstance) = kNoone;
+    F.me(v::focusedinstance) = gk::noone;
+    F.me(v::previnst) = gk::noone;
+    F.me(v::startinstance) = gk::noone;
     F.me(v::timesincelastjump) = 0;
     F.me(v::interactables) = F.call(bi::new_array);
     F.me(v::options) = F.call(bi::new_array);
     F.me(v::dirOffset) = 0;
-    F.me(v::pressed) = kNoone;
-    F.me(v::lastkey) = kNoone;
+    F.me(v::pressed) = gk::noone;
+    F.me(v::lastkey) = gk::noone;
     F.me(v::timer) = 0;
     F.me(v::disabled) = gs::b(F.g(v::inputmethod) != 1);
     F.me(v::animated) = 1;
@@ -117,12 +116,12 @@ GS_EVENT(o_focus, Alarm, 0) {
         // Mended: an instance destroyed this step still counts in
         // instance_count, so the search can answer noone, whose object was
         // read, a fatal read; it is skipped.
-        if (inst == kNoone) continue;
+        if (inst == gk::noone) continue;
         const Val object = F.on(inst).get(bv::object_index);
         if (F.call(bi::object_is_ancestor, object, obj::o_interactableparent) || object == obj::o_levelsparent ||
             F.call(bi::object_is_ancestor, object, obj::o_levelsparent)) {
             F.me(v::interactables) = F.script(krl_Script_array_push, F.me(v::interactables), inst);
-            if (F.me(v::focusedinstance) == kNoone) F.script(krl_Script_move_focus, inst, 0);
+            if (F.me(v::focusedinstance) == gk::noone) F.script(krl_Script_move_focus, inst, 0);
         }
     }
 }
@@ -132,7 +131,7 @@ GS_EVENT(o_focus, Step, 0) {
         F.call(bi::array_length_1d, F.me(v::interactables)) <= 1)
         return;
 
-    F.me(v::pressed) = kNoone;
+    F.me(v::pressed) = gk::noone;
     F.script(krl_Script_focus_check_keyrepeat, action::Left);
     F.script(krl_Script_focus_check_keyrepeat, action::Right);
     F.script(krl_Script_focus_check_keyrepeat, action::Up);
@@ -140,7 +139,7 @@ GS_EVENT(o_focus, Step, 0) {
 
     const bool live = FocusLive(F);
     Val focused = F.me(v::focusedinstance);
-    if (focused != kNoone) {
+    if (focused != gk::noone) {
         F.me(bv::x) = F.on(focused).get(bv::x);
         F.me(bv::y) = F.on(focused).get(bv::y);
     }
@@ -167,8 +166,8 @@ GS_EVENT(o_focus, Step, 0) {
             // Mended: with nothing focused the link was read through noone,
             // which reads 0 and named object 0 (the game controller) as the
             // neighbour; there is no link then.
-            const Val link = live ? F.on(focused).get(d.link) : Val(kNoone);
-            if (link != kNoone) {
+            const Val link = live ? F.on(focused).get(d.link) : Val(gk::noone);
+            if (link != gk::noone) {
                 F.script(krl_Script_move_focus, link, F.me(v::animated));
                 if (d.action == action::Up) F.call(bi::show_debug_message, "Used up via overwrite");
             } else {
@@ -193,7 +192,7 @@ GS_EVENT(o_focus, Step, 0) {
 
     focused = F.me(v::focusedinstance);
     if (focused && !F.g(v::won)) {
-        if (F.script(krl_Script_key_check, action::Select, 1)) {
+        if (F.script(krl_Script_key_check, action::Select, keystate::Pressed)) {
             F.on(focused).set(v::i_held, 1);
             for (auto _ : F.with(focused)) {
                 if (!F.call(bi::object_is_ancestor, F.me(bv::object_index), obj::o_interactableparent))
@@ -201,7 +200,7 @@ GS_EVENT(o_focus, Step, 0) {
                              0.3);
             }
         }
-        if (F.script(krl_Script_key_check, action::Select, 2) > 0.5 && F.on(focused).get(v::i_held) &&
+        if (F.script(krl_Script_key_check, action::Select, keystate::Released) > 0.5 && F.on(focused).get(v::i_held) &&
             !F.script(krl_Script_transition_active) && !F.script(krl_Script_is_autoplaying)) {
             for (auto _ : F.with(focused)) {
                 if (F.call(bi::object_is_ancestor, F.me(bv::object_index), obj::o_interactableparent)) {
@@ -217,22 +216,22 @@ GS_EVENT(o_focus, Step, 0) {
 
 // Room Start: collect the new room's interactables next step; moves are
 // audible again.
-GS_EVENT(o_focus, Other, 4) {
+GS_EVENT(o_focus, RoomStart) {
     F.me(bv::alarm, 0) = 1;
     F.me(v::animated) = 1;
 }
 
 // Room End: the focus is dropped.
-GS_EVENT(o_focus, Other, 5) { F.me(v::focusedinstance) = kNoone; }
+GS_EVENT(o_focus, RoomEnd) { F.me(v::focusedinstance) = gk::noone; }
 
 // User event 0: the directional choice among options, from the focused
 // widget in the direction dirOffset. Each candidate scores its distance + 1
 // plus 4.5 per degree off the direction (and, on the level grid, a bias of
 // 250 toward one side); the lowest score takes the focus. Candidates that
 // wrap vertically are also measured from one room height above and below.
-GS_EVENT(o_focus, Other, 10) {
-    Val best = kNoone;
-    Val bestScore = kNoone;
+GS_EVENT(o_focus, User, 0) {
+    Val best = gk::noone;
+    Val bestScore = gk::noone;
     Val rx = F.me(bv::x), ry = F.me(bv::y);
     bool gui = false;
     const Val focused = F.me(v::focusedinstance);
@@ -286,14 +285,14 @@ GS_EVENT(o_focus, Other, 10) {
                  (F.call(bi::variable_instance_exists, focused, "locked") && F.on(focused).get(v::locked))))
                 bias = Val(gs::sign(F, side)) * -250;
             const Val score = dist + 1 + Val(gs::abs(F, angle)) * 4.5 + bias;
-            if (bestScore == kNoone || score < bestScore) {
+            if (bestScore == gk::noone || score < bestScore) {
                 best = cand;
                 bestScore = score;
             }
         }
     }
 
-    if (best == kNoone)
+    if (best == gk::noone)
         F.script(krl_Script_sound_pitch, snd::snd_click, -1, F.call(bi::random_range, 0.9, 1.1), 1);
     else
         F.script(krl_Script_move_focus, best, gui ? Val(0) : F.me(v::animated).get());
@@ -301,7 +300,7 @@ GS_EVENT(o_focus, Other, 10) {
 
 // User event 1: the focus mark, a pointer image at the focused widget's
 // corner that glides over five drawings from the previous widget's corner.
-GS_EVENT(o_focus, Other, 11) {
+GS_EVENT(o_focus, User, 1) {
     if (F.g(v::won) || F.script(krl_Script_is_autoplaying) > 0.5 || F.script(krl_Script_transition_active) > 0.5)
         return;
     FocusLive(F);
@@ -318,7 +317,7 @@ GS_EVENT(o_focus, Other, 11) {
     const Val p = F.me(v::previnst);
     // Mended: a previous widget destroyed since the move had its corner read
     // through a dead id, a fatal read; the mark then starts at the target.
-    if (p != kNoone && F.call(bi::instance_exists, p)) {
+    if (p != gk::noone && F.call(bi::instance_exists, p)) {
         const bool pOffsets = F.on(p).get(v::cursorposx) && F.on(p).get(v::cursorposy);
         for (auto _ : F.with(p)) Corner(F, pOffsets, fx, fy);
     }
@@ -347,11 +346,11 @@ GS_EVENT(o_focus, Other, 11) {
 GS_EVENT(o_focus, Draw, 0) {}
 
 // Draw End: the mark of a widget drawn in the room.
-GS_EVENT(o_focus, Draw, 73) {
+GS_EVENT(o_focus, DrawEnd) {
     if (!FocusedInGui(F)) F.call(bi::event_user, 1);
 }
 
 // Draw GUI End: the counter of a widget drawn on the screen.
-GS_EVENT(o_focus, Draw, 75) {
+GS_EVENT(o_focus, DrawGuiEnd) {
     if (FocusedInGui(F)) F.call(bi::event_user, 1);
 }

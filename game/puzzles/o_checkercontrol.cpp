@@ -4,6 +4,7 @@
 // its grey and speeds; its Step fades the distraction layers with their
 // flags and, once won, the finish layer in.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
 
 using gs::Val;
 
@@ -31,12 +32,12 @@ GS_EVENT(o_checkercontrol, Create, 0) {
     F.call(bi::layer_hspeed, F.me(v::mlay), F.script(krl_Script_schoose, -5, 5));
     F.call(bi::layer_background_alpha, F.me(v::fback), 0);
     F.call(bi::layer_set_visible, F.me(v::lay), gs::b(true));
-    F.me(v::illusionsstart) = Val(1) + (F.g(v::points) / F.g(v::pointstowin)) * Val(8);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 1, 8);
 }
 
 // Shapes the square in ins: its speeds (drawn also when they are not used)
 // and its grey.
-GS_EVENT(o_checkercontrol, Other, 10) {
+GS_EVENT(o_checkercontrol, User, 0) {
     const Val ins = F.me(v::ins);
     F.on(ins).set(v::xspd, F.script(krl_Script_srandom_range, 2, 3));
     F.on(ins).set(v::yspd, F.script(krl_Script_srandom_range, 2, 3));

@@ -5,6 +5,7 @@
 // stops every square, a wrong one a step later and only while the puzzle
 // is not won, so one click never counts twice.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -12,10 +13,7 @@ GS_EVENT(o_checkergridsquare, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_checkergridsquare, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = -35;
-    F.me(v::i_bottom) = 35;
-    F.me(v::i_left) = -70;
-    F.me(v::i_right) = 70;
+    gk::SetHitBox(F, hitbox::o_checkergridsquare);
     if (!F.script(krl_Script_difficulty, 1))
         F.me(bv::x) = F.script(krl_Script_sirandom_range, 100, F.me(bv::room_width) - 100);
     F.me(v::dir) = F.script(krl_Script_schoose, -1, 1);
@@ -88,7 +86,7 @@ GS_EVENT(o_checkergridsquare, Alarm, 0) {
 }
 
 // Picked.
-GS_EVENT(o_checkergridsquare, Other, 10) {
+GS_EVENT(o_checkergridsquare, User, 0) {
     if (F.me(bv::image_blend) != F.on(obj::o_checkercontrol).get(v::fakecolor)) {
         F.me(bv::alarm, 0) = 1;
         return;
@@ -101,7 +99,7 @@ GS_EVENT(o_checkergridsquare, Other, 10) {
 }
 
 // One copy: the grey rectangle at the square's own place.
-GS_EVENT(o_checkergridsquare, Other, 11) {
+GS_EVENT(o_checkergridsquare, User, 1) {
     const Val cx = F.call(bi::round, F.me(bv::x)), cy = F.call(bi::round, F.me(bv::y));
     F.script(krl_Script_shadermode, 0);
     gs::draw_set_colour(F, F.me(bv::image_blend));

@@ -6,6 +6,8 @@
 // fades the background towards the faker's grey; with the flicker
 // distraction on it starts fades of single surrounds.
 #include "game/identity/identity.h"
+#include "game/library/motion.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -33,7 +35,7 @@ GS_EVENT(o_colorcontroller, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::backalph) = 1;
     F.me(v::illusioninstance) = obj::o_colorparent;
-    F.me(v::illusionsstart) = Val(3) + (F.g(v::points) / F.g(v::pointstowin)) * Val(12);
+    F.me(v::illusionsstart) = gk::ReleaseCount(F, 3, 12);
 }
 
 GS_EVENT(o_colorcontroller, Step, 0) {
@@ -73,7 +75,7 @@ GS_EVENT(o_colorcontroller, Step, 0) {
     // The flicker: now and then one surround fades to a random grey.
     if (F.script(krl_Script_difficulty, 4)) {
         const Val target = F.script(krl_Script_schoose_object, 80, F.me(v::illusioninstance));
-        if (target != gs::noone.id) {
+        if (target != gk::noone) {
             for (auto _ : F.with(target)) {
                 if (F.me(v::blendamount) == 0) {
                     const Val outer = F.me(v::outercolor);
@@ -90,7 +92,7 @@ GS_EVENT(o_colorcontroller, Step, 0) {
 
 // Shapes the figure in ins: a light surround for an even number, a dark
 // one for an odd number, and the faker's or the common inner grey.
-GS_EVENT(o_colorcontroller, Other, 10) {
+GS_EVENT(o_colorcontroller, User, 0) {
     const Val ins = F.me(v::ins);
     const Val real = F.me(v::realcolor);
     if (F.script(krl_Script_even, F.on(ins).get(v::nid)))

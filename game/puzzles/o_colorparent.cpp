@@ -5,6 +5,7 @@
 // its surround during a flicker and carries the per-step distractions
 // (drift with vertical wrap, spin, the other sprite).
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -24,14 +25,11 @@ GS_EVENT(o_colorparent, PreCreate, 0) { F.call(bi::event_inherited); }
 GS_EVENT(o_colorparent, Create, 0) {
     F.call(bi::event_inherited);
     F.me(v::innercolor) = 0;
-    F.me(v::outercolor) = 16777215;
+    F.me(v::outercolor) = k::c_white;
     F.me(v::borderscale) = 1;
     F.me(v::targetcolor) = -1;
     F.me(v::blendamount) = 0;
-    F.me(v::i_left) = -105;
-    F.me(v::i_top) = -105;
-    F.me(v::i_right) = 105;
-    F.me(v::i_bottom) = 105;
+    gk::SetHitBox(F, hitbox::o_colorparent);
     F.me(v::i_debug) = 0;
     F.me(v::usestartpos) = 0;
     F.me(v::number_x) = 70;
@@ -72,7 +70,7 @@ GS_EVENT(o_colorparent, Alarm, 0) {
 
 // Picked: a hit when the inner grey is the faker's. The difficulty
 // slider's sample figures in the level select take no pick.
-GS_EVENT(o_colorparent, Other, 10) {
+GS_EVENT(o_colorparent, User, 0) {
     if (F.me(bv::room) == rm::LevelSelect) return;
     const Val x = F.me(bv::x) + F.me(v::i_drawxoff), y = F.me(bv::y) + F.me(v::i_drawyoff);
     if (F.me(v::innercolor) == F.on(obj::o_colorcontroller).get(v::fakecolor)) {
@@ -86,7 +84,7 @@ GS_EVENT(o_colorparent, Other, 10) {
 
 // One copy: the surround (left out on a figure that can never be the
 // faker), then the inner square on top.
-GS_EVENT(o_colorparent, Other, 11) {
+GS_EVENT(o_colorparent, User, 1) {
     const Val s = F.me(bv::image_xscale);
     const Val x = F.me(bv::x) + F.me(v::i_xoff), y = F.me(bv::y) + F.me(v::i_yoff);
     F.script(krl_Script_shadermode, 1);

@@ -2,6 +2,7 @@
 // faker is a circle in stage 1 and a rounded square in stage 2. After the
 // win the plain squares fade to half strength around the faker.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
 
 using gs::Val;
 
@@ -9,10 +10,7 @@ GS_EVENT(o_shape, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_shape, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_left) = 0;
-    F.me(v::i_right) = 200;
-    F.me(v::i_top) = 0;
-    F.me(v::i_bottom) = 200;
+    gk::SetHitBox(F, hitbox::o_shape);
     F.me(v::shape) = 0;
     F.me(v::stage) = F.g(v::points) / F.g(v::pointsperhit) + Val(1);
     F.me(v::number_x) = 150;
@@ -25,16 +23,16 @@ GS_EVENT(o_shape, Step, 0) {
 }
 
 // Picked: a hit on the faker.
-GS_EVENT(o_shape, Other, 10) {
+GS_EVENT(o_shape, User, 0) {
     F.script(krl_Script_scr_validate, F.me(bv::mouse_x), F.me(bv::mouse_y), F.me(v::shape));
 }
 
 // One copy, always at the square's own place.
-GS_EVENT(o_shape, Other, 11) {
+GS_EVENT(o_shape, User, 1) {
     const Val x = F.me(bv::x), y = F.me(bv::y);
     F.script(krl_Script_shadermode, 0);
     gs::draw_set_alpha(F, F.me(bv::image_alpha));
-    gs::draw_set_colour(F, 16777215);
+    gs::draw_set_colour(F, k::c_white);
     if (F.me(v::shape) == 1) {
         if (F.me(v::stage) == 1)
             F.call(bi::draw_circle, x + Val(100), y + Val(100), 100, gs::b(false));

@@ -22,6 +22,6 @@ GS_EVENT(o_shapescontroller, Create, 0) {
 }
 
 // The faker shows the stage's other shape.
-GS_EVENT(o_shapescontroller, Other, 10) {
+GS_EVENT(o_shapescontroller, User, 0) {
     if (F.me(v::faker)) F.on(F.me(v::ins)).set(v::shape, 1);
 }

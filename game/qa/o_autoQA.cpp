@@ -8,13 +8,18 @@
 // The instance is persistent: it issues the room changes itself and its
 // alarms keep counting across them.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
 namespace {
 
 // The puzzle rooms in the order a test run plays them.
-constexpr int32_t kToTest[] = {8, 9, 14, 6, 5, 11, 13, 7, 12, 16, 17, 19, 18, 10, 20, 21, 22, 23};
+constexpr int32_t kToTest[] = {
+    rm::ColorContrast, rm::Ebbinghaus, rm::Ponzo, rm::HermannGrid, rm::MullerLyer, rm::TLine,
+    rm::AnomalousMotion, rm::Zollner, rm::IllusoryContour, rm::Poggendorff, rm::Watercolor, rm::FlashLag,
+    rm::Cornsweet, rm::CheckerShadow, rm::Jastrow, rm::Ehrenstein, rm::CafeWall, rm::Munker,
+};
 
 constexpr const char* kNoFigure =
     "AUTOQA: No illusions with this number were found, or the end of available solutions was reached "
@@ -22,7 +27,6 @@ constexpr const char* kNoFigure =
 constexpr const char* kManyFigures =
     "AUTOQA: More than one illusion with this number was found. We expected only one to be found.";
 
-constexpr gs::Real kAutoQaPi = 3.141592653589793;
 
 Val ToTestLength(gs::Frame& F) { return F.call(bi::array_length_1d, F.me(v::totest)); }
 
@@ -249,7 +253,7 @@ GS_EVENT(o_autoQA, Alarm, 11) {
 
 // Room End: the next room's distraction flags, multiplier, palette, or the
 // saved random state of a replay.
-GS_EVENT(o_autoQA, Other, 5) {
+GS_EVENT(o_autoQA, RoomEnd) {
     if (!F.me(v::recordonce)) {
         if (F.me(v::gifrecord) || F.me(v::titlescreen)) {
             F.g(v::points) = F.g(v::pointstowin);
@@ -272,7 +276,7 @@ GS_EVENT(o_autoQA, Other, 5) {
 }
 
 // Room Start: the extra distraction object of the round.
-GS_EVENT(o_autoQA, Other, 4) {
+GS_EVENT(o_autoQA, RoomStart) {
     if (!F.me(v::ultimateshuffledump)) return;
     const Val round = F.me(v::currentround);
     if (round == Val(1)) {
@@ -297,14 +301,14 @@ GS_EVENT(o_autoQA, Other, 4) {
 // every run but a replay.
 GS_EVENT(o_autoQA, Step, 0) {
     if (F.me(v::recordonce)) return;
-    if (F.script(krl_Script_key_check, 4) || F.script(krl_Script_key_check, 5) ||
+    if (F.script(krl_Script_key_check, action::Select) || F.script(krl_Script_key_check, action::Back) ||
         F.call(bi::mouse_check_button_released, k::mb_left))
         F.call(bi::instance_destroy);
 }
 
 // End Step: one frame of the recording every `gifframes` steps, while the
 // application surface is large enough.
-GS_EVENT(o_autoQA, Step, 2) {
+GS_EVENT(o_autoQA, EndStep) {
     const Val surface = F.me(bv::application_surface);
     if (F.call(bi::surface_get_width, surface) < Val(100) || F.call(bi::surface_get_height, surface) < Val(100)) return;
     F.me(v::recordframein) = gs::max(F, F.me(v::recordframein) - Val(1), -1);
@@ -431,7 +435,7 @@ GS_EVENT(o_autoQA, Destroy, 0) {
 
 // Draw End (room space, so it is in the recordings): the status text of a
 // test or replay run, or the progress bar and logo of a GIF run.
-GS_EVENT(o_autoQA, Draw, 73) {
+GS_EVENT(o_autoQA, DrawEnd) {
     gs::draw_set_colour(F, 0);
     gs::draw_set_alpha(F, 1);
     F.script(krl_Script_shadermode, 1);
@@ -490,7 +494,7 @@ GS_EVENT(o_autoQA, Draw, 73) {
 
 // Draw GUI End (never in the recordings): the title screen over the
 // puzzles, or the replay's recording indicator.
-GS_EVENT(o_autoQA, Draw, 75) {
+GS_EVENT(o_autoQA, DrawGuiEnd) {
     const Val w = F.call(bi::round, F.call(bi::surface_get_width, F.me(bv::application_surface)));
     const Val h = F.call(bi::round, F.call(bi::surface_get_height, F.me(bv::application_surface)));
     const Val cx = F.call(bi::round, w / Val(2));
@@ -500,7 +504,7 @@ GS_EVENT(o_autoQA, Draw, 75) {
         gs::draw_rectangle(F, 0, h * Val(0.5) - Val(150), w, h * Val(0.5) + Val(150), 0);
         gs::draw_set_alpha(F, 1);
         F.me(v::rot) += 0.1;
-        const Val r = F.me(v::rot) / Val(180) * Val(kAutoQaPi);
+        const Val r = F.me(v::rot) / Val(180) * Val(gk::pi);
         F.me(v::xx) = F.me(bv::x) + Val(gs::cos(F, r)) * Val(5);
         F.me(v::yy) = F.me(bv::y) - F.call(bi::sin, r) * Val(5);
         const Val dx = F.me(v::xx);

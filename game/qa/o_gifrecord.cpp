@@ -2,6 +2,8 @@
 // starts a GIF replay run of the tester, which replays the solved puzzle
 // with its saved random state, records it and offers it for saving.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -9,10 +11,7 @@ GS_EVENT(o_gifrecord, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_gifrecord, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = -1;
-    F.me(v::i_bottom) = 85;
-    F.me(v::i_left) = -74;
-    F.me(v::i_right) = 10;
+    gk::SetHitBox(F, hitbox::o_gifrecord);
     F.me(v::i_debug) = 0;
     F.me(v::i_wrapped) = 0;
     F.me(v::i_drawgui) = 1;
@@ -25,13 +24,13 @@ GS_EVENT(o_gifrecord, Create, 0) {
 }
 
 // Begin Step: the record action (Tab) holds the button and releases it.
-GS_EVENT(o_gifrecord, Step, 1) {
-    if (F.script(krl_Script_key_check, 6, 1)) {
+GS_EVENT(o_gifrecord, BeginStep) {
+    if (F.script(krl_Script_key_check, action::Tab, keystate::Pressed)) {
         F.me(v::i_keyover) = 1;
         F.me(v::i_held) = 1;
         F.call(bi::show_debug_message, "Record i_held");
     }
-    if (F.script(krl_Script_key_check, 6, 2)) {
+    if (F.script(krl_Script_key_check, action::Tab, keystate::Released)) {
         F.call(bi::event_user, 0);
         F.call(bi::show_debug_message, "Record released!");
     }
@@ -53,13 +52,13 @@ GS_EVENT(o_gifrecord, Step, 0) {
 }
 
 // Pointer enters.
-GS_EVENT(o_gifrecord, Mouse, 10) {
+GS_EVENT(o_gifrecord, MouseEnter) {
     if (F.me(bv::visible)) F.script(krl_Script_sound_pitch, snd::snd_click, -1, 1, 0.3);
 }
 
 // User event 0: a replay run that records the solution (one win's points
 // are taken back; the replay's end gives them again).
-GS_EVENT(o_gifrecord, Other, 10) {
+GS_EVENT(o_gifrecord, User, 0) {
     if (!F.me(bv::visible) || F.script(krl_Script_transition_active)) return;
     F.script(krl_Script_removecursorhover, 0);
     F.g(v::points) -= F.g(v::pointsperhit);
@@ -71,7 +70,7 @@ GS_EVENT(o_gifrecord, Other, 10) {
 
 // User event 1: the dark-red box, the icon, the "GIF" label and the key
 // prompt (GUI space).
-GS_EVENT(o_gifrecord, Other, 11) {
+GS_EVENT(o_gifrecord, User, 1) {
     if (!F.g(v::ui)) return;
     const Val x = F.me(bv::x);
     const Val y = F.me(bv::y);

@@ -3,7 +3,9 @@
 // with the game's own descriptor.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/runner/code_load.h"
 #include "engine/runner/game_file.h"
@@ -111,6 +113,56 @@ TEST(GamePack, AMissingFolderIsReported) {
     EXPECT_FALSE(
         src::PackSources(SourceDir() + "/no_such_dir", src::GameIdentityLists(), src::GameRules(), &packed, &error));
     EXPECT_EQ(error, SourceDir() + "/no_such_dir: (file): not a folder");
+}
+
+// The overlap rule takes a figure's box from the game's hit box list, the
+// one the game's Create events read: the cafe-wall rows stack 72 apart with
+// the listed box (34 up, 35 down), so 2 more pixels up still leave them
+// apart and 3 make neighbours share an edge. A child without a row of its
+// own has its parent's box; no row writes a box the list already holds.
+TEST(GamePack, TheOverlapRuleReadsTheGamesHitBoxes) {
+    const src::Identity id(src::GameIdentityLists());
+    std::vector<int32_t> box;
+    ASSERT_TRUE(src::ListedHitBox(id, "o_cafewall", &box));
+    EXPECT_EQ(box, (std::vector<int32_t>{-600, -34, 540, 35}));
+    ASSERT_TRUE(src::ListedHitBox(id, "o_colortut", &box));
+    EXPECT_EQ(box, (std::vector<int32_t>{-105, -105, 105, 105}));
+    ASSERT_TRUE(src::ListedHitBox(id, "o_tline", &box));  // the interactable parent's empty box
+    EXPECT_EQ(box, (std::vector<int32_t>{0, 0, -1, -1}));
+    EXPECT_FALSE(src::ListedHitBox(id, "o_nosuchobject", &box));
+
+    const std::set<std::string> ownRow = {
+#define HITBOX(object, left, top, right, bottom) #object,
+#include "game/identity/hitboxes.def"
+#undef HITBOX
+    };
+    for (const src::Rule& rule : src::GameRules()) {
+        if (rule.kind != src::RuleKind::NoOverlap) continue;
+        for (const std::string& object : rule.objects) {
+            if (rule.box.size() == 4)
+                EXPECT_EQ(ownRow.count(object), 0u) << rule.name << ": " << object;
+            else
+                EXPECT_TRUE(src::ListedHitBox(id, object, &box)) << rule.name << ": " << object;
+        }
+    }
+
+    struct Case {
+        std::vector<int32_t> grow;
+        bool apart;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{0, 2, 0, 0}, true}, Case{{0, 3, 0, 0}, false}}) {
+        const src::Rule rule{"rows apart", src::RuleKind::NoOverlap, {"CafeWall"}, {"o_cafewall"}, {}, {}, {},
+                             c.grow};
+        src::PackedGame packed;
+        std::string error;
+        const bool ok = src::PackSources(SourceDir() + "/gamedata", src::GameIdentityLists(), {rule}, &packed, &error);
+        EXPECT_EQ(ok, c.apart) << error;
+        if (!c.apart)
+            EXPECT_NE(error.find("rooms/CafeWall.json: rule \"rows apart\": the hit boxes of instances[3] (copy 0) "
+                                 "and instances[3] (copy 1) overlap"),
+                      std::string::npos)
+                << error;
+    }
 }
 
 }  // namespace gamepack_game_pack_test

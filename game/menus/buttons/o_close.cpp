@@ -2,6 +2,7 @@
 // room transition that fades the music out, or leaves the credits while
 // they are shown.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -19,7 +20,7 @@ GS_EVENT(o_close, Draw, 0) {
     F.script(krl_Script_draw_settingicon, F.me(v::baseicon) + F.script(krl_Script_in_focus));
 }
 
-GS_EVENT(o_close, Mouse, 7) {
+GS_EVENT(o_close, LeftReleased) {
     if (!F.me(bv::visible) || F.script(krl_Script_menustate) == Val(1) || F.me(bv::y) != F.me(bv::ystart) ||
         F.script(krl_Script_transition_active) > Val(0.5) || !F.me(v::i_held))
         return;
@@ -28,7 +29,7 @@ GS_EVENT(o_close, Mouse, 7) {
         return;
     }
     const Val t = F.call(bi::instance_create_depth, 0, 0, F.on(obj::o_KESTRAVO).get(bv::depth), obj::o_transition);
-    F.on(t).set(v::target, -3);
+    F.on(t).set(v::target, trans::EndGame);
     F.on(t).set(v::freeze, 75);
     F.call(bi::audio_sound_gain, F.on(obj::o_KESTRAVO).get(v::audioinst), 0, 1000);
 }

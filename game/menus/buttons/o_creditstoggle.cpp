@@ -17,7 +17,7 @@ GS_EVENT(o_creditstoggle, Draw, 0) {
     if (F.g(v::ui) == Val(1)) F.script(krl_Script_draw_settingicon, 4);
 }
 
-GS_EVENT(o_creditstoggle, Mouse, 7) {
+GS_EVENT(o_creditstoggle, LeftReleased) {
     if (!F.me(bv::visible) || F.me(bv::y) != F.me(bv::ystart) || F.script(krl_Script_transition_active) > Val(0.5) ||
         !F.me(v::i_held))
         return;
@@ -28,7 +28,7 @@ GS_EVENT(o_creditstoggle, Mouse, 7) {
 
 // User event 0: open the credits (the level select raises it itself after
 // the final level).
-GS_EVENT(o_creditstoggle, Other, 10) {
+GS_EVENT(o_creditstoggle, User, 0) {
     F.script(krl_Script_menustate, 2);
     const Val start = F.on(obj::o_credits).get(bv::ystart);
     F.on(obj::o_credits).set(bv::y, start);

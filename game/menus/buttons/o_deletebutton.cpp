@@ -31,7 +31,7 @@ GS_EVENT(o_deletebutton, Step, 0) {
 }
 
 // A click does nothing: only the hold counts.
-GS_EVENT(o_deletebutton, Mouse, 7) {}
+GS_EVENT(o_deletebutton, LeftReleased) {}
 
 GS_EVENT(o_deletebutton, Draw, 0) {
     const Val x = F.me(bv::x);
@@ -43,17 +43,17 @@ GS_EVENT(o_deletebutton, Draw, 0) {
         F.script(krl_Script_draw_pie, x, y, held + Val(15), total, 255, Val(50) + held / total * Val(20), 1, 90);
         F.call(bi::draw_set_halign, 1);
         const Val text = F.call(bi::string, F.call(bi::ceil, (total - held) / Val(60)));
-        F.script(krl_Script_drawtxtoutline, x, y - Val(80), text, 16777215);
+        F.script(krl_Script_drawtxtoutline, x, y - Val(80), text, k::c_white);
         F.call(bi::draw_text, x, y - Val(80) + Val(1), text);
         F.call(bi::draw_set_font, fnt::fnt_keycap);
-        F.script(krl_Script_drawtxtoutline, x, y - Val(120), F.g(v::l_hold_button), 16777215);
+        F.script(krl_Script_drawtxtoutline, x, y - Val(120), F.g(v::l_hold_button), k::c_white);
         F.call(bi::draw_text, x, y - Val(120) + Val(1), F.g(v::l_hold_button));
     }
     F.script(krl_Script_draw_settingicon, Val(14) + F.me(v::i_held));
 }
 
 // Draw GUI End: the red veil over the screen, more opaque as the hold goes on.
-GS_EVENT(o_deletebutton, Draw, 75) {
+GS_EVENT(o_deletebutton, DrawGuiEnd) {
     if (F.me(v::timeheld) <= Val(0)) return;
     gs::draw_set_alpha(F, F.me(v::timeheld) / F.me(v::deletetime) * Val(0.5));
     const Val cam = F.me(bv::view_camera, 0);

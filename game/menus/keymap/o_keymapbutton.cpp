@@ -5,6 +5,8 @@
 // keeps the focus and shows a removed key or button at its right end, and
 // the other rows dim and step out of the focus navigation.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -31,10 +33,7 @@ GS_EVENT(o_keymapbutton, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_keymapbutton, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = 0;
-    F.me(v::i_left) = 0;
-    F.me(v::i_bottom) = 80;
-    F.me(v::i_right) = 1150;
+    gk::SetHitBox(F, hitbox::o_keymapbutton);
     F.me(v::btn) = -1;
     F.me(v::inited) = 0;
 }
@@ -49,7 +48,7 @@ GS_EVENT(o_keymapbutton, Step, 0) {
         if (F.me(v::btn) == 0)
             F.me(v::upoverwrite) = F.call(bi::instance_find, obj::o_keymapreset, 0);
         else if (F.me(v::btn) == 6)
-            F.me(v::downoverwrite) = gs::noone.id;
+            F.me(v::downoverwrite) = gk::noone;
         F.me(v::leftoverwrite) = F.me(bv::id);
         F.me(v::rightoverwrite) = F.me(bv::id);
     }
@@ -58,7 +57,7 @@ GS_EVENT(o_keymapbutton, Step, 0) {
 
 // User event 0: activation starts the capture of this row's action, unless
 // one runs already.
-GS_EVENT(o_keymapbutton, Other, 10) {
+GS_EVENT(o_keymapbutton, User, 0) {
     if (Menu(F, v::recording)) return;
     const Val action = F.me(v::btn);
     for (auto _ : F.with(obj::o_keymapmenu)) F.me(v::btn) = action;
@@ -67,7 +66,7 @@ GS_EVENT(o_keymapbutton, Other, 10) {
 }
 
 // User event 1: the row.
-GS_EVENT(o_keymapbutton, Other, 11) {
+GS_EVENT(o_keymapbutton, User, 1) {
     F.script(krl_Script_shadermode, 1);
     const Val x = F.me(bv::x), y = F.me(bv::y);
     const Val btn = F.me(v::btn);

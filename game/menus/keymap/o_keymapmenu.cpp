@@ -6,7 +6,7 @@
 // rows, the reset button, the back button and the state icons read its
 // capture state (recording, btn, lastkey, lastchange, animscale).
 #include "game/identity/identity.h"
-#include "game/library/input_codes.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -21,7 +21,6 @@ constexpr int32_t kLeftWindows = 91;
 
 // The background tint while a capture runs, and without one.
 constexpr int32_t kCaptureTint = 4473924;  // 0x444444
-constexpr int32_t kNoTint = 16777215;
 
 // The longest pad name shown whole.
 constexpr int32_t kNameLength = 60;
@@ -46,15 +45,15 @@ GS_EVENT(o_keymapmenu, Create, 0) {
         if (i == 0) F.script(krl_Script_move_focus, row);
     }
     F.me(v::recording) = 0;
-    F.me(v::btn) = gs::noone.id;
-    F.me(v::lastkey) = gs::noone.id;
+    F.me(v::btn) = gk::noone;
+    F.me(v::lastkey) = gk::noone;
     F.me(v::lastchange) = 0;
     F.me(v::animscale) = 1;
 }
 
 // Begin Step: the state icon settles; during a capture, its end or the one
 // key or button that went down this step.
-GS_EVENT(o_keymapmenu, Step, 1) {
+GS_EVENT(o_keymapmenu, BeginStep) {
     F.me(v::animscale) = gs::max(F, 1, F.me(v::animscale) - Val(0.4));
     if (!F.me(v::recording)) return;
     if (!F.call(bi::window_has_focus)) return;
@@ -73,7 +72,7 @@ GS_EVENT(o_keymapmenu, Step, 1) {
     }
 
     if (!F.g(v::gamepad)) return;
-    Val pressed = gs::noone.id;
+    Val pressed = gk::noone;
     for (Val i = 0; i < F.call(bi::array_length_1d, F.g(v::buttonspressed)); ++i) {
         if (F.g(v::buttonspressed)[i] > Val(0.5) && !(F.g(v::prevbuttonspressed)[i] > Val(0.5))) {
             pressed = i;
@@ -85,7 +84,7 @@ GS_EVENT(o_keymapmenu, Step, 1) {
 }
 
 // User event 0: a capture starts for the action in btn (a row has set it).
-GS_EVENT(o_keymapmenu, Other, 10) {
+GS_EVENT(o_keymapmenu, User, 0) {
     F.me(v::recording) = 1;
     TintCubes(F, kCaptureTint);
     for (Val i = 0; i < F.call(bi::array_height_2d, F.g(v::key)); ++i) {
@@ -98,13 +97,13 @@ GS_EVENT(o_keymapmenu, Other, 10) {
 }
 
 // User event 1: the capture ends; the input that ended it is swallowed.
-GS_EVENT(o_keymapmenu, Other, 11) {
+GS_EVENT(o_keymapmenu, User, 1) {
     F.me(v::recording) = 0;
     for (Val i = 0; i < F.call(bi::array_height_2d, F.g(v::key)); ++i)
         F.on(F.call(bi::instance_find, obj::o_keymapbutton, i)).set(v::unfocusable, 0);
-    TintCubes(F, kNoTint);
-    F.me(v::btn) = gs::noone.id;
-    F.script(krl_Script_mapping_log, gs::noone.id, 0);
+    TintCubes(F, k::c_white);
+    F.me(v::btn) = gk::noone;
+    F.script(krl_Script_mapping_log, gk::noone, 0);
     F.script(krl_Script_input_clear);
     F.script(krl_Script_sound_pitch, snd::snd_hit1, 0, 1, 0.6);
     F.me(bv::alarm, 0) = 5;
@@ -134,4 +133,4 @@ GS_EVENT(o_keymapmenu, Draw, 0) {
 GS_EVENT(o_keymapmenu, Alarm, 0) {}
 
 // Room End: both maps to the key-map file, changed or not.
-GS_EVENT(o_keymapmenu, Other, 5) { F.script(krl_Script_mapping_save); }
+GS_EVENT(o_keymapmenu, RoomEnd) { F.script(krl_Script_mapping_save); }

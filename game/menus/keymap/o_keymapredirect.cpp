@@ -31,7 +31,7 @@ GS_EVENT(o_keymapredirect, Draw, 0) {
 }
 
 // Left released on the button (or the select action on it).
-GS_EVENT(o_keymapredirect, Mouse, 7) {
+GS_EVENT(o_keymapredirect, LeftReleased) {
     if (!F.me(bv::visible) || F.me(bv::y) != F.me(bv::ystart) || F.script(krl_Script_transition_active) > Val(0.5) ||
         !F.me(v::i_held))
         return;

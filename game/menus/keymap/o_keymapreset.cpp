@@ -4,6 +4,8 @@
 // both key maps go back to their defaults. It hides and stays idle while a
 // key is being captured; the tab action puts the focus on it.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -27,10 +29,7 @@ GS_EVENT(o_keymapreset, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_keymapreset, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = 0;
-    F.me(v::i_left) = 0;
-    F.me(v::i_bottom) = 60;
-    F.me(v::i_right) = 600;
+    gk::SetHitBox(F, hitbox::o_keymapreset);
     F.me(v::timeheld) = 0;
     F.me(v::deletetime) = 180;
     F.me(v::reset) = 0;
@@ -46,7 +45,7 @@ GS_EVENT(o_keymapreset, Step, 0) {
         F.me(v::downoverwrite) = F.call(bi::instance_find, obj::o_keymapbutton, 0);
     }
     const bool rec = Capturing(F);
-    if (!rec && F.script(krl_Script_key_check, 6) > Val(0.5)) F.script(krl_Script_move_focus, F.me(bv::id), 0);
+    if (!rec && F.script(krl_Script_key_check, action::Tab) > Val(0.5)) F.script(krl_Script_move_focus, F.me(bv::id), 0);
 
     const bool held = static_cast<bool>(F.me(v::i_held));
     const bool focused = static_cast<bool>(F.script(krl_Script_in_focus));
@@ -66,7 +65,7 @@ GS_EVENT(o_keymapreset, Step, 0) {
 
 // User event 1: the button, hidden during a capture; the texts show the
 // hold hint while it has the focus.
-GS_EVENT(o_keymapreset, Other, 11) {
+GS_EVENT(o_keymapreset, User, 1) {
     if (Capturing(F)) return;
     F.script(krl_Script_shadermode, 1);
     F.call(bi::draw_set_font, fnt::fnt_title);
@@ -109,7 +108,7 @@ GS_EVENT(o_keymapreset, Draw, 0) {
 }
 
 // Room End: after a completed hold, both maps back to the defaults.
-GS_EVENT(o_keymapreset, Other, 5) {
+GS_EVENT(o_keymapreset, RoomEnd) {
     if (!F.me(v::reset)) return;
     F.script(krl_Script_key_basicmap);
     F.script(krl_Script_key_defaultmap);

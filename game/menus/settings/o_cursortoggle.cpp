@@ -21,9 +21,9 @@ GS_EVENT(o_cursortoggle, Draw, 0) {
 }
 
 // Draw End: the preview while focused.
-GS_EVENT(o_cursortoggle, Draw, 73) { menus_toggle::Preview(F, 170, spr::spr_preview_cursor); }
+GS_EVENT(o_cursortoggle, DrawEnd) { menus_toggle::Preview(F, 170, spr::spr_preview_cursor); }
 
-GS_EVENT(o_cursortoggle, Mouse, 7) {
+GS_EVENT(o_cursortoggle, LeftReleased) {
     if (!menus_toggle::PressAllowed(F)) return;
     F.script(krl_Script_settingstoggle_effect, menus_toggle::Flip(F, v::set_cursor));
     F.script(krl_Script_apply_cursor);

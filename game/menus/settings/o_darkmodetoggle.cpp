@@ -22,9 +22,9 @@ GS_EVENT(o_darkmodetoggle, Draw, 0) {
 }
 
 // Draw End: the preview while focused.
-GS_EVENT(o_darkmodetoggle, Draw, 73) { menus_toggle::Preview(F, 120, spr::spr_preview_darkmode); }
+GS_EVENT(o_darkmodetoggle, DrawEnd) { menus_toggle::Preview(F, 120, spr::spr_preview_darkmode); }
 
-GS_EVENT(o_darkmodetoggle, Mouse, 7) {
+GS_EVENT(o_darkmodetoggle, LeftReleased) {
     if (!menus_toggle::PressAllowed(F)) return;
     F.script(krl_Script_settingstoggle_effect, menus_toggle::Flip(F, v::darkmode));
     F.script(krl_Script_save);

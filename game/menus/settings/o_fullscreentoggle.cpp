@@ -18,7 +18,7 @@ GS_EVENT(o_fullscreentoggle, Draw, 0) {
     F.script(krl_Script_draw_settingicon, Val(2) + gs::b(static_cast<bool>(F.me(v::fullscreen))));
 }
 
-GS_EVENT(o_fullscreentoggle, Mouse, 7) {
+GS_EVENT(o_fullscreentoggle, LeftReleased) {
     if (!menus_toggle::PressAllowed(F)) return;
     const bool was = static_cast<bool>(F.call(bi::window_get_fullscreen));
     F.script(krl_Script_settingstoggle_effect, gs::b(!was));

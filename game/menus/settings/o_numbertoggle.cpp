@@ -21,9 +21,9 @@ GS_EVENT(o_numbertoggle, Draw, 0) {
 }
 
 // Draw End: the preview while focused.
-GS_EVENT(o_numbertoggle, Draw, 73) { menus_toggle::Preview(F, 50, spr::spr_preview_numbers); }
+GS_EVENT(o_numbertoggle, DrawEnd) { menus_toggle::Preview(F, 50, spr::spr_preview_numbers); }
 
-GS_EVENT(o_numbertoggle, Mouse, 7) {
+GS_EVENT(o_numbertoggle, LeftReleased) {
     if (!menus_toggle::PressAllowed(F)) return;
     F.script(krl_Script_settingstoggle_effect, menus_toggle::Flip(F, v::showids));
 }

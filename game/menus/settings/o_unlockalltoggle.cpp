@@ -23,9 +23,9 @@ GS_EVENT(o_unlockalltoggle, Draw, 0) {
 }
 
 // Draw End: the preview while focused.
-GS_EVENT(o_unlockalltoggle, Draw, 73) { menus_toggle::Preview(F, 100, spr::spr_preview_unlockall); }
+GS_EVENT(o_unlockalltoggle, DrawEnd) { menus_toggle::Preview(F, 100, spr::spr_preview_unlockall); }
 
-GS_EVENT(o_unlockalltoggle, Mouse, 7) {
+GS_EVENT(o_unlockalltoggle, LeftReleased) {
     if (!menus_toggle::PressAllowed(F)) return;
     F.script(krl_Script_settingstoggle_effect, menus_toggle::Flip(F, v::set_unlock_all));
     for (auto _ : F.with(obj::o_levelselect)) F.call(bi::event_user, 1);

@@ -3,12 +3,14 @@
 // ticks when it changes and draws track, marker, knob, arrows, icon and
 // caption. Its children load and store the value's meaning.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
 namespace {
 
-const Val kSliderWhite = 16777215;
+const Val kSliderWhite = k::c_white;
 
 // The caption under the knob, while focused or held and not empty.
 void Caption(gs::Frame& F) {
@@ -29,15 +31,12 @@ GS_EVENT(o_baseslider, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_baseslider, Create, 0) {
     F.call(bi::event_inherited);
-    F.me(v::i_top) = -50;
-    F.me(v::i_bottom) = 50;
-    F.me(v::i_left) = 0;
-    F.me(v::i_right) = 520;
+    gk::SetHitBox(F, hitbox::o_baseslider);
     F.me(v::i_wrapped) = 0;
     F.me(v::i_dragable) = 1;
     F.me(v::percent) = 0.88;
     F.me(v::margin) = 50;
-    F.me(v::slidersprite) = -4;
+    F.me(v::slidersprite) = gk::noone;
     F.me(v::bordervisible) = 1;
     F.me(v::rx1) = -180;
     F.me(v::rx2) = 680;
@@ -48,7 +47,7 @@ GS_EVENT(o_baseslider, Create, 0) {
     F.me(v::upperthreshold) = 0.6;
     F.me(v::lowerthreshold) = 0.4;
     F.me(v::defaultthreshold) = 0.5;
-    F.me(v::presprite) = -4;
+    F.me(v::presprite) = gk::noone;
     F.me(v::alph) = 0;
     F.me(v::text) = "";
     F.me(v::usestartpos) = 1;
@@ -67,14 +66,14 @@ GS_EVENT(o_baseslider, Step, 0) {
 }
 
 // User event 0: apply the pointer or the direction actions once.
-GS_EVENT(o_baseslider, Other, 10) {
+GS_EVENT(o_baseslider, User, 0) {
     F.me(v::mousepos_x) = F.me(bv::mouse_x);
     if (F.me(v::i_drawgui) != Val(0)) F.me(v::mousepos_x) = F.call(bi::device_mouse_x_to_gui, 0);
     const Val old = F.me(v::percent);
     if (F.me(v::i_keyover)) {
-        if (F.script(krl_Script_key_check, 1, 0))
+        if (F.script(krl_Script_key_check, action::Left, keystate::Held))
             F.me(v::percent) = gs::max(F, 0, F.me(v::percent) - F.me(v::s_keyboardmove));
-        if (F.script(krl_Script_key_check, 3, 0))
+        if (F.script(krl_Script_key_check, action::Right, keystate::Held))
             F.me(v::percent) = gs::min(F, 1, F.me(v::percent) + F.me(v::s_keyboardmove));
     } else if (F.me(v::i_mouseover) || F.me(v::i_held)) {
         const Val track = F.me(v::i_right) - F.me(v::margin) * Val(2);
@@ -88,7 +87,7 @@ GS_EVENT(o_baseslider, Other, 10) {
 }
 
 // User event 1: the drawing.
-GS_EVENT(o_baseslider, Other, 11) {
+GS_EVENT(o_baseslider, User, 1) {
     const Val x = F.me(bv::x);
     const Val y = F.me(bv::y);
     const Val margin = F.me(v::margin);
@@ -100,7 +99,7 @@ GS_EVENT(o_baseslider, Other, 11) {
     if (F.me(v::alph) != Val(1)) F.me(v::alph) = gs::min(F, F.me(v::alph) + Val(0.05), 1);
     gs::draw_set_alpha(F, F.me(v::alph));
     F.script(krl_Script_shadermode, 1);
-    gs::draw_set_colour(F, 8421504);
+    gs::draw_set_colour(F, k::c_gray);
     if ((focused || held) && F.me(v::bordervisible) && F.me(bv::room) == Val(rm::LevelSelect))
         gs::draw_rectangle(F, x + F.me(v::rx1), y + F.me(v::ry1), x + F.me(v::rx2), y + F.me(v::ry2), 1);
 
@@ -115,7 +114,7 @@ GS_EVENT(o_baseslider, Other, 11) {
     if (gs::abs(F, F.me(v::xx) - d) >= gs::Real(2)) F.call(bi::draw_line_width, x + d, y, x + F.me(v::xx), y, 3);
 
     const Val kx = x + F.me(v::xx);
-    if (F.me(v::slidersprite) == Val(-4)) {
+    if (F.me(v::slidersprite) == gk::noone) {
         Val width = 5;
         if (focused) width = 12;
         if (held) width = 8;
@@ -144,7 +143,7 @@ GS_EVENT(o_baseslider, Other, 11) {
         gs::draw_set_colour(F, kSliderWhite);
         F.call(bi::draw_triangle, x - Val(22), y, x - Val(10), y - Val(25), x - Val(10), y + Val(25), 0);
         F.call(bi::draw_triangle, x + r + Val(22), y, x + r + Val(10), y - Val(25), x + r + Val(10), y + Val(25), 0);
-    } else if (F.me(v::presprite) != Val(-4)) {
+    } else if (F.me(v::presprite) != gk::noone) {
         F.script(krl_Script_shadermode, 1);
         gs::draw_sprite(F, spr::spr_slidericons, F.me(v::presprite), x - Val(15), y);
     }
@@ -158,7 +157,7 @@ GS_EVENT(o_baseslider, Other, 11) {
 }
 
 // Draw End: the caption of a slider drawn in room coordinates.
-GS_EVENT(o_baseslider, Draw, 73) {
+GS_EVENT(o_baseslider, DrawEnd) {
     F.call(bi::event_inherited);
     if (F.me(v::i_drawgui) != Val(0)) return;
     F.script(krl_Script_shadermode, 1);

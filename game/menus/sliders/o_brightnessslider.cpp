@@ -21,7 +21,7 @@ GS_EVENT(o_brightnessslider, Create, 0) {
     F.me(v::percent) = (b + F.me(v::factor)) * (Val(0.5) / F.me(v::factor));
 }
 
-GS_EVENT(o_brightnessslider, Other, 10) {
+GS_EVENT(o_brightnessslider, User, 0) {
     F.call(bi::event_inherited);
     F.g(v::brightness) = F.me(v::percent) * F.me(v::factor) * Val(2) - F.me(v::factor);
 }

@@ -15,7 +15,7 @@ GS_EVENT(o_musicslider, Create, 0) {
     F.me(v::rightoverwrite) = obj::o_backbutton;
 }
 
-GS_EVENT(o_musicslider, Other, 10) {
+GS_EVENT(o_musicslider, User, 0) {
     F.call(bi::event_inherited);
     Val value = F.me(v::percent);
     const Val def = F.me(v::defaultthreshold);

@@ -17,7 +17,7 @@ GS_EVENT(o_sfxslider, Create, 0) {
     F.me(v::heldtimer) = 0;
 }
 
-GS_EVENT(o_sfxslider, Other, 10) {
+GS_EVENT(o_sfxslider, User, 0) {
     F.call(bi::event_inherited);
     Val value = F.me(v::percent);
     const Val def = F.me(v::defaultthreshold);

@@ -18,4 +18,4 @@ GS_EVENT(o_smallslider, Create, 0) {
     F.me(v::s_keyboardmove) = 0.008;
 }
 
-GS_EVENT(o_smallslider, Other, 10) { F.call(bi::event_inherited); }
+GS_EVENT(o_smallslider, User, 0) { F.call(bi::event_inherited); }

@@ -21,7 +21,7 @@ GS_EVENT(o_zoomslider, Create, 0) {
     F.me(v::rightoverwrite) = obj::o_backbutton;
 }
 
-GS_EVENT(o_zoomslider, Other, 10) {
+GS_EVENT(o_zoomslider, User, 0) {
     F.call(bi::event_inherited);
     if (F.script(krl_Script_transition_active)) return;
     F.g(v::zoompercentage) = F.me(v::percent);

@@ -1,7 +1,7 @@
 // obj_async (the buffer_async fixture): the save/load event of both requests.
 #include "tests/fixture_game/identity/identity.h"
 
-GS_EVENT(obj_async, Other, 72) {
+GS_EVENT(obj_async, AsyncSaveLoad) {
     const gs::Val id = F.call(bi::ds_map_find_value, F.me(bv::async_load), "id");
     const gs::Val status = F.call(bi::ds_map_find_value, F.me(bv::async_load), "status");
     F.call(bi::show_debug_message, "async " + F.call(bi::string, id) + " status " + F.call(bi::string, status));

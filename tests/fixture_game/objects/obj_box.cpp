@@ -12,7 +12,7 @@ GS_EVENT(obj_box, Draw, 0) {
     gs::draw_set_colour(F, k::c_white);
 }
 
-GS_EVENT(obj_box, Draw, 64) {
+GS_EVENT(obj_box, DrawGui) {
     gs::draw_set_colour(F, k::c_yellow);
     gs::draw_rectangle(F, 0, 0, 20, 20, 0);
     gs::draw_set_colour(F, k::c_white);

@@ -2,4 +2,4 @@
 // can see that a stopped runner still ran its game end.
 #include "tests/fixture_game/identity/identity.h"
 
-GS_EVENT(obj_end, Other, 3) { F.call(bi::show_debug_message, "game end"); }
+GS_EVENT(obj_end, GameEnd) { F.call(bi::show_debug_message, "game end"); }

@@ -1,7 +1,7 @@
 // obj_loaded (the audio_group fixture): the group's Async Save/Load event.
 #include "tests/fixture_game/identity/identity.h"
 
-GS_EVENT(obj_loaded, Other, 72) {
+GS_EVENT(obj_loaded, AsyncSaveLoad) {
     gs::Val line = "async";
     for (const char* key : {"type", "group_id"}) {
         const gs::Val value = F.call(bi::ds_map_find_value, F.me(bv::async_load), key);

@@ -182,7 +182,7 @@ TEST_F(ControllerAudio, WithoutAudioTheStepKeepsRunning) {
     Script(krl_Script_sound_pitch, snd::snd_click, 0);
     h.Step(2);
     Audio_Off = false;
-    EXPECT_EQ(ctltest::Count(h, obj::o_spatialAudio), 0);
+    EXPECT_EQ(h.Count(obj::o_spatialAudio), 0);
     EXPECT_TRUE(h.Running());
     EXPECT_EQ(Var(v::audionext), -4);
     EXPECT_THAT(h.Errors(), IsEmpty());
@@ -194,7 +194,7 @@ TEST_F(ControllerAudio, InterfaceSoundsPlayAtThePointer) {
     h.SetGlobal(v::fartmode, 0);
     h.Calls().Clear();
     Script(krl_Script_sound_pitch, snd::snd_click, -1, 1.05, 0.5);
-    ASSERT_EQ(ctltest::Count(h, obj::o_spatialAudio), 1);
+    ASSERT_EQ(h.Count(obj::o_spatialAudio), 1);
     const auto plays = h.Calls().Named("audio_play_sound_on");
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].Num(1), snd::snd_click);
@@ -217,7 +217,7 @@ TEST_F(ControllerAudio, InterfaceSoundsPlayAtThePointer) {
     // Each sound's instance ends with it and frees its emitter.
     h.Call("audio_stop_all");
     h.Step(1);
-    EXPECT_EQ(ctltest::Count(h, obj::o_spatialAudio), 0);
+    EXPECT_EQ(h.Count(obj::o_spatialAudio), 0);
     EXPECT_EQ(h.Calls().Count("audio_emitter_free"), 9);
 }
 

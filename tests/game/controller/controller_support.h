@@ -25,14 +25,11 @@ inline constexpr const char* kSettings = "user-default/settings.ini";
 
 // The one controller instance (null when there is none).
 inline DVObjectBase* Controller(harness::GameHarness& h) {
-    const Val id = h.Call("instance_find", {obj::o_KESTRAVO, 0});
+    const Val id = gs::Val(h.Find(obj::o_KESTRAVO, 0));
     if (Num(id) < 0) return nullptr;
     return libtest::Instance(id);
 }
 
-inline int Count(harness::GameHarness& h, int32_t object) {
-    return static_cast<int>(Num(h.Call("instance_number", {object})));
-}
 
 // A built-in variable of an instance, element `i` of its array.
 inline Val BuiltinOf(DVObjectBase* self, gs::BuiltinVar var, int32_t i) {

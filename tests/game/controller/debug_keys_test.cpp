@@ -13,7 +13,6 @@
 namespace game_debug_keys_test {
 
 using ctltest::Controller;
-using ctltest::Count;
 using ctltest::Num;
 using gs::Val;
 using harness::GameHarness;
@@ -85,26 +84,26 @@ std::vector<Key> Keys() {
              EXPECT_EQ(Num(h.Global(v::level)), 3);
              EXPECT_EQ(Num(h.Global(v::points)), 0);
              EXPECT_EQ(Num(h.Global(v::won)), 0);
-             EXPECT_EQ(Count(h, obj::o_transition), 1);
+             EXPECT_EQ(h.Count(obj::o_transition), 1);
          }},
         {"numpad plus at the last difficulty", static_cast<int>(k::vk_add), {}, true,
          [](GameHarness& h) { h.SetGlobal(v::level, 3); },
          [](GameHarness& h) {
              EXPECT_EQ(Num(h.Global(v::level)), 3);
-             EXPECT_EQ(Count(h, obj::o_transition), 0);
+             EXPECT_EQ(h.Count(obj::o_transition), 0);
          }},
         {"numpad minus", static_cast<int>(k::vk_subtract), {}, true, nullptr,
          [](GameHarness& h) {
              EXPECT_EQ(Num(h.Global(v::level)), 1);
-             EXPECT_EQ(Count(h, obj::o_transition), 1);
+             EXPECT_EQ(h.Count(obj::o_transition), 1);
          }},
         {"numpad minus at the first difficulty", static_cast<int>(k::vk_subtract), {}, true,
          [](GameHarness& h) { h.SetGlobal(v::level, 1); },
-         [](GameHarness& h) { EXPECT_EQ(Count(h, obj::o_transition), 0); }},
+         [](GameHarness& h) { EXPECT_EQ(h.Count(obj::o_transition), 0); }},
         {"F2 renews", static_cast<int>(k::vk_f2), {}, false, nullptr,
          [](GameHarness& h) {
              EXPECT_EQ(Num(h.Global(v::won)), 0);
-             EXPECT_EQ(Count(h, obj::o_transition), 1);
+             EXPECT_EQ(h.Count(obj::o_transition), 1);
          }},
         {"Ctrl F2 replays", static_cast<int>(k::vk_f2), {ctrl}, false,
          [](GameHarness& h) {
@@ -151,27 +150,27 @@ std::vector<Key> Keys() {
              EXPECT_EQ(Starts(h, "Ponzo"), 1) << "no restart with Ctrl";
          }},
         {"digit 6 makes a toggler", '6', {}, true, nullptr,
-         [](GameHarness& h) { EXPECT_EQ(Count(h, obj::o_difftoggler), 1); }},
+         [](GameHarness& h) { EXPECT_EQ(h.Count(obj::o_difftoggler), 1); }},
         {"digit 7", '7', {}, true, nullptr,
-         [](GameHarness& h) { EXPECT_EQ(Count(h, obj::o_flashlight), 1); }},
+         [](GameHarness& h) { EXPECT_EQ(h.Count(obj::o_flashlight), 1); }},
         {"F7 starts the tester", static_cast<int>(k::vk_f7), {}, false, nullptr,
          [](GameHarness& h) {
-             ASSERT_EQ(Count(h, obj::o_autoQA), 1);
-             DVObjectBase* q = libtest::Instance(h.Call("instance_find", {obj::o_autoQA, 0}));
+             ASSERT_EQ(h.Count(obj::o_autoQA), 1);
+             DVObjectBase* q = libtest::Instance(gs::Val(h.Find(obj::o_autoQA, 0)));
              EXPECT_EQ(Num(libtest::InstanceVar(q, v::gifrecord)), 0);
              EXPECT_THAT(h.Log(), HasSubstr("Debug mode ON\n"));
          }},
         {"Shift F7 records one GIF", static_cast<int>(k::vk_f7), {shift}, false, nullptr,
          [](GameHarness& h) {
-             ASSERT_EQ(Count(h, obj::o_autoQA), 1);
-             DVObjectBase* q = libtest::Instance(h.Call("instance_find", {obj::o_autoQA, 0}));
+             ASSERT_EQ(h.Count(obj::o_autoQA), 1);
+             DVObjectBase* q = libtest::Instance(gs::Val(h.Find(obj::o_autoQA, 0)));
              EXPECT_EQ(Num(libtest::InstanceVar(q, v::gifrecord)), 1);
              EXPECT_EQ(Num(libtest::InstanceVar(q, v::recordonce)), 1);
          }},
         {"F7 stops a running tester", static_cast<int>(k::vk_f7), {}, false,
          [](GameHarness& h) { h.Call("instance_create_depth", {0, 0, 0, obj::o_autoQA}); },
          [](GameHarness& h) {
-             EXPECT_EQ(Count(h, obj::o_autoQA), 0);
+             EXPECT_EQ(h.Count(obj::o_autoQA), 0);
              EXPECT_THAT(h.Log(), HasSubstr("Debug mode OFF (manually canceled)\n"));
              EXPECT_EQ(Num(h.Global(v::debug)), 1);
          }},
@@ -221,8 +220,8 @@ TEST_F(DebugKeys, NoKeyWorksOutsideDebugMode) {
         EXPECT_EQ(Num(h.Global(v::ui)), 1);
         EXPECT_EQ(Num(h.Global(v::won)), 1);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(Num(h.Global(v::distractions)[i]), 0);
-        EXPECT_EQ(Count(h, obj::o_transition) + Count(h, obj::o_autoQA), 0);
-        EXPECT_EQ(Count(h, obj::o_difftoggler) + Count(h, obj::o_flashlight), 0);
+        EXPECT_EQ(h.Count(obj::o_transition) + h.Count(obj::o_autoQA), 0);
+        EXPECT_EQ(h.Count(obj::o_difftoggler) + h.Count(obj::o_flashlight), 0);
         EXPECT_EQ(h.Calls().Count("window_set_fullscreen"), 0);
         EXPECT_TRUE(h.SaveFile(ctltest::kSave).exists);
     }
@@ -240,7 +239,7 @@ TEST_F(DebugKeys, PuzzleKeysNeedARunningPuzzle) {
         PressWith(h, Key{"", key, {}, true, nullptr, nullptr});
     EXPECT_EQ(Num(h.Global(v::level)), 1);
     EXPECT_EQ(Num(h.Global(v::distractions)[0]), 0);
-    EXPECT_EQ(Count(h, obj::o_transition) + Count(h, obj::o_difftoggler) + Count(h, obj::o_flashlight), 0);
+    EXPECT_EQ(h.Count(obj::o_transition) + h.Count(obj::o_difftoggler) + h.Count(obj::o_flashlight), 0);
 }
 
 TEST_F(DebugKeys, FFourWithFThreeSwitchesDebugMode) {

@@ -295,7 +295,7 @@ TEST_F(Settings, DeletingKeepsACopyAndSendsTheGameBackToItsStart) {
         ASSERT_NE(ctrl, nullptr);
         h.Calls().Clear();
         ScriptOn(ctrl, krl_Script_delete_save_file);
-        EXPECT_EQ(ctltest::Count(h, obj::o_KESTRAVO), 0);
+        EXPECT_EQ(h.Count(obj::o_KESTRAVO), 0);
         EXPECT_EQ(h.Calls().Count("audio_stop_all"), 1);
         EXPECT_FALSE(h.SaveFile(kSave).exists);
         EXPECT_EQ(h.SaveFile("user-default/deletedSave.ini").exists, hadSave);

@@ -131,7 +131,7 @@ TEST(ControllerRooms, RoomStartAndEndKeepTheRandomPositionAndTheCamera) {
     EXPECT_EQ(Num(h.Global(v::temphideids)), 0);
     EXPECT_EQ(Num(ctltest::BuiltinOf(ctrl, bv::image_alpha)), 0);
     EXPECT_EQ(ctltest::Alarm(ctrl, 9), 1) << "the camera stage next step";
-    EXPECT_EQ(ctltest::Count(h, obj::o_backbutton), 1);
+    EXPECT_EQ(h.Count(obj::o_backbutton), 1);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -160,15 +160,15 @@ TEST(ControllerRooms, BackButtonAndEndlessToggles) {
         h.Goto(c.room);
         SCOPED_TRACE(testing::Message() << "room " << c.room << " endless " << c.endless << " shuffle " << c.shuffle
                                         << " difficulties " << c.difficulties);
-        EXPECT_EQ(ctltest::Count(h, obj::o_backbutton), c.backButtons);
-        ASSERT_EQ(ctltest::Count(h, obj::o_difficultytoggle), c.toggles);
+        EXPECT_EQ(h.Count(obj::o_backbutton), c.backButtons);
+        ASSERT_EQ(h.Count(obj::o_difficultytoggle), c.toggles);
         for (int i = 0; i < c.toggles; ++i) {
-            DVObjectBase* t = libtest::Instance(h.Call("instance_find", {obj::o_difficultytoggle, i}));
+            DVObjectBase* t = libtest::Instance(gs::Val(h.Find(obj::o_difficultytoggle, i)));
             EXPECT_EQ(Num(libtest::InstanceVar(t, v::diff)), i);
         }
         if (c.toggles > 0 && c.difficulties == static_cast<int>(c.difficulties)) {
-            const Val first = h.Call("instance_find", {obj::o_difficultytoggle, 0});
-            const Val last = h.Call("instance_find", {obj::o_difficultytoggle, c.toggles - 1});
+            const Val first = gs::Val(h.Find(obj::o_difficultytoggle, 0));
+            const Val last = gs::Val(h.Find(obj::o_difficultytoggle, c.toggles - 1));
             EXPECT_EQ(Num(libtest::InstanceVar(libtest::Instance(first), v::downoverwrite)), Num(last));
             EXPECT_EQ(Num(libtest::InstanceVar(libtest::Instance(last), v::upoverwrite)), Num(first));
         }
@@ -199,7 +199,7 @@ TEST(ControllerRooms, TheUltimateShufflePlacesItsLevelsDistraction) {
         h.Goto(c.room);
         for (const int32_t o : objects) {
             const int expected = o != c.object ? 0 : (o == obj::o_movingring ? 2 : 1);
-            EXPECT_EQ(ctltest::Count(h, o), expected) << "level " << c.level << " object " << o;
+            EXPECT_EQ(h.Count(o), expected) << "level " << c.level << " object " << o;
         }
     }
     // In endless play one seeded draw chooses, when the distraction flag 4 is on.
@@ -219,7 +219,7 @@ TEST(ControllerRooms, TheUltimateShufflePlacesItsLevelsDistraction) {
     // rings one each, the flashlight, the bars and the switcher one.
     const int draws[] = {2, 0, 1, 1, 1};
     EXPECT_EQ(Num(h.Global(v::randompointer)), 1 + roomDraws + draws[d - 1]) << "distraction " << d;
-    EXPECT_EQ(ctltest::Count(h, objects[d - 1]), d == 1 ? 2 : 1) << "distraction " << d;
+    EXPECT_EQ(h.Count(objects[d - 1]), d == 1 ? 2 : 1) << "distraction " << d;
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

@@ -12,7 +12,6 @@
 namespace game_step_test {
 
 using ctltest::Controller;
-using ctltest::Count;
 using ctltest::Num;
 using gs::Val;
 using harness::GameHarness;
@@ -35,7 +34,7 @@ protected:
     }
     // A variable of the transition by name (-999 when it has none).
     double Transition(const char* name) {
-        const Val t = h.Call("instance_find", {obj::o_transition, 0});
+        const Val t = gs::Val(h.Find(obj::o_transition, 0));
         if (Num(h.Call("variable_instance_exists", {t, name})) < 0.5) return -999;
         return Num(h.Call("variable_instance_get", {t, name}));
     }
@@ -79,14 +78,14 @@ TEST_F(ControllerStep, AReleasedClickLeavesAWonPuzzle) {
         h.SetGlobal(v::progress, progress);
         h.Calls().Clear();
         h.Click(harness::mb::Left);
-        ASSERT_EQ(Count(h, obj::o_transition), 1);
+        ASSERT_EQ(h.Count(obj::o_transition), 1);
         EXPECT_EQ(Transition("target"), c.target);
         EXPECT_EQ(Transition("freeze"), c.freeze);
         EXPECT_EQ(Transition("leveluplogic"), c.levelup);
         EXPECT_EQ(Transition("promptcontinue"), c.prompt);
-        EXPECT_EQ(Count(h, obj::o_promptcontinue), c.prompts ? 1 : 0);
-        EXPECT_EQ(Count(h, obj::o_prompttakebreak), c.prompts ? 1 : 0);
-        EXPECT_EQ(Count(h, obj::o_difficultyslider), c.prompts ? 1 : 0);
+        EXPECT_EQ(h.Count(obj::o_promptcontinue), c.prompts ? 1 : 0);
+        EXPECT_EQ(h.Count(obj::o_prompttakebreak), c.prompts ? 1 : 0);
+        EXPECT_EQ(h.Count(obj::o_difficultyslider), c.prompts ? 1 : 0);
         EXPECT_EQ(Element(v::completed, r), c.completes ? -1 : -2);
         EXPECT_EQ(Element(v::progress, r), c.completes ? 0 : 40);
         EXPECT_TRUE(h.SaveFile(ctltest::kSave).exists) << "saved in every case";
@@ -99,7 +98,7 @@ TEST_F(ControllerStep, AReleasedClickLeavesAWonPuzzle) {
         }
         // A second click while the transition runs makes nothing more.
         h.Click(harness::mb::Left);
-        EXPECT_EQ(Count(h, obj::o_transition), 1);
+        EXPECT_EQ(h.Count(obj::o_transition), 1);
         h.Call("instance_destroy", {obj::o_transition});
     }
     EXPECT_THAT(h.Log(), HasSubstr("Shufflemode: 1, Shuffletype: 24\n"));
@@ -110,11 +109,11 @@ TEST_F(ControllerStep, NothingHappensWithoutAWinOrDuringAutomatedPlay) {
     h.SetGlobal(v::points, 25);
     h.SetGlobal(v::cursorhover, 1);
     h.Click(harness::mb::Left);
-    EXPECT_EQ(Count(h, obj::o_transition), 0) << "not won";
+    EXPECT_EQ(h.Count(obj::o_transition), 0) << "not won";
     h.SetGlobal(v::won, 1);
     h.Call("instance_create_depth", {0, 0, 0, obj::o_autoQA});
     h.Click(harness::mb::Left);
-    EXPECT_EQ(Count(h, obj::o_transition), 0) << "the tester leaves the puzzle itself";
+    EXPECT_EQ(h.Count(obj::o_transition), 0) << "the tester leaves the puzzle itself";
     EXPECT_FALSE(h.SaveFile(ctltest::kSave).exists);
 }
 
@@ -135,7 +134,7 @@ TEST_F(ControllerStep, AClickOnNothingGivesASoundAndARipple) {
         h.MouseUp(harness::mb::Left);
         const auto plays = h.Calls().Named("audio_play_sound_on");
         EXPECT_EQ(plays.size(), c.feedback ? 1u : 0u) << c.hover << " " << c.won;
-        EXPECT_EQ(Count(h, obj::o_ripple), c.feedback ? 1 : 0);
+        EXPECT_EQ(h.Count(obj::o_ripple), c.feedback ? 1 : 0);
         if (!plays.empty()) {
             EXPECT_EQ(plays[0].Num(1), snd::snd_click);
             const double pitch = h.Calls().Named("audio_sound_pitch").at(0).Num(1);
@@ -167,12 +166,12 @@ TEST_F(ControllerStep, BlinkWrapsAndTheTintFades) {
 }
 
 TEST_F(ControllerStep, TheFocusManagerIsMadeAndThePromptSheetFollowsTheInput) {
-    EXPECT_EQ(Count(h, obj::o_focus), 1);
+    EXPECT_EQ(h.Count(obj::o_focus), 1);
     h.Call("instance_destroy", {obj::o_focus});
     h.SetGlobal(v::inputmethod, 0);
     h.Press(static_cast<int>(k::vk_space));
     h.Step(1);
-    EXPECT_EQ(Count(h, obj::o_focus), 1);
+    EXPECT_EQ(h.Count(obj::o_focus), 1);
     EXPECT_EQ(Num(h.Global(v::inputmethod)), 0) << "no switch in the step that made the manager";
     EXPECT_EQ(Num(h.Global(v::promptstodisplay)), 0) << "a key: keyboard prompts";
     h.Release(static_cast<int>(k::vk_space));

@@ -93,7 +93,7 @@ struct Scene {
         h.Goto(room);
         h.Step(1);
         for (int32_t l = 1; l <= count; ++l) Widget(Id(l));
-        manager = static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_focus, 0})));
+        manager = h.Find(obj::o_focus, 0);
         if (keys) libtest::Script(krl_Script_input_keys);
         h.Step(2);  // the collection runs the step after the room starts
     }

@@ -27,7 +27,7 @@ TEST(FocusLevelSelect, KeysDriveTheLevelGridFromTheGamesStart) {
     h.Goto(rm::LevelSelect);
     h.Step(60);  // the level buttons slide in
     ASSERT_EQ(h.Room(), rm::LevelSelect);
-    const int32_t manager = static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_focus, 0})));
+    const int32_t manager = h.Find(obj::o_focus, 0);
     ASSERT_GT(manager, 0);
     EXPECT_EQ(Num(Get(manager, v::disabled)), 1) << "the game starts under the mouse";
     const double first = Num(Get(manager, v::focusedinstance));
@@ -48,12 +48,12 @@ TEST(FocusLevelSelect, KeysDriveTheLevelGridFromTheGamesStart) {
 
     // Select on the tutorial's button: its left-release action starts the
     // room transition.
-    const Val tutorial = h.Call("instance_find", {obj::o_tutorialselect, 0});
+    const Val tutorial = gs::Val(h.Find(obj::o_tutorialselect, 0));
     ASSERT_GT(Num(tutorial), 0);
     libtest::Script(krl_Script_move_focus, tutorial);
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_transition})), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     h.Tap(vk::Space);
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_transition})), 1);
+    EXPECT_EQ(h.Count(obj::o_transition), 1);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

@@ -377,7 +377,7 @@ TEST(FocusNavigation, DeadTargetsLeaveTheFocusOnNoone) {
         DVObjectBase* self = focustest::Inst(s.manager);
         DVObjectBase* other = self;
         gs::Frame F("focus_test", 0, self, other);
-        EXPECT_EQ(Num(s.h.Call("instance_find", {gs::all.id, Num(F.me(bv::instance_count).get()) - 1})), kNoone)
+        EXPECT_EQ(s.h.Find(gs::all.id, static_cast<int>(Num(F.me(bv::instance_count).get())) - 1), kNoone)
             << "the case this checks";
         F.call(bi::event_perform, k::ev_alarm, 0);
         EXPECT_EQ(Num(Get(s.manager, v::focusedinstance)), kNoone);

@@ -844,6 +844,25 @@ gs::Val GameHarness::Call(const char* builtin, std::initializer_list<gs::Val> ar
     return result;
 }
 
+int GameHarness::Count(int32_t object) {
+    return static_cast<int>(Call("instance_number", {object}).num().value());
+}
+
+int32_t GameHarness::Find(int32_t object, int n) {
+    return static_cast<int32_t>(Call("instance_find", {object, n}).num().value());
+}
+
+std::vector<int32_t> GameHarness::All(int32_t object) {
+    std::vector<int32_t> out;
+    const int n = Count(object);
+    for (int k = 0; k < n; ++k) out.push_back(Find(object, k));
+    return out;
+}
+
+int32_t GameHarness::Create(int32_t object, double depth, double x, double y) {
+    return static_cast<int32_t>(Call("instance_create_depth", {x, y, depth, object}).num().value());
+}
+
 std::string GameHarness::Log() const {
     std::lock_guard<std::mutex> lock(platform_->console.mutex);
     return platform_->console.text;

@@ -224,6 +224,13 @@ public:
     // Calls a builtin by its registered name, as code outside any instance
     // would (self and other are none); the engine's checks and messages.
     gs::Val Call(const char* builtin, std::initializer_list<gs::Val> args = {});
+    // Instances, through the builtins: how many of an object (its children
+    // included) there are, the n-th of them (noone, -4, past the last), all
+    // of them in the engine's order, and a new one at (x, y) and depth.
+    int Count(int32_t object);
+    int32_t Find(int32_t object, int n = 0);
+    std::vector<int32_t> All(int32_t object);
+    int32_t Create(int32_t object, double depth = 0, double x = 0, double y = 0);
 
     // Everything the main console got since the harness started.
     std::string Log() const;

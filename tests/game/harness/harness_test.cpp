@@ -65,8 +65,8 @@ TEST(GameHarness, RealGameRunsInItsFirstRoomWithoutAnError) {
     EXPECT_THAT(h.Log(), HasSubstr("Entering main loop."));
     EXPECT_THAT(h.Log(), Not(HasSubstr("ERROR"))) << "no error line, fatal or not";
     // The room's placed instances are there, and every frame drew.
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_KESTRAVO})), 1);
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_loading})), 1);
+    EXPECT_EQ(h.Count(obj::o_KESTRAVO), 1);
+    EXPECT_EQ(h.Count(obj::o_loading), 1);
     EXPECT_GE(h.GL().drawCalls, 120u) << "the room's background is drawn every frame";
 }
 
@@ -146,15 +146,15 @@ TEST(GameHarness, FixtureRoomReplacesOneRoomKeepingTheRealGame) {
     // The other rooms are the packed ones.
     h.Goto(rm::Ponzo);
     h.Step(1);
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_ponzocontroller})), 1);
+    EXPECT_EQ(h.Count(obj::o_ponzocontroller), 1);
     EXPECT_GE(Num(h.Call("layer_get_id", {lay::Background})), 0);
 
     h.Goto(rm::Ebbinghaus);
     h.Step(2);
     ASSERT_EQ(h.Room(), rm::Ebbinghaus);
     EXPECT_STREQ(h.Call("room_get_name", {rm::Ebbinghaus}).text(), "Ebbinghaus") << "the room keeps its name";
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_ebbinghauscontroller})), 1);
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_loading})), 2);
+    EXPECT_EQ(h.Count(obj::o_ebbinghauscontroller), 1);
+    EXPECT_EQ(h.Count(obj::o_loading), 2);
     EXPECT_EQ(Num(h.Call("layer_get_id", {lay::Background})), -1) << "the fixture has only its instances layer";
     EXPECT_GE(Num(h.Call("layer_get_id", {lay::Instances})), 0);
 
@@ -169,7 +169,7 @@ TEST(GameHarness, FixtureRoomReplacesOneRoomKeepingTheRealGame) {
     gs::Frame F("harness_test", __LINE__, self, other);
     EXPECT_EQ(F.on(a).get(bv::x), 300);
     EXPECT_EQ(F.on(b).get(bv::y), 400);
-    EXPECT_EQ(Num(h.Call("instance_find", {obj::o_loading, 0})), a) << "placement order";
+    EXPECT_EQ(Num(gs::Val(h.Find(obj::o_loading, 0))), a) << "placement order";
     EXPECT_THAT(h.Errors(), ::testing::IsEmpty());
     // Instances the game makes later get ids above the fixture's.
     const gs::Val made = h.Call("instance_create_depth", {10, 10, 0, obj::o_loading});
@@ -314,7 +314,7 @@ void ExpectCleanThenLeaveState() {
         GameHarness h;
         ASSERT_TRUE(h.Started());
         EXPECT_EQ(h.Global(v::faker).raw()->kind(), ValueKind::Unset) << "a global of an earlier harness";
-        EXPECT_EQ(Num(h.Call("instance_number", {obj::o_KESTRAVO})), 1);
+        EXPECT_EQ(h.Count(obj::o_KESTRAVO), 1);
         EXPECT_FALSE(h.SaveFile("left.ini").exists);
         const double map = Num(h.Call("ds_map_create"));
         if (g_FirstFreeMap < 0) g_FirstFreeMap = map;
@@ -329,7 +329,7 @@ void ExpectCleanThenLeaveState() {
         h.Call("ini_close");
         h.Goto(rm::LevelSelect);
         h.Step(1);
-        EXPECT_EQ(Num(h.Call("instance_number", {obj::o_KESTRAVO})), 2) << "both persistent instances came along";
+        EXPECT_EQ(h.Count(obj::o_KESTRAVO), 2) << "both persistent instances came along";
         EXPECT_TRUE(h.SaveFile("left.ini").exists);
     }
 }

@@ -38,7 +38,7 @@ double Var(int32_t id, V var) {
 }
 
 int32_t Controller(GameHarness& h) {
-    return static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_hermanncontroller, 0})));
+    return h.Find(obj::o_hermanncontroller, 0);
 }
 
 int32_t Faker(GameHarness& h) {

@@ -31,9 +31,9 @@ void Enter(GameHarness& h, const Start& s) {
 
 std::vector<int32_t> Circles(GameHarness& h) {
     std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {obj::o_anomalouscircle})));
+    const int n = h.Count(obj::o_anomalouscircle);
     for (int k = 0; k < n; ++k)
-        out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_anomalouscircle, k}))));
+        out.push_back(h.Find(obj::o_anomalouscircle, k));
     return out;
 }
 
@@ -48,7 +48,7 @@ double Alarm(int32_t id, int n) {
 }
 
 int32_t Controller(GameHarness& h) {
-    return static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_anomalouscontrol, 0})));
+    return h.Find(obj::o_anomalouscontrol, 0);
 }
 
 int32_t Faker(GameHarness& h) {
@@ -110,7 +110,7 @@ TEST(AnomalousMotion, SetUpTurnsTheGridAndArmsOnlyTheFaker) {
         }
         EXPECT_NEAR(Var(circles[13], bv::image_angle), 108, 1e-9);
         EXPECT_NEAR(Var(circles[10], bv::image_angle), 360, 1e-9);
-        ASSERT_EQ(Num(h.Call("instance_number", {obj::o_flashlight})), 1);
+        ASSERT_EQ(h.Count(obj::o_flashlight), 1);
         const double light = Var(Controller(h), v::originalflashlight);
         EXPECT_EQ(Var(static_cast<int32_t>(light), bv::visible), c.flashlight ? 1 : 0);
         EXPECT_EQ(Num(h.Call("layer_get_visible", {lay::L_Flashlight})), c.flashlight ? 1 : 0);
@@ -248,7 +248,7 @@ TEST(AnomalousMotion, ARoomWithoutTheFlashlightLayerRunsWithoutOne) {
         Enter(h, {.points = 25, .flags = {0, 0, 0, flag, 0}});
         h.Step(3);
         EXPECT_THAT(h.Errors(), IsEmpty());
-        EXPECT_EQ(Num(h.Call("instance_number", {obj::o_flashlight})), 0);
+        EXPECT_EQ(h.Count(obj::o_flashlight), 0);
         EXPECT_EQ(Var(Controller(h), v::originalflashlight), -4);
         EXPECT_EQ(Circles(h).size(), 3u);
     }

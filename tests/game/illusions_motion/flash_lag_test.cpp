@@ -34,9 +34,9 @@ void Enter(GameHarness& h, const Start& s) {
 
 std::vector<int32_t> Figures(GameHarness& h) {
     std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {obj::o_flashlag})));
+    const int n = h.Count(obj::o_flashlag);
     for (int k = 0; k < n; ++k)
-        out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_flashlag, k}))));
+        out.push_back(h.Find(obj::o_flashlag, k));
     return out;
 }
 

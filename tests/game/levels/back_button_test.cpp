@@ -11,7 +11,6 @@ namespace game_back_button_test {
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Occurrences;
 using levels_test::SetVar;
@@ -22,8 +21,8 @@ namespace vk = harness::vk;
 namespace {
 
 Val BackButton(GameHarness& h) {
-    if (Count(h, obj::o_backbutton) == 0) h.Call("instance_create_depth", {0, 0, 0, obj::o_backbutton});
-    return h.Call("instance_find", {obj::o_backbutton, 0});
+    if (h.Count(obj::o_backbutton) == 0) h.Call("instance_create_depth", {0, 0, 0, obj::o_backbutton});
+    return gs::Val(h.Find(obj::o_backbutton, 0));
 }
 
 }  // namespace
@@ -66,9 +65,9 @@ TEST(BackButton, TheBackKeyByRoomAndState) {
         h.Release(vk::Escape);
         h.Step(1);
         EXPECT_EQ(Occurrences(h.Log(), "Esc pressed"), 1);
-        EXPECT_EQ(Count(h, obj::o_autoQA), 0);
-        ASSERT_EQ(Count(h, obj::o_transition), 1);
-        EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_transition, 0}), "target")),
+        EXPECT_EQ(h.Count(obj::o_autoQA), 0);
+        ASSERT_EQ(h.Count(obj::o_transition), 1);
+        EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_transition, 0)), "target")),
                   c.transition ? -1 : rm::LevelSelect);
         if (c.room == rm::Tutorial) {
             EXPECT_EQ(Num(At(h, v::completed, rm::Tutorial)), -1);
@@ -96,12 +95,12 @@ TEST(BackButton, HiddenButtonsIgnoreTheKeyAndTheLevelSelectOnlyClosesItsPanels) 
 
     // Shown (the credits open): back closes them and stays in the room.
     SetVar(h, back, "visible", 1);
-    const Val manager = h.Call("instance_find", {obj::o_levelselect, 0});
+    const Val manager = gs::Val(h.Find(obj::o_levelselect, 0));
     SetVar(h, manager, "menu_state", 2);
     SetVar(h, manager, "camtarget", 1280);
     h.Tap(vk::Escape);
     EXPECT_EQ(Occurrences(h.Log(), "Esc pressed"), 1);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     EXPECT_EQ(Num(Var(h, manager, "menu_state")), 0);
     EXPECT_EQ(Num(Var(h, manager, "camtarget")), 0);
     EXPECT_EQ(Num(Var(h, back, "visible")), 0);

@@ -16,7 +16,6 @@ namespace game_credits_test {
 using gs::Val;
 using harness::BuiltinCall;
 using harness::GameHarness;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Occurrences;
 using levels_test::SetAt;
@@ -41,7 +40,7 @@ protected:
         h.Goto(rm::LevelSelect);
         h.Step(1);
     }
-    Val Find(int32_t object) { return h.Call("instance_find", {object, 0}); }
+    Val Find(int32_t object) { return gs::Val(h.Find(object, 0)); }
     Val CreditsObj() { return Find(obj::o_credits); }
     Val Manager() { return Find(obj::o_levelselect); }
     double C(const char* name) { return Num(Var(h, CreditsObj(), name)); }
@@ -337,8 +336,8 @@ TEST(ThankYou, TheEndScreenShowsTheTextEmblemAndIllustrations) {
     SetVar(h, t, "target", -5);
     h.Step(40);
     ASSERT_EQ(h.Room(), rm::EndScreen);
-    ASSERT_EQ(Count(h, obj::o_thankyou), 1);
-    const Val ty = h.Call("instance_find", {obj::o_thankyou, 0});
+    ASSERT_EQ(h.Count(obj::o_thankyou), 1);
+    const Val ty = gs::Val(h.Find(obj::o_thankyou, 0));
     const double x = Num(Var(h, ty, "x")), y = Num(Var(h, ty, "y"));
 
     h.Calls().Clear();
@@ -370,7 +369,7 @@ TEST(ThankYou, TheEndScreenShowsTheTextEmblemAndIllustrations) {
     h.Click(harness::mb::Left);
     h.Step(30);
     EXPECT_EQ(h.Room(), rm::EndScreen);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     levels_test::Script(krl_Script_translation_dutch);
     h.Calls().Clear();
     h.Step(1);

@@ -16,7 +16,6 @@ namespace game_difficulty_test {
 
 using gs::Val;
 using harness::GameHarness;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Occurrences;
 using levels_test::SetVar;
@@ -35,7 +34,7 @@ double Hsv(GameHarness& h, double hue, double sat, double val) {
 
 // The focus manager's focused instance.
 double Focused(GameHarness& h) {
-    return Num(Var(h, h.Call("instance_find", {obj::o_focus, 0}), "focusedinstance"));
+    return Num(Var(h, gs::Val(h.Find(obj::o_focus, 0)), "focusedinstance"));
 }
 
 // ---- the slider of the settings panel ----
@@ -47,10 +46,10 @@ protected:
         h.Step(7);
         h.Goto(rm::LevelSelect);
         h.Step(2);
-        ASSERT_EQ(Count(h, obj::o_difficultyslider), 1);
+        ASSERT_EQ(h.Count(obj::o_difficultyslider), 1);
         levels_test::Script(krl_Script_settingsmenu, 1);  // the settings panel shown
     }
-    Val Slider() { return h.Call("instance_find", {obj::o_difficultyslider, 0}); }
+    Val Slider() { return gs::Val(h.Find(obj::o_difficultyslider, 0)); }
     Val Make() { return h.Call("instance_create_depth", {0, 0, 0, obj::o_difficultyslider}); }
 
     GameHarness h;
@@ -107,15 +106,15 @@ TEST_F(SettingsSlider, SetsTheMultiplierAndPreviewsIt) {
         EXPECT_EQ(Text(Var(h, s, "text")), c.label);
 
         const double real = Hsv(h, 128, 0, 128), fake = Hsv(h, 128, 0, 128 + 45 * c.m);
-        ASSERT_EQ(Count(h, obj::o_colorparent), 3);
+        ASSERT_EQ(h.Count(obj::o_colorparent), 3);
         for (int i = 0; i < 3; ++i) {
-            const Val f = h.Call("instance_find", {obj::o_colorparent, i});
+            const Val f = gs::Val(h.Find(obj::o_colorparent, i));
             EXPECT_EQ(Num(Var(h, f, "innercolor")), i == 1 ? fake : real) << "colour figure " << i;
             EXPECT_EQ(Num(Var(h, f, "outercolor")), Hsv(h, 128, 0, i % 2 == 0 ? 198 : 58)) << "colour figure " << i;
         }
-        ASSERT_EQ(Count(h, obj::o_ebbinghaus), 3);
+        ASSERT_EQ(h.Count(obj::o_ebbinghaus), 3);
         for (int i = 0; i < 3; ++i) {
-            const Val f = h.Call("instance_find", {obj::o_ebbinghaus, i});
+            const Val f = gs::Val(h.Find(obj::o_ebbinghaus, i));
             const bool circled = i == 2;  // the room code sets the third one's surround mode
             EXPECT_EQ(Num(Var(h, f, "wontargety")), Num(Var(h, f, "y")));
             EXPECT_EQ(Num(Var(h, f, "outerr")), circled ? 35 : 10);
@@ -210,11 +209,11 @@ protected:
         h.SetGlobal(v::won, 1);
         h.MouseTo(20, 700);
         h.Click(harness::mb::Left);
-        ASSERT_EQ(Count(h, obj::o_difficultyslider), 1);
-        ASSERT_EQ(Count(h, obj::o_promptcontinue), 1);
+        ASSERT_EQ(h.Count(obj::o_difficultyslider), 1);
+        ASSERT_EQ(h.Count(obj::o_promptcontinue), 1);
     }
-    Val Slider() { return h.Call("instance_find", {obj::o_difficultyslider, 0}); }
-    Val Continue() { return h.Call("instance_find", {obj::o_promptcontinue, 0}); }
+    Val Slider() { return gs::Val(h.Find(obj::o_difficultyslider, 0)); }
+    Val Continue() { return gs::Val(h.Find(obj::o_promptcontinue, 0)); }
     // The focus is on the continue button (the instance, or its object).
     bool OnContinue() { return Focused(h) == Num(Continue()) || Focused(h) == obj::o_promptcontinue; }
     void Keys() {
@@ -293,7 +292,7 @@ TEST_F(IntermissionSlider, DraggingWithThePointerSetsTheMultiplier) {
     h.MouseUp(harness::mb::Left);
     h.Step(1);
     EXPECT_EQ(Text(Var(h, s, "text")), "170%");
-    EXPECT_EQ(Count(h, obj::o_promptcontinue), 1) << "the drag answers no prompt";
+    EXPECT_EQ(h.Count(obj::o_promptcontinue), 1) << "the drag answers no prompt";
 }
 
 // The prompt under the slider names the switch action's input as the live
@@ -378,7 +377,7 @@ TEST_F(IntermissionSlider, TheSwitchActionTakesTheFocusAndEachWayBackReturnsIt) 
         h.Step(1);
         EXPECT_TRUE(KeyIconUnderSlider());
         EXPECT_EQ(Num(Var(h, Continue(), "i_held")), 0) << "the buttons stand back";
-        EXPECT_EQ(Count(h, obj::o_promptcontinue), 1);
+        EXPECT_EQ(h.Count(obj::o_promptcontinue), 1);
         if (c.key == vk::Tab) {
             // Right held for ten steps moves the slider ten key steps.
             const double before = Num(Var(h, s, "percent"));
@@ -390,7 +389,7 @@ TEST_F(IntermissionSlider, TheSwitchActionTakesTheFocusAndEachWayBackReturnsIt) 
             EXPECT_NEAR(after - before, 10 * 0.006, 0.0061);
             EXPECT_GT(after, before + 0.05);
             EXPECT_NEAR(Num(h.Global(v::diffmultiplier)), 0.5 + 1.5 * after, 1e-9);
-            EXPECT_EQ(Count(h, obj::o_promptcontinue), 1);
+            EXPECT_EQ(h.Count(obj::o_promptcontinue), 1);
         }
 
         if (c.key == -1) {
@@ -406,8 +405,8 @@ TEST_F(IntermissionSlider, TheSwitchActionTakesTheFocusAndEachWayBackReturnsIt) 
         }
         EXPECT_EQ(Num(Var(h, s, "tabfocus")), 0);
         EXPECT_TRUE(OnContinue()) << Focused(h);
-        EXPECT_EQ(Count(h, obj::o_promptcontinue), 1) << "the key that handed the focus back does not answer";
-        EXPECT_EQ(Count(h, obj::o_transition), 1);
+        EXPECT_EQ(h.Count(obj::o_promptcontinue), 1) << "the key that handed the focus back does not answer";
+        EXPECT_EQ(h.Count(obj::o_transition), 1);
     }
     const std::string log = h.Log();
     EXPECT_EQ(Occurrences(log, "[Intermission] Put focus on difficulty slider"), 5);
@@ -438,7 +437,7 @@ protected:
     void Enter() {
         h.Goto(rm::Ponzo);
         h.Step(1);
-        ASSERT_EQ(Count(h, obj::o_difficultytoggle), 3);
+        ASSERT_EQ(h.Count(obj::o_difficultytoggle), 3);
     }
     Val Toggle(int diff) {
         for (const Val& t : levels_test::Instances(h, obj::o_difficultytoggle))
@@ -449,7 +448,7 @@ protected:
     Val FocusTheBackButton() {
         levels_test::Script(krl_Script_input_keys);
         h.Step(2);
-        const Val back = h.Call("instance_find", {obj::o_backbutton, 0});
+        const Val back = gs::Val(h.Find(obj::o_backbutton, 0));
         SetVar(h, back, "visible", 1);
         levels_test::Script(krl_Script_move_focus, back, 0, 1);
         h.Step(1);
@@ -523,7 +522,7 @@ TEST_F(Drawer, TheSwitchActionMovesTheFocusInAndOut) {
     h.Tap(vk::Up);
     EXPECT_EQ(Focused(h), Num(Toggle(0)));
 
-    const double start = Num(Var(h, h.Call("instance_find", {obj::o_focus, 0}), "startinstance"));
+    const double start = Num(Var(h, gs::Val(h.Find(obj::o_focus, 0)), "startinstance"));
     h.Tap(vk::Tab);
     EXPECT_EQ(Focused(h), start);
     EXPECT_EQ(start, Num(back));
@@ -552,12 +551,12 @@ TEST_F(Drawer, ActivatingFlipsTheFlagAndRestartsThePuzzle) {
     UserEvent(Toggle(1), 0);
     EXPECT_EQ(Num(levels_test::At(h, v::distractions, 1)), 1);
     EXPECT_EQ(Num(h.Global(v::diffjusttoggled)), 1);
-    ASSERT_EQ(Count(h, obj::o_transition), 1);
+    ASSERT_EQ(h.Count(obj::o_transition), 1);
     UserEvent(Toggle(1), 0);
     EXPECT_EQ(Num(levels_test::At(h, v::distractions, 1)), 1) << "ignored while the transition runs";
-    EXPECT_EQ(Count(h, obj::o_transition), 1);
+    EXPECT_EQ(h.Count(obj::o_transition), 1);
 
-    for (int i = 0; i < 200 && Count(h, obj::o_transition) > 0; ++i) h.Step(1);
+    for (int i = 0; i < 200 && h.Count(obj::o_transition) > 0; ++i) h.Step(1);
     EXPECT_THAT(h.Log(), HasSubstr("STARTING ROOM: Ponzo"));
     EXPECT_EQ(Num(h.Global(v::diffjusttoggled)), -1);
     EXPECT_EQ(Focused(h), Num(Toggle(1)));
@@ -571,7 +570,7 @@ TEST_F(Drawer, ActivatingFlipsTheFlagAndRestartsThePuzzle) {
     UserEvent(Toggle(0), 0);
     h.Release(leftControl);
     EXPECT_EQ(Num(levels_test::At(h, v::distractions, 0)), 1);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -599,7 +598,7 @@ TEST_F(Drawer, TogglesDrawTheirFlagAndNumber) {
         h.SetGlobal(v::distractions, flags);
         h.Goto(rm::Ponzo);
         h.Step(1);
-        ASSERT_EQ(Count(h, obj::o_difficultytoggle), 5);
+        ASSERT_EQ(h.Count(obj::o_difficultytoggle), 5);
         h.Calls().Clear();
         h.Step(1);
         std::vector<double> radii;
@@ -624,14 +623,14 @@ TEST_F(Drawer, NoDrawerOutsideEndlessPlayOrWithOneDifficulty) {
     h.SetGlobal(v::endlessmode, 0);
     h.Goto(rm::Ponzo);
     h.Step(1);
-    EXPECT_EQ(Count(h, obj::o_difficultytoggle), 0);
+    EXPECT_EQ(h.Count(obj::o_difficultytoggle), 0);
     h.SetGlobal(v::endlessmode, 1);
     Val table = h.Global(v::difficulties);
     table.at(rm::Ponzo) = 1;
     h.SetGlobal(v::difficulties, table);
     h.Goto(rm::Ponzo);
     h.Step(1);
-    EXPECT_EQ(Count(h, obj::o_difficultytoggle), 0);
+    EXPECT_EQ(h.Count(obj::o_difficultytoggle), 0);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
 using levels_test::ButtonOf;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::SetAt;
 using levels_test::SetVar;
@@ -40,7 +39,7 @@ TEST(LevelButton, ARisingButtonRefusesTheClickThatARestingOneTakes) {
     ASSERT_NE(Num(tutorial), -1);
     ASSERT_GT(Num(Var(h, tutorial, "y")), 316 + 100);
     ClickAt(h, 343, Num(Var(h, tutorial, "y")));
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
 
     h.Step(60);
     ASSERT_EQ(Num(Var(h, tutorial, "y")), 316);
@@ -53,12 +52,12 @@ TEST(LevelButton, ARisingButtonRefusesTheClickThatARestingOneTakes) {
     h.Step(1);
     h.MouseUp(mb::Left);
     h.Step(1);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     EXPECT_EQ(Num(Var(h, tutorial, "i_held")), 0);
 
     ClickAt(h, 343, 316);
-    ASSERT_EQ(Count(h, obj::o_transition), 1);
-    const Val t = h.Call("instance_find", {obj::o_transition, 0});
+    ASSERT_EQ(h.Count(obj::o_transition), 1);
+    const Val t = gs::Val(h.Find(obj::o_transition, 0));
     EXPECT_EQ(Num(Var(h, t, "target")), rm::Tutorial);
     EXPECT_EQ(Num(h.Global(v::lastenteredroom)), rm::Tutorial);
     // The wipe's 15th step enters the room.
@@ -101,7 +100,7 @@ TEST(LevelButton, ChoosingALevelTakesItsDifficultyAndPoints) {
         h.Goto(rm::LevelSelect);
         h.Step(70);
         ClickAt(h, c.x, c.y);
-        EXPECT_EQ(Count(h, obj::o_transition), c.enters ? 1 : 0);
+        EXPECT_EQ(h.Count(obj::o_transition), c.enters ? 1 : 0);
         EXPECT_EQ(Num(h.Global(v::level)), c.expectLevel);
         EXPECT_EQ(Num(h.Global(v::points)), c.expectPoints);
         if (c.enters) {

@@ -40,12 +40,9 @@ inline Val Var(harness::GameHarness& h, const Val& id, const char* name) {
 inline void SetVar(harness::GameHarness& h, const Val& id, const char* name, const Val& value) {
     h.Call("variable_instance_set", {id, name, value});
 }
-inline int Count(harness::GameHarness& h, int32_t object) {
-    return static_cast<int>(Num(h.Call("instance_number", {object})));
-}
 inline std::vector<Val> Instances(harness::GameHarness& h, int32_t object) {
     std::vector<Val> out;
-    for (int i = 0; i < Count(h, object); ++i) out.push_back(h.Call("instance_find", {object, i}));
+    for (int i = 0; i < h.Count(object); ++i) out.push_back(gs::Val(h.Find(object, i)));
     return out;
 }
 

@@ -16,7 +16,6 @@ using harness::GameHarness;
 using levels_test::At;
 using levels_test::Button;
 using levels_test::Buttons;
-using levels_test::Count;
 using levels_test::Instances;
 using levels_test::Num;
 using levels_test::Occurrences;
@@ -91,11 +90,11 @@ TEST(LevelSelect, FreshSaveUnlocksOnlyTheTutorialAndShowsWhatTheCubesMiss) {
         EXPECT_EQ(b->locked, c.locked);
         EXPECT_EQ(b->isNew, 0);
     }
-    EXPECT_EQ(Count(h, obj::o_levelselecttoggler), 0);
+    EXPECT_EQ(h.Count(obj::o_levelselecttoggler), 0);
     EXPECT_TRUE(Bridges(h).empty());
-    EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_endlessmode, 0}), "visible")), 0);
-    EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_normalmode, 0}), "visible")), 0);
-    EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_backbutton, 0}), "visible")), 0);
+    EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_endlessmode, 0)), "visible")), 0);
+    EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_normalmode, 0)), "visible")), 0);
+    EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_backbutton, 0)), "visible")), 0);
 
     // The locked cube draws its lock and its count 33 right of and 24 below
     // its place, in black over a white outline.
@@ -134,9 +133,9 @@ TEST(LevelSelect, ThresholdsOfTheEndlessButtonsAndTheSideToggle) {
         h.SetGlobal(v::set_unlock_all, c.unlockAll ? 1 : 0);
         h.Goto(rm::LevelSelect);
         h.Step(1);
-        EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_endlessmode, 0}), "visible")), c.endlessVisible);
-        EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_normalmode, 0}), "visible")), c.endlessVisible);
-        EXPECT_EQ(Count(h, obj::o_levelselecttoggler), c.toggles);
+        EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_endlessmode, 0)), "visible")), c.endlessVisible);
+        EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_normalmode, 0)), "visible")), c.endlessVisible);
+        EXPECT_EQ(h.Count(obj::o_levelselecttoggler), c.toggles);
         const std::vector<Button> buttons = Buttons(h);
         const Button* cube = At(buttons, 343, 588);
         ASSERT_NE(cube, nullptr);
@@ -221,8 +220,8 @@ TEST(LevelSelect, RebuildFollowsUnlockAllWithoutRestartingTheRoom) {
     GameHarness h;
     ASSERT_TRUE(h.Started());
     Open(h, 0);
-    const Val manager = h.Call("instance_find", {obj::o_levelselect, 0});
-    const int before = Count(h, obj::o_levelsparent);
+    const Val manager = gs::Val(h.Find(obj::o_levelselect, 0));
+    const int before = h.Count(obj::o_levelsparent);
     h.SetGlobal(v::set_unlock_all, 1);
     levels_test::UserEvent(manager, 1);
     const std::vector<Button> buttons = Buttons(h);
@@ -237,7 +236,7 @@ TEST(LevelSelect, RebuildFollowsUnlockAllWithoutRestartingTheRoom) {
     // Every locked cube, the toggle's included, gave way to its button.
     EXPECT_EQ(levels, 13);
     EXPECT_EQ(locked, 0);
-    EXPECT_EQ(Count(h, obj::o_levelsparent), before);
+    EXPECT_EQ(h.Count(obj::o_levelsparent), before);
     EXPECT_EQ(Num(Var(h, manager, "forcemovefocus")), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
@@ -278,8 +277,8 @@ TEST(LevelSelect, SideBIsBuiltFortyPixelsHigher) {
     EXPECT_EQ(ultimate->object, obj::o_shuffleselect);
     EXPECT_EQ(ultimate->target, 24);
     // The toggle stays on side B and leads back to A.
-    EXPECT_EQ(Count(h, obj::o_levelselecttoggler), 1);
-    const Val toggle = h.Call("instance_find", {obj::o_levelselecttoggler, 0});
+    EXPECT_EQ(h.Count(obj::o_levelselecttoggler), 1);
+    const Val toggle = gs::Val(h.Find(obj::o_levelselecttoggler, 0));
     EXPECT_EQ(levels_test::Text(Var(h, toggle, "illusionname")), "To the A-side");
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
@@ -297,7 +296,7 @@ TEST(LevelSelect, RoomInstanceCodeSetsTheExampleFigures) {
                            Figure{obj::o_colorparent, 2, 2, 0}, Figure{obj::o_ebbinghaus, 0, 0, 0},
                            Figure{obj::o_ebbinghaus, 1, 1, -1}, Figure{obj::o_ebbinghaus, 2, 2, 0}}) {
         SCOPED_TRACE(testing::Message() << f.object << " #" << f.index);
-        const Val id = h.Call("instance_find", {f.object, f.index});
+        const Val id = gs::Val(h.Find(f.object, f.index));
         EXPECT_EQ(Num(Var(h, id, "nid")), f.nid);
         EXPECT_EQ(Num(Var(h, id, "unfocusable")), 1);
         EXPECT_EQ(Num(Var(h, id, "i_cursorhover")), 0);
@@ -306,10 +305,10 @@ TEST(LevelSelect, RoomInstanceCodeSetsTheExampleFigures) {
             EXPECT_EQ(Num(Var(h, id, "accusedstate")), f.accused);
         }
     }
-    EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_ebbinghaus, 2}), "outcirclemode")), 1);
-    EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_settingsbackground, 0}), "image_blend")), 1118481);
-    EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_hermannbrighttest, 0}), "image_blend")), 2236962);
-    EXPECT_EQ(Num(Var(h, h.Call("instance_find", {obj::o_brightnessguide, 0}), "image_index")), 1);
+    EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_ebbinghaus, 2)), "outcirclemode")), 1);
+    EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_settingsbackground, 0)), "image_blend")), 1118481);
+    EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_hermannbrighttest, 0)), "image_blend")), 2236962);
+    EXPECT_EQ(Num(Var(h, gs::Val(h.Find(obj::o_brightnessguide, 0)), "image_index")), 1);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

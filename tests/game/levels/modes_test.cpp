@@ -10,7 +10,6 @@ using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
 using levels_test::ButtonOf;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Occurrences;
 using levels_test::Script;
@@ -28,8 +27,8 @@ TEST(SideToggle, ChoosingItRestartsTheRoomOnTheOtherSide) {
     levels_test::Beat(h, 33);
     h.Goto(rm::LevelSelect);
     h.Step(70);
-    ASSERT_EQ(Count(h, obj::o_levelselecttoggler), 1);
-    const Val toggle = h.Call("instance_find", {obj::o_levelselecttoggler, 0});
+    ASSERT_EQ(h.Count(obj::o_levelselecttoggler), 1);
+    const Val toggle = gs::Val(h.Find(obj::o_levelselecttoggler, 0));
     EXPECT_EQ(Text(Var(h, toggle, "illusionname")), "To the B-side");
     EXPECT_EQ(Num(Var(h, toggle, "new")), 1);
     h.MouseTo(343, 588);
@@ -38,13 +37,13 @@ TEST(SideToggle, ChoosingItRestartsTheRoomOnTheOtherSide) {
     EXPECT_EQ(Num(h.Global(v::activeset)), 1);
     EXPECT_EQ(Num(h.Global(v::visited_side_b)), 1);
     EXPECT_EQ(Num(h.Global(v::lastenteredroom)), 1);
-    ASSERT_EQ(Count(h, obj::o_transition), 1);
+    ASSERT_EQ(h.Count(obj::o_transition), 1);
     h.Step(20);
     // Side B: Poggendorff's tile, the toggle back to A without its mark,
     // which takes the focus (the first visit gave it to the tutorial).
     EXPECT_NE(Num(ButtonOf(h, 16)), -1);
     EXPECT_EQ(Num(ButtonOf(h, 4)), -1);
-    const Val back = h.Call("instance_find", {obj::o_levelselecttoggler, 0});
+    const Val back = gs::Val(h.Find(obj::o_levelselecttoggler, 0));
     EXPECT_EQ(Text(Var(h, back, "illusionname")), "To the A-side");
     EXPECT_EQ(Num(Var(h, back, "new")), 0);
     EXPECT_EQ(Occurrences(h.Log(), "Should have moved focus to level button."), 2);
@@ -58,8 +57,8 @@ TEST(EndlessMode, ButtonsAndTabSwitchTheModeOnceUnlocked) {
     levels_test::Beat(h, 10);
     h.Goto(rm::LevelSelect);
     h.Step(2);
-    const Val endless = h.Call("instance_find", {obj::o_endlessmode, 0});
-    const Val normal = h.Call("instance_find", {obj::o_normalmode, 0});
+    const Val endless = gs::Val(h.Find(obj::o_endlessmode, 0));
+    const Val normal = gs::Val(h.Find(obj::o_normalmode, 0));
     EXPECT_EQ(Num(Var(h, endless, "i_cantbefaker")), 0);
     EXPECT_EQ(Num(Var(h, normal, "i_cantbefaker")), 1);
 
@@ -76,7 +75,7 @@ TEST(EndlessMode, ButtonsAndTabSwitchTheModeOnceUnlocked) {
     EXPECT_EQ(modeSounds, 1);
     EXPECT_EQ(Occurrences(h.Log(), "Enabled"), 1);
     // The background fades to the endless look in 20 steps.
-    const Val manager = h.Call("instance_find", {obj::o_levelselect, 0});
+    const Val manager = gs::Val(h.Find(obj::o_levelselect, 0));
     h.Step(19);
     EXPECT_GT(Num(Var(h, manager, "backgroundstate")), 0);
     h.Step(1);
@@ -122,7 +121,7 @@ TEST(EndlessMode, TheButtonsAndTheirPromptsStandApartFromTheTiles) {
         h.Step(1);
         std::vector<Box> modes;
         for (int32_t object : {obj::o_normalmode, obj::o_endlessmode}) {
-            const Val b = h.Call("instance_find", {object, 0});
+            const Val b = gs::Val(h.Find(object, 0));
             ASSERT_EQ(Num(Var(h, b, "visible")), 1);
             const double x = Num(Var(h, b, "x")), y = Num(Var(h, b, "y"));
             modes.push_back({x - 65, y - 65, x + 65, y + 65});  // the focused outline
@@ -147,7 +146,7 @@ TEST(EndlessMode, TheButtonsAndTheirPromptsStandApartFromTheTiles) {
         h.Step(2);
         h.Click(mb::Left);
         EXPECT_EQ(Num(h.Global(v::endlessmode)), 0) << "no mode button took the click";
-        EXPECT_EQ(Count(h, obj::o_transition), 1) << "the tile took it";
+        EXPECT_EQ(h.Count(obj::o_transition), 1) << "the tile took it";
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }

@@ -147,7 +147,7 @@ TEST(MotionGridTiles, HermannSampleFollowsTheMultiplier) {
     GameHarness h;
     ASSERT_TRUE(h.Started());
     EnterWithTile(h, obj::o_leveltemplate);
-    const Val sample = h.Call("instance_find", {obj::o_hermannbrighttest, 0});
+    const Val sample = gs::Val(h.Find(obj::o_hermannbrighttest, 0));
     SetVar(h, sample, "visible", 1);  // as in the open settings panel
     const double x = Num(Var(h, sample, "x")), y = Num(Var(h, sample, "y"));
     for (double multiplier : {1.0, 2.0, 0.0, 3.0}) {

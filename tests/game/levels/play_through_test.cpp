@@ -11,7 +11,6 @@ using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
 using levels_test::ButtonOf;
-using levels_test::Count;
 using levels_test::Instances;
 using levels_test::Num;
 using levels_test::SetAt;
@@ -42,7 +41,7 @@ TEST(PlayThrough, FromTheLevelSelectIntoTheCheckerPuzzleAndBackWithTheWinSaved) 
 
     // One hit short of the difficulty's points; then the faker is picked.
     h.SetGlobal(v::points, 20);
-    const Val controller = h.Call("instance_find", {obj::o_checkercontrol, 0});
+    const Val controller = gs::Val(h.Find(obj::o_checkercontrol, 0));
     const double faker = Num(Var(h, controller, "rand"));
     Val pick = -1;
     for (const Val& id : Instances(h, obj::o_checkergridsquare))

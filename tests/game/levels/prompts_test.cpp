@@ -13,7 +13,6 @@ namespace game_prompts_test {
 
 using gs::Val;
 using harness::GameHarness;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Occurrences;
 using levels_test::SetVar;
@@ -46,14 +45,14 @@ protected:
         h.SetGlobal(v::cursorhover, 1);
         h.MouseTo(20, 700);
         h.Click(harness::mb::Left);
-        ASSERT_EQ(Count(h, obj::o_promptcontinue), 1);
-        ASSERT_EQ(Count(h, obj::o_prompttakebreak), 1);
-        ASSERT_EQ(Count(h, obj::o_transition), 1);
+        ASSERT_EQ(h.Count(obj::o_promptcontinue), 1);
+        ASSERT_EQ(h.Count(obj::o_prompttakebreak), 1);
+        ASSERT_EQ(h.Count(obj::o_transition), 1);
     }
-    Val Continue() { return h.Call("instance_find", {obj::o_promptcontinue, 0}); }
-    Val TakeBreak() { return h.Call("instance_find", {obj::o_prompttakebreak, 0}); }
-    Val Transition() { return h.Call("instance_find", {obj::o_transition, 0}); }
-    Val Slider() { return h.Call("instance_find", {obj::o_difficultyslider, 0}); }
+    Val Continue() { return gs::Val(h.Find(obj::o_promptcontinue, 0)); }
+    Val TakeBreak() { return gs::Val(h.Find(obj::o_prompttakebreak, 0)); }
+    Val Transition() { return gs::Val(h.Find(obj::o_transition, 0)); }
+    Val Slider() { return gs::Val(h.Find(obj::o_difficultyslider, 0)); }
     // The half size of the frame drawn last at the given centre (-1: none).
     double FrameHalf(int cx) {
         double half = -1;
@@ -111,9 +110,9 @@ TEST_F(Prompts, EachAnswerReleasesTheCoverTowardsItsRoom) {
             h.Step(1);
             h.Click(harness::mb::Left);
         }
-        EXPECT_EQ(Count(h, obj::o_promptcontinue), 0);
-        EXPECT_EQ(Count(h, obj::o_prompttakebreak), 0);
-        ASSERT_EQ(Count(h, obj::o_transition), 1);
+        EXPECT_EQ(h.Count(obj::o_promptcontinue), 0);
+        EXPECT_EQ(h.Count(obj::o_prompttakebreak), 0);
+        ASSERT_EQ(h.Count(obj::o_transition), 1);
         EXPECT_EQ(Num(Var(h, t, "promptcontinue")), 0);
         EXPECT_EQ(Num(Var(h, t, "target")), c.goOn ? -1 : rm::LevelSelect);
         EXPECT_LE(Num(Var(h, t, "freeze")), 15);
@@ -138,7 +137,7 @@ TEST_F(Prompts, TheKeyHoldsTheButtonUntilReleaseAndTheSliderTakesTheHold) {
     h.Calls().Clear();
     h.Step(3);
     EXPECT_EQ(FrameHalf(kContinueX), 50) << "pressed look while held";
-    EXPECT_EQ(Count(h, obj::o_promptcontinue), 1) << "no answer before the release";
+    EXPECT_EQ(h.Count(obj::o_promptcontinue), 1) << "no answer before the release";
 
     // The slider in use: the buttons stand back and the release answers
     // nothing.
@@ -147,13 +146,13 @@ TEST_F(Prompts, TheKeyHoldsTheButtonUntilReleaseAndTheSliderTakesTheHold) {
     EXPECT_EQ(Num(Var(h, Continue(), "i_held")), 0);
     h.Release(vk::Space);
     h.Step(2);
-    EXPECT_EQ(Count(h, obj::o_promptcontinue), 1);
+    EXPECT_EQ(h.Count(obj::o_promptcontinue), 1);
     EXPECT_EQ(Num(Var(h, Transition(), "promptcontinue")), 1);
 
     // The slider left again: a fresh press and release answers.
     SetVar(h, Slider(), "i_keyover", 0);
     h.Tap(vk::Space);
-    EXPECT_EQ(Count(h, obj::o_promptcontinue), 0);
+    EXPECT_EQ(h.Count(obj::o_promptcontinue), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -174,7 +173,7 @@ TEST_F(Prompts, FrameSizeFollowsHoverAndHold) {
     h.Step(1);
     h.MouseUp(harness::mb::Left);
     h.Step(1);
-    EXPECT_EQ(Count(h, obj::o_promptcontinue), 1) << "a release outside answers nothing";
+    EXPECT_EQ(h.Count(obj::o_promptcontinue), 1) << "a release outside answers nothing";
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -216,9 +215,9 @@ TEST_F(Prompts, AnAnswerWithoutATransitionOnlyRemovesTheButtons) {
         SCOPED_TRACE(answering);
         WinAndClick();
         h.Call("instance_destroy", {Transition()});
-        levels_test::UserEvent(h.Call("instance_find", {answering, 0}), 0);
-        EXPECT_EQ(Count(h, obj::o_promptcontinue), 0);
-        EXPECT_EQ(Count(h, obj::o_prompttakebreak), 0);
+        levels_test::UserEvent(gs::Val(h.Find(answering, 0)), 0);
+        EXPECT_EQ(h.Count(obj::o_promptcontinue), 0);
+        EXPECT_EQ(h.Count(obj::o_prompttakebreak), 0);
         h.Call("instance_destroy", {obj::o_difficultyslider});
         h.Goto(rm::Ponzo);
         h.Step(1);

@@ -13,7 +13,6 @@ namespace game_transition_test {
 using gs::Val;
 using harness::GameHarness;
 using levels_test::At;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::Script;
 using levels_test::SetAt;
@@ -146,9 +145,9 @@ TEST(RoomTransition, ActionsAndTheirBookkeeping) {
         if (c.target == -2) {
             EXPECT_EQ(Num(Var(h, t, "target")), -1);
         }
-        EXPECT_EQ(Count(h, obj::o_transition), 1);  // the uncover plays in the new room
+        EXPECT_EQ(h.Count(obj::o_transition), 1);  // the uncover plays in the new room
         h.Step(11);
-        EXPECT_EQ(Count(h, obj::o_transition), 0);
+        EXPECT_EQ(h.Count(obj::o_transition), 0);
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 

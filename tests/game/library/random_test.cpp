@@ -135,7 +135,7 @@ TEST_F(SeededRandom, SchooseObjectPicksTheKthInstanceOrNoone) {
     std::vector<double> ids;
     for (int i = 0; i < 3; ++i) ids.push_back(Num(h.Call("instance_create_depth", {i * 10, 0, 0, obj::o_scintdot})));
     std::vector<double> order;  // the engine's instance order
-    for (int i = 0; i < 3; ++i) order.push_back(Num(h.Call("instance_find", {obj::o_scintdot, i})));
+    for (int i = 0; i < 3; ++i) order.push_back(Num(gs::Val(h.Find(obj::o_scintdot, i))));
     const struct {
         const char* name;
         double n, u;

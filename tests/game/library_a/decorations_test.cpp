@@ -33,8 +33,6 @@ gs::Val Var(GameHarness& h, int32_t local, const char* name) {
     return h.Call("variable_instance_get", {h.FixtureId(local), name});
 }
 
-int Count(GameHarness& h, int32_t object) { return static_cast<int>(Num(h.Call("instance_number", {object}))); }
-
 }  // namespace
 
 TEST(LibraryDecorations, RippleLivesForOnePassOfItsAnimation) {
@@ -52,11 +50,11 @@ TEST(LibraryDecorations, RippleLivesForOnePassOfItsAnimation) {
         EXPECT_EQ(Num(Var(h, 1, "image_speed")), 2);
         EXPECT_EQ(Num(Var(h, 1, "visible")), tester ? 0 : 1);
         int steps = 0;
-        while (Count(h, obj::o_ripple) > 0 && steps < 10) {
+        while (h.Count(obj::o_ripple) > 0 && steps < 10) {
             h.Step(1);
             ++steps;
         }
-        EXPECT_EQ(Count(h, obj::o_ripple), 0);
+        EXPECT_EQ(h.Count(obj::o_ripple), 0);
         EXPECT_EQ(steps, 3);
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
@@ -90,10 +88,10 @@ TEST(LibraryDecorations, RightClickRemovesABridgeOnlyInDebugMode) {
     h.MouseTo(240, 200);  // inside the bridge's box
     h.SetGlobal(v::debug, 0);
     h.Click(harness::mb::Right);
-    EXPECT_EQ(Count(h, obj::o_bridgex), 1);
+    EXPECT_EQ(h.Count(obj::o_bridgex), 1);
     h.SetGlobal(v::debug, 1);
     h.Click(harness::mb::Right);
-    EXPECT_EQ(Count(h, obj::o_bridgex), 0);
+    EXPECT_EQ(h.Count(obj::o_bridgex), 0);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

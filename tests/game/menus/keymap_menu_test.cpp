@@ -16,7 +16,6 @@ namespace game_keymap_menu_test {
 
 using gs::Val;
 using harness::GameHarness;
-using menustest::Count;
 using menustest::First;
 using menustest::N;
 using menustest::Num;
@@ -60,10 +59,10 @@ protected:
         h.SetGlobal(v::fartmode, 0);
         h.Goto(rm::KeyMap);
         h.Step(2);
-        ASSERT_EQ(Count(h, obj::o_keymapbutton), 7);
+        ASSERT_EQ(h.Count(obj::o_keymapbutton), 7);
         menu = First(h, obj::o_keymapmenu);
     }
-    Val Row(int i) { return h.Call("instance_find", {obj::o_keymapbutton, i}); }
+    Val Row(int i) { return gs::Val(h.Find(obj::o_keymapbutton, i)); }
     Val Reset() { return First(h, obj::o_keymapreset); }
     double Menu(const char* name) { return N(h, menu, name); }
     double Focused() { return N(h, First(h, obj::o_focus), "focusedinstance"); }
@@ -198,7 +197,7 @@ TEST_F(KeyMapScreen, CapturingKeysChangesTheActionUntilEscapeIsLetGo) {
     EXPECT_THAT(h.Log(), HasSubstr("Cleared input."));
     h.Step(15);
     EXPECT_EQ(h.Room(), rm::KeyMap);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     EXPECT_THAT(Keys(action::Select), ElementsAre(32, 13, 74));
 
     // A mouse press ends a capture too.
@@ -275,7 +274,7 @@ TEST_F(KeyMapScreenWithPad, CapturingGamepadButtonsAfterAClick) {
     EXPECT_EQ(Menu("recording"), 0);
     h.Step(15);
     EXPECT_EQ(h.Room(), rm::KeyMap);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
 
     // A key and a button in the same step: only the key.
     Tap(vk::Space);
@@ -319,18 +318,18 @@ TEST_F(KeyMapScreen, HoldingResetRestoresTheDefaultMaps) {
     h.Step(2);
     EXPECT_EQ(N(h, Reset(), "timeheld"), 0);
     EXPECT_EQ(N(h, Reset(), "reset"), 0);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
 
     h.Press(vk::Space);
     h.Step(180);
     EXPECT_EQ(N(h, Reset(), "timeheld"), -1);
     EXPECT_EQ(N(h, Reset(), "reset"), 1);
-    EXPECT_EQ(Count(h, obj::o_transition), 1);
+    EXPECT_EQ(h.Count(obj::o_transition), 1);
     // Held on until the transition restarts the room (a new reset button).
     int steps = 0;
     for (; steps < 120 && N(h, Reset(), "reset") == 1; ++steps) {
         EXPECT_EQ(N(h, Reset(), "timeheld"), -1);
-        EXPECT_EQ(Count(h, obj::o_transition), 1) << "one transition only";
+        EXPECT_EQ(h.Count(obj::o_transition), 1) << "one transition only";
         h.Step(1);
     }
     EXPECT_GT(steps, 1);
@@ -364,17 +363,17 @@ TEST(KeyMapRoom, InThroughTheButtonAndOutWithTheKeyMapSaved) {
     EXPECT_EQ(N(h, button, "rightoverwrite"), obj::o_backbutton);
     menustest::Press(h, button);
     EXPECT_EQ(N(h, select, "menu_state"), 0) << "the credits close";
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
 
     menustest::Press(h, button);
-    ASSERT_EQ(Count(h, obj::o_transition), 1);
+    ASSERT_EQ(h.Count(obj::o_transition), 1);
     EXPECT_EQ(N(h, First(h, obj::o_transition), "target"), rm::KeyMap);
     for (int i = 0; i < 200 && h.Room() != rm::KeyMap; ++i) h.Step(1);
     ASSERT_EQ(h.Room(), rm::KeyMap);
     h.Step(30);
 
     // Click the select row and press J.
-    const Val row = h.Call("instance_find", {obj::o_keymapbutton, action::Select});
+    const Val row = gs::Val(h.Find(obj::o_keymapbutton, action::Select));
     h.MouseTo(static_cast<int>(N(h, row, "x")) + 300, static_cast<int>(N(h, row, "y")) + 40);
     h.Step(1);
     h.Click(harness::mb::Left);

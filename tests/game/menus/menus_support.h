@@ -21,10 +21,7 @@ using gs::Val;
 inline double Num(const Val& v) { return v.num().value(); }
 inline std::string Text(const Val& v) { return v.text() ? v.text() : std::string("<not a string>"); }
 
-inline Val First(harness::GameHarness& h, int32_t object) { return h.Call("instance_find", {object, 0}); }
-inline int Count(harness::GameHarness& h, int32_t object) {
-    return static_cast<int>(Num(h.Call("instance_number", {object})));
-}
+inline Val First(harness::GameHarness& h, int32_t object) { return gs::Val(h.Find(object, 0)); }
 inline Val Var(harness::GameHarness& h, const Val& id, const char* name) {
     return h.Call("variable_instance_get", {id, name});
 }

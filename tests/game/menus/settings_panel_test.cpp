@@ -14,7 +14,6 @@ namespace game_settings_panel_test {
 
 using gs::Val;
 using harness::GameHarness;
-using menustest::Count;
 using menustest::First;
 using menustest::N;
 using menustest::Num;
@@ -150,21 +149,21 @@ TEST_F(Panel, EachToggleFlipsItsSettingWithItsEffectAndSavesAsItShould) {
         const Val toggle = First(h, c.object);
         Press(h, toggle);
         EXPECT_EQ(Num(h.Global(c.setting)), 0);
-        ASSERT_EQ(Count(h, obj::o_settingdisable), 1);
-        EXPECT_EQ(Count(h, obj::o_settingenable), 0);
+        ASSERT_EQ(h.Count(obj::o_settingdisable), 1);
+        EXPECT_EQ(h.Count(obj::o_settingenable), 0);
         const Val effect = First(h, obj::o_settingdisable);
         EXPECT_EQ(N(h, effect, "x"), N(h, toggle, "x"));
         EXPECT_EQ(N(h, effect, "depth"), -100);
         EXPECT_EQ(h.SaveFile(kSettings).Contains(c.line), c.savesAtOnce);
         h.Step(10);
-        EXPECT_EQ(Count(h, obj::o_settingdisable), 0) << "an off effect lives 10 steps";
+        EXPECT_EQ(h.Count(obj::o_settingdisable), 0) << "an off effect lives 10 steps";
         Press(h, toggle);
         EXPECT_EQ(Num(h.Global(c.setting)), 1);
-        EXPECT_EQ(Count(h, obj::o_settingenable), 1);
+        EXPECT_EQ(h.Count(obj::o_settingenable), 1);
         h.Step(19);
-        EXPECT_EQ(Count(h, obj::o_settingenable), 1);
+        EXPECT_EQ(h.Count(obj::o_settingenable), 1);
         h.Step(1);
-        EXPECT_EQ(Count(h, obj::o_settingenable), 0) << "an on effect lives 20 steps";
+        EXPECT_EQ(h.Count(obj::o_settingenable), 0) << "an on effect lives 20 steps";
     }
 }
 
@@ -201,7 +200,7 @@ TEST_F(Panel, AToggleIgnoresAPressWhileSlidingDuringCreditsOrWithoutItsOwnPress)
     SetVar(h, First(h, obj::o_levelselect), "menu_state", 1);
     menustest::Perform(toggle, 6, 7);  // i_held 0
     EXPECT_EQ(Num(h.Global(v::darkmode)), 1);
-    EXPECT_EQ(Count(h, obj::o_settingenable) + Count(h, obj::o_settingdisable), 0);
+    EXPECT_EQ(h.Count(obj::o_settingenable) + h.Count(obj::o_settingdisable), 0);
 }
 
 // Two quick clicks on the settings button: the second comes while the
@@ -348,7 +347,7 @@ TEST_F(Panel, GoingFullscreenSavesNothing) {
     ASSERT_EQ(Num(h.Call("window_get_fullscreen")), 0);
     Press(h, toggle);
     EXPECT_EQ(N(h, toggle, "fullscreen"), 1);
-    EXPECT_EQ(Count(h, obj::o_settingenable), 1) << "the switching-on effect";
+    EXPECT_EQ(h.Count(obj::o_settingenable), 1) << "the switching-on effect";
     EXPECT_FALSE(h.SaveFile(kSettings).exists);
 }
 
@@ -416,20 +415,20 @@ TEST_F(Panel, TheCloseButtonQuitsThroughATransitionOrLeavesTheCredits) {
     // Refused with the panel open.
     SetVar(h, First(h, obj::o_levelselect), "menu_state", 1);
     Press(h, close);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     // With the credits shown it leaves them.
     SetVar(h, First(h, obj::o_levelselect), "menu_state", 2);
     Press(h, close);
     EXPECT_EQ(State(), 0);
-    EXPECT_EQ(Count(h, obj::o_transition), 0);
+    EXPECT_EQ(h.Count(obj::o_transition), 0);
     // Otherwise it quits, once.
     Press(h, close);
-    ASSERT_EQ(Count(h, obj::o_transition), 1);
+    ASSERT_EQ(h.Count(obj::o_transition), 1);
     const Val t = First(h, obj::o_transition);
     EXPECT_EQ(N(h, t, "target"), -3);
     EXPECT_EQ(N(h, t, "freeze"), 75);
     Press(h, close);
-    EXPECT_EQ(Count(h, obj::o_transition), 1);
+    EXPECT_EQ(h.Count(obj::o_transition), 1);
 }
 
 TEST_F(Panel, DeletingNeedsAnUnbrokenSixSecondHold) {

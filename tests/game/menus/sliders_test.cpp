@@ -207,7 +207,7 @@ TEST_F(Slider, ZoomIsGoneAtTheCompatibleScaleAndHiddenWithThePanelClosed) {
     h->SetGlobal(v::compatiblescale, 1);
     h->Goto(rm::LevelSelect);
     h->Step(1);
-    EXPECT_EQ(menustest::Count(*h, obj::o_zoomslider), 0);
+    EXPECT_EQ(h->Count(obj::o_zoomslider), 0);
 
     Enter(obj::o_zoomslider, v::zoompercentage, 0.25);
     EXPECT_NEAR(P(), 0.25, 1e-12);

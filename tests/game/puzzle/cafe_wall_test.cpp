@@ -132,7 +132,7 @@ TEST(CafeWall, PicksAndTheReveal) {
         for (const BuiltinCall& c : h.Calls().Named("draw_sprite_ext")) proofs += c.Num(0) == spr::spr_cafewallproof;
         EXPECT_EQ(proofs, 1) << "only the wrongly picked row";
 
-        for (int k = 0; k < 300 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++k) h.Step(1);
+        for (int k = 0; k < 300 && h.Count(obj::o_validation) > 0; ++k) h.Step(1);
         Pick(h, faker);
         EXPECT_EQ(Num(h.Global(v::won)), 1);
         EXPECT_EQ(Get(faker, v::accusedstate), -1);

@@ -224,7 +224,7 @@ TEST(CheckerShadow, PickingTheFakerWinsAndSaves) {
     EXPECT_EQ(Num(h.Global(v::points)), 15);
     TestFrame t;
     EXPECT_EQ(Num(t.F.on(faker->id).get(v::accusedstate)), -1);
-    ASSERT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 1);
+    ASSERT_EQ(h.Count(obj::o_validation), 1);
     EXPECT_EQ(Num(t.F.on(obj::o_validation).get(bv::image_index)), 1) << "the hit frame";
     EXPECT_EQ(Num(t.F.on(obj::o_KESTRAVO).get(bv::image_blend)), 32768);
     for (const Figure& f : figures) EXPECT_EQ(Num(t.F.on(f.id).get(v::dir)), 0) << "stopped";
@@ -260,12 +260,12 @@ TEST(CheckerShadow, AWrongPickIsMarkedAndTheMarkPacesThePlayer) {
     Pick(h, *wrong);
     TestFrame t;
     EXPECT_EQ(Num(t.F.on(wrong->id).get(v::accusedstate)), 0) << "judged one step late";
-    ASSERT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 0);
+    ASSERT_EQ(h.Count(obj::o_validation), 0);
     h.Step(1);
     EXPECT_EQ(Num(t.F.on(wrong->id).get(v::accusedstate)), 1);
     EXPECT_EQ(Num(h.Global(v::points)), 9);
     EXPECT_EQ(Num(h.Global(v::won)), 0);
-    ASSERT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 1);
+    ASSERT_EQ(h.Count(obj::o_validation), 1);
     EXPECT_EQ(Num(t.F.on(obj::o_validation).get(bv::image_index)), 0) << "the miss frame";
     EXPECT_EQ(Num(t.F.on(obj::o_KESTRAVO).get(bv::image_blend)), 255);
     EXPECT_TRUE(h.SaveFile("user-default/save.ini").Contains("Progress=\"9.000000\""));
@@ -275,7 +275,7 @@ TEST(CheckerShadow, AWrongPickIsMarkedAndTheMarkPacesThePlayer) {
     Pick(h, *faker);
     EXPECT_EQ(Num(h.Global(v::won)), 0) << "no pick while the mark exists";
     int frames = 3;  // the pick's three frames
-    while (Num(h.Call("instance_number", {obj::o_validation})) > 0 && frames < 100) {
+    while (h.Count(obj::o_validation) > 0 && frames < 100) {
         h.Step(1);
         ++frames;
     }
@@ -351,9 +351,9 @@ TEST(CheckerShadow, NoTwoPickableFiguresOverlap) {
     };
     std::vector<Box> boxes;
     const double figures = Num(t.F.on(obj::o_controllerparent).get(v::illusioninstance));
-    const int n = static_cast<int>(Num(h.Call("instance_number", {figures})));
+    const int n = h.Count(figures);
     for (int k = 0; k < n; ++k) {
-        auto on = t.F.on(static_cast<int32_t>(Num(h.Call("instance_find", {figures, k}))));
+        auto on = t.F.on(h.Find(figures, k));
         if (Num(on.get(v::i_cantbefaker)) > 0.5) continue;
         const double x = Num(on.get(bv::x)), y = Num(on.get(bv::y));
         boxes.push_back({x + Num(on.get(v::i_left)), y + Num(on.get(v::i_top)), x + Num(on.get(v::i_right)),
@@ -396,7 +396,7 @@ TEST(CheckerShadow, OneClickOnOverlappingSquaresCountsOnce) {
         EXPECT_EQ(Num(h.Global(v::won)), fakerUnderClick ? 1 : 0);
         EXPECT_EQ(misses, fakerUnderClick ? 0 : 1);
         EXPECT_EQ(Num(h.Global(v::points)), fakerUnderClick ? 25 : 19);
-        EXPECT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 1) << "one mark";
+        EXPECT_EQ(h.Count(obj::o_validation), 1) << "one mark";
     }
     EXPECT_EQ(seen[0], 1);
     EXPECT_EQ(seen[1], 1);

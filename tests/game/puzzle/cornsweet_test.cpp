@@ -168,7 +168,7 @@ TEST(Cornsweet, PicksAreJudgedByTheColourAndFadeTheOverlays) {
         ASSERT_EQ(border, Get(blocks[1], bv::x) - 96) << "edge to edge";
         ClickAt(h, border, Get(blocks[0], bv::y));
         ASSERT_THAT(h.Errors(), IsEmpty());
-        EXPECT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 1) << "one judgement";
+        EXPECT_EQ(h.Count(obj::o_validation), 1) << "one judgement";
         int judged = 0;
         for (int32_t id : blocks) judged += Get(id, v::accusedstate) != 0;
         EXPECT_EQ(judged, 1);

@@ -32,16 +32,6 @@ namespace {
 using puzzle_test::Get;
 using puzzle_test::Set;
 
-int Count(GameHarness& h, int32_t object) { return static_cast<int>(Num(h.Call("instance_number", {object}))); }
-
-int32_t Find(GameHarness& h, int32_t object, int n = 0) {
-    return static_cast<int32_t>(Num(h.Call("instance_find", {object, n})));
-}
-
-int32_t Create(GameHarness& h, int32_t object, double depth = 0) {
-    return static_cast<int32_t>(Num(h.Call("instance_create_depth", {0, 0, depth, object})));
-}
-
 double AlarmOf(int32_t id) { return ctltest::Alarm(libtest::Instance(Val(id)), 0); }
 void SetAlarmOf(int32_t id, double steps) { ctltest::SetAlarm(libtest::Instance(Val(id)), 0, steps); }
 
@@ -83,7 +73,7 @@ std::vector<Disc> Discs(const harness::CallLog& calls) {
 TEST(BlockerOrb, FadesInLateAndNeverVanishesAfterTheWin) {
     GameHarness h;
     EnterPuzzle(h);
-    const int32_t orb = Create(h, obj::o_blockerorb, -1000);
+    const int32_t orb = h.Create(obj::o_blockerorb, -1000);
     EXPECT_EQ(Get(orb, v::alph), -0.5);
     struct Phase {
         int steps;
@@ -121,10 +111,10 @@ TEST(BlockerOrb, FadesInLateAndNeverVanishesAfterTheWin) {
 TEST(BlockerOrb, SitsBesideThePointerOrTheFocusHighlight) {
     GameHarness h;
     EnterPuzzle(h);
-    const int32_t orb = Create(h, obj::o_blockerorb, -1000);
+    const int32_t orb = h.Create(obj::o_blockerorb, -1000);
     Set(orb, v::alph, 1);
-    ASSERT_EQ(Count(h, obj::o_focus), 1) << "the focus manager lives through the rooms";
-    const int32_t focus = Find(h, obj::o_focus);
+    ASSERT_EQ(h.Count(obj::o_focus), 1) << "the focus manager lives through the rooms";
+    const int32_t focus = h.Find(obj::o_focus);
 
     struct Case {
         const char* name;
@@ -173,8 +163,8 @@ TEST(BlockerOrb, StaysPutWithNothingToFollow) {
     h.Step(1);
     puzzle_test::SetStartGlobals(h, {.inputmethod = 1});
     h.SetGlobal(v::shaderssupported, 0);
-    ASSERT_EQ(Count(h, obj::o_focus), 0);
-    const int32_t orb = Create(h, obj::o_blockerorb, -1000);
+    ASSERT_EQ(h.Count(obj::o_focus), 0);
+    const int32_t orb = h.Create(obj::o_blockerorb, -1000);
     h.MouseTo(700, 400);
     h.Calls().Clear();
     h.Step(30);
@@ -217,7 +207,7 @@ TEST(Distractions, ThePuzzleUnderneathStillTakesThePick) {
         h.SetGlobal(v::level, c.stage);
         h.Goto(rm::CheckerShadow);
         h.Step(40);
-        ASSERT_EQ(Count(h, c.object), c.count);
+        ASSERT_EQ(h.Count(c.object), c.count);
         // The faker, and the pointer moved onto it (the orb follows it there).
         TestFrame t;
         const double rand = Num(t.F.on(obj::o_checkercontrol).get(v::rand));
@@ -229,9 +219,9 @@ TEST(Distractions, ThePuzzleUnderneathStillTakesThePick) {
         h.Step(1);
         h.Click(harness::mb::Left);
         EXPECT_EQ(Num(h.Global(v::won)), 1);
-        EXPECT_EQ(Count(h, c.object), c.count) << "the win keeps the distraction";
+        EXPECT_EQ(h.Count(c.object), c.count) << "the win keeps the distraction";
         h.Goto(rm::LevelSelect);
-        EXPECT_EQ(Count(h, c.object), 0) << "it ends with its room";
+        EXPECT_EQ(h.Count(c.object), 0) << "it ends with its room";
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
@@ -281,9 +271,9 @@ TEST(Flashlight, OverlayAlphaDependsOnCompanyAndTheWin) {
     {
         GameHarness h;
         EnterPuzzle(h);
-        const int32_t first = Create(h, obj::o_flashlight);
+        const int32_t first = h.Create(obj::o_flashlight);
         for (const Phase& p : phases) {
-            while (Count(h, obj::o_flashlight) < p.flashlights) Create(h, obj::o_flashlight);
+            while (h.Count(obj::o_flashlight) < p.flashlights) h.Create(obj::o_flashlight);
             h.SetGlobal(v::won, p.won);
             h.Step(p.steps);
             EXPECT_NEAR(Get(first, bv::image_alpha), p.alpha, 1e-6) << p.steps << " steps to " << p.alpha;
@@ -292,7 +282,7 @@ TEST(Flashlight, OverlayAlphaDependsOnCompanyAndTheWin) {
     // A win leaves a lone flashlight's overlay at the floor too.
     GameHarness h2;
     EnterPuzzle(h2);
-    const int32_t lone = Create(h2, obj::o_flashlight);
+    const int32_t lone = h2.Create(obj::o_flashlight);
     h2.SetGlobal(v::won, 1);
     h2.Step(10);
     EXPECT_NEAR(Get(lone, bv::image_alpha), 0.2, 1e-6);
@@ -306,7 +296,7 @@ TEST(Flashlight, DrawsOneDarkRectangleThroughTheMaskCentredOnItself) {
     EnterPuzzle(h);
     h.SetGlobal(v::shaderssupported, 1);
     h.Step(1);
-    const int32_t f = Create(h, obj::o_flashlight);
+    const int32_t f = h.Create(obj::o_flashlight);
     for (int s = 0; s < 40; ++s) {
         h.Calls().Clear();
         h.Step(1);
@@ -349,7 +339,7 @@ struct Bars {
     double layer, bg;
 };
 Bars MakeBars(GameHarness& h) {
-    const int32_t id = Create(h, obj::o_jailbars);
+    const int32_t id = h.Create(obj::o_jailbars);
     return {id, Get(id, v::newlayer), Get(id, v::bg)};
 }
 
@@ -469,10 +459,10 @@ TEST(MovingRings, TwoRingsFromTheirOwnSeededPoints) {
         h.SetGlobal(v::shuffletype, 24);
         h.SetGlobal(v::level, 1);
         h.Goto(rm::CheckerShadow);
-        ASSERT_EQ(Count(h, obj::o_movingring), 2);
+        ASSERT_EQ(h.Count(obj::o_movingring), 2);
         std::vector<double> positions;
         for (int k = 0; k < 2; ++k) {
-            const int32_t r = Find(h, obj::o_movingring, k);
+            const int32_t r = h.Find(obj::o_movingring, k);
             positions.push_back(Get(r, bv::path_position));
             EXPECT_EQ(Get(r, bv::path_speed), 1.5);
             EXPECT_EQ(Get(r, bv::image_alpha), 1);
@@ -483,7 +473,7 @@ TEST(MovingRings, TwoRingsFromTheirOwnSeededPoints) {
         if (run == 0) first = positions;
         else EXPECT_EQ(positions, first) << "a replay starts them at the same points";
 
-        const int32_t r = Find(h, obj::o_movingring);
+        const int32_t r = h.Find(obj::o_movingring);
         h.Calls().Clear();
         h.Step(1);
         const double x = Get(r, bv::x), y = Get(r, bv::y);
@@ -506,7 +496,7 @@ TEST(MovingRings, TwoRingsFromTheirOwnSeededPoints) {
 TEST(MovingRings, FadeAndSlowAfterTheWinAndStopAtTheFloor) {
     GameHarness h;
     EnterPuzzle(h);
-    const int32_t r = Create(h, obj::o_movingring, -1000);
+    const int32_t r = h.Create(obj::o_movingring, -1000);
     h.Step(3);
     h.SetGlobal(v::won, 1);
     for (int s = 1; s <= 12; ++s) {
@@ -516,7 +506,7 @@ TEST(MovingRings, FadeAndSlowAfterTheWinAndStopAtTheFloor) {
         EXPECT_NEAR(Get(r, bv::path_speed), 0.1, 1e-6) << "step " << s;
     }
     // A ring that starts the win faint is left alone.
-    const int32_t faint = Create(h, obj::o_movingring, -1000);
+    const int32_t faint = h.Create(obj::o_movingring, -1000);
     Set(faint, bv::image_alpha, 0.2);
     h.Step(2);
     EXPECT_NEAR(Get(faint, bv::image_alpha), 0.2, 1e-6);
@@ -556,7 +546,7 @@ TEST(DiffToggler, FirstSwitchComesAtASeededTime) {
     SetDifficulties(h, rm::CheckerShadow, 5);
     SetFlags(h, {1, 0, 0, 0, 0});
     const double u = NextSeeded(h);
-    const int32_t t = Create(h, obj::o_difftoggler);
+    const int32_t t = h.Create(obj::o_difftoggler);
     const double wait = std::round(120 + u * 60);
     EXPECT_EQ(AlarmOf(t), wait);
     const int before = Switches(h.Log());
@@ -581,7 +571,7 @@ TEST(DiffToggler, FlipsOneFlagOfTheRoomsDifficultiesButNeverTheLastOne) {
     };
     GameHarness h;
     EnterPuzzle(h);
-    const int32_t t = Create(h, obj::o_difftoggler);
+    const int32_t t = h.Create(obj::o_difftoggler);
     for (const Case& c : cases) {
         for (int draw = 0; draw < 8; ++draw) {
             SetDifficulties(h, rm::CheckerShadow, c.d);
@@ -618,7 +608,7 @@ TEST(DiffToggler, FlipsOneFlagOfTheRoomsDifficultiesButNeverTheLastOne) {
 TEST(DiffToggler, StopsAfterTheWinAndSkipsRoomsWithoutHarderVariants) {
     GameHarness h;
     EnterPuzzle(h);
-    const int32_t t = Create(h, obj::o_difftoggler);
+    const int32_t t = h.Create(obj::o_difftoggler);
     for (const double d : {1.0, 0.0, -3.0}) {
         SCOPED_TRACE(d);
         SetDifficulties(h, rm::CheckerShadow, d);
@@ -649,7 +639,7 @@ TEST(DiffToggler, DebugKeySixSwitchesOnTheNextStep) {
     GameHarness h;
     EnterPuzzle(h, {.flags = {1, 0, 0, 0, 0}, .debug = 1});
     SetDifficulties(h, rm::CheckerShadow, 5);
-    const int32_t t = Create(h, obj::o_difftoggler);
+    const int32_t t = h.Create(obj::o_difftoggler);
     ASSERT_GE(AlarmOf(t), 100);
     const int lines = Switches(h.Log());
     h.Press('6');
@@ -657,7 +647,7 @@ TEST(DiffToggler, DebugKeySixSwitchesOnTheNextStep) {
     h.Release('6');
     h.Step(1);
     EXPECT_EQ(Switches(h.Log()), lines + 1);
-    EXPECT_EQ(Count(h, obj::o_difftoggler), 1);
+    EXPECT_EQ(h.Count(obj::o_difftoggler), 1);
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ TEST(Ebbinghaus, LevelSelectFiguresAreOnlyShown) {
     TestFrame t;
     for (auto _ : t.F.with(figures[0])) t.F.call(bi::event_user, 0);
     EXPECT_EQ(Get(figures[0], v::accusedstate), 0);
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 0);
+    EXPECT_EQ(h.Count(obj::o_validation), 0);
     // Mended: with the puzzle won (as a wrong test set-up or a late flag
     // leaves it) they have a place to glide to, their own, and nothing stops.
     h.SetGlobal(v::won, 1);

@@ -49,7 +49,7 @@ int32_t Faker(GameHarness& h) {
 // Waits until the feedback mark of the last pick is gone: no pick counts
 // while it shows.
 void Settle(GameHarness& h) {
-    for (int n = 0; n < 600 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++n) h.Step(1);
+    for (int n = 0; n < 600 && h.Count(obj::o_validation) > 0; ++n) h.Step(1);
 }
 
 void Pick(GameHarness& h, int32_t id) {

@@ -63,8 +63,8 @@ int32_t Chosen(GameHarness& h) {
 
 // Picks are refused while the last pick's mark is shown.
 void AwaitNoMark(GameHarness& h) {
-    for (int k = 0; k < 600 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++k) h.Step(1);
-    ASSERT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 0);
+    for (int k = 0; k < 600 && h.Count(obj::o_validation) > 0; ++k) h.Step(1);
+    ASSERT_EQ(h.Count(obj::o_validation), 0);
 }
 
 void Pick(GameHarness& h, int32_t id) {

@@ -18,8 +18,8 @@ using puzzle_test::TestFrame;
 
 inline std::vector<int32_t> All(harness::GameHarness& h, int32_t object) {
     std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {object})));
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
+    const int n = h.Count(object);
+    for (int k = 0; k < n; ++k) out.push_back(h.Find(object, k));
     return out;
 }
 

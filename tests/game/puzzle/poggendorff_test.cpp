@@ -53,7 +53,7 @@ void Pick(GameHarness& h, int32_t id) {
 
 // Until the feedback mark of a pick is gone (it holds the next pick back).
 void WaitForTheMark(GameHarness& h) {
-    for (int k = 0; k < 300 && Num(h.Call("instance_number", {obj::o_validation})) > 0; ++k) h.Step(1);
+    for (int k = 0; k < 300 && h.Count(obj::o_validation) > 0; ++k) h.Step(1);
 }
 
 // The grey bands of one frame, as [x1, y1, x2, y2]: the ones reaching a

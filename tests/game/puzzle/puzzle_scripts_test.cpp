@@ -180,7 +180,7 @@ TEST(Judging, ScoresEachPickByPlayMode) {
         EXPECT_EQ(Num(t.F.on(subject).get(v::accusedstate)), c.accused);
         EXPECT_EQ(Num(t.F.on(obj::o_KESTRAVO).get(bv::image_blend)), c.blend);
         // The mark stands where the pick was made, showing the verdict.
-        const gs::Val mark = h.Call("instance_find", {obj::o_validation, 0});
+        const gs::Val mark = gs::Val(h.Find(obj::o_validation, 0));
         EXPECT_EQ(Num(t.F.on(mark).get(bv::x)), 100);
         EXPECT_EQ(Num(t.F.on(mark).get(bv::y)), 120);
         EXPECT_EQ(Num(t.F.on(mark).get(bv::image_index)), c.hit);
@@ -205,7 +205,7 @@ TEST(Judging, ScoresEachPickByPlayMode) {
                 EXPECT_EQ(Num(t.F.on(id).get(v::accusedstate)), Num(t.F.on(id).get(v::iid)) == rand ? 0 : 1);
             t.F.on(obj::o_KESTRAVO).set(bv::image_blend, 0);
             const gs::Val faker =
-                h.Call("instance_find", {obj::o_checkergridsquare, static_cast<int32_t>(rand)});
+                gs::Val(h.Find(obj::o_checkergridsquare, static_cast<int32_t>(rand)));
             for (auto _ : t.F.with(faker)) t.F.script(krl_Script_scr_validate, 10, 10, 1);
             EXPECT_EQ(Num(h.Global(v::won)), 1);
             EXPECT_EQ(Num(h.Global(v::points)), 4);
@@ -257,7 +257,7 @@ TEST(NumberLabels, ColoursFollowThePicksState) {
         h.SetGlobal(v::temphideids, c.temphide);
         h.SetGlobal(v::blink, c.blink);
         TestFrame t;
-        const gs::Val square = h.Call("instance_find", {obj::o_checkergridsquare, 0});
+        const gs::Val square = gs::Val(h.Find(obj::o_checkergridsquare, 0));
         h.Calls().Clear();
         for (auto _ : t.F.with(square)) {
             if (c.argc == 4)

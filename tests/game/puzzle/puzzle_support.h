@@ -24,12 +24,7 @@ struct TestFrame {
 };
 
 // The ids of every instance of `object`, in instance_find order.
-inline std::vector<int32_t> All(harness::GameHarness& h, int32_t object) {
-    std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {object})));
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
-    return out;
-}
+inline std::vector<int32_t> All(harness::GameHarness& h, int32_t object) { return h.All(object); }
 
 // An instance variable of instance `id`, as a number.
 template <typename Var>
@@ -101,9 +96,9 @@ inline void EnterCheckerRoom(harness::GameHarness& h, const Start& s) {
 // The squares in figure order.
 inline std::vector<int32_t> Squares(harness::GameHarness& h) {
     std::vector<int32_t> out;
-    const int n = static_cast<int>(Num(h.Call("instance_number", {obj::o_checkergridsquare})));
+    const int n = h.Count(obj::o_checkergridsquare);
     for (int k = 0; k < n; ++k)
-        out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_checkergridsquare, k}))));
+        out.push_back(h.Find(obj::o_checkergridsquare, k));
     return out;
 }
 
@@ -127,7 +122,7 @@ inline gamepack::RoomDesc CheckerFixtureRoom() {
 }
 
 inline int32_t Controller(harness::GameHarness& h) {
-    return static_cast<int32_t>(Num(h.Call("instance_find", {obj::o_checkercontrol, 0})));
+    return h.Find(obj::o_checkercontrol, 0);
 }
 
 // What the last frames drew of one sprite's first image (a harness with

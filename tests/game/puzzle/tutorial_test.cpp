@@ -22,12 +22,10 @@ using ::testing::IsEmpty;
 
 namespace {
 
-int Count(GameHarness& h, int32_t object) { return static_cast<int>(Num(h.Call("instance_number", {object}))); }
-
 std::vector<int32_t> All(GameHarness& h, int32_t object) {
     std::vector<int32_t> out;
-    for (int k = 0; k < Count(h, object); ++k)
-        out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
+    for (int k = 0; k < h.Count(object); ++k)
+        out.push_back(h.Find(object, k));
     return out;
 }
 
@@ -91,10 +89,10 @@ TEST(Tutorial, TheStageFollowsFromThePointsWon) {
         EnterTutorial(h, c.points);
         ASSERT_THAT(h.Errors(), IsEmpty());
         EXPECT_THAT(h.Log(), HasSubstr("Viable fakers: " + std::to_string(c.viable) + "\n"));
-        EXPECT_EQ(Count(h, obj::o_shapescontroller), c.shapes ? 1 : 0);
-        EXPECT_EQ(Count(h, obj::o_shape), c.shapes ? 9 : 0);
-        EXPECT_EQ(Count(h, obj::o_tutorialcolorcontroller), c.shapes ? 0 : 1);
-        EXPECT_EQ(Count(h, obj::o_colortut), c.shapes ? 0 : 9) << "no colour figure before stage 3";
+        EXPECT_EQ(h.Count(obj::o_shapescontroller), c.shapes ? 1 : 0);
+        EXPECT_EQ(h.Count(obj::o_shape), c.shapes ? 9 : 0);
+        EXPECT_EQ(h.Count(obj::o_tutorialcolorcontroller), c.shapes ? 0 : 1);
+        EXPECT_EQ(h.Count(obj::o_colortut), c.shapes ? 0 : 9) << "no colour figure before stage 3";
         h.Calls().Clear();
         h.Step(1);
         EXPECT_EQ(h.Calls().Count("draw_circle"), c.circles);
@@ -144,7 +142,7 @@ TEST(Tutorial, ARightPickLeadsTheNextStartToTheNextStage) {
         break;
     }
     h.Step(2);
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_validation})), 0) << "no pick judged";
+    EXPECT_EQ(h.Count(obj::o_validation), 0) << "no pick judged";
     EXPECT_EQ(Num(h.Global(v::points)), 0);
 
     ClickAt(h, Get(faker, bv::x) + 100, Get(faker, bv::y) + 100);
@@ -167,8 +165,8 @@ TEST(Tutorial, ARightPickLeadsTheNextStartToTheNextStage) {
     h.SetGlobal(v::won, 0);
     h.Goto(rm::Tutorial);
     h.Step(1);
-    EXPECT_EQ(Count(h, obj::o_shape), 0);
-    EXPECT_EQ(Count(h, obj::o_colortut), 9);
+    EXPECT_EQ(h.Count(obj::o_shape), 0);
+    EXPECT_EQ(h.Count(obj::o_colortut), 9);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
@@ -206,7 +204,7 @@ TEST(Tutorial, TheColourFiguresSurroundGrowsWithTheStage) {
         GameHarness h({.seed = 2});
         ASSERT_TRUE(h.Started());
         EnterTutorial(h, c.points);
-        ASSERT_EQ(Count(h, obj::o_colortut), 9);
+        ASSERT_EQ(h.Count(obj::o_colortut), 9);
         for (int32_t id : All(h, obj::o_colortut)) {
             EXPECT_NEAR(Get(id, v::borderscale), c.borderscale, 1e-9);
             EXPECT_EQ(Get(id, bv::image_speed), 0);
@@ -224,7 +222,7 @@ TEST(Tutorial, HintsShowBeforeTheFirstPointAndStandStillInTheKeyMap) {
         ASSERT_TRUE(h.Started());
         EnterTutorial(h, points);
         for (int32_t object : hints) {
-            ASSERT_EQ(Count(h, object), 1);
+            ASSERT_EQ(h.Count(object), 1);
             const int32_t id = All(h, object)[0];
             EXPECT_EQ(Get(id, bv::visible), points == 0 ? 1 : 0);
             EXPECT_NEAR(Get(id, bv::image_speed), 0.2, 1e-6);

@@ -171,7 +171,7 @@ TEST(Watercolour, FiguresCycleFadeAndWiden) {
     EXPECT_EQ(Get(chosen, v::overlayalph), 0);
 
     // The win, by the chosen figure's pick after the miss mark is gone.
-    while (Num(h.Call("instance_number", {obj::o_validation})) > 0) h.Step(1);
+    while (h.Count(obj::o_validation) > 0) h.Step(1);
     const double depth = Get(chosen, bv::depth);
     ClickAt(h, Get(chosen, bv::x) + 100, Get(chosen, bv::y) + 100);
     ASSERT_EQ(Num(h.Global(v::won)), 1);

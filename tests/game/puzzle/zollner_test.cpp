@@ -360,7 +360,7 @@ TEST(Zollner, DecorativeLinesAndARoomWithoutTheForeground) {
     h.Calls().Clear();
     h.Step(1);
     ASSERT_THAT(h.Errors(), IsEmpty());
-    EXPECT_EQ(Num(h.Call("instance_number", {obj::o_zollnerarrow})), 2);
+    EXPECT_EQ(h.Count(obj::o_zollnerarrow), 2);
     const int32_t before = h.FixtureId(1), after = h.FixtureId(5);
     const double tilt = Get(h.FixtureId(2), v::rotation);
     EXPECT_NE(tilt, 0);

@@ -17,7 +17,6 @@
 namespace game_gif_recording_test {
 
 using harness::GameHarness;
-using qa_test::Count;
 using qa_test::First;
 using qa_test::Num;
 using qa_test::StartTester;
@@ -168,7 +167,7 @@ TEST(GifRecording, TheRecordButtonsReplayEndsInASavedGif) {
     EXPECT_EQ(Num(qa_test::Get(button, bv::x)), 74);
     EXPECT_EQ(Num(qa_test::Get(button, bv::y)), 0);
     h.Tap(vk::Tab);
-    ASSERT_EQ(Count(h, obj::o_autoQA), 1);
+    ASSERT_EQ(h.Count(obj::o_autoQA), 1);
     EXPECT_EQ(Num(h.Global(v::points)), 5) << "one hit's points are taken back";
     EXPECT_EQ(T(h, v::gifrecord), 1);
     EXPECT_EQ(T(h, v::recordonce), 1);
@@ -182,12 +181,12 @@ TEST(GifRecording, TheRecordButtonsReplayEndsInASavedGif) {
     qa_test::TestFrame t;
     t.F.on(tester).set(bv::alarm, 1, 20);
     qa_test::Set(tester, v::timeaftercorrectguess, 20);
-    ASSERT_TRUE(StepUntil(h, 100, [&] { return Count(h, obj::o_autoQA) == 0; }));
+    ASSERT_TRUE(StepUntil(h, 100, [&] { return h.Count(obj::o_autoQA) == 0; }));
     EXPECT_EQ(h.Room(), rm::Ponzo);
     EXPECT_EQ(Num(h.Global(v::won)), 1);
     EXPECT_EQ(Num(h.Global(v::points)), 10)
         << "the replay's win gives the hit's points back; its end, from the room step, does not";
-    EXPECT_EQ(Count(h, obj::o_gifrecord), 1);
+    EXPECT_EQ(h.Count(obj::o_gifrecord), 1);
     const std::vector<std::string> files = FilesIn(SavePath("gifs/x").parent_path());
     ASSERT_EQ(files.size(), 1u);
     const std::string level = qa_test::Text(h.Global(v::name)[rm::Ponzo]);
@@ -227,7 +226,7 @@ TEST(GifRecording, AGifRunSavesEveryRoomAndTheLastAsFinal) {
     ASSERT_TRUE(saved.exists) << first;
     EXPECT_TRUE(IsGif(saved.text));
     h.Tap(vk::Escape);
-    EXPECT_EQ(Count(h, obj::o_autoQA), 0);
+    EXPECT_EQ(h.Count(obj::o_autoQA), 0);
     Gif_FinishPendingSaves();
     const harness::SavedFile final = h.SaveFile("final.gif");
     ASSERT_TRUE(final.exists);

@@ -10,7 +10,6 @@
 namespace game_guessing_test {
 
 using harness::GameHarness;
-using qa_test::Count;
 using qa_test::First;
 using qa_test::Get;
 using qa_test::Num;

@@ -10,7 +10,6 @@
 namespace game_operator_keys_test {
 
 using harness::GameHarness;
-using qa_test::Count;
 using qa_test::First;
 using qa_test::Num;
 using qa_test::StartTester;
@@ -85,7 +84,7 @@ TEST(TesterOperatorKeys, EachKeyChangesItsSettingOnlyOutsideGifRuns) {
             std::vector<std::pair<gs::GameVar, double>> before;
             for (const auto& [var, value] : c.expected) before.emplace_back(var, T(h, var));
             for (int key : c.keys) h.Tap(key);
-            ASSERT_EQ(Count(h, obj::o_autoQA), 1);
+            ASSERT_EQ(h.Count(obj::o_autoQA), 1);
             for (size_t i = 0; i < c.expected.size(); ++i) {
                 const double want = gif ? before[i].second : c.expected[i].second;
                 EXPECT_EQ(T(h, c.expected[i].first), want) << "variable " << i;
@@ -160,7 +159,7 @@ TEST(TesterOperatorKeys, StopInputsEndTheRunExceptClicksAndActionsInAReplay) {
         qa_test::TestFrame t;
         t.F.on(tester).set(bv::alarm, 1, 40);  // no guess in the meantime
         c.input(h);
-        EXPECT_EQ(Count(h, obj::o_autoQA), c.stops ? 0 : 1);
+        EXPECT_EQ(h.Count(obj::o_autoQA), c.stops ? 0 : 1);
         if (c.stops && !c.replay) {
             h.Step(1);
             EXPECT_EQ(h.Room(), rm::LevelSelect);

@@ -13,7 +13,6 @@ namespace game_overlays_test {
 
 using harness::BuiltinCall;
 using harness::GameHarness;
-using qa_test::Count;
 using qa_test::First;
 using qa_test::Num;
 using qa_test::StartTester;
@@ -215,7 +214,7 @@ TEST(TesterOverlays, TheRecordButtonStartsAGifReplayOnlyWhenItMay) {
         h.Step(1);
         h.Release(vk::Tab);
         h.Step(1);
-        EXPECT_EQ(Count(h, obj::o_autoQA), c.testers);
+        EXPECT_EQ(h.Count(obj::o_autoQA), c.testers);
         EXPECT_EQ(Num(h.Global(v::points)), c.expectedPoints);
         EXPECT_THAT(h.Errors(), IsEmpty());
     }

@@ -27,16 +27,13 @@ struct TestFrame {
     gs::Frame F{"qa_test", __LINE__, self, other};
 };
 
-inline int Count(harness::GameHarness& h, int32_t object) {
-    return static_cast<int>(Num(h.Call("instance_number", {object})));
-}
 inline int32_t First(harness::GameHarness& h, int32_t object) {
-    return static_cast<int32_t>(Num(h.Call("instance_find", {object, 0})));
+    return h.Find(object, 0);
 }
 inline std::vector<int32_t> All(harness::GameHarness& h, int32_t object) {
     std::vector<int32_t> out;
-    for (int k = 0; k < Count(h, object); ++k)
-        out.push_back(static_cast<int32_t>(Num(h.Call("instance_find", {object, k}))));
+    for (int k = 0; k < h.Count(object); ++k)
+        out.push_back(h.Find(object, k));
     return out;
 }
 

@@ -13,7 +13,6 @@ namespace game_run_cycle_test {
 using gs::Val;
 using harness::GameHarness;
 using qa_test::Alarm;
-using qa_test::Count;
 using qa_test::First;
 using qa_test::Num;
 using qa_test::StartTester;
@@ -54,9 +53,9 @@ TEST(TesterRunCycle, PlaysEveryPuzzleOfTheListInOrderAndEndsInTheLevelSelect) {
         std::vector<int32_t> rooms;
         int wins = 0;
         bool wasWon = false;
-        for (int i = 0; i < 4000 && Count(h, obj::o_autoQA) > 0 && h.Running(); ++i) {
+        for (int i = 0; i < 4000 && h.Count(obj::o_autoQA) > 0 && h.Running(); ++i) {
             h.Step(1);
-            if (Count(h, obj::o_autoQA) == 0) break;
+            if (h.Count(obj::o_autoQA) == 0) break;
             if (rooms.empty() || rooms.back() != h.Room()) {
                 rooms.push_back(h.Room());
                 const Val flags = h.Global(v::distractions);
@@ -70,7 +69,7 @@ TEST(TesterRunCycle, PlaysEveryPuzzleOfTheListInOrderAndEndsInTheLevelSelect) {
             wasWon = won;
         }
         EXPECT_THAT(rooms, ElementsAreArray(kToTest));
-        EXPECT_EQ(Count(h, obj::o_autoQA), 0);
+        EXPECT_EQ(h.Count(obj::o_autoQA), 0);
         h.Step(1);
         EXPECT_EQ(h.Room(), rm::LevelSelect);
         EXPECT_EQ(Num(h.Global(v::won)), 0);
@@ -136,11 +135,11 @@ TEST(TesterRunCycle, TheEndOfARunLeadsWhereItsKindSays) {
             qa_test::Set(tester, v::current, 17);
             qa_test::Set(tester, v::stage, 31);
             qa_test::Set(tester, v::currentround, 4);
-            ASSERT_TRUE(StepUntil(h, 300, [&] { return Count(h, obj::o_autoQA) == 0; }));
+            ASSERT_TRUE(StepUntil(h, 300, [&] { return h.Count(obj::o_autoQA) == 0; }));
             EXPECT_EQ(Num(h.Global(v::won)), 0);
             h.Step(1);
             EXPECT_EQ(h.Room(), rm::LevelSelect);
-            EXPECT_EQ(Count(h, obj::o_gifrecord), 0);
+            EXPECT_EQ(h.Count(obj::o_gifrecord), 0);
         } else {
             h.Goto(rm::Ponzo);
             h.Step(2);
@@ -158,11 +157,11 @@ TEST(TesterRunCycle, TheEndOfARunLeadsWhereItsKindSays) {
             h.Press(vk::Escape);
             h.Step(1);
             h.Release(vk::Escape);
-            EXPECT_EQ(Count(h, obj::o_autoQA), 0);
+            EXPECT_EQ(h.Count(obj::o_autoQA), 0);
             EXPECT_EQ(Num(h.Global(v::points)), expected);
             EXPECT_EQ(h.Room(), rm::Ponzo);
             EXPECT_EQ(Num(h.Global(v::won)), 1);
-            EXPECT_EQ(Count(h, obj::o_gifrecord), 1);
+            EXPECT_EQ(h.Count(obj::o_gifrecord), 1);
             EXPECT_EQ(Num(qa_test::Get(First(h, obj::o_KESTRAVO), bv::image_blend)), 32768);
         }
         EXPECT_THAT(h.Errors(), IsEmpty());
@@ -179,7 +178,7 @@ TEST(TesterRunCycle, TheTitleScreenPlaysRandomPuzzlesBehindTheTitle) {
     ASSERT_TRUE(h.Started());
     h.Step(5);
     h.Tap(vk::Escape);  // skips the warning: the transition starts the title screen
-    ASSERT_TRUE(StepUntil(h, 40, [&] { return Count(h, obj::o_autoQA) == 1; }));
+    ASSERT_TRUE(StepUntil(h, 40, [&] { return h.Count(obj::o_autoQA) == 1; }));
     EXPECT_EQ(T(h, v::titlescreen), 1);
     ASSERT_TRUE(StepUntil(h, 5, [&] { return h.Room() != rm::Startup; }));
     EXPECT_TRUE(h.Room() == rm::FlashLag || h.Room() == rm::Cornsweet) << h.Room();
@@ -205,7 +204,7 @@ TEST(TesterRunCycle, TheTitleScreenPlaysRandomPuzzlesBehindTheTitle) {
         EXPECT_NE(rooms[rooms.size() - 1], rooms[rooms.size() - 2]) << "never the same puzzle twice in a row";
     }
     EXPECT_THAT(h.Log(), HasSubstr("Rand: "));
-    EXPECT_EQ(Count(h, obj::o_autoQA), 1);
+    EXPECT_EQ(h.Count(obj::o_autoQA), 1);
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

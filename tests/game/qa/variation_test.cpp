@@ -13,7 +13,6 @@ namespace game_variation_test {
 
 using gs::Val;
 using harness::GameHarness;
-using qa_test::Count;
 using qa_test::First;
 using qa_test::Get;
 using qa_test::Num;
@@ -137,10 +136,10 @@ TEST(TesterVariation, RoomEndAndRoomStartSetTheNextRoomsDistractions) {
         }
         EXPECT_EQ(Num(h.Global(v::darkmode)), c.darkmode >= 0 ? c.darkmode : 5);
         if (c.extra >= 0) {
-            EXPECT_EQ(Count(h, c.extra), c.extraCount);
+            EXPECT_EQ(h.Count(c.extra), c.extraCount);
         }
         if (c.gif > 0.5) {
-            EXPECT_EQ(Count(h, obj::o_blockerorb), 0) << "no extra distraction in GIF runs";
+            EXPECT_EQ(h.Count(obj::o_blockerorb), 0) << "no extra distraction in GIF runs";
         }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }

@@ -9,7 +9,6 @@ namespace game_startup_screen_test {
 
 using gs::Val;
 using harness::GameHarness;
-using levels_test::Count;
 using levels_test::Num;
 using levels_test::SetAt;
 using levels_test::Text;
@@ -23,7 +22,7 @@ namespace {
 // Steps until a transition exists (at most `limit`); answers the steps run.
 int StepsUntilTransition(GameHarness& h, int limit) {
     int n = 0;
-    while (n < limit && Count(h, obj::o_transition) == 0) {
+    while (n < limit && h.Count(obj::o_transition) == 0) {
         h.Step(1);
         ++n;
     }
@@ -55,26 +54,26 @@ TEST(StartupScreen, HandsOverAfter420StepsOrAtOnceOnTheBackAction) {
         int steps = 0;
         if (c.key) {
             steps += h.Step(c.pressAt);
-            ASSERT_EQ(Count(h, obj::o_transition), 0);
+            ASSERT_EQ(h.Count(obj::o_transition), 0);
             h.Press(c.key);
         }
         steps += StepsUntilTransition(h, 500 - steps);
         EXPECT_EQ(steps, c.expected);
-        ASSERT_EQ(Count(h, obj::o_transition), 1);
-        const Val t = h.Call("instance_find", {obj::o_transition, 0});
+        ASSERT_EQ(h.Count(obj::o_transition), 1);
+        const Val t = gs::Val(h.Find(obj::o_transition, 0));
         EXPECT_EQ(Num(Var(h, t, "target")), -4);
         if (c.key) h.Release(c.key);
         // The transition's action, 15 of its steps after it began.
-        for (int i = 0; i < 16 && Count(h, obj::o_autoQA) == 0; ++i) h.Step(1);
-        ASSERT_EQ(Count(h, obj::o_autoQA), 1);
-        const Val qa = h.Call("instance_find", {obj::o_autoQA, 0});
+        for (int i = 0; i < 16 && h.Count(obj::o_autoQA) == 0; ++i) h.Step(1);
+        ASSERT_EQ(h.Count(obj::o_autoQA), 1);
+        const Val qa = gs::Val(h.Find(obj::o_autoQA, 0));
         EXPECT_EQ(Num(Var(h, qa, "titlescreen")), 1);
         // Alarm 0 was cancelled: no second hand-over once the first has gone
         // (the title screen plays its first puzzle meanwhile).
         h.Step(450);
         EXPECT_NE(h.Room(), rm::Startup);
-        EXPECT_EQ(Count(h, obj::o_autoQA), 1);
-        EXPECT_EQ(Count(h, obj::o_transition), 0);
+        EXPECT_EQ(h.Count(obj::o_autoQA), 1);
+        EXPECT_EQ(h.Count(obj::o_transition), 0);
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }
@@ -153,24 +152,24 @@ TEST(StartupScreen, TheTitleScreenLeadsOnWhenThePlayerAnswers) {
         if (c.tutorialBeaten) SetAt(h, v::completed, rm::Tutorial, 0);
         h.Tap(vk::Escape);
         h.Step(30);
-        ASSERT_EQ(Count(h, obj::o_autoQA), 1);
-        ASSERT_EQ(Count(h, obj::o_transition), 0);
+        ASSERT_EQ(h.Count(obj::o_autoQA), 1);
+        ASSERT_EQ(h.Count(obj::o_transition), 0);
         h.Tap(vk::Key('A'));
         h.Tap(vk::Right);
         h.Step(5);
-        ASSERT_EQ(Count(h, obj::o_autoQA), 1) << "other keys keep the title screen";
+        ASSERT_EQ(h.Count(obj::o_autoQA), 1) << "other keys keep the title screen";
         if (c.key) {
             h.Tap(c.key);
         } else {
             h.MouseTo(640, 360);
             h.Click(mb::Left);
         }
-        EXPECT_EQ(Count(h, obj::o_autoQA), 0);
-        EXPECT_EQ(Count(h, obj::o_transition), 1) << "one transition only";
+        EXPECT_EQ(h.Count(obj::o_autoQA), 0);
+        EXPECT_EQ(h.Count(obj::o_transition), 1) << "one transition only";
         for (int i = 0; i < 40 && h.Room() != c.room; ++i) h.Step(1);
         EXPECT_EQ(h.Room(), c.room);
         h.Step(20);
-        EXPECT_EQ(Count(h, obj::o_transition) + Count(h, obj::o_autoQA), 0);
+        EXPECT_EQ(h.Count(obj::o_transition) + h.Count(obj::o_autoQA), 0);
         EXPECT_EQ(Num(h.Global(v::ui)), 1);
         EXPECT_THAT(h.Errors(), IsEmpty());
     }

@@ -109,38 +109,15 @@ const std::vector<Rule>& GameRules() {
 
         // Mended: figures whose hit boxes overlap took one click as two picks
         // (two judgements, points lost twice); pickable figures must lie
-        // apart. The box is the one the figure's Create gives it.
-        {"checker-shadow squares lie apart",
-         RuleKind::NoOverlap,
-         {"CheckerShadow"},
-         {"o_checkergridsquare"},
-         {},
-         {},
-         {-70, -35, 70, 35}},
-        {"colour-contrast figures lie apart",
-         RuleKind::NoOverlap,
-         {"ColorContrast"},
-         {"o_colorparent"},
-         {},
-         {},
-         {-105, -105, 105, 105}},
+        // apart. The box is the one the figure's Create gives it, from the
+        // hit box list where it is fixed.
+        {"checker-shadow squares lie apart", RuleKind::NoOverlap, {"CheckerShadow"}, {"o_checkergridsquare"}},
+        {"colour-contrast figures lie apart", RuleKind::NoOverlap, {"ColorContrast"}, {"o_colorparent"}},
         // The tutorial's squares and its colour figures are never in play
         // together: each kind lies apart from its own.
-        {"tutorial squares lie apart", RuleKind::NoOverlap, {"Tutorial"}, {"o_shape"}, {}, {}, {0, 0, 200, 200}},
-        {"tutorial colour figures lie apart",
-         RuleKind::NoOverlap,
-         {"Tutorial"},
-         {"o_colortut"},
-         {},
-         {},
-         {-105, -105, 105, 105}},
-        {"Ebbinghaus figures lie apart",
-         RuleKind::NoOverlap,
-         {"Ebbinghaus"},
-         {"o_ebbinghaus"},
-         {},
-         {},
-         {-90, -90, 90, 90}},
+        {"tutorial squares lie apart", RuleKind::NoOverlap, {"Tutorial"}, {"o_shape"}},
+        {"tutorial colour figures lie apart", RuleKind::NoOverlap, {"Tutorial"}, {"o_colortut"}},
+        {"Ebbinghaus figures lie apart", RuleKind::NoOverlap, {"Ebbinghaus"}, {"o_ebbinghaus"}},
         // A Mueller-Lyer line is pickable along the room's whole height:
         // the lines lie apart side by side.
         {"Mueller-Lyer lines lie apart",
@@ -150,32 +127,22 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-55, -9999, 55, 9999}},
-        {"illusory-contour figures lie apart",
-         RuleKind::NoOverlap,
-         {"IllusoryContour"},
-         {"o_contourobject"},
-         {},
-         {},
-         {-100, -100, 100, 120}},
-        {"Ehrenstein figures lie apart",
-         RuleKind::NoOverlap,
-         {"Ehrenstein"},
-         {"o_ehrenstein"},
-         {},
-         {},
-         {-120, -120, 120, 120}},
+        {"illusory-contour figures lie apart", RuleKind::NoOverlap, {"IllusoryContour"}, {"o_contourobject"}},
+        {"Ehrenstein figures lie apart", RuleKind::NoOverlap, {"Ehrenstein"}, {"o_ehrenstein"}},
         // A Jastrow band's box is widest with the longer arcs or the size
-        // pulse (450 to the right) and tallest with the thin band (65 up).
+        // pulse (110 past its listed right edge, 450) and tallest with the
+        // thin band (15 above its listed top, 65 up).
         {"Jastrow bands lie apart",
          RuleKind::NoOverlap,
          {"Jastrow"},
          {"o_jastrovobject"},
          {},
          {},
-         {-20, -65, 450, 100}},
+         {},
+         {0, 15, 110, 0}},
         // The controller moves the Ponzo bars onto its rings; the room places
         // them where the rings put them when the turn drawn is 0.
-        {"Ponzo bars lie apart", RuleKind::NoOverlap, {"Ponzo"}, {"o_ponzotarget"}, {}, {}, {-55, -55, 55, 55}},
+        {"Ponzo bars lie apart", RuleKind::NoOverlap, {"Ponzo"}, {"o_ponzotarget"}},
         // A T-line figure's box runs 92 either side and from 15 above its
         // position to 15 below its stem; the figure starts up to 20 off its
         // place and the faker moves up by up to 60 (20 x the largest
@@ -196,28 +163,51 @@ const std::vector<Rule>& GameRules() {
          {},
          {},
          {-45, -720, 41, 720}},
-        // The Poggendorff lines' box as laid out level (the turned boxes of
-        // parallel lines lie apart as well); the cafe-wall rows stack.
-        {"Poggendorff lines lie apart",
-         RuleKind::NoOverlap,
-         {"Poggendorff"},
-         {"o_poggenline"},
-         {},
-         {},
-         {-450, -25, 450, 25}},
-        {"cafe-wall rows lie apart", RuleKind::NoOverlap, {"CafeWall"}, {"o_cafewall"}, {}, {}, {-600, -34, 540, 35}},
+        // The Poggendorff lines' listed box is the one of a line laid out
+        // level (the turned boxes of parallel lines lie apart as well); the
+        // cafe-wall rows stack.
+        {"Poggendorff lines lie apart", RuleKind::NoOverlap, {"Poggendorff"}, {"o_poggenline"}},
+        {"cafe-wall rows lie apart", RuleKind::NoOverlap, {"CafeWall"}, {"o_cafewall"}},
         // Munker bars are pickable along the room's whole height, from 20
         // pixels left of the bar to 20 right of its 80-pixel segments.
         {"Munker bars lie apart", RuleKind::NoOverlap, {"Munker"}, {"o_munkerline"}, {}, {}, {-20, -9999, 100, 9999}},
-        {"watercolour figures lie apart",
-         RuleKind::NoOverlap,
-         {"Watercolor"},
-         {"o_watercolor"},
-         {},
-         {},
-         {0, 0, 200, 200}},
+        {"watercolour figures lie apart", RuleKind::NoOverlap, {"Watercolor"}, {"o_watercolor"}},
     };
     return rules;
+}
+
+namespace {
+
+struct ListedBox {
+    const char* object;
+    int32_t left, top, right, bottom;
+};
+
+// The game's fixed hit boxes; the game's code reads the same list.
+constexpr ListedBox kListedBoxes[] = {
+#define HITBOX(object, left, top, right, bottom) {#object, left, top, right, bottom},
+#include "game/identity/hitboxes.def"
+#undef HITBOX
+};
+
+}  // namespace
+
+bool ListedHitBox(const Identity& identity, const std::string& object, std::vector<int32_t>* box) {
+    const auto& objects = identity.Lists().objects;
+    std::string name = object;
+    // A parent loop is refused when the lists are read; the bound only
+    // keeps a broken list from hanging here.
+    for (size_t depth = 0; depth <= objects.size() && name != "none"; ++depth) {
+        for (const ListedBox& b : kListedBoxes)
+            if (name == b.object) {
+                *box = {b.left, b.top, b.right, b.bottom};
+                return true;
+            }
+        const int32_t index = identity.Object(name);
+        if (index < 0) return false;
+        name = objects[static_cast<size_t>(index)].parent;
+    }
+    return false;
 }
 
 namespace {
@@ -252,9 +242,17 @@ struct Box {
 // An instance's hit box in the room: the box of its object's sprite or mask,
 // moved to the instance and scaled about the origin (rotation left out).
 bool HitBox(const PackModel& m, const Rule& rule, const InstanceFact& i, Box* box) {
-    if (rule.box.size() == 4) {
-        *box = {i.x + static_cast<double>(rule.box[0]), i.y + static_cast<double>(rule.box[1]),
-                i.x + static_cast<double>(rule.box[2]), i.y + static_cast<double>(rule.box[3]), true};
+    std::vector<int32_t> edges = rule.box;
+    const std::string& object = m.identity->Lists().objects[static_cast<size_t>(i.object)].name;
+    if (edges.size() != 4 && ListedHitBox(*m.identity, object, &edges) && rule.grow.size() == 4) {
+        edges[0] -= rule.grow[0];
+        edges[1] -= rule.grow[1];
+        edges[2] += rule.grow[2];
+        edges[3] += rule.grow[3];
+    }
+    if (edges.size() == 4) {
+        *box = {i.x + static_cast<double>(edges[0]), i.y + static_cast<double>(edges[1]),
+                i.x + static_cast<double>(edges[2]), i.y + static_cast<double>(edges[3]), true};
         return true;
     }
     const int32_t sprite = m.objectSprite[static_cast<size_t>(i.object)];

@@ -27,11 +27,20 @@ struct Rule {
     std::vector<std::string> objects = {};
     std::vector<std::string> shaders = {};
     std::string layer = {};
-    // NoOverlap: the hit box the code gives the objects, relative to the
-    // instance's position, {left, top, right, bottom}, edges included (the
-    // pick test counts a point on an edge); empty: the sprite's box.
+    // NoOverlap: the hit box, relative to the instance's position, {left,
+    // top, right, bottom}, edges included (the pick test counts a point on an
+    // edge). Empty: the box game/identity/hitboxes.def gives the object (or
+    // the nearest parent listed there), else the sprite's box. A box written
+    // here is the reach of a figure whose box its Create computes.
     std::vector<int32_t> box = {};
+    // NoOverlap with a listed box: how far the figure's box can grow past
+    // the listed one in play, {left, top, right, bottom}, outwards.
+    std::vector<int32_t> grow = {};
 };
+
+// The fixed hit box game/identity/hitboxes.def lists for an object, walking
+// up its parents; false when neither it nor a parent is listed.
+bool ListedHitBox(const Identity& identity, const std::string& object, std::vector<int32_t>* box);
 
 // The game's table (tools/gamepack/sources/rules.cpp).
 const std::vector<Rule>& GameRules();

@@ -4,6 +4,7 @@
 // its User Event 0 and puts the focus near the middle of the layout. Key E,
 // held in debug mode, accuses the figures one after another.
 #include "game/identity/identity.h"
+#include "game/library/game_constants.h"
 
 using gs::Val;
 
@@ -29,7 +30,7 @@ GS_EVENT(o_controllerparent, Step, 0) {
     Val candidates = F.call(bi::new_array);
     for (Val k = 0; k < F.call(bi::instance_number, figures); ++k) {
         const Val inst = F.call(bi::instance_find, figures, k);
-        if (inst != gs::noone.id && !F.on(inst).get(v::i_cantbefaker)) {
+        if (inst != gk::noone && !F.on(inst).get(v::i_cantbefaker)) {
             F.on(inst).set(v::i_cantbefaker, gs::b(true));
             candidates = F.script(krl_Script_array_push, candidates, inst);
         }
@@ -116,7 +117,7 @@ GS_EVENT(o_controllerparent, Step, 0) {
 GS_EVENT(o_controllerparent, Alarm, 0) {}
 
 // The hook every concrete controller overrides.
-GS_EVENT(o_controllerparent, Other, 10) {}
+GS_EVENT(o_controllerparent, User, 0) {}
 
 // Key E held, in debug mode: accuses the next unaccused numbered figure,
 // one every 8 steps, until the faker is found.

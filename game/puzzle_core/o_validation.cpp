@@ -28,7 +28,7 @@ GS_EVENT(o_validation, Draw, 0) {}
 
 // Draw End: upright on screen, growing at full alpha, then fading at full
 // size.
-GS_EVENT(o_validation, Draw, 73) {
+GS_EVENT(o_validation, DrawEnd) {
     if (F.me(bv::view_enabled))
         F.me(bv::image_angle) = -F.call(bi::camera_get_view_angle, F.me(bv::view_camera, 0));
     const Val sprite = F.me(bv::sprite_index), frame = F.me(bv::image_index);

@@ -30,7 +30,7 @@ GS_SCRIPT(scr_shownumber) {
             !F.call(bi::instance_exists, obj::o_autoQA) && F.me(v::i_cursorhover)) {
             colour = k::c_white;
             outline = k::c_black;
-            if (F.call(bi::variable_instance_exists, F.me(bv::id), "i_held") && F.me(v::i_held)) colour = 8421504;
+            if (F.call(bi::variable_instance_exists, F.me(bv::id), "i_held") && F.me(v::i_held)) colour = k::c_gray;
         }
     }
     const Val angle = -F.call(bi::camera_get_view_angle, F.me(bv::view_camera, 0));

@@ -6,6 +6,8 @@
 // and its number label. Children put their pick into User Event 0 and their
 // drawing into User Event 1.
 #include "game/identity/identity.h"
+#include "game/library/hit_box.h"
+#include "game/library/game_constants.h"
 #include "game/menus/widget_press.h"
 
 using gs::Val;
@@ -52,10 +54,7 @@ void HoverSound(gs::Frame& F) { InterfaceSound(F, snd::snd_click); }
 GS_EVENT(o_interactableparent, PreCreate, 0) { F.call(bi::event_inherited); }
 
 GS_EVENT(o_interactableparent, Create, 0) {
-    F.me(v::i_top) = 0;
-    F.me(v::i_bottom) = -1;
-    F.me(v::i_left) = 0;
-    F.me(v::i_right) = -1;
+    gk::SetHitBox(F, hitbox::o_interactableparent);
     F.me(v::i_rotation) = 0;
     F.me(v::i_wrapped) = 1;
     F.me(v::i_horwrap) = 0;
@@ -71,10 +70,10 @@ GS_EVENT(o_interactableparent, Create, 0) {
     F.me(v::usestartpos) = 0;
     F.me(v::unfocusable) = 0;
     F.me(v::wraphorizontal) = 0;
-    F.me(v::upoverwrite) = -4;
-    F.me(v::downoverwrite) = -4;
-    F.me(v::leftoverwrite) = -4;
-    F.me(v::rightoverwrite) = -4;
+    F.me(v::upoverwrite) = gk::noone;
+    F.me(v::downoverwrite) = gk::noone;
+    F.me(v::leftoverwrite) = gk::noone;
+    F.me(v::rightoverwrite) = gk::noone;
     F.me(v::cursorposx) = 0;
     F.me(v::cursorposy) = 0;
     F.me(v::i_mouseover) = 0;
@@ -83,8 +82,8 @@ GS_EVENT(o_interactableparent, Create, 0) {
     F.me(v::i_debug) = 0;
     F.me(v::i_drawxoff) = 0;
     F.me(v::i_drawyoff) = 0;
-    F.me(v::nid) = -4;
-    F.me(v::iid) = -4;
+    F.me(v::nid) = gk::noone;
+    F.me(v::iid) = gk::noone;
     F.me(v::accusedstate) = 0;
     if (!RoomWithoutPuzzle(F) && !F.call(bi::instance_exists, obj::o_controllerparent))
         F.call(bi::show_debug_message, "Instance created in a room without a controller!");
@@ -101,7 +100,7 @@ GS_EVENT(o_interactableparent, Step, 0) {
 }
 
 // Begin Step.
-GS_EVENT(o_interactableparent, Step, 1) {
+GS_EVENT(o_interactableparent, BeginStep) {
     if (F.me(v::i_beginstep) == 1) F.call(bi::event_user, 14);
 }
 
@@ -110,18 +109,18 @@ GS_EVENT(o_interactableparent, Draw, 0) {
 }
 
 // Draw GUI.
-GS_EVENT(o_interactableparent, Draw, 64) {
+GS_EVENT(o_interactableparent, DrawGui) {
     if (F.me(v::i_drawgui) == 1) F.call(bi::event_user, 15);
 }
 
 // Draw GUI End.
-GS_EVENT(o_interactableparent, Draw, 75) {
+GS_EVENT(o_interactableparent, DrawGuiEnd) {
     if (F.me(v::i_drawgui) == 2) F.call(bi::event_user, 15);
 }
 
 // Draw End: the number label at the instance and its wrap copies, then the
 // debug outline of the hit box.
-GS_EVENT(o_interactableparent, Draw, 73) {
+GS_EVENT(o_interactableparent, DrawEnd) {
     if (F.me(v::show_number)) {
         F.script(krl_Script_shadermode, 1);
         F.me(v::i_xoff) = 0;
@@ -151,7 +150,7 @@ GS_EVENT(o_interactableparent, Draw, 73) {
     }
     if (F.me(v::i_debug) && F.g(v::debug)) {
         F.script(krl_Script_shadermode, 0);
-        gs::draw_set_colour(F, 8421504);
+        gs::draw_set_colour(F, k::c_gray);
         const Val x = F.me(bv::x), y = F.me(bv::y);
         const Val left = x + F.me(v::i_left), top = y + F.me(v::i_top);
         F.script(krl_Script_draw_rectangle_rotated, left, top, x + F.me(v::i_right), y + F.me(v::i_bottom), 1,
@@ -166,15 +165,15 @@ GS_EVENT(o_interactableparent, Draw, 73) {
 }
 
 // User Event 0: activation; the children's.
-GS_EVENT(o_interactableparent, Other, 10) {}
+GS_EVENT(o_interactableparent, User, 0) {}
 
 // User Event 1: one copy; the parent draws its sprite at its own place.
-GS_EVENT(o_interactableparent, Other, 11) {
+GS_EVENT(o_interactableparent, User, 1) {
     if (F.me(bv::sprite_index) != -1) gs::draw_self(F);
 }
 
 // User Event 13: the label of one copy.
-GS_EVENT(o_interactableparent, Other, 23) {
+GS_EVENT(o_interactableparent, User, 13) {
     const Val bx = F.me(v::number_x_relative) ? Val(F.me(bv::x)) : Val(0);
     const Val by = F.me(v::number_y_relative) ? Val(F.me(bv::y)) : Val(0);
     F.script(krl_Script_scr_shownumber, F.me(v::nid) + 1,
@@ -183,7 +182,7 @@ GS_EVENT(o_interactableparent, Other, 23) {
 }
 
 // User Event 14: the input of one step.
-GS_EVENT(o_interactableparent, Other, 24) {
+GS_EVENT(o_interactableparent, User, 14) {
     F.me(v::mousepos_x) = F.me(bv::mouse_x);
     F.me(v::mousepos_y) = F.me(bv::mouse_y);
     if (F.me(v::i_drawgui) != 0) {
@@ -255,7 +254,7 @@ GS_EVENT(o_interactableparent, Other, 24) {
                               widget_press::MayTakePress(F, F.me(v::i_drawgui) == 0);
     if (F.me(v::i_dragable)) {
         if (pointerPress ||
-            (F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, 4, 1) && F.script(krl_Script_in_focus))) {
+            (F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, action::Select, keystate::Pressed) && F.script(krl_Script_in_focus))) {
             F.me(v::i_held) = 1;
             if (F.me(bv::visible)) InterfaceSound(F, snd::snd_press);
         }
@@ -269,7 +268,7 @@ GS_EVENT(o_interactableparent, Other, 24) {
         return;
     }
     const bool mousePress = pointerPress;
-    if (mousePress || (F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, 4, 1) &&
+    if (mousePress || (F.g(v::inputmethod) == 1 && F.script(krl_Script_key_check, action::Select, keystate::Pressed) &&
                        F.script(krl_Script_in_focus) && F.me(v::i_held) == 0 && F.me(bv::visible))) {
         if (!F.me(v::i_cantbefaker) && F.me(v::nid) > 0)
             F.script(krl_Script_sound_pitch, snd::snd_press, 0, F.call(bi::random_range, 0.9, 1.1), 0.4);
@@ -285,7 +284,7 @@ GS_EVENT(o_interactableparent, Other, 24) {
 
 // User Event 15: the instance at its place, then its wrap copies; an
 // instance wholly past an edge is carried one period back in.
-GS_EVENT(o_interactableparent, Other, 25) {
+GS_EVENT(o_interactableparent, User, 15) {
     F.me(v::i_xoff) = 0;
     F.me(v::i_yoff) = 0;
     F.me(v::wrapwidth) = F.me(bv::room_width);
