@@ -9,6 +9,15 @@
 #include "engine/instance/instance.h"
 #include "engine/net/profiler.h"
 
+namespace {
+
+// The last pixel before a rounded edge. Mended: an edge rounded to the
+// bottom of the int range (a position no room holds: NaN, infinite or huge)
+// stays there instead of overflowing.
+int32_t BoxEdgeBefore(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; }
+
+}  // namespace
+
 void Compute_BoundingBox(CInstance* inst, bool update) {
     ProfileSection section(ProfileMarker::Compute_BoundingBox);
     const int32_t old[4] = {inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
@@ -32,9 +41,9 @@ void Compute_BoundingBox(CInstance* inst, bool update) {
         const float a = inst->imageAngle * 3.1415927f / 180.0f;
         const float c = std::cos(a), s = std::sin(a);
         inst->bboxLeft = Collision_Round(x + std::min(x0 * c, x1 * c) + std::min(y0 * s, y1 * s));
-        inst->bboxRight = Collision_Round(x + std::max(x0 * c, x1 * c) + std::max(y0 * s, y1 * s)) - 1;
+        inst->bboxRight = BoxEdgeBefore(Collision_Round(x + std::max(x0 * c, x1 * c) + std::max(y0 * s, y1 * s)));
         inst->bboxTop = Collision_Round(y + std::min(y0 * c, y1 * c) - std::max(x0 * s, x1 * s));
-        inst->bboxBottom = Collision_Round(y + std::max(y0 * c, y1 * c) - std::min(x0 * s, x1 * s)) - 1;
+        inst->bboxBottom = BoxEdgeBefore(Collision_Round(y + std::max(y0 * c, y1 * c) - std::min(x0 * s, x1 * s)));
     } else {
         int32_t left = Collision_Round((l - ox) * xs + x);
         int32_t right = Collision_Round((r + 1.0f - l) * xs + static_cast<float>(left));
@@ -44,8 +53,8 @@ void Compute_BoundingBox(CInstance* inst, bool update) {
         if (bottom < top) std::swap(top, bottom);
         inst->bboxLeft = left;
         inst->bboxTop = top;
-        inst->bboxRight = right - 1;
-        inst->bboxBottom = bottom - 1;
+        inst->bboxRight = BoxEdgeBefore(right);
+        inst->bboxBottom = BoxEdgeBefore(bottom);
     }
     if (sprite->precise) {
         inst->flags |= InstanceFlag::PreciseMask;

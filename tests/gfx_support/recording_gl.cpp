@@ -220,15 +220,22 @@ void BufferData(unsigned target, ptrdiff_t size, const void* data, unsigned usag
     }
     R("BufferData", double(target), double(size), double(usage));
 }
-void EnableVertexAttribArray(unsigned i) { R("EnableVertexAttribArray", double(i)); }
-void DisableVertexAttribArray(unsigned i) { R("DisableVertexAttribArray", double(i)); }
+void EnableVertexAttribArray(unsigned i) {
+    if (i < 16) g_Recorder.attributes[i].enabled = true;
+    R("EnableVertexAttribArray", double(i));
+}
+void DisableVertexAttribArray(unsigned i) {
+    if (i < 16) g_Recorder.attributes[i].enabled = false;
+    R("DisableVertexAttribArray", double(i));
+}
 void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char normalised, int stride,
                          const void* pointer) {
     if (i < 16) {
         // Stride 0: the elements lie back to back.
         const int bytes = type == GL_FLOAT ? 4 : type == GL_UNSIGNED_BYTE ? 1 : 4;
+        const bool enabled = g_Recorder.attributes[i].enabled;
         g_Recorder.attributes[i] = {pointer, size, stride != 0 ? stride : size * bytes, type,
-                                    g_Recorder.boundArrayBuffer};
+                                    g_Recorder.boundArrayBuffer, enabled};
     }
     if (i == 0) {
         g_Recorder.positionPointer = pointer;
@@ -240,6 +247,7 @@ void VertexAttribPointer(unsigned i, int size, unsigned type, unsigned char norm
 // Where an attribute array's data starts (through its array buffer when it
 // was set with one); null when it has none.
 const uint8_t* AttributeBase(const RecordingGL::AttributeArray& a) {
+    if (!a.enabled) return nullptr;
     if (a.buffer == 0) return static_cast<const uint8_t*>(a.pointer);
     auto it = g_Recorder.arrayBuffers.find(a.buffer);
     if (it == g_Recorder.arrayBuffers.end() || it->second.empty()) return nullptr;

@@ -77,6 +77,7 @@ struct RecordingGL {
         const void* pointer = nullptr;
         int size = 0, stride = 0;
         unsigned type = 0, buffer = 0;
+        bool enabled = false;  // a disabled array's pointer may be stale
     };
     AttributeArray attributes[16];
     const void* positionPointer = nullptr;
