@@ -157,11 +157,12 @@ TEST(GamePack, TheOverlapRuleReadsTheGamesHitBoxes) {
         std::string error;
         const bool ok = src::PackSources(SourceDir() + "/gamedata", src::GameIdentityLists(), {rule}, &packed, &error);
         EXPECT_EQ(ok, c.apart) << error;
-        if (!c.apart)
+        if (!c.apart) {
             EXPECT_NE(error.find("rooms/CafeWall.json: rule \"rows apart\": the hit boxes of instances[3] (copy 0) "
                                  "and instances[3] (copy 1) overlap"),
                       std::string::npos)
                 << error;
+        }
     }
 }
 
