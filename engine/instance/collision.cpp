@@ -305,6 +305,25 @@ bool MultiFrameMask(const CInstance* i) {
     return s != nullptr && s->frameCount > 1;
 }
 
+// The passes walk thousands of instances through their list links, which
+// lead all over memory: each asks for the next instance's fields while it
+// works on the current one.
+void PrefetchSearcher(const CInstance* i) {
+    if (!i) return;
+    __builtin_prefetch(&i->flags);
+    __builtin_prefetch(&i->bboxLeft);
+    __builtin_prefetch(&i->collisionEventLink.next);
+    __builtin_prefetch(&i->indexSlot);
+}
+
+void PrefetchPair(const InstancePair& pair) {
+    for (const CInstance* i : {pair.first, pair.second}) {
+        __builtin_prefetch(&i->flags);
+        __builtin_prefetch(&i->bboxLeft);
+        __builtin_prefetch(&i->maskIndex);
+    }
+}
+
 void HandleIndexed() {
     g_PairCount = 0;
     std::vector<CInstance*> keep;
@@ -321,6 +340,7 @@ void HandleIndexed() {
         }
         ForgetPartnerObjects();
         while (CInstance* i = g_EventList.first) {
+            PrefetchSearcher(i->collisionEventLink.next);
             if (!i->IsActive()) {
                 g_EventList.Unlink(i);
                 continue;
@@ -328,13 +348,17 @@ void HandleIndexed() {
             FindPartners(i);
             g_EventList.Unlink(i);
             if ((i->flags & InstanceFlag::PreciseMask) && MultiFrameMask(i)) keep.push_back(i);
-            i->collisionPass = g_PassNumber;
+            // The grid keeps its own mark (its boxes' stamps).
+            if (g_ReferencePass) i->collisionPass = g_PassNumber;
         }
         ++g_PassNumber;
         g_EventList.Clear();
         for (auto it = keep.rbegin(); it != keep.rend(); ++it) g_EventList.PushFront(*it);
     }
+    constexpr int32_t kPairsAhead = 4;
+    for (int32_t p = 0; p < g_PairCount && p < kPairsAhead; ++p) PrefetchPair(g_Pairs[p]);
     for (int32_t p = 0; p < g_PairCount; ++p) {
+        if (p + kPairsAhead < g_PairCount) PrefetchPair(g_Pairs[p + kPairsAhead]);
         CInstance* first = g_Pairs[p].first;
         CInstance* second = g_Pairs[p].second;
         if (!Collision_Instance(first, second, true)) continue;
@@ -444,6 +468,15 @@ void Collision_UpdateTreeEntry(CInstance* i, const int32_t previous[4]) {
 
 void Collision_ApplyDirty() {
     while (CInstance* i = g_Dirty.first) {
+        if (const CInstance* n = i->dirtyLink.next) {
+            // What the box and the index entry read and write.
+            __builtin_prefetch(&n->flags);
+            __builtin_prefetch(&n->x);
+            __builtin_prefetch(&n->bboxLeft);
+            __builtin_prefetch(&n->maskIndex);
+            __builtin_prefetch(&n->dirtyLink.next);
+            __builtin_prefetch(&n->treeLink);
+        }
         g_Dirty.Unlink(i);
         if (!i->IsActive()) continue;
         if (CSkeletonInstance* skeleton = i->GetSkeleton()) {

@@ -6,29 +6,35 @@
 #include "engine/instance/instance.h"
 
 void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
-    entries_.clear();
+    // The arrays keep their size from the last build and are overwritten
+    // (a resize after a clear would zero them first).
+    largeBoxes_.clear();
     large_.clear();
-    placeOf_.clear();
     dense_ = false;
+    bucketMask_ = 0;
     if (count <= 0) {
-        bucketMask_ = 0;
+        boxes_.clear();
+        entries_.clear();
+        placeOf_.clear();
         start_.assign(2, 0);
         return;
     }
     // The boxes in one array (the instances are read once), and how many
     // fit each power-of-two cell: e < 2^bits fits a cell of 2^bits.
-    boxes_.resize(static_cast<size_t>(count));
+    givenBoxes_.resize(static_cast<size_t>(count));
+    given_.resize(static_cast<size_t>(count));
     uint32_t bySize[34] = {};
     double extent = 0.0;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t* b = instances[k]->indexBox;
+        const CInstance* i = instances[k];
+        const int32_t* b = i->indexBox;
         const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(b[2]) - b[0]);
         const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(b[3]) - b[1]);
         const uint64_t e = w > h ? w : h;
         extent += static_cast<double>(e) + 1.0;
         ++bySize[std::bit_width(e)];
-        boxes_[static_cast<size_t>(k)] = {b[0], b[1], b[2], b[3], instances[k], instances[k]->object,
-                                          instances[k]->objectIndex, -1};
+        givenBoxes_[static_cast<size_t>(k)] = {b[0], b[1], b[2], b[3]};
+        given_[static_cast<size_t>(k)] = {instances[k], i->object, i->objectIndex, -1};
     }
     extent /= count;
     // The cell: the smallest power of two (8 at least) not below twice the
@@ -49,11 +55,12 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
     reach_ = 0;
     int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
     for (int32_t k = 0; k < count; ++k) {
-        const CollisionGridEntry& b = boxes_[static_cast<size_t>(k)];
+        const CollisionGridBox& b = givenBoxes_[static_cast<size_t>(k)];
         const int64_t w = static_cast<int64_t>(b.right) - b.left, h = static_cast<int64_t>(b.bottom) - b.top;
         if (w >= cell || h >= cell) {
             placeOf_[static_cast<size_t>(k)] = kLargePlace | static_cast<uint32_t>(large_.size());
-            large_.push_back(b);
+            largeBoxes_.push_back(b);
+            large_.push_back(given_[static_cast<size_t>(k)]);
             continue;
         }
         placeOf_[static_cast<size_t>(k)] = 0;
@@ -66,7 +73,8 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
         ++filed;
     }
     if (filed == 0) {
-        bucketMask_ = 0;
+        boxes_.clear();
+        entries_.clear();
         start_.assign(2, 0);
         return;
     }
@@ -98,12 +106,13 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
         uint32_t& place = placeOf_[static_cast<size_t>(k)];
         if (place & kLargePlace) continue;
-        const CollisionGridEntry& b = boxes_[static_cast<size_t>(k)];
+        const CollisionGridBox& b = givenBoxes_[static_cast<size_t>(k)];
         const int32_t cx = b.left >> shift_, cy = b.top >> shift_;
         place = dense_ ? static_cast<uint32_t>((cy - cellY0_) * width_ + (cx - cellX0_)) : Bucket(cx, cy);
         ++start_[place + 1];
     }
     for (uint32_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
+    boxes_.resize(static_cast<size_t>(filed));
     entries_.resize(static_cast<size_t>(filed));
     // start_[b] serves as the next free place of bucket b while filling, and
     // is moved back afterwards.
@@ -111,7 +120,8 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
         uint32_t& place = placeOf_[static_cast<size_t>(k)];
         if (place & kLargePlace) continue;
         const uint32_t at = static_cast<uint32_t>(start_[place]++);
-        entries_[at] = boxes_[static_cast<size_t>(k)];
+        boxes_[at] = givenBoxes_[static_cast<size_t>(k)];
+        entries_[at] = given_[static_cast<size_t>(k)];
         place = at;
     }
     for (uint32_t b = buckets; b > 0; --b) start_[b] = start_[b - 1];
@@ -129,9 +139,12 @@ void CollisionGrid::RefreshObjects() {
 
 void CollisionGrid::Clear() {
     std::vector<int32_t>().swap(start_);
+    std::vector<CollisionGridBox>().swap(boxes_);
     std::vector<CollisionGridEntry>().swap(entries_);
+    std::vector<CollisionGridBox>().swap(largeBoxes_);
     std::vector<CollisionGridEntry>().swap(large_);
-    std::vector<CollisionGridEntry>().swap(boxes_);
+    std::vector<CollisionGridBox>().swap(givenBoxes_);
+    std::vector<CollisionGridEntry>().swap(given_);
     std::vector<uint32_t>().swap(placeOf_);
     bucketMask_ = 0;
     dense_ = false;

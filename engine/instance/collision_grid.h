@@ -9,8 +9,8 @@
 //
 // When the filed corners span few cells for the number of boxes (the usual
 // room), the cells form one dense table, row by row, and the boxes sit in
-// one array in cell order: the cells of one row of a search are one run of
-// boxes. Boxes spread thinly over a huge area are hashed into buckets
+// one array in cell order (what a search learns of each in a second array
+// beside it): the cells of one row of a search are one run of boxes. Boxes spread thinly over a huge area are hashed into buckets
 // instead. Searches visit in no particular order.
 //
 // Each filed box carries its instance's object and object index as they
@@ -26,8 +26,12 @@
 class CInstance;
 class CObject;
 
-struct CollisionGridEntry {
+struct CollisionGridBox {
     int32_t left, top, right, bottom;
+};
+
+// What a search learns of a box it meets.
+struct CollisionGridEntry {
     CInstance* instance;
     const CObject* object;
     int32_t objectIndex;
@@ -60,10 +64,10 @@ public:
     // (bounds inclusive), each once.
     template <typename Visit>
     void ForEachOverlap(int32_t left, int32_t top, int32_t right, int32_t bottom, Visit&& visit) const {
-        for (const CollisionGridEntry& e : large_) {
-            if (Meets(e, left, top, right, bottom)) visit(e);
+        for (size_t k = 0; k < largeBoxes_.size(); ++k) {
+            if (Meets(largeBoxes_[k], left, top, right, bottom)) visit(large_[k]);
         }
-        if (entries_.empty()) return;
+        if (boxes_.empty()) return;
         // A filed box starts at most reach_ before the query and still meets it.
         int64_t cx0 = (static_cast<int64_t>(left) - reach_) >> shift_, cx1 = right >> shift_;
         int64_t cy0 = (static_cast<int64_t>(top) - reach_) >> shift_, cy1 = bottom >> shift_;
@@ -74,21 +78,21 @@ public:
             if (cx1 >= cellX0_ + width_) cx1 = cellX0_ + width_ - 1;
             if (cy1 >= cellY0_ + height_) cy1 = cellY0_ + height_ - 1;
             if (cx0 > cx1 || cy0 > cy1) return;
-            const CollisionGridEntry* base = entries_.data();
             for (int64_t cy = cy0; cy <= cy1; ++cy) {
                 const int64_t row = (cy - cellY0_) * width_ - cellX0_;
-                const CollisionGridEntry* e = base + start_[static_cast<size_t>(row + cx0)];
-                const CollisionGridEntry* end = base + start_[static_cast<size_t>(row + cx1 + 1)];
-                for (; e != end; ++e) {
-                    if (Meets(*e, left, top, right, bottom)) visit(*e);
+                const int32_t end = start_[static_cast<size_t>(row + cx1 + 1)];
+                for (int32_t k = start_[static_cast<size_t>(row + cx0)]; k < end; ++k) {
+                    if (Meets(boxes_[static_cast<size_t>(k)], left, top, right, bottom)) {
+                        visit(entries_[static_cast<size_t>(k)]);
+                    }
                 }
             }
             return;
         }
         // A query larger than the table walks every box once.
         if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<int64_t>(bucketMask_) + 1) {
-            for (const CollisionGridEntry& e : entries_) {
-                if (Meets(e, left, top, right, bottom)) visit(e);
+            for (size_t k = 0; k < boxes_.size(); ++k) {
+                if (Meets(boxes_[k], left, top, right, bottom)) visit(entries_[k]);
             }
             return;
         }
@@ -96,25 +100,26 @@ public:
             for (int64_t cx = cx0; cx <= cx1; ++cx) {
                 const uint32_t b = Bucket(static_cast<int32_t>(cx), static_cast<int32_t>(cy));
                 for (int32_t k = start_[b], end = start_[b + 1]; k < end; ++k) {
-                    const CollisionGridEntry& e = entries_[static_cast<size_t>(k)];
+                    const CollisionGridBox& e = boxes_[static_cast<size_t>(k)];
                     // Another cell may share the bucket: only this cell's boxes.
                     if ((e.left >> shift_) != cx || (e.top >> shift_) != cy) continue;
-                    if (Meets(e, left, top, right, bottom)) visit(e);
+                    if (Meets(e, left, top, right, bottom)) visit(entries_[static_cast<size_t>(k)]);
                 }
             }
         }
     }
 
     int32_t CellShift() const { return shift_; }
-    int32_t LargeCount() const { return static_cast<int32_t>(large_.size()); }
+    int32_t LargeCount() const { return static_cast<int32_t>(largeBoxes_.size()); }
     // Whether the cells form one dense table (else they are hashed).
     bool Dense() const { return dense_; }
 
 private:
     static constexpr uint32_t kLargePlace = 0x80000000u;
 
-    static bool Meets(const CollisionGridEntry& e, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        return e.right >= left && right >= e.left && e.bottom >= top && bottom >= e.top;
+    static bool Meets(const CollisionGridBox& e, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        // One branch for the four tests: they fail at random.
+        return (e.right >= left) & (right >= e.left) & (e.bottom >= top) & (bottom >= e.top);
     }
     // Fibonacci hashing of both cell coordinates: the top bits of the
     // product.
@@ -130,13 +135,19 @@ private:
     // The dense table: its first cell and its size in cells.
     bool dense_ = false;
     int64_t cellX0_ = 0, cellY0_ = 0, width_ = 0, height_ = 0;
-    // Where each bucket's (or dense cell's) boxes start in entries_; one
-    // more than there are buckets.
+    // Where each bucket's (or dense cell's) boxes start in boxes_; one more
+    // than there are buckets.
     std::vector<int32_t> start_;
+    // The filed boxes in bucket (or cell) order, and beside them what a
+    // search learns of each: the boxes alone are what a search reads most.
+    std::vector<CollisionGridBox> boxes_;
     std::vector<CollisionGridEntry> entries_;
+    std::vector<CollisionGridBox> largeBoxes_;
     std::vector<CollisionGridEntry> large_;
-    std::vector<CollisionGridEntry> boxes_;
+    // The build's boxes in the order given.
+    std::vector<CollisionGridBox> givenBoxes_;
+    std::vector<CollisionGridEntry> given_;
     // Per box of the build: its bucket or cell while filing, then its place
-    // in entries_ (or in large_, with kLargePlace set).
+    // in boxes_ (or in largeBoxes_, with kLargePlace set).
     std::vector<uint32_t> placeOf_;
 };
