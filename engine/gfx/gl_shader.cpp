@@ -442,6 +442,14 @@ void UploadElements(int32_t count, int32_t components, const T* values, Upload u
     if (scratch != stack) MemoryManager::Free(scratch);
 }
 
+// Appends s to the program table; answers its index.
+int32_t EnterProgram(GLShader* s) {
+    m.list = static_cast<GLShader**>(MemoryManager::ReAlloc(
+        m.list, static_cast<uint64_t>(m.count + 1) * sizeof(GLShader*), kGlShaderMemorySource, __LINE__));
+    m.list[m.count] = s;
+    return m.count++;
+}
+
 }  // namespace
 
 // ---- programs ---------------------------------------------------------------
@@ -465,13 +473,32 @@ int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, ch
         FreeRecord(s);
         return -1;
     }
-    m.list = static_cast<GLShader**>(MemoryManager::ReAlloc(
-        m.list, static_cast<uint64_t>(m.count + 1) * sizeof(GLShader*), kGlShaderMemorySource, __LINE__));
-    m.list[m.count] = s;
-    return m.count++;
+    return EnterProgram(s);
+}
+
+int32_t GLShader_CreateDeferred(const char* vertexSource, const char* fragmentSource) {
+    if (vertexSource == nullptr || fragmentSource == nullptr || vertexSource[0] == '\0' || fragmentSource[0] == '\0')
+        return -1;
+    if (!GL_HasFunctions()) return -1;
+    auto* s = new GLShader();
+    s->vertexSource = Copy(vertexSource);
+    s->fragmentSource = Copy(fragmentSource);
+    for (int32_t& b : s->builtins) b = -1;
+    s->deferred = true;
+    return EnterProgram(s);
 }
 
 GLShader* GLShader_Get(int32_t index) { return index >= 0 && index < m.count ? m.list[index] : nullptr; }
+
+GLShader* GLShader_Ready(int32_t index) {
+    GLShader* s = GLShader_Get(index);
+    if (s == nullptr) return nullptr;
+    if (s->deferred && s->program < 0 && GL_HasFunctions()) {
+        s->deferred = false;
+        if (!Link(s, nullptr, nullptr)) ReleaseNames(s);
+    }
+    return s->program >= 0 ? s : nullptr;
+}
 int32_t GLShader_Count() { return m.count; }
 
 int32_t GLShader_GetUniform(int32_t index, const char* name) {
@@ -661,8 +688,8 @@ GLShader* GLShader_SelectForDraw(int32_t strideOrFormat) {
         } else if (mask == 3) {
             index = DefaultShader_Index(3, variant);
         }
-        s = GLShader_Get(index);
-        if (s == nullptr || s->program < 0) return nullptr;
+        s = GLShader_Ready(index);
+        if (s == nullptr) return nullptr;
     }
     Use(static_cast<unsigned>(s->program));
     GL_UseGuardBand(s->builtIn);
@@ -731,6 +758,11 @@ void GLShader_RelinkAll() {
     for (int32_t i = 0; i < m.count; ++i) {
         GLShader* s = m.list[i];
         if (s->program >= 0) continue;
+        // A default program waits again for its first use on the new context.
+        if (s->builtIn || s->deferred) {
+            s->deferred = true;
+            continue;
+        }
         if (!Link(s, nullptr, nullptr)) ReleaseNames(s);
     }
     m.inUse = 0;
