@@ -15,8 +15,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/puzzle/puzzle_support.h"
@@ -41,7 +43,7 @@ struct Entry {
     double points = 0;
     Flags flags = {0, 0, 0, 0, 0};
     double dark = 0;
-    std::optional<double> brightness;  // unset: left as the game has it
+    std::optional<double> brightness = std::nullopt;  // unset: left as the game has it
     double multiplier = 1.25;
 };
 
@@ -68,15 +70,15 @@ struct Seen {
     const std::vector<int32_t>& figures;
     std::string log;  // the console since the entry began
     Tally& tally;
-    double rand;      // the controller's choice
+    double rand;  // the controller's choice
 };
 
 struct Puzzle {
-    const char* name;
-    int32_t room;
-    int32_t controller;
-    int32_t figure;
-    size_t figureCount;
+    const char* name = "";
+    int32_t room = -1;
+    int32_t controller = -1;
+    int32_t figure = -1;
+    size_t figureCount = 0;
     std::vector<int64_t> seeds;
     std::vector<Entry> entries;
     bool freshHarness = false;  // a new harness for every entry
@@ -85,10 +87,22 @@ struct Puzzle {
     // the others; may check the figure's other promises on the way.
     std::function<bool(Seen&, int32_t id)> differs;
     // The room's own promises at an entry (optional).
-    std::function<void(Seen&)> room;
+    std::function<void(Seen&)> roomCheck;
     // Promises over the whole sweep (optional).
     std::function<void(const Tally&)> overall;
 };
+
+Puzzle Make(const char* name, int32_t room, int32_t controller, int32_t figure, size_t figureCount,
+            std::vector<int64_t> seeds) {
+    Puzzle p;
+    p.name = name;
+    p.room = room;
+    p.controller = controller;
+    p.figure = figure;
+    p.figureCount = figureCount;
+    p.seeds = std::move(seeds);
+    return p;
+}
 
 double Elem(int32_t id, gs::GameVar var, int e) {
     TestFrame t;
@@ -113,7 +127,7 @@ const std::vector<Flags> kSingleFlags = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1
 // and the colour stage (the faker's inner grey).
 
 Puzzle TutorialShapes() {
-    Puzzle p{"TutorialShapes", rm::Tutorial, obj::o_shapescontroller, obj::o_shape, 9, {3, 8}, {}};
+    Puzzle p = Make("TutorialShapes", rm::Tutorial, obj::o_shapescontroller, obj::o_shape, 9, {3, 8});
     p.entries = {{.points = 0}, {.points = 5}};
     p.freshHarness = true;
     p.differs = [](Seen&, int32_t id) { return Get(id, v::shape) == 1; };
@@ -121,10 +135,10 @@ Puzzle TutorialShapes() {
 }
 
 Puzzle TutorialColour() {
-    Puzzle p{"TutorialColour", rm::Tutorial, obj::o_tutorialcolorcontroller, obj::o_colortut, 9, {3}, {}};
+    Puzzle p = Make("TutorialColour", rm::Tutorial, obj::o_tutorialcolorcontroller, obj::o_colortut, 9, {3});
     p.entries = {{.points = 10}, {.points = 20}};
     p.freshHarness = true;
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         EXPECT_EQ(Get(s.controller, v::illusioninstance), obj::o_colortut);
         for (int32_t id : s.figures) EXPECT_EQ(Get(id, v::i_cantbefaker), 0);
     };
@@ -140,9 +154,9 @@ Puzzle TutorialColour() {
 // multiplier at an odd one (arrowheads), its win height moved by half the
 // change the other way.
 Puzzle MuellerLyer() {
-    Puzzle p{"MuellerLyer", rm::MullerLyer, obj::o_mullerlyercontrol, obj::o_MLline, 9, {1, 7, 42}, {}};
+    Puzzle p = Make("MuellerLyer", rm::MullerLyer, obj::o_mullerlyercontrol, obj::o_MLline, 9, {1, 7, 42});
     p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25, 2.0});
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         const double start = Get(s.controller, v::startlength);
         EXPECT_TRUE(start >= 350 && start <= 400 && start == std::floor(start)) << start;
         EXPECT_EQ(Get(s.controller, v::fakelength), 45 * s.e.multiplier);
@@ -172,9 +186,9 @@ Puzzle MuellerLyer() {
 // line between the two kinds (6 circles of 35 at 80, 10 of 10 at 48), which
 // the circle-count distraction also keeps; 7 figures have large surrounds.
 Puzzle Ebbinghaus() {
-    Puzzle p{"Ebbinghaus", rm::Ebbinghaus, obj::o_ebbinghauscontroller, obj::o_ebbinghaus, 15, {1, 7, 42}, {}};
+    Puzzle p = Make("Ebbinghaus", rm::Ebbinghaus, obj::o_ebbinghauscontroller, obj::o_ebbinghaus, 15, {1, 7, 42});
     p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25, 2.0});
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         int large = 0;
         for (int32_t id : s.figures) large += Get(id, v::outcirclemode) == 1;
         EXPECT_EQ(large, 7);
@@ -202,17 +216,17 @@ Puzzle Ebbinghaus() {
 // the stem; the figure number sets the bar's end and, with distraction 5,
 // the figures on their side; a grey figure stands as an inverted T.
 Puzzle TLine() {
-    Puzzle p{"TLine", rm::TLine, obj::o_tcontroller, obj::o_tline, 10, {1, 7, 42}, {}};
-    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 0, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 1, 1, 1, 1}},
-                        {0}, {std::nullopt}, {1.25, 0.5});
-    p.room = [](Seen& s) {
+    Puzzle p = Make("TLine", rm::TLine, obj::o_tcontroller, obj::o_tline, 10, {1, 7, 42});
+    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 0, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 1, 1, 1, 1}}, {0},
+                        {std::nullopt}, {1.25, 0.5});
+    p.roomCheck = [](Seen& s) {
         EXPECT_EQ(Get(s.controller, v::startlength), 150);
         const double fake = Get(s.controller, v::fakelength);
         EXPECT_TRUE(fake == 20 * s.e.multiplier || fake == -20 * s.e.multiplier) << fake;
         EXPECT_NEAR(Get(s.controller, v::illusionsstart), 9, 1e-9);
         int candidates = 0;
         for (int32_t id : s.figures) candidates += Get(id, v::i_cantbefaker) == 0;
-        EXPECT_EQ(candidates, s.e.flags == Flags{0, 0, 0, 0, 0} ? 9 : 10);
+        EXPECT_EQ(candidates, (s.e.flags == Flags{0, 0, 0, 0, 0}) ? 9 : 10);
     };
     p.differs = [](Seen& s, int32_t id) {
         const double len = Get(id, v::length), nid = Get(id, v::nid);
@@ -242,11 +256,11 @@ Puzzle TLine() {
 // streaming makes the rings grow evenly; turning gives the bars the
 // picture's turn; breathing swings the rings in turn.
 Puzzle Ponzo() {
-    Puzzle p{"Ponzo", rm::Ponzo, obj::o_ponzocontroller, obj::o_ponzotarget, 10, {1, 9}, {}};
-    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}},
-                        {0}, {std::nullopt}, {1.25, 2.0});
+    Puzzle p = Make("Ponzo", rm::Ponzo, obj::o_ponzocontroller, obj::o_ponzotarget, 10, {1, 9});
+    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}}, {0},
+                        {std::nullopt}, {1.25, 2.0});
     p.stepsIn = 2;
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         const bool plain = s.e.flags == Flags{0, 0, 0, 0, 0};
         const bool turning = s.e.flags[1], streaming = s.e.flags[2], breathing = s.e.flags[3];
         const int32_t ctrl = s.controller;
@@ -293,9 +307,9 @@ Puzzle Ponzo() {
 // lower (4) and the wider box of the longer arcs or the pulse (3, 5). The
 // tilt starts as a whole number within 5 either way.
 Puzzle Jastrow() {
-    Puzzle p{"Jastrow", rm::Jastrow, obj::o_jastrovcontroller, obj::o_jastrovobject, 8, {1, 9}, {}};
-    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 1, 1, 1, 1}},
-                        {0}, {std::nullopt}, {1.25, 0.5});
+    Puzzle p = Make("Jastrow", rm::Jastrow, obj::o_jastrovcontroller, obj::o_jastrovobject, 8, {1, 9});
+    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 1, 1, 1, 1}}, {0},
+                        {std::nullopt}, {1.25, 0.5});
     p.stepsIn = 2;
     p.differs = [](Seen& s, int32_t id) {
         const Flags& flags = s.e.flags;
@@ -341,10 +355,10 @@ Puzzle Jastrow() {
 // the same common tilt of 3 to 5 degrees either way; the faker's index is
 // logged once.
 Puzzle Zollner() {
-    Puzzle p{"Zollner", rm::Zollner, obj::o_zollnercontroller, obj::o_zollnerarrow, 9, {1, 7, 42}, {}};
-    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 1, 1, 1}},
-                        {0}, {std::nullopt}, {1.25, 2.0});
-    p.room = [](Seen& s) {
+    Puzzle p = Make("Zollner", rm::Zollner, obj::o_zollnercontroller, obj::o_zollnerarrow, 9, {1, 7, 42});
+    p.entries = Product(10, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 1, 1, 1}}, {0},
+                        {std::nullopt}, {1.25, 2.0});
+    p.roomCheck = [](Seen& s) {
         EXPECT_EQ(Get(s.controller, v::base), s.e.flags[1] ? 2 : 2.5);
         EXPECT_NEAR(Get(s.controller, v::illusionsstart), 1 + 10.0 / 25 * 8, 1e-9);
         const double tilt = Get(s.figures[0], v::rotation);
@@ -370,10 +384,10 @@ Puzzle Zollner() {
 // order; with flag 3 every row and decorative row turned by the same +-5,
 // with flag 5 every one on the second image.
 Puzzle CafeWall() {
-    Puzzle p{"CafeWall", rm::CafeWall, obj::o_cafewallcontroller, obj::o_cafewall, 9, {1, 7, 42}, {}};
-    p.entries = Product(25, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}}, {0},
-                        {std::nullopt}, {1.25, 2.0});
-    p.room = [](Seen& s) {
+    Puzzle p = Make("CafeWall", rm::CafeWall, obj::o_cafewallcontroller, obj::o_cafewall, 9, {1, 7, 42});
+    p.entries = Product(25, {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}}, {0}, {std::nullopt},
+                        {1.25, 2.0});
+    p.roomCheck = [](Seen& s) {
         const double shared = Get(s.controller, v::fakerotate);
         EXPECT_TRUE(shared == 5 || shared == -5) << shared;
         EXPECT_EQ(Get(s.controller, v::illusionsstart), 9);
@@ -413,9 +427,8 @@ struct PoggendorffMode {
     double rectwidth, rectoff, bars;
 };
 const std::vector<PoggendorffMode> kPoggendorffModes = {
-    {{0, 0, 0, 0, 0}, false, 256, 128, 0}, {{0, 1, 0, 0, 0}, false, 256, 128, 0},
-    {{0, 0, 1, 0, 0}, false, 256, 128, 0}, {{0, 0, 0, 1, 0}, true, 51.2, 384, 0},
-    {{0, 1, 1, 1, 0}, true, 64, 384, 1},
+    {{0, 0, 0, 0, 0}, false, 256, 128, 0}, {{0, 1, 0, 0, 0}, false, 256, 128, 0}, {{0, 0, 1, 0, 0}, false, 256, 128, 0},
+    {{0, 0, 0, 1, 0}, true, 51.2, 384, 0}, {{0, 1, 1, 1, 0}, true, 64, 384, 1},
 };
 const PoggendorffMode& ModeOf(const Flags& flags) {
     for (const PoggendorffMode& m : kPoggendorffModes)
@@ -425,11 +438,11 @@ const PoggendorffMode& ModeOf(const Flags& flags) {
 }
 
 Puzzle Poggendorff() {
-    Puzzle p{"Poggendorff", rm::Poggendorff, obj::o_poggencontrol, obj::o_poggenline, 9, {1, 9}, {}};
+    Puzzle p = Make("Poggendorff", rm::Poggendorff, obj::o_poggencontrol, obj::o_poggenline, 9, {1, 9});
     std::vector<Flags> rows;
     for (const PoggendorffMode& m : kPoggendorffModes) rows.push_back(m.flags);
     p.entries = Product(25, rows, {0}, {std::nullopt}, {1.25, 2.0});
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         const PoggendorffMode& m = ModeOf(s.e.flags);
         const double flip = Get(s.controller, v::flip);
         ASSERT_TRUE(flip == 1 || flip == -1) << flip;
@@ -471,7 +484,7 @@ Puzzle Poggendorff() {
 // The faker carries the faker mark; every figure turns 2 to 5 degrees,
 // both ways occurring over the sweep.
 Puzzle Ehrenstein() {
-    Puzzle p{"Ehrenstein", rm::Ehrenstein, obj::o_ehrencontroller, obj::o_ehrenstein, 8, {1, 7, 42}, {}};
+    Puzzle p = Make("Ehrenstein", rm::Ehrenstein, obj::o_ehrencontroller, obj::o_ehrenstein, 8, {1, 7, 42});
     p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25});
     p.differs = [](Seen& s, int32_t id) {
         const double ang = Get(id, v::ang);
@@ -489,7 +502,7 @@ Puzzle Ehrenstein() {
 
 // The faker's flash is displaced by -4 x multiplier; only it.
 Puzzle FlashLag() {
-    Puzzle p{"FlashLag", rm::FlashLag, obj::o_flashcontrol, obj::o_flashlag, 8, {3, 8}, {}};
+    Puzzle p = Make("FlashLag", rm::FlashLag, obj::o_flashcontrol, obj::o_flashlag, 8, {3, 8});
     p.entries = {
         {.points = 0, .flags = {0, 0, 0, 0, 0}, .multiplier = 1.25},
         {.points = 25, .flags = {0, 0, 0, 0, 0}, .multiplier = 2},
@@ -511,8 +524,8 @@ Puzzle FlashLag() {
 
 // Only the faker's timer is armed, for its first rest of 60 to 180 steps.
 Puzzle AnomalousMotion() {
-    Puzzle p{"AnomalousMotion", rm::AnomalousMotion, obj::o_anomalouscontrol, obj::o_anomalouscircle, 66, {6, 17},
-             {}};
+    Puzzle p =
+        Make("AnomalousMotion", rm::AnomalousMotion, obj::o_anomalouscontrol, obj::o_anomalouscircle, 66, {6, 17});
     p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25, 2.0});
     p.differs = [](Seen&, int32_t id) {
         TestFrame t;
@@ -532,12 +545,18 @@ Puzzle AnomalousMotion() {
 // One square differs from the neutral grey, by 20 x diffmultiplier value
 // steps lighter or darker.
 Puzzle CheckerShadow() {
-    Puzzle p{"CheckerShadow", rm::CheckerShadow, obj::o_checkercontrol, obj::o_checkergridsquare, 9, {1, 7, 42}, {}};
+    Puzzle p = Make("CheckerShadow", rm::CheckerShadow, obj::o_checkercontrol, obj::o_checkergridsquare, 9, {1, 7, 42});
     p.entries = Product(0,
-                        {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0},
-                         {0, 0, 0, 0, 1}, {1, 1, 0, 0, 0}, {0, 0, 1, 1, 0}},
+                        {{0, 0, 0, 0, 0},
+                         {1, 0, 0, 0, 0},
+                         {0, 1, 0, 0, 0},
+                         {0, 0, 1, 0, 0},
+                         {0, 0, 0, 1, 0},
+                         {0, 0, 0, 0, 1},
+                         {1, 1, 0, 0, 0},
+                         {0, 0, 1, 1, 0}},
                         {0, 1}, {std::nullopt}, {1.25});
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         EXPECT_EQ(Get(s.controller, v::realcolor), 8421504) << "grey 128";
         const double fake = Get(s.controller, v::fakecolor);
         EXPECT_EQ(std::abs(Value(s.h, fake) - 128), 25) << "20 x 1.25 value steps";
@@ -556,9 +575,9 @@ Puzzle CheckerShadow() {
 // 128 -/+ 45 x multiplier (clamped); light surrounds (188..228) on even
 // numbers, dark ones (28..68) on odd numbers.
 Puzzle ColourContrast() {
-    Puzzle p{"ColourContrast", rm::ColorContrast, obj::o_colorcontroller, obj::o_colorparent, 15, {1, 7, 42}, {}};
+    Puzzle p = Make("ColourContrast", rm::ColorContrast, obj::o_colorcontroller, obj::o_colorparent, 15, {1, 7, 42});
     p.entries = Product(0, kSingleFlags, {0}, {std::nullopt}, {1.25, 3.0});
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         EXPECT_EQ(Get(s.controller, v::realcolor), 8421504);
         const double fake = Value(s.h, Get(s.controller, v::fakecolor));
         const double want = s.e.multiplier == 3.0 ? 127 : 56;  // 255 / 0 clamped; 72 / 184
@@ -583,10 +602,10 @@ Puzzle ColourContrast() {
 // multiplier levels (cut to a whole number), lighter in the dark palette
 // and darker in the light one. The room takes the base grey.
 Puzzle IllusoryContour() {
-    Puzzle p{"IllusoryContour", rm::IllusoryContour, obj::o_contourcontrol, obj::o_contourobject, 15, {1, 7, 42},
-             {}};
+    Puzzle p =
+        Make("IllusoryContour", rm::IllusoryContour, obj::o_contourcontrol, obj::o_contourobject, 15, {1, 7, 42});
     p.entries = Product(10, kSingleFlags, {0, 1}, {std::nullopt}, {1.25, 0.25});
-    p.room = [](Seen& s) {
+    p.roomCheck = [](Seen& s) {
         const double base = s.e.dark ? 0x404040 : 0xC0C0C0;
         EXPECT_EQ(Get(s.controller, v::basecolor), base);
         EXPECT_EQ(Num(s.h.Call("layer_background_get_blend", {s.h.Call("layer_background_get_id", {lay::Background})})),
@@ -597,8 +616,8 @@ Puzzle IllusoryContour() {
         const double inner = Get(id, v::innercolor);
         if (inner == base) return false;
         const int want = static_cast<int>((static_cast<int>(base) & 255) + (s.e.dark ? 6 : -6) * s.e.multiplier);
-        EXPECT_EQ(inner, want * 65793) << "a grey " << (s.e.dark ? "lighter" : "darker") << " by 6 x "
-                                       << s.e.multiplier << ", cut";
+        EXPECT_EQ(inner, want * 65793) << "a grey " << (s.e.dark ? "lighter" : "darker") << " by 6 x " << s.e.multiplier
+                                       << ", cut";
         return true;
     };
     return p;
@@ -607,7 +626,7 @@ Puzzle IllusoryContour() {
 // Only the faker's dot shows, faintly: its target opacity 0.35 x the
 // multiplier, fading in from 0.02; every other dot stays invisible.
 Puzzle HermannGrid() {
-    Puzzle p{"HermannGrid", rm::HermannGrid, obj::o_hermanncontroller, obj::o_scintdot, 28, {12, 5}, {}};
+    Puzzle p = Make("HermannGrid", rm::HermannGrid, obj::o_hermanncontroller, obj::o_scintdot, 28, {12, 5});
     p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.0, 2.0});
     p.differs = [](Seen& s, int32_t id) {
         if (Get(id, v::alphmax) == 0) {
@@ -626,12 +645,11 @@ Puzzle HermannGrid() {
 // difficulty (both signs drawn otherwise). The rings show exactly with
 // flag 4.
 Puzzle Cornsweet() {
-    Puzzle p{"Cornsweet", rm::Cornsweet, obj::o_corncontroller, obj::o_cornsweet, 18, {1, 7, 42}, {}};
-    p.entries = Product(25,
-                        {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0},
-                         {0, 0, 0, 0, 1}},
-                        {0}, {0.0, 0.4}, {1.0, 2.5});
-    p.room = [](Seen& s) {
+    Puzzle p = Make("Cornsweet", rm::Cornsweet, obj::o_corncontroller, obj::o_cornsweet, 18, {1, 7, 42});
+    p.entries = Product(
+        25, {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}, {0},
+        {0.0, 0.4}, {1.0, 2.5});
+    p.roomCheck = [](Seen& s) {
         EXPECT_THAT(s.log, HasSubstr("Viable fakers: 18\n"));
         const std::vector<int32_t> rings = puzzle_test::All(s.h, obj::o_movingring);
         ASSERT_EQ(rings.size(), 2u);
@@ -650,9 +668,7 @@ Puzzle Cornsweet() {
             s.tally[delta > 0 ? "lighter" : "darker"] += 1;
         return true;
     };
-    p.overall = [](const Tally& t) {
-        EXPECT_EQ(t.size(), 2u) << "both signs are drawn";
-    };
+    p.overall = [](const Tally& t) { EXPECT_EQ(t.size(), 2u) << "both signs are drawn"; };
     return p;
 }
 
@@ -661,12 +677,11 @@ Puzzle Cornsweet() {
 // only the chosen figure carries the faker flag; the hue offset turns both
 // colours alike.
 Puzzle Watercolour() {
-    Puzzle p{"Watercolour", rm::Watercolor, obj::o_watercontroller, obj::o_watercolor, 15, {1, 7, 42}, {}};
-    p.entries = Product(25,
-                        {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0},
-                         {1, 1, 0, 0, 1}},
-                        {0, 1}, {std::nullopt}, {1.25});
-    p.room = [](Seen& s) {
+    Puzzle p = Make("Watercolour", rm::Watercolor, obj::o_watercontroller, obj::o_watercolor, 15, {1, 7, 42});
+    p.entries = Product(
+        25, {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 0, 0, 1}},
+        {0, 1}, {std::nullopt}, {1.25});
+    p.roomCheck = [](Seen& s) {
         EXPECT_THAT(s.log, HasSubstr("Viable fakers: 15\n"));
         TestFrame t;
         EXPECT_EQ(Num(t.F.script(krl_Script_get_bg_color)), s.e.dark ? 2236962 : 14540253);
@@ -695,12 +710,11 @@ Puzzle Watercolour() {
 // (17.5 x with the fine stripes), down at an even position and up at an odd
 // one (both occurring over the sweep); its colour number is printed.
 Puzzle Munker() {
-    Puzzle p{"Munker", rm::Munker, obj::o_munkercontroller, obj::o_munkerline, 9, {1, 7, 42}, {}};
-    p.entries = Product(25,
-                        {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0},
-                         {0, 0, 1, 1, 1}},
-                        {0}, {std::nullopt}, {1.0, 2.0});
-    p.room = [](Seen& s) {
+    Puzzle p = Make("Munker", rm::Munker, obj::o_munkercontroller, obj::o_munkerline, 9, {1, 7, 42});
+    p.entries = Product(
+        25, {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 1, 1, 1}}, {0},
+        {std::nullopt}, {1.0, 2.0});
+    p.roomCheck = [](Seen& s) {
         EXPECT_THAT(s.log, HasSubstr("Viable fakers: 9\n"));
         EXPECT_EQ(Get(s.controller, v::diff), (s.e.flags[2] ? 17.5 : 22.5) * s.e.multiplier);
         EXPECT_EQ(Get(s.controller, v::realcolor), 8421504);
@@ -716,19 +730,17 @@ Puzzle Munker() {
         EXPECT_THAT(s.log, HasSubstr("\n" + std::to_string(static_cast<int64_t>(color)) + "\n"));
         return true;
     };
-    p.overall = [](const Tally& t) {
-        EXPECT_EQ(t.size(), 2u) << "the faker at even and at odd positions";
-    };
+    p.overall = [](const Tally& t) { EXPECT_EQ(t.size(), 2u) << "the faker at even and at odd positions"; };
     return p;
 }
 
 // ---------------------------------------------------------------------------
 
 std::vector<Puzzle> Puzzles() {
-    return {TutorialShapes(), TutorialColour(), MuellerLyer(), HermannGrid(),     Zollner(),
-            ColourContrast(), Ebbinghaus(),     CheckerShadow(), TLine(),           IllusoryContour(),
-            AnomalousMotion(), Ponzo(),         Poggendorff(),   Watercolour(),     Cornsweet(),
-            FlashLag(),       Jastrow(),        Ehrenstein(),    CafeWall(),        Munker()};
+    return {TutorialShapes(),  TutorialColour(), MuellerLyer(),   HermannGrid(), Zollner(),
+            ColourContrast(),  Ebbinghaus(),     CheckerShadow(), TLine(),       IllusoryContour(),
+            AnomalousMotion(), Ponzo(),          Poggendorff(),   Watercolour(), Cornsweet(),
+            FlashLag(),        Jastrow(),        Ehrenstein(),    CafeWall(),    Munker()};
 }
 
 std::string Describe(const Puzzle& p, int64_t seed, const Entry& e) {
@@ -746,8 +758,8 @@ void PrintTo(const Puzzle& p, std::ostream* os) { *os << p.name; }
 // Enters the room with the entry's start values and checks it: the
 // puzzle's promises, then exactly one differing figure, the chosen one.
 void CheckEntry(GameHarness& h, const Puzzle& p, const Entry& e, Tally& tally) {
-    puzzle_test::SetStartGlobals(h, {.points = e.points, .flags = e.flags, .darkmode = e.dark,
-                                     .diffmultiplier = e.multiplier});
+    puzzle_test::SetStartGlobals(
+        h, {.points = e.points, .flags = e.flags, .darkmode = e.dark, .diffmultiplier = e.multiplier});
     if (e.brightness) h.SetGlobal(v::brightness, *e.brightness);
     const size_t logStart = h.Log().size();
     h.Goto(p.room);
@@ -758,7 +770,7 @@ void CheckEntry(GameHarness& h, const Puzzle& p, const Entry& e, Tally& tally) {
     ASSERT_EQ(figures.size(), p.figureCount);
     const int32_t controller = h.Find(p.controller, 0);
     Seen seen{h, e, controller, figures, h.Log().substr(logStart), tally, Get(controller, v::rand)};
-    if (p.room) p.room(seen);
+    if (p.roomCheck) p.roomCheck(seen);
     std::vector<double> differing;
     for (int32_t id : figures)
         if (p.differs(seen, id)) differing.push_back(Get(id, v::iid));
