@@ -16,7 +16,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,8 +118,9 @@ int Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-const std::vector<Flags> kSingleFlags = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0},
-                                         {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}};
+// No distraction, each of the first four alone, and all five.
+const std::vector<Flags> kEachFlagAndAll = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0},
+                                            {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}};
 
 // ---------------------------------------------------------------------------
 // The tutorial: the shapes stages (the faker takes the stage's other shape)
@@ -155,7 +155,7 @@ Puzzle TutorialColour() {
 // change the other way.
 Puzzle MuellerLyer() {
     Puzzle p = Make("MuellerLyer", rm::MullerLyer, obj::o_mullerlyercontrol, obj::o_MLline, 9, {1, 7, 42});
-    p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25, 2.0});
+    p.entries = Product(10, kEachFlagAndAll, {0}, {std::nullopt}, {1.25, 2.0});
     p.roomCheck = [](Seen& s) {
         const double start = Get(s.controller, v::startlength);
         EXPECT_TRUE(start >= 350 && start <= 400 && start == std::floor(start)) << start;
@@ -187,7 +187,7 @@ Puzzle MuellerLyer() {
 // the circle-count distraction also keeps; 7 figures have large surrounds.
 Puzzle Ebbinghaus() {
     Puzzle p = Make("Ebbinghaus", rm::Ebbinghaus, obj::o_ebbinghauscontroller, obj::o_ebbinghaus, 15, {1, 7, 42});
-    p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25, 2.0});
+    p.entries = Product(10, kEachFlagAndAll, {0}, {std::nullopt}, {1.25, 2.0});
     p.roomCheck = [](Seen& s) {
         int large = 0;
         for (int32_t id : s.figures) large += Get(id, v::outcirclemode) == 1;
@@ -485,7 +485,7 @@ Puzzle Poggendorff() {
 // both ways occurring over the sweep.
 Puzzle Ehrenstein() {
     Puzzle p = Make("Ehrenstein", rm::Ehrenstein, obj::o_ehrencontroller, obj::o_ehrenstein, 8, {1, 7, 42});
-    p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25});
+    p.entries = Product(10, kEachFlagAndAll, {0}, {std::nullopt}, {1.25});
     p.differs = [](Seen& s, int32_t id) {
         const double ang = Get(id, v::ang);
         EXPECT_GE(std::fabs(ang), 2);
@@ -526,7 +526,7 @@ Puzzle FlashLag() {
 Puzzle AnomalousMotion() {
     Puzzle p =
         Make("AnomalousMotion", rm::AnomalousMotion, obj::o_anomalouscontrol, obj::o_anomalouscircle, 66, {6, 17});
-    p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.25, 2.0});
+    p.entries = Product(10, kEachFlagAndAll, {0}, {std::nullopt}, {1.25, 2.0});
     p.differs = [](Seen&, int32_t id) {
         TestFrame t;
         const double alarm = Num(t.F.on(id).get(bv::alarm, 0));
@@ -576,7 +576,7 @@ Puzzle CheckerShadow() {
 // numbers, dark ones (28..68) on odd numbers.
 Puzzle ColourContrast() {
     Puzzle p = Make("ColourContrast", rm::ColorContrast, obj::o_colorcontroller, obj::o_colorparent, 15, {1, 7, 42});
-    p.entries = Product(0, kSingleFlags, {0}, {std::nullopt}, {1.25, 3.0});
+    p.entries = Product(0, kEachFlagAndAll, {0}, {std::nullopt}, {1.25, 3.0});
     p.roomCheck = [](Seen& s) {
         EXPECT_EQ(Get(s.controller, v::realcolor), 8421504);
         const double fake = Value(s.h, Get(s.controller, v::fakecolor));
@@ -604,7 +604,7 @@ Puzzle ColourContrast() {
 Puzzle IllusoryContour() {
     Puzzle p =
         Make("IllusoryContour", rm::IllusoryContour, obj::o_contourcontrol, obj::o_contourobject, 15, {1, 7, 42});
-    p.entries = Product(10, kSingleFlags, {0, 1}, {std::nullopt}, {1.25, 0.25});
+    p.entries = Product(10, kEachFlagAndAll, {0, 1}, {std::nullopt}, {1.25, 0.25});
     p.roomCheck = [](Seen& s) {
         const double base = s.e.dark ? 0x404040 : 0xC0C0C0;
         EXPECT_EQ(Get(s.controller, v::basecolor), base);
@@ -627,7 +627,7 @@ Puzzle IllusoryContour() {
 // multiplier, fading in from 0.02; every other dot stays invisible.
 Puzzle HermannGrid() {
     Puzzle p = Make("HermannGrid", rm::HermannGrid, obj::o_hermanncontroller, obj::o_scintdot, 28, {12, 5});
-    p.entries = Product(10, kSingleFlags, {0}, {std::nullopt}, {1.0, 2.0});
+    p.entries = Product(10, kEachFlagAndAll, {0}, {std::nullopt}, {1.0, 2.0});
     p.differs = [](Seen& s, int32_t id) {
         if (Get(id, v::alphmax) == 0) {
             EXPECT_EQ(Get(id, v::alph), 0);
