@@ -132,8 +132,10 @@ def shard_checker_win(plan):
 
     Holding E in debug mode accuses the numbered squares one after another,
     8 steps apart, until the faker is found: at most 9 squares, so the win
-    comes within 72 steps. E is also one of the Right keys, and its release
-    after the win leaves the won puzzle (as any key does). Once the prompts
+    comes within 72 steps (each miss costs a point, so with misses the
+    difficulty may take another round). E is also one of the Right keys,
+    and the release of a direction or select key after the win leaves the
+    won puzzle. Once the prompts
     are up, further rounds change nothing: the transition holds its cover
     and the prompts answer only the select and back keys or the pointer."""
     boot(plan, pictures=False)
@@ -165,6 +167,10 @@ def shard_shuffle(plan):
     plan.shot('Shuffle', after=90)
 
 
+# Where the pointer rests in the Ultimate Shuffle stages.
+ORB_POINTER = (400, 300)
+
+
 def shard_ultimate(plan):
     """Ultimate Shuffle from its button on side B, then each later stage by
     the debug key numpad plus (the next difficulty; the room starts again
@@ -180,8 +186,6 @@ def shard_ultimate(plan):
         plan.point(*ORB_POINTER)
         plan.shot(f'UltimateShuffle_stage{stage}', after=60)
 
-
-ORB_POINTER = (400, 300)
 
 SHARDS = {
     'menus': shard_menus,
