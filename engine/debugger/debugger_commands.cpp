@@ -314,7 +314,7 @@ void Debug_ReplyUnsupported(dvSocket* connection, Buffer_Standard* reply) {
 
 void Debug_SetStep(int32_t mode) {
     DebuggerState& s = g_DebuggerState;
-    VMRun* run = Debug_InPauseLoop() ? g_VMCurrentRun : nullptr;
+    VMRun* run = Debug_InPauseLoop() ? VM_CurrentRun() : nullptr;
     if (run && run->code) {
         const char* text = run->code->debugText ? run->code->debugText : "";
         s.step.line = DebugInfo_GetSourceLine(DebugInfo_FindEntry(run->code->debugRecords, run->currentInstruction),
@@ -561,7 +561,7 @@ void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
     // The stand-in self is made on first use and kept until the debugger's
     // state is reset (one per evaluation would never be freed).
     if (!s.watchInstance) s.watchInstance = new DVObjectBase(0, ValueKind::Unset);
-    VMRun* frame = Debug_InPauseLoop() ? g_VMCurrentRun : nullptr;
+    VMRun* frame = Debug_InPauseLoop() ? VM_CurrentRun() : nullptr;
     DVObjectBase* self = frame && frame->self ? frame->self : s.watchInstance;
     DVObjectBase* other = frame && frame->other ? frame->other : s.watchInstance;
     DVObjectBase* locals = frame ? frame->locals : nullptr;

@@ -286,7 +286,7 @@ void Debug_WriteSurfaceList(Buffer_Standard* b, bool enabled) {
 
 namespace {
 
-VMRun* BreakFrame() { return Debug_InPauseLoop() ? g_VMCurrentRun : nullptr; }
+VMRun* BreakFrame() { return Debug_InPauseLoop() ? VM_CurrentRun() : nullptr; }
 
 uint32_t IdOf(DVObjectBase* object) {
     if (!object) return 0;

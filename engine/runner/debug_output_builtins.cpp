@@ -20,8 +20,7 @@
 #include "engine/script/gc.h"
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
-
-// g_VMIgnoreBadRefs is the interpreter's (engine/vm/vm_execute.cpp).
+#include "engine/vm/vm.h"
 
 namespace {
 
@@ -86,10 +85,10 @@ void RunAction(DebugAction action) {
             g_StartupOptions.vmTrace = false;
             break;
         case DebugAction::VMBadRefsIgnore:
-            g_VMIgnoreBadRefs = true;
+            VM_SetIgnoreBadRefs(true);
             break;
         case DebugAction::VMBadRefsCrash:
-            g_VMIgnoreBadRefs = false;
+            VM_SetIgnoreBadRefs(false);
             break;
         case DebugAction::MultithreadGCOn:
             GC_SetThreadedRelease(true);

@@ -395,7 +395,7 @@ void Runner_Start() {
     if (!RunnerLoadGame(g_StartupPaths.gameFile)) return;
     g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
     // "-trace" (or the options file's trace setting) names the code the interpreter runs.
-    g_VMTrace = g_StartupOptions.trace;
+    VM_SetTrace(g_StartupOptions.trace);
 
     DebugConsole->Output("Get Resolution\n");
     if (!Code_Load(GameFile_Image(), GameFile_Size())) {

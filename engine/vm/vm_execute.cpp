@@ -29,12 +29,13 @@
 #include "engine/vm/vm_host.h"
 #include "engine/vm/vm_run.h"
 
+namespace {
+
+// The interpreter's process-wide settings and the run that executes now.
 VMRun* g_VMCurrentRun = nullptr;
 bool g_VMTrace = false;
 bool g_VMIgnoreBadRefs = false;
 uint64_t g_VMStepLimit = 0;
-
-namespace {
 
 VMHost g_Host;
 VMDebugger g_Debugger;
@@ -1238,4 +1239,17 @@ void VM_InsertBreakpoints() {
     if (BreakpointsSuspended()) return;
     for (const BreakpointSlot& b : g_Breakpoints)
         if (b.code) WriteWord(b.code, b.offset, kVMBreakpointWord);
+}
+
+VMRun* VM_CurrentRun() { return g_VMCurrentRun; }
+
+void VM_SetStepLimit(uint64_t limit) { g_VMStepLimit = limit; }
+void VM_SetTrace(bool on) { g_VMTrace = on; }
+void VM_SetIgnoreBadRefs(bool on) { g_VMIgnoreBadRefs = on; }
+bool VM_IgnoreBadRefs() { return g_VMIgnoreBadRefs; }
+
+void VM_ResetSettings() {
+    g_VMStepLimit = 0;
+    g_VMTrace = false;
+    g_VMIgnoreBadRefs = false;
 }

@@ -119,7 +119,7 @@ bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object, bool* igno
     }
     const bool unset = v.is(ValueKind::Unset);
     if (unset || v.is(ValueKind::Undefined)) {
-        if (g_VMIgnoreBadRefs && ignored) {
+        if (VM_IgnoreBadRefs() && ignored) {
             *ignored = true;
             return false;
         }
@@ -242,7 +242,7 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
                 }
                 ok = true;
             } else if (container.is(ValueKind::Unset) || container.is(ValueKind::Undefined)) {
-                if (g_VMIgnoreBadRefs) {
+                if (VM_IgnoreBadRefs()) {
                     ok = true;
                 } else {
                     ThrowUnresolved(run, r, container.is(ValueKind::Unset));

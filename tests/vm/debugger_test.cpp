@@ -40,7 +40,7 @@ VMDebugger Hooks() {
     d.notifyBreak = [] { ++g_Fake->stops; };
     d.pauseLoop = [] {
         ++g_Fake->pauses;
-        g_Fake->stackAtPause = VM_Available(*g_VMCurrentRun);
+        g_Fake->stackAtPause = VM_Available(*VM_CurrentRun());
     };
     d.evalCondition = [](const uint8_t*, int32_t) { return g_Fake->condition; };
     d.breakpointsSuspended = [] { return g_Fake->suspended; };

@@ -295,7 +295,7 @@ TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
     JS_RegisterExceptionBuiltins();
     Error_ResetState();
     g_ErrorState.suppressed = true;
-    g_VMStepLimit = 100000;  // mutated branches may loop forever
+    VM_SetStepLimit(100000);  // mutated branches may loop forever
     const VMDebugger savedDebugger = VM_GetDebugger();
     VMDebugger debugger;
     debugger.isAttached = [] { return true; };
@@ -368,7 +368,7 @@ TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
         if (!g_ErrorState.happened) ++clean;
     }
     g_ErrorState.suppressed = false;
-    g_VMStepLimit = 0;
+    VM_SetStepLimit(0);
     VM_SetDebugger(savedDebugger);
     JS_Exception_Reset();
     Function_FreeAll();
