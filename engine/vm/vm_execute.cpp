@@ -359,7 +359,7 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     TempString_Reset();
     if (profiled) ProfilerPop();
     StackTrace_Pop(&record);
-    if (run.ended || g_JSException.unwinding) {
+    if (run.ended || JS_IsUnwinding()) {
         // A thrown exception leaves the stack as it is: the loop resumes at
         // the handler or ends.
         ScriptValue_Free(&result);
@@ -499,7 +499,7 @@ void CallFunctionValue(VMRun& run, int32_t argc) {
         result.setUndefined();
         ref->native(result, self, run.self, argc, argc > 0 ? &run.values[run.sp] : nullptr);
         g_VMCurrentRun = &run;
-        if (run.ended || g_JSException.unwinding) {
+        if (run.ended || JS_IsUnwinding()) {
             ScriptValue_Free(&result);
             return;
         }
@@ -589,7 +589,7 @@ void DoCall(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSi
         ScriptValue result = ScriptValue::Real(0);
         g_Host.callExtension(id - kFunctionIdExtensionBase, argc, argc > 0 ? &run.values[run.sp] : nullptr, &result);
         g_VMCurrentRun = &run;
-        if (run.ended || g_JSException.unwinding) {
+        if (run.ended || JS_IsUnwinding()) {
             ScriptValue_Free(&result);
             return;
         }
@@ -809,8 +809,8 @@ const VMHandler* HandlerTable() { return kHandlers; }
 // try block and resumes with the exception value on top; every other run
 // stops. False when this run stops.
 bool ResumeAtHandler(VMRun& run) {
-    if (g_JSException.catchRun != &run) return false;
-    g_JSException.unwinding = false;
+    if (JS_CatchRun() != &run) return false;
+    JS_EndUnwinding();
     const int32_t withCount = run.tryHandlers ? run.tryHandlers->withCount : run.withCount;
     const int32_t floor = run.frameCount > 0 ? run.frames[run.frameCount - 1].savedWithCount : 0;
     UnwindWiths(run, withCount > floor ? withCount : floor);
@@ -820,7 +820,7 @@ bool ResumeAtHandler(VMRun& run) {
     PublishArguments(run);
     Code_Variable_SetCurrentCodeName(run.code ? run.code->name : nullptr);
     ScriptValue value;
-    ScriptValue_Copy(&value, &g_JSException.value);
+    ScriptValue_Copy(&value, &JS_ExceptionValue());
     VM_PushValue(run, value);  // the frame's own entries are gone: there is room
     return true;
 }
@@ -835,7 +835,7 @@ bool FindHandler() {
             const int32_t offset = !h ? -1 : h->catchOffset != -1 ? h->catchOffset : h->finallyOffset;
             if (offset != -1) {
                 r->pc = offset;
-                g_JSException.catchRun = r;
+                JS_SetCatchRun(r);
                 return true;
             }
             if (r->callDepth == 0) break;
@@ -966,6 +966,7 @@ bool StepEndsHere(VMRun& run, VMStepRequest& step) {
 template <bool kDebugging>
 void Loop(VMRun& run) {
     uint64_t steps = 0;
+    const bool* const unwinding = JS_UnwindingFlag();
     while (!run.ended) {
         if (g_VMStepLimit != 0 && ++steps > g_VMStepLimit) {
             VM_Error(&run, "Step limit of %llu instructions reached in %s",
@@ -996,7 +997,7 @@ void Loop(VMRun& run) {
         }
         run.pc = pc + 4 + operandSize;
         kHandlers[(word >> 24) & 0x1F](run, word, run.bytes + pc + 4, operandSize);
-        if (g_JSException.unwinding && !ResumeAtHandler(run)) break;
+        if (*unwinding && !ResumeAtHandler(run)) break;
     }
 }
 
@@ -1160,7 +1161,7 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
     UnwindWiths(run, 0);
     FreeTryHandlers(run.tryHandlers);
 
-    if (result && !run.ended && !g_JSException.unwinding && run.sp < run.base) {
+    if (result && !run.ended && !JS_IsUnwinding() && run.sp < run.base) {
         ScriptValue value;
         if (VM_PopAsValue(run, run.tags[run.sp], &value)) {
             ScriptValue_Free(result);

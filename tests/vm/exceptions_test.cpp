@@ -230,8 +230,8 @@ TEST_F(VMExceptionTest, HandlersCatchWhatIsThrownWhereverItIsThrown) {
         EXPECT_TRUE(Errors().empty()) << Errors();
         ASSERT_TRUE(r.is(ValueKind::Real)) << static_cast<int>(r.kind());
         EXPECT_DOUBLE_EQ(r.real, c.expected);
-        EXPECT_FALSE(g_JSException.unwinding);
-        EXPECT_FALSE(g_JSException.active);
+        EXPECT_FALSE(JS_IsUnwinding());
+        EXPECT_FALSE(JS_ExceptionActive());
         EXPECT_EQ(VM_UsedStackBlocks(), 0);
     }
 }
@@ -277,7 +277,7 @@ TEST_F(VMExceptionTest, AnExceptionWithoutAHandlerIsFatal) {
     EXPECT_TRUE(g_ErrorState.happened);
     // Nothing after the throw ran: the caller's result is untouched.
     EXPECT_DOUBLE_EQ(r.real, -1);
-    EXPECT_FALSE(g_JSException.unwinding);
+    EXPECT_FALSE(JS_IsUnwinding());
     EXPECT_EQ(VM_UsedStackBlocks(), 0);
 }
 
