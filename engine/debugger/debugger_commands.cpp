@@ -82,7 +82,7 @@ void WriteStatus(Buffer_Standard* reply, DebugReader& in) {
     const int32_t flags = in.S32();
     Dbg_U32(reply, s.paused ? 1 : 0);
     Dbg_U32(reply, tag);
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         Dbg_U32(reply, static_cast<uint32_t>(s.fpsCount));
         for (int32_t i = 0; i < s.fpsCount; ++i) Dbg_F32(reply, s.fpsSamples[i]);
         Dbg_S32(reply, Debug_Fps());
@@ -100,7 +100,7 @@ void WriteStatus(Buffer_Standard* reply, DebugReader& in) {
     inUse = inUse > less ? inUse - less : 0;
     Dbg_U32(reply, static_cast<uint32_t>(inUse));
     Dbg_U64(reply, freeBytes);
-    if (g_HeaderState.format2) Debug_WriteOutputQueue(reply);
+    if (Header_State().format2) Debug_WriteOutputQueue(reply);
     Debug_WriteEchoText(reply);
     g_Profiler.SetActive((flags & 1) != 0);
     s.framePacing = (flags & 2) == 0;
@@ -469,7 +469,7 @@ void Debug_SetBreakpoints(const uint8_t* data, int32_t length) {
         const uint32_t enable = in.U32();
         int32_t k = 0;
         const uint8_t* condition = nullptr;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             k = in.S32();
             condition = in.Raw(k);
         }
@@ -573,20 +573,20 @@ void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
     buffer.bytes = static_cast<uint8_t*>(MM_ALLOC(linked.size()));
     std::memcpy(buffer.bytes, linked.data(), linked.size());
 
-    const bool suppressed = g_ErrorState.suppressed;
-    const bool happened = g_ErrorState.happened;
-    g_ErrorState.suppressed = true;
-    g_ErrorState.happened = false;
+    const bool suppressed = Error_State().suppressed;
+    const bool happened = Error_State().happened;
+    Error_SetSuppressed(true);
+    Error_SetHappened(false);
     const int32_t stepMode = s.step.mode;
     s.step.mode = -1;
     const bool ran = VM_Run(&code, &buffer, self, other, result, locals, 0, nullptr, nullptr);
     s.step.mode = stepMode;
-    if (!ran || g_ErrorState.happened) {
+    if (!ran || Error_State().happened) {
         ScriptValue_Free(result);
         ScriptValue_MakeString(result, "Unable to evaluate");
     }
-    g_ErrorState.suppressed = suppressed;
-    g_ErrorState.happened = happened;
+    Error_SetSuppressed(suppressed);
+    Error_SetHappened(happened);
     MM_FREE(buffer.bytes);
     buffer.bytes = nullptr;
     code.bytecode = nullptr;

@@ -15,10 +15,11 @@
 #include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"
 
-ErrorState g_ErrorState = {};
 CurrentEventRecord CurrentEvent = {};
 
 namespace {
+
+ErrorState g_ErrorState = {};
 
 constexpr int kMessageBuffer = 1024;
 constexpr int kContextBuffer = 32768;
@@ -281,3 +282,9 @@ void Error_ResetState() {
     g_ErrorState = {};
     if (previous != nullptr) RefString_Release(previous);
 }
+
+const ErrorState& Error_State() { return g_ErrorState; }
+void Error_SetSuppressed(bool on) { g_ErrorState.suppressed = on; }
+void Error_SetHappened(bool on) { g_ErrorState.happened = on; }
+void Error_SetShown(bool on) { g_ErrorState.shown = on; }
+void Error_SetAborting(bool on) { g_ErrorState.aborting = on; }

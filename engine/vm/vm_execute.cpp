@@ -104,7 +104,7 @@ void GiveBackStack(VMRun& run) {
 
 // The run's arguments as the argument variables see them.
 void PublishArguments(VMRun& run) {
-    g_CurrentScriptArguments = {run.argCount > 0 ? &run.values[run.base] : nullptr, run.argCount};
+    Script_SetCurrentArguments({run.argCount > 0 ? &run.values[run.base] : nullptr, run.argCount});
 }
 
 // Grows the stack by kVMStackGrowth entries: the entries move to the top of
@@ -345,8 +345,7 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     if (profiled) g_Debugger.profilerPush(0, static_cast<uint32_t>(id));
     StackTraceRecord record;
     StackTrace_Push(&record, entry->name, -1);
-    const char* savedName = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = entry->name;
+    const char* savedName = Function_SetCurrentBuiltinName(entry->name);
     const bool gc = GC_IsEnabled();
     if (gc) GC_PushContext(nullptr);
     CInstance* self = g_Host.asInstance ? g_Host.asInstance(run.self) : nullptr;
@@ -355,7 +354,7 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     fn(result, self, other, argc, args);
     if (gc) GC_PopContext();
     g_VMCurrentRun = &run;
-    g_CurrentBuiltinName = savedName;
+    Function_SetCurrentBuiltinName(savedName);
     TempString_Reset();
     if (profiled) ProfilerPop();
     StackTrace_Pop(&record);
@@ -751,7 +750,7 @@ const VMHandler* HandlerTable();
 void Breakpoint(VMRun& run) {
     const int32_t at = run.currentInstruction;
     bool stop = true;
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         const int32_t slot = VM_FindBreakpoint(run.buffer, at);
         if (slot >= 0 && g_Breakpoints[slot].condition && g_Debugger.evalCondition)
             stop = g_Debugger.evalCondition(g_Breakpoints[slot].condition, g_Breakpoints[slot].conditionLength) > 0.5;
@@ -1092,7 +1091,7 @@ void* VM_HandlerForOpcode(uint32_t opcode) { return reinterpret_cast<void*>(kHan
 
 bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result,
                 int32_t) {
-    const CurrentScriptArguments args = g_CurrentScriptArguments;
+    const CurrentScriptArguments args = Script_CurrentArguments();
     return VM_Run(code, buffer, self, other, result, nullptr, args.count, args.values);
 }
 
@@ -1137,7 +1136,7 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
     if (!buffer->handlers) buffer->PreDecode();
     run.pc = 0;
 
-    const CurrentScriptArguments savedArgs = g_CurrentScriptArguments;
+    const CurrentScriptArguments savedArgs = Script_CurrentArguments();
     PublishArguments(run);
     run.outer = g_VMCurrentRun;
     if (run.outer) run.outer->inner = &run;
@@ -1172,7 +1171,7 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
 
     g_VMCurrentRun = run.outer;
     if (run.outer) run.outer->inner = nullptr;
-    g_CurrentScriptArguments = savedArgs;
+    Script_SetCurrentArguments(savedArgs);
     Code_Variable_SetCurrentCodeName(run.outer && run.outer->code ? run.outer->code->name : nullptr);
     TempString_Reset();
     if (!run.localsBorrowed) FreeLocals(run.locals);

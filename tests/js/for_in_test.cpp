@@ -210,7 +210,7 @@ TEST_F(ForIn, TheCollectorKeepsTheLoopsWrapperAlive) {
     DVObjectBase* global = DVObjectBase_Alloc(0, ValueKind::Unset, false);
     GC_SetGlobalObject(global);
     GC_SetThreadedRelease(false);
-    auto live = [](const DVObjectBase* o) { return o->tableIndex >= 0 && g_ObjectTable.entries[o->tableIndex] == o; };
+    auto live = [](const DVObjectBase* o) { return o->tableIndex >= 0 && ObjectTable_View().entries[o->tableIndex] == o; };
 
     Held text(Str("ab"));
     ScriptValue iterator = Start(text.value);

@@ -69,8 +69,8 @@ struct StateCase {
 std::vector<StateCase> Cases() {
     static int32_t fixtureId = -1;
     return {
-        {"foundation: the game header", [] { g_HeaderState.header.gameId = 77; },
-         [] { return g_HeaderState.header.gameId == 0; }, true},
+        {"foundation: the game header", [] { Header_StateForLoad().header.gameId = 77; },
+         [] { return Header_State().header.gameId == 0; }, true},
         {"script: builtin registry",
          [] { Function_Register("lifecycle_probe", NoOp, 0); },
          [] {
@@ -84,11 +84,11 @@ std::vector<StateCase> Cases() {
              return !Code_Constant_Find("lifecycle_probe", &v);
          },
          true},
-        {"script: the error state", [] { g_ErrorState.shown = true; }, [] { return !g_ErrorState.shown; }, true},
+        {"script: the error state", [] { Error_SetShown(true); }, [] { return !Error_State().shown; }, true},
         {"script: the collector's debug recorders", [] { GC_Recorder_Append(3); },
          [] { return GC_Recorder_Count(0) == 0; }, true},
         {"data: files the game was let read", [] { FileWhitelist_Add("/tmp/lifecycle_probe", false); },
-         [] { return g_FileWhitelist == nullptr; }, true},
+         [] { return FileWhitelist_Head() == nullptr; }, true},
         {"platform: GUI size", [] { g_GuiWidth = 320; }, [] { return g_GuiWidth == -1; }, true},
         {"platform: gamepad mappings",
          [] { GamepadMapping_AddToList(GamepadMapping_Parse("03000000de2800000112000001000000,Probe,a:b0,")); },

@@ -130,7 +130,7 @@ protected:
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         g_GlobalScriptRuns = 0;
         g_RoomCodeRuns = 0;
-        liveObjects_ = g_ObjectTable.live;
+        liveObjects_ = ObjectTable_View().live;
         g_Exits.clear();
         g_Errors.clear();
         Error_SetExitHook(RecordExit);
@@ -217,10 +217,10 @@ void ExpectEverythingReleased(int32_t liveObjectsBefore) {
         {"scripts", Script_Count()},
         {"timelines", TimeLine_Count()},
         {"code objects", Code_TableCount()},
-        {"languages", g_Languages.languageCount},
+        {"languages", Language_Table().languageCount},
         {"async records", AsyncRequest_Count()},
         {"ds maps", DsMap_CountUsed()},
-        {"script objects made by the pass", std::max(0, g_ObjectTable.live - liveObjectsBefore)},
+        {"script objects made by the pass", std::max(0, ObjectTable_View().live - liveObjectsBefore)},
         {"game image bytes", GameFile_Size()},
     };
     for (const Check& c : checks) EXPECT_EQ(c.count, 0) << c.what;
@@ -497,7 +497,7 @@ TEST(StartupServicesTest, ErrorEnvironmentFollowsTheCommandLine) {
         {"-noerrors -game game.unx", false, false},
         {"-headless -game game.unx", true, true},
     };
-    const int32_t liveObjects = g_ObjectTable.live;
+    const int32_t liveObjects = ObjectTable_View().live;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
         // These two options hold across parses; each case starts without them.
@@ -543,13 +543,13 @@ TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
         {"-steam -game game.unx", true, false, true},
         {"-game game.unx", true, true, true},
     };
-    const bool savedClock = g_HeaderState.format2;
-    const int32_t liveObjects = g_ObjectTable.live;
+    const bool savedClock = Header_State().format2;
+    const int32_t liveObjects = ObjectTable_View().live;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.commandLine) + (c.format2 ? " version 2" : " version 1"));
         // "-steam" holds across parses; each case starts without it.
         g_StartupOptions.steam = false;
-        g_HeaderState.format2 = c.format2;
+        Header_StateForLoad().format2 = c.format2;
         MemoryManager::Init();
         CommandLine_Parse(c.commandLine);
         ASSERT_TRUE(Runner_Init());
@@ -561,7 +561,7 @@ TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
     }
     CommandLine_Parse(nullptr);
     g_StartupOptions.steam = false;
-    g_HeaderState.format2 = savedClock;
+    Header_StateForLoad().format2 = savedClock;
 }
 
 }  // namespace

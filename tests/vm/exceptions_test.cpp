@@ -274,7 +274,7 @@ TEST_F(VMExceptionTest, AnExceptionWithoutAHandlerIsFatal) {
     ScriptValue r = RunScript(kNoHandler, {});
     EXPECT_NE(Errors().find("Unable to find a handler for exception oops\nNO CALLSTACK\n"), std::string::npos)
         << Errors();
-    EXPECT_TRUE(g_ErrorState.happened);
+    EXPECT_TRUE(Error_State().happened);
     // Nothing after the throw ran: the caller's result is untouched.
     EXPECT_DOUBLE_EQ(r.real, -1);
     EXPECT_FALSE(JS_IsUnwinding());
