@@ -31,7 +31,7 @@ constexpr size_t kPieceBytes = 1023;
 // Texts also go to a connected debugger when the game file is of major
 // version 2 or more and its header leaves debug output enabled.
 bool QueuesDebuggerOutput() {
-    return g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0;
+    return Header_State().format2 && Header_State().header.debugOutputDisabled == 0;
 }
 
 enum class DebugAction {

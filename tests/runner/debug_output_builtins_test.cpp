@@ -62,10 +62,10 @@ protected:
         EngineTest::SetUp();
         savedConsole_ = MainConsole;
         MainConsole = &console_;
-        savedHeader_ = g_HeaderState;
+        savedHeader_ = Header_State();
         savedOptions_ = g_StartupOptions;
-        g_HeaderState.format2 = false;
-        g_HeaderState.header.debugOutputDisabled = 0;
+        Header_StateForLoad().format2 = false;
+        Header_StateForLoad().header.debugOutputDisabled = 0;
         VM_SetIgnoreBadRefs(false);
         g_errors.clear();
         Error_SetCaptureHook(CaptureError);
@@ -77,7 +77,7 @@ protected:
         EngineTest::TearDown();
         VM_SetIgnoreBadRefs(false);
         g_StartupOptions = savedOptions_;
-        g_HeaderState = savedHeader_;
+        Header_StateForLoad() = savedHeader_;
         MainConsole = savedConsole_;
     }
 
@@ -211,8 +211,8 @@ TEST_F(DebugOutputBuiltinsTest, TextsReachTheDebuggerOnlyFromNewerGamesWithOutpu
     };
     const Case cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        g_HeaderState.format2 = c.format2;
-        g_HeaderState.header.debugOutputDisabled = c.outputDisabled;
+        Header_StateForLoad().format2 = c.format2;
+        Header_StateForLoad().header.debugOutputDisabled = c.outputDisabled;
         Debug_ResetOutput();
         Call("show_debug_message", ScriptValue::Real(3));
         CallText("debug_event", "CheckGLError");
