@@ -314,7 +314,7 @@ bool SetErrorOccurred(S, int32_t, V v) {
 }
 bool GetErrorLast(S, int32_t, ScriptValue* o) { return GetCaption(o, Error_State().lastText); }
 bool SetErrorLast(S, int32_t, V v) {
-    ShareCaption(&Error_State().lastText, v);
+    Error_ShareLastText(v->is(ValueKind::String) ? v->str : nullptr);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/script/runtime_error.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -288,3 +289,10 @@ void Error_SetSuppressed(bool on) { g_ErrorState.suppressed = on; }
 void Error_SetHappened(bool on) { g_ErrorState.happened = on; }
 void Error_SetShown(bool on) { g_ErrorState.shown = on; }
 void Error_SetAborting(bool on) { g_ErrorState.aborting = on; }
+
+void Error_ShareLastText(RefString* text) {
+    if (text) std::atomic_ref<int32_t>(text->refCount).fetch_add(1, std::memory_order_relaxed);
+    RefString* old = g_ErrorState.lastText;
+    g_ErrorState.lastText = text;
+    RefString_Release(old);
+}

@@ -21,6 +21,8 @@ void Error_SetSuppressed(bool on);
 void Error_SetHappened(bool on);
 void Error_SetShown(bool on);
 void Error_SetAborting(bool on);
+// error_last's setter: the last text becomes `text` (shared; null for none).
+void Error_ShareLastText(RefString* text);
 
 // Where the interpreter is, for a report raised while bytecode runs.
 struct ErrorBytecodeContext {
