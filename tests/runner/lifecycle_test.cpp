@@ -14,6 +14,7 @@
 #include "engine/data/file_whitelist.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/game_header.h"
+#include "engine/js/js_realm.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad_mapping.h"
 #include "engine/platform/touch.h"
@@ -29,6 +30,7 @@
 #include "engine/script/gc_debug.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics_fixture.h"
+#include "engine/vm/vm.h"
 #include "tests/engine_fixture.h"
 
 namespace runner_lifecycle_test {
@@ -88,6 +90,13 @@ std::vector<StateCase> Cases() {
         {"script: the error state", [] { Error_SetShown(true); }, [] { return !Error_State().shown; }, true},
         {"script: the collector's debug recorders", [] { GC_Recorder_Append(3); },
          [] { return GC_Recorder_Count(0) == 0; }, true},
+        {"js: the realm", [] { JS_SetDateNaN(1.0); }, [] { return JS_DateNaN() == 0.0; }, true},
+        {"vm: the interpreter's settings",
+         [] {
+             VM_SetIgnoreBadRefs(true);
+             VM_SetStepLimit(5);
+         },
+         [] { return !VM_IgnoreBadRefs(); }, false},
         {"data: files the game was let read", [] { FileWhitelist_Add("/tmp/lifecycle_probe", false); },
          [] { return FileWhitelist_Head() == nullptr; }, true},
         {"platform: GUI size", [] { g_GuiWidth = 320; }, [] { return g_GuiWidth == -1; }, true},
