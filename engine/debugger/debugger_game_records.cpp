@@ -94,7 +94,7 @@ void WriteInstance(Buffer_Standard* b, CInstance* in) {
     Dbg_F32(b, pt ? pt->timelineSpeed : -1.0f);
     Dbg_F32(b, pt ? pt->timelinePosition : -1.0f);
     Dbg_U32(b, (in->flags & InstanceFlag::TimelineLoops) ? 1 : 0);
-    if (g_HeaderState.format2) Dbg_F32(b, static_cast<float>(in->layerId));
+    if (Header_State().format2) Dbg_F32(b, static_cast<float>(in->layerId));
     Debug_WriteInstanceVariables(b, in, true, 100000);
 }
 

@@ -91,7 +91,7 @@ bool GetCaption(ScriptValue* out, RefString* caption) {
 bool GetArgumentRelative(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.relative); }
 
 bool GetArgument(S, int32_t i, ScriptValue* o) {
-    const CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     if (i < 0 || i >= a.count || !a.values) {
         Error_Report("illegal access of argument, argument is not provided to script", true);
         return false;
@@ -101,7 +101,7 @@ bool GetArgument(S, int32_t i, ScriptValue* o) {
 }
 bool SetArgument(S, int32_t i, V v) {
     const int32_t n = static_cast<uint32_t>(i) < 16u ? i : 0;
-    CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     // The argument array holds only the arguments given; others are dropped.
     if (n < a.count && a.values) ScriptValue_SetElement(&a.values[n], v, kNoArrayIndex);
     return true;
@@ -109,7 +109,7 @@ bool SetArgument(S, int32_t i, V v) {
 
 template <int N>
 bool GetArgumentN(S, int32_t i, ScriptValue* o) {
-    const CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     if (a.count <= N || !a.values) {
         o->setUndefined();
         return true;
@@ -118,17 +118,17 @@ bool GetArgumentN(S, int32_t i, ScriptValue* o) {
 }
 template <int N>
 bool SetArgumentN(S, int32_t i, V v) {
-    CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     if (N < a.count && a.values) ScriptValue_SetElement(&a.values[N], v, i);
     return true;
 }
 
-bool GetArgumentCount(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_CurrentScriptArguments.count); }
+bool GetArgumentCount(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Script_CurrentArguments().count); }
 
 // ---- Fixed values ----
 
 bool GetDebugMode(S, int32_t, ScriptValue* o) {
-    return BuiltinVar_Real(o, (g_HeaderState.header.debugOutputDisabled & 1) ? 0.0 : 1.0);
+    return BuiltinVar_Real(o, (Header_State().header.debugOutputDisabled & 1) ? 0.0 : 1.0);
 }
 bool GetPointerInvalid(S, int32_t, ScriptValue* o) {
     o->setPointer(reinterpret_cast<void*>(~static_cast<uintptr_t>(0)));
@@ -244,7 +244,7 @@ bool SetRoomCaption(S, int32_t, V v) {
     return true;
 }
 bool GetRoomSpeed(S, int32_t, ScriptValue* o) {
-    if (g_HeaderState.format2) return BuiltinVar_Real(o, g_GameClock.GetFrameRate());
+    if (Header_State().format2) return BuiltinVar_Real(o, GameClock_FrameRate());
     return BuiltinVar_Real(o, Room_Current ? Room_Current->speed : 0);
 }
 bool SetRoomSpeed(S, int32_t, V v) {
@@ -253,8 +253,8 @@ bool SetRoomSpeed(S, int32_t, V v) {
         Error_Report("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
-    if (g_HeaderState.format2) {
-        g_GameClock.SetFrameRate(number);
+    if (Header_State().format2) {
+        GameClock_SetFrameRate(number);
     } else if (Room_Current) {
         Room_Current->speed = static_cast<int32_t>(number);
     }
@@ -307,29 +307,29 @@ bool SetCaptionHealth(S, int32_t, V v) {
     ShareCaption(&g_RunState.healthCaption, v);
     return true;
 }
-bool GetErrorOccurred(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ErrorState.shown ? 1.0 : 0.0); }
+bool GetErrorOccurred(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Error_State().shown ? 1.0 : 0.0); }
 bool SetErrorOccurred(S, int32_t, V v) {
-    g_ErrorState.shown = BuiltinVar_Number(v) >= 0.5;
+    Error_SetShown(BuiltinVar_Number(v) >= 0.5);
     return true;
 }
-bool GetErrorLast(S, int32_t, ScriptValue* o) { return GetCaption(o, g_ErrorState.lastText); }
+bool GetErrorLast(S, int32_t, ScriptValue* o) { return GetCaption(o, Error_State().lastText); }
 bool SetErrorLast(S, int32_t, V v) {
-    ShareCaption(&g_ErrorState.lastText, v);
+    Error_ShareLastText(v->is(ValueKind::String) ? v->str : nullptr);
     return true;
 }
 
 // ---- Game and directories ----
 
-bool GetGameId(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_HeaderState.header.gameId); }
+bool GetGameId(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Header_State().header.gameId); }
 bool GetGameGuid(S, int32_t, ScriptValue* o) {
     ScriptValue_SetString(o, nullptr);
     return true;
 }
 bool GetGameDisplayName(S, int32_t, ScriptValue* o) {
-    return Text(o, g_HeaderState.displayName ? g_HeaderState.displayName : g_HeaderState.header.displayName);
+    return Text(o, Header_State().displayName ? Header_State().displayName : Header_State().header.displayName);
 }
 bool GetGameProjectName(S, int32_t, ScriptValue* o) {
-    return Text(o, g_HeaderState.projectName ? g_HeaderState.projectName : g_HeaderState.header.projectName);
+    return Text(o, Header_State().projectName ? Header_State().projectName : Header_State().header.projectName);
 }
 bool GetGameSaveId(S, int32_t, ScriptValue* o) {
     ScriptValue_SetDirectory(o, Platform_GetSaveDirectory());
@@ -597,7 +597,7 @@ void Variable_FillActionRunState(ActionRunnerHooks* hooks) {
 }
 
 void Variable_RegisterGlobalBuiltins() {
-    g_FirstGlobalBuiltin = Variable_BuiltinCount();
+    Variable_BeginGlobalBuiltins();
 
     Variable_AddBuiltin("argument_relative", GetArgumentRelative, nullptr);
     Variable_AddBuiltin("argument", GetArgument, SetArgument);

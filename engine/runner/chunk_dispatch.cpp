@@ -83,7 +83,7 @@ void UpdateCodeSource() {
     s.imageSize = GameFile_Size();
     s.codeChunk = g_CodeChunk;
     s.codeLength = g_CodeLength;
-    s.newLayout = g_HeaderState.newCodeLayout;
+    s.newLayout = Header_State().newCodeLayout;
     s.hasCode = g_GameFileHasCode;
     s.debugImage = g_DebugSideFile.image;
     s.debugImageSize = g_DebugSideFile.size;
@@ -186,11 +186,11 @@ bool LoadGameData() {
             switch (c.id) {
                 case Id("GEN7"):
                 case Id("GENL"):
-                    g_HeaderState.formValue = 700;
+                    Header_StateForLoad().formValue = 700;
                     reader = Header_Load;
                     break;
                 case Id("GEN8"):
-                    g_HeaderState.formValue = 800;
+                    Header_StateForLoad().formValue = 800;
                     reader = Header_Load;
                     break;
                 case Id("GLOB"): reader = GLOB_Load; break;
@@ -243,7 +243,7 @@ bool LoadGameData() {
         });
         if (!walked) result = false;
     }
-    if (g_HeaderState.objectModel) JS_Runtime_PostLoad();
+    if (Header_State().objectModel) JS_Runtime_PostLoad();
     UpdateCodeSource();
     Descriptor_BindReferences();
     return result;

@@ -15,11 +15,6 @@ class CInstance;
 // timing bars (the only bit show_debug_overlay touches).
 constexpr uint32_t kDebugOverlayFrameRateBit = 0x02;
 
-// Process-wide interpreter setting: bad references read as undefined
-// instead of raising. debug_event "VMBadRefsIgnore" sets it,
-// "VMBadRefsCrash" clears it; off at start.
-extern bool g_VMIgnoreBadRefs;
-
 // show_debug_message's direct form, which compiled scripts call. Prints the
 // value's text on the main console followed by a line break; a text longer
 // than 1024 bytes goes out in pieces of 1023 bytes first.

@@ -18,6 +18,7 @@
 #include "engine/runner/builtin_variable_globals.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/script.h"
 
 namespace {
 
@@ -142,10 +143,9 @@ void GameData_ReleaseTables() {
     TextureChunk_Release();
     g_StringCount = 0;
     g_StringOffsets = nullptr;
-    for (CodeIndexList* l : {&g_GlobalInitCode, &g_GameEndCode}) {
-        if (l->indices) MM_FREE(l->indices);
-        *l = CodeIndexList{0, nullptr};
-    }
+    Script_FreeGlobalInitCode();
+    if (g_GameEndCode.indices) MM_FREE(g_GameEndCode.indices);
+    g_GameEndCode = CodeIndexList{0, nullptr};
     DebugSideFile_Release();
     GameFile_ClearCorrupt();
     Code_SetSource(CodeSource{});

@@ -76,8 +76,7 @@ extern bool g_UseCompiledCode;
 extern uint32_t g_StringCount;
 extern const uint8_t* g_StringOffsets;
 
-// "GLOB" and "KREN": code indices run once on the global object at script
-// preparation and at game end. The "GLOB" list belongs to the scripts
-// (engine/script/script.cpp), which run it.
-extern CodeIndexList g_GlobalInitCode;
+// "KREN": code indices run once on the global object at game end. The
+// "GLOB" list (run at script preparation) belongs to the scripts
+// (Script_GlobalInitCode, engine/script/script.cpp).
 extern CodeIndexList g_GameEndCode;

@@ -43,7 +43,7 @@ void Run_RoomRestart() { Room_Goto(Room_CurrentIndex); }
 
 void Run_GameRestart() {
     g_RunState.newRoom = ROOM_GAME_RESTART;
-    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0) {
+    if (Header_State().format2 && Header_State().header.debugOutputDisabled == 0) {
         Debug_QueueOutput(DebugOutputKind::Game, "Game restarted");
     }
 }

@@ -356,7 +356,7 @@ void DoAStep() {
     g_StepStart = now;
 
     TimingBar_Begin(0xff808080u, "Garbage Collector");
-    if (g_HeaderState.objectModel) GC_Step();
+    if (Header_State().objectModel) GC_Step();
     TimingBar_End();
 
     RenderStateCache::ApplyAll();
@@ -386,7 +386,7 @@ void DoAStep() {
             if (inst->flags & InstanceFlag::TimelineRunning) anyTimeline = true;
             CInstance_UpdateAnimation(inst);
         }
-        if (g_HeaderState.format2) room->UpdateLayers();
+        if (Header_State().format2) room->UpdateLayers();
     }
 
     HandleStep(StepEvent::Begin);

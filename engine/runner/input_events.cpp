@@ -101,7 +101,7 @@ void HandleMouse() {
         }
         if (!anyHeld) MouseEvent_Instances(MouseEvent::NoButton);
     };
-    if (!g_HeaderState.format2) held();
+    if (!Header_State().format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonPressed(button, 0)) {
             MouseEvent_Instances(MouseEvent::LeftPress + button - 1);
@@ -109,7 +109,7 @@ void HandleMouse() {
             MouseEvent_Global(MouseEvent::GlobalLeftPress + button - 1);
         }
     }
-    if (g_HeaderState.format2) held();
+    if (Header_State().format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonReleased(button, 0)) {
             MouseEvent_Instances(MouseEvent::LeftRelease + button - 1);

@@ -140,9 +140,9 @@ int64_t Run_ComputeWait(int rate, int64_t elapsed, bool noFixedRate) {
 }
 
 int Run_TargetRate(bool tickClock) {
-    if (g_HeaderState.format2) {
-        if (tickClock) g_GameClock.Tick();
-        if (g_GameClock.m_FixedFrameRate > 0.0) return static_cast<int>(g_GameClock.GetFrameRate());
+    if (Header_State().format2) {
+        if (tickClock) GameClock_Tick();
+        if (GameClock_Get().m_FixedFrameRate > 0.0) return static_cast<int>(GameClock_FrameRate());
         return 60;
     }
     int32_t speed = 0;
@@ -168,7 +168,7 @@ int Run_Frame() {
     // The profiler's own bookkeeping in the last frame does not count
     // against the wait.
     if (CProfiler::enabled) elapsed -= static_cast<int64_t>(g_Profiler.PublishedOverhead());
-    bool noFixedRate = g_HeaderState.format2 && !(g_GameClock.m_FixedFrameRate > 0.0);
+    bool noFixedRate = Header_State().format2 && !(GameClock_Get().m_FixedFrameRate > 0.0);
     t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
     if (g_PacingEnabled && Runner_DebuggerPacesFrames() && !TestHooks_NoPacing()) {
         TimingBar_Begin(0xff804040u, "TimingWait");
@@ -270,7 +270,7 @@ void MainLoop_Run() {
 void Window_PumpModal() {
     for (;;) {
         if (!g_RunState.running && !g_SplashActive) return;
-        if (g_ErrorState.aborting) return;
+        if (Error_State().aborting) return;
         if (MainLoop_StopRequested()) {
             g_RunState.running = false;
             return;

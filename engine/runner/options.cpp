@@ -47,7 +47,7 @@ bool Word(const uint8_t* chunk, uint32_t at) { return GameFile_I32(chunk + at) !
 // one that does not name a text inside the image.
 const char* Text(const uint8_t* p) { return GameFile_String(GameFile_U32(p)); }
 
-bool HeaderVersionAtLeast5() { return g_HeaderState.header.version >= 5; }
+bool HeaderVersionAtLeast5() { return Header_State().header.version >= 5; }
 
 void SetWindowColour(int32_t colour) {
     g_Options.windowColour = colour;
@@ -110,7 +110,7 @@ enum class LoadResult { Read, Ignored, Malformed };
 LoadResult LoadChunk(const uint8_t* chunk, uint32_t length) {
     if (!chunk || length < 4) return LoadResult::Malformed;
     const bool inAWindow = g_StartupOptions.inAWindow;
-    const bool format2 = g_HeaderState.format2;
+    const bool format2 = Header_State().format2;
 
     if (GameFile_I32(chunk) < 0) {
         if (length < 8) return LoadResult::Malformed;

@@ -145,7 +145,7 @@ void F_DrovanGetCPUDetails(ScriptValue& result, CInstance*, CInstance*, int, Scr
 }
 
 void F_OsGetConfig(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    const char* name = g_HeaderState.configName ? g_HeaderState.configName : g_HeaderState.header.configName;
+    const char* name = Header_State().configName ? Header_State().configName : Header_State().header.configName;
     ScriptValue_SetString(&result, name ? name : "");
 }
 

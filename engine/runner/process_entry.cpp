@@ -40,7 +40,7 @@ constexpr char kDefaultGame[] = "-game game.unx";
 
 char* s_ExeName = nullptr;
 
-bool MatchAllowedPath(const char* name) { return FileWhitelist_Match(g_FileWhitelist, name); }
+bool MatchAllowedPath(const char* name) { return FileWhitelist_Match(FileWhitelist_Head(), name); }
 
 void Take(char** slot) {
     MM_FREE(*slot);

@@ -30,8 +30,8 @@ const LifecycleEntry kEntries[] = {
     // ones depend on the header's format and the runner's options.
     {"runner: built-in and OS constants", LifecycleStage::Process,
      [] {
-         Code_Constant_RegisterBuiltins(g_HeaderState.format2, g_StartupOptions.steam);
-         InitOsConstants(g_HeaderState.format2);
+         Code_Constant_RegisterBuiltins(Header_State().format2, g_StartupOptions.steam);
+         InitOsConstants(Header_State().format2);
      },
      nullptr, nullptr},
     {"runner: built-in variables", LifecycleStage::Process, BuiltinVariables_RegisterAll, nullptr, nullptr},

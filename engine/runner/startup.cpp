@@ -214,9 +214,9 @@ WindowCreateFunction g_WindowCreate = CreateDesktopWindow;
 
 // Opens the window with the header's size and flags.
 void CreateWindow() {
-    const GameHeader& h = g_HeaderState.header;
+    const GameHeader& h = Header_State().header;
     g_WindowConfig.infoFlags = h.infoFlags;
-    g_WindowConfig.caption = g_HeaderState.displayName;
+    g_WindowConfig.caption = Header_State().displayName;
     g_WindowConfig.displayName = g_OptionsFile.displayName;
     // The option chunk is read later, in PrepareGame: its default holds here.
     g_WindowConfig.showCursor = true;
@@ -395,7 +395,7 @@ void Runner_Start() {
     if (!RunnerLoadGame(g_StartupPaths.gameFile)) return;
     g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
     // "-trace" (or the options file's trace setting) names the code the interpreter runs.
-    g_VMTrace = g_StartupOptions.trace;
+    VM_SetTrace(g_StartupOptions.trace);
 
     DebugConsole->Output("Get Resolution\n");
     if (!Code_Load(GameFile_Image(), GameFile_Size())) {
@@ -411,9 +411,9 @@ void Runner_Start() {
 
     DebugConsole->Output("Init Graphics\n");
     DebugConsole->Output("GR_D3D_Init()\n");
-    Graphics_SetNewerFormat(g_HeaderState.format2);
+    Graphics_SetNewerFormat(Header_State().format2);
     GL_SetClearByDrawing(g_StartupOptions.intelClear);
-    if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, g_HeaderState.header.infoFlags)) return;
+    if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, Header_State().header.infoFlags)) return;
     Overlay_Init();
     DebugConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();
@@ -499,9 +499,9 @@ void Run_Start() {
     MainConsole->Output("**********************************.\n");
     g_StepStart = Timing_Time();
 
-    if (g_HeaderState.header.debugOutputDisabled == 0) {
+    if (Header_State().header.debugOutputDisabled == 0) {
         g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile,
-                        g_HeaderState.format2);
+                        Header_State().format2);
     }
 }
 

@@ -57,7 +57,7 @@ protected:
         MainLoop_ResetTiming();
         // The reset left a fresh run state (its captions included): only start it.
         g_RunState.running = true;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         g_PacingEnabled = true;
         g_DisplayResetCountdown = 0;
         CommandLine_Parse(nullptr);
@@ -113,13 +113,13 @@ TEST_F(MainLoopTest, RoomSpeedZeroBecomesOneAndIsWrittenBack) {
 }
 
 TEST_F(MainLoopTest, GameClockWithoutRateDoesNotWait) {
-    g_HeaderState.format2 = true;
-    g_GameClock.SetFrameRate(0);
+    Header_StateForLoad().format2 = true;
+    GameClock_SetFrameRate(0);
     EXPECT_EQ(Run_Frame(), 60);
     EXPECT_EQ(g_Sleeps.at(0), 0);
-    g_GameClock.SetFrameRate(25);
+    GameClock_SetFrameRate(25);
     EXPECT_EQ(Run_Frame(), 25);
-    g_GameClock.SetFrameRate(0);
+    GameClock_SetFrameRate(0);
 }
 
 TEST_F(MainLoopTest, PacingOffOrNoPacingHookSkipsTheWait) {

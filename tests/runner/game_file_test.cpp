@@ -11,6 +11,7 @@
 #include "engine/gfx/graphics.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/foundation/game_header.h"
+#include "engine/script/script.h"
 #include "tests/runner/loader_fixture.h"
 #include "tests/leak_check.h"
 
@@ -105,10 +106,10 @@ TEST(GameFileImage, OffsetsAndStringsAreCheckedAgainstTheImage) {
 TEST_F(LoaderTest, WriterFixtureLoadsAndGlobIndicesBindToTheirFunctions) {
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
     ASSERT_TRUE(Load(file));
-    EXPECT_TRUE(g_HeaderState.loaded);
-    ASSERT_EQ(g_GlobalInitCode.count, 2);
-    for (int i = 0; i < g_GlobalInitCode.count; ++i) {
-        int32_t index = g_GlobalInitCode.indices[i];
+    EXPECT_TRUE(Header_State().loaded);
+    ASSERT_EQ(Script_GlobalInitCode().count, 2);
+    for (int i = 0; i < Script_GlobalInitCode().count; ++i) {
+        int32_t index = Script_GlobalInitCode().indices[i];
         CCode code(index, 0);
         ASSERT_NE(code.compiled, nullptr);
         EXPECT_EQ(code.compiled, &kFunctions[index]);
@@ -194,7 +195,7 @@ TEST_F(LoaderTest, TexturePagesTakeTheIdsOfTheTexturesTheyName) {
     }
     ASSERT_EQ(b.b.size(), 122u);
     GameFile_SetImage(b.b.data(), static_cast<uint32_t>(b.b.size()));
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     g_TPAGChunk = b.b.data() + 40;
     g_TPAGLength = 16;
     ::testing::internal::CaptureStdout();
@@ -267,7 +268,7 @@ TEST_F(LoaderTest, ReversedTagIsAcceptedAsAGame) {
     EXPECT_NE(out.find("IFF wad found"), std::string::npos) << out;
     EXPECT_TRUE(Code_Load(GameFile_Image(), GameFile_Size()));
     EXPECT_TRUE(LoadGameData());
-    EXPECT_TRUE(g_HeaderState.loaded);
+    EXPECT_TRUE(Header_State().loaded);
 }
 
 TEST_F(LoaderTest, GameFileIsReadWholeFromDisk) {

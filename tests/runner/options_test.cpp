@@ -138,11 +138,11 @@ protected:
         EngineTest::SetUp();
         savedStartup_ = g_StartupOptions;
         savedFlags_ = g_RunnerFlags;
-        savedHeader_ = g_HeaderState.header.version;
-        savedClock_ = g_HeaderState.format2;
+        savedHeader_ = Header_State().header.version;
+        savedClock_ = Header_State().format2;
         g_StartupOptions.inAWindow = false;
-        g_HeaderState.header.version = 15;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().header.version = 15;
+        Header_StateForLoad().format2 = false;
         Option_SetDefaults();
         g_Options.flag23 = false;
         g_Options.spatialIndex = false;
@@ -159,8 +159,8 @@ protected:
         EngineTest::TearDown();
         g_StartupOptions = savedStartup_;
         g_RunnerFlags = savedFlags_;
-        g_HeaderState.header.version = savedHeader_;
-        g_HeaderState.format2 = savedClock_;
+        Header_StateForLoad().header.version = savedHeader_;
+        Header_StateForLoad().format2 = savedClock_;
         Error_GetEnvironment().abortOnAllErrors = false;
         LoadSave_SetUnrestrictedFiles(false);
     }
@@ -250,7 +250,7 @@ TEST_F(Options, FlagsOnlyTheFlagLayoutCarries) {
     // With the game clock, the flag layout sets the spatial-index and
     // bounding-box options even when their bits are clear; the flat layout
     // leaves them as they were.
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     g_Options.spatialIndex = g_Options.boundingBox = false;
     {
         OptnImage image(FlatFixture(Constants({})));
@@ -267,7 +267,7 @@ TEST_F(Options, FlagsOnlyTheFlagLayoutCarries) {
 }
 
 TEST_F(Options, OldHeadersKeepFlag23AndInAWindowKeepsTheWindow) {
-    g_HeaderState.header.version = 4;
+    Header_StateForLoad().header.version = 4;
     g_StartupOptions.inAWindow = true;
     for (bool flagLayout : {false, true}) {
         g_Options.flag23 = false;

@@ -47,12 +47,12 @@ protected:
         Run_InitState();
         Room_SetCurrent(&room);
         Room_CurrentIndex = 0;
-        savedArgs = g_CurrentScriptArguments;
-        savedHeader = g_HeaderState.format2;
+        savedArgs = Script_CurrentArguments();
+        savedHeader = Header_State().format2;
     }
     void TearDown() override {
-        g_CurrentScriptArguments = savedArgs;
-        g_HeaderState.format2 = savedHeader;
+        Script_SetCurrentArguments(savedArgs);
+        Header_StateForLoad().format2 = savedHeader;
         room.activeFirst = room.activeLast = nullptr;
         room.activeCount = 0;
         Room_SetCurrent(nullptr);
@@ -86,7 +86,7 @@ protected:
         return Variable_SetBuiltinValue(nullptr, Id(name), index, &value);
     }
     static std::string LastError() {
-        return g_ErrorState.lastText && g_ErrorState.lastText->text ? g_ErrorState.lastText->text : "";
+        return Error_State().lastText && Error_State().lastText->text ? Error_State().lastText->text : "";
     }
 
     CRoom room;
@@ -96,8 +96,8 @@ protected:
 
 TEST_F(BuiltinGlobalsTest, GlobalsFollowTheInstanceBuiltinsInTableOrder) {
     EXPECT_EQ(Variable_FindBuiltin("x"), 0);
-    EXPECT_EQ(Variable_FindBuiltin("layer"), g_FirstGlobalBuiltin - 1);
-    EXPECT_EQ(Variable_FindBuiltin("argument_relative"), g_FirstGlobalBuiltin);
+    EXPECT_EQ(Variable_FindBuiltin("layer"), Variable_FirstGlobalBuiltin() - 1);
+    EXPECT_EQ(Variable_FindBuiltin("argument_relative"), Variable_FirstGlobalBuiltin());
     // Neighbours in the tables sit next to each other in the ids.
     const std::vector<std::pair<const char*, const char*>> neighbours = {
         {"argument_relative", "argument"}, {"argument", "argument0"},       {"argument15", "argument_count"},
@@ -139,16 +139,16 @@ TEST_F(BuiltinGlobalsTest, FixedValues) {
     EXPECT_EQ(null.i64, 0);
     EXPECT_TRUE(Get("undefined").is(ValueKind::Undefined));
     EXPECT_EQ(GetReal("secure_mode"), 0.0);
-    g_HeaderState.header.debugOutputDisabled = 1;
+    Header_StateForLoad().header.debugOutputDisabled = 1;
     EXPECT_EQ(GetReal("debug_mode"), 0.0);
-    g_HeaderState.header.debugOutputDisabled = 2;
+    Header_StateForLoad().header.debugOutputDisabled = 2;
     EXPECT_EQ(GetReal("debug_mode"), 1.0);
-    g_HeaderState.header.debugOutputDisabled = 0;
+    Header_StateForLoad().header.debugOutputDisabled = 0;
 }
 
 TEST_F(BuiltinGlobalsTest, ArgumentsOfTheRunningScript) {
     ScriptValue args[2] = {Real(10), Str("two")};
-    g_CurrentScriptArguments = {args, 2};
+    Script_SetCurrentArguments({args, 2});
     EXPECT_EQ(GetReal("argument_count"), 2.0);
     EXPECT_EQ(GetReal("argument0"), 10.0);
     EXPECT_EQ(GetText("argument1"), "two");
@@ -260,17 +260,17 @@ TEST_F(BuiltinGlobalsTest, RoomSpeedRefusesValuesBelowOne) {
     EXPECT_FALSE(Set("room_speed", Real(0.4)));
     EXPECT_EQ(room.speed, 60);
     EXPECT_NE(LastError().find("Trying to set the room speed to a value <= 0."), std::string::npos);
-    EXPECT_FALSE(g_ErrorState.aborting) << "the report is not fatal";
+    EXPECT_FALSE(Error_State().aborting) << "the report is not fatal";
     EXPECT_TRUE(Set("room_speed", Real(30.7)));
     EXPECT_EQ(room.speed, 30) << "truncated without the game clock";
     EXPECT_EQ(GetReal("room_speed"), 30.0);
 
-    const CGameClock savedClock = g_GameClock;
-    g_HeaderState.format2 = true;
+    const CGameClock savedClock = GameClock_Get();
+    Header_StateForLoad().format2 = true;
     EXPECT_TRUE(Set("room_speed", Real(50)));
     EXPECT_EQ(GetReal("room_speed"), 50.0);
     EXPECT_EQ(room.speed, 30) << "with the game clock the clock's rate changes";
-    g_GameClock = savedClock;
+    GameClock_Restore(savedClock);
 }
 
 TEST_F(BuiltinGlobalsTest, RoomPropertiesAndInstances) {

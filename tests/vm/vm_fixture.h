@@ -172,7 +172,7 @@ protected:
     static std::string Errors() {
         std::string all;
         for (const std::string& e : g_Errors) all += e + "\n";
-        if (g_ErrorState.lastText && g_ErrorState.lastText->text) all += g_ErrorState.lastText->text;
+        if (Error_State().lastText && Error_State().lastText->text) all += Error_State().lastText->text;
         return all;
     }
     static void ClearErrors() {
