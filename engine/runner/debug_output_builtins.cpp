@@ -20,8 +20,7 @@
 #include "engine/script/gc.h"
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
-
-// g_VMIgnoreBadRefs is the interpreter's (engine/vm/vm_execute.cpp).
+#include "engine/vm/vm.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/run_state.h"
-#include "engine/runner/builtin_variable_globals.h"
+#include "engine/services/run_state.h"
+#include "engine/builtins/builtin_variable_globals.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
@@ -27,7 +27,7 @@
 #include "value_test_support.h"
 #include "tests/engine_fixture.h"
 
-namespace script_builtin_globals_test {
+namespace builtins_builtin_globals_test {
 
 namespace {
 
@@ -501,4 +501,4 @@ TEST_F(BuiltinGlobalsTest, FontTexturePageSizeTakesAnInteger) {
 
 }  // namespace
 
-}  // namespace script_builtin_globals_test
+}  // namespace builtins_builtin_globals_test
