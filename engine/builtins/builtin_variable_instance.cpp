@@ -453,6 +453,8 @@ void BuiltinVariables_BindStepDelta(const int64_t* delta) {
     s_VariableStepDelta = delta != nullptr ? delta : &kVariableNoStepDelta;
 }
 
+int64_t BuiltinVariables_StepDelta() { return *s_VariableStepDelta; }
+
 void Variable_RegisterInstanceBuiltins() {
     Variable_AddBuiltin("x", GetX, SetX);
     Variable_AddBuiltin("y", GetY, SetY);

@@ -189,8 +189,8 @@ void Debug_SendDVDebug(dvSocket* connection, Buffer_Standard* b) {
     b->position = 0;
     Dbg_U32(b, kDebugReplyMagic);
     Dbg_U32(b, 0);
-    const int32_t n = static_cast<int32_t>(g_DebugSideFile.size);
-    const uint8_t* file = g_DebugSideFile.image;
+    const int32_t n = static_cast<int32_t>(DebugSideFile_Get().size);
+    const uint8_t* file = DebugSideFile_Get().image;
     if (file && n > 0) {
         Dbg_Bytes(b, file, n);
     } else {

@@ -84,11 +84,11 @@ void UpdateCodeSource() {
     s.codeChunk = g_CodeChunk;
     s.codeLength = g_CodeLength;
     s.newLayout = Header_State().newCodeLayout;
-    s.hasCode = g_GameFileHasCode;
-    s.debugImage = g_DebugSideFile.image;
-    s.debugImageSize = g_DebugSideFile.size;
-    s.debugInfo = g_DebugSideFile.debugInfo;
-    s.debugInfoLength = g_DebugSideFile.debugInfoLength;
+    s.hasCode = GameFile_HasCode();
+    s.debugImage = DebugSideFile_Get().image;
+    s.debugImageSize = DebugSideFile_Get().size;
+    s.debugInfo = DebugSideFile_Get().debugInfo;
+    s.debugInfoLength = DebugSideFile_Get().debugInfoLength;
     Code_SetSource(s);
 }
 
@@ -132,7 +132,7 @@ bool Code_Load(uint8_t* image, uint32_t size) {
                 return true;
             case Id("CODE"):
                 DebugConsole->Output("Code_Load()\n");
-                g_GameFileHasCode = true;
+                GameFile_MarkHasCode();
                 g_CodeChunk = c.data;
                 g_CodeLength = c.length;
                 return true;

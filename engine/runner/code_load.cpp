@@ -283,7 +283,7 @@ bool GLOB_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
 }
 
 bool KREN_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
-    return ReadIndexList(chunk, length, "KREN", &g_GameEndCode);
+    return ReadIndexList(chunk, length, "KREN", GameFile_GameEndCode());
 }
 
 void Descriptor_BindNames() {

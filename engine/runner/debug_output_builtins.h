@@ -4,6 +4,8 @@
 // named debug actions. With a game file of major version 2 or more whose
 // header leaves debug output enabled, the texts of show_debug_message and
 // debug_event also go to the debugger's output queue (kind 1).
+// debug_event "VMBadRefsIgnore" and "VMBadRefsCrash" set and clear the
+// interpreter's bad-reference switch (VM_SetIgnoreBadRefs, engine/vm/vm.h).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "engine/net/profiler.h"
 #include "engine/platform/io_input.h"
 #include "engine/builtins/gesture.h"
+#include "engine/builtins/window_builtins.h"
 #include "engine/platform/orientation.h"
 #include "engine/room/view.h"
 #include "engine/runner/game_step.h"
@@ -82,7 +83,8 @@ void HandleKeyboard() {
 }
 
 void HandleMouse() {
-    if (!g_WindowVisible) return;
+    // The mouse sweep runs only while the window is visible.
+    if (!WindowBuiltins_Visible()) return;
     ProfileSection section(ProfileMarker::HandleMouse);
     Gesture_Process();
     // The pointer in room coordinates, through the views (as mouse_x and

@@ -20,7 +20,11 @@
 #include "engine/sim/physics_assert_hook.h"
 
 OptionSettings g_Options = {};
-OptionDrawColour g_OptionDrawColour = {};
+namespace {
+OptionDrawColour s_OptionDrawColour = {};
+}  // namespace
+
+const OptionDrawColour& Options_DrawColour() { return s_OptionDrawColour; }
 OptionsFileSettings g_OptionsFile = {};
 
 namespace {
@@ -71,8 +75,8 @@ void ReadConstants(const uint8_t* pairs, int32_t count) {
         if (std::strcmp(name, "@@SleepMargin") == 0) {
             g_RunnerFlags.sleepMargin = static_cast<int32_t>(std::strtol(value ? value : "", nullptr, 10));
         } else if (std::strcmp(name, "@@DrawColour") == 0) {
-            g_OptionDrawColour.set = true;
-            g_OptionDrawColour.colour = static_cast<uint32_t>(std::strtoul(value ? value : "", nullptr, 0));
+            s_OptionDrawColour.set = true;
+            s_OptionDrawColour.colour = static_cast<uint32_t>(std::strtoul(value ? value : "", nullptr, 0));
         } else {
             ++kept;
         }
@@ -227,7 +231,7 @@ void Option_SetDefaults() {
     SetAbortOnAllErrors(false);
     g_Options.variableDefault = false;
     FreeConstants();
-    g_OptionDrawColour = {};
+    s_OptionDrawColour = {};
 }
 
 bool Option_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) {

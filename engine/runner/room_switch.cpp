@@ -33,7 +33,7 @@
 #include "engine/room/view.h"
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "engine/script/gc.h"

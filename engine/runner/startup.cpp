@@ -24,7 +24,8 @@
 #include "engine/audio/audio.h"
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 #include "engine/platform/gamepad_builtins.h"
 
 #include <cstdio>
@@ -93,7 +94,8 @@
 #include "engine/platform/io_builtins.h"
 #include "engine/builtins/interaction_registrar.h"
 #include "engine/platform/io_input.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 #include "engine/builtins/gesture.h"
 #include "engine/platform/orientation.h"
 #include "engine/platform/os_platform.h"
@@ -117,7 +119,7 @@
 #include "engine/runner/options.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"

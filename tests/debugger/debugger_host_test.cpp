@@ -28,7 +28,7 @@
 #include "engine/net/profiler.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/main_loop.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/vm/vm.h"

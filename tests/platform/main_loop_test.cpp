@@ -24,7 +24,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/services/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "tests/engine_fixture.h"
@@ -58,7 +58,7 @@ protected:
         // The reset left a fresh run state (its captions included): only start it.
         g_RunState.running = true;
         Header_StateForLoad().format2 = false;
-        g_PacingEnabled = true;
+        MainLoop_SetPacing(true);
         g_DisplayResetCountdown = 0;
         CommandLine_Parse(nullptr);
         IO_Init();
@@ -123,9 +123,9 @@ TEST_F(MainLoopTest, GameClockWithoutRateDoesNotWait) {
 }
 
 TEST_F(MainLoopTest, PacingOffOrNoPacingHookSkipsTheWait) {
-    g_PacingEnabled = false;
+    MainLoop_SetPacing(false);
     Run_Frame();
-    g_PacingEnabled = true;
+    MainLoop_SetPacing(true);
     setenv("RUNNER_TEST_NO_PACING", "1", 1);
     TestHooks_Load();
     Run_Frame();

@@ -23,6 +23,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
+#include "engine/vm/vm.h"
 #include "tests/engine_fixture.h"
 #include "engine/vm/vm.h"
 

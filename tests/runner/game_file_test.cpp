@@ -118,8 +118,8 @@ TEST_F(LoaderTest, WriterFixtureLoadsAndGlobIndicesBindToTheirFunctions) {
         Code_Execute(nullptr, nullptr, &code, nullptr, 0);
         EXPECT_EQ(g_CalledCode, index);
     }
-    ASSERT_EQ(g_GameEndCode.count, 1);
-    EXPECT_EQ(g_GameEndCode.indices[0], 1);
+    ASSERT_EQ(GameFile_GameEndCode()->count, 1);
+    EXPECT_EQ(GameFile_GameEndCode()->indices[0], 1);
     EXPECT_GT(g_StringCount, 0u);
 }
 
@@ -135,8 +135,8 @@ TEST_F(LoaderTest, UnknownChunkIsReportedAndFailsTheLoadButTheWalkGoesOn) {
     EXPECT_NE(out.find("unknown Chunk ZZZZ:" + std::to_string(static_cast<int>(number)) + "\n"), std::string::npos)
         << out;
     EXPECT_EQ(out.find("DAFL"), std::string::npos) << "ignored chunks are not reported";
-    ASSERT_EQ(g_GameEndCode.count, 1);
-    EXPECT_EQ(g_GameEndCode.indices[0], 3);
+    ASSERT_EQ(GameFile_GameEndCode()->count, 1);
+    EXPECT_EQ(GameFile_GameEndCode()->indices[0], 3);
 }
 
 TEST_F(LoaderTest, IgnoredAndEmptyChunksLoad) {
@@ -368,21 +368,21 @@ TEST_F(LoaderTest, DebugSideFileBesideTheGameIsReadFromTheBundle) {
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(RunnerLoadGame("side.unx"));
     ::testing::internal::GetCapturedStdout();
-    ASSERT_NE(g_DebugSideFile.image, nullptr);
-    ASSERT_NE(g_DebugSideFile.debugInfo, nullptr);
-    EXPECT_EQ(GameFile_U32(g_DebugSideFile.debugInfo), 0x11111111u);
-    EXPECT_EQ(g_DebugSideFile.instanceCount, 2u);
-    EXPECT_EQ(GameFile_U32(g_DebugSideFile.instances + 4), 8u);
-    EXPECT_EQ(GameFile_U32(g_DebugSideFile.scriptInfo), 0x22222222u);
+    ASSERT_NE(DebugSideFile_Get().image, nullptr);
+    ASSERT_NE(DebugSideFile_Get().debugInfo, nullptr);
+    EXPECT_EQ(GameFile_U32(DebugSideFile_Get().debugInfo), 0x11111111u);
+    EXPECT_EQ(DebugSideFile_Get().instanceCount, 2u);
+    EXPECT_EQ(GameFile_U32(DebugSideFile_Get().instances + 4), 8u);
+    EXPECT_EQ(GameFile_U32(DebugSideFile_Get().scriptInfo), 0x22222222u);
     GameData_Release();
-    EXPECT_EQ(g_DebugSideFile.image, nullptr);
+    EXPECT_EQ(DebugSideFile_Get().image, nullptr);
 
     std::vector<uint8_t> bad = side;
     bad[4] ^= 1;  // wrong length: kept, but no chunk is read
     uint8_t* copy = static_cast<uint8_t*>(MM_ALLOC(bad.size()));
     std::memcpy(copy, bad.data(), bad.size());
     DebugSideFile_Read(copy, static_cast<uint32_t>(bad.size()));
-    EXPECT_EQ(g_DebugSideFile.debugInfo, nullptr);
+    EXPECT_EQ(DebugSideFile_Get().debugInfo, nullptr);
     DebugSideFile_Release();
 }
 

@@ -22,7 +22,7 @@
 #include "engine/builtins/gesture.h"
 #include "engine/services/high_score.h"
 #include "engine/runner/lifecycle.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/services/splash_builtins.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"

@@ -24,7 +24,7 @@
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/misc_functions.h"
 #include "engine/runner/options.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"

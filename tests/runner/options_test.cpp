@@ -296,14 +296,14 @@ TEST_F(Options, SpecialConstantsAreConsumed) {
     EXPECT_EQ(g_RunnerFlags.sleepMargin, 5);
     ASSERT_EQ(g_Options.constantCount, 1);
     EXPECT_STREQ(g_Options.constantNames[0], "A");
-    EXPECT_FALSE(g_OptionDrawColour.set);
+    EXPECT_FALSE(Options_DrawColour().set);
 
     const std::pair<const char*, uint32_t> colours[] = {{"0xFF0000", 16711680}, {"255", 255}, {"010", 8}};
     for (const auto& c : colours) {
         OptnImage withColour(FlagFixture(Constants({{"B", "2"}, {"@@DrawColour", c.first}, {"C", "3"}})));
         ASSERT_TRUE(withColour.Load());
-        EXPECT_TRUE(g_OptionDrawColour.set);
-        EXPECT_EQ(g_OptionDrawColour.colour, c.second) << c.first;
+        EXPECT_TRUE(Options_DrawColour().set);
+        EXPECT_EQ(Options_DrawColour().colour, c.second) << c.first;
         ASSERT_EQ(g_Options.constantCount, 2);
         EXPECT_STREQ(g_Options.constantNames[0], "B");
         EXPECT_STREQ(g_Options.constantNames[1], "C");

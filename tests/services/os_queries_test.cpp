@@ -1,5 +1,6 @@
 #include "engine/runner/builtin_variable_table.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
-namespace platform_os_queries_test {
+namespace services_os_queries_test {
 
 namespace {
 
@@ -395,4 +396,4 @@ TEST_F(OsPlayerTest, RestartedAndLaunchArguments) {
 
 }  // namespace
 
-}  // namespace platform_os_queries_test
+}  // namespace services_os_queries_test

@@ -16,18 +16,20 @@
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/run_state.h"
-#include "engine/runner/builtin_variable_globals.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/main_loop.h"
+#include "engine/services/run_state.h"
+#include "engine/builtins/builtin_variable_globals.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
-#include "object_test_support.h"
-#include "value_test_support.h"
+#include "tests/script/object_test_support.h"
+#include "tests/script/value_test_support.h"
 #include "tests/engine_fixture.h"
 
-namespace script_builtin_globals_test {
+namespace builtins_builtin_globals_test {
 
 namespace {
 
@@ -492,6 +494,32 @@ TEST_F(BuiltinGlobalsTest, ClockAndDate) {
     EXPECT_TRUE(second >= 0 && second <= 60);
 }
 
+// fps is the main loop's count of the frames in the last second; fps_real
+// the rate of the last step's length, or that count before a step was timed.
+TEST_F(BuiltinGlobalsTest, FrameRatesFollowTheMainLoopAndTheStep) {
+    const int64_t savedFps = g_FrameTiming.measuredFps;
+    const int64_t savedDelta = g_StepDelta;
+    const struct {
+        int64_t measuredFps;
+        int64_t stepDelta;
+        double fps;
+        double fpsReal;
+    } cases[] = {
+        {60, 0, 60.0, 60.0},
+        {30, 20000, 30.0, 50.0},
+        {0, 16000, 0.0, static_cast<double>(1000000.0f / 16000.0f)},
+        {45, -5, 45.0, 45.0},
+    };
+    for (const auto& c : cases) {
+        g_FrameTiming.measuredFps = c.measuredFps;
+        g_StepDelta = c.stepDelta;
+        EXPECT_EQ(GetReal("fps"), c.fps) << c.measuredFps << " " << c.stepDelta;
+        EXPECT_EQ(GetReal("fps_real"), c.fpsReal) << c.measuredFps << " " << c.stepDelta;
+    }
+    g_FrameTiming.measuredFps = savedFps;
+    g_StepDelta = savedDelta;
+}
+
 TEST_F(BuiltinGlobalsTest, FontTexturePageSizeTakesAnInteger) {
     const int32_t saved = g_FontTexturePageSize;
     ASSERT_TRUE(Set("font_texture_page_size", Real(2048.9)));
@@ -501,4 +529,4 @@ TEST_F(BuiltinGlobalsTest, FontTexturePageSizeTakesAnInteger) {
 
 }  // namespace
 
-}  // namespace script_builtin_globals_test
+}  // namespace builtins_builtin_globals_test

@@ -2,7 +2,7 @@
 // values, the current room with its backgrounds and views, the run state's
 // score, lives and health, directories, input, clock and date, and the event
 // being run. Global accessors ignore self.
-#include "engine/runner/builtin_variable_globals.h"
+#include "engine/builtins/builtin_variable_globals.h"
 
 #include <atomic>
 #include <cstring>
@@ -29,21 +29,30 @@
 #include "engine/room/room.h"
 #include "engine/room/view.h"
 #include "engine/builtins/builtin_variable_conversions.h"
-#include "engine/runner/game_step.h"
-#include "engine/runner/main_loop.h"
-#include "engine/runner/process_entry.h"
-#include "engine/runner/room_goto.h"
-#include "engine/runner/run_state.h"
+#include "engine/builtins/builtin_variable_instance.h"
+#include "engine/platform/os_platform.h"
+#include "engine/services/room_goto.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
 
-char* g_WorkingDirectory = nullptr;
+namespace {
+// The working directory text, set once when the game is loaded.
+char* s_WorkingDirectory = nullptr;
+// The main loop's measured frame rate (fps), bound by the runner; 0 until then.
+constexpr int64_t kGlobalsNoFrameRate = 0;
+const int64_t* s_GlobalsFrameRate = &kGlobalsNoFrameRate;
+}  // namespace
 
 void WorkingDirectory_Init() {
-    if (!g_WorkingDirectory) g_WorkingDirectory = String_Duplicate("assets/");
+    if (!s_WorkingDirectory) s_WorkingDirectory = String_Duplicate("assets/");
+}
+
+void BuiltinVariables_BindFrameRate(const int64_t* measuredFps) {
+    s_GlobalsFrameRate = measuredFps != nullptr ? measuredFps : &kGlobalsNoFrameRate;
 }
 
 void ScriptValue_SetDirectory(ScriptValue* value, const char* text) {
@@ -336,7 +345,7 @@ bool GetGameSaveId(S, int32_t, ScriptValue* o) {
     return true;
 }
 bool GetWorkingDirectory(S, int32_t, ScriptValue* o) {
-    ScriptValue_SetDirectory(o, g_WorkingDirectory);
+    ScriptValue_SetDirectory(o, s_WorkingDirectory);
     return true;
 }
 bool GetTempDirectory(S, int32_t, ScriptValue* o) {
@@ -540,12 +549,12 @@ bool SetKeyboardString(S, int32_t, V v) {
 
 // ---- Clock, date and frame ----
 
-bool GetFps(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, static_cast<int32_t>(g_FrameTiming.measuredFps)); }
+bool GetFps(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, static_cast<int32_t>(*s_GlobalsFrameRate)); }
 // The rate the last step ran at, measured from the time between steps;
 // before two steps have run, the frames counted in the last second.
 bool GetFpsReal(S, int32_t, ScriptValue* o) {
-    const float rate = g_StepDelta > 0 ? 1000000.0f / static_cast<float>(g_StepDelta)
-                                       : static_cast<float>(g_FrameTiming.measuredFps);
+    const int64_t delta = BuiltinVariables_StepDelta();
+    const float rate = delta > 0 ? 1000000.0f / static_cast<float>(delta) : static_cast<float>(*s_GlobalsFrameRate);
     return BuiltinVar_Real(o, rate);
 }
 bool GetCurrentTime(S, int32_t, ScriptValue* o) {
