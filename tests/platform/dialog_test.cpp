@@ -93,7 +93,7 @@ TEST_F(DialogTest, LayoutsOfEveryDialog) {
                   {kDialogTextField, 20, 84, 440, 30, 0, "default"},
                   {kDialogButton, 70, 180, 100, 40, 1, "OK"},
                   {kDialogButton, 310, 180, 100, 40, 0, "Cancel"}});
-    EXPECT_EQ(DialogBox_Main()->focused, DialogBox_Main().widgets[1]);
+    EXPECT_EQ(DialogBox_Main()->focused, &DialogBox_Main()->widgets[1]);
     EXPECT_EQ(DialogBox_Main()->caretIndex, 7);
 
     DialogBox_ShowLogin(buffer, password, nullptr);
@@ -104,7 +104,7 @@ TEST_F(DialogTest, LayoutsOfEveryDialog) {
                   {kDialogButton, 70, 180, 100, 40, 1, "OK"},
                   {kDialogButton, 310, 180, 100, 40, 0, "Cancel"}});
     EXPECT_EQ(DialogBox_Main()->title, "Login");
-    EXPECT_EQ(DialogBox_Main()->focused, DialogBox_Main().widgets[2]);
+    EXPECT_EQ(DialogBox_Main()->focused, &DialogBox_Main()->widgets[2]);
     EXPECT_TRUE(DialogBox_Main()->widgets[3].masked);
 
     // The error box is always modal: answered at once through the test hook.
@@ -223,7 +223,7 @@ TEST_F(DialogTest, PressingAnotherFieldMovesTheFocus) {
     DialogBox_ShowLogin(user, password, nullptr);
     auto [x, y] = Centre(3);
     Handle(Pointer(ButtonPress, x, y));
-    EXPECT_EQ(DialogBox_Main()->focused, DialogBox_Main().widgets[3]);
+    EXPECT_EQ(DialogBox_Main()->focused, &DialogBox_Main()->widgets[3]);
     EXPECT_FALSE(DialogBox_Main()->widgets[2].hover);
     EXPECT_TRUE(DialogBox_Main()->widgets[3].hover);
     Type("pw");
