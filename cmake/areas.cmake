@@ -12,10 +12,11 @@ function(engine_pch)
 endfunction()
 
 # Each folder under engine/ is one area and becomes one static library
-# (engine_<area>) built from every .cpp in it. Areas name the areas they
-# call into; cycles between static libraries are fine for the linker.
+# (engine_<area>) built from every .cpp in it, linked to the libraries of the
+# areas ENGINE_AREA_GRAPH (below) says it uses.
 function(engine_area name)
-  cmake_parse_arguments(A "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  engine_area_deps(${name} A_DEPS)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/${name}/*.cpp)
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
@@ -40,6 +41,51 @@ function(engine_area name)
       endif()
     endforeach()
   endif()
+endfunction()
+
+# The engine's areas and the areas each one uses directly: one line per
+# area, "<area>: <areas it includes and links>", bottom to top. This is the
+# one statement of the engine's dependency graph: engine/CMakeLists.txt
+# builds each area's library linked to exactly these, scripts/check_layers.py
+# fails on an include of an area that is not listed here (and on a listed
+# area that is never included, and on a cycle), and scripts/check_links.py
+# fails on a symbol an area takes from an area it cannot reach through the
+# graph. Two areas that neither lists, directly or through others, are
+# independent: neither may use the other.
+set(ENGINE_AREA_GRAPH
+  "foundation:"
+  "script: foundation"
+  "js: foundation script"
+  "vm: foundation js script"
+  "data: foundation js script"
+  "net: data foundation script"
+  "platform: data foundation net script"
+  "gfx: data foundation net platform script"
+  "assets: data foundation gfx net script"
+  "spine: assets data foundation gfx script"
+  "instance: assets data foundation js net script spine"
+  "room: assets foundation gfx instance net platform script"
+  "draw: assets data foundation gfx instance net platform room script spine"
+  "audio: data foundation net room script"
+  "sim: assets data draw foundation gfx instance net room script"
+  "services: assets audio data foundation gfx instance net platform room script"
+  "builtins: assets audio data draw foundation gfx instance net platform room script services sim"
+  "runner: assets audio builtins data draw foundation gfx instance js net platform room script services sim spine vm"
+  "debugger: assets data foundation gfx instance net platform room runner script vm"
+)
+
+# engine_area_deps(<area> <out var>): the areas <area> uses directly, as
+# ENGINE_AREA_GRAPH lists them.
+function(engine_area_deps area out)
+  foreach(line ${ENGINE_AREA_GRAPH})
+    string(REGEX MATCH "^([a-z_]+):(.*)$" m "${line}")
+    if(CMAKE_MATCH_1 STREQUAL area)
+      separate_arguments(deps UNIX_COMMAND "${CMAKE_MATCH_2}")
+      set(${out} ${deps} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "engine area '${area}' is missing from ENGINE_AREA_GRAPH (cmake/areas.cmake)")
 endfunction()
 
 # Unity builds of the engine and the game: with RUNNER_UNITY on, each area

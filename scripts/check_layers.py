@@ -1,54 +1,92 @@
 #!/usr/bin/env python3
-"""Fails when an engine source includes a header of an area above its own.
+"""Fails when an engine source includes a header of an area its own area
+does not use.
 
-The areas, bottom to top. An area may include its own headers and those of
-any area below it; the runner on top wires everything. A deliberate
-exception would be listed in EXCEPTIONS with its reason; there is none.
-docs/ARCHITECTURE.md draws the same order.
+The areas and what each uses directly are one graph, declared once in
+cmake/areas.cmake (ENGINE_AREA_GRAPH); the build links each area's library
+to exactly those areas. This check holds the sources to the same graph:
+an area may include its own headers and those of the areas it lists, and
+nothing else; every area it lists must be included somewhere (a dependency
+that is not used is not declared); the graph has no cycle, and its lines
+run bottom to top (ORDER, the order the lifecycle table and
+docs/ARCHITECTURE.md follow). A deliberate exception would be listed in
+EXCEPTIONS with its reason; there is none.
 """
 import os
 import re
 import sys
 
-ORDER = [
-    "foundation",  # memory, threads, clocks, consoles, files, streams, hashes, game image, languages
-    "script",      # values, objects, collector, registries, errors, code
-    "js",          # ECMAScript conversions and the object runtime
-    "vm",          # the bytecode interpreter
-    "data",        # ds containers, buffers, files, INI
-    "net",         # async request list, HTTP, sockets, profiler, debug output
-    "platform",    # X11 window, input, dialogs, gamepads, touch, OS queries
-    "gfx",         # graphics device layer
-    "assets",      # sprites, backgrounds, fonts, text
-    "spine",       # skeletal animation
-    "instance",    # objects, events, instances, collisions
-    "room",        # rooms, layers, views, cameras
-    "draw",        # drawing builtins
-    "audio",       # audio engine and mixer
-    "sim",         # paths, motion planning, particles, physics
-    "services",    # extensions, store services, high scores, splash, debug overlay
-    "builtins",    # library builtins and built-in variables
-    "runner",      # process entry, load, start-up, main loop, game step
-    "debugger",    # the remote debugger, installed into the hooks below it
-]
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+GRAPH_LINE = re.compile(r'^\s*"([a-z_]+):([a-z_ ]*)"\s*$')
 
-# (including file, included header): deliberate upward includes, each with
-# its reason. Keep this list empty where a hook or a move will do.
+
+def read_graph(root=ROOT):
+    """The area graph of cmake/areas.cmake: {area: [areas it uses]}, in the
+    order of its lines (bottom to top)."""
+    graph = {}
+    inside = False
+    with open(os.path.join(root, "cmake", "areas.cmake"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("set(ENGINE_AREA_GRAPH"):
+                inside = True
+                continue
+            if inside:
+                if line.strip() == ")":
+                    break
+                m = GRAPH_LINE.match(line)
+                if m:
+                    graph[m.group(1)] = m.group(2).split()
+    return graph
+
+
+def reachable(graph, area):
+    """Every area `area` uses, directly or through the areas it uses."""
+    seen, todo = set(), list(graph.get(area, []))
+    while todo:
+        a = todo.pop()
+        if a not in seen:
+            seen.add(a)
+            todo.extend(graph.get(a, []))
+    return seen
+
+
+def graph_faults(graph):
+    """What is wrong with the graph itself: unknown areas, lines out of
+    order (an area listed before the area it uses), cycles."""
+    bad = []
+    rank = {a: i for i, a in enumerate(graph)}
+    for area, deps in graph.items():
+        for d in deps:
+            if d not in rank:
+                bad.append(f"cmake/areas.cmake: {area} uses '{d}', which is no area of the graph")
+            elif d == area or area in reachable(graph, d):
+                bad.append(f"cmake/areas.cmake: {area} and {d} use each other (a cycle)")
+            elif rank[d] > rank[area]:
+                bad.append(f"cmake/areas.cmake: {area} uses {d}, whose line comes after it (list bottom to top)")
+    return bad
+
+
+GRAPH = read_graph()
+ORDER = list(GRAPH)
+
+# (including file, included header): deliberate includes outside the graph,
+# each with its reason. Keep this list empty where a hook or a move will do.
 EXCEPTIONS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/([^"]+)"')
 
 
 def main(root):
-    rank = {a: i for i, a in enumerate(ORDER)}
-    bad = []
+    graph = read_graph(root)
+    bad = graph_faults(graph)
+    used = {a: set() for a in graph}
     engine = os.path.join(root, "engine")
     for area in sorted(os.listdir(engine)):
         top = os.path.join(engine, area)
         if not os.path.isdir(top):
             continue
-        if area not in rank:
-            bad.append(f"engine/{area}: area missing from the layer order in {__file__}")
+        if area not in graph:
+            bad.append(f"engine/{area}: area missing from the graph in cmake/areas.cmake")
             continue
         for dirpath, _, files in os.walk(top):
             for name in sorted(files):
@@ -63,19 +101,29 @@ def main(root):
                             continue
                         target = m.group(1)
                         header = f"engine/{target}/{m.group(2)}"
-                        if target not in rank:
+                        if target not in graph:
                             bad.append(f"{rel}:{lineno}: includes {header} of unknown area '{target}'")
-                        elif rank[target] > rank[area] and (rel, header) not in EXCEPTIONS:
-                            bad.append(f"{rel}:{lineno}: {area} includes {header} from {target}, which lies above it")
+                        elif target != area and target not in graph[area] and (rel, header) not in EXCEPTIONS:
+                            bad.append(f"{rel}:{lineno}: {area} includes {header}, but {target} is not among "
+                                       f"the areas {area} uses (cmake/areas.cmake)")
+                        else:
+                            used[area].add(target)
                         if "_stand_ins" in m.group(2):
                             bad.append(f"{rel}:{lineno}: includes the stand-in {header}")
+    for area, deps in graph.items():
+        if not os.path.isdir(os.path.join(engine, area)):
+            bad.append(f"cmake/areas.cmake: area {area} has no folder engine/{area}")
+            continue
+        for d in deps:
+            if d not in used[area]:
+                bad.append(f"cmake/areas.cmake: {area} lists {d}, but no file of engine/{area} includes it")
     for b in bad:
         print(b)
     if bad:
-        print(f"{len(bad)} include(s) break the layer order", file=sys.stderr)
+        print(f"{len(bad)} fault(s) against the area graph", file=sys.stderr)
         return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else ROOT))

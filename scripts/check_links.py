@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Fails when an engine area's library links a symbol of an area above it.
+"""Fails when an engine area's library links a symbol of an area it does
+not use.
 
 The include check (check_layers.py) sees headers only: a function declared
-in a lower area's header and defined in a higher one passes it. This check
+in a used area's header and defined in another area passes it. This check
 reads the built libraries instead (build/engine/libengine_<area>.a): every
 symbol an area's objects leave undefined must be defined by the area itself,
-by an area below it in the layer order of check_layers.py, or by no area at
-all (the C++ runtime, the system libraries). A symbol defined only above is
-an upward link; the higher area should install a hook or provider instead.
+by an area it reaches through the area graph of cmake/areas.cmake, or by no
+area at all (the C++ runtime, the system libraries). Anything else is a
+stray link: the graph would need a cycle or an undeclared edge, so the
+defining area should install a hook or provider instead, or the code move.
 
 Usage: check_links.py [LIBRARY_FOLDER]   (default: build/engine)
 """
@@ -17,7 +19,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_layers import ORDER  # noqa: E402  (the one layer order)
+from check_layers import GRAPH, ORDER, reachable  # noqa: E402  (the one area graph)
 
 # nm -P symbol types of definitions; U, w and v are references.
 UNDEFINED_TYPES = {"U", "w", "v"}
@@ -51,26 +53,26 @@ def parse_nm(text):
     return defined, undefined
 
 
-def upward_links(order, libraries):
+def stray_links(graph, libraries):
     """libraries: area -> (defined, undefined) as parse_nm gives them.
-    Returns one (area, symbol, objects, higher area) per symbol an area needs
-    that only an area above it defines."""
-    rank = {a: i for i, a in enumerate(order)}
+    Returns one (area, symbol, objects, defining area) per symbol an area
+    needs that only areas outside its reach through `graph` define."""
     definers = {}
     for area, (defined, _) in libraries.items():
         for symbol in defined:
             definers.setdefault(symbol, []).append(area)
+    order = {a: i for i, a in enumerate(graph)}
     found = []
-    for area in sorted(libraries, key=lambda a: rank[a]):
+    for area in sorted(libraries, key=lambda a: order.get(a, len(order))):
         _, undefined = libraries[area]
+        reach = reachable(graph, area)
         for symbol in sorted(undefined):
             where = definers.get(symbol)
             if not where:
                 continue  # not the engine's: the runtime or a system library
-            if any(rank[a] <= rank[area] for a in where):
+            if any(a == area or a in reach for a in where):
                 continue
-            higher = min(where, key=lambda a: rank[a])
-            found.append((area, symbol, sorted(undefined[symbol]), higher))
+            found.append((area, symbol, sorted(undefined[symbol]), min(where, key=lambda a: order.get(a, 0))))
     return found
 
 
@@ -107,12 +109,13 @@ def main(argv):
         for path in missing:
             print(f"{path}: library missing (build the engine first)")
         return 1
-    found = upward_links(ORDER, libraries)
+    found = stray_links(GRAPH, libraries)
     names = demangle([symbol for _, symbol, _, _ in found])
     for (area, _, objects, higher), name in zip(found, names):
-        print(f"engine/{area} ({', '.join(objects)}) links {name}, defined in engine/{higher} above it")
+        print(f"engine/{area} ({', '.join(objects)}) links {name}, defined in engine/{higher}, "
+              f"which {area} does not use (cmake/areas.cmake)")
     if found:
-        print(f"{len(found)} link(s) break the layer order", file=sys.stderr)
+        print(f"{len(found)} link(s) outside the area graph", file=sys.stderr)
         return 1
     return 0
 

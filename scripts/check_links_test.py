@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Tests of check_links.py on made-up nm output: an upward link fails the
-check, links down, within an area and to the system libraries pass."""
+"""Tests of check_links.py on made-up nm output: a link to an area outside
+the linking area's reach fails the check; links to used areas, within an
+area and to the system libraries pass."""
 import contextlib
 import io
 import os
@@ -14,10 +15,11 @@ sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_links  # noqa: E402
 
-# nm -P -g output of three made-up area libraries. "instance" needs
-# Room_Global, which only "room" (above it) defines: the deliberate upward
-# link. Everything else is fine: its own symbols, "script"'s (below), an
-# inline function defined weakly both below and above, and strlen.
+# nm -P -g output of three made-up area libraries, with the graph GRAPH.
+# "instance" needs Room_Global, which only "room" (an area that uses it)
+# defines: the deliberate stray link. Everything else is fine: its own
+# symbols, "script"'s (which it uses), an inline function defined weakly
+# both in a used area and elsewhere, and strlen.
 FAKE_NM = {
     "script": """\
         libengine_script.a[value.cpp.o]:
@@ -53,22 +55,38 @@ class ParseTest(unittest.TestCase):
         self.assertEqual(undefined["Room_Global"], {"walk.cpp.o"})
 
 
-class UpwardLinksTest(unittest.TestCase):
+GRAPH = {"script": [], "instance": ["script"], "room": ["instance"]}
+
+
+class StrayLinksTest(unittest.TestCase):
     def libraries(self, nm_texts):
         return {area: check_links.parse_nm(textwrap.dedent(text)) for area, text in nm_texts.items()}
 
-    def test_only_the_upward_link_is_found(self):
-        found = check_links.upward_links(["script", "instance", "room"], self.libraries(FAKE_NM))
+    def test_only_the_stray_link_is_found(self):
+        found = check_links.stray_links(GRAPH, self.libraries(FAKE_NM))
         self.assertEqual(found, [("instance", "Room_Global", ["walk.cpp.o"], "room")])
 
-    def test_links_down_pass(self):
+    def test_links_to_used_areas_pass(self):
         texts = dict(FAKE_NM)
         texts["instance"] = texts["instance"].replace("Room_Global U", "")
-        self.assertEqual(check_links.upward_links(["script", "instance", "room"], self.libraries(texts)), [])
+        self.assertEqual(check_links.stray_links(GRAPH, self.libraries(texts)), [])
 
-    def test_the_order_decides(self):
-        # With room below instance, room's use of instance's symbol points up.
-        found = check_links.upward_links(["script", "room", "instance"], self.libraries(FAKE_NM))
+    def test_reach_goes_through_the_graph(self):
+        # room reaches script through instance; an area beside the others
+        # reaches none of them.
+        texts = dict(FAKE_NM)
+        texts["instance"] = texts["instance"].replace("Room_Global U", "")
+        texts["room"] += "_Z10Value_Makev U\n"
+        graph = dict(GRAPH, audio=[])
+        texts["audio"] = "libengine_audio.a[mix.cpp.o]:\n_Z10Value_Makev U\n"
+        found = check_links.stray_links(graph, self.libraries(texts))
+        self.assertEqual(found, [("audio", "_Z10Value_Makev", ["mix.cpp.o"], "script")])
+
+    def test_the_graph_decides(self):
+        # With instance using room, room's use of instance's symbol is the
+        # stray one.
+        graph = {"script": [], "room": ["script"], "instance": ["script", "room"]}
+        found = check_links.stray_links(graph, self.libraries(FAKE_NM))
         self.assertEqual(found, [("room", "_Z9Walk_Nextv", ["room.cpp.o"], "instance")])
 
 
@@ -104,7 +122,7 @@ class MainTest(unittest.TestCase):
     def test_an_upward_link_fails_the_check(self):
         rc, out = self.run_main(FAKE_NM)
         self.assertEqual(rc, 1)
-        self.assertIn("engine/instance (walk.cpp.o) links Room_Global, defined in engine/room above it", out)
+        self.assertIn("engine/instance (walk.cpp.o) links Room_Global, defined in engine/room, which instance does not use", out)
 
     def test_clean_libraries_pass(self):
         texts = dict(FAKE_NM)

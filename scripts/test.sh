@@ -8,7 +8,7 @@ scripts/install-deps.sh
 # as a save file in the working directory, fails it.
 untracked_files() { git ls-files --others --exclude-standard 2>/dev/null | sort; }
 untracked_before=$(untracked_files)
-# Every include points down the layer order of the areas.
+# Every include keeps to the area graph of cmake/areas.cmake.
 python3 scripts/check_layers.py
 python3 scripts/lint_game.py  # the game code keeps to its mechanical authoring rules
 scripts/check_unity.sh  # no two files of a library clash when built as one unit
@@ -26,8 +26,8 @@ if [ "${CI:-}" = true ]; then
   # test runs under AddressSanitizer and UndefinedBehaviorSanitizer below.
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_RELEASE_FLAGS="-O1 -g1" -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_WERROR=ON >/dev/null
   cmake --build build --target real_build_tests
-  python3 scripts/check_links.py  # every link of the built area libraries points down too
-  ctest --test-dir build --output-on-failure -j "$(nproc)" -R '^e2e_|PixelTest\.|^check_links_selftest$' "$@"
+  python3 scripts/check_links.py  # every link of the built area libraries keeps to the graph too
+  ctest --test-dir build --output-on-failure -j "$(nproc)" -R '^e2e_|PixelTest\.|^check_l(inks|ayers)_selftest$' "$@"
 else
   scripts/build.sh
   python3 scripts/check_links.py

@@ -35,7 +35,8 @@ namespace runner_lifecycle_test {
 
 namespace {
 
-// The areas bottom to top, as scripts/check_layers.py orders them.
+// The areas bottom to top, in the order of the area graph's lines
+// (cmake/areas.cmake).
 const char* const kLayerOrder[] = {"foundation", "script",   "js",       "vm",       "data",  "net",
                                    "platform",   "gfx",      "assets",   "spine",    "instance", "room",
                                    "draw",       "audio",    "sim",      "services", "builtins", "runner",
