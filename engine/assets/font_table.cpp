@@ -13,9 +13,10 @@
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/utf8.h"
 
-int32_t g_FontTexturePageSize = 1024;
 
 namespace {
+
+int32_t g_FontTexturePageSize = 1024;
 
 struct FontSlot {
     std::unique_ptr<CFontKR> font;
@@ -177,3 +178,6 @@ void Font_Shutdown() {
     Font_ReleaseTextures();
     Font_Init();
 }
+
+int32_t Font_TexturePageSize() { return g_FontTexturePageSize; }
+void Font_SetTexturePageSize(int32_t size) { g_FontTexturePageSize = size; }

@@ -14,10 +14,11 @@
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/net/profiler.h"
 
-bool g_bSkipSpriteCulling = false;
 CInstance* Draw_CurrentInstance = nullptr;
 
 namespace {
+
+bool g_bSkipSpriteCulling = false;
 
 constexpr float kSpriteDrawDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kMaxTileCopies = 65536.0f;
@@ -297,3 +298,6 @@ void CSprite::DrawTiled(int32_t frame, bool htiled, bool vtiled, uint32_t colour
                                                 areaLeft, areaTop, areaWidth, areaHeight, alpha);
     if (!ok) Failed(this);
 }
+
+bool Sprite_CullingSkipped() { return g_bSkipSpriteCulling; }
+void Sprite_SetCullingSkipped(bool skipped) { g_bSkipSpriteCulling = skipped; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets/background.h"
+#include "engine/assets/font.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/builtins/action_builtins.h"
@@ -583,10 +584,10 @@ bool GetEventObject(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Curr
 bool GetEventAction(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.actionNumber); }
 bool GetSecureMode(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 0.0); }
 bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ApplicationSurface); }
-bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_FontTexturePageSize); }
+bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Font_TexturePageSize()); }
 bool SetFontTexturePageSize(S, int32_t, V v) {
     ScriptValue copy = *v;
-    g_FontTexturePageSize = DVGI32(&copy, 0);
+    Font_SetTexturePageSize(DVGI32(&copy, 0));
     return true;
 }
 

@@ -270,7 +270,7 @@ bool SetTimelineLoop(CInstance* s, int32_t, V v) {
 
 // ---- Process-wide values ----
 
-bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_AsyncLoad); }
+bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, AsyncLoad_Map()); }
 bool GetEventData(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_EventDataMap); }
 bool GetDisplayAA(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Display_GetAALevels()); }
 bool GetDeltaTime(CInstance*, int32_t, ScriptValue* o) {

@@ -121,7 +121,7 @@ namespace {
 void WriteString(Buffer_Standard* b, const char* text) { Debug_WriteString(b, text); }
 
 void Report(const void* address) {
-    if (address) g_DebuggerState.reported.insert(reinterpret_cast<uint64_t>(address));
+    if (address) Debugger_State().reported.insert(reinterpret_cast<uint64_t>(address));
 }
 
 // Visits the assigned cells of an object: its property map, or its flat slots.
@@ -142,8 +142,8 @@ void ForEachCell(DVObjectBase* owner, F&& fn) {
 
 }  // namespace
 
-bool Debug_WasReported(uint64_t address) { return g_DebuggerState.reported.count(address) != 0; }
-void Debug_ForgetReported() { g_DebuggerState.reported.clear(); }
+bool Debug_WasReported(uint64_t address) { return Debugger_State().reported.count(address) != 0; }
+void Debug_ForgetReported() { Debugger_State().reported.clear(); }
 
 void Debug_WriteValue(Buffer_Standard* b, const ScriptValue* v) {
     Dbg_U32(b, v->kindWord);

@@ -72,7 +72,7 @@ void WriteScriptSection(Buffer_Standard* b) {
 }
 
 void WriteNameSection(Buffer_Standard* b) {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     const int32_t builtins = Function_Count();
     Dbg_U32(b, static_cast<uint32_t>(builtins));
     for (int32_t i = 0; i < builtins; ++i) {
@@ -149,7 +149,7 @@ void Debug_WritePaddedBytes(Buffer_Standard* b, const uint8_t* bytes, int32_t n)
 }
 
 bool Debug_NeedGlobalName(int32_t slot) {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     if (slot > 99999 || slot < 0 || !s.sentNamesExist) return true;
     if (static_cast<size_t>(slot) >= s.sentNames.size()) s.sentNames.resize(static_cast<size_t>(slot) + 64, 0);
     if (s.sentNames[static_cast<size_t>(slot)]) return false;
@@ -205,7 +205,7 @@ void Debug_SendDVDebug(dvSocket* connection, Buffer_Standard* b) {
 void Debugger_Reset() {
     Debug_StopThread();
     DebugServer_Destroy();
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     if (s.pingSocket >= 0) DebuggerDestroyIPSocket();
     Debug_ClearBreakpoints();
     delete s.watchInstance;

@@ -19,6 +19,8 @@
 
 namespace {
 
+PlatformSeams g_PlatformSeams;
+
 constexpr const char* kNotSupportedId = "NOT YET SUPPORTED";
 
 // "en" and a terminator at start; the first two bytes are overwritten.
@@ -57,7 +59,8 @@ void AddGlString(int32_t map, const char* key, unsigned int name) {
 
 }  // namespace
 
-PlatformSeams g_PlatformSeams;
+PlatformSeams Platform_Seams() { return g_PlatformSeams; }
+void Platform_SetSeams(const PlatformSeams& seams) { g_PlatformSeams = seams; }
 
 void Platform_ResetSeams() {
     g_PlatformSeams.openPipe = popen;
@@ -113,12 +116,12 @@ const char* Platform_GetRegion() { return "us"; }
 bool Platform_IsNetworkConnected() { return true; }
 
 double Platform_WindowWidth() {
-    int32_t w = g_IsFullscreen ? g_DisplayWidth : g_ClientWidth;
+    int32_t w = Window_GetFullscreen() ? Window_DisplaySize().width : Window_ClientSize().width;
     return w > 0 ? w : 640;
 }
 
 double Platform_WindowHeight() {
-    int32_t h = g_IsFullscreen ? g_DisplayHeight : g_ClientHeight;
+    int32_t h = Window_GetFullscreen() ? Window_DisplaySize().height : Window_ClientSize().height;
     return h > 0 ? h : 480;
 }
 

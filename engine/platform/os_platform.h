@@ -18,7 +18,8 @@ struct PlatformSeams {
     const char* machineIdPaths[2];
     const char* osVersionCommand;
 };
-extern PlatformSeams g_PlatformSeams;
+PlatformSeams Platform_Seams();
+void Platform_SetSeams(const PlatformSeams& seams);
 void Platform_ResetSeams();
 
 // System queries.

@@ -252,13 +252,13 @@ bool HookGuiPassRunning() { return g_DrawingGui; }
 int32_t Frame_WindowWidth() {
     int32_t w = 0, h = 0;
     if (Graphics_IsReady()) Graphics_GetDeviceSize(&w, &h);
-    return w > 0 ? w : g_DeviceWidth;
+    return w > 0 ? w : Window_DeviceSize().width;
 }
 
 int32_t Frame_WindowHeight() {
     int32_t w = 0, h = 0;
     if (Graphics_IsReady()) Graphics_GetDeviceSize(&w, &h);
-    return h > 0 ? h : g_DeviceHeight;
+    return h > 0 ? h : Window_DeviceSize().height;
 }
 
 // ---- The application surface ----
@@ -430,7 +430,7 @@ void Room_FitWindowToViews() {
     if (dh > 0 && h > dh) h = dh;
     // The device takes the size at once; the window follows through the
     // display reset.
-    if (w != g_LastSetWindowWidth || h != g_LastSetWindowHeight) {
+    if (w != Window_LastSetSize().width || h != Window_LastSetSize().height) {
         Graphics_SetDeviceSize(w, h);
         Window_SetSize(w, h);
     }

@@ -249,8 +249,8 @@ void View_WindowToRoom(int32_t wx, int32_t wy, float* roomX, float* roomY) {
 namespace {
 
 // Device 0 is the mouse, whose position the input step keeps on its own.
-int32_t WindowX(int32_t device) { return device == 0 ? g_InputStep.mouseX : Device_MouseRawX(device); }
-int32_t WindowY(int32_t device) { return device == 0 ? g_InputStep.mouseY : Device_MouseRawY(device); }
+int32_t WindowX(int32_t device) { return device == 0 ? IO_MouseX() : Device_MouseRawX(device); }
+int32_t WindowY(int32_t device) { return device == 0 ? IO_MouseY() : Device_MouseRawY(device); }
 
 }  // namespace
 

@@ -57,10 +57,11 @@ void ExposeFrame() { Run_Frame(); }
 // frame, so that frame fills the whole window instead of the old size's
 // corner with stale pixels around it.
 void FollowWindowSize() {
-    if (!Window_Exists() || !Graphics_IsReady() || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return;
+    const WindowSize device = Window_DeviceSize();
+    if (!Window_Exists() || !Graphics_IsReady() || device.width <= 0 || device.height <= 0) return;
     int32_t w = 0, h = 0;
     Graphics_GetDeviceSize(&w, &h);
-    if (w != g_DeviceWidth || h != g_DeviceHeight) Graphics_SetDeviceSize(g_DeviceWidth, g_DeviceHeight);
+    if (w != device.width || h != device.height) Graphics_SetDeviceSize(device.width, device.height);
 }
 
 // The screenshot hook's file for a frame that changed the room (and so drew
@@ -201,11 +202,9 @@ int Run_Frame() {
 
     // The remote debugger's pause holds the game step; the frame still runs.
     if (!g_RunState.paused && !Runner_DebuggerHoldsStep()) {
-        if (g_DisplayResetCountdown >= 2) {
-            --g_DisplayResetCountdown;
-        } else if (g_DisplayResetCountdown == 1) {
+        if (Window_DisplayResetDue()) {
             Graphics_ResetDisplay();
-            g_DisplayResetCountdown = 0;
+            Window_DisplayResetDone();
         }
         Frame_Begin();
         const bool stepProfiled = CProfiler::enabled;
@@ -252,7 +251,7 @@ void MainLoop_Pass() {
     FollowWindowSize();
     Run_Frame();
     TakeDueScreenshot();
-    if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
+    if (Window_IsDoubleBuffered() && g_LastFrameNoRoomChange) Window_SwapBuffers();
 }
 
 void MainLoop_Run() {

@@ -217,13 +217,15 @@ WindowCreateFunction g_WindowCreate = CreateDesktopWindow;
 // Opens the window with the header's size and flags.
 void CreateWindow() {
     const GameHeader& h = Header_State().header;
-    g_WindowConfig.infoFlags = h.infoFlags;
-    g_WindowConfig.caption = Header_State().displayName;
-    g_WindowConfig.displayName = g_OptionsFile.displayName;
+    WindowConfig config = Window_Config();
+    config.infoFlags = h.infoFlags;
+    config.caption = Header_State().displayName;
+    config.displayName = g_OptionsFile.displayName;
     // The option chunk is read later, in PrepareGame: its default holds here.
-    g_WindowConfig.showCursor = true;
-    g_WindowConfig.launchedByGame = g_GameHandOver.launchedByGame;
-    g_WindowConfig.loadIcon = nullptr;
+    config.showCursor = true;
+    config.launchedByGame = g_GameHandOver.launchedByGame;
+    config.loadIcon = nullptr;
+    Window_Configure(config);
     g_WindowCreate(h.windowWidth, h.windowHeight);
     DialogBox_Create();
 }
@@ -415,7 +417,7 @@ void Runner_Start() {
     DebugConsole->Output("GR_D3D_Init()\n");
     Graphics_SetNewerFormat(Header_State().format2);
     GL_SetClearByDrawing(g_StartupOptions.intelClear);
-    if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, Header_State().header.infoFlags)) return;
+    if (!g_GraphicsInit(Window_Handle(), Window_Size().width, Window_Size().height, Header_State().header.infoFlags)) return;
     Overlay_Init();
     DebugConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();

@@ -153,7 +153,7 @@ void F_OsRequestPermission(ScriptValue& result, CInstance*, CInstance*, int, Scr
 void F_OsCheckPermission(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(0); }
 
 void F_OsIsPaused(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    result.setReal(g_OsPause.paused ? 1 : 0);
+    result.setReal(OS_IsPaused() ? 1 : 0);
 }
 
 void F_WindowHasFocus(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(1); }

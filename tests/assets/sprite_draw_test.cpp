@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        g_bSkipSpriteCulling = false;
+        Sprite_SetCullingSkipped(false);
         Graphics_Set3DMode(false);
         Header_StateForLoad().format2 = false;
         Draw_InstallSpriteInstanceReader();
@@ -123,7 +123,7 @@ TEST_F(SpriteDrawTest, CullingUsesTheScaledRadiusUnlessCullingIsOff) {
     };
     for (const Case& c : cases) {
         Graphics_Set3DMode(c.in3d);
-        g_bSkipSpriteCulling = c.skip;
+        Sprite_SetCullingSkipped(c.skip);
         SpriteDraw(&sprite_, 0xFFFFFF, 0, c.x, 100, c.xscale, 1, 0, 1);
         EXPECT_EQ(Batch_VertexCount() > 0, c.general) << "SpriteDraw x " << c.x << " scale " << c.xscale;
         Batch_Reset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/runner/builtin_variable_table.h"
+#include "engine/assets/font.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
@@ -447,7 +448,11 @@ TEST_F(BuiltinGlobalsTest, DirectoryValuesEndWithASeparator) {
 
 TEST_F(BuiltinGlobalsTest, KeyboardAndMouseVariables) {
     IO_ResetState();
-    g_InputStep.lastChar = 0xE9;  // é
+    {
+        InputStepState step = IO_StepState();
+        step.lastChar = 0xE9;  // é
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(GetText("keyboard_lastchar"), "\xC3\xA9");
     Held typed(Str("xyz"));
     ASSERT_TRUE(Set("keyboard_lastchar", typed.value));
@@ -469,8 +474,12 @@ TEST_F(BuiltinGlobalsTest, KeyboardAndMouseVariables) {
     EXPECT_EQ(GetReal("mouse_button"), 2.0);
     ASSERT_TRUE(Set("mouse_lastbutton", Real(3)));
     EXPECT_EQ(IO_GetLastMouseButton(), 3);
-    g_InputStep.mouseX = 120;
-    g_InputStep.mouseY = 45;
+    {
+        InputStepState step = IO_StepState();
+        step.mouseX = 120;
+        step.mouseY = 45;
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(GetReal("mouse_x"), 120.0);
     EXPECT_EQ(GetReal("mouse_y"), 45.0);
     IO_ResetState();
@@ -521,10 +530,10 @@ TEST_F(BuiltinGlobalsTest, FrameRatesFollowTheMainLoopAndTheStep) {
 }
 
 TEST_F(BuiltinGlobalsTest, FontTexturePageSizeTakesAnInteger) {
-    const int32_t saved = g_FontTexturePageSize;
+    const int32_t saved = Font_TexturePageSize();
     ASSERT_TRUE(Set("font_texture_page_size", Real(2048.9)));
     EXPECT_EQ(GetReal("font_texture_page_size"), 2048.0);
-    g_FontTexturePageSize = saved;
+    Font_SetTexturePageSize(saved);
 }
 
 }  // namespace

@@ -281,9 +281,9 @@ TEST_F(DebuggerTest, QuitDestroysTheServerOnlyAfterTheDisconnect) {
     c.Send(Request(20, ""));
     ASSERT_TRUE(TickUntil([this] { return Logged("Got Debugger quit command\n"); }));
     for (int i = 0; i < 5; ++i) Debug_Tick();
-    EXPECT_NE(g_DebugServer, nullptr);
+    EXPECT_TRUE(Debug_ServerExists());
     c.Close();
-    EXPECT_TRUE(TickUntil([] { return g_DebugServer == nullptr; }));
+    EXPECT_TRUE(TickUntil([] { return !Debug_ServerExists(); }));
     EXPECT_TRUE(Logged("Killing debug server\n"));
 }
 

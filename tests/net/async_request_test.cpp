@@ -28,7 +28,7 @@ std::string Tag(int32_t handle) {
     return entry != nullptr && ScriptValue_Text(&entry->value) ? ScriptValue_Text(&entry->value) : "?";
 }
 
-void Fire(int32_t number) { g_Fired.push_back(std::to_string(number) + ":" + Tag(g_AsyncLoad)); }
+void Fire(int32_t number) { g_Fired.push_back(std::to_string(number) + ":" + Tag(AsyncLoad_Map())); }
 
 int32_t Map(const char* tag) { return DsMap_CreateFromArgs(1, "tag", 0.0, tag, nullptr); }
 

@@ -71,7 +71,7 @@ Values Snapshot(int32_t handle) {
 }
 
 void Fire(int32_t number) {
-    Event e{number, Snapshot(g_AsyncLoad), {}, -1};
+    Event e{number, Snapshot(AsyncLoad_Map()), {}, -1};
     if (e.values.count("response_headers")) {
         e.headerHandle = std::stoi(e.values["response_headers"]);
         e.headers = Snapshot(e.headerHandle);

@@ -59,7 +59,11 @@ protected:
         g_RunState.running = true;
         Header_StateForLoad().format2 = false;
         MainLoop_SetPacing(true);
-        g_DisplayResetCountdown = 0;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.displayResetCountdown = 0;
+            Window_SetMetrics(m);
+        }
         CommandLine_Parse(nullptr);
         IO_Init();
     }
@@ -247,13 +251,17 @@ TEST_F(MainLoopTest, PausedFramesDoNotStep) {
 }
 
 TEST_F(MainLoopTest, DisplayResetRunsWhenCountdownReachesOne) {
-    g_DisplayResetCountdown = 3;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.displayResetCountdown = 3;
+        Window_SetMetrics(m);
+    }
     Run_Frame();
-    EXPECT_EQ(g_DisplayResetCountdown, 2);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 2);
     Run_Frame();
-    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 1);
     Run_Frame();
-    EXPECT_EQ(g_DisplayResetCountdown, 0);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 0);
 }
 
 TEST_F(MainLoopTest, MaxFramesHookEndsTheLoop) {

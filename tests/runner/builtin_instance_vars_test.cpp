@@ -373,10 +373,10 @@ TEST_F(InstanceVarsTest, LayerAndProcessWideValues) {
     inst->flags |= InstanceFlag::OnLayer;
     EXPECT_EQ(GetReal("layer"), -1.0) << "the room has no such layer";
 
-    const int32_t savedAsync = g_AsyncLoad;
-    g_AsyncLoad = 12;
+    const int32_t savedAsync = AsyncLoad_Map();
+    AsyncLoad_SetMap(12);
     EXPECT_EQ(GetReal("async_load"), 12.0);
-    g_AsyncLoad = savedAsync;
+    AsyncLoad_SetMap(savedAsync);
     const int64_t savedDelta = g_StepDelta;
     g_StepDelta = 16667;
     EXPECT_EQ(GetReal("delta_time"), 16667.0);

@@ -99,7 +99,7 @@ std::vector<StateCase> Cases() {
          [] { return !VM_IgnoreBadRefs(); }, false},
         {"data: files the game was let read", [] { FileWhitelist_Add("/tmp/lifecycle_probe", false); },
          [] { return FileWhitelist_Head() == nullptr; }, true},
-        {"platform: GUI size", [] { g_GuiWidth = 320; }, [] { return g_GuiWidth == -1; }, true},
+        {"platform: GUI size", [] { Gui_SetSize(320, 240); }, [] { return Gui_Settings().width == -1; }, true},
         {"platform: gamepad mappings",
          [] { GamepadMapping_AddToList(GamepadMapping_Parse("03000000de2800000112000001000000,Probe,a:b0,")); },
          [] { return GamepadMapping_First() == nullptr; }, true},
@@ -116,8 +116,12 @@ std::vector<StateCase> Cases() {
          [] { return WindowBuiltins_MinWidth() == -1; }, true},
         {"services: splash settings", [] { Splash_SetFullscreen(true); },
          [] { return !Splash_Settings().fullscreen; }, true},
-        {"builtins: gesture settings", [] { g_GestureSettings.dragTime = 1; },
-         [] { return g_GestureSettings.dragTime == GestureSettings{}.dragTime; }, true},
+        {"builtins: gesture settings", [] {
+             GestureSettings settings = Gesture_Settings();
+             settings.dragTime = 1;
+             Gesture_SetSettings(settings);
+         },
+         [] { return Gesture_Settings().dragTime == GestureSettings{}.dragTime; }, true},
         {"services: the debug overlay's click sequence",
          // A click in the first cell of the sequence (column 0, row 9).
          [] { ClickSequence_Match(kOverlayToggleSequence, 8, 5, 95, 100, 100); },

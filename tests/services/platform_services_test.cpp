@@ -222,13 +222,13 @@ TEST_F(PlatformServicesTest, ThePauseEventLastsOneStepPerRequest) {
     for (const Step& s : steps) {
         log_.text.clear();
         if (s.request) OS_RequestPause();
-        if (s.focusLost) g_WindowFocusLost = 1;
+        if (s.focusLost) Window_NoteFocusLost();
         PlatformServices_Tick();
         EXPECT_EQ(CallNum("os_is_paused", {}), s.paused) << "step " << i;
         EXPECT_EQ(log_.text, s.logged) << "step " << i;
         ++i;
     }
-    EXPECT_EQ(g_WindowFocusLost, 0);
+    EXPECT_EQ(Window_Metrics().focusLost, 0);
 }
 
 TEST_F(PlatformServicesTest, TheTickServesTheAchievementQueueBeforeThePause) {

@@ -83,7 +83,7 @@ inline std::vector<Event> SweepEvents() {
     AsyncEvent_Sweep([](int32_t number) {
         Event e;
         e.number = number;
-        CDS_Map* map = DsMap_Table().Get(g_AsyncLoad);
+        CDS_Map* map = DsMap_Table().Get(AsyncLoad_Map());
         e.load = MapTexts(map);
         if (map) {
             map->ForEach([&](const MapEntry* entry) {
