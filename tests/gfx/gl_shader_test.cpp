@@ -267,8 +267,9 @@ TEST_F(GLShaderTest, DefaultProgramsCompileAtTheirFirstDrawAndAgainOnANewContext
     // Asked for by name, every one of them links.
     for (int family = 0; family < 4; ++family)
         for (int variant = 0; variant < 16; ++variant)
-            if (DefaultShader_Index(family, variant) >= 0)
+            if (DefaultShader_Index(family, variant) >= 0) {
                 EXPECT_NE(DefaultShader_Program(family, variant), nullptr) << family << " " << variant;
+            }
     EXPECT_EQ(DefaultShader_Program(4, 0), nullptr);
 }
 
