@@ -74,7 +74,6 @@
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/instance/event_description.h"
 #include "engine/instance/instance.h"
-#include "engine/instance/variable_access.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
