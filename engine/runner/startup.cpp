@@ -258,7 +258,6 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
-    HighScore_BindScore(&g_RunState.score);
     BuiltinVariables_BindStepDelta(&g_StepDelta);
     Overlay_BindSettings(&g_StartupOptions.overlayFlags, &g_Options.versionMajor, &g_Options.versionMinor);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
