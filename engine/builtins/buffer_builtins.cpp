@@ -9,7 +9,6 @@
 #include "engine/gfx/gl_texture.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
-#include "engine/net/async_request.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
@@ -439,7 +438,6 @@ void BufferBuiltins_SetVertexLookup(BufferVertexLookup lookup) {
 
 void InitBufferFunctions() {
     Buffer_SetSurfaceAccess(&kSurfaceAccess);
-    AsyncEvent_SetBufferFree(Buffer_Free);
     Function_Register("buffer_create", F_BufferCreate, 3);
     Function_Register("buffer_delete", F_BufferDelete, 1);
     Function_Register("buffer_write", F_BufferWrite, 3);

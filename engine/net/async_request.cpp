@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/data/buffer.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/data/ds_mutex.h"
@@ -20,7 +21,6 @@ const bool g_HeldHandleRegistered = (DsTables_RegisterHeldHandle(&g_AsyncLoad), 
 
 HTTP_REQ_CONTEXT* g_Head = nullptr;
 int32_t g_RequestCounter = 0;
-void (*g_FreeBuffer)(int32_t) = nullptr;
 
 struct AsyncEventMap {
     int32_t map;
@@ -72,7 +72,7 @@ void AsyncEvent_MapCleanup(HTTP_REQ_CONTEXT* record) {
     AsyncEventMap* payload = static_cast<AsyncEventMap*>(record->userData);
     if (!payload) return;
     AsyncEvent_DestroyMap(payload->map);
-    if (payload->buffer >= 0 && g_FreeBuffer) g_FreeBuffer(payload->buffer);
+    if (payload->buffer >= 0) Buffer_Free(payload->buffer);
     MM_FREE(payload);
     record->userData = nullptr;
 }
@@ -181,8 +181,6 @@ void AsyncRequest_FreeAll() {
         delete r;
     }
 }
-
-void AsyncEvent_SetBufferFree(void (*freeBuffer)(int32_t handle)) { g_FreeBuffer = freeBuffer; }
 
 // Walks the list from the head under both locks, remembering each record's
 // successor before handling it. A finished record is unlinked, its event map

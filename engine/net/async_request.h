@@ -95,8 +95,6 @@ int32_t AsyncRequest_NextId();
 int32_t AsyncRequest_TakeId();
 // Deletes every record without events or callbacks (shut-down).
 void AsyncRequest_FreeAll();
-// How buffers are freed after their event (the buffer subsystem installs it).
-void AsyncEvent_SetBufferFree(void (*freeBuffer)(int32_t handle));
 
 // Destroys the ds map at the handle and clears its slot; an empty slot or a
 // handle outside the table is ignored.

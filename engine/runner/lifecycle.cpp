@@ -26,10 +26,10 @@ namespace {
 // debugger's, above the runner, filled when it installs itself
 // (Runner_SetDebugger).
 LifecycleList g_Areas[] = {
-    Foundation_Lifecycle(), Script_Lifecycle(),   Js_Lifecycle(),       Vm_Lifecycle(),
-    Data_Lifecycle(),       Net_Lifecycle(),      Platform_Lifecycle(), Gfx_Lifecycle(),
-    Assets_Lifecycle(),     Spine_Lifecycle(),    Instance_Lifecycle(), Room_Lifecycle(),
-    Draw_Lifecycle(),       Audio_Lifecycle(),    Sim_Lifecycle(),      Services_Lifecycle(),
+    Foundation_Lifecycle(), Script_Lifecycle(),   Js_Lifecycle(),       Data_Lifecycle(),
+    Net_Lifecycle(),        Platform_Lifecycle(), Gfx_Lifecycle(),      Assets_Lifecycle(),
+    Spine_Lifecycle(),      Instance_Lifecycle(), Room_Lifecycle(),     Draw_Lifecycle(),
+    Audio_Lifecycle(),      Sim_Lifecycle(),      Services_Lifecycle(), Vm_Lifecycle(),
     Builtins_Lifecycle(),   Runner_Lifecycle(),   LifecycleList{"debugger", nullptr, 0},
 };
 

@@ -75,7 +75,6 @@
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/instance/event_description.h"
 #include "engine/instance/instance.h"
-#include "engine/instance/variable_access.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance_builtins.h"
@@ -259,35 +258,15 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 void Runner_InstallProviders() {
     Steam_SetExecutablePathSource(Platform_GetExeName);
     DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
-    HighScore_BindScore(&g_RunState.score);
     BuiltinVariables_BindStepDelta(&g_StepDelta);
     Overlay_BindSettings(&g_StartupOptions.overlayFlags, &g_Options.versionMajor, &g_Options.versionMinor);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VM_InstallObjectRuntimeHooks();
     VMHost host;
-    host.getValue = Variable_GetValue;
-    host.setValue = Variable_SetValue;
-    host.getOnTarget = Variable_GetOnTarget;
-    host.setOnTarget = Variable_SetOnTarget;
-    host.getGlobal = Variable_GetGlobal;
-    host.setGlobal = Variable_SetGlobal;
-    host.getScoped = Variable_GetScoped;
-    host.setScoped = Variable_SetScoped;
-    host.deleteScoped = Variable_DeleteScoped;
-    host.targetName = Variable_GetTargetName;
-    host.asInstance = [](DVObjectBase* object) { return Instance_FromObject(object); };
-    host.instanceId = [](DVObjectBase* object) {
-        const CInstance* instance = Instance_FromObject(object);
-        return instance ? instance->id : -1;
-    };
     host.stringAt = [](uint32_t index) -> const char* {
         if (index >= g_StringCount || !g_StringOffsets) return nullptr;
         return GameFile_String(GameFile_U32(g_StringOffsets + 4ull * index) + 4);
     };
-    host.withBegin = WithIterator_Begin;
-    host.withNext = WithIterator_Next;
-    host.withEnd = WithIterator_End;
-    host.callExtension = Extension_CallById;
     VM_SetHost(host);
     // The interpreter's profiler hooks; the remote debugger's hooks in the
     // same record are its own (Debugger_Install).

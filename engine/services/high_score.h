@@ -66,10 +66,6 @@ void HighScore_DrawText(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The highscore builtins, registered in the order of the interaction family.
 void HighScore_RegisterBuiltins();
-// Where highscore_add_current reads the current score (the runner binds its
-// run state's score at start-up); null: score 0.
-void HighScore_BindScore(const int32_t* score);
-
 void F_HighscoreShow(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_HighscoreSetBackground(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_HighscoreSetBorder(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

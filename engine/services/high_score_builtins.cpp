@@ -5,15 +5,11 @@
 #include "engine/assets/text.h"
 #include "engine/platform/io_input.h"
 #include "engine/services/high_score.h"
+#include "engine/services/run_state.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 
 namespace {
-
-// The score highscore_add_current files: the run state's, which the runner
-// binds at start-up (HighScore_BindScore); 0 until then.
-constexpr int32_t kHighScoreNoScore = 0;
-const int32_t* s_HighScoreCurrent = &kHighScoreNoScore;
 
 // The text of a string argument, or null for any other value.
 const char* StringOrNull(const ScriptValue* v) { return v->is(ValueKind::String) ? ScriptValue_Text(v) : nullptr; }
@@ -78,10 +74,8 @@ void F_HighscoreAdd(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue*
     HighScore_Add(name, DVGI32(args, 1));
 }
 
-void HighScore_BindScore(const int32_t* score) { s_HighScoreCurrent = score != nullptr ? score : &kHighScoreNoScore; }
-
 void F_HighscoreAddCurrent(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
-    HighScore_Add("DEFAULT", *s_HighScoreCurrent);
+    HighScore_Add("DEFAULT", g_RunState.score);
     IO_Clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
+#include "engine/instance/instance.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_arguments.h"
 #include "engine/js/js_exception.h"
@@ -23,6 +24,7 @@
 #include "engine/script/temp_string.h"
 #include "engine/script/variable_names.h"
 #include "engine/script/argument_getters.h"
+#include "engine/services/extension.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_debug.h"
 #include "engine/vm/vm_error.h"
@@ -163,7 +165,7 @@ void EnterCode(VMRun& run, CCode* code) {
 void UnwindWiths(VMRun& run, int32_t keep) {
     while (run.withCount > keep) {
         VMWithFrame& w = run.withs[--run.withCount];
-        if (w.iterating && g_Host.withEnd) g_Host.withEnd(&w.iterator, &run.self, &run.other);
+        if (w.iterating) WithIterator_End(&w.iterator, &run.self, &run.other);
         run.self = w.savedSelf;
         run.other = w.savedOther;
     }
@@ -348,8 +350,8 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     const char* savedName = Function_SetCurrentBuiltinName(entry->name);
     const bool gc = GC_IsEnabled();
     if (gc) GC_PushContext(nullptr);
-    CInstance* self = g_Host.asInstance ? g_Host.asInstance(run.self) : nullptr;
-    CInstance* other = g_Host.asInstance ? g_Host.asInstance(run.other) : nullptr;
+    CInstance* self = Instance_FromObject(run.self);
+    CInstance* other = Instance_FromObject(run.other);
     ScriptValue* args = argc > 0 ? &run.values[run.sp] : nullptr;
     fn(result, self, other, argc, args);
     if (gc) GC_PopContext();
@@ -582,11 +584,11 @@ void DoCall(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSi
         CallScript(run, index, argc - 1);
     } else if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase) {
         CallScript(run, id - kFunctionIdScriptBase, argc);
-    } else if (id >= kFunctionIdExtensionBase && g_Host.callExtension) {
+    } else if (id >= kFunctionIdExtensionBase) {
         for (int32_t i = 0; i < argc; ++i)
             if (!VM_CheckEntry(run, i, VMType::V)) return;
         ScriptValue result = ScriptValue::Real(0);
-        g_Host.callExtension(id - kFunctionIdExtensionBase, argc, argc > 0 ? &run.values[run.sp] : nullptr, &result);
+        Extension_CallById(id - kFunctionIdExtensionBase, argc, argc > 0 ? &run.values[run.sp] : nullptr, &result);
         g_VMCurrentRun = &run;
         if (run.ended || JS_IsUnwinding()) {
             ScriptValue_Free(&result);
@@ -661,19 +663,19 @@ void DoPushEnv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
         return;
     }
     int32_t passes = 0;
-    if ((target == -3 || target >= 0) && g_Host.withBegin) {
+    if (target == -3 || target >= 0) {
         DVObjectBase* self = run.self;
         DVObjectBase* other = run.other;
         w->iterator.savedSelf = self;
         w->iterator.savedOther = other;
-        passes = g_Host.withBegin(&w->iterator, &self, &other, target);
+        passes = WithIterator_Begin(&w->iterator, &self, &other, target);
         w->iterating = true;
         if (passes > 0) {
             run.self = self;
             run.other = other;
             return;
         }
-        if (g_Host.withEnd) g_Host.withEnd(&w->iterator, &self, &other);
+        WithIterator_End(&w->iterator, &self, &other);
         w->iterating = false;
     }
     // No pass: the block is skipped; its popenv ends it.
@@ -690,9 +692,9 @@ void DoPopEnv(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     }
     VMWithFrame& w = run.withs[run.withCount - 1];
     const bool breakOut = ((word >> 20) & 0xF) == 15;
-    if (!breakOut && w.iterating && g_Host.withNext) {
+    if (!breakOut && w.iterating) {
         DVObjectBase* self = run.self;
-        if (g_Host.withNext(&w.iterator, &self)) {
+        if (WithIterator_Next(&w.iterator, &self)) {
             run.self = self;
             BranchTo(run, word);
             return;

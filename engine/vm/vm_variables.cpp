@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/instance/instance.h"
+#include "engine/instance/variable_access.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_runtime.h"
@@ -40,8 +42,7 @@ const char* VariableName(const VMRun& run, int32_t target, int32_t id) {
 }
 
 const char* TargetName(int32_t target) {
-    const VMHost& host = VM_GetHost();
-    if ((target >= 0 || target == kAll) && host.targetName) return host.targetName(target);
+    if (target >= 0 || target == kAll) return Variable_GetTargetName(target);
     return "<unknown_object>";
 }
 
@@ -142,24 +143,23 @@ bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object, bool* igno
 bool PopKey(VMRun& run, ScriptValue* key) { return VM_PopAsValue(run, VMType::V, key); }
 
 int32_t SelfId(const VMRun& run) {
-    const VMHost& host = VM_GetHost();
-    return host.instanceId ? host.instanceId(run.self) : -1;
+    const CInstance* instance = Instance_FromObject(run.self);
+    return instance ? instance->id : -1;
 }
 
 // Reads a variable of the target into out; false when the read failed.
 bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
-    const VMHost& host = VM_GetHost();
     out->i64 = 0;
     out->flags = 0;
     out->kindWord = static_cast<uint32_t>(ValueKind::Unset);
     g_InstanceNotFound = false;
     switch (r.target) {
-        case kSelf: return host.getValue && host.getValue(run.self, r.id, r.index, out);
-        case kOther: return host.getValue && host.getValue(run.other, r.id, r.index, out);
-        case kGlobal: return host.getGlobal && host.getGlobal(r.id, r.index, out);
+        case kSelf: return Variable_GetValue(run.self, r.id, r.index, out);
+        case kOther: return Variable_GetValue(run.other, r.id, r.index, out);
+        case kGlobal: return Variable_GetGlobal(r.id, r.index, out);
         case kUnqualified:
-            if (Code_Variable_IsDeclared(r.id)) return host.getGlobal && host.getGlobal(r.id, r.index, out);
-            return host.getValue && host.getValue(run.self, r.id, r.index, out);
+            if (Code_Variable_IsDeclared(r.id)) return Variable_GetGlobal(r.id, r.index, out);
+            return Variable_GetValue(run.self, r.id, r.index, out);
         case kLocal: {
             const ScriptValue* cell = LocalSlot(run.locals, r.id);
             return cell && ReadCell(cell, r.index, out);
@@ -169,10 +169,10 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
             if (cell && ReadCell(cell, r.index, out) && !out->is(ValueKind::Unset)) return true;
             ScriptValue_Clear(out);
             out->kindWord = static_cast<uint32_t>(ValueKind::Unset);
-            return host.getValue && host.getValue(run.self, r.id, r.index, out);
+            return Variable_GetValue(run.self, r.id, r.index, out);
         }
         case kNoone: g_InstanceNotFound = true; return false;
-        case kScoped: return host.getScoped && host.getScoped(r.id, r.index, out);
+        case kScoped: return Variable_GetScoped(r.id, r.index, out);
         case kEnclosing: {
             int32_t budget = 4096;
             for (DVObjectBase* o = run.locals; o && budget-- > 0; o = o->prototype) {
@@ -204,7 +204,7 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
             }
             if (r.id < kUserVariableBase) {
                 // A built-in variable of an instance.
-                const bool read = host.getValue && host.getValue(object, r.id, r.index, out);
+                const bool read = Variable_GetValue(object, r.id, r.index, out);
                 if (out->is(ValueKind::Unset)) out->setUndefined();
                 return read || out->is(ValueKind::Undefined);
             }
@@ -256,7 +256,7 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
             return ok;
         }
         default:
-            if (r.target >= 0 || r.target == kAll) return host.getOnTarget && host.getOnTarget(r.target, r.id, r.index, out);
+            if (r.target >= 0 || r.target == kAll) return Variable_GetOnTarget(r.target, r.id, r.index, out);
             return false;
     }
 }
@@ -264,20 +264,19 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
 // Stores value into the target's variable; false when the write failed.
 bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObjectBase* object,
                  const ScriptValue* key) {
-    const VMHost& host = VM_GetHost();
     switch (r.target) {
-        case kSelf: return host.setValue && host.setValue(run.self, r.id, r.index, value);
-        case kOther: return host.setValue && host.setValue(run.other, r.id, r.index, value);
+        case kSelf: return Variable_SetValue(run.self, r.id, r.index, value);
+        case kOther: return Variable_SetValue(run.other, r.id, r.index, value);
         case kGlobal:
-            if (host.setGlobal) host.setGlobal(r.id, r.index, value);
+            Variable_SetGlobal(r.id, r.index, value);
             return true;
         case kUnqualified:
         case kLocalOrSelf:
             if (Code_Variable_IsDeclared(r.id)) {
-                if (host.setGlobal) host.setGlobal(r.id, r.index, value);
+                Variable_SetGlobal(r.id, r.index, value);
                 return true;
             }
-            return host.setValue && host.setValue(run.self, r.id, r.index, value);
+            return Variable_SetValue(run.self, r.id, r.index, value);
         case kLocal: {
             ScriptValue* cell = LocalSlot(run.locals, r.id);
             if (cell) {
@@ -288,7 +287,7 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
             return true;
         }
         case kScoped:
-            if (host.setScoped) host.setScoped(r.id, r.index, value);
+            Variable_SetScoped(r.id, r.index, value);
             return true;
         case kEnclosing: {
             if (!run.locals) return true;
@@ -335,7 +334,7 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
                 }
             }
             if (GC_IsEnabled()) GC_PushContext(object);
-            const bool ok = host.setValue && host.setValue(object, r.id, r.index, value);
+            const bool ok = Variable_SetValue(object, r.id, r.index, value);
             if (GC_IsEnabled()) GC_PopContext();
             return ok;
         }
@@ -363,7 +362,7 @@ bool WriteTarget(VMRun& run, const Reference& r, const ScriptValue* value, DVObj
                      VariableName(run, r.target, r.id));
             return true;
         default:
-            if (r.target >= 0) return host.setOnTarget && host.setOnTarget(r.target, r.id, r.index, value);
+            if (r.target >= 0) return Variable_SetOnTarget(r.target, r.id, r.index, value);
             return false;
     }
 }
@@ -405,8 +404,7 @@ void DeleteTarget(VMRun& run, const Reference& r) {
         const ScriptValue* cell = LocalSlot(run.locals, r.id);
         answer = cell && cell->is(ValueKind::Undefined);
     } else if (r.target == kScoped) {
-        const VMHost& host = VM_GetHost();
-        answer = host.deleteScoped && host.deleteScoped(r.id, r.index);
+        answer = Variable_DeleteScoped(r.id, r.index);
     } else if (r.target == kEnclosing) {
         int32_t budget = 4096;
         bool found = false;
@@ -604,12 +602,11 @@ void VM_DoPushGlobal(VMRun& run, uint32_t, const uint8_t* operand, int32_t opera
     uint32_t ref = 0;
     if (operandSize >= 4) std::memcpy(&ref, operand, 4);
     const int32_t id = static_cast<int32_t>(ref & 0x0FFFFFFFu);
-    const VMHost& host = VM_GetHost();
     ScriptValue value;
     value.i64 = 0;
     value.flags = 0;
     value.kindWord = static_cast<uint32_t>(ValueKind::Unset);
-    if (host.getGlobal) host.getGlobal(id, kNoArrayIndex, &value);
+    Variable_GetGlobal(id, kNoArrayIndex, &value);
     if (value.is(ValueKind::Unset)) {
         VM_Error(&run, "global variable name '%s' index (%d) not set before reading it.",
                  VariableName(run, kGlobal, id), id);
@@ -714,22 +711,15 @@ void VM_DoPopNull(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
 }
 
 void Variable_GetOnTargetChecked(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out) {
-    const VMHost& host = VM_GetHost();
     g_ArrayIndexError.failed = false;
     g_InstanceNotFound = false;
-    bool read = false;
-    if (host.getOnTarget) {
-        read = host.getOnTarget(target, id, arrayIndex, out);
-    } else {
-        g_InstanceNotFound = true;
-    }
-    if (read) return;
+    if (Variable_GetOnTarget(target, id, arrayIndex, out)) return;
     if (g_ArrayIndexError.failed) {
         Error_Runtime("Variable Index [%d,%d] out of range [%d,%d] - %d.%d(%d,%d)", g_ArrayIndexError.row,
                       g_ArrayIndexError.column, g_ArrayIndexError.rowCount, g_ArrayIndexError.rowLength, target, id,
                       id, arrayIndex);
     } else if (g_InstanceNotFound) {
-        const char* name = host.targetName && target >= 0 ? host.targetName(target) : "<undefined>";
+        const char* name = target >= 0 ? Variable_GetTargetName(target) : "<undefined>";
         Error_Runtime("Unable to find any instance for object index '%d' name '%s'", target, name);
     } else {
         Error_Runtime("Variable Get %d (%d, %d)", target, id, arrayIndex);

@@ -80,7 +80,6 @@ TEST_F(AsyncRequestTest, AStepCallbackRunsBeforeTheStateIsRead) {
 }
 
 TEST_F(AsyncRequestTest, APostedBufferIsFreedAfterItsEventAndAGoneMapIsIgnored) {
-    AsyncEvent_SetBufferFree(Buffer_Free);  // as the buffer builtins' registration does
     const int32_t buffer = Buffer_New(16, BufferKind::Grow, 1);
     const int32_t withBuffer = Map("with buffer");
     AsyncEvent_PostMapWithBuffer(withBuffer, buffer, 70);

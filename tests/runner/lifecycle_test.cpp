@@ -39,10 +39,9 @@ namespace {
 
 // The areas bottom to top, in the order of the area graph's lines
 // (cmake/areas.cmake).
-const char* const kLayerOrder[] = {"foundation", "script",   "js",       "vm",       "data",  "net",
-                                   "platform",   "gfx",      "assets",   "spine",    "instance", "room",
-                                   "draw",       "audio",    "sim",      "services", "builtins", "runner",
-                                   "debugger"};
+const char* const kLayerOrder[] = {"foundation", "script", "js",       "data", "net",      "platform", "gfx",
+                                   "assets",     "spine",  "instance", "room", "draw",     "audio",    "sim",
+                                   "services",   "vm",     "builtins", "runner", "debugger"};
 
 std::string AreaOf(const LifecycleEntry& e) {
     const std::string name = e.name;

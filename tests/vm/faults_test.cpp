@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/instance/variable_access.h"
 #include "engine/js/js_arguments.h"
 #include "engine/js/js_exception.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/object.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_debug.h"
-#include "engine/vm/vm_host.h"
 #include "tests/vm/vm_fixture.h"
 
 namespace vm_faults_test {
@@ -117,7 +117,7 @@ TEST_F(VMTest, CapturedErrorsEndTheRunQuietly) {
     EXPECT_TRUE(Errors().empty()) << Errors();
     EXPECT_EQ(g_ExitStatus, 0);
     ScriptValue v;
-    ASSERT_TRUE(VM_GetHost().getGlobal(100000, kNoArrayIndex, &v));
+    ASSERT_TRUE(Variable_GetGlobal(100000, kNoArrayIndex, &v));
     EXPECT_EQ(v.real, 1);
 }
 
