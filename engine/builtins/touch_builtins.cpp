@@ -125,7 +125,7 @@ void F_DisplaySetGuiSize(ScriptValue& result, CInstance*, CInstance*, int argc, 
     g_GuiHeight = argc >= 2 ? DVGI32(args, 1) : 0;
     g_GuiMaximise = false;
     ResetGuiFraming();
-    if (g_GuiTransformReady) Display_UpdateGUIBounds();
+    if (GUI_TransformReady()) Display_UpdateGUIBounds();
     result.setReal(0.0);
 }
 
@@ -137,7 +137,7 @@ void F_DisplaySetGuiMaximise(ScriptValue&, CInstance*, CInstance*, int argc, Scr
     if (argc >= 2) g_GuiYScale = DVGF(args, 1);
     if (argc >= 3) g_GuiXOffset = DVGF(args, 2);
     if (argc >= 4) g_GuiYOffset = DVGF(args, 3);
-    if (g_GuiTransformReady) Display_UpdateGUIBounds();
+    if (GUI_TransformReady()) Display_UpdateGUIBounds();
 }
 void F_DisplaySetGuiMaximize(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
     F_DisplaySetGuiMaximise(result, self, other, argc, args);

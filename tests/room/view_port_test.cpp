@@ -40,9 +40,8 @@ protected:
     static void Frame(int32_t w, int32_t h, int32_t sw, int32_t sh, bool keepAspect) {
         g_DeviceWidth = w;
         g_DeviceHeight = h;
-        g_AppSurface.inUse = true;
-        g_AppSurface.width = sw;
-        g_AppSurface.height = sh;
+        AppSurface_SetInUse(true);
+        AppSurface_SetInitialSize(sw, sh);
         g_HeaderState.header.infoFlags = keepAspect ? 0x10u : 0u;
     }
     CRoom room_;
@@ -130,8 +129,8 @@ TEST_F(ViewPortTest, ViewsEnabledWithNoVisibleViewKeepTheMappingSane) {
     room_.viewsEnabled = true;
     Room_UpdateViews();
     // No port union: the scales stay 1 instead of tiny negative numbers.
-    EXPECT_EQ(g_PortScaleX, 1.0f);
-    EXPECT_EQ(g_PortScaleY, 1.0f);
+    EXPECT_EQ(ViewPort_ScaleX(), 1.0f);
+    EXPECT_EQ(ViewPort_ScaleY(), 1.0f);
     EXPECT_EQ(ViewPort_FindAtWindow(100, 100), -1);
     float rx = 0, ry = 0;
     View_WindowToRoom(100, 50, &rx, &ry);
@@ -160,11 +159,11 @@ TEST_F(ViewPortTest, TwoViewsSideBySideScaleIntoAWideSurface) {
         v.object = -1;
     }
     Room_UpdateViews();
-    EXPECT_EQ(g_PortScaleX, 2.0f);
-    EXPECT_EQ(g_PortScaleY, 2.0f);
-    EXPECT_TRUE(g_ViewPorts[0].inUse);
-    EXPECT_TRUE(g_ViewPorts[1].inUse);
-    EXPECT_EQ(g_ViewPortCount, 2);
+    EXPECT_EQ(ViewPort_ScaleX(), 2.0f);
+    EXPECT_EQ(ViewPort_ScaleY(), 2.0f);
+    EXPECT_TRUE(ViewPort_Get(0).inUse);
+    EXPECT_TRUE(ViewPort_Get(1).inUse);
+    EXPECT_EQ(ViewPort_Count(), 2);
     // The window point (700, 100) lies in the second view's drawn port
     // (640 .. 1280), 30 room pixels into it.
     EXPECT_EQ(ViewPort_FindAtWindow(700, 100), 1);
@@ -208,7 +207,7 @@ TEST_F(ViewPortTest, GuiTransformMapsTheWindowOntoTheGuiSize) {
     EXPECT_FLOAT_EQ(t[0], 3.0f);
     EXPECT_FLOAT_EQ(t[1], 3.0f);
     // Window to GUI through the inverse: the letterbox corner is GUI (0, 0).
-    for (int i = 0; i < 16; ++i) g_WindowToGuiMatrix[i] = inverse.m[i];
+    GUI_SetWindowToGuiMatrix(inverse.m);
     float gx = 0, gy = 0;
     Device_WindowToGui(160.0f, 0.0f, &gx, &gy);
     EXPECT_NEAR(gx, 0.0f, 1e-3f);
@@ -217,7 +216,8 @@ TEST_F(ViewPortTest, GuiTransformMapsTheWindowOntoTheGuiSize) {
     EXPECT_NEAR(gx, 320.0f, 1e-3f);
     EXPECT_NEAR(gy, 240.0f, 1e-3f);
     g_GuiWidth = g_GuiHeight = -1;
-    for (int i = 0; i < 16; ++i) g_WindowToGuiMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GUI_SetWindowToGuiMatrix(identity);
 }
 
 }  // namespace
