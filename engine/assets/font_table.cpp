@@ -72,7 +72,7 @@ bool Font_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
     uint32_t count = 0;
     if (!GameFile_ChunkU32(chunk, length, 0, &count)) return false;
     if (count > (length - 4) / 4) return false;
-    const bool newLayout = g_HeaderState.header.version > 16;
+    const bool newLayout = Header_State().header.version > 16;
     const uint32_t entryBytes = newLayout ? 48 : 44;
     s_Fonts.slots.resize(count);
     s_Fonts.capacity = static_cast<int32_t>(count);

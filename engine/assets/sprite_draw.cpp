@@ -40,7 +40,7 @@ bool Visible(float x, float y, float r) {
     if (x + r >= static_cast<float>(v[0]) && x - r <= static_cast<float>(v[2]) && y + r >= static_cast<float>(v[1]) &&
         y - r <= static_cast<float>(v[3]))
         return true;
-    return g_HeaderState.format2 && Graphics_ActiveCameraIs3D();
+    return Header_State().format2 && Graphics_ActiveCameraIs3D();
 }
 
 void Failed(const CSprite* s) {

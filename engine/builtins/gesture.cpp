@@ -598,7 +598,7 @@ void Gesture_QueueEvent(CGesture* gesture, int32_t kind, int32_t map) {
 void GestureEvent_Free(GestureEvent* event) {
     if (event == nullptr || event->map == -1) return;
     DsMutexGuard lock;
-    CDS_Map* map = g_DsMapTable.Take(event->map);
+    CDS_Map* map = DsMap_Table().Take(event->map);
     if (map) {
         map->Destroy();
         delete map;
@@ -693,7 +693,7 @@ void Gesture_ProcessAt(int64_t now) {
 }
 
 void Gesture_Process() {
-    if (!g_HeaderState.format2) return;
+    if (!Header_State().format2) return;
     Gesture_ProcessAt(Timing_Time());
 }
 

@@ -82,7 +82,7 @@ void WriteStatus(Buffer_Standard* reply, DebugReader& in) {
     const int32_t flags = in.S32();
     Dbg_U32(reply, s.paused ? 1 : 0);
     Dbg_U32(reply, tag);
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         Dbg_U32(reply, static_cast<uint32_t>(s.fpsCount));
         for (int32_t i = 0; i < s.fpsCount; ++i) Dbg_F32(reply, s.fpsSamples[i]);
         Dbg_S32(reply, Debug_Fps());
@@ -100,7 +100,7 @@ void WriteStatus(Buffer_Standard* reply, DebugReader& in) {
     inUse = inUse > less ? inUse - less : 0;
     Dbg_U32(reply, static_cast<uint32_t>(inUse));
     Dbg_U64(reply, freeBytes);
-    if (g_HeaderState.format2) Debug_WriteOutputQueue(reply);
+    if (Header_State().format2) Debug_WriteOutputQueue(reply);
     Debug_WriteEchoText(reply);
     g_Profiler.SetActive((flags & 1) != 0);
     s.framePacing = (flags & 2) == 0;
@@ -314,7 +314,7 @@ void Debug_ReplyUnsupported(dvSocket* connection, Buffer_Standard* reply) {
 
 void Debug_SetStep(int32_t mode) {
     DebuggerState& s = g_DebuggerState;
-    VMRun* run = Debug_InPauseLoop() ? g_VMCurrentRun : nullptr;
+    VMRun* run = Debug_InPauseLoop() ? VM_CurrentRun() : nullptr;
     if (run && run->code) {
         const char* text = run->code->debugText ? run->code->debugText : "";
         s.step.line = DebugInfo_GetSourceLine(DebugInfo_FindEntry(run->code->debugRecords, run->currentInstruction),
@@ -469,7 +469,7 @@ void Debug_SetBreakpoints(const uint8_t* data, int32_t length) {
         const uint32_t enable = in.U32();
         int32_t k = 0;
         const uint8_t* condition = nullptr;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             k = in.S32();
             condition = in.Raw(k);
         }
@@ -561,7 +561,7 @@ void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
     // The stand-in self is made on first use and kept until the debugger's
     // state is reset (one per evaluation would never be freed).
     if (!s.watchInstance) s.watchInstance = new DVObjectBase(0, ValueKind::Unset);
-    VMRun* frame = Debug_InPauseLoop() ? g_VMCurrentRun : nullptr;
+    VMRun* frame = Debug_InPauseLoop() ? VM_CurrentRun() : nullptr;
     DVObjectBase* self = frame && frame->self ? frame->self : s.watchInstance;
     DVObjectBase* other = frame && frame->other ? frame->other : s.watchInstance;
     DVObjectBase* locals = frame ? frame->locals : nullptr;
@@ -573,20 +573,20 @@ void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
     buffer.bytes = static_cast<uint8_t*>(MM_ALLOC(linked.size()));
     std::memcpy(buffer.bytes, linked.data(), linked.size());
 
-    const bool suppressed = g_ErrorState.suppressed;
-    const bool happened = g_ErrorState.happened;
-    g_ErrorState.suppressed = true;
-    g_ErrorState.happened = false;
+    const bool suppressed = Error_State().suppressed;
+    const bool happened = Error_State().happened;
+    Error_SetSuppressed(true);
+    Error_SetHappened(false);
     const int32_t stepMode = s.step.mode;
     s.step.mode = -1;
     const bool ran = VM_Run(&code, &buffer, self, other, result, locals, 0, nullptr, nullptr);
     s.step.mode = stepMode;
-    if (!ran || g_ErrorState.happened) {
+    if (!ran || Error_State().happened) {
         ScriptValue_Free(result);
         ScriptValue_MakeString(result, "Unable to evaluate");
     }
-    g_ErrorState.suppressed = suppressed;
-    g_ErrorState.happened = happened;
+    Error_SetSuppressed(suppressed);
+    Error_SetHappened(happened);
     MM_FREE(buffer.bytes);
     buffer.bytes = nullptr;
     code.bytecode = nullptr;

@@ -82,7 +82,7 @@ void WriteNameSection(Buffer_Standard* b) {
         Function_GetEntry(i, &entry, &fn, &argc);
         Debug_WriteString(b, entry ? entry->name : nullptr);
     }
-    if (!g_HeaderState.format2) {
+    if (!Header_State().format2) {
         int32_t n = 0;
         while (Variable_GetBuiltinName(n) != nullptr && n < kBuiltinVariableLimit) ++n;
         Dbg_U32(b, static_cast<uint32_t>(n));
@@ -133,7 +133,7 @@ void WriteNameSection(Buffer_Standard* b) {
     }
 
     // A game file of format 1 also sends its string table.
-    if (!g_HeaderState.format2) {
+    if (!Header_State().format2) {
         Debug_WriteStringTable(b);
     }
 }
@@ -189,8 +189,8 @@ void Debug_SendDVDebug(dvSocket* connection, Buffer_Standard* b) {
     b->position = 0;
     Dbg_U32(b, kDebugReplyMagic);
     Dbg_U32(b, 0);
-    const int32_t n = static_cast<int32_t>(g_DebugSideFile.size);
-    const uint8_t* file = g_DebugSideFile.image;
+    const int32_t n = static_cast<int32_t>(DebugSideFile_Get().size);
+    const uint8_t* file = DebugSideFile_Get().image;
     if (file && n > 0) {
         Dbg_Bytes(b, file, n);
     } else {

@@ -193,7 +193,7 @@ void Debug_Tick() {
 
     if (!s.paused) {
         const float fps = static_cast<float>(Debug_FpsReal());
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             if (s.fpsCount < kDebugFpsSamples) s.fpsSamples[s.fpsCount++] = fps;
         } else {
             s.fpsSum += fps;

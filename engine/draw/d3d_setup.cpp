@@ -140,7 +140,7 @@ BUILTIN_FUNCTION(F_EnableAlphaBlend) { RenderStateCache::SetState(RS_ALPHABLEND,
 BUILTIN_FUNCTION(F_TextureFlush) {
     Batch_Flush();
     TexturePage_UnloadAll(false);
-    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0)
+    if (Header_State().format2 && Header_State().header.debugOutputDisabled == 0)
         Debug_QueueOutput(4, "Flushed all textures");
     result.setReal(0.0);
 }

@@ -36,7 +36,7 @@ CSkeletonInstance* Self(CInstance* self) { return self != nullptr ? self->GetSke
 
 // A list handle that names a live list; reported otherwise.
 bool ListExists(int32_t handle) {
-    if (handle >= 0 && g_DsListTable.Get(handle) != nullptr) return true;
+    if (handle >= 0 && DsList_Table().Get(handle) != nullptr) return true;
     Error_Report(kNoList, false);
     return false;
 }
@@ -368,7 +368,7 @@ BUILTIN_FUNCTION(F_SkeletonSlotData) {
     const int32_t list = DVGI32(args, 1);
     const SkeletonData* data = ListSprite("skeleton_slot_data", index);
     if (data == nullptr || !ListExists(list)) return;
-    CDS_List* target = g_DsListTable.Get(list);
+    CDS_List* target = DsList_Table().Get(list);
     for (int32_t i = 0; i < data->slotsCount; ++i) {
         const SlotData* slot = data->slots[i];
         const int32_t map =

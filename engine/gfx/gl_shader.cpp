@@ -454,21 +454,33 @@ int32_t EnterProgram(GLShader* s) {
 
 // ---- programs ---------------------------------------------------------------
 
-int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, char** errorText, int32_t* failedStage,
-                        int32_t attributeCount, const char* const* attributeNames) {
+namespace {
+
+// A fresh program record holding copies of both sources, its builtin
+// locations unknown; null when a source is missing or there is no GL.
+GLShader* NewProgramRecord(const char* vertexSource, const char* fragmentSource) {
     if (vertexSource == nullptr || fragmentSource == nullptr || vertexSource[0] == '\0' || fragmentSource[0] == '\0')
-        return -1;
-    if (!GL_HasFunctions()) return -1;
+        return nullptr;
+    if (!GL_HasFunctions()) return nullptr;
     auto* s = new GLShader();
     s->vertexSource = Copy(vertexSource);
     s->fragmentSource = Copy(fragmentSource);
+    for (int32_t& b : s->builtins) b = -1;
+    return s;
+}
+
+}  // namespace
+
+int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, char** errorText, int32_t* failedStage,
+                        int32_t attributeCount, const char* const* attributeNames) {
+    GLShader* s = NewProgramRecord(vertexSource, fragmentSource);
+    if (s == nullptr) return -1;
     if (attributeCount > 0 && attributeNames != nullptr) {
         s->attributeCount = attributeCount;
         s->attributeNames = static_cast<char**>(MemoryManager::Alloc(
             static_cast<uint64_t>(attributeCount) * sizeof(char*), kGlShaderMemorySource, __LINE__, true));
         for (int32_t i = 0; i < attributeCount; ++i) s->attributeNames[i] = Copy(attributeNames[i]);
     }
-    for (int32_t& b : s->builtins) b = -1;
     if (!Link(s, errorText, failedStage)) {
         FreeRecord(s);
         return -1;
@@ -477,13 +489,8 @@ int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, ch
 }
 
 int32_t GLShader_CreateDeferred(const char* vertexSource, const char* fragmentSource) {
-    if (vertexSource == nullptr || fragmentSource == nullptr || vertexSource[0] == '\0' || fragmentSource[0] == '\0')
-        return -1;
-    if (!GL_HasFunctions()) return -1;
-    auto* s = new GLShader();
-    s->vertexSource = Copy(vertexSource);
-    s->fragmentSource = Copy(fragmentSource);
-    for (int32_t& b : s->builtins) b = -1;
+    GLShader* s = NewProgramRecord(vertexSource, fragmentSource);
+    if (s == nullptr) return -1;
     s->deferred = true;
     return EnterProgram(s);
 }

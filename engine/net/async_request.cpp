@@ -124,8 +124,8 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
 
 void AsyncEvent_DestroyMap(int32_t handle) {
     DsMutexGuard lock;
-    if (!g_DsMapTable.InRange(handle)) return;
-    CDS_Map* map = g_DsMapTable.Take(handle);
+    if (!DsMap_Table().InRange(handle)) return;
+    CDS_Map* map = DsMap_Table().Take(handle);
     if (!map) return;
     map->Destroy();
     delete map;

@@ -24,6 +24,9 @@ constexpr const char* kNotSupportedId = "NOT YET SUPPORTED";
 // "en" and a terminator at start; the first two bytes are overwritten.
 char s_Language[3] = {'e', 'n', '\0'};
 
+// The executable's path, read once.
+char* s_ExeName = nullptr;
+
 char* CopyText(const char* text, size_t length) {
     char* copy = static_cast<char*>(MM_ALLOC(length + 1));
     if (length > 0) std::memcpy(copy, text, length);
@@ -205,3 +208,15 @@ void Platform_AnalyticsEvent(const char*) {}
 void Platform_AnalyticsEventExt(const char*, int32_t, const char* const*, const double*) {}
 void Platform_CloudSave(const char*, const char*) {}
 void Platform_CloudSynchronise() {}
+
+const char* Platform_GetExeName() {
+    if (s_ExeName != nullptr) return s_ExeName;
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n < 1) n = 0;
+    s_ExeName = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(n) + 1));
+    if (n > 0) std::memcpy(s_ExeName, path, static_cast<size_t>(n));
+    s_ExeName[n] = '\0';
+    MainConsole->Output("ExeName= %s\n", s_ExeName);
+    return s_ExeName;
+}

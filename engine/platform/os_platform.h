@@ -22,6 +22,9 @@ extern PlatformSeams g_PlatformSeams;
 void Platform_ResetSeams();
 
 // System queries.
+// The executable's path from /proc/self/exe, cached on the first call
+// (which logs "ExeName= %s\n"); the empty text when it cannot be read.
+const char* Platform_GetExeName();
 int32_t Platform_GetOrientation();
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 void Platform_SetPowerSave(bool enable);

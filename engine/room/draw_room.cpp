@@ -214,7 +214,7 @@ void UpkeepApplicationSurface() {
 
 // The camera hooks the device calls.
 bool HookActiveView(float view[5], Matrix4* viewMatrix, Matrix4* projection) {
-    if (!g_HeaderState.format2) return false;
+    if (!Header_State().format2) return false;
     CCamera* camera = Camera_Manager().GetActiveCamera();
     if (!camera) return false;
     view[0] = camera->viewX;
@@ -228,7 +228,7 @@ bool HookActiveView(float view[5], Matrix4* viewMatrix, Matrix4* projection) {
 }
 
 void HookSetDefaultView(float x, float y, float w, float h, float angle) {
-    if (g_HeaderState.format2 && Camera_Manager().GetCamera(Camera_DefaultId())) {
+    if (Header_State().format2 && Camera_Manager().GetCamera(Camera_DefaultId())) {
         Camera_SetDefaultView(x, y, w, h, angle);
     } else {
         Graphics_SetViewArea(x, y, w, h, angle);
@@ -236,7 +236,7 @@ void HookSetDefaultView(float x, float y, float w, float h, float angle) {
 }
 
 void HookRestoreView(const float view[5], const Matrix4& viewMatrix, const Matrix4& projection) {
-    CCamera* camera = g_HeaderState.format2 ? Camera_Manager().GetActiveCamera() : nullptr;
+    CCamera* camera = Header_State().format2 ? Camera_Manager().GetActiveCamera() : nullptr;
     if (!camera) {
         Graphics_SetViewArea(view[0], view[1], view[2], view[3], view[4]);
         return;
@@ -294,7 +294,7 @@ int32_t AppSurface_Height() {
 bool AppSurface_InUse() { return g_AppSurface.inUse; }
 bool AppSurface_Wanted() { return g_AppSurface.wanted; }
 void AppSurface_SetInUse(bool inUse) { g_AppSurface.inUse = inUse; }
-bool AppSurface_KeepAspect() { return (g_HeaderState.header.infoFlags & 0x10) != 0; }
+bool AppSurface_KeepAspect() { return (Header_State().header.infoFlags & 0x10) != 0; }
 
 void AppSurface_Enable(bool on) {
     if (g_AppSurface.wanted) {
@@ -348,7 +348,7 @@ void Room_UpdateViews() {
     for (int32_t i = 0; i < 8; ++i) {
         RoomView& v = room->views[i];
         if (!v.visible) continue;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             View_SetCurrent(i);
             if (CCamera* camera = Camera_Manager().GetCamera(v.camera)) camera->Update();
             View_SetCurrent(0);
@@ -397,7 +397,7 @@ void Room_UpdateViews() {
         const RoomView& v = room->views[i];
         if (!v.visible) continue;
         float vx = v.xview, vy = v.yview, vw = v.wview, vh = v.hview, angle = v.angle;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             if (const CCamera* camera = Camera_Manager().GetCamera(v.camera)) {
                 vx = camera->viewX;
                 vy = camera->viewY;
@@ -468,7 +468,7 @@ void Room_SetCursorDraw(void (*draw)()) { s_DrawCursor = draw; }
 void DrawRoom() {
     ProfileSection section(ProfileMarker::DrawRoom);
     CRoom* room = Room_Current;
-    const bool format2 = g_HeaderState.format2;
+    const bool format2 = Header_State().format2;
     Camera_AdvanceCacheFrame();
     UpkeepApplicationSurface();
     const bool inUse = g_AppSurface.inUse;

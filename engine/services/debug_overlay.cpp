@@ -87,8 +87,8 @@ void DrawPanel() {
     }
     Overlay_TextCentred(0xffffffffu, 40, w, "Drovan Games Runner v%d.%d(%d)[%s]%c", 1, 0, 999, "r32908",
                         Object_SpriteMarkSeen ? '*' : ' ');
-    if (g_HeaderState.loaded) {
-        const char* name = g_HeaderState.header.gameName;
+    if (Header_State().loaded) {
+        const char* name = Header_State().header.gameName;
         Overlay_TextCentred(0xffffffffu, 54, w, "Game : %s v%d.%d", name != nullptr ? name : "",
                             *s_OverlayVersionMajor, *s_OverlayVersionMinor);
     }

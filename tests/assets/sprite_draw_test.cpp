@@ -56,7 +56,7 @@ protected:
         EngineTest::TearDown();
         g_bSkipSpriteCulling = false;
         Graphics_Set3DMode(false);
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         Draw_InstallSpriteInstanceReader();
         g_Instances.clear();
         RecordingDevice_Stop();
@@ -139,7 +139,7 @@ TEST_F(SpriteDrawTest, ACameraThatIsNotPlain2DShowsEverythingInSecondFormatGames
     Graphics_SetCameraHooks(hooks);
     SpriteDraw(&sprite_, 0xFFFFFF, 0, -500, 100, 1, 1, 0, 1);
     EXPECT_EQ(Batch_VertexCount(), 0) << "older games cull whatever the camera";
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     SpriteDraw(&sprite_, 0xFFFFFF, 0, -500, 100, 1, 1, 0, 1);
     EXPECT_EQ(Batch_VertexCount(), 6);
     Graphics_SetCameraHooks(CameraHooks{});

@@ -539,7 +539,7 @@ TEST_F(FontRecordTest, OnlyIssuedEntriesAreHandedOutAsTextureValues) {
     Font_Shutdown();
     TexturePage_Free(page);
     GameFile_ReleaseImage();
-    g_HeaderState.header.version = 0;
+    Header_StateForLoad().header.version = 0;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "engine/assets/vector_sprite_draw.h"
 #include "engine/gfx/display.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"

@@ -40,13 +40,13 @@ protected:
         EngineTest::SetUp();
         Gesture_Clear();
         TouchTracker_Clear();
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
     }
     void TearDown() override {
         Gesture_Clear();
         TouchTracker_Clear();
         EngineTest::TearDown();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
     }
 
     static void SetDevice(int device, bool held, int x, int y) {
@@ -68,7 +68,7 @@ protected:
         return seen;
     }
     static double Value(int32_t map, const char* key) {
-        CDS_Map* m = g_DsMapTable.Get(map);
+        CDS_Map* m = DsMap_Table().Get(map);
         if (m == nullptr) return NAN;
         ScriptValue k = ScriptValue::Undefined();
         ScriptValue_MakeString(&k, key);
@@ -188,7 +188,7 @@ TEST_F(GestureTest, FastMovementDragsAndAFastReleaseFlicks) {
 }
 
 TEST_F(GestureTest, ClearFlagDoesNothing) {
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     SetDevice(0, true, 10, 10);
     Gesture_Process();
     EXPECT_EQ(g_Gestures.count, 0);
@@ -199,9 +199,9 @@ TEST_F(GestureTest, QueuedEventMapsAreFreedAtTheNextStep) {
     Step(0, true);
     std::vector<Seen> tap = Step(16, false);
     ASSERT_EQ(tap.size(), 1u);
-    ASSERT_NE(g_DsMapTable.Get(tap[0].map), nullptr);
+    ASSERT_NE(DsMap_Table().Get(tap[0].map), nullptr);
     Step(32, false);
-    EXPECT_EQ(g_DsMapTable.Get(tap[0].map), nullptr);
+    EXPECT_EQ(DsMap_Table().Get(tap[0].map), nullptr);
     Step(48, true);
     Gesture_Clear();
     EXPECT_EQ(g_Gestures.count, 0);

@@ -338,7 +338,7 @@ struct FiredEvent {
 std::vector<FiredEvent> g_Fired;
 
 double MapNumber(int32_t map, const char* key) {
-    CDS_Map* m = g_DsMapTable.Get(map);
+    CDS_Map* m = DsMap_Table().Get(map);
     if (m == nullptr) return -999;
     ScriptValue k = Text(key);
     MapEntry* e = m->Find(&k);

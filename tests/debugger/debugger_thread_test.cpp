@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         NetTest::SetUp();
         MainConsole = &shared_;
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
         Debug_SetPort(0);
         DebugServer_Create(true);
         ASSERT_TRUE(DbgServer());
@@ -74,7 +74,7 @@ protected:
         DialogBox_SetTestAnswer(nullptr);
         shared_.onLine = nullptr;
         MainConsole = &console_;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         NetTest::TearDown();
     }
     static bool TickUntil(const std::function<bool()>& done) {

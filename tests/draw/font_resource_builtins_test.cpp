@@ -174,8 +174,8 @@ TEST_F(FontResourceTest, TextureValuesAndUVsOfEveryKindOfFont) {
     // A packed font from gamepack: a DejaVu sheet on a TPAG entry.
     std::vector<uint8_t> file = PackedFontGame("fnt_packed", 10, 90, 256);
     GameFile_SetImage(file.data(), static_cast<uint32_t>(file.size()));
-    g_HeaderState.header.majorVersion = 2;
-    g_HeaderState.header.version = 15;
+    Header_StateForLoad().header.majorVersion = 2;
+    Header_StateForLoad().header.version = 15;
     ASSERT_TRUE(test_support::ReadChunk(file, "TPAG", TPAG_Load));
     ASSERT_TRUE(test_support::ReadChunk(file, "TXTR", TXTR_Load));
     ASSERT_TRUE(test_support::ReadChunk(file, "FONT", Font_Load));
@@ -234,8 +234,8 @@ TEST_F(FontResourceTest, TextureValuesAndUVsOfEveryKindOfFont) {
     Font_Shutdown();
     TextureChunk_Release();
     GameFile_ReleaseImage();
-    g_HeaderState.header.majorVersion = 0;
-    g_HeaderState.header.version = 0;
+    Header_StateForLoad().header.majorVersion = 0;
+    Header_StateForLoad().header.version = 0;
 }
 
 }  // namespace

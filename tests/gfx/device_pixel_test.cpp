@@ -386,7 +386,7 @@ TEST_F(DevicePixelTest, VertexBuffersDrawFrozenAndFromMemory) {
     CallVertexBuiltin("vertex_submit", {R(frozen), R(BATCH_TRIANGLE_STRIP), R(-1)});
     CallVertexBuiltin("vertex_submit", {R(loose), R(BATCH_TRIANGLE_STRIP), R(-1)});
     Batch_Flush();
-    EXPECT_FALSE(g_ErrorState.aborting);
+    EXPECT_FALSE(Error_State().aborting);
     EXPECT_EQ(Pixel(8, 4), 0xFF00FF00u);
     EXPECT_EQ(Pixel(23, 19), 0xFF00FF00u);
     EXPECT_EQ(Pixel(24, 12), 0xFF000000u);

@@ -132,8 +132,8 @@ protected:
         InstanceLists_ActivationChanged().Clear();
         InstanceCreationStamp = 0;
         CurrentEvent = {};
-        g_HeaderState.format2 = false;
-        g_HeaderState.header.featureBits = ~0ull;
+        Header_StateForLoad().format2 = false;
+        Header_StateForLoad().header.featureBits = ~0ull;
         Collision_SetIndexOption(false);
         Collision_SetRoundingOption(false);
         Error_ResetState();

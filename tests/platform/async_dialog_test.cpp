@@ -31,7 +31,7 @@ std::string Text(const ScriptValue& v) {
 
 void Fire(int32_t number) {
     Delivered d{number, {}};
-    CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad);
+    CDS_Map* map = DsMap_Table().Get(g_AsyncLoad);
     if (map) map->ForEach([&](const MapEntry* e) { d.load[Text(e->key)] = Text(e->value); });
     g_Events.push_back(d);
 }
@@ -158,7 +158,7 @@ TEST_F(AsyncDialogTest, LoginAnswersCarryUserPasswordAndStatus) {
 }
 
 TEST_F(AsyncDialogTest, BuiltinsQueueRequestsAndAnswerTheirIds) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     ScriptValue text = Str("a#b");
     ScriptValue prompt = Str("p");
     ScriptValue r1 = Call("show_message_async", {text});

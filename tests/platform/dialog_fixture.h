@@ -10,7 +10,7 @@
 #include "engine/builtins/interaction_registrar.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"

@@ -257,7 +257,7 @@ TEST_F(DialogTest, CaretBlinksEveryFifteenPassesOnlyWithFocus) {
 }
 
 TEST_F(DialogTest, ModalBuiltinsWaitForTheirAnswer) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     // show_question: YES through a real click.
     DialogBox_ShowQuestion("Q", "x", nullptr, false);  // the layout, to find the button
     auto yes = Centre(1);
@@ -309,7 +309,7 @@ TEST_F(DialogTest, ModalBuiltinsWaitForTheirAnswer) {
 }
 
 TEST_F(DialogTest, ShowMessageUsesTheDialogAndLogsWhenNobodyAnswered) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     DialogBox_ShowMessage("T", "x", nullptr, false);
     auto ok = Centre(1);
     DialogBox_Close(&g_DialogBox, 0);
@@ -460,8 +460,8 @@ TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
         SCOPED_TRACE(testing::Message() << c.format2 << int(c.debugOutputDisabled) << c.abort);
         Error_ResetState();
         Debug_ResetOutput();
-        g_HeaderState.format2 = c.format2;
-        g_HeaderState.header.debugOutputDisabled = c.debugOutputDisabled;
+        Header_StateForLoad().format2 = c.format2;
+        Header_StateForLoad().header.debugOutputDisabled = c.debugOutputDisabled;
         ScriptValue message = Str("it broke");
         ScriptValue abort = ScriptValue::Real(c.abort ? 1 : 0);
         testing::internal::CaptureStdout();
@@ -470,7 +470,7 @@ TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("ERROR!!! :: "), std::string::npos) << out;
         EXPECT_NE(out.find("it broke"), std::string::npos) << out;
-        EXPECT_EQ(g_ErrorState.aborting, c.abort);
+        EXPECT_EQ(Error_State().aborting, c.abort);
         ASSERT_EQ(Debug_OutputCount(), c.queued);
         if (c.queued) {
             EXPECT_STREQ(Debug_OutputText(0), "Show error");
@@ -480,8 +480,8 @@ TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
     }
     Error_ResetState();
     Debug_ResetOutput();
-    g_HeaderState.format2 = false;
-    g_HeaderState.header.debugOutputDisabled = 0;
+    Header_StateForLoad().format2 = false;
+    Header_StateForLoad().header.debugOutputDisabled = 0;
     g_RunState.newRoom = ROOM_NONE;
 }
 

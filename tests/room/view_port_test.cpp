@@ -21,17 +21,17 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ViewPort_Init();
-        savedFlags_ = g_HeaderState.header.infoFlags;
-        savedFormat2_ = g_HeaderState.format2;
-        g_HeaderState.format2 = false;
+        savedFlags_ = Header_State().header.infoFlags;
+        savedFormat2_ = Header_State().format2;
+        Header_StateForLoad().format2 = false;
         room_.width = 640;
         room_.height = 480;
     }
     void TearDown() override {
         Room_SetCurrent(nullptr);
         ViewPort_Init();
-        g_HeaderState.header.infoFlags = savedFlags_;
-        g_HeaderState.format2 = savedFormat2_;
+        Header_StateForLoad().header.infoFlags = savedFlags_;
+        Header_StateForLoad().format2 = savedFormat2_;
         g_DeviceWidth = g_DeviceHeight = 0;
         g_InputStep.mouseX = g_InputStep.mouseY = 0;
         EngineTest::TearDown();
@@ -42,7 +42,7 @@ protected:
         g_DeviceHeight = h;
         AppSurface_SetInUse(true);
         AppSurface_SetInitialSize(sw, sh);
-        g_HeaderState.header.infoFlags = keepAspect ? 0x10u : 0u;
+        Header_StateForLoad().header.infoFlags = keepAspect ? 0x10u : 0u;
     }
     CRoom room_;
     uint32_t savedFlags_ = 0;

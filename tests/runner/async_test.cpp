@@ -26,7 +26,7 @@ int32_t NewMap(const char* tag) {
     return DsMap_AllocIndex(m);
 }
 
-CDS_Map* MapAt(int32_t handle) { return g_DsMapTable.Get(handle); }
+CDS_Map* MapAt(int32_t handle) { return DsMap_Table().Get(handle); }
 
 // The text under "tag" in the map async_load names, or "-".
 std::string CurrentTag() {

@@ -149,10 +149,10 @@ TEST_F(LoaderTest, MutatedDebugSideFilesAreReadWithoutFaults) {
         std::memcpy(image, bytes.data(), bytes.size());
         DebugSideFile_Read(image, static_cast<uint32_t>(bytes.size()));
         CodeSource s = loaded;
-        s.debugImage = g_DebugSideFile.image;
-        s.debugImageSize = g_DebugSideFile.size;
-        s.debugInfo = g_DebugSideFile.debugInfo;
-        s.debugInfoLength = g_DebugSideFile.debugInfoLength;
+        s.debugImage = DebugSideFile_Get().image;
+        s.debugImageSize = DebugSideFile_Get().size;
+        s.debugInfo = DebugSideFile_Get().debugInfo;
+        s.debugInfoLength = DebugSideFile_Get().debugInfoLength;
         Code_SetSource(s);
         for (int32_t index = 0; index < 3; ++index) {
             CCode code(index, 0);

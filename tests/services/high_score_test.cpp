@@ -9,7 +9,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/io_input.h"
 #include "engine/services/high_score.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"

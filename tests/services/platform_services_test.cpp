@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "engine/platform/window.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
 #include "tests/services/services_fixture.h"

@@ -30,7 +30,7 @@ protected:
         if (!Function_Find("part_type_create", &id)) InitParticleFunctions();
         Particles_Init();
         InstanceLists_ClearParticleDepths();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         Random_Seed(42);
         Error_ResetState();
         saved_ = MainConsole;
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         MainConsole = saved_;
         InstanceLists_ClearParticleDepths();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         EngineTest::TearDown();
     }
 

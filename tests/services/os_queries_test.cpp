@@ -1,5 +1,6 @@
 #include "engine/runner/builtin_variable_table.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
-namespace platform_os_queries_test {
+namespace services_os_queries_test {
 
 namespace {
 
@@ -49,7 +50,7 @@ void WriteText(const std::string& path, const std::string& bytes) {
 }
 
 std::string MapString(int32_t handle, const char* key) {
-    CDS_Map* map = g_DsMapTable.Get(handle);
+    CDS_Map* map = DsMap_Table().Get(handle);
     if (map == nullptr) return "<no map>";
     ScriptValue k{};
     ScriptValue_SetString(&k, key);
@@ -257,7 +258,7 @@ TEST_F(OsQueriesTest, OsVariablesAreReadOnlyRealsAndBrowserSizeFollowsTheScreen)
                     {"os_browser", -1},    {"browser_width", s.width}, {"browser_height", s.height}};
         for (const Var& v : vars) {
             int32_t index = Variable_FindBuiltin(v.name);
-            ASSERT_GE(index, g_FirstGlobalBuiltin) << v.name;
+            ASSERT_GE(index, Variable_FirstGlobalBuiltin()) << v.name;
             const BuiltinVariableEntry* e = Variable_GetBuiltin(index);
             EXPECT_FALSE(e->settable) << v.name;
             ScriptValue out{};
@@ -395,4 +396,4 @@ TEST_F(OsPlayerTest, RestartedAndLaunchArguments) {
 
 }  // namespace
 
-}  // namespace platform_os_queries_test
+}  // namespace services_os_queries_test
