@@ -57,8 +57,8 @@ struct Scene {
             obj->AddEvent(EventType::Collision, 1 - o, Handler(1));
             Object_Set(o, obj);
         }
-        g_CollisionIndexOption = indexed;
-        g_CollisionRoundingOption = true;
+        Collision_SetIndexOption(indexed);
+        Collision_SetRoundingOption(true);
         Object_BuildHierarchy();
         Object_BuildEventLists();
         Room_CurrentInstances = &room;
@@ -81,7 +81,7 @@ struct Scene {
         Room_CurrentInstances = nullptr;
         Object_FreeAll();
         Sprite_FreeAll();
-        g_CollisionIndexOption = false;
+        Collision_SetIndexOption(false);
     }
 
     void Step() {

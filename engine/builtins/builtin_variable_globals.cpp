@@ -455,7 +455,7 @@ bool SetViewEnabled(S, int32_t, V v) {
     if (Room_Current) Room_Current->viewsEnabled = flag;
     return true;
 }
-bool GetViewCurrent(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ViewCurrent); }
+bool GetViewCurrent(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, View_Current()); }
 bool GetViewVisible(S, int32_t i, ScriptValue* o) {
     const RoomView* w = View(i);
     return BuiltinVar_Real(o, w && w->visible ? 1.0 : 0.0);

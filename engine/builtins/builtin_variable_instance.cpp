@@ -134,7 +134,7 @@ bool SetDepth(CInstance* s, int32_t, V v) {
     const float d = BuiltinVar_Float(v);
     if (d != s->depth) {
         s->depth = d;
-        g_DepthChangedList.AddUnique(s);
+        InstanceLists_DepthChanged().AddUnique(s);
     }
     return true;
 }
@@ -271,7 +271,7 @@ bool SetTimelineLoop(CInstance* s, int32_t, V v) {
 // ---- Process-wide values ----
 
 bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, AsyncLoad_Map()); }
-bool GetEventData(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_EventDataMap); }
+bool GetEventData(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Event_DataMap()); }
 bool GetDisplayAA(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Display_GetAALevels()); }
 bool GetDeltaTime(CInstance*, int32_t, ScriptValue* o) {
     return BuiltinVar_Real(o, static_cast<double>(*s_VariableStepDelta));

@@ -648,7 +648,7 @@ static void PerformIfLive(CInstance* inst, int64_t stamp, int32_t number) {
 void Gesture_DispatchEvents() {
     for (GestureEvent* e = g_GestureEvents.head; e; e = e->next) {
         const int64_t stamp = InstanceCreationStamp++;
-        g_EventDataMap = e->map;
+        Event_SetDataMap(e->map);
         const int32_t local = Gesture_EventNumber(e->kind, false);
         if (local >= 0) {
             for (int32_t i = 0; i < e->instanceCount; ++i) {
@@ -668,7 +668,7 @@ void Gesture_DispatchEvents() {
                 for (int32_t id : ids) PerformIfLive(Instance_FindById(id), stamp, global);
             }
         }
-        g_EventDataMap = -1;
+        Event_SetDataMap(-1);
     }
 }
 

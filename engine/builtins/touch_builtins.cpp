@@ -117,7 +117,7 @@ void F_DisplayGetDpiY(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
 
 void F_DisplaySetGuiSize(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     Gui_SetSize(argc >= 1 ? DVGI32(args, 0) : 0, argc >= 2 ? DVGI32(args, 1) : 0);
-    if (g_GuiTransformReady) Display_UpdateGUIBounds();
+    if (GUI_TransformReady()) Display_UpdateGUIBounds();
     result.setReal(0.0);
 }
 
@@ -125,7 +125,7 @@ void F_DisplaySetGuiMaximise(ScriptValue&, CInstance*, CInstance*, int argc, Scr
     const GuiSettings defaults;
     Gui_SetMaximised(argc >= 1 ? DVGF(args, 0) : defaults.xScale, argc >= 2 ? DVGF(args, 1) : defaults.yScale,
                      argc >= 3 ? DVGF(args, 2) : defaults.xOffset, argc >= 4 ? DVGF(args, 3) : defaults.yOffset);
-    if (g_GuiTransformReady) Display_UpdateGUIBounds();
+    if (GUI_TransformReady()) Display_UpdateGUIBounds();
 }
 void F_DisplaySetGuiMaximize(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
     F_DisplaySetGuiMaximise(result, self, other, argc, args);

@@ -70,7 +70,7 @@ bool ForEachNamedInstance(int32_t target, CInstance* self, CInstance* other, Vis
             if (i->IsActive() && visit(i)) return true;
         }
     }
-    for (CInstance* i : g_ObjectChangedList.items) {
+    for (CInstance* i : InstanceLists_ObjectChanged().items) {
         if (i != nullptr && i->IsActive() && MatchesByAncestry(i, target) && visit(i)) return true;
     }
     return false;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+namespace {
+
 int32_t g_CirclePrecision = kCirclePrecisionDefault;
 float g_CircleSin[kCirclePrecisionMax + 1];
 float g_CircleCos[kCirclePrecisionMax + 1];
-
-namespace {
 
 void BuildTables() {
     const double step = 2.0 * M_PI / g_CirclePrecision;
@@ -36,3 +36,7 @@ void Draw_SetCirclePrecision(int32_t precision) {
     g_CirclePrecision = precision;
     BuildTables();
 }
+
+CircleTable Draw_CircleTable() { return CircleTable{g_CirclePrecision, g_CircleSin, g_CircleCos}; }
+
+int32_t Draw_GetCirclePrecision() { return g_CirclePrecision; }

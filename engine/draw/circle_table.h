@@ -9,10 +9,17 @@ constexpr int32_t kCirclePrecisionDefault = 24;
 constexpr int32_t kCirclePrecisionMin = 4;
 constexpr int32_t kCirclePrecisionMax = 64;
 
-extern int32_t g_CirclePrecision;
-// kCirclePrecisionMax + 1 entries each; entries 0..precision are in use.
-extern float g_CircleSin[kCirclePrecisionMax + 1];
-extern float g_CircleCos[kCirclePrecisionMax + 1];
+// The current precision with its tables: kCirclePrecisionMax + 1 entries
+// each; entries 0..precision are in use.
+struct CircleTable {
+    int32_t precision;
+    const float* sin;
+    const float* cos;
+};
+
+// The tables as they stand; a shape reads them once and walks the arrays.
+CircleTable Draw_CircleTable();
+int32_t Draw_GetCirclePrecision();
 
 // Precision 24 and its tables; run once at start-up before any drawing.
 void Draw_InitCircleTables();

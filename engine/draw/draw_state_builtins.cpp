@@ -84,7 +84,7 @@ BUILTIN_FUNCTION(F_DrawClearAlpha) { Draw_ClearAlpha(static_cast<uint32_t>(DVGI3
 // view being drawn (0 outside view drawing).
 uint32_t PixelAt(ScriptValue* args) {
     int32_t x = 0, y = 0;
-    ViewPort_RoomToWindow(g_ViewCurrent, DVGF(args, 0), DVGF(args, 1), &x, &y);
+    ViewPort_RoomToWindow(View_Current(), DVGF(args, 0), DVGF(args, 1), &x, &y);
     return Graphics_GetPixel(x, y);
 }
 BUILTIN_FUNCTION(F_DrawGetPixel) { result.setReal(PixelAt(args) & 0xFFFFFFu); }

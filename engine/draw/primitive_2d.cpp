@@ -173,7 +173,8 @@ void Draw_RectangleColour(uint32_t colour1, uint32_t colour2, uint32_t colour3, 
 
 void Draw_RoundRectGeneral(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2,
                            float xradius, float yradius) {
-    const int32_t p = g_CirclePrecision;
+    const CircleTable circle = Draw_CircleTable();
+    const int32_t p = circle.precision;
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
     const float w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
     const float dx = std::min(w, xradius), dy = std::min(h, yradius);
@@ -186,7 +187,7 @@ void Draw_RoundRectGeneral(uint32_t centre, uint32_t edge, bool outline, float x
     const float cornerY[4] = {cy + oy, cy + oy, cy - oy, cy - oy};
     for (int q = 0; q < 4; ++q) {
         for (int k = q * p / 4; k <= (q + 1) * p / 4; ++k)
-            Put(&v[n++], cornerX[q] + g_CircleCos[k] * ax, cornerY[q] + g_CircleSin[k] * ay, edge);
+            Put(&v[n++], cornerX[q] + circle.cos[k] * ax, cornerY[q] + circle.sin[k] * ay, edge);
     }
     v[n] = v[1];
     if (outline) v[0] = v[1];
@@ -215,19 +216,20 @@ void Draw_RoundRectColour(uint32_t colour1, uint32_t colour2, bool outline, floa
 }
 
 void Draw_EllipseGeneral(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2) {
-    const int32_t p = g_CirclePrecision;
+    const CircleTable circle = Draw_CircleTable();
+    const int32_t p = circle.precision;
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
     const float rx = std::fabs((x1 - x2) * 0.5f), ry = std::fabs((y1 - y2) * 0.5f);
     if (outline) {
         ColourVertex* v = ColourVerts(BATCH_LINE_STRIP, p + 1);
-        for (int k = 0; k <= p; ++k) Put(&v[k], cx + g_CircleCos[k] * rx, cy + g_CircleSin[k] * ry, edge);
+        for (int k = 0; k <= p; ++k) Put(&v[k], cx + circle.cos[k] * rx, cy + circle.sin[k] * ry, edge);
         return;
     }
     ColourVertex* v = ColourVerts(BATCH_TRIANGLE_LIST, 3 * p);
     for (int k = 0; k < p; ++k) {
         Put(&v[3 * k], cx, cy, centre);
-        Put(&v[3 * k + 1], cx + g_CircleCos[k] * rx, cy + g_CircleSin[k] * ry, edge);
-        Put(&v[3 * k + 2], cx + g_CircleCos[k + 1] * rx, cy + g_CircleSin[k + 1] * ry, edge);
+        Put(&v[3 * k + 1], cx + circle.cos[k] * rx, cy + circle.sin[k] * ry, edge);
+        Put(&v[3 * k + 2], cx + circle.cos[k + 1] * rx, cy + circle.sin[k + 1] * ry, edge);
     }
 }
 
@@ -301,7 +303,6 @@ void Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, uint3
     if (showBorder) ColourBox(black, black, black, black, true, x1, y1, x2, y2);
 }
 
-int32_t Draw_GetCirclePrecision() { return g_CirclePrecision; }
 
 namespace {
 

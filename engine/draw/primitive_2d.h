@@ -36,7 +36,6 @@ void Draw_Arrow(float x1, float y1, float x2, float y2, float size);
 void Draw_Button(bool up, float x1, float y1, float x2, float y2);
 void Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, uint32_t maxColour, int32_t direction,
                     bool showBack, float x1, float y1, float x2, float y2, float amount, bool showBorder);
-int32_t Draw_GetCirclePrecision();
 
 // The 2D primitive builtins (draw_point ... draw_get_circle_precision).
 void InitPrimitive2DFunctions();

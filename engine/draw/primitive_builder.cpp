@@ -10,9 +10,9 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 
-PrimitiveTextureEntry g_PrimitiveTextureEntry;
-
 namespace {
+
+PrimitiveTextureEntry g_PrimitiveTextureEntry;
 
 struct PendingPrimitive {
     BatchVertex vertices[kPrimitiveBuilderCapacity];
@@ -38,6 +38,8 @@ inline uint32_t WithAlpha(uint32_t colour, float alpha) {
 }
 
 }  // namespace
+
+const PrimitiveTextureEntry& PrimitiveTexture_Current() { return g_PrimitiveTextureEntry; }
 
 int32_t PrimitiveTexture_Resolve(int64_t texture) {
     g_PrimitiveTextureEntry = PrimitiveTextureEntry{};

@@ -23,10 +23,11 @@ struct PrimitiveTextureEntry {
     float textureWidth = 0.0f;
     float textureHeight = 0.0f;
 };
-extern PrimitiveTextureEntry g_PrimitiveTextureEntry;
+// The shared entry as the last begin left it.
+const PrimitiveTextureEntry& PrimitiveTexture_Current();
 
 // Resolves a texture value for a builder's begin: a page id in use answers
-// itself; an entry this layer issued sets g_PrimitiveTextureEntry and answers
+// itself; an entry this layer issued sets the shared entry and answers
 // its page id; -1 answers -1. Any other value reports "Illegal texture
 // supplied." (fatal) and answers -1. The shared entry is cleared first.
 int32_t PrimitiveTexture_Resolve(int64_t texture);

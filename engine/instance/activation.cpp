@@ -44,7 +44,7 @@ void Rebuild(InstanceCache& cache, bool wantDeactivated, ActivationVisit visit, 
         if (visit) visit(i, context);
         cache.items.push_back(i);
     };
-    const bool pending = g_ActivationChangedList.Count() > 0;
+    const bool pending = InstanceLists_ActivationChanged().Count() > 0;
     if (activeList || pending) {
         for (CInstance* i = room->activeFirst; i != nullptr;) {
             CInstance* next = i->next;
@@ -140,7 +140,7 @@ CInstance* const* Activation_InactiveCache(ActivationVisit visit, void* context,
 }
 
 void Activation_Set(CInstance* i, bool deactivate) {
-    g_ActivationChangedList.AddUnique(i);
+    InstanceLists_ActivationChanged().AddUnique(i);
     i->SetDeactivated(deactivate);
 }
 
@@ -169,7 +169,7 @@ void Instance_DeactivateObject(CInstance* self, CInstance* other, int32_t target
         i->SetDeactivated(true);
         taken.push_back(i);
     }
-    for (CInstance* i : taken) g_ActivationChangedList.AddUnique(i);
+    for (CInstance* i : taken) InstanceLists_ActivationChanged().AddUnique(i);
 }
 
 void Instance_DeactivateRegion(CInstance* self, float left, float top, float width, float height, bool inside,

@@ -33,6 +33,8 @@ void Compute_BoundingBox(CInstance* inst, bool update) {
     const float ox = static_cast<float>(sprite->xOrigin), oy = static_cast<float>(sprite->yOrigin);
     const float xs = inst->imageXScale, ys = inst->imageYScale;
     const float x = inst->x, y = inst->y;
+    const bool truncate = Collision_Truncates();
+    const auto Round = [truncate](float v) { return Collision_RoundWith(v, truncate); };
     if (inst->imageAngle != 0.0f) {
         const float x0 = (std::min(l, r) - ox) * xs;
         const float x1 = (std::max(l, r) - ox + 1.0f) * xs;
@@ -40,16 +42,16 @@ void Compute_BoundingBox(CInstance* inst, bool update) {
         const float y1 = (std::max(t, b) - oy + 1.0f) * ys;
         const float a = inst->imageAngle * 3.1415927f / 180.0f;
         const float c = std::cos(a), s = std::sin(a);
-        inst->bboxLeft = Collision_Round(x + std::min(x0 * c, x1 * c) + std::min(y0 * s, y1 * s));
-        inst->bboxRight = BoxEdgeBefore(Collision_Round(x + std::max(x0 * c, x1 * c) + std::max(y0 * s, y1 * s)));
-        inst->bboxTop = Collision_Round(y + std::min(y0 * c, y1 * c) - std::max(x0 * s, x1 * s));
-        inst->bboxBottom = BoxEdgeBefore(Collision_Round(y + std::max(y0 * c, y1 * c) - std::min(x0 * s, x1 * s)));
+        inst->bboxLeft = Round(x + std::min(x0 * c, x1 * c) + std::min(y0 * s, y1 * s));
+        inst->bboxRight = BoxEdgeBefore(Round(x + std::max(x0 * c, x1 * c) + std::max(y0 * s, y1 * s)));
+        inst->bboxTop = Round(y + std::min(y0 * c, y1 * c) - std::max(x0 * s, x1 * s));
+        inst->bboxBottom = BoxEdgeBefore(Round(y + std::max(y0 * c, y1 * c) - std::min(x0 * s, x1 * s)));
     } else {
-        int32_t left = Collision_Round((l - ox) * xs + x);
-        int32_t right = Collision_Round((r + 1.0f - l) * xs + static_cast<float>(left));
+        int32_t left = Round((l - ox) * xs + x);
+        int32_t right = Round((r + 1.0f - l) * xs + static_cast<float>(left));
         if (right < left) std::swap(left, right);
-        int32_t top = Collision_Round((t - oy) * ys + y);
-        int32_t bottom = Collision_Round((b + 1.0f - t) * ys + static_cast<float>(top));
+        int32_t top = Round((t - oy) * ys + y);
+        int32_t bottom = Round((b + 1.0f - t) * ys + static_cast<float>(top));
         if (bottom < top) std::swap(top, bottom);
         inst->bboxLeft = left;
         inst->bboxTop = top;

@@ -108,7 +108,7 @@ void AppendPair(CInstance* a, CInstance* b) {
 
 bool Relevant(const CObject* o) { return (o->flags & (ObjectFlag::InCollisionPair | ObjectFlag::Queried)) != 0; }
 
-bool Indexed() { return g_CollisionIndexOption; }
+bool Indexed() { return Collision_IndexOption(); }
 
 CInstanceRTree* EnsureTree() {
     if (!g_Tree) g_Tree = new CInstanceRTree(1024);

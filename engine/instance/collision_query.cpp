@@ -256,7 +256,7 @@ bool CInstance::PlaceFree(float px, float py) {
     const float savedX = x, savedY = y;
     bool met = false;
     SetPosition(px, py);
-    if (g_CollisionIndexOption) {
+    if (Collision_IndexOption()) {
         Collision_ApplyDirty();
         Refresh(this, true);
         SearchContext c{kTargetAll, this, false, nullptr, nullptr, TestSolidPlace, true, 0.0f, 0.0f, 0.0f, 0.0f};

@@ -5,4 +5,5 @@
 #include <cstdint>
 
 // The ds map id of the event data being run (event_data); -1 when none.
-extern int32_t g_EventDataMap;
+int32_t Event_DataMap();
+void Event_SetDataMap(int32_t map);

@@ -8,9 +8,9 @@
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
 
-int32_t g_EventDataMap = -1;
-
 namespace {
+
+int32_t g_EventDataMap = -1;
 
 int32_t g_Depth = 0;
 constexpr int32_t kNoRoomChange = -1;
@@ -21,6 +21,9 @@ bool RoomChangePending() { return *g_NewRoomCode != kNoRoomChange; }
 bool RoomIsPersistent() { return Room_CurrentInstances != nullptr && Room_CurrentInstances->persistent; }
 
 }  // namespace
+
+int32_t Event_DataMap() { return g_EventDataMap; }
+void Event_SetDataMap(int32_t map) { g_EventDataMap = map; }
 
 int32_t Event_Depth() { return g_Depth; }
 

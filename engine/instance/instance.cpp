@@ -95,7 +95,7 @@ void CInstance::operator delete(void* block, size_t size, std::align_val_t) {
 #endif
 
 CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float x_, float y_)
-    : DVObjectBase(static_cast<uint32_t>(g_InstanceVariableCount > 0 ? g_InstanceVariableCount : 0), ValueKind::Unset) {
+    : DVObjectBase(static_cast<uint32_t>(Variable_InstanceCount() > 0 ? Variable_InstanceCount() : 0), ValueKind::Unset) {
     objectKind = ObjectKind::Instance;
     creationStamp = InstanceCreationStamp;
     SetObject(objectIndex_, addToObject);
@@ -149,7 +149,7 @@ void CInstance::SetObject(int32_t index, bool addToObject) {
 }
 
 void CInstance::ChangeObject(int32_t index) {
-    g_ObjectChangedList.AddUnique(this);
+    InstanceLists_ObjectChanged().AddUnique(this);
     objectIndex = index;
     if (oldObject == nullptr) oldObject = object;
     CObject* o = Object_Lookup(index);
@@ -162,7 +162,7 @@ void CInstance::ChangeObject(int32_t index) {
     if (!Header_State().format2) depth = static_cast<float>(o->depth);
     TakeObjectFlags(this, o);
     SetSpriteIndex(o->spriteIndex);
-    if (!Header_State().format2) g_DepthChangedList.AddUnique(this);
+    if (!Header_State().format2) InstanceLists_DepthChanged().AddUnique(this);
     if (physicsObject) {
         InstancePhysics_DestroyBody(Room_CurrentInstances, physicsObject);
         physicsObject = nullptr;
@@ -187,7 +187,7 @@ void CInstance::MoveToActiveList() {
 
 uint32_t CInstance::SetDeactivated(bool on) {
     const uint32_t old = flags;
-    if (g_CollisionIndexOption && !on && (flags & InstanceFlag::Deactivated)) Collision_MarkDirty(this);
+    if (Collision_IndexOption() && !on && (flags & InstanceFlag::Deactivated)) Collision_MarkDirty(this);
     if (on) {
         flags |= InstanceFlag::Deactivated;
     } else {
@@ -245,7 +245,7 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObject) {
     for (int i = 0; i < 12; ++i) alarms[i] = other->alarms[i];
     if (other->propertyMap || other->slots) DVObjectBase::CopyProperties(this, other);
     flags = other->flags;
-    if (flags & InstanceFlag::Deleted) ++g_InstancesMarkedForDeath;
+    if (flags & InstanceFlag::Deleted) Instance_CountMarkedForDeath();
     if (const InstancePathTimeline* src = other->pathTimeline) {
         InstancePathTimeline* dst = PathTimeline();
         *dst = *src;

@@ -16,9 +16,9 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 
-int32_t g_InstancesMarkedForDeath = 0;
-
 namespace {
+
+int32_t g_InstancesMarkedForDeath = 0;
 
 InstanceRoomHooks g_Hooks;
 
@@ -48,6 +48,10 @@ bool ObjectOrReport(int32_t objectIndex) {
 }
 
 }  // namespace
+
+int32_t Instance_MarkedForDeathCount() { return g_InstancesMarkedForDeath; }
+void Instance_CountMarkedForDeath() { ++g_InstancesMarkedForDeath; }
+void Instance_ResetMarkedForDeath() { g_InstancesMarkedForDeath = 0; }
 
 void Instance_MarkDeleted(CInstance* i) {
     i->flags |= InstanceFlag::Deleted;
@@ -223,7 +227,7 @@ int32_t Instance_Count(int32_t target) {
         }
         return false;
     };
-    for (const PendingInstanceList* pending : {&g_ObjectChangedList, &g_ActivationChangedList}) {
+    for (const PendingInstanceList* pending : {&InstanceLists_ObjectChanged(), &InstanceLists_ActivationChanged()}) {
         for (const CInstance* i : pending->items) n += i->objectIndex == target && i->IsActive() && !listed(i);
     }
     return n;

@@ -14,7 +14,9 @@ struct ScriptValue;
 // its removal pass while this is 0, so every instance that gets the deleted
 // flag is counted: through Instance_MarkDeleted, or by the code that copies
 // the flag in.
-extern int32_t g_InstancesMarkedForDeath;
+int32_t Instance_MarkedForDeathCount();
+void Instance_CountMarkedForDeath();
+void Instance_ResetMarkedForDeath();
 void Instance_MarkDeleted(CInstance* instance);
 
 struct InstanceRoomHooks {

@@ -39,7 +39,7 @@ CInstance* InstanceIterator::Get() {
         default: break;
     }
     if (state_ == Changed) {
-        const auto& items = g_ObjectChangedList.items;
+        const auto& items = InstanceLists_ObjectChanged().items;
         for (; position_ < static_cast<int32_t>(items.size()); ++position_) {
             if (items[static_cast<size_t>(position_)]->objectIndex == target_) return items[static_cast<size_t>(position_)];
         }
@@ -47,7 +47,7 @@ CInstance* InstanceIterator::Get() {
         position_ = 0;
     }
     if (state_ == Activation) {
-        const auto& items = g_ActivationChangedList.items;
+        const auto& items = InstanceLists_ActivationChanged().items;
         for (; position_ < static_cast<int32_t>(items.size()); ++position_) {
             if (items[static_cast<size_t>(position_)]->objectIndex == target_) return items[static_cast<size_t>(position_)];
         }
@@ -71,7 +71,7 @@ void InstanceIterator::Next() {
             }
             break;
         case Changed:
-            if (position_ < g_ObjectChangedList.Count()) {
+            if (position_ < InstanceLists_ObjectChanged().Count()) {
                 ++position_;
             } else {
                 state_ = Activation;
@@ -79,7 +79,7 @@ void InstanceIterator::Next() {
             }
             break;
         case Activation:
-            if (position_ < g_ActivationChangedList.Count()) {
+            if (position_ < InstanceLists_ActivationChanged().Count()) {
                 ++position_;
             } else {
                 state_ = Finished;

@@ -13,14 +13,10 @@ namespace {
 const LifecycleEntry kEntries[] = {
     {"instance: pending instance lists", LifecycleStage::Process,
      [] {
-         g_ActivationChangedList.Clear();
-         g_InstancesMarkedForDeath = 0;
+         InstanceLists_ActivationChanged().Clear();
+         Instance_ResetMarkedForDeath();
      },
-     [] {
-         g_ObjectChangedList.Clear();
-         g_DepthChangedList.Clear();
-         g_ActivationChangedList.Clear();
-     },
+     InstanceLists_Clear,
      nullptr},
 
     {"instance: timelines", LifecycleStage::Game, nullptr, TimeLine_FreeAll, nullptr},
@@ -30,10 +26,7 @@ const LifecycleEntry kEntries[] = {
     {"instance: activation caches", LifecycleStage::Game, nullptr, Activation_Finalise, nullptr},
     // Set from the options when the game starts.
     {"instance: collision options", LifecycleStage::Game, nullptr,
-     [] {
-         g_CollisionIndexOption = false;
-         g_CollisionRoundingOption = false;
-     },
+     Collision_ResetOptions,
      nullptr},
     {"instance: instances", LifecycleStage::Game, nullptr, Instance_FreeAll, nullptr},
 };

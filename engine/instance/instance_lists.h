@@ -21,11 +21,22 @@ struct PendingInstanceList {
     void Clear() { items.clear(); }
 };
 
-extern PendingInstanceList g_ObjectChangedList;
-extern PendingInstanceList g_DepthChangedList;
-extern PendingInstanceList g_ActivationChangedList;
-// Particle system ids whose depth changed.
-extern std::vector<int32_t> g_ParticleDepthList;
+// Instances whose object changed, whose depth changed, and that were
+// activated or deactivated.
+PendingInstanceList& InstanceLists_ObjectChanged();
+PendingInstanceList& InstanceLists_DepthChanged();
+PendingInstanceList& InstanceLists_ActivationChanged();
+// Empties the three instance lists.
+void InstanceLists_Clear();
+
+// Particle system ids whose depth changed, each at most once, in the order
+// they were queued.
+void InstanceLists_QueueParticleDepth(int32_t id);
+void InstanceLists_ForgetParticleDepth(int32_t id);
+int32_t InstanceLists_ParticleDepthCount();
+// The queued ids; the queue is left empty.
+std::vector<int32_t> InstanceLists_TakeParticleDepths();
+void InstanceLists_ClearParticleDepths();
 
 // Removes an instance from the three instance lists (it is being deleted).
 // Answers true when the activation list held it.

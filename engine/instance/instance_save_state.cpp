@@ -69,9 +69,9 @@ void CInstance::SaveState(IBuffer* buffer) {
         Save_WriteF32(buffer, p.timelineSpeed);
     }
     Save_WriteS32(buffer, layerId);
-    if (g_InstanceVariableCount > 0) {
-        Save_WriteS32(buffer, g_InstanceVariableCount);
-        for (int32_t slot = 0; slot < g_InstanceVariableCount; ++slot) {
+    if (Variable_InstanceCount() > 0) {
+        Save_WriteS32(buffer, Variable_InstanceCount());
+        for (int32_t slot = 0; slot < Variable_InstanceCount(); ++slot) {
             ScriptValue* cell = VariableCell(this, slot, false);
             ScriptValue unset;
             unset.i64 = 0;
@@ -86,7 +86,7 @@ void CInstance::LoadState(IBuffer* buffer, bool addToObjectLists) {
     id = Save_ReadS32(buffer);
     const uint32_t saved = Save_ReadU32(buffer);
     flags = (saved & ~InstanceFlag::OnLayer) | (flags & InstanceFlag::OnLayer);
-    if (flags & InstanceFlag::Deleted) ++g_InstancesMarkedForDeath;
+    if (flags & InstanceFlag::Deleted) Instance_CountMarkedForDeath();
     SetObject(Save_ReadS32(buffer), addToObjectLists && !(flags & InstanceFlag::Deactivated));
     cachedSpriteFrame = -1;
     spriteIndex = Save_ReadS32(buffer);
@@ -127,9 +127,9 @@ void CInstance::LoadState(IBuffer* buffer, bool addToObjectLists) {
         p.timelineSpeed = Save_ReadF32(buffer);
     }
     layerId = Save_ReadS32(buffer);
-    if (g_InstanceVariableCount > 0) {
+    if (Variable_InstanceCount() > 0) {
         const int32_t stored = Save_ReadS32(buffer);
-        if (stored != g_InstanceVariableCount) {
+        if (stored != Variable_InstanceCount()) {
             MainConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
         }
         const int32_t n = Save_BoundCount(buffer, stored, kSmallestValueRecord);
@@ -138,7 +138,7 @@ void CInstance::LoadState(IBuffer* buffer, bool addToObjectLists) {
             read.setUndefined();
             ScriptValue_Deserialise(&read, buffer);
             // Values past the slots this game has are read and dropped.
-            ScriptValue* cell = slot < g_InstanceVariableCount ? VariableCell(this, slot, true) : nullptr;
+            ScriptValue* cell = slot < Variable_InstanceCount() ? VariableCell(this, slot, true) : nullptr;
             if (cell) {
                 ScriptValue_Free(cell);
                 *cell = read;
@@ -155,7 +155,7 @@ bool CInstance::CheckSavedState(SaveCheck& check, int32_t* id) {
     check.Skip32(kFixedValues - 1);
     if (check.S32() == 1) check.Skip32(kPathTimelineValues);
     check.S32();  // layer id
-    if (g_InstanceVariableCount > 0) {
+    if (Variable_InstanceCount() > 0) {
         const int32_t stored = check.S32();
         if (!check.Count(stored, kSmallestValueRecord)) return false;
         for (int32_t slot = 0; slot < stored; ++slot) {

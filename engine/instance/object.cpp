@@ -485,7 +485,7 @@ void Object_BuildCollisionPairs() {
     bool physics = false;
     Object_ForEach([&](const CObject* o) { physics = physics || o->usesPhysics; });
     const bool headerAsks = (Header_State().header.featureBits >> 57) & 1u;
-    const bool withPairs = physics || !g_CollisionIndexOption || headerAsks;
+    const bool withPairs = physics || !Collision_IndexOption() || headerAsks;
     for (int32_t a = 0; a < g_Count; ++a) {
         CObject* oa = Object_Lookup(a);
         if (!oa) continue;
@@ -503,7 +503,7 @@ void Object_BuildCollisionPairs() {
             // list, so the flags are set even where a pair list is built
             // (physics objects, the header's request, old headers):
             // otherwise no instance would ever search for partners.
-            if (g_CollisionIndexOption) {
+            if (Collision_IndexOption()) {
                 oa->flags |= ObjectFlag::InCollisionPair;
                 if (ob) ob->flags |= ObjectFlag::InCollisionPair;
             }

@@ -16,8 +16,17 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/variable_names.h"
 
+namespace {
+
 int32_t g_GlobalVariableCount = 0;
 int32_t g_InstanceVariableCount = 0;
+
+}  // namespace
+
+int32_t Variable_GlobalCount() { return g_GlobalVariableCount; }
+int32_t Variable_InstanceCount() { return g_InstanceVariableCount; }
+void Variable_SetGlobalCount(int32_t count) { g_GlobalVariableCount = count; }
+void Variable_SetInstanceCount(int32_t count) { g_InstanceVariableCount = count; }
 
 namespace {
 
@@ -101,8 +110,8 @@ CInstance* FirstOfObject(int32_t index, bool pendingByAncestry, bool searchActiv
         return true;
     };
     if (ForEachOfObject(index, take)) return found;
-    if (ForEachPending(g_ObjectChangedList, index, pendingByAncestry, take)) return found;
-    if (searchActivation && ForEachPending(g_ActivationChangedList, index, pendingByAncestry, take)) return found;
+    if (ForEachPending(InstanceLists_ObjectChanged(), index, pendingByAncestry, take)) return found;
+    if (searchActivation && ForEachPending(InstanceLists_ActivationChanged(), index, pendingByAncestry, take)) return found;
     return nullptr;
 }
 
@@ -243,8 +252,8 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
     if (target < 0) return false;
     if (target < kTargetInstanceIdBase) {
         ForEachOfObject(target, store);
-        ForEachPending(g_ObjectChangedList, target, true, store);
-        ForEachPending(g_ActivationChangedList, target, true, store);
+        ForEachPending(InstanceLists_ObjectChanged(), target, true, store);
+        ForEachPending(InstanceLists_ActivationChanged(), target, true, store);
         if (!any) {
             const char* name = Object_Exists(target) ? Object_GetName(target) : nullptr;
             Error_Runtime("Unable to find any instance for object index '%d' name '%s'", target, name ? name : "(null)");
@@ -276,7 +285,7 @@ bool Variable_SetUserOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
     if (target < 0) return false;
     if (target < kTargetInstanceIdBase) {
         ForEachOfObject(target, store);
-        ForEachPending(g_ObjectChangedList, target, false, store);
+        ForEachPending(InstanceLists_ObjectChanged(), target, false, store);
         return true;
     }
     if (CInstance* instance = InstanceById(target)) store(instance);

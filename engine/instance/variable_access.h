@@ -15,8 +15,10 @@ class IBuffer;
 
 // Number of global and instance variables in force (from the variable table
 // of the data file, or the compiled-code descriptor).
-extern int32_t g_GlobalVariableCount;
-extern int32_t g_InstanceVariableCount;
+int32_t Variable_GlobalCount();
+int32_t Variable_InstanceCount();
+void Variable_SetGlobalCount(int32_t count);
+void Variable_SetInstanceCount(int32_t count);
 
 // out becomes Unset first; false when the variable has no value to give.
 // Instance built-ins exist only on instances: on any other object they read

@@ -42,7 +42,7 @@ void Collect(int32_t target, std::vector<CInstance*>& found) {
     for (InstanceListNode* n = o->withChildren.first; n != nullptr; n = n->next) {
         if (n->instance && n->instance->IsActive()) AppendKeepingLater(found, n->instance);
     }
-    for (const PendingInstanceList* pending : {&g_ObjectChangedList, &g_ActivationChangedList}) {
+    for (const PendingInstanceList* pending : {&InstanceLists_ObjectChanged(), &InstanceLists_ActivationChanged()}) {
         for (CInstance* i : pending->items) {
             if (i->objectIndex == target && i->IsActive()) AppendKeepingLater(found, i);
         }

@@ -14,7 +14,7 @@ BUILTIN_FUNCTION(F_ApplicationSurfaceEnable) { AppSurface_Enable(DVGF(args, 0) >
 
 BUILTIN_FUNCTION(F_ApplicationSurfaceDrawEnable) { AppSurface_EnableDrawToWindow(DVGF(args, 0) > 0.5); }
 
-BUILTIN_FUNCTION(F_ApplicationSurfaceIsEnabled) { result.setReal(g_AppSurface.wanted ? 1.0 : 0.0); }
+BUILTIN_FUNCTION(F_ApplicationSurfaceIsEnabled) { result.setReal(AppSurface_Wanted() ? 1.0 : 0.0); }
 
 // Where the application surface lands in the window: left, top, right, bottom.
 BUILTIN_FUNCTION(F_ApplicationGetPosition) {

@@ -60,7 +60,7 @@ void RunCameraScript(const CCamera* camera, int32_t script) {
     if (Header_State().objectModel) {
         self = GC_GetGlobalObject();
     } else {
-        self = g_CameraManager.ScriptInstance();
+        self = Camera_Manager().ScriptInstance();
     }
     if (!self) return;
     const int32_t savedObject = CurrentEvent.objectIndex;

@@ -29,7 +29,7 @@ bool CountIs(int argc, int want, const char* name) {
     return false;
 }
 
-CCamera* CameraArg(ScriptValue* args) { return g_CameraManager.GetCamera(DVGI32(args, 0)); }
+CCamera* CameraArg(ScriptValue* args) { return Camera_Manager().GetCamera(DVGI32(args, 0)); }
 
 void MakeMatrixArray(ScriptValue& result, const Matrix4& m) {
     ScriptValue_Free(&result);
@@ -63,7 +63,7 @@ BUILTIN_FUNCTION(F_CameraCreate) {
         Error_Show("camera_create() - doesn't take any arguments", false);
         return;
     }
-    if (CCamera* camera = g_CameraManager.CreateCamera()) result.setReal(camera->id);
+    if (CCamera* camera = Camera_Manager().CreateCamera()) result.setReal(camera->id);
 }
 
 BUILTIN_FUNCTION(F_CameraCreateView) {
@@ -72,7 +72,7 @@ BUILTIN_FUNCTION(F_CameraCreateView) {
         Error_Show("camera_create_view() - must have at least 4 arguments", false);
         return;
     }
-    CCamera* camera = g_CameraManager.CreateCamera();
+    CCamera* camera = Camera_Manager().CreateCamera();
     if (camera == nullptr) return;
     camera->viewX = DVGF(args, 0);
     camera->viewY = DVGF(args, 1);
@@ -91,7 +91,7 @@ BUILTIN_FUNCTION(F_CameraCreateView) {
 BUILTIN_FUNCTION(F_CameraDestroy) {
     SetMinusOne(result);
     if (!CountIs(argc, 1, "camera_destroy")) return;
-    if (CameraArg(args) != nullptr) g_CameraManager.DestroyCamera(DVGI32(args, 0));
+    if (CameraArg(args) != nullptr) Camera_Manager().DestroyCamera(DVGI32(args, 0));
 }
 
 BUILTIN_FUNCTION(F_CameraApply) {
@@ -102,18 +102,18 @@ BUILTIN_FUNCTION(F_CameraApply) {
 
 BUILTIN_FUNCTION(F_CameraGetActive) {
     ScriptValue_Free(&result);
-    const CCamera* active = g_CameraManager.GetActiveCamera();
+    const CCamera* active = Camera_Manager().GetActiveCamera();
     result.setReal(active ? active->id : -1);
 }
 
 BUILTIN_FUNCTION(F_CameraGetDefault) {
     ScriptValue_Free(&result);
-    result.setReal(g_CameraManager.GetCamera(g_DefaultCameraId) ? g_DefaultCameraId : -1);
+    result.setReal(Camera_Manager().GetCamera(Camera_DefaultId()) ? Camera_DefaultId() : -1);
 }
 
 BUILTIN_FUNCTION(F_CameraSetDefault) {
     const int32_t id = DVGI32(args, 0);
-    if (g_CameraManager.GetCamera(id) != nullptr) g_DefaultCameraId = id;
+    if (Camera_Manager().GetCamera(id) != nullptr) Camera_SetDefaultId(id);
 }
 
 template <bool kView>

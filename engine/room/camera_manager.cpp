@@ -12,10 +12,11 @@
 #include "engine/instance/save_stream.h"
 #include "engine/script/ibuffer.h"
 
+namespace {
+
 CCameraManager g_CameraManager;
 int32_t g_DefaultCameraId = -1;
-
-namespace {
+int32_t g_CameraCacheFrame = 0;
 
 // Bytes a saved camera takes: id, six matrices, nine floats, four ids and
 // two flags.
@@ -346,7 +347,10 @@ bool Near(float a, float b) { return std::fabs(static_cast<double>(a) - static_c
 
 }  // namespace
 
-int32_t g_CameraCacheFrame = 0;
+CCameraManager& Camera_Manager() { return g_CameraManager; }
+int32_t Camera_DefaultId() { return g_DefaultCameraId; }
+void Camera_SetDefaultId(int32_t id) { g_DefaultCameraId = id; }
+void Camera_AdvanceCacheFrame() { ++g_CameraCacheFrame; }
 
 void Camera_ClearViewCache() {
     for (CachedView& v : s_ViewCache) v.stamp = -1;

@@ -119,9 +119,11 @@ private:
     int32_t lastFound_ = -1;
 };
 
-extern CCameraManager g_CameraManager;
+// The process's cameras.
+CCameraManager& Camera_Manager();
 // The default camera's id; -1 when none.
-extern int32_t g_DefaultCameraId;
+int32_t Camera_DefaultId();
+void Camera_SetDefaultId(int32_t id);
 
 // The 16-slot cache of camera views: a plain 2D camera pointed at a
 // rectangle seen before takes the cached matrices instead of rebuilding.
@@ -130,5 +132,6 @@ void Camera_SetViewArea(CCamera* camera, float x, float y, float width, float he
 void Camera_SetDefaultView(float x, float y, float width, float height, float angle);
 // Empties the view cache.
 void Camera_ClearViewCache();
-// The frame counter the view cache stamps its slots with.
-extern int32_t g_CameraCacheFrame;
+// Moves on the frame counter the view cache stamps its slots with (once a
+// frame).
+void Camera_AdvanceCacheFrame();

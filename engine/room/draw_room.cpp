@@ -29,9 +29,22 @@
 #include "engine/room/view.h"
 #include "engine/script/runtime_error.h"
 
+namespace {
+
+// Wanted, in use and drawn to the window; its size and remembered size.
+struct AppSurfaceState {
+    bool wanted = true;
+    bool inUse = true;
+    bool drawToWindow = true;
+    int32_t width = 0, height = 0;
+    int32_t rememberedWidth = 0, rememberedHeight = 0;
+};
 AppSurfaceState g_AppSurface;
+// The frame state: drawing GUI and the current view surface's texture.
 bool g_DrawingGui = false;
 int32_t g_ViewSurfaceTexture = -1;
+
+}  // namespace
 
 namespace {
 
@@ -202,7 +215,7 @@ void UpkeepApplicationSurface() {
 // The camera hooks the device calls.
 bool HookActiveView(float view[5], Matrix4* viewMatrix, Matrix4* projection) {
     if (!Header_State().format2) return false;
-    CCamera* camera = g_CameraManager.GetActiveCamera();
+    CCamera* camera = Camera_Manager().GetActiveCamera();
     if (!camera) return false;
     view[0] = camera->viewX;
     view[1] = camera->viewY;
@@ -215,7 +228,7 @@ bool HookActiveView(float view[5], Matrix4* viewMatrix, Matrix4* projection) {
 }
 
 void HookSetDefaultView(float x, float y, float w, float h, float angle) {
-    if (Header_State().format2 && g_CameraManager.GetCamera(g_DefaultCameraId)) {
+    if (Header_State().format2 && Camera_Manager().GetCamera(Camera_DefaultId())) {
         Camera_SetDefaultView(x, y, w, h, angle);
     } else {
         Graphics_SetViewArea(x, y, w, h, angle);
@@ -223,7 +236,7 @@ void HookSetDefaultView(float x, float y, float w, float h, float angle) {
 }
 
 void HookRestoreView(const float view[5], const Matrix4& viewMatrix, const Matrix4& projection) {
-    CCamera* camera = Header_State().format2 ? g_CameraManager.GetActiveCamera() : nullptr;
+    CCamera* camera = Header_State().format2 ? Camera_Manager().GetActiveCamera() : nullptr;
     if (!camera) {
         Graphics_SetViewArea(view[0], view[1], view[2], view[3], view[4]);
         return;
@@ -241,7 +254,7 @@ void HookRestoreView(const float view[5], const Matrix4& viewMatrix, const Matri
 }
 
 bool HookActiveIs3D() {
-    CCamera* camera = g_CameraManager.GetActiveCamera();
+    CCamera* camera = Camera_Manager().GetActiveCamera();
     return camera && !camera->Is2D();
 }
 
@@ -279,6 +292,8 @@ int32_t AppSurface_Height() {
     return g_AppSurface.inUse && g_AppSurface.height > 0 ? g_AppSurface.height : WindowHeight();
 }
 bool AppSurface_InUse() { return g_AppSurface.inUse; }
+bool AppSurface_Wanted() { return g_AppSurface.wanted; }
+void AppSurface_SetInUse(bool inUse) { g_AppSurface.inUse = inUse; }
 bool AppSurface_KeepAspect() { return (Header_State().header.infoFlags & 0x10) != 0; }
 
 void AppSurface_Enable(bool on) {
@@ -334,9 +349,9 @@ void Room_UpdateViews() {
         RoomView& v = room->views[i];
         if (!v.visible) continue;
         if (Header_State().format2) {
-            g_ViewCurrent = i;
-            if (CCamera* camera = g_CameraManager.GetCamera(v.camera)) camera->Update();
-            g_ViewCurrent = 0;
+            View_SetCurrent(i);
+            if (CCamera* camera = Camera_Manager().GetCamera(v.camera)) camera->Update();
+            View_SetCurrent(0);
             continue;
         }
         if (v.object < 0) continue;
@@ -383,7 +398,7 @@ void Room_UpdateViews() {
         if (!v.visible) continue;
         float vx = v.xview, vy = v.yview, vw = v.wview, vh = v.hview, angle = v.angle;
         if (Header_State().format2) {
-            if (const CCamera* camera = g_CameraManager.GetCamera(v.camera)) {
+            if (const CCamera* camera = Camera_Manager().GetCamera(v.camera)) {
                 vx = camera->viewX;
                 vy = camera->viewY;
                 vw = camera->viewWidth;
@@ -402,11 +417,11 @@ void Room_UpdateViews() {
     // With no visible view there is no port union: the scales stay 1 so
     // that the coordinate mappings keep their meaning.
     if (!any || right <= left || bottom <= top) {
-        g_PortScaleX = g_PortScaleY = 1.0f;
+        ViewPort_SetScale(1.0f, 1.0f);
         return;
     }
-    g_PortScaleX = static_cast<float>(AppSurface_Width()) / (right - left);
-    g_PortScaleY = static_cast<float>(AppSurface_Height()) / (bottom - top);
+    ViewPort_SetScale(static_cast<float>(AppSurface_Width()) / (right - left),
+                      static_cast<float>(AppSurface_Height()) / (bottom - top));
 }
 
 void Room_FitWindowToViews() {
@@ -454,7 +469,7 @@ void DrawRoom() {
     ProfileSection section(ProfileMarker::DrawRoom);
     CRoom* room = Room_Current;
     const bool format2 = Header_State().format2;
-    ++g_CameraCacheFrame;
+    Camera_AdvanceCacheFrame();
     UpkeepApplicationSurface();
     const bool inUse = g_AppSurface.inUse;
     const int32_t ww = WindowWidth(), wh = WindowHeight();
@@ -465,12 +480,12 @@ void DrawRoom() {
     const bool mode3d = Graphics_Get3DMode();
     if (format2) Graphics_Set3DMode(false);
     Graphics_SetViewPort(0, 0, ww, wh);
-    if (format2 && g_CameraManager.GetCamera(g_DefaultCameraId)) {
+    if (format2 && Camera_Manager().GetCamera(Camera_DefaultId())) {
         Camera_SetDefaultView(0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh), 0.0f);
     } else {
         Graphics_SetViewArea(0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh), 0.0f);
     }
-    g_PortScaleX = g_PortScaleY = 1.0f;
+    ViewPort_SetScale(1.0f, 1.0f);
     const bool clear = room && room->clearDisplay && inUse;
     const bool cleared = Room_PerformPreDraw(windowRect, 8, 76, clear);
     if (format2) Graphics_Set3DMode(mode3d);
@@ -484,24 +499,24 @@ void DrawRoom() {
         for (int32_t i = 0; i < 8; ++i) {
             const RoomView& v = room->views[i];
             if (!v.visible) continue;
-            g_ViewCurrent = i;
-            const float savedX = g_PortScaleX, savedY = g_PortScaleY;
+            View_SetCurrent(i);
+            const float savedX = ViewPort_ScaleX(), savedY = ViewPort_ScaleY();
             bool pushed = false;
-            CCamera* camera = format2 ? g_CameraManager.GetCamera(v.camera) : nullptr;
+            CCamera* camera = format2 ? Camera_Manager().GetCamera(v.camera) : nullptr;
             if (v.surfaceId != -1 && Surface_Exists(v.surfaceId)) {
                 Batch_Flush();
-                if (format2) g_CameraManager.SetActiveCamera(v.camera);
+                if (format2) Camera_Manager().SetActiveCamera(v.camera);
                 pushed = Surface_PushTarget(0, v.surfaceId);
                 if (pushed) g_ViewSurfaceTexture = Surface_GetTexture(v.surfaceId);
                 Graphics_SetViewPort(0, 0, Surface_GetWidth(v.surfaceId), Surface_GetHeight(v.surfaceId));
             } else {
-                Graphics_SetViewPort(static_cast<int>(static_cast<float>(v.xport) * g_PortScaleX),
-                                     static_cast<int>(static_cast<float>(v.yport) * g_PortScaleY),
-                                     static_cast<int>(static_cast<float>(v.wport) * g_PortScaleX),
-                                     static_cast<int>(static_cast<float>(v.hport) * g_PortScaleY));
+                Graphics_SetViewPort(static_cast<int>(static_cast<float>(v.xport) * savedX),
+                                     static_cast<int>(static_cast<float>(v.yport) * savedY),
+                                     static_cast<int>(static_cast<float>(v.wport) * savedX),
+                                     static_cast<int>(static_cast<float>(v.hport) * savedY));
             }
             if (format2) {
-                camera = g_CameraManager.SetActiveCamera(v.camera);
+                camera = Camera_Manager().SetActiveCamera(v.camera);
                 if (camera) {
                     camera->RunBeginScript();
                     camera->Apply();
@@ -516,21 +531,20 @@ void DrawRoom() {
                 g_ViewSurfaceTexture = -1;
                 Surface_ResetTarget();
             }
-            g_PortScaleX = savedX;
-            g_PortScaleY = savedY;
+            ViewPort_SetScale(savedX, savedY);
             if (format2) {
-                if (CCamera* active = g_CameraManager.GetActiveCamera()) active->RunEndScript();
-                g_CameraManager.SetActiveCamera(-1);
+                if (CCamera* active = Camera_Manager().GetActiveCamera()) active->RunEndScript();
+                Camera_Manager().SetActiveCamera(-1);
             }
         }
         Batch_Flush();
     } else {
-        g_ViewCurrent = 0;
+        View_SetCurrent(0);
         Batch_Flush();
         Graphics_SetViewPort(0, 0, AppSurface_Width(), AppSurface_Height());
         const float rw = room ? static_cast<float>(room->width) : static_cast<float>(ww);
         const float rh = room ? static_cast<float>(room->height) : static_cast<float>(wh);
-        if (format2 && g_CameraManager.GetCamera(g_DefaultCameraId)) {
+        if (format2 && Camera_Manager().GetCamera(Camera_DefaultId())) {
             Camera_SetDefaultView(0.0f, 0.0f, rw, rh, 0.0f);
         } else {
             Graphics_SetViewArea(0.0f, 0.0f, rw, rh, 0.0f);
@@ -544,10 +558,10 @@ void DrawRoom() {
     // Post-Draw on the window.
     Graphics_Set3DMode(false);
     Graphics_SetViewPort(0, 0, ww, wh);
-    g_CameraManager.SetActiveCamera(-1);
+    Camera_Manager().SetActiveCamera(-1);
     Graphics_SetViewArea(0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh), 0.0f);
-    const float viewScaleX = g_PortScaleX, viewScaleY = g_PortScaleY;
-    g_PortScaleX = g_PortScaleY = 1.0f;
+    const float viewScaleX = ViewPort_ScaleX(), viewScaleY = ViewPort_ScaleY();
+    ViewPort_SetScale(1.0f, 1.0f);
     if (clear && !cleared) Draw_Clear(Window_GetColour());
     Room_PerformDrawEvent(windowRect, 8, 77);
 
@@ -557,11 +571,10 @@ void DrawRoom() {
         // where it was so the next frame starts sane.
         Error_Report("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
         Graphics_Set3DMode(mode3d);
-        g_ViewCurrent = 0;
+        View_SetCurrent(0);
         return;
     }
-    g_PortScaleX = viewScaleX;
-    g_PortScaleY = viewScaleY;
+    ViewPort_SetScale(viewScaleX, viewScaleY);
     if (format2) Graphics_SetDepth(0.0f);
     if (g_AppSurface.drawToWindow && inUse) {
         AppSurface_DrawToWindow(g_ApplicationSurface, 0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh),
@@ -591,7 +604,7 @@ void DrawRoom() {
         g_SpriteNoCull = noCull;
     }
     Graphics_Set3DMode(mode3d);
-    g_ViewCurrent = 0;
+    View_SetCurrent(0);
 }
 
 void Room_InstallCameraHooks() {

@@ -67,20 +67,17 @@ int32_t Frame_WindowHeight();
 
 // ---- The application surface ----
 
-// Wanted, in use and drawn to the window; its size and remembered size.
-struct AppSurfaceState {
-    bool wanted = true;
-    bool inUse = true;
-    bool drawToWindow = true;
-    int32_t width = 0, height = 0;
-    int32_t rememberedWidth = 0, rememberedHeight = 0;
-};
-extern AppSurfaceState g_AppSurface;
+// Wanted, in use and drawn to the window, with its size and the size it
+// had when it was last turned off; all back to the start state here.
 void AppSurface_ResetState();
 // The size the surface has or will get; the window's when it is not wanted.
 int32_t AppSurface_Width();
 int32_t AppSurface_Height();
 bool AppSurface_InUse();
+// Whether the game wants the surface (application_surface_is_enabled).
+bool AppSurface_Wanted();
+// The frame decides whether the surface is in use; tests set it directly.
+void AppSurface_SetInUse(bool inUse);
 // Bit 4 of the header's info flags.
 bool AppSurface_KeepAspect();
 // The header's window size becomes the surface size.
@@ -96,11 +93,6 @@ void AppSurface_EnableDrawToWindow(bool on);
 // platform-service family, registered beside it at start-up).
 void AppSurface_RegisterBuiltins();
 
-// The frame state: drawing GUI, the current view surface's texture, and
-// whether the last frame stopped at an unbalanced surface stack.
-extern bool g_DrawingGui;
-extern int32_t g_ViewSurfaceTexture;
-
 // Camera hooks the graphics device calls (installed by the runner).
 void Room_InstallCameraHooks();
 void Room_SetCursorDraw(void (*draw)());
@@ -114,4 +106,5 @@ struct RoomParticleHooks {
     float (*nextDepthBelow)(float depth) = nullptr;
     void (*drawAtDepth)(float depth) = nullptr;
 };
-extern RoomParticleHooks g_RoomParticleHooks;
+void Room_SetParticleHooks(const RoomParticleHooks& hooks);
+const RoomParticleHooks& Room_ParticleHooks();

@@ -11,10 +11,10 @@
 #include "engine/room/draw_room.h"
 #include "engine/room/view.h"
 
+namespace {
+
 float g_WindowToGuiMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 bool g_GuiTransformReady = false;
-
-namespace {
 
 float Offset(float value) { return value == GUI_OFFSET_UNSET ? 0.0f : value; }
 
@@ -104,6 +104,14 @@ void Display_UpdateGUIBounds() {
     GuiArea(t, area);
     Graphics_SetVisibleRect(area);
 }
+
+const float* GUI_WindowToGuiMatrix() { return g_WindowToGuiMatrix; }
+
+void GUI_SetWindowToGuiMatrix(const float matrix[16]) {
+    for (int i = 0; i < 16; ++i) g_WindowToGuiMatrix[i] = matrix[i];
+}
+
+bool GUI_TransformReady() { return g_GuiTransformReady; }
 
 void Device_WindowToGui(float x, float y, float* guiX, float* guiY) {
     const float* m = g_WindowToGuiMatrix;

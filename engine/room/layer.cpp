@@ -21,10 +21,10 @@
 #include "engine/script/robin_hood_map.h"
 #include "engine/script/script_value.h"
 
+namespace {
+
 uint32_t g_TilemapGlobalMask = 0x7FFFFFFF;
 int32_t g_LayerTargetRoom = -1;
-
-namespace {
 
 // A free list of pooled items linked through their `next` field: taken from
 // and returned to the head; an empty pool first makes `growth` items, then
@@ -508,6 +508,12 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool mergeDynamic
 void Layer_SetDepthById(CRoom* room, int32_t id, int32_t depth, bool mergeDynamic) {
     Layer_SetDepth(room, Layer_Find(room, id), depth, mergeDynamic);
 }
+
+int32_t Layer_TargetRoomIndex() { return g_LayerTargetRoom; }
+void Layer_SetTargetRoomIndex(int32_t room) { g_LayerTargetRoom = room; }
+
+uint32_t Tilemap_GlobalMask() { return g_TilemapGlobalMask; }
+void Tilemap_SetGlobalMask(uint32_t mask) { g_TilemapGlobalMask = mask; }
 
 CRoom* Layer_GetTargetRoom() {
     if (CRoom* target = Room_Get(g_LayerTargetRoom)) return target;

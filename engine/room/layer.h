@@ -179,7 +179,8 @@ const char* Layer_InternName(const char* name);
 void Layer_ResetIdCounters();
 
 // The mask the tilemap builtins read and set.
-extern uint32_t g_TilemapGlobalMask;
+uint32_t Tilemap_GlobalMask();
+void Tilemap_SetGlobalMask(uint32_t mask);
 // The self and other of layer begin and end scripts (id 0, object -1).
 CInstance* Layer_ScriptInstance();
 void Layer_EnsureScriptInstance();
@@ -205,7 +206,9 @@ void Layer_InsertIntoRoom(CRoom* room, CLayer* layer);
 // The room the layer builtins act on: the target room when it names a
 // room, else the current room.
 CRoom* Layer_GetTargetRoom();
-extern int32_t g_LayerTargetRoom;
+// The target room's index; -1 for the current room.
+int32_t Layer_TargetRoomIndex();
+void Layer_SetTargetRoomIndex(int32_t room);
 
 // The room's layer with that id; null when none.
 

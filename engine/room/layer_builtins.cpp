@@ -32,7 +32,7 @@ void Layer_SetForcedDrawDepth(bool forced, float depth) {
     g_ForcedDepth = std::clamp(depth, -16000.0f, 16000.0f);
 }
 void LayerBuiltins_Reset() {
-    g_LayerTargetRoom = -1;
+    Layer_SetTargetRoomIndex(-1);
     g_ForcedDepthOn = false;
     g_ForcedDepth = 0.0f;
 }
@@ -374,12 +374,12 @@ BUILTIN_FUNCTION(F_LayerGet) {
     if (CLayer* layer = FindLayerArg(Layer_GetTargetRoom(), args, 0)) result.setReal(GetField<F>(layer));
 }
 
-BUILTIN_FUNCTION(F_LayerSetTargetRoom) { g_LayerTargetRoom = DVGI32(args, 0); }
+BUILTIN_FUNCTION(F_LayerSetTargetRoom) { Layer_SetTargetRoomIndex(DVGI32(args, 0)); }
 BUILTIN_FUNCTION(F_LayerGetTargetRoom) {
     ScriptValue_Free(&result);
-    result.setReal(g_LayerTargetRoom);
+    result.setReal(Layer_TargetRoomIndex());
 }
-BUILTIN_FUNCTION(F_LayerResetTargetRoom) { g_LayerTargetRoom = -1; }
+BUILTIN_FUNCTION(F_LayerResetTargetRoom) { Layer_SetTargetRoomIndex(-1); }
 
 BUILTIN_FUNCTION(F_LayerGetAll) {
     LayerBuiltinsSetMinusOne(result);
@@ -436,7 +436,7 @@ BUILTIN_FUNCTION(F_LayerDepth) {
         CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
         if (instance == nullptr) continue;
         instance->depth = static_cast<float>(depth);
-        g_DepthChangedList.AddUnique(instance);
+        InstanceLists_DepthChanged().AddUnique(instance);
     }
 }
 
@@ -519,7 +519,7 @@ BUILTIN_FUNCTION(F_InstanceActivationLayer) {
         const bool deactivated = (instance->flags & InstanceFlag::Deactivated) != 0;
         if (kActivate != deactivated) break;
         instance->SetDeactivated(!kActivate);
-        g_ActivationChangedList.AddUnique(instance);
+        InstanceLists_ActivationChanged().AddUnique(instance);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/instance/collision.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
+#include "engine/instance/instance_commands.h"
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/instance/collision_options.h"
@@ -24,7 +25,14 @@
 #include "engine/script/current_event.h"
 #include "engine/script/robin_hood_map.h"
 
+namespace {
+
 RoomPhysicsHooks g_RoomPhysicsHooks;
+
+}  // namespace
+
+void Room_SetPhysicsHooks(const RoomPhysicsHooks& hooks) { g_RoomPhysicsHooks = hooks; }
+const RoomPhysicsHooks& Room_PhysicsHooks() { return g_RoomPhysicsHooks; }
 
 namespace {
 
@@ -45,9 +53,9 @@ void DropInstance(CRoom* room, CInstance* inst) {
     Instance_RemoveFromIdMap(inst);
     Collision_RemoveInstance(inst);
     room->UnlinkInstance(inst);
-    g_ObjectChangedList.Remove(inst);
-    g_DepthChangedList.Remove(inst);
-    g_ActivationChangedList.Remove(inst);
+    InstanceLists_ObjectChanged().Remove(inst);
+    InstanceLists_DepthChanged().Remove(inst);
+    InstanceLists_ActivationChanged().Remove(inst);
     delete inst;
 }
 
@@ -172,7 +180,7 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
     for (int i = 0; i < 8; ++i) {
         views[i] = source->views[i];
         if (Header_State().format2) {
-            CCamera* clone = g_CameraManager.CloneCamera(source->views[i].camera);
+            CCamera* clone = Camera_Manager().CloneCamera(source->views[i].camera);
             // A stored copy (duplicate, assign) keeps its cameras through
             // every room end; a running room's clones go with it.
             if (clone && ownsStoredForm) clone->roomMade = false;
@@ -353,20 +361,21 @@ void CRoom::ApplyActivation() {
 
 void CRoom::RemoveDeadInstances() {
     // Nothing marked since the last pass: no walk over every instance.
-    if (g_InstancesMarkedForDeath == 0) return;
+    const int32_t marked = Instance_MarkedForDeathCount();
+    if (marked == 0) return;
     // Many destroyed at once: dropping the index and building it again from
     // the instances left is cheaper than removing each entry.
-    const bool rebuild = g_InstancesMarkedForDeath > 250 && g_CollisionIndexOption;
+    const bool rebuild = marked > 250 && Collision_IndexOption();
     if (rebuild) Collision_ResetTree();
     CInstance* next = nullptr;
     for (CInstance* inst = activeFirst; inst != nullptr; inst = next) {
         next = inst->next;
         if (!(inst->flags & InstanceFlag::Deleted)) continue;
-        g_DepthChangedList.Remove(inst);
+        InstanceLists_DepthChanged().Remove(inst);
         DeleteInstance(inst);
     }
     if (rebuild) Collision_RebuildTree(false);
-    g_InstancesMarkedForDeath = 0;
+    Instance_ResetMarkedForDeath();
 }
 
 void CRoom::DeleteInstance(CInstance* inst) {

@@ -95,7 +95,8 @@ struct RoomPhysicsHooks {
     CPhysicsWorld* (*clone)(const CPhysicsWorld* world) = nullptr;
     void (*destroy)(CPhysicsWorld* world) = nullptr;
 };
-extern RoomPhysicsHooks g_RoomPhysicsHooks;
+void Room_SetPhysicsHooks(const RoomPhysicsHooks& hooks);
+const RoomPhysicsHooks& Room_PhysicsHooks();
 
 class CRoom : public CRoomInstances {
 public:
@@ -225,9 +226,6 @@ private:
     void FileNewInstance(CInstance* instance);
     void InsertAllByDepth(std::vector<CInstance*>& added);
 };
-
-// Instances marked for destruction since the dead instances were last removed.
-extern int32_t g_InstancesMarkedForDeath;
 
 // The current room and its index (Room_CurrentIndex -1, Room_Current null
 // before the first room starts).

@@ -29,7 +29,14 @@
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
 
+namespace {
+
 RoomParticleHooks g_RoomParticleHooks;
+
+}  // namespace
+
+void Room_SetParticleHooks(const RoomParticleHooks& hooks) { g_RoomParticleHooks = hooks; }
+const RoomParticleHooks& Room_ParticleHooks() { return g_RoomParticleHooks; }
 
 namespace {
 
@@ -384,7 +391,7 @@ void Room_DrawTilemap(CLayer* layer, CLayerTilemapElement* map, float x, float y
         cornerY = layer->y + map->y;
         z = Graphics_GetDepth();
     }
-    const uint32_t mask = map->mask & g_TilemapGlobalMask;
+    const uint32_t mask = map->mask & Tilemap_GlobalMask();
     int32_t frame = static_cast<int32_t>(map->frame);
     if (frame < 0 || frame >= framesPerTile) frame = ((frame % framesPerTile) + framesPerTile) % framesPerTile;
     const int64_t tableSize = static_cast<int64_t>(tileset->tileCount) * framesPerTile;

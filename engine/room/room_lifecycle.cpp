@@ -15,7 +15,7 @@ const LifecycleEntry kEntries[] = {
     {"room: rooms", LifecycleStage::Game, nullptr, Room_FreeAll, nullptr},
     {"room: cameras, their view cache and the layer-script instance", LifecycleStage::Game, nullptr,
      [] {
-         g_CameraManager.Reset();
+         Camera_Manager().Reset();
          Layer_DeleteScriptInstance();
      },
      nullptr},

@@ -111,10 +111,10 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
         gravityX = Truncate(RoomLoadF32(e + 76));
         gravityY = Truncate(RoomLoadF32(e + 80));
         pixelsToMetres = RoomLoadF32(e + 84);
-        if (physicsEnabled && g_RoomPhysicsHooks.create) {
+        if (physicsEnabled && Room_PhysicsHooks().create) {
             const int32_t updateSpeed =
                 Header_State().format2 ? static_cast<int32_t>(Header_State().header.gameSpeed) : speed;
-            physicsWorld = g_RoomPhysicsHooks.create(updateSpeed, pixelsToMetres, static_cast<float>(gravityX),
+            physicsWorld = Room_PhysicsHooks().create(updateSpeed, pixelsToMetres, static_cast<float>(gravityX),
                                                      static_cast<float>(gravityY));
         }
     }
@@ -169,7 +169,7 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
             const RoomViewRecord r{GameFile_I32(v + 4),  GameFile_I32(v + 8),  GameFile_I32(v + 12),
                                    GameFile_I32(v + 16), view.hborder,         view.vborder,
                                    view.hspeed,          view.vspeed,          view.object};
-            view.camera = g_CameraManager.CreateFromRoomView(r)->id;
+            view.camera = Camera_Manager().CreateFromRoomView(r)->id;
         }
     }
 
@@ -222,7 +222,7 @@ bool Room_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
         }
         Room_SetSlot(static_cast<int32_t>(i), room);
     }
-    g_CameraManager.FinishRoomLoad();
+    Camera_Manager().FinishRoomLoad();
     return true;
 }
 

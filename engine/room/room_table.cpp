@@ -124,8 +124,8 @@ void Room_HeaderLoaded(const GameHeader& header) {
     if (header.majorVersion > 1) {
         // The layer format: the default camera (id 0) comes before the
         // cameras of the room views.
-        g_CameraManager.Clear();
-        g_DefaultCameraId = g_CameraManager.CreateCamera()->id;
+        Camera_Manager().Clear();
+        Camera_SetDefaultId(Camera_Manager().CreateCamera()->id);
     }
 }
 

@@ -199,7 +199,7 @@ BUILTIN_FUNCTION(F_TilemapSetSize) {
 
 // The set index test of tilemap_set and tilemap_set_at_pixel.
 bool IndexFits(const CLayerTilemapElement* map, const CBackground* tileset, uint32_t data) {
-    return (g_TilemapGlobalMask & map->mask & data & kIndexMask) < static_cast<uint32_t>(std::max(tileset->tileCount, 0));
+    return (Tilemap_GlobalMask() & map->mask & data & kIndexMask) < static_cast<uint32_t>(std::max(tileset->tileCount, 0));
 }
 
 BUILTIN_FUNCTION(F_TilemapSet) {
@@ -335,12 +335,12 @@ BUILTIN_FUNCTION(F_TilemapClear) {
 BUILTIN_FUNCTION(F_TilemapSetGlobalMask) {
     TileBuiltinsSetMinusOne(result);
     if (!CountIs(argc, 1, "tilemap_set_global_mask")) return;
-    g_TilemapGlobalMask = DVGU32(args, 0);
+    Tilemap_SetGlobalMask(DVGU32(args, 0));
 }
 
 BUILTIN_FUNCTION(F_TilemapGetGlobalMask) {
     ScriptValue_Free(&result);
-    result.setReal(g_TilemapGlobalMask);
+    result.setReal(Tilemap_GlobalMask());
 }
 
 BUILTIN_FUNCTION(F_TilemapSetMask) {

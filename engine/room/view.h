@@ -16,12 +16,16 @@ struct ViewPort {
     int32_t cameraId = -1;
 };
 constexpr int32_t kViewPortSlots = 32;
-extern ViewPort g_ViewPorts[kViewPortSlots];
-extern int32_t g_ViewPortCount;
+// The slot's port; slot must lie in 0 .. kViewPortSlots - 1.
+const ViewPort& ViewPort_Get(int32_t slot);
+// The slots in use.
+int32_t ViewPort_Count();
 
 // Port scales of the frame (application surface over the union of the
 // visible ports); 1 outside the view loop.
-extern float g_PortScaleX, g_PortScaleY;
+float ViewPort_ScaleX();
+float ViewPort_ScaleY();
+void ViewPort_SetScale(float x, float y);
 
 // The 32 view ports back to their start state; the application surface
 // wanted and in use.
@@ -51,7 +55,8 @@ int32_t View_DeviceRoomX(int32_t device);
 int32_t View_DeviceRoomY(int32_t device);
 
 // The view being drawn.
-extern int32_t g_ViewCurrent;
+int32_t View_Current();
+void View_SetCurrent(int32_t view);
 
 // The camera and view builtins.
 void InitCameraFunctions();
@@ -59,9 +64,10 @@ void InitCameraFunctions();
 // ---- GUI ----
 
 // Window-to-GUI matrix (elements 0, 1, 4, 5, 12, 13 are the 2D affine part).
-extern float g_WindowToGuiMatrix[16];
+const float* GUI_WindowToGuiMatrix();
+void GUI_SetWindowToGuiMatrix(const float matrix[16]);
 // True once the GUI transform has been set up.
-extern bool g_GuiTransformReady;
+bool GUI_TransformReady();
 // The GUI view matrix and its inverse; answers the scales and offsets
 // {x scale, y scale, x offset, y offset}.
 void GUI_BuildTransform(Matrix4* view, Matrix4* inverse, float out[4]);

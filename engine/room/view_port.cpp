@@ -11,12 +11,12 @@
 #include "engine/room/room.h"
 #include "engine/room/view.h"
 
+namespace {
+
 ViewPort g_ViewPorts[kViewPortSlots];
 int32_t g_ViewPortCount = 0;
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 int32_t g_ViewCurrent = 0;
-
-namespace {
 
 bool SlotUsable(int32_t slot) { return slot >= 0 && slot < kViewPortSlots && g_ViewPorts[slot].inUse; }
 
@@ -82,6 +82,20 @@ bool SlotHit(int32_t slot, const Frame& f, int32_t wx, int32_t wy, float* rx, fl
 }
 
 }  // namespace
+
+const ViewPort& ViewPort_Get(int32_t slot) { return g_ViewPorts[slot]; }
+int32_t ViewPort_Count() { return g_ViewPortCount; }
+
+float ViewPort_ScaleX() { return g_PortScaleX; }
+float ViewPort_ScaleY() { return g_PortScaleY; }
+
+void ViewPort_SetScale(float x, float y) {
+    g_PortScaleX = x;
+    g_PortScaleY = y;
+}
+
+int32_t View_Current() { return g_ViewCurrent; }
+void View_SetCurrent(int32_t view) { g_ViewCurrent = view; }
 
 void ViewPort_Init() {
     AppSurface_ResetState();
@@ -152,7 +166,7 @@ void ViewPort_WindowToRoom(int32_t slot, int32_t wx, int32_t wy, float* roomX, f
     const int32_t py = Whole(Ratio(f.sh, f.h, f.ly) / g_PortScaleY * (static_cast<float>(wy) - f.ly)) - Whole(p.portY);
     int32_t rx = px, ry = py;
     if (Header_State().format2) {
-        CCamera* camera = g_CameraManager.GetCamera(p.cameraId);
+        CCamera* camera = Camera_Manager().GetCamera(p.cameraId);
         if (camera) {
             camera->Refresh();
             const float nx = 2.0f * static_cast<float>(px) / p.portWidth - 1.0f;
@@ -183,7 +197,7 @@ void ViewPort_RoomToWindow(int32_t slot, float rx, float ry, int32_t* outX, int3
     if (SlotUsable(slot) && g_ViewPorts[slot].viewWidth != 0.0f && g_ViewPorts[slot].viewHeight != 0.0f) {
         const ViewPort& p = g_ViewPorts[slot];
         if (Header_State().format2) {
-            if (CCamera* camera = g_CameraManager.GetCamera(p.cameraId)) {
+            if (CCamera* camera = Camera_Manager().GetCamera(p.cameraId)) {
                 camera->Refresh();
                 const float* v = camera->viewProjection.m;
                 const float w = v[3] * rx + v[7] * ry + v[15];

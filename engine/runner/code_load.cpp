@@ -116,8 +116,8 @@ bool VARI_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
             GameFile_ReportCorrupt("VARI chunk gives %d global and %d instance variables", globals, instances);
             return false;
         }
-        g_GlobalVariableCount = globals;
-        g_InstanceVariableCount = instances;
+        Variable_SetGlobalCount(globals);
+        Variable_SetInstanceCount(instances);
         Code_Variable_Init(globals, instances);
         DebugConsole->Output("got %d global variables\n", globals);
         DebugConsole->Output("got %d instance variables\n", instances);
@@ -289,16 +289,16 @@ bool KREN_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
 void Descriptor_BindNames() {
     CompiledCodeDescriptor* d = GameFile_Descriptor();
     if (!GC_GetGlobalObject()) {
-        if (d->globalVariableCount > 0) g_GlobalVariableCount = d->globalVariableCount;
-        if (d->instanceVariableCount > 0) g_InstanceVariableCount = d->instanceVariableCount;
+        if (d->globalVariableCount > 0) Variable_SetGlobalCount(d->globalVariableCount);
+        if (d->instanceVariableCount > 0) Variable_SetInstanceCount(d->instanceVariableCount);
     }
-    Code_Variable_Init(g_GlobalVariableCount, g_InstanceVariableCount);
-    for (int32_t i = 0; i < g_InstanceVariableCount; ++i) {
+    Code_Variable_Init(Variable_GlobalCount(), Variable_InstanceCount());
+    for (int32_t i = 0; i < Variable_InstanceCount(); ++i) {
         const char* name = RefName(d->variableRefs, i);
         if (!name) break;
         Code_Variable_Bind(name, kBindInstance, i);
     }
-    for (int32_t i = 0; i < g_GlobalVariableCount; ++i) {
+    for (int32_t i = 0; i < Variable_GlobalCount(); ++i) {
         const char* name = RefName(d->variableRefs, i);
         if (!name) break;
         Code_Variable_AddGlobalName(name);
@@ -307,7 +307,7 @@ void Descriptor_BindNames() {
         for (CompiledNameRef** r = d->variableRefs; *r; ++r)
             if ((*r)->id == -1) (*r)->id = Variable_FindBuiltin((*r)->name);
     }
-    int32_t slots = g_GlobalVariableCount > g_InstanceVariableCount ? g_GlobalVariableCount : g_InstanceVariableCount;
+    int32_t slots = Variable_GlobalCount() > Variable_InstanceCount() ? Variable_GlobalCount() : Variable_InstanceCount();
     GlobalObject_Create(slots);
 }
 

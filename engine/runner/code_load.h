@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// The variable counts in force (g_GlobalVariableCount, g_InstanceVariableCount).
+// The variable counts in force (Variable_GlobalCount, Variable_InstanceCount).
 #include "engine/instance/variable_access.h"
 
 bool VARI_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);

@@ -17,10 +17,10 @@ namespace {
 void ResortDepthChanges() {
     CRoom* room = Room_Current;
     if (!room) return;
-    for (CInstance* inst : g_DepthChangedList.items) {
+    for (CInstance* inst : InstanceLists_DepthChanged().items) {
         if (!(inst->flags & InstanceFlag::Deactivated) && inst->ownerRoom == room) room->UnlinkActive(inst);
     }
-    for (CInstance* inst : g_DepthChangedList.items) {
+    for (CInstance* inst : InstanceLists_DepthChanged().items) {
         if (!(inst->flags & InstanceFlag::Deactivated) && inst->roomList == RoomList::None) room->InsertByDepth(inst);
     }
 }
@@ -29,21 +29,21 @@ void ResortDepthChanges() {
 
 void UpdateActiveLists() {
     ProfileSection section(ProfileMarker::UpdateActiveLists);
-    if (g_ActivationChangedList.Count() != 0) {
+    if (InstanceLists_ActivationChanged().Count() != 0) {
         if (Room_Current) Room_Current->ApplyActivation();
-        g_ActivationChangedList.Clear();
+        InstanceLists_ActivationChanged().Clear();
     }
-    if (g_ObjectChangedList.Count() != 0) {
+    if (InstanceLists_ObjectChanged().Count() != 0) {
         // Moving one may not change the list being walked.
-        std::vector<CInstance*> changed = std::move(g_ObjectChangedList.items);
-        g_ObjectChangedList.Clear();
+        std::vector<CInstance*> changed = std::move(InstanceLists_ObjectChanged().items);
+        InstanceLists_ObjectChanged().Clear();
         for (CInstance* inst : changed) inst->MoveToActiveList();
     }
-    if (g_DepthChangedList.Count() != 0) {
+    if (InstanceLists_DepthChanged().Count() != 0) {
         if (Header_State().format2) {
             // With layers, each instance moves to the layer of its depth.
             if (Room_Current) {
-                for (CInstance* inst : g_DepthChangedList.items) {
+                for (CInstance* inst : InstanceLists_DepthChanged().items) {
                     Layer_RemoveInstance(Room_Current, inst);
                     Layer_AssignInstance(Room_Current, inst);
                 }
@@ -51,10 +51,9 @@ void UpdateActiveLists() {
         } else {
             ResortDepthChanges();
         }
-        g_DepthChangedList.Clear();
+        InstanceLists_DepthChanged().Clear();
     }
-    if (!g_ParticleDepthList.empty()) {
-        for (int32_t id : g_ParticleDepthList) ParticleSystem_ApplyDepth(id);
-        g_ParticleDepthList.clear();
+    if (InstanceLists_ParticleDepthCount() != 0) {
+        for (int32_t id : InstanceLists_TakeParticleDepths()) ParticleSystem_ApplyDepth(id);
     }
 }

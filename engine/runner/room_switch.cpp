@@ -138,8 +138,8 @@ void Run_GameStart() {
         if (Header_State().header.hasGameSpeed) GameClock_SetFrameRate(Header_State().header.gameSpeed);
     }
     Random_Seed(0);
-    g_CollisionIndexOption = g_Options.spatialIndex || Header_State().format2;
-    g_CollisionRoundingOption = g_Options.boundingBox || Header_State().format2;
+    Collision_SetIndexOption(g_Options.spatialIndex || Header_State().format2);
+    Collision_SetRoundingOption(g_Options.boundingBox || Header_State().format2);
     Object_BuildEventLists();
     g_RunState.score = 0;
     g_RunState.lives = -1;
@@ -192,7 +192,7 @@ void Room_Start(int32_t index, bool starting) {
     }
     Room_SetCurrent(room);
     if (Header_State().format2) {
-        g_CameraManager.RoomStart();
+        Camera_Manager().RoomStart();
         // A revisited room's elements were made not ready when it ended.
         if (!firstVisit) Layer_PrepareRoom(room);
         ParticleSystem_RoomStart();
@@ -237,9 +237,9 @@ void Room_End(bool ending) {
     CRoom* room = Room_Current;
     if (!room) return;
     for (const RoomView& view : room->views) {
-        if (CCamera* camera = g_CameraManager.GetCamera(view.camera)) camera->kept = room->persistent;
+        if (CCamera* camera = Camera_Manager().GetCamera(view.camera)) camera->kept = room->persistent;
     }
-    if (Header_State().format2) g_CameraManager.RoomEnd();
+    if (Header_State().format2) Camera_Manager().RoomEnd();
     RemoveDead();
     const int32_t saved = g_RunState.newRoom;
     g_RunState.newRoom = ROOM_NONE;
@@ -284,7 +284,7 @@ void Room_End(bool ending) {
         Room_SetCurrent(nullptr);
         delete room;
     }
-    g_ActivationChangedList.Clear();
+    InstanceLists_ActivationChanged().Clear();
 }
 
 void Room_Switch(int32_t index) {

@@ -74,7 +74,7 @@ void GameSave_WriteTo(IBuffer* buffer) {
     Save_WriteS32(buffer, static_cast<int32_t>(s.frameCounter));
     Save_WriteBool(buffer, s.drawingEnabled);
     Variable_SaveGlobals(buffer);
-    g_CameraManager.Serialise(buffer);
+    Camera_Manager().Serialise(buffer);
     const std::vector<CRoom*>& rooms = Room_LiveRooms();
     Save_WriteS32(buffer, static_cast<int32_t>(rooms.size()));
     Save_WriteS32(buffer, Room_GetLastInstanceId());
@@ -255,7 +255,7 @@ bool ApplyState(IBuffer* buffer) {
     if (!GameSave_Read(buffer)) return false;
     const int32_t savedCurrent = Room_CurrentIndex;
     if (!Variable_LoadGlobals(buffer)) return false;
-    if (!g_CameraManager.Deserialise(buffer)) return false;
+    if (!Camera_Manager().Deserialise(buffer)) return false;
 
     if (Room_Current) Room_Current->ClearInstances();
     Instance_FreeAll();
@@ -291,7 +291,7 @@ bool ApplyState(IBuffer* buffer) {
     if (!complete) return false;
     // The restored cameras replace the manager's: its recent entries follow
     // the restored room's views.
-    if (Header_State().format2) g_CameraManager.RoomStart();
+    if (Header_State().format2) Camera_Manager().RoomStart();
     Room_FitWindowToViews();
 
     if (CRoom* room = Room_Current) {

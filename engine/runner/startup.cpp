@@ -314,7 +314,7 @@ void Runner_InstallProviders() {
     spriteHooks.performEvent = [](CInstance* instance, int32_t type, int32_t number) {
         Event_PerformInstance(instance, instance, type, number);
     };
-    spriteHooks.setEventData = [](int32_t map) { g_EventDataMap = map; };
+    spriteHooks.setEventData = [](int32_t map) { Event_SetDataMap(map); };
     spriteHooks.drawLine = Draw_Line;
     SkeletonSprite_SetHooks(spriteHooks);
     SkeletonInstanceHooks skeletonHooks;

@@ -82,12 +82,7 @@ void ParticlePlacement_Detach(CParticleSystem* s) {
 }
 
 void ParticlePlacement_ForgetDepth(int32_t index) {
-    for (size_t i = 0; i < g_ParticleDepthList.size(); ++i) {
-        if (g_ParticleDepthList[i] == index) {
-            g_ParticleDepthList.erase(g_ParticleDepthList.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-    }
+    InstanceLists_ForgetParticleDepth(index);
 }
 
 void ParticlePlacement_Reset() { std::vector<std::optional<std::string>>().swap(s_KeptNames); }
@@ -122,10 +117,7 @@ void ParticleSystem_SetDepth(int32_t index, float depth) {
     CParticleSystem* s = ParticleSystem_Get(index);
     if (!s) return;
     s->depth = depth;
-    for (int32_t queued : g_ParticleDepthList) {
-        if (queued == index) return;
-    }
-    g_ParticleDepthList.push_back(index);
+    InstanceLists_QueueParticleDepth(index);
 }
 
 void ParticleSystem_ApplyDepth(int32_t index) {

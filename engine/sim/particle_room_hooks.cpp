@@ -4,8 +4,10 @@
 #include "engine/sim/simulation.h"
 
 void Particles_InstallRoomHooks() {
-    g_RoomParticleHooks.draw = ParticleSystem_Draw;
-    g_RoomParticleHooks.maxDepth = ParticleSystem_MaxDepth;
-    g_RoomParticleHooks.nextDepthBelow = ParticleSystem_NextDepthBelow;
-    g_RoomParticleHooks.drawAtDepth = ParticleSystem_DrawAtDepth;
+    RoomParticleHooks hooks;
+    hooks.draw = ParticleSystem_Draw;
+    hooks.maxDepth = ParticleSystem_MaxDepth;
+    hooks.nextDepthBelow = ParticleSystem_NextDepthBelow;
+    hooks.drawAtDepth = ParticleSystem_DrawAtDepth;
+    Room_SetParticleHooks(hooks);
 }

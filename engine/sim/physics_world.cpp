@@ -667,8 +667,10 @@ const InstancePhysicsProvider kProvider = {WorldOf, PixelToMetre, CreateFromObje
 }  // namespace
 
 void Physics_InstallHooks() {
-    g_RoomPhysicsHooks.create = CreateWorld;
-    g_RoomPhysicsHooks.clone = CloneWorld;
-    g_RoomPhysicsHooks.destroy = DestroyWorld;
+    RoomPhysicsHooks hooks;
+    hooks.create = CreateWorld;
+    hooks.clone = CloneWorld;
+    hooks.destroy = DestroyWorld;
+    Room_SetPhysicsHooks(hooks);
     Instance_SetPhysicsProvider(&kProvider);
 }

@@ -12,7 +12,7 @@ const LifecycleEntry kEntries[] = {
     {"sim: particle types, systems and shape textures", LifecycleStage::Process, Particles_Init,
      [] {
          Particles_Shutdown();
-         g_ParticleDepthList.clear();
+         InstanceLists_ClearParticleDepths();
      },
      nullptr},
     {"sim: paths", LifecycleStage::Process, PathResource_InitTable, PathResource_FreeAll, nullptr},

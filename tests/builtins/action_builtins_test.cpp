@@ -348,11 +348,11 @@ TEST_F(ActionTest, CreatingANonExistingObjectReportsAndCreatesNothing) {
 }
 
 TEST_F(ActionTest, KillObjectRunsOnce) {
-    const int32_t before = g_InstancesMarkedForDeath;
+    const int32_t before = Instance_MarkedForDeathCount();
     CallReal("action_kill_object");
     CallReal("action_kill_object");
     EXPECT_TRUE(self_->flags & InstanceFlag::Deleted);
-    EXPECT_EQ(g_InstancesMarkedForDeath, before + 1);
+    EXPECT_EQ(Instance_MarkedForDeathCount(), before + 1);
 }
 
 }  // namespace

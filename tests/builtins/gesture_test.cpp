@@ -374,7 +374,7 @@ std::vector<std::string> g_Ran;
 
 void LogGestureEvent(DVObjectBase* self, DVObjectBase*) {
     g_Ran.push_back(std::to_string(CurrentEvent.eventNumber) + ":" + std::to_string(Instance_FromObject(self)->id) + ":" +
-                    std::to_string(g_EventDataMap));
+                    std::to_string(Event_DataMap()));
 }
 
 const CompiledFunction kGestureFunctions[] = {CompiledFunction_Code("log_gesture", LogGestureEvent)};
@@ -406,10 +406,10 @@ TEST_F(GestureTest, DispatchRunsLocalThenGlobalEventsWithTheirMap) {
     Gesture_QueueEvent(&holder, ev_gesture_tap, 7);
     Gesture_QueueEvent(&holder, ev_gesture_double_tap, -1);  // nobody handles it
     g_Ran.clear();
-    g_EventDataMap = -1;
+    Event_SetDataMap(-1);
     Gesture_DispatchEvents();
     EXPECT_EQ(g_Ran, (std::vector<std::string>{"0:100002:7", "64:100001:7", "64:100002:7"}));
-    EXPECT_EQ(g_EventDataMap, -1);
+    EXPECT_EQ(Event_DataMap(), -1);
 
     // An instance made after the events were taken does not get them.
     g_Ran.clear();

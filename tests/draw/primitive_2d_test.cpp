@@ -79,7 +79,7 @@ TEST_F(Primitive2DTest, CirclePrecisionAndCircleVertices) {
 TEST_F(Primitive2DTest, RoundRectArcsMeetOnANarrowBox) {
     Draw_RoundRect(false, 0, 0, 6, 20, 10, 10);
     const XY p = Positions(24);
-    ASSERT_EQ(p.size(), static_cast<size_t>(g_CirclePrecision + 6));
+    ASSERT_EQ(p.size(), static_cast<size_t>(Draw_GetCirclePrecision() + 6));
     // Centre first, last repeats the first edge point; with dx = 6 the arcs
     // reach both sides: x runs over the whole box width.
     EXPECT_FLOAT_EQ(p[0].first, (0.0f + 6.01f) * 0.5f);

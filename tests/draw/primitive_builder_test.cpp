@@ -167,7 +167,7 @@ TEST_F(PrimitiveBuilderTest, AnEntryMapsZeroToOneOntoItsImageAndAPageIdLeavesUVs
     EXPECT_EQ(v[0].u, 0.5f);
     EXPECT_EQ(v[0].v, 0.25f);
     // The next begin forgets the entry for both builders.
-    EXPECT_EQ(g_PrimitiveTextureEntry.entry, nullptr);
+    EXPECT_EQ(PrimitiveTexture_Current().entry, nullptr);
 }
 
 TEST_F(PrimitiveBuilderTest, TheSurfaceTextureValueNamesItsPage) {

@@ -55,7 +55,7 @@ protected:
         Background_Free();
         Header_StateForLoad().formValue = 800;
         Header_StateForLoad().format2 = false;
-        g_ViewCurrent = 0;
+        View_SetCurrent(0);
         ViewPort_Init();
         DrawBuiltinTest::TearDown();
     }
@@ -671,7 +671,7 @@ TEST_F(SpriteResourceTest, GetPixelReadsTheWindowPixelUnderARoomPointOfTheViewBe
     const Case cases[] = {{0, 30.4, 40.6, 30, 41}, {2, 140, 90, 30, 40}, {2, 100, 50, 10, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "view " << c.view << " at " << c.x << "," << c.y);
-        g_ViewCurrent = c.view;
+        View_SetCurrent(c.view);
         for (const char* name : {"draw_getpixel", "draw_getpixel_ext"})
             EXPECT_EQ(readAt([&] { Call(name, {R(c.x), R(c.y)}); }),
                       readAt([&] { Graphics_GetPixel(c.windowX, c.windowY); }))

@@ -62,8 +62,8 @@ TEST_F(BoxMotionTest, BoundingBoxTable) {
         i->imageXScale = c.xscale;
         i->imageYScale = c.yscale;
         i->imageAngle = c.angle;
-        g_CollisionIndexOption = c.truncate;
-        g_CollisionRoundingOption = false;
+        Collision_SetIndexOption(c.truncate);
+        Collision_SetRoundingOption(false);
         Compute_BoundingBox(i, true);
         EXPECT_EQ(BoxOf(i), c.box) << c.what;
         EXPECT_FALSE(i->flags & InstanceFlag::BBoxDirty) << c.what;

@@ -67,7 +67,7 @@ protected:
         UseCompiledFunctions(kFunctions);
         Room_CurrentInstances = &room_;
         Header_StateForLoad().header.featureBits = 0;
-        g_CollisionRoundingOption = (seed & 1) != 0;
+        Collision_SetRoundingOption((seed & 1) != 0);
         std::mt19937 rng(seed);
         const int32_t sprites[] = {AddSprite(4, 4, 2, 2), AddSprite(16, 16, 8, 8), AddSprite(40, 12, 0, 6),
                                    AddSprite(9, 31, 4, 0), AddSprite(300, 20, 150, 10)};
@@ -82,7 +82,7 @@ protected:
         beam->spriteIndex = sprites[4];
         AddObject(5)->spriteIndex = sprites[1];
         Collision_SetReferencePass(mode != Mode::Grid, mode == Mode::TreeSorted);
-        g_CollisionIndexOption = true;
+        Collision_SetIndexOption(true);
         Prepare();
         // The game's own rooms are a few thousand pixels wide at most; the
         // scene also reaches into negative coordinates.

@@ -23,12 +23,12 @@ protected:
     // The mode is chosen before the objects are prepared, as the game's
     // start does.
     void Start(bool indexed) {
-        g_CollisionIndexOption = indexed;
+        Collision_SetIndexOption(indexed);
         Prepare();
     }
     // Room start.
     void Begin() {
-        if (g_CollisionIndexOption) Collision_RebuildTree(true);
+        if (Collision_IndexOption()) Collision_RebuildTree(true);
     }
     // One step: positions become previous positions, the pass runs.
     void Step() {
@@ -217,7 +217,7 @@ TEST_F(CollisionPassModeTest, IndexedAndTableModesAgreeOnRandomRooms) {
             AddObject(3, 2)->spriteIndex = large;  // a child of 2: handlers widen to it
             // Boxes rounded to nearest in both modes (the index option alone
             // would truncate them), so that the modes meet the same pairs.
-            g_CollisionRoundingOption = true;
+            Collision_SetRoundingOption(true);
             Start(indexed);
             std::uniform_real_distribution<float> pos(0.0f, 120.0f), vel(-6.0f, 6.0f);
             std::vector<CInstance*> all;

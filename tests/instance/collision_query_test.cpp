@@ -78,8 +78,8 @@ TEST_F(QueryTest, IndexedAndLinearPathsAgreeOnRandomScenes) {
         Reset();
         UseCompiledFunctions(kFunctions);
         Room_CurrentInstances = &room_;
-        g_CollisionIndexOption = indexed != 0;
-        g_CollisionRoundingOption = true;  // the same box rounding in both modes
+        Collision_SetIndexOption(indexed != 0);
+        Collision_SetRoundingOption(true);  // the same box rounding in both modes
         const int32_t sprites[3] = {AddSprite(8, 8, 4, 4), AddSprite(20, 6, 0, 0), AddSprite(5, 30, 2, 15)};
         AddObject(0)->spriteIndex = sprites[0];
         AddObject(1)->spriteIndex = sprites[1];
@@ -138,7 +138,7 @@ TEST_F(QueryTest, IndexedAndLinearPathsAgreeOnRandomScenes) {
         met += a.rectangle.size() + a.line.size() + a.place.size();
     }
     EXPECT_GT(met, 50u) << "the scene is dense enough to mean something";
-    g_CollisionIndexOption = false;
+    Collision_SetIndexOption(false);
 }
 
 TEST_F(QueryTest, OnlyTheMeetingQueriesTranslateSelfAndOther) {
@@ -173,7 +173,7 @@ TEST_F(QueryTest, ListFormsAppendIdsOrderedByDistanceAndReportABadHandle) {
     auto* list = new CDS_List();
     const int32_t handle = DsList_AllocIndex(list);
     for (bool indexed : {false, true}) {
-        g_CollisionIndexOption = indexed;
+        Collision_SetIndexOption(indexed);
         list->Clear();
         // Sort point: the rectangle's centre (20, 20).
         const ScriptValue n = Call("collision_rectangle_list", {0, 0, 40, 40, 0, 0, 0, static_cast<double>(handle), 1});
@@ -183,7 +183,7 @@ TEST_F(QueryTest, ListFormsAppendIdsOrderedByDistanceAndReportABadHandle) {
         EXPECT_EQ(list->GetItem(1)->real, mid->id);
         EXPECT_EQ(list->GetItem(2)->real, far->id);
     }
-    g_CollisionIndexOption = false;
+    Collision_SetIndexOption(false);
     list->Clear();
     EXPECT_EQ(Call("instance_position_list", {41, 41, 0, static_cast<double>(handle), 1}).real, 1.0);
     EXPECT_EQ(list->GetItem(0)->real, far->id);
@@ -235,7 +235,7 @@ TEST_F(QueryTest, QueryOnAllInstancesTracksEveryObjectAfterwards) {
     AddObject(0)->spriteIndex = spr;
     AddObject(1)->spriteIndex = spr;
     Prepare();
-    g_CollisionIndexOption = true;
+    Collision_SetIndexOption(true);
     CInstance* a = Make(0, 0, 0);
     CInstance* b = Make(1, 100, 100);
     EXPECT_EQ(Collision_QueryRectangle(nullptr, kTargetAll, false, false, nullptr, 0, 0, 5, 5), a);
@@ -248,14 +248,14 @@ TEST_F(QueryTest, QueryOnAllInstancesTracksEveryObjectAfterwards) {
     EXPECT_TRUE(Instance_PositionMeeting(1, 2.9f, 2.9f, 2, 2));
     EXPECT_FALSE(Instance_PositionMeeting(1, 1.9f, 1.9f, 1, 1));
     EXPECT_FALSE(Instance_PositionMeeting(55, 2, 2, 2, 2)) << "no such object";
-    g_CollisionIndexOption = false;
+    Collision_SetIndexOption(false);
 }
 
 TEST_F(QueryTest, PrepareQueryDecidesBetweenIndexListAndNothing) {
     AddObject(0);
     AddObject(1);
     Prepare();
-    g_CollisionIndexOption = true;
+    Collision_SetIndexOption(true);
     Make(0);
     CObject* found = nullptr;
     EXPECT_EQ(Collision_PrepareQuery(100001, &found), 2) << "instance ids walk the list";
@@ -269,7 +269,7 @@ TEST_F(QueryTest, PrepareQueryDecidesBetweenIndexListAndNothing) {
     for (int k = 0; k < 200; ++k) Collision_Tree()->Insert({k, k, k, k}, nullptr);
     ASSERT_GT(Collision_Tree()->RootLevel(), 1);
     EXPECT_EQ(Collision_PrepareQuery(0, &found), 2);
-    g_CollisionIndexOption = false;
+    Collision_SetIndexOption(false);
     EXPECT_EQ(Collision_PrepareQuery(0, &found), 2) << "table mode never uses the index";
 }
 

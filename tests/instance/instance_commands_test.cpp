@@ -78,7 +78,7 @@ TEST_F(CommandsTest, DestroyRunsItsEventsOnceAndMarksTheInstance) {
     Instance_DestroyOne(i);
     EXPECT_EQ(g_Log, (std::vector<std::string>{E(EventType::Destroy, 0, i), E(EventType::CleanUp, 0, i)}));
     EXPECT_TRUE(i->flags & InstanceFlag::Deleted);
-    EXPECT_EQ(g_InstancesMarkedForDeath, 1);
+    EXPECT_EQ(Instance_MarkedForDeathCount(), 1);
     EXPECT_EQ(room_.activeFirst, i) << "the room removes it after the step";
 }
 
@@ -93,7 +93,7 @@ TEST_F(CommandsTest, DestroyWithoutEventsRunsOnlyCleanUpAndLaterDestroysSkipIt) 
     g_Log.clear();
     Instance_DestroyMatching(a, nullptr, 0, true);
     EXPECT_TRUE(g_Log.empty()) << "already marked deleted";
-    EXPECT_EQ(g_InstancesMarkedForDeath, 2);
+    EXPECT_EQ(Instance_MarkedForDeathCount(), 2);
 }
 
 TEST_F(CommandsTest, ChangeRunsTheOldObjectsEndAndTheNewObjectsStart) {
@@ -191,7 +191,7 @@ TEST_F(CommandsTest, DeactivateAllSparesTheCallerWhenAsked) {
     EXPECT_FALSE(third->IsActive());
     EXPECT_FALSE(Instance_Exists(nullptr, nullptr, 1));
     EXPECT_EQ(Instance_Number(nullptr, nullptr, 1), 0);
-    EXPECT_TRUE(g_ActivationChangedList.Contains(other));
+    EXPECT_TRUE(InstanceLists_ActivationChanged().Contains(other));
     Instance_ActivateObject(nullptr, nullptr, 1);
     EXPECT_TRUE(third->IsActive());
     EXPECT_FALSE(other->IsActive());

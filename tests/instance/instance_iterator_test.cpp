@@ -67,13 +67,13 @@ TEST_F(IteratorTest, PendingArraysFollowTheLists) {
     EXPECT_EQ(Visit(0), (std::vector<int32_t>{100001, 100002})) << "the old one still in its lists";
     // The last changed entry matches; the activation array is still scanned
     // from its first entry.
-    g_ActivationChangedList.AddUnique(b);
+    InstanceLists_ActivationChanged().AddUnique(b);
     b->objectIndex = 1;
     EXPECT_EQ(Visit(1), (std::vector<int32_t>{100003, 100001, 100002}));
     b->objectIndex = 0;
     a->MoveToActiveList();
-    g_ObjectChangedList.Clear();
-    g_ActivationChangedList.Clear();
+    InstanceLists_ObjectChanged().Clear();
+    InstanceLists_ActivationChanged().Clear();
     EXPECT_EQ(Visit(1), (std::vector<int32_t>{100003, 100001}));
     (void)c;
 }

@@ -80,8 +80,8 @@ TEST_F(LifecycleTest, ChangeObjectWaitsForTheActiveListUpdate) {
         EXPECT_EQ(i->object, b);
         EXPECT_EQ(i->oldObject, a);
         EXPECT_EQ(i->depth, format2 ? 5.0f : 50.0f) << "format 2 keeps the depth";
-        EXPECT_TRUE(g_ObjectChangedList.Contains(i));
-        EXPECT_EQ(g_DepthChangedList.Contains(i), !format2);
+        EXPECT_TRUE(InstanceLists_ObjectChanged().Contains(i));
+        EXPECT_EQ(InstanceLists_DepthChanged().Contains(i), !format2);
         EXPECT_EQ(a->firstInstance, i) << "still in the old lists";
         EXPECT_EQ(b->firstInstance, nullptr);
         i->MoveToActiveList();
@@ -137,14 +137,14 @@ TEST_F(LifecycleTest, DeletedInstanceLeavesEveryListItWasIn) {
     CInstance* a = Make(0);
     CInstance* b = Make(0);
     CInstance* c = Make(0);
-    g_DepthChangedList.AddUnique(b);
+    InstanceLists_DepthChanged().AddUnique(b);
     // Deleted directly, with the activation array empty: the room list, the
     // id map and the object lists forget it all the same.
     delete b;
     EXPECT_EQ(ActiveIds(room_), (std::vector<int32_t>{a->id, c->id}));
     EXPECT_EQ(room_.activeCount, 2);
     EXPECT_EQ(Instance_FindById(100002), nullptr);
-    EXPECT_FALSE(g_DepthChangedList.Contains(b));
+    EXPECT_FALSE(InstanceLists_DepthChanged().Contains(b));
     EXPECT_EQ(Object_Lookup(0)->instanceCount, 2);
     EXPECT_EQ(Object_Lookup(0)->withChildren.count, 2);
     room_.UnlinkActive(c);

@@ -322,7 +322,7 @@ TEST_F(ObjectTableTest, CollisionPairsOrFlagsByTheIndexOption) {
         AddObject(2, -1, {{EventType::Collision, 0}});
         Prepare();
     };
-    g_CollisionIndexOption = false;
+    Collision_SetIndexOption(false);
     build();
     const auto& pairs = Object_CollisionPairs();
     ASSERT_EQ(pairs.size(), 2u) << "{0,0} and {0,2} once each";
@@ -331,7 +331,7 @@ TEST_F(ObjectTableTest, CollisionPairsOrFlagsByTheIndexOption) {
     EXPECT_EQ(pairs[1].objectB, 2);
     EXPECT_FALSE(Object_Lookup(0)->flags & ObjectFlag::InCollisionPair);
 
-    g_CollisionIndexOption = true;
+    Collision_SetIndexOption(true);
     Header_StateForLoad().header.featureBits = 0;
     build();
     EXPECT_TRUE(Object_CollisionPairs().empty());

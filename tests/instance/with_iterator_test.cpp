@@ -94,7 +94,7 @@ TEST_F(WithTest, AnInstanceWaitingInAPendingArrayKeepsItsLaterPlace) {
     CInstance* b = Make(0);
     CInstance* moved = Make(1);
     moved->ChangeObject(0);
-    g_ActivationChangedList.AddUnique(a);  // also in the activation array
+    InstanceLists_ActivationChanged().AddUnique(a);  // also in the activation array
     int32_t n = 0;
     EXPECT_EQ(Run(0, nullptr, nullptr, &n), (std::vector<int32_t>{a->id, moved->id, b->id}));
     EXPECT_EQ(n, 3);

@@ -27,12 +27,12 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         TouchTracker_Clear();
-        std::memcpy(savedMatrix_, g_WindowToGuiMatrix, sizeof(savedMatrix_));
+        std::memcpy(savedMatrix_, GUI_WindowToGuiMatrix(), sizeof(savedMatrix_));
     }
     void TearDown() override {
         TouchTracker_Clear();
         EngineTest::TearDown();
-        std::memcpy(g_WindowToGuiMatrix, savedMatrix_, sizeof(savedMatrix_));
+        GUI_SetWindowToGuiMatrix(savedMatrix_);
     }
     static void Hold(int device, int button, bool held) {
         InputStepState step = IO_StepState();
@@ -110,7 +110,7 @@ TEST_F(TouchTest, RawPositionsOfDevicesZeroToTen) {
 
 TEST_F(TouchTest, GuiConversionUsesTheMatrixAndFloors) {
     float m[16] = {0.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 1, 0, 10.25f, -3.5f, 0, 1};
-    std::memcpy(g_WindowToGuiMatrix, m, sizeof(m));
+    GUI_SetWindowToGuiMatrix(m);
     {
         InputStepState step = IO_StepState();
         step.deviceX[0] = 7;
@@ -127,7 +127,7 @@ TEST_F(TouchTest, GuiConversionUsesTheMatrixAndFloors) {
     EXPECT_EQ(Call(F_DeviceMouseXToGui, {0}).real, 6.0);  // -3.5 + 10.25 = 6.75
     // A rotated matrix mixes both axes.
     float r[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(g_WindowToGuiMatrix, r, sizeof(r));
+    GUI_SetWindowToGuiMatrix(r);
     {
         InputStepState step = IO_StepState();
         step.deviceX[0] = 4;

@@ -96,9 +96,9 @@ TEST_F(CameraBuiltinsTest, RegistrarListsTheFamilyInOrder) {
 }
 
 TEST_F(CameraBuiltinsTest, CountMessagesAndMissingCameras) {
-    const int before = g_CameraManager.CameraCount();
+    const int before = Camera_Manager().CameraCount();
     EXPECT_EQ(Num("camera_create", {R(5)}), -1);
-    EXPECT_EQ(g_CameraManager.CameraCount(), before);
+    EXPECT_EQ(Camera_Manager().CameraCount(), before);
     EXPECT_EQ(Num("camera_create_view", {R(0), R(0), R(10)}), -1);
     EXPECT_EQ(Num("camera_get_view_x", {}), -1);
     EXPECT_EQ(Num("camera_set_view_pos", {R(0), R(1)}), -1);

@@ -28,7 +28,7 @@ protected:
         EngineTest::TearDown();
     }
     CCamera* Make(float x, float y, float w, float h) {
-        CCamera* c = g_CameraManager.CreateCamera();
+        CCamera* c = Camera_Manager().CreateCamera();
         c->viewX = x;
         c->viewY = y;
         c->viewWidth = w;
@@ -65,7 +65,7 @@ TEST_F(CameraTest, FollowingKeepsTheBorderMovesAtItsSpeedAndStaysInTheRoom) {
         target.flags = (target.flags & ~(InstanceFlag::Deactivated | InstanceFlag::Deleted)) | c.targetFlags;
         camera->Update();
         EXPECT_FLOAT_EQ(camera->viewX, c.expectedX) << c.what;
-        g_CameraManager.DestroyCamera(camera->id);
+        Camera_Manager().DestroyCamera(camera->id);
     }
     target.flags &= ~(InstanceFlag::Deactivated | InstanceFlag::Deleted);
     Instance_RemoveFromIdMap(&target);
@@ -88,7 +88,7 @@ TEST_F(CameraTest, ApplyHandsTheViewRectangleToTheGraphicsCore) {
         {90.0f, {140, 10, 380, 330}},
     };
     for (const Case& c : cases) {
-        CCamera* camera = g_CameraManager.CreateCamera();
+        CCamera* camera = Camera_Manager().CreateCamera();
         camera->viewX = 100;
         camera->viewY = 50;
         camera->viewWidth = 320;
@@ -100,7 +100,7 @@ TEST_F(CameraTest, ApplyHandsTheViewRectangleToTheGraphicsCore) {
         int32_t r[4];
         Graphics_GetVisibleBounds(r);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], c.rect[i], 1) << "angle " << c.angle << " edge " << i;
-        g_CameraManager.DestroyCamera(camera->id);
+        Camera_Manager().DestroyCamera(camera->id);
     }
     // A perspective projection reports the whole room.
     CCamera* camera = Make(100, 50, 320, 240);
@@ -127,25 +127,25 @@ TEST_F(CameraTest, TheViewCacheGivesTheSameMatricesForARectangleSeenBefore) {
 }
 
 TEST_F(CameraTest, RoomEndDestroysOnlyUnkeptRoomCamerasAndTheActiveOneGoes) {
-    CCamera* scriptMade = g_CameraManager.CreateCamera();
-    CCamera* ordinary = g_CameraManager.CreateCamera();
+    CCamera* scriptMade = Camera_Manager().CreateCamera();
+    CCamera* ordinary = Camera_Manager().CreateCamera();
     ordinary->roomMade = true;
-    CCamera* kept = g_CameraManager.CreateCamera();
+    CCamera* kept = Camera_Manager().CreateCamera();
     kept->roomMade = true;
     kept->kept = true;
     const int32_t ordinaryId = ordinary->id, keptId = kept->id, scriptId = scriptMade->id;
     room_.views[0].camera = ordinaryId;
-    g_CameraManager.RoomStart();
-    ASSERT_NE(g_CameraManager.ScriptInstance(), nullptr);
-    g_CameraManager.SetActiveCamera(ordinaryId);
-    g_CameraManager.RoomEnd();
-    EXPECT_EQ(g_CameraManager.ScriptInstance(), nullptr);
-    EXPECT_EQ(g_CameraManager.GetActiveCamera(), nullptr);
-    EXPECT_EQ(g_CameraManager.GetCamera(ordinaryId), nullptr);
-    EXPECT_NE(g_CameraManager.GetCamera(keptId), nullptr);
-    EXPECT_NE(g_CameraManager.GetCamera(scriptId), nullptr);
+    Camera_Manager().RoomStart();
+    ASSERT_NE(Camera_Manager().ScriptInstance(), nullptr);
+    Camera_Manager().SetActiveCamera(ordinaryId);
+    Camera_Manager().RoomEnd();
+    EXPECT_EQ(Camera_Manager().ScriptInstance(), nullptr);
+    EXPECT_EQ(Camera_Manager().GetActiveCamera(), nullptr);
+    EXPECT_EQ(Camera_Manager().GetCamera(ordinaryId), nullptr);
+    EXPECT_NE(Camera_Manager().GetCamera(keptId), nullptr);
+    EXPECT_NE(Camera_Manager().GetCamera(scriptId), nullptr);
     // The freed slot's id goes to the next camera made.
-    EXPECT_EQ(g_CameraManager.CreateCamera()->id, ordinaryId);
+    EXPECT_EQ(Camera_Manager().CreateCamera()->id, ordinaryId);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
         MainConsole = &console_;
     }
     void TearDown() override {
-        g_TilemapGlobalMask = 0x7FFFFFFF;
+        Tilemap_SetGlobalMask(0x7FFFFFFF);
         MainConsole = saved_;
         Room_Current = nullptr;
         delete room_;
@@ -290,24 +290,24 @@ TEST_F(LayerBuiltinsTest, InstancesOnLayers) {
     // The newer instance's element leads the layer. Deactivating walks from
     // the front and stops at an instance already off.
     first->SetDeactivated(true);
-    g_ActivationChangedList.Clear();
+    InstanceLists_ActivationChanged().Clear();
     Num("instance_deactivate_layer", {R(a)});
     EXPECT_TRUE(second->flags & InstanceFlag::Deactivated);
-    EXPECT_EQ(g_ActivationChangedList.Count(), 1);
+    EXPECT_EQ(InstanceLists_ActivationChanged().Count(), 1);
     // Activating walks from the back: both come back on.
-    g_ActivationChangedList.Clear();
+    InstanceLists_ActivationChanged().Clear();
     Num("instance_activate_layer", {R(a)});
     EXPECT_FALSE(first->flags & InstanceFlag::Deactivated);
     EXPECT_FALSE(second->flags & InstanceFlag::Deactivated);
-    EXPECT_EQ(g_ActivationChangedList.Count(), 2);
+    EXPECT_EQ(InstanceLists_ActivationChanged().Count(), 2);
 
     // A new depth moves the instances with it; the same depth queues nothing.
-    g_DepthChangedList.Clear();
+    InstanceLists_DepthChanged().Clear();
     Num("layer_depth", {R(a), R(10)});
-    EXPECT_EQ(g_DepthChangedList.Count(), 0);
+    EXPECT_EQ(InstanceLists_DepthChanged().Count(), 0);
     Num("layer_depth", {R(a), R(30)});
     EXPECT_EQ(first->depth, 30.0f);
-    EXPECT_EQ(g_DepthChangedList.Count(), 2);
+    EXPECT_EQ(InstanceLists_DepthChanged().Count(), 2);
 
     // An element moved by id.
     const std::vector<double> elements = Arr("layer_get_all_elements", {R(a)});
@@ -452,7 +452,7 @@ TEST_F(LayerBuiltinsTest, DrawTileRefusesUnknownTilesetsAndIndices) {
     tileset.tileCount = 4;
     tileset.framesPerTile = 1;
     const int32_t index = Background_Add(std::move(tileset));
-    g_TilemapGlobalMask = 0x3;  // would hide the index bits: the test is made before any mask
+    Tilemap_SetGlobalMask(0x3);  // would hide the index bits: the test is made before any mask
     Num("draw_tile", {R(index), R(5), R(0), R(0), R(0)});
     Num("draw_tile", {R(index + 50), R(1), R(0), R(0), R(0)});
     Num("draw_tile", {R(index), R(0), R(0), R(0), R(0)});  // the empty tile: nothing

@@ -239,10 +239,12 @@ TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
     tile.width = tile.height = 16;
     tile.depth = 5.0f;
     Room_Current->AddRuntimeTile(tile);
-    const RoomParticleHooks saved = g_RoomParticleHooks;
-    g_RoomParticleHooks.maxDepth = particles::Max;
-    g_RoomParticleHooks.nextDepthBelow = particles::Below;
-    g_RoomParticleHooks.drawAtDepth = particles::DrawAt;
+    const RoomParticleHooks saved = Room_ParticleHooks();
+    RoomParticleHooks hooks = saved;
+    hooks.maxDepth = particles::Max;
+    hooks.nextDepthBelow = particles::Below;
+    hooks.drawAtDepth = particles::DrawAt;
+    Room_SetParticleHooks(hooks);
     particles::g_Depths = {10.0f, 5.0f, 2.0f};
     g_Log.clear();
     Batch_Flush();
@@ -251,7 +253,7 @@ TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
     // The tile (six vertices in the batch) comes after the particles at its depth.
     EXPECT_EQ(g_Log, (std::vector<std::string>{"particles 10, batch 0", "8.0:obj_a#100001", "particles 5, batch 0",
                                                "particles 2, batch 6"}));
-    g_RoomParticleHooks = saved;
+    Room_SetParticleHooks(saved);
     particles::g_Depths.clear();
     Batch_Reset();
     Background_Free();

@@ -154,7 +154,7 @@ TEST_F(RoomLoadTest, HandWrittenChunkLoadsEveryPartOfTheEntry) {
     EXPECT_EQ(v.hborder, 16);
     EXPECT_EQ(v.hspeed, 4);
     // The default camera is 0; the view's camera was made from the record.
-    CCamera* camera = g_CameraManager.GetCamera(v.camera);
+    CCamera* camera = Camera_Manager().GetCamera(v.camera);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(v.camera, 1);
     EXPECT_EQ(camera->viewWidth, 320.0f);

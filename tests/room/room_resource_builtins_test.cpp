@@ -229,11 +229,11 @@ TEST_F(RoomResourceTest, DuplicatedRoomsKeepTheirCamerasThroughARoomEnd) {
     const int32_t camera = static_cast<int32_t>(CallNum("room_get_camera", {R(copy), R(0)}));
     ASSERT_GE(camera, 0);
     EXPECT_NE(camera, original);
-    ASSERT_NE(g_CameraManager.GetCamera(camera), nullptr);
-    EXPECT_FALSE(g_CameraManager.GetCamera(camera)->roomMade);
+    ASSERT_NE(Camera_Manager().GetCamera(camera), nullptr);
+    EXPECT_FALSE(Camera_Manager().GetCamera(camera)->roomMade);
     GoTo(copy);
     GoTo(0);
-    EXPECT_NE(g_CameraManager.GetCamera(camera), nullptr);
+    EXPECT_NE(Camera_Manager().GetCamera(camera), nullptr);
 }
 
 // An assigned room is a stored copy too: its cameras outlive a visit.
@@ -249,11 +249,11 @@ TEST_F(RoomResourceTest, AssignedRoomsKeepTheirCamerasThroughARoomEnd) {
     const int32_t camera = static_cast<int32_t>(CallNum("room_get_camera", {R(target), R(0)}));
     ASSERT_GE(camera, 0);
     EXPECT_NE(camera, Room_Get(0)->views[0].camera);
-    ASSERT_NE(g_CameraManager.GetCamera(camera), nullptr);
-    EXPECT_FALSE(g_CameraManager.GetCamera(camera)->roomMade);
+    ASSERT_NE(Camera_Manager().GetCamera(camera), nullptr);
+    EXPECT_FALSE(Camera_Manager().GetCamera(camera)->roomMade);
     GoTo(target);
     GoTo(0);
-    EXPECT_NE(g_CameraManager.GetCamera(camera), nullptr);
+    EXPECT_NE(Camera_Manager().GetCamera(camera), nullptr);
 }
 
 TEST_F(RoomResourceTest, StoredPropertiesChangeAndMissingRoomsAreLeftAlone) {

@@ -33,11 +33,11 @@ class InstanceStateTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        savedCount_ = g_InstanceVariableCount;
-        g_InstanceVariableCount = 0;
+        savedCount_ = Variable_InstanceCount();
+        Variable_SetInstanceCount(0);
     }
     void TearDown() override {
-        g_InstanceVariableCount = savedCount_;
+        Variable_SetInstanceCount(savedCount_);
         EngineTest::TearDown();
     }
     int32_t savedCount_ = 0;
@@ -80,12 +80,12 @@ TEST_F(InstanceStateTest, RecordRoundTripsAndKeepsTheTargetsOnLayerFlagAndPathBl
 }
 
 TEST_F(InstanceStateTest, AVariableCountMismatchWarnsAndWritesNoSlotPastTheInstances) {
-    g_InstanceVariableCount = 4;
+    Variable_SetInstanceCount(4);
     CInstance source(100001, -1, false, 0, 0);
     for (int32_t slot = 0; slot < 4; ++slot) *source.GetOrAddSlot(slot) = ScriptValue::Real(slot + 10);
     SaveStateBuffer buffer;
     source.SaveState(&buffer);
-    g_InstanceVariableCount = 2;  // the loading game has fewer variables
+    Variable_SetInstanceCount(2);  // the loading game has fewer variables
     buffer.Seek(0);
     CInstance target(0, -1, false, 0, 0);
     testing::internal::CaptureStdout();
@@ -169,17 +169,17 @@ class SaveStateTest : public StepTest {
 protected:
     void SetUp() override {
         StepTest::SetUp();
-        savedCount_ = g_InstanceVariableCount;
+        savedCount_ = Variable_InstanceCount();
     }
     void TearDown() override {
         GameLoad_Reset();
-        g_InstanceVariableCount = savedCount_;
+        Variable_SetInstanceCount(savedCount_);
         StepTest::TearDown();
     }
     // Starts the game with two instance variables.
     void StartWithVariables(const gamepack::GameDescription& g) {
         Start(g);
-        g_InstanceVariableCount = 2;
+        Variable_SetInstanceCount(2);
     }
     // A whole state of the running game.
     static std::vector<uint8_t> State() {
@@ -221,7 +221,7 @@ TEST_F(SaveStateTest, ARoomWithLayersInstancesAndCamerasReserialisesByteForByte)
     EXPECT_EQ(g_RunState.score, 1234);
     EXPECT_EQ(Room_Current->deactivatedCount, 1);
     EXPECT_EQ(Instance_FindById(100001)->layerId, 2);
-    EXPECT_NE(g_CameraManager.GetCamera(Room_Current->views[0].camera), nullptr);
+    EXPECT_NE(Camera_Manager().GetCamera(Room_Current->views[0].camera), nullptr);
     // Restored layers hold their elements in the saved order.
     CLayer* assets = Layer_Find(Room_Current, 3);
     ASSERT_NE(assets, nullptr);
@@ -261,14 +261,14 @@ TEST_F(SaveStateTest, DamagedCountsAreBoundedByTheData) {
     // A camera block claiming a slot far past its own count, or below the
     // "first free slot" id.
     SaveStateBuffer cams;
-    g_CameraManager.Serialise(&cams);
+    Camera_Manager().Serialise(&cams);
     const std::vector<uint8_t> written = Written(cams);
     for (const int32_t badId : {0x40000000, -7}) {
         std::vector<uint8_t> c = written;
         std::memcpy(&c[8], &badId, 4);  // the id of the camera in slot 0
         SaveStateBuffer damagedCams(c.data(), c.size());
-        EXPECT_FALSE(g_CameraManager.Deserialise(&damagedCams)) << badId;
-        EXPECT_LT(g_CameraManager.Capacity(), 1024);
+        EXPECT_FALSE(Camera_Manager().Deserialise(&damagedCams)) << badId;
+        EXPECT_LT(Camera_Manager().Capacity(), 1024);
     }
 }
 

@@ -138,7 +138,7 @@ class SavedGameDamageTest : public StepTest {
 protected:
     void SetUp() override {
         StepTest::SetUp();
-        savedCount_ = g_InstanceVariableCount;
+        savedCount_ = Variable_InstanceCount();
         // game_load looks in the save area, kept in a temporary HOME.
         const char* base = std::getenv("RUNNER_TEST_TMP");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/damaged_save_XXXXXX";
@@ -154,7 +154,7 @@ protected:
     }
     void TearDown() override {
         GameLoad_Reset();
-        g_InstanceVariableCount = savedCount_;
+        Variable_SetInstanceCount(savedCount_);
         // Ends the game (room end, game end) before the save area goes.
         StepTest::TearDown();
         LoadSave_ResetSaveDirectory();

@@ -52,9 +52,8 @@ protected:
             m.device.height = h;
             Window_SetMetrics(m);
         }
-        g_AppSurface.inUse = true;
-        g_AppSurface.width = sw;
-        g_AppSurface.height = sh;
+        AppSurface_SetInUse(true);
+        AppSurface_SetInitialSize(sw, sh);
         Header_StateForLoad().header.infoFlags = keepAspect ? 0x10u : 0u;
     }
     CRoom room_;
@@ -142,8 +141,8 @@ TEST_F(ViewPortTest, ViewsEnabledWithNoVisibleViewKeepTheMappingSane) {
     room_.viewsEnabled = true;
     Room_UpdateViews();
     // No port union: the scales stay 1 instead of tiny negative numbers.
-    EXPECT_EQ(g_PortScaleX, 1.0f);
-    EXPECT_EQ(g_PortScaleY, 1.0f);
+    EXPECT_EQ(ViewPort_ScaleX(), 1.0f);
+    EXPECT_EQ(ViewPort_ScaleY(), 1.0f);
     EXPECT_EQ(ViewPort_FindAtWindow(100, 100), -1);
     float rx = 0, ry = 0;
     View_WindowToRoom(100, 50, &rx, &ry);
@@ -176,11 +175,11 @@ TEST_F(ViewPortTest, TwoViewsSideBySideScaleIntoAWideSurface) {
         v.object = -1;
     }
     Room_UpdateViews();
-    EXPECT_EQ(g_PortScaleX, 2.0f);
-    EXPECT_EQ(g_PortScaleY, 2.0f);
-    EXPECT_TRUE(g_ViewPorts[0].inUse);
-    EXPECT_TRUE(g_ViewPorts[1].inUse);
-    EXPECT_EQ(g_ViewPortCount, 2);
+    EXPECT_EQ(ViewPort_ScaleX(), 2.0f);
+    EXPECT_EQ(ViewPort_ScaleY(), 2.0f);
+    EXPECT_TRUE(ViewPort_Get(0).inUse);
+    EXPECT_TRUE(ViewPort_Get(1).inUse);
+    EXPECT_EQ(ViewPort_Count(), 2);
     // The window point (700, 100) lies in the second view's drawn port
     // (640 .. 1280), 30 room pixels into it.
     EXPECT_EQ(ViewPort_FindAtWindow(700, 100), 1);
@@ -222,7 +221,7 @@ TEST_F(ViewPortTest, GuiTransformMapsTheWindowOntoTheGuiSize) {
     EXPECT_FLOAT_EQ(t[0], 3.0f);
     EXPECT_FLOAT_EQ(t[1], 3.0f);
     // Window to GUI through the inverse: the letterbox corner is GUI (0, 0).
-    for (int i = 0; i < 16; ++i) g_WindowToGuiMatrix[i] = inverse.m[i];
+    GUI_SetWindowToGuiMatrix(inverse.m);
     float gx = 0, gy = 0;
     Device_WindowToGui(160.0f, 0.0f, &gx, &gy);
     EXPECT_NEAR(gx, 0.0f, 1e-3f);
@@ -231,7 +230,8 @@ TEST_F(ViewPortTest, GuiTransformMapsTheWindowOntoTheGuiSize) {
     EXPECT_NEAR(gx, 320.0f, 1e-3f);
     EXPECT_NEAR(gy, 240.0f, 1e-3f);
     Touch_ResetGuiSettings();
-    for (int i = 0; i < 16; ++i) g_WindowToGuiMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GUI_SetWindowToGuiMatrix(identity);
 }
 
 }  // namespace

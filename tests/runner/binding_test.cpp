@@ -140,7 +140,7 @@ TEST_F(LoaderTest, VariableReferencesKeepTheirTopBitsAndLookUpEntriesBindBuiltin
     size_t at = FindWords(file, {0xC0050000u, 0xA0000000u + 8});
     ASSERT_NE(at, std::string::npos) << "the writer keeps the top bits and chains in the low 28";
     ASSERT_TRUE(Code_Load(file.data(), static_cast<uint32_t>(file.size())));
-    EXPECT_EQ(g_InstanceVariableCount, 2);
+    EXPECT_EQ(Variable_InstanceCount(), 2);
     const uint32_t faker = kUserVariableBase + 1;
     const uint32_t score = static_cast<uint32_t>(Variable_FindBuiltin("score"));
     EXPECT_EQ(WordAt(file, at + 4), 0xA0000000u | faker);
@@ -183,8 +183,8 @@ TEST_F(LoaderTest, HandWrittenCodeVariableAndFunctionChunksBindByteForByte) {
 
     g_UseCompiledCode = false;
     ASSERT_TRUE(Code_Load(file.data(), static_cast<uint32_t>(file.size())));
-    EXPECT_EQ(g_GlobalVariableCount, 1);
-    EXPECT_EQ(g_InstanceVariableCount, 2);
+    EXPECT_EQ(Variable_GlobalCount(), 1);
+    EXPECT_EQ(Variable_InstanceCount(), 2);
     const uint32_t faker = kUserVariableBase + 1;
     EXPECT_EQ(WordAt(file, 232), 0xA0000000u | faker);
     EXPECT_EQ(WordAt(file, 240), 0x50000000u | faker);
@@ -561,7 +561,7 @@ public:
 TEST_F(LoaderTest, GlobalVariablesRoundTripThroughTheSaveStateBlock) {
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
     ASSERT_TRUE(Load(file));
-    ASSERT_EQ(g_GlobalVariableCount, 2);
+    ASSERT_EQ(Variable_GlobalCount(), 2);
     ScriptValue a = ScriptValue::Real(1.5), b = ScriptValue::Real(-4);
     Variable_SetGlobal(kUserVariableBase + 0, kNoArrayIndex, &a);
     Variable_SetGlobal(kUserVariableBase + 1, kNoArrayIndex, &b);

@@ -224,14 +224,14 @@ TEST_F(InstanceVarsTest, AlarmIndicesAboveElevenUseAlarmZero) {
 }
 
 TEST_F(InstanceVarsTest, DepthChangesJoinTheDepthListOnce) {
-    g_DepthChangedList.Clear();
+    InstanceLists_DepthChanged().Clear();
     ASSERT_TRUE(Set("depth", inst->depth));
-    EXPECT_EQ(g_DepthChangedList.Count(), 0);
+    EXPECT_EQ(InstanceLists_DepthChanged().Count(), 0);
     ASSERT_TRUE(Set("depth", -10));
     ASSERT_TRUE(Set("depth", -20));
-    EXPECT_EQ(g_DepthChangedList.Count(), 1);
+    EXPECT_EQ(InstanceLists_DepthChanged().Count(), 1);
     EXPECT_EQ(GetReal("depth"), -20.0);
-    g_DepthChangedList.Clear();
+    InstanceLists_DepthChanged().Clear();
 }
 
 TEST_F(InstanceVarsTest, PathAndTimelineRecordIsMadeOnlyByWrites) {

@@ -312,14 +312,14 @@ TEST_F(StepTest, ChangedObjectIsFiledUnderItsNewObjectAfterTheSweep) {
         if (self->objectIndex != kObjA) return;
         self->objectIndex = kObjB;
         self->object = Object_Lookup(kObjB);
-        g_ObjectChangedList.AddUnique(self);
-        g_ObjectChangedList.AddUnique(self);
-        EXPECT_EQ(g_ObjectChangedList.Count(), 1);
+        InstanceLists_ObjectChanged().AddUnique(self);
+        InstanceLists_ObjectChanged().AddUnique(self);
+        EXPECT_EQ(InstanceLists_ObjectChanged().Count(), 1);
     };
     g_Log.clear();
     DoAStep();
     EXPECT_EQ(g_Log, (std::vector<std::string>{"3.1:obj_a#100001", "3.0:obj_b#100001"}));
-    EXPECT_EQ(g_ObjectChangedList.Count(), 0);
+    EXPECT_EQ(InstanceLists_ObjectChanged().Count(), 0);
     EXPECT_EQ(Object_Lookup(kObjA)->firstInstance, nullptr);
     EXPECT_EQ(Object_Lookup(kObjB)->firstInstance, First());
 }
@@ -331,7 +331,7 @@ TEST_F(StepTest, DeactivationAndDestructionApplyAfterTheSweep) {
     g_Hook = [&](CInstance* self) {
         if (self->id == 100002) {
             self->flags |= InstanceFlag::Deactivated;
-            g_ActivationChangedList.AddUnique(self);
+            InstanceLists_ActivationChanged().AddUnique(self);
         }
         if (self->id == 100003) Instance_MarkDeleted(self);
     };
@@ -345,7 +345,7 @@ TEST_F(StepTest, DeactivationAndDestructionApplyAfterTheSweep) {
     // Reactivation files it again by depth and it takes part once more.
     g_Hook = nullptr;
     b->flags &= ~InstanceFlag::Deactivated;
-    g_ActivationChangedList.AddUnique(b);
+    InstanceLists_ActivationChanged().AddUnique(b);
     UpdateActiveLists();
     EXPECT_EQ(ActiveList(), (std::vector<std::string>{"obj_a#100001", "obj_a#100002"}));
     g_Log.clear();
@@ -366,27 +366,27 @@ TEST_F(StepTest, DepthChangesReSortTheActiveListAfterEqualDepths) {
     }
     // The first instance moves to depth 5: it goes after both fives.
     First()->depth = 5;
-    g_DepthChangedList.AddUnique(First());
+    InstanceLists_DepthChanged().AddUnique(First());
     // A deactivated entry keeps its place.
     ten->flags |= InstanceFlag::Deactivated;
     ten->depth = -50;
-    g_DepthChangedList.AddUnique(ten);
+    InstanceLists_DepthChanged().AddUnique(ten);
     UpdateActiveLists();
     EXPECT_EQ(ActiveList(), (std::vector<std::string>{"obj_b#100002", "obj_b#100003", "obj_a#100001", "obj_b#100004"}));
-    EXPECT_EQ(g_DepthChangedList.Count(), 0);
+    EXPECT_EQ(InstanceLists_DepthChanged().Count(), 0);
 }
 
 TEST_F(StepTest, DeletedInstanceLeavesThePendingLists) {
     Start(OneRoom({}));
     CInstance* b = Spawn(kObjA, 0, 0, 100002);
-    g_ObjectChangedList.AddUnique(b);
-    g_DepthChangedList.AddUnique(b);
-    g_ActivationChangedList.AddUnique(b);
+    InstanceLists_ObjectChanged().AddUnique(b);
+    InstanceLists_DepthChanged().AddUnique(b);
+    InstanceLists_ActivationChanged().AddUnique(b);
     Instance_MarkDeleted(b);
     Room_Current->RemoveDeadInstances();
-    EXPECT_EQ(g_ObjectChangedList.Count(), 0);
-    EXPECT_EQ(g_DepthChangedList.Count(), 0);
-    EXPECT_EQ(g_ActivationChangedList.Count(), 0);
+    EXPECT_EQ(InstanceLists_ObjectChanged().Count(), 0);
+    EXPECT_EQ(InstanceLists_DepthChanged().Count(), 0);
+    EXPECT_EQ(InstanceLists_ActivationChanged().Count(), 0);
     EXPECT_EQ(ActiveList(), std::vector<std::string>{"obj_a#100001"});
     UpdateActiveLists();  // nothing dangling to apply
 }
@@ -490,7 +490,7 @@ TEST_F(StepTest, CollisionSweepRunsBetweenStepAndEndStep) {
     for (const std::string& e : g_Log) types.push_back(std::stoi(e));
     // Table mode meets the self-paired object's pair from both instances'
     // sides; indexed mode finds it once.
-    const size_t collisions = g_CollisionIndexOption ? 2 : 4;
+    const size_t collisions = Collision_IndexOption() ? 2 : 4;
     std::vector<int32_t> want = {EventType::Step, EventType::Step};
     want.insert(want.end(), collisions, EventType::Collision);
     want.insert(want.end(), {EventType::Step, EventType::Step});

@@ -63,8 +63,8 @@ protected:
         room.AppendDeactivated(c);
     }
     void TearDown() override {
-        g_ObjectChangedList.Clear();
-        g_ActivationChangedList.Clear();
+        InstanceLists_ObjectChanged().Clear();
+        InstanceLists_ActivationChanged().Clear();
         room.activeFirst = room.activeLast = room.deactivatedFirst = room.deactivatedLast = nullptr;
         Room_SetCurrent(nullptr);
         EngineTest::TearDown();
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(VariableTargetTest, ReadsFindTheFirstInstanceATargetNames) {
     CInstance* changed = Make(100004, 2, 4.0f, false, false);  // object changed to 2 this step
-    g_ObjectChangedList.AddUnique(changed);
+    InstanceLists_ObjectChanged().AddUnique(changed);
     CInstance* destroyed = Make(100005, 0, 5.0f, true);
     destroyed->flags |= InstanceFlag::Deleted;
     struct Case {
@@ -120,7 +120,7 @@ TEST_F(VariableTargetTest, ParentTargetFindsChildInstancesAndPendingListsByAnces
     // by ancestry, but the user-slot read matches only its own object.
     b->flags |= InstanceFlag::Deactivated;
     CInstance* pending = Make(100006, 1, 6.0f, false, false);
-    g_ActivationChangedList.AddUnique(pending);
+    InstanceLists_ActivationChanged().AddUnique(pending);
     ASSERT_TRUE(Variable_GetOnTarget(0, xId, kNoArrayIndex, &out));
     EXPECT_EQ(Read(out), 6);
     EXPECT_FALSE(Variable_GetUserOnTarget(0, 0, kNoArrayIndex, &out));
@@ -186,9 +186,9 @@ TEST_F(VariableTargetTest, UserStoresOnObjectTargetsSkipTheActivationList) {
     CInstance* changedOwn = Make(100007, 0, 0.0f, false, false);
     CInstance* changedChild = Make(100008, 1, 0.0f, false, false);
     CInstance* activating = Make(100009, 0, 0.0f, false, false);
-    g_ObjectChangedList.AddUnique(changedOwn);
-    g_ObjectChangedList.AddUnique(changedChild);
-    g_ActivationChangedList.AddUnique(activating);
+    InstanceLists_ObjectChanged().AddUnique(changedOwn);
+    InstanceLists_ObjectChanged().AddUnique(changedChild);
+    InstanceLists_ActivationChanged().AddUnique(activating);
     ScriptValue v = ScriptValue::Real(5);
     EXPECT_TRUE(Variable_SetUserOnTarget(0, 3, kNoArrayIndex, &v));
     struct Case {

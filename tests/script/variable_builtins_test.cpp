@@ -101,7 +101,7 @@ protected:
         c->flags |= InstanceFlag::Deactivated;
     }
     void TearDown() override {
-        g_ObjectChangedList.Clear();
+        InstanceLists_ObjectChanged().Clear();
         room.activeFirst = room.activeLast = room.deactivatedFirst = room.deactivatedLast = nullptr;
         Room_SetCurrent(nullptr);
         GC_SetGlobalObject(nullptr);
@@ -218,7 +218,7 @@ TEST_F(VariableBuiltinsTest, InstanceExistsWalksEveryInstanceATargetNames) {
     // Only the pending instance has the variable now.
     Call(F_VariableInstanceSet, {Real(100002), Str("hp"), OfKind(ValueKind::Unset)});
     EXPECT_EQ(CallText(F_VariableInstanceExists, {Real(0), Str("hp")}), "false") << "not in the changed list yet";
-    g_ObjectChangedList.AddUnique(changed);
+    InstanceLists_ObjectChanged().AddUnique(changed);
     EXPECT_EQ(CallText(F_VariableInstanceExists, {Real(0), Str("hp")}), "true") << "found by ancestry";
     EXPECT_EQ(CallText(F_VariableInstanceExists, {Real(2), Str("hp")}), "false");
 }

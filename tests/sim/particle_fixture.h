@@ -29,7 +29,7 @@ protected:
         int32_t id = -1;
         if (!Function_Find("part_type_create", &id)) InitParticleFunctions();
         Particles_Init();
-        g_ParticleDepthList.clear();
+        InstanceLists_ClearParticleDepths();
         Header_StateForLoad().format2 = false;
         Random_Seed(42);
         Error_ResetState();
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         MainConsole = saved_;
-        g_ParticleDepthList.clear();
+        InstanceLists_ClearParticleDepths();
         Header_StateForLoad().format2 = false;
         EngineTest::TearDown();
     }

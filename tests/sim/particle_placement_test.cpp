@@ -68,12 +68,14 @@ protected:
         ParticleShapes_CreateBuiltin();
         Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, sizeof(BatchVertex), 3000);
         Batch_Reset();
-        saved_ = g_RoomParticleHooks;
-        g_RoomParticleHooks.draw = RecordingDraw;
+        saved_ = Room_ParticleHooks();
+        RoomParticleHooks hooks = saved_;
+        hooks.draw = RecordingDraw;
+        Room_SetParticleHooks(hooks);
         g_Drawn.clear();
     }
     void TearDown() override {
-        g_RoomParticleHooks = saved_;
+        Room_SetParticleHooks(saved_);
         Batch_Reset();
         StepTest::TearDown();
         RecordingDevice_Stop();
@@ -186,7 +188,7 @@ TEST_F(ParticlePlacementTest, LayersAndDepthsMoveSystemsAndClearingTakesThemOff)
     // A depth applies when the pending lists are worked through.
     Call("part_system_depth", {R(sys), R(300.7)});
     Call("part_system_depth", {R(sys), R(300.7)});
-    EXPECT_EQ(g_ParticleDepthList.size(), 1u);
+    EXPECT_EQ(InstanceLists_ParticleDepthCount(), 1);
     EXPECT_EQ(Call("part_system_get_layer", {R(sys)}), 6);
     UpdateActiveLists();
     const CLayer* deep = Layer_Find(Room_Current, static_cast<int32_t>(Call("part_system_get_layer", {R(sys)})));
