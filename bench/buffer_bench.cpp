@@ -24,7 +24,7 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/gif_writer.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/script/builtin_registry.h"

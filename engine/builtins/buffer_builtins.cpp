@@ -6,7 +6,7 @@
 #include "engine/data/buffer.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/net/async_request.h"

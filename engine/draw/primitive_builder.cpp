@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/gfx/colour_alpha.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"

@@ -19,7 +19,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/c_bitmap32.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/surface.h"

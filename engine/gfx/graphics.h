@@ -9,10 +9,10 @@
 
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/gl/render_state_cache.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_chunk.h"

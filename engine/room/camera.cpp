@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/foundation/game_header.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/instance.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/room.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/platform/touch.h"
 #include "engine/platform/window.h"

@@ -22,7 +22,7 @@
 #include "engine/assets/truetype_font.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/stream.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"

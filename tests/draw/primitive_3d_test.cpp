@@ -13,7 +13,7 @@
 #include "engine/draw/d3d_model.h"
 #include "engine/draw/primitive_3d.h"
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/graphics_recorder.h"
 #include "engine/gfx/texture_page.h"

@@ -18,7 +18,7 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/c_bitmap32.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
