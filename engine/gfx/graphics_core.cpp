@@ -15,7 +15,7 @@
 #include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_hooks.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"

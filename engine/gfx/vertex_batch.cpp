@@ -12,7 +12,7 @@
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_hooks.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_format.h"
 
 namespace {

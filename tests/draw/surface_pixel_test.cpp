@@ -15,7 +15,7 @@
 #include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/image_codecs.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"

@@ -12,7 +12,7 @@
 #include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/foundation/game_image.h"
 #include "engine/gfx/gl/gl_shader.h"

@@ -10,7 +10,7 @@
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/gl/gl_state.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 #include "tests/capture_console.h"

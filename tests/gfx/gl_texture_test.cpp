@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/gfx/gl/gl_state.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/gl/render_target.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"

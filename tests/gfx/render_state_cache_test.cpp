@@ -1,4 +1,4 @@
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/gl/render_target.h"
 #include "engine/gfx/texture_page.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_batch.h"
 
 namespace {

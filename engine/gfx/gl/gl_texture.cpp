@@ -12,7 +12,7 @@
 #include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/image_codecs.h"
-#include "engine/gfx/gl/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/gl/render_target.h"
 #include "engine/gfx/texture_decoder.h"
 #include "engine/gfx/texture_page.h"
