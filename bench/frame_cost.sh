@@ -93,9 +93,15 @@ if [ "${1:-}" = --tour ]; then
     done
     sleep 2
     measure "$(grep -a '^STARTING ROOM: ' "$dir/out" | tail -1 | awk '{print $3}')"
+    # Escape leads back; one pressed while the puzzle is still busy (its
+    # opening, a transition) is lost, so it is pressed again until a room
+    # starts.
     n=$(rooms)
-    key Escape
-    until [ "$(rooms)" -gt "$n" ]; do alive || exit 5; sleep 0.2; done
+    until [ "$(rooms)" -gt "$n" ]; do
+      alive || exit 5
+      key Escape
+      for i in $(seq 15); do [ "$(rooms)" -gt "$n" ] && break; sleep 0.2; done
+    done
     sleep 4
   done
   kill "$game"

@@ -209,6 +209,33 @@ bool IsPartner(const CInstance* searching, const CInstance* found) {
            (fo && fo->HasEvent(EventType::Collision, searching->objectIndex));
 }
 
+// Whether the objects of two instances make them partners, remembered for
+// the search loop of one pass (no script runs there, so no object's events
+// change): a room meets the same few object pairs thousands of times.
+struct PartnerMemo {
+    const CObject* searching;
+    const CObject* found;
+    int32_t searchingIndex, foundIndex;
+    bool partners;
+};
+PartnerMemo g_PartnerMemo[64];
+
+void ForgetPartnerObjects() {
+    for (PartnerMemo& m : g_PartnerMemo) m = {nullptr, nullptr, -1, -1, false};
+}
+
+// IsPartner's object test, for a searching instance of object `so` (index
+// `si`) and a found one of `fo` (`fi`).
+bool PartnerObjects(const CObject* so, int32_t si, const CObject* fo, int32_t fi) {
+    const uint32_t key = static_cast<uint32_t>(si) * 0x9E3779B1u ^ static_cast<uint32_t>(fi);
+    PartnerMemo& m = g_PartnerMemo[(key ^ (key >> 16)) & 63];
+    if (m.searchingIndex != si || m.foundIndex != fi || m.searching != so || m.found != fo || si < 0) {
+        m = {so, fo, si, fi,
+             (so && so->HasEvent(EventType::Collision, fi)) || (fo && fo->HasEvent(EventType::Collision, si))};
+    }
+    return m.partners;
+}
+
 bool FoundPartner(CInstance* found, void* context) {
     auto* searching = static_cast<CInstance*>(context);
     if (IsPartner(searching, found)) g_Partners.push_back(found);
@@ -239,10 +266,18 @@ void FindPartners(CInstance* i) {
         AppendPartners(i, g_ReferenceSorted);
         return;
     }
-    g_Grid.ForEachOverlap(box.left, box.top, box.right, box.bottom, [i](CInstance* found) {
-        if (IsPartner(i, found)) g_Partners.push_back(found);
+    // IsPartner on the grid's copies: a box's stamp is the last pass its
+    // instance searched in, its object is current (no script runs during
+    // the searches).
+    const int32_t pass = g_PassNumber;
+    const CObject* so = i->object;
+    const int32_t si = i->objectIndex;
+    g_Grid.ForEachOverlap(box.left, box.top, box.right, box.bottom, [=](const CollisionGridEntry& e) {
+        if (e.stamp == pass || e.instance == i) return;
+        if (PartnerObjects(so, si, e.object, e.objectIndex)) g_Partners.push_back(e.instance);
     });
     AppendPartners(i, true);
+    if (HasEntry(i)) g_Grid.Stamp(i->indexSlot, pass);
 }
 
 // The solid put-back, both Collision events and the move that follows them.
@@ -270,16 +305,42 @@ bool MultiFrameMask(const CInstance* i) {
     return s != nullptr && s->frameCount > 1;
 }
 
+// The passes walk thousands of instances through their list links, which
+// lead all over memory: each asks for the next instance's fields while it
+// works on the current one.
+void PrefetchSearcher(const CInstance* i) {
+    if (!i) return;
+    __builtin_prefetch(&i->flags);
+    __builtin_prefetch(&i->bboxLeft);
+    __builtin_prefetch(&i->collisionEventLink.next);
+    __builtin_prefetch(&i->indexSlot);
+}
+
+void PrefetchPair(const InstancePair& pair) {
+    for (const CInstance* i : {pair.first, pair.second}) {
+        __builtin_prefetch(&i->flags);
+        __builtin_prefetch(&i->bboxLeft);
+        __builtin_prefetch(&i->maskIndex);
+    }
+}
+
 void HandleIndexed() {
     g_PairCount = 0;
     std::vector<CInstance*> keep;
     if (g_Tree) {
         Collision_ApplyDirty();
-        if (g_GridStale && g_EventList.first && !g_ReferencePass) {
-            g_Grid.Build(g_Entries.data(), static_cast<int32_t>(g_Entries.size()));
-            g_GridStale = false;
+        if (g_EventList.first && !g_ReferencePass) {
+            if (g_GridStale) {
+                g_Grid.Build(g_Entries.data(), static_cast<int32_t>(g_Entries.size()));
+                g_GridStale = false;
+            } else {
+                // An instance may have changed object since the build.
+                g_Grid.RefreshObjects();
+            }
         }
+        ForgetPartnerObjects();
         while (CInstance* i = g_EventList.first) {
+            PrefetchSearcher(i->collisionEventLink.next);
             if (!i->IsActive()) {
                 g_EventList.Unlink(i);
                 continue;
@@ -287,13 +348,17 @@ void HandleIndexed() {
             FindPartners(i);
             g_EventList.Unlink(i);
             if ((i->flags & InstanceFlag::PreciseMask) && MultiFrameMask(i)) keep.push_back(i);
-            i->collisionPass = g_PassNumber;
+            // The grid keeps its own mark (its boxes' stamps).
+            if (g_ReferencePass) i->collisionPass = g_PassNumber;
         }
         ++g_PassNumber;
         g_EventList.Clear();
         for (auto it = keep.rbegin(); it != keep.rend(); ++it) g_EventList.PushFront(*it);
     }
+    constexpr int32_t kPairsAhead = 4;
+    for (int32_t p = 0; p < g_PairCount && p < kPairsAhead; ++p) PrefetchPair(g_Pairs[p]);
     for (int32_t p = 0; p < g_PairCount; ++p) {
+        if (p + kPairsAhead < g_PairCount) PrefetchPair(g_Pairs[p + kPairsAhead]);
         CInstance* first = g_Pairs[p].first;
         CInstance* second = g_Pairs[p].second;
         if (!Collision_Instance(first, second, true)) continue;
@@ -403,6 +468,15 @@ void Collision_UpdateTreeEntry(CInstance* i, const int32_t previous[4]) {
 
 void Collision_ApplyDirty() {
     while (CInstance* i = g_Dirty.first) {
+        if (const CInstance* n = i->dirtyLink.next) {
+            // What the box and the index entry read and write.
+            __builtin_prefetch(&n->flags);
+            __builtin_prefetch(&n->x);
+            __builtin_prefetch(&n->bboxLeft);
+            __builtin_prefetch(&n->maskIndex);
+            __builtin_prefetch(&n->dirtyLink.next);
+            __builtin_prefetch(&n->treeLink);
+        }
         g_Dirty.Unlink(i);
         if (!i->IsActive()) continue;
         if (CSkeletonInstance* skeleton = i->GetSkeleton()) {

@@ -1,30 +1,40 @@
 #include "engine/instance/collision_grid.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "engine/instance/instance.h"
 
 void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
-    entries_.clear();
+    // The arrays keep their size from the last build and are overwritten
+    // (a resize after a clear would zero them first).
+    largeBoxes_.clear();
     large_.clear();
+    dense_ = false;
+    bucketMask_ = 0;
     if (count <= 0) {
-        bucketMask_ = 0;
+        boxes_.clear();
+        entries_.clear();
+        placeOf_.clear();
         start_.assign(2, 0);
         return;
     }
     // The boxes in one array (the instances are read once), and how many
     // fit each power-of-two cell: e < 2^bits fits a cell of 2^bits.
-    boxes_.resize(static_cast<size_t>(count));
+    givenBoxes_.resize(static_cast<size_t>(count));
+    given_.resize(static_cast<size_t>(count));
     uint32_t bySize[34] = {};
     double extent = 0.0;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t* b = instances[k]->indexBox;
+        const CInstance* i = instances[k];
+        const int32_t* b = i->indexBox;
         const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(b[2]) - b[0]);
         const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(b[3]) - b[1]);
         const uint64_t e = w > h ? w : h;
         extent += static_cast<double>(e) + 1.0;
         ++bySize[std::bit_width(e)];
-        boxes_[static_cast<size_t>(k)] = {b[0], b[1], b[2], b[3], instances[k]};
+        givenBoxes_[static_cast<size_t>(k)] = {b[0], b[1], b[2], b[3]};
+        given_[static_cast<size_t>(k)] = {instances[k], i->object, i->objectIndex, -1};
     }
     extent /= count;
     // The cell: the smallest power of two (8 at least) not below twice the
@@ -39,53 +49,103 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
     }
     const int64_t cell = int64_t{1} << shift_;
 
-    uint32_t buckets = 16;
-    int32_t bucketBits = 4;
-    while (buckets < static_cast<uint32_t>(count) && buckets < (1u << 30)) {
-        buckets <<= 1;
-        ++bucketBits;
-    }
-    bucketMask_ = buckets - 1;
-    bucketShift_ = 64 - bucketBits;
-    start_.assign(static_cast<size_t>(buckets) + 1, 0);
-    bucketOf_.resize(static_cast<size_t>(count));
-
-    // Count, then place: one linear pass each.
+    // The large boxes apart; the corner cells the others span.
+    placeOf_.resize(static_cast<size_t>(count));
     int32_t filed = 0;
     reach_ = 0;
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
     for (int32_t k = 0; k < count; ++k) {
-        const CollisionGridEntry& b = boxes_[static_cast<size_t>(k)];
+        const CollisionGridBox& b = givenBoxes_[static_cast<size_t>(k)];
         const int64_t w = static_cast<int64_t>(b.right) - b.left, h = static_cast<int64_t>(b.bottom) - b.top;
         if (w >= cell || h >= cell) {
-            large_.push_back(b);
-            bucketOf_[static_cast<size_t>(k)] = UINT32_MAX;
+            placeOf_[static_cast<size_t>(k)] = kLargePlace | static_cast<uint32_t>(large_.size());
+            largeBoxes_.push_back(b);
+            large_.push_back(given_[static_cast<size_t>(k)]);
             continue;
         }
-        const uint32_t bucket = Bucket(b.left >> shift_, b.top >> shift_);
-        bucketOf_[static_cast<size_t>(k)] = bucket;
-        if (w > reach_) reach_ = w;
-        if (h > reach_) reach_ = h;
-        ++start_[bucket + 1];
+        placeOf_[static_cast<size_t>(k)] = 0;
+        reach_ = std::max({reach_, w, h});
+        const int64_t cx = b.left >> shift_, cy = b.top >> shift_;
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
         ++filed;
     }
+    if (filed == 0) {
+        boxes_.clear();
+        entries_.clear();
+        start_.assign(2, 0);
+        return;
+    }
+
+    // A dense table when it has at most about two cells a box; else a
+    // power-of-two number of buckets, at least as many as boxes.
+    uint32_t buckets = 16;
+    const uint64_t denseCells = static_cast<uint64_t>(maxX - minX + 1) * static_cast<uint64_t>(maxY - minY + 1);
+    if (denseCells <= 2 * static_cast<uint64_t>(filed) + 64 && denseCells < (1u << 30)) {
+        dense_ = true;
+        cellX0_ = minX;
+        cellY0_ = minY;
+        width_ = maxX - minX + 1;
+        height_ = maxY - minY + 1;
+        buckets = static_cast<uint32_t>(denseCells);
+    } else {
+        int32_t bucketBits = 4;
+        while (buckets < static_cast<uint32_t>(filed) && buckets < (1u << 30)) {
+            buckets <<= 1;
+            ++bucketBits;
+        }
+        bucketMask_ = buckets - 1;
+        bucketShift_ = 64 - bucketBits;
+    }
+    start_.assign(static_cast<size_t>(buckets) + 1, 0);
+
+    // Count, then place: one linear pass each. placeOf_ holds each box's
+    // bucket until it is placed.
+    for (int32_t k = 0; k < count; ++k) {
+        uint32_t& place = placeOf_[static_cast<size_t>(k)];
+        if (place & kLargePlace) continue;
+        const CollisionGridBox& b = givenBoxes_[static_cast<size_t>(k)];
+        const int32_t cx = b.left >> shift_, cy = b.top >> shift_;
+        place = dense_ ? static_cast<uint32_t>((cy - cellY0_) * width_ + (cx - cellX0_)) : Bucket(cx, cy);
+        ++start_[place + 1];
+    }
     for (uint32_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
+    boxes_.resize(static_cast<size_t>(filed));
     entries_.resize(static_cast<size_t>(filed));
     // start_[b] serves as the next free place of bucket b while filling, and
     // is moved back afterwards.
     for (int32_t k = 0; k < count; ++k) {
-        const uint32_t bucket = bucketOf_[static_cast<size_t>(k)];
-        if (bucket == UINT32_MAX) continue;
-        entries_[static_cast<size_t>(start_[bucket]++)] = boxes_[static_cast<size_t>(k)];
+        uint32_t& place = placeOf_[static_cast<size_t>(k)];
+        if (place & kLargePlace) continue;
+        const uint32_t at = static_cast<uint32_t>(start_[place]++);
+        boxes_[at] = givenBoxes_[static_cast<size_t>(k)];
+        entries_[at] = given_[static_cast<size_t>(k)];
+        place = at;
     }
     for (uint32_t b = buckets; b > 0; --b) start_[b] = start_[b - 1];
     start_[0] = 0;
 }
 
+void CollisionGrid::RefreshObjects() {
+    for (std::vector<CollisionGridEntry>* list : {&entries_, &large_}) {
+        for (CollisionGridEntry& e : *list) {
+            e.object = e.instance->object;
+            e.objectIndex = e.instance->objectIndex;
+        }
+    }
+}
+
 void CollisionGrid::Clear() {
     std::vector<int32_t>().swap(start_);
+    std::vector<CollisionGridBox>().swap(boxes_);
     std::vector<CollisionGridEntry>().swap(entries_);
+    std::vector<CollisionGridBox>().swap(largeBoxes_);
     std::vector<CollisionGridEntry>().swap(large_);
-    std::vector<CollisionGridEntry>().swap(boxes_);
-    std::vector<uint32_t>().swap(bucketOf_);
+    std::vector<CollisionGridBox>().swap(givenBoxes_);
+    std::vector<CollisionGridEntry>().swap(given_);
+    std::vector<uint32_t>().swap(placeOf_);
     bucketMask_ = 0;
+    dense_ = false;
 }

@@ -1,13 +1,12 @@
 #include "engine/net/http_request.h"
 
-#include <curl/curl.h>
-
 #include <cstring>
 #include <string>
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/mutex.h"
+#include "engine/net/curl_library.h"
 #include "engine/script/script_value.h"
 
 namespace {
@@ -46,13 +45,15 @@ HTTP_REQ_CONTEXT_LINUX::HTTP_REQ_CONTEXT_LINUX(const char* url_, const char* met
                                                int32_t length)
     : HTTP_REQ_CONTEXT(url_, size, result, cleanup, user, false) {
     method = String_Duplicate(method_);
-    if (headerText != nullptr) {
+    // Without libcurl no transfer can start, and the lines have no use.
+    const CurlLibrary* curl = headerText != nullptr ? Curl_Library() : nullptr;
+    if (curl != nullptr) {
         const char* p = headerText;
         while (*p != '\0') {
             const size_t n = std::strcspn(p, "\r\n");
             if (n > 0) {
                 std::string line(p, n);
-                requestHeaders = curl_slist_append(requestHeaders, line.c_str());
+                requestHeaders = curl->slistAppend(requestHeaders, line.c_str());
             }
             p += n;
             if (*p != '\0') ++p;
@@ -77,7 +78,8 @@ HTTP_REQ_CONTEXT_LINUX::~HTTP_REQ_CONTEXT_LINUX() {
     method = nullptr;
     if (receivedHeaders) MM_FREE(receivedHeaders);
     receivedHeaders = nullptr;
-    curl_slist_free_all(requestHeaders);
+    // Lines exist only once the library is open.
+    if (requestHeaders != nullptr) Curl_Library()->slistFreeAll(requestHeaders);
     requestHeaders = nullptr;
 }
 

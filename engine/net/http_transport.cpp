@@ -1,7 +1,5 @@
 #include "engine/net/http_transport.h"
 
-#include <curl/curl.h>
-
 #include <climits>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/mutex.h"
+#include "engine/net/curl_library.h"
 #include "engine/net/network.h"
 
 namespace {
@@ -24,8 +23,10 @@ CURL* EasyOf(HTTP_REQ_CONTEXT_LINUX* record) { return static_cast<CURL*>(record-
 // Takes the record's transfer out of the multi handle and releases it.
 void EndTransfer(HTTP_REQ_CONTEXT_LINUX* record) {
     if (record == nullptr || record->transfer == nullptr) return;
-    if (s_Multi != nullptr) curl_multi_remove_handle(s_Multi, EasyOf(record));
-    curl_easy_cleanup(EasyOf(record));
+    // A transfer exists only once the library is open.
+    const CurlLibrary* curl = Curl_Library();
+    if (s_Multi != nullptr) curl->multiRemoveHandle(s_Multi, EasyOf(record));
+    curl->easyCleanup(EasyOf(record));
     record->transfer = nullptr;
 }
 
@@ -57,12 +58,13 @@ bool Http_LibcurlTransport(HTTP_REQ_CONTEXT* base) {
 }
 
 int Http_StartRequest(HTTP_REQ_CONTEXT_LINUX* record) {
-    if (!s_CurlInitialised) {
-        curl_global_init(CURL_GLOBAL_ALL);
+    const CurlLibrary* curl = Curl_Library();
+    if (curl != nullptr && !s_CurlInitialised) {
+        curl->globalInit(CURL_GLOBAL_ALL);
         s_CurlInitialised = true;
     }
     if (s_Multi == nullptr) {
-        s_Multi = curl_multi_init();
+        s_Multi = curl != nullptr ? curl->multiInit() : nullptr;
         if (s_Multi == nullptr) {
             if (Http_LogEnabled()) DebugConsole->Output("Error starting http request\n");
             record->state = AsyncState::Finished;
@@ -71,21 +73,21 @@ int Http_StartRequest(HTTP_REQ_CONTEXT_LINUX* record) {
             return -1;
         }
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl->easyInit();
     record->transfer = easy;
-    curl_easy_setopt(easy, CURLOPT_URL, record->url);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Http_WriteCallback);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, record);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Http_HeaderCallback);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, record);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+    curl->easySetopt(easy, CURLOPT_URL, record->url);
+    curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, Http_WriteCallback);
+    curl->easySetopt(easy, CURLOPT_WRITEDATA, record);
+    curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, Http_HeaderCallback);
+    curl->easySetopt(easy, CURLOPT_HEADERDATA, record);
+    curl->easySetopt(easy, CURLOPT_USERAGENT, "libcurl-agent/1.0");
     if (record->bodyLength > 0) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(record->bodyLength));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, record->data);
+        curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(record->bodyLength));
+        curl->easySetopt(easy, CURLOPT_COPYPOSTFIELDS, record->data);
     }
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, record->method != nullptr ? record->method : "GET");
-    if (record->requestHeaders != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, record->requestHeaders);
-    curl_multi_add_handle(s_Multi, easy);
+    curl->easySetopt(easy, CURLOPT_CUSTOMREQUEST, record->method != nullptr ? record->method : "GET");
+    if (record->requestHeaders != nullptr) curl->easySetopt(easy, CURLOPT_HTTPHEADER, record->requestHeaders);
+    curl->multiAddHandle(s_Multi, easy);
     record->state = AsyncState::Running;
     s_Current = record;
     return 0;
@@ -93,13 +95,14 @@ int Http_StartRequest(HTTP_REQ_CONTEXT_LINUX* record) {
 
 void Http_Poll() {
     if (s_Current == nullptr) return;
+    const CurlLibrary* curl = Curl_Library();  // open: a transfer runs
     int running = 0;
-    curl_multi_perform(s_Multi, &running);
+    curl->multiPerform(s_Multi, &running);
     if (running > 0) return;
 
     HTTP_REQ_CONTEXT_LINUX* done = s_Current;
     long code = 0;
-    if (curl_easy_getinfo(EasyOf(done), CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) code = 0;
+    if (curl->easyGetinfo(EasyOf(done), CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) code = 0;
     done->state = AsyncState::Finished;
     done->status = static_cast<int32_t>(code);
     Http_ParseResponseHeaders(done, done->receivedHeaders);
@@ -110,7 +113,7 @@ void Http_Poll() {
         return;
     }
     DebugConsole->Output("done 1\n");
-    curl_multi_cleanup(s_Multi);
+    curl->multiCleanup(s_Multi);
     s_Multi = nullptr;
     s_Current = nullptr;
 }
@@ -166,13 +169,14 @@ void Http_ParseResponseHeaders(HTTP_REQ_CONTEXT_LINUX* record, char* text) {
 
 void Http_Shutdown() {
     if (!s_CurlInitialised) return;
+    const CurlLibrary* curl = Curl_Library();  // open: it was initialised
     DebugConsole->Output("done 1\n");
     if (s_Multi != nullptr) {
         EndTransfer(s_Current);
         s_Current = nullptr;
-        curl_multi_cleanup(s_Multi);
+        curl->multiCleanup(s_Multi);
         s_Multi = nullptr;
     }
-    curl_global_cleanup();
+    curl->globalCleanup();
     s_CurlInitialised = false;
 }

@@ -20,6 +20,25 @@ const char* const kFieldNames[kGamepadMappingEntries] = {
 
 GamepadMapping* s_List = nullptr;
 bool s_DefaultsLoaded = false;
+// The built-in mappings wait for the first look at the list: most runs
+// never read it (no gamepad is connected), and parsing them costs start-up.
+bool s_BuiltinsPending = false;
+
+// Parses the built-in mappings into the place they would have had if parsed
+// when the defaults were loaded: they came first, so they sit at the tail,
+// after everything added since.
+void ParsePendingBuiltins() {
+    if (!s_BuiltinsPending) return;
+    s_BuiltinsPending = false;
+    GamepadMapping* later = s_List;
+    s_List = nullptr;
+    GamepadMapping_LoadText(kGamepadBuiltinMappings, static_cast<int32_t>(strlen(kGamepadBuiltinMappings)));
+    if (later == nullptr) return;
+    GamepadMapping* tail = later;
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = s_List;
+    s_List = later;
+}
 
 char* CopyRange(const char* begin, size_t length) {
     char* out = static_cast<char*>(MM_ALLOC(length + 1));
@@ -171,6 +190,7 @@ void GamepadMapping_GuidToText(const uint8_t guid[16], char out[33]) {
 GamepadMapping* GamepadMapping_FindByGuid(const uint8_t guid[16]) {
     char text[33];
     GamepadMapping_GuidToText(guid, text);
+    ParsePendingBuiltins();
     for (GamepadMapping* m = s_List; m != nullptr; m = m->next)
         if (m->platform == GamepadPlatform::Running && strcasecmp(m->guid, text) == 0) return m;
     return nullptr;
@@ -209,12 +229,15 @@ char* GamepadMapping_ToString(const GamepadMapping* mapping) {
     return CopyRange(out.data(), out.size());
 }
 
-GamepadMapping* GamepadMapping_First() { return s_List; }
+GamepadMapping* GamepadMapping_First() {
+    ParsePendingBuiltins();
+    return s_List;
+}
 
 void GamepadMapping_LoadDefaults() {
     if (s_DefaultsLoaded) return;
     s_DefaultsLoaded = true;
-    GamepadMapping_LoadText(kGamepadBuiltinMappings, static_cast<int32_t>(strlen(kGamepadBuiltinMappings)));
+    s_BuiltinsPending = true;
 
     int32_t size = 0;
     char* file = LoadSave_ReadAnyFile("gamecontrollerdb.txt", &size);
@@ -240,4 +263,5 @@ void GamepadMapping_FreeAll() {
         s_List = next;
     }
     s_DefaultsLoaded = false;
+    s_BuiltinsPending = false;
 }

@@ -77,6 +77,8 @@ extern const char* const kGamepadBuiltinMappings;
 
 // Loads, once per process, the built-in mappings, "gamecontrollerdb.txt"
 // (save area, else bundle) and SDL_GAMECONTROLLERCONFIG, in that order.
+// The built-ins are parsed at the first look at the list (First,
+// FindByGuid), into the same place in it.
 void GamepadMapping_LoadDefaults();
 // Frees every mapping of the list and lets GamepadMapping_LoadDefaults load
 // again (tests start from an empty list with it). Gamepads must not hold

@@ -51,13 +51,15 @@ bool VarRef::IsBuiltin() const { return id_ >= 0 && id_ < kBuiltinVariableLimit;
 bool VarRef::IsElement() const { return !IsBuiltin() && index_ != kNoArrayIndex; }
 
 Val VarRef::ReadWhole() const {
+    // One named result on every path, so the engine reads straight into the
+    // caller's value (no copy and release of it on the way out).
     Val out;
     const int32_t index = IsBuiltin() ? index_ : kNoArrayIndex;
     g_ArrayIndexError.failed = false;
     const bool read = global_ ? Variable_GetGlobal(id_, index, out.raw()) : Variable_GetValue(object_, id_, index, out.raw());
     if (!read) {
         ReportFailedRead(target_, id_, index);
-        return Val();
+        out = Val();
     }
     return out;
 }

@@ -234,6 +234,63 @@ TEST(SourceErrors, BrokenRulesNameTheRuleAndTheFile) {
     }
 }
 
+// A layer the room starts hidden must lie under an opaque colour fill, so
+// that hiding it changes no pixel: every way the fill can fail to cover it.
+TEST(SourceErrors, AHiddenLayerLiesUnderAnOpaqueFill) {
+    struct Case {
+        const char* what;
+        const char* layers;  // after the instances layer
+        bool holds;
+    };
+    const Case cases[] = {
+        {"under an opaque fill",
+         R"({"name": "Figures", "kind": "background", "depth": 50, "colour": "#202020"},
+            {"name": "Back", "kind": "background", "depth": 100, "visible": false})",
+         true},
+        {"shown, with nothing in front", R"({"name": "Back", "kind": "background", "depth": 100})", true},
+        {"the fill translucent",
+         R"({"name": "Figures", "kind": "background", "depth": 50, "colour": "#202020FE"},
+            {"name": "Back", "kind": "background", "depth": 100, "visible": false})",
+         false},
+        {"the fill behind it",
+         R"({"name": "Figures", "kind": "background", "depth": 150, "colour": "#202020"},
+            {"name": "Back", "kind": "background", "depth": 100, "visible": false})",
+         false},
+        {"the fill's layer hidden",
+         R"({"name": "Figures", "kind": "background", "depth": 50, "visible": false},
+            {"name": "Back", "kind": "background", "depth": 100, "visible": false})",
+         false},
+        {"the fill's element hidden",
+         R"({"name": "Figures", "kind": "background", "depth": 50, "element_visible": false},
+            {"name": "Back", "kind": "background", "depth": 100, "visible": false})",
+         false},
+        {"a picture in front, not a fill",
+         R"({"name": "Figures", "kind": "background", "depth": 50, "sprite": "spr_anim"},
+            {"name": "Back", "kind": "background", "depth": 100, "visible": false})",
+         false},
+    };
+    const Rule rule{"covered", RuleKind::HiddenUnderFill, {}, {}, {}, "Back"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SourceDir src;
+        src.Write("rooms/Alpha.json", std::string(R"({"width": 640, "height": 480, "creation_code": 0,
+                                  "layers": [{"name": "Instances", "kind": "instances", "depth": 0}, )") +
+                                          c.layers + R"(],
+                  "instances": [{"object": "o_controller", "x": 0, "y": 0, "creation_code": 1, "pre_creation_code": 1}]})");
+        PackedGame packed;
+        std::string error;
+        const bool ok = src.Pack(&packed, &error, {rule});
+        if (c.holds) {
+            EXPECT_TRUE(ok) << error;
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error,
+                      "rooms/Alpha.json: rule \"covered\": the layer \"Back\" is hidden, but no visible opaque colour "
+                      "fill lies in front of it");
+        }
+    }
+}
+
 TEST(SourceErrors, FixedIndicesAreCheckedBeforeAnySource) {
     SourceDir src;
     src.Write("game.json", "not even JSON");

@@ -188,7 +188,12 @@ private:
 TEST_F(DevicePixelTest, TheDefaultProgramsAndAGameShaderLinkOnMesa) {
     int built = 0;
     for (int family = 0; family < 4; ++family)
-        for (int variant = 0; variant < 16; ++variant) built += DefaultShader_Index(family, variant) >= 0 ? 1 : 0;
+        for (int variant = 0; variant < 16; ++variant)
+            if (DefaultShader_Index(family, variant) >= 0) {
+                ++built;
+                // Each one compiles and links at its first use.
+                EXPECT_NE(DefaultShader_Program(family, variant), nullptr) << family << " " << variant;
+            }
     EXPECT_EQ(built, 28);
     ShaderFixture fixture;
     ASSERT_TRUE(fixture.loaded());

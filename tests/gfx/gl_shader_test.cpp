@@ -222,6 +222,56 @@ TEST_F(GLShaderTest, RequestsTakeEffectAtTheNextFlush) {
     Batch_Reset();
 }
 
+TEST_F(GLShaderTest, DefaultProgramsCompileAtTheirFirstDrawAndAgainOnANewContext) {
+    // The device starts with all 28 default programs entered and none compiled.
+    std::vector<int32_t> indices;
+    for (int family = 0; family < 4; ++family)
+        for (int variant = 0; variant < 16; ++variant)
+            if (DefaultShader_Index(family, variant) >= 0) indices.push_back(DefaultShader_Index(family, variant));
+    ASSERT_EQ(indices.size(), 28u);
+    for (int32_t index : indices) {
+        ASSERT_NE(GLShader_Get(index), nullptr);
+        EXPECT_LT(GLShader_Get(index)->program, 0) << index;
+    }
+    // Each first draw of a kind links its one program; later draws link nothing.
+    struct Step {
+        int32_t stride;
+        int family;
+        int links;
+    };
+    const Step steps[] = {{16, 3, 1}, {16, 3, 0}, {24, 0, 1}, {24, 0, 0}, {16, 3, 0}};
+    for (const Step& step : steps) {
+        Recorder().ClearCalls();
+        Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, step.stride, 3);
+        Batch_Flush();
+        EXPECT_EQ(Recorder().Count("LinkProgram"), step.links) << step.stride;
+        const GLShader* program = GLShader_Get(DefaultShader_Index(step.family, 0));
+        ASSERT_NE(program, nullptr);
+        ASSERT_GE(program->program, 0) << step.stride;
+        EXPECT_EQ(Recorder().currentProgram, static_cast<unsigned>(program->program)) << step.stride;
+    }
+    int linked = 0;
+    for (int32_t index : indices) linked += GLShader_Get(index)->program >= 0 ? 1 : 0;
+    EXPECT_EQ(linked, 2);
+    // A new context: the programs wait again, under the same indices.
+    const int32_t colourOnly = DefaultShader_Index(3, 0);
+    GLShader_ReleaseAll();
+    GLShader_RelinkAll();
+    Recorder().ClearCalls();
+    EXPECT_EQ(Recorder().Count("LinkProgram"), 0);
+    for (int32_t index : indices) EXPECT_LT(GLShader_Get(index)->program, 0) << index;
+    Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3);
+    Batch_Flush();
+    EXPECT_EQ(Recorder().Count("LinkProgram"), 1);
+    EXPECT_EQ(DefaultShader_Index(3, 0), colourOnly);
+    // Asked for by name, every one of them links.
+    for (int family = 0; family < 4; ++family)
+        for (int variant = 0; variant < 16; ++variant)
+            if (DefaultShader_Index(family, variant) >= 0)
+                EXPECT_NE(DefaultShader_Program(family, variant), nullptr) << family << " " << variant;
+    EXPECT_EQ(DefaultShader_Program(4, 0), nullptr);
+}
+
 TEST_F(GLShaderTest, LitDrawsUploadTheLightsTheVariantHolds) {
     // Three point lights and one directional light: the variant with
     // MAX_VS_LIGHTS 4, and four entries of each array.

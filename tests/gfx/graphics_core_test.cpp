@@ -7,6 +7,7 @@
 
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/colour_alpha.h"
+#include "engine/gfx/gl/gl_shader.h"
 #include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/render_state.h"
 #include "engine/gfx/t_bitmap.h"
@@ -181,7 +182,9 @@ TEST_F(GraphicsCoreTest, StartUpSetsPortViewAndStates) {
     EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 320, 200}));
     EXPECT_EQ(Visible(), (std::vector<int32_t>{0, 0, 320, 200}));
     EXPECT_EQ(Recorder().Count("Clear"), 2);  // the screen target's own, then the start-up clear
-    EXPECT_EQ(Recorder().programs.size(), 28u);  // the default programs
+    // The 28 default programs are entered; each compiles at its first draw.
+    EXPECT_EQ(GLShader_Count(), 28);
+    EXPECT_TRUE(Recorder().programs.empty());
     EXPECT_TRUE(Start_Frame());
     EXPECT_TRUE(GL_InFrame());
     EXPECT_TRUE(End_Frame(true));

@@ -4,6 +4,7 @@
 // same events, and the queries, which search the lazily updated tree, give
 // the same answers as with the tree kept current at every change.
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -39,6 +40,17 @@ struct SceneRun {
     int32_t multiPartnerSearches = 0;
 };
 
+// `spread` widens the room, `fewBeams` makes the wide boxes rare (so the
+// grid's cells follow the small ones), and with `objectChanges` every fourth
+// step moves nothing and instead changes some instances between object 0
+// and object 5, which shares its sprite and has no Collision events: the
+// boxes stay, the partners change.
+struct SceneShape {
+    float spread = 1.0f;
+    bool fewBeams = false;
+    bool objectChanges = false;
+};
+
 class CollisionBroadphaseTest : public InstanceTest {
 protected:
     // A room of `count` instances of five objects (two solid, one a child
@@ -48,8 +60,9 @@ protected:
     // one object move its instances. Every `queryEvery` steps a round of
     // queries runs (0: none until the end). Without `movingEvents` no event
     // moves anything, so the order of pairs decides nothing else.
+    // The shape varies the room (see SceneShape).
     SceneRun Simulate(uint32_t seed, Mode mode, int32_t count, int32_t steps, int32_t queryEvery, bool solids,
-                            bool movingEvents = true) {
+                      bool movingEvents = true, SceneShape shape = {}) {
         Reset();
         UseCompiledFunctions(kFunctions);
         Room_CurrentInstances = &room_;
@@ -67,16 +80,18 @@ protected:
         AddObject(3, 2)->spriteIndex = sprites[0];  // handlers of 0 and 1 widen to it
         CObject* beam = AddObject(4, -1, {{EventType::Collision, 1}});
         beam->spriteIndex = sprites[4];
+        AddObject(5)->spriteIndex = sprites[1];
         Collision_SetReferencePass(mode != Mode::Grid, mode == Mode::TreeSorted);
         g_CollisionIndexOption = true;
         Prepare();
         // The game's own rooms are a few thousand pixels wide at most; the
         // scene also reaches into negative coordinates.
-        const float side = std::sqrt(static_cast<float>(count) * 500.0f);
+        const float side = std::sqrt(static_cast<float>(count) * 500.0f) * shape.spread;
         std::uniform_real_distribution<float> pos(-side / 4, side), vel(-7.0f, 7.0f), unit(0.0f, 1.0f);
         std::vector<CInstance*> live;
         auto make = [&](bool inRoom) {
-            const int32_t object = static_cast<int32_t>(rng() % 5);
+            int32_t object = static_cast<int32_t>(rng() % 5);
+            if (shape.fewBeams && object == 4 && unit(rng) < 0.95f) object = 0;
             CInstance* i = Make(object, pos(rng), pos(rng));
             i->hspeed = vel(rng);
             i->vspeed = vel(rng);
@@ -93,6 +108,17 @@ protected:
 
         SceneRun run;
         for (int32_t step = 0; step < steps; ++step) {
+            if (shape.objectChanges && step % 4 == 3) {
+                for (CInstance* i : live) {
+                    i->xprevious = i->x;
+                    i->yprevious = i->y;
+                    if (unit(rng) < 0.4f && (i->objectIndex == 0 || i->objectIndex == 5)) {
+                        i->ChangeObject(5 - i->objectIndex);
+                    }
+                }
+                RecordPass(&run);
+                continue;
+            }
             for (CInstance* i : live) {
                 i->xprevious = i->x;
                 i->yprevious = i->y;
@@ -105,26 +131,31 @@ protected:
                 live.erase(live.begin() + static_cast<std::ptrdiff_t>(victim));
                 make(true);
             }
-            HandleCollision();
-            PassRecord pass;
-            std::vector<const CInstance*> pairs(4096);
-            const int32_t n = Collision_LastPassPairs(pairs.data(), 2048);
-            for (int32_t p = 0; p < std::min(n, 2048); ++p) {
-                pass.pairs.push_back(pairs[2 * p]->id);
-                pass.pairs.push_back(pairs[2 * p + 1]->id);
-                if (p > 0 && pairs[2 * p] == pairs[2 * p - 2]) ++run.multiPartnerSearches;
-            }
-            for (const std::string& e : g_Log) {
-                if (e.rfind("4.", 0) == 0) pass.events.push_back(e);
-            }
-            g_Log.clear();
-            run.passes.push_back(std::move(pass));
+            RecordPass(&run);
             if ((queryEvery > 0 && step % queryEvery == queryEvery - 1) || step == steps - 1) {
                 run.queries.push_back(Queries(live, &rng));
             }
         }
         g_Action = nullptr;
         return run;
+    }
+
+    // Runs the collision pass and records its pairs and events.
+    static void RecordPass(SceneRun* run) {
+        HandleCollision();
+        PassRecord pass;
+        std::vector<const CInstance*> pairs(4096);
+        const int32_t n = Collision_LastPassPairs(pairs.data(), 2048);
+        for (int32_t p = 0; p < std::min(n, 2048); ++p) {
+            pass.pairs.push_back(pairs[2 * p]->id);
+            pass.pairs.push_back(pairs[2 * p + 1]->id);
+            if (p > 0 && pairs[2 * p] == pairs[2 * p - 2]) ++run->multiPartnerSearches;
+        }
+        for (const std::string& e : g_Log) {
+            if (e.rfind("4.", 0) == 0) pass.events.push_back(e);
+        }
+        g_Log.clear();
+        run->passes.push_back(std::move(pass));
     }
 
     // place_meeting, instance_place, collision_rectangle and its list form
@@ -168,15 +199,18 @@ protected:
 
 // The grid against the tree kept current at every change, partners in id
 // order in both: every pass, every event and every query answer the same,
-// solid put-backs and events that move instances included.
+// solid put-backs, events that move instances and changes of object that
+// leave every box where it was included, in small and wide rooms.
 TEST_F(CollisionBroadphaseTest, GridGivesTheTreesPairsEventsAndQueryAnswers) {
     int32_t pairs = 0, multi = 0;
-    for (uint32_t seed = 1; seed <= 10; ++seed) {
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
         const int32_t count = seed <= 5 ? 60 : 400;
         const bool solids = seed % 3 != 0;
         const int32_t queryEvery = seed % 4 == 0 ? 0 : 3;
-        const SceneRun tree = Simulate(seed, Mode::TreeSorted, count, 12, queryEvery, solids);
-        const SceneRun grid = Simulate(seed, Mode::Grid, count, 12, queryEvery, solids);
+        SceneShape shape;
+        if (seed > 10) shape = {seed % 2 == 0 ? 8.0f : 1.0f, true, seed <= 14};
+        const SceneRun tree = Simulate(seed, Mode::TreeSorted, count, 12, queryEvery, solids, true, shape);
+        const SceneRun grid = Simulate(seed, Mode::Grid, count, 12, queryEvery, solids, true, shape);
         ASSERT_EQ(tree.passes.size(), grid.passes.size());
         for (size_t s = 0; s < tree.passes.size(); ++s) {
             EXPECT_EQ(tree.passes[s].pairs, grid.passes[s].pairs) << "seed " << seed << " step " << s;
@@ -237,31 +271,48 @@ TEST_F(CollisionBroadphaseTest, TreeOrderDiffersOnlyWithinOneSearch) {
 }
 
 // The grid alone: random boxes of every size, negative corners included,
-// and queries from a point to wider than the whole table; each overlapping
-// box is reported exactly once.
+// packed densely into a small area or spread thinly over a wide one (the
+// dense table and the hashed buckets), and queries from a point to wider
+// than the whole area, a few boxes taller than any cell among them; each
+// overlapping box is reported exactly once, with its instance's object and
+// the stamp last set for it.
 TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
     const int32_t spr = AddSprite(4, 4, 0, 0);
     AddObject(0)->spriteIndex = spr;
     Prepare();
+    struct Round {
+        int32_t boxes, spread, maxSize;
+        bool dense;
+    };
+    const Round rounds[] = {
+        // With few boxes the tall ones lift the mean extent, and so the cell.
+        {50, 2000, 30, true},   {200, 2000, 30, true},  {350, 2000, 30, false},   {500, 2000, 600, true},
+        {650, 2000, 600, true}, {800, 2000, 600, true}, {800, 300, 30, true},     {3000, 700, 12, true},
+        {40, 200000, 8, false}, {1000, 20000, 30, false},
+    };
     std::mt19937 rng(7);
-    for (int32_t round = 0; round < 6; ++round) {
+    for (const Round& round : rounds) {
         std::vector<CInstance*> boxes;
-        const int32_t n = 50 + round * 150;
-        std::uniform_int_distribution<int32_t> corner(-2000, 2000);
-        std::uniform_int_distribution<int32_t> size(0, round < 3 ? 30 : 600);
-        for (int32_t k = 0; k < n; ++k) {
+        std::uniform_int_distribution<int32_t> corner(-round.spread, round.spread);
+        std::uniform_int_distribution<int32_t> size(0, round.maxSize);
+        for (int32_t k = 0; k < round.boxes; ++k) {
             CInstance* i = Make(0);
             i->indexBox[0] = corner(rng);
             i->indexBox[1] = corner(rng);
             i->indexBox[2] = i->indexBox[0] + size(rng);
-            i->indexBox[3] = i->indexBox[1] + (k % 17 == 0 ? 5000 : size(rng));
+            i->indexBox[3] = i->indexBox[1] + (k < 3 ? 5000 : size(rng));
             boxes.push_back(i);
         }
         CollisionGrid grid;
         grid.Build(boxes.data(), static_cast<int32_t>(boxes.size()));
+        EXPECT_EQ(grid.Dense(), round.dense) << round.boxes << " boxes over " << round.spread;
+        EXPECT_GT(grid.LargeCount(), 0);
+        std::vector<int32_t> stamps(boxes.size(), -1);
+        std::map<const CInstance*, size_t> slotOf;
+        for (size_t k = 0; k < boxes.size(); ++k) slotOf[boxes[k]] = k;
         for (int32_t q = 0; q < 200; ++q) {
             const int32_t l = corner(rng), t = corner(rng);
-            const int32_t extent = q % 10 == 0 ? 9000 : q % 3 == 0 ? 0 : static_cast<int32_t>(rng() % 200);
+            const int32_t extent = q % 10 == 0 ? 3 * round.spread : q % 3 == 0 ? 0 : static_cast<int32_t>(rng() % 200);
             const int32_t r = l + extent, b = t + extent / 2;
             std::vector<CInstance*> want, got;
             for (CInstance* i : boxes) {
@@ -269,10 +320,19 @@ TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
                     want.push_back(i);
                 }
             }
-            grid.ForEachOverlap(l, t, r, b, [&](CInstance* i) { got.push_back(i); });
+            grid.ForEachOverlap(l, t, r, b, [&](const CollisionGridEntry& e) {
+                got.push_back(e.instance);
+                ASSERT_EQ(slotOf.count(e.instance), 1u);
+                EXPECT_EQ(e.stamp, stamps[slotOf[e.instance]]);
+                EXPECT_EQ(e.objectIndex, e.instance->objectIndex);
+                EXPECT_EQ(e.object, e.instance->object);
+            });
             std::sort(want.begin(), want.end());
             std::sort(got.begin(), got.end());
-            ASSERT_EQ(got, want) << "round " << round << " query " << q;
+            ASSERT_EQ(got, want) << round.boxes << " boxes over " << round.spread << ", query " << q;
+            const int32_t marked = static_cast<int32_t>(rng() % boxes.size());
+            grid.Stamp(marked, q);
+            stamps[static_cast<size_t>(marked)] = q;
         }
         for (CInstance* i : boxes) delete i;
     }

@@ -551,6 +551,49 @@ TEST_F(GamepadBuiltinsTest, LaterMappingSourcesWin) {
     EXPECT_TRUE(console_.Has("Unable to parse mapping string - broken\n"));
 }
 
+TEST_F(GamepadBuiltinsTest, BuiltInMappingsParsedAtFirstUseKeepTheirPlaceInTheList) {
+    // The list as a text, head first.
+    auto listed = [] {
+        std::string out;
+        for (GamepadMapping* m = GamepadMapping_First(); m != nullptr; m = m->next) {
+            char* text = GamepadMapping_ToString(m);
+            out += text;
+            out += m->fromList ? "\n" : " (not listed)\n";
+            MemoryManager::Free(text);
+        }
+        return out;
+    };
+    const std::string file = std::string(kX360) + ",Bundle X360,a:b0\n" + kDs4 + ",Bundle DS4,a:b0\n";
+    const std::string env = std::string(kDs4) + ",Env DS4,a:b1";
+    const char* const script = "ff,Script,a:b2";
+    WriteFile("assets/gamecontrollerdb.txt", file);
+    setenv("SDL_GAMECONTROLLERCONFIG", env.c_str(), 1);
+
+    // Eager: the sources parsed in their order, then a mapping from a script.
+    Gamepad_RegisterBuiltins();
+    GamepadMapping_FreeAll();
+    GamepadMapping_LoadText(kGamepadBuiltinMappings, static_cast<int32_t>(strlen(kGamepadBuiltinMappings)));
+    GamepadMapping_LoadText(file.data(), static_cast<int32_t>(file.size()));
+    GamepadMapping_AddToList(GamepadMapping_Parse(env.c_str()));
+    GamepadMapping_AddToList(GamepadMapping_Parse(script));
+    const std::string eager = listed();
+    ASSERT_NE(eager.find("GameStop Gamepad"), std::string::npos);
+
+    // Defaults loaded, a script adds its mapping before anything reads the
+    // list: the same list, and the same answers by GUID.
+    GamepadMapping_FreeAll();
+    GamepadMapping_LoadDefaults();
+    CallBuiltin("gamepad_add_hardware_mapping_from_string", {Str(script)});
+    EXPECT_EQ(MappingNameFor(kDs4), "Env DS4");
+    EXPECT_EQ(MappingNameFor(kX360), "Bundle X360");
+    EXPECT_EQ(MappingNameFor("0500000047532047616d657061640000"), "GameStop Gamepad");
+    EXPECT_EQ(listed(), eager);
+
+    // Freed before the first look: nothing is parsed into the empty list.
+    GamepadMapping_FreeAll();
+    EXPECT_EQ(GamepadMapping_First(), nullptr);
+}
+
 TEST_F(GamepadBuiltinsTest, VibrationColourAndOptions) {
     Gamepad_RegisterBuiltins();
     CallBuiltin("gamepad_set_vibration", {Num(0), Num(1.5), Num(-2)});

@@ -202,7 +202,8 @@ void DefaultShaders_Build() {
         for (int variant = 0; variant < f.variants; ++variant) {
             char* vertex = ShaderSource_Assemble(variant, kVertexPrefix, kVertexHeader, f.vertexBody, f.lights);
             char* fragment = ShaderSource_Assemble(variant, kFragmentPrefix, kFragmentHeader, f.fragmentBody, f.lights);
-            s_Indices[family][variant] = GLShader_Create(vertex, fragment, nullptr, nullptr, 0, nullptr);
+            // Compiled at first use: a 2D frame draws with one or two of them.
+            s_Indices[family][variant] = GLShader_CreateDeferred(vertex, fragment);
             if (GLShader* program = GLShader_Get(s_Indices[family][variant])) program->builtIn = true;
             MemoryManager::Free(vertex);
             MemoryManager::Free(fragment);
@@ -219,3 +220,5 @@ int32_t DefaultShader_Index(int family, int variant) {
     if (family < 0 || family >= 4 || variant < 0 || variant >= kFamilies[family].variants) return -1;
     return s_Indices[family][variant];
 }
+
+GLShader* DefaultShader_Program(int family, int variant) { return GLShader_Ready(DefaultShader_Index(family, variant)); }

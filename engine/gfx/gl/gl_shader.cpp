@@ -442,36 +442,70 @@ void UploadElements(int32_t count, int32_t components, const T* values, Upload u
     if (scratch != stack) MemoryManager::Free(scratch);
 }
 
-}  // namespace
-
-// ---- programs ---------------------------------------------------------------
-
-int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, char** errorText, int32_t* failedStage,
-                        int32_t attributeCount, const char* const* attributeNames) {
-    if (vertexSource == nullptr || fragmentSource == nullptr || vertexSource[0] == '\0' || fragmentSource[0] == '\0')
-        return -1;
-    if (!GL_HasFunctions()) return -1;
-    auto* s = new GLShader();
-    s->vertexSource = Copy(vertexSource);
-    s->fragmentSource = Copy(fragmentSource);
-    if (attributeCount > 0 && attributeNames != nullptr) {
-        s->attributeCount = attributeCount;
-        s->attributeNames = static_cast<char**>(MemoryManager::Alloc(
-            static_cast<uint64_t>(attributeCount) * sizeof(char*), kGlShaderMemorySource, __LINE__, true));
-        for (int32_t i = 0; i < attributeCount; ++i) s->attributeNames[i] = Copy(attributeNames[i]);
-    }
-    for (int32_t& b : s->builtins) b = -1;
-    if (!Link(s, errorText, failedStage)) {
-        FreeRecord(s);
-        return -1;
-    }
+// Appends s to the program table; answers its index.
+int32_t EnterProgram(GLShader* s) {
     m.list = static_cast<GLShader**>(MemoryManager::ReAlloc(
         m.list, static_cast<uint64_t>(m.count + 1) * sizeof(GLShader*), kGlShaderMemorySource, __LINE__));
     m.list[m.count] = s;
     return m.count++;
 }
 
+}  // namespace
+
+// ---- programs ---------------------------------------------------------------
+
+namespace {
+
+// A fresh program record holding copies of both sources, its builtin
+// locations unknown; null when a source is missing or there is no GL.
+GLShader* NewProgramRecord(const char* vertexSource, const char* fragmentSource) {
+    if (vertexSource == nullptr || fragmentSource == nullptr || vertexSource[0] == '\0' || fragmentSource[0] == '\0')
+        return nullptr;
+    if (!GL_HasFunctions()) return nullptr;
+    auto* s = new GLShader();
+    s->vertexSource = Copy(vertexSource);
+    s->fragmentSource = Copy(fragmentSource);
+    for (int32_t& b : s->builtins) b = -1;
+    return s;
+}
+
+}  // namespace
+
+int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, char** errorText, int32_t* failedStage,
+                        int32_t attributeCount, const char* const* attributeNames) {
+    GLShader* s = NewProgramRecord(vertexSource, fragmentSource);
+    if (s == nullptr) return -1;
+    if (attributeCount > 0 && attributeNames != nullptr) {
+        s->attributeCount = attributeCount;
+        s->attributeNames = static_cast<char**>(MemoryManager::Alloc(
+            static_cast<uint64_t>(attributeCount) * sizeof(char*), kGlShaderMemorySource, __LINE__, true));
+        for (int32_t i = 0; i < attributeCount; ++i) s->attributeNames[i] = Copy(attributeNames[i]);
+    }
+    if (!Link(s, errorText, failedStage)) {
+        FreeRecord(s);
+        return -1;
+    }
+    return EnterProgram(s);
+}
+
+int32_t GLShader_CreateDeferred(const char* vertexSource, const char* fragmentSource) {
+    GLShader* s = NewProgramRecord(vertexSource, fragmentSource);
+    if (s == nullptr) return -1;
+    s->deferred = true;
+    return EnterProgram(s);
+}
+
 GLShader* GLShader_Get(int32_t index) { return index >= 0 && index < m.count ? m.list[index] : nullptr; }
+
+GLShader* GLShader_Ready(int32_t index) {
+    GLShader* s = GLShader_Get(index);
+    if (s == nullptr) return nullptr;
+    if (s->deferred && s->program < 0 && GL_HasFunctions()) {
+        s->deferred = false;
+        if (!Link(s, nullptr, nullptr)) ReleaseNames(s);
+    }
+    return s->program >= 0 ? s : nullptr;
+}
 int32_t GLShader_Count() { return m.count; }
 
 int32_t GLShader_GetUniform(int32_t index, const char* name) {
@@ -661,8 +695,8 @@ GLShader* GLShader_SelectForDraw(int32_t strideOrFormat) {
         } else if (mask == 3) {
             index = DefaultShader_Index(3, variant);
         }
-        s = GLShader_Get(index);
-        if (s == nullptr || s->program < 0) return nullptr;
+        s = GLShader_Ready(index);
+        if (s == nullptr) return nullptr;
     }
     Use(static_cast<unsigned>(s->program));
     GL_UseGuardBand(s->builtIn);
@@ -731,6 +765,11 @@ void GLShader_RelinkAll() {
     for (int32_t i = 0; i < m.count; ++i) {
         GLShader* s = m.list[i];
         if (s->program >= 0) continue;
+        // A default program waits again for its first use on the new context.
+        if (s->builtIn || s->deferred) {
+            s->deferred = true;
+            continue;
+        }
         if (!Link(s, nullptr, nullptr)) ReleaseNames(s);
     }
     m.inUse = 0;

@@ -72,6 +72,9 @@ struct GLShader {
     int32_t uniformCount = 0;
     int32_t matrixSerial = -1;
     bool builtIn = false;  // one of the device's default programs
+    // Sources kept, not compiled yet: GLShader_Ready compiles and links it
+    // at its first use.
+    bool deferred = false;
 };
 
 // Compiles and links a program from the two sources (attribute names may be
@@ -82,6 +85,13 @@ int32_t GLShader_Create(const char* vertexSource, const char* fragmentSource, ch
                         int32_t* failedStage, int32_t attributeCount, const char* const* attributeNames);
 GLShader* GLShader_Get(int32_t index);
 int32_t GLShader_Count();
+// Enters a program whose compile and link wait for its first use (the
+// device's default programs: a frame uses few of them); answers its index,
+// or -1 as GLShader_Create does for empty sources or no GL.
+int32_t GLShader_CreateDeferred(const char* vertexSource, const char* fragmentSource);
+// The program at index, compiled and linked first when it was deferred;
+// null when there is none or it does not link (it is then not tried again).
+GLShader* GLShader_Ready(int32_t index);
 
 // Program changes take effect at the next batch flush.
 void GLShader_Request(int32_t index);
@@ -103,6 +113,9 @@ void GLShader_DeleteAll();
 // The default program of a variant (0 textured, 1 textured with normals,
 // 2 lit, 3 colour-only); -1 until built.
 int32_t DefaultShader_Index(int family, int variant);
+// That default program, linked first when this is its first use; null when
+// it is not built or does not link.
+GLShader* DefaultShader_Program(int family, int variant);
 // Assembles a default program text: prefix, the variant's defines, the
 // common header, the body. A new memory-manager block.
 char* ShaderSource_Assemble(int variant, const char* prefix, const char* header, const char* body,

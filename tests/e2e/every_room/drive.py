@@ -61,6 +61,11 @@ class Plan:
         self.holds.append((self.step + 1, self.step + steps, code))
         self.step += 2 * steps + 2
 
+    def hold(self, code, steps):
+        """Holds `code` from the next step for `steps` steps without moving
+        on, so that pictures can be taken while it is held."""
+        self.holds.append((self.step + 1, self.step + steps, code))
+
     def point(self, x, y, settle=4):
         self.mouse.append((self.step, x, y))
         self.step += settle
@@ -147,7 +152,10 @@ def run(runner, gamepack, gamedata, work, shard, pictures):
     os.makedirs(save)
     os.makedirs(os.path.join(work, 'assets'))
     os.makedirs(os.path.join(work, 'shots'))
-    shutil.copy(os.path.join(HERE, 'save.ini'), os.path.join(save, 'save.ini'))
+    with open(os.path.join(HERE, 'save.ini')) as f:
+        saved = rooms.save_for(shard, f.read())
+    with open(os.path.join(save, 'save.ini'), 'w') as f:
+        f.write(saved)
     try:
         os.link(runner, os.path.join(work, 'runner'))
     except OSError:
@@ -192,6 +200,8 @@ def run(runner, gamepack, gamedata, work, shard, pictures):
                 failures.append(f'{name}: {problem}')
 
     road = ' '.join(line.split()[2] for line in log.splitlines() if line.startswith('STARTING ROOM: '))
+    if rooms.ROADS.get(shard, '') not in road + ' ':
+        failures.append(f'the road does not pass through {rooms.ROADS[shard].strip()}')
     if failures:
         print(f'FAIL: shard {shard}')
         for f in failures:

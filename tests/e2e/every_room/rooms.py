@@ -8,6 +8,7 @@ y0 316 on side A and 276 on side B (game/levels/level_table.cpp).
 
 # Virtual key codes.
 VK_ESCAPE, VK_CONTROL, VK_F3, VK_F4, VK_F8 = 27, 17, 114, 115, 119
+VK_SPACE, VK_E, VK_NUMPAD_ADD = 32, 69, 107
 VK_DIGIT = {n: 48 + n for n in range(10)}
 
 
@@ -26,6 +27,10 @@ TILES = {
     'Munker': (3, 2, True), 'CafeWall': (2, 3, True),
 }
 SIDE_TOGGLE = (0, 2)
+# The two shuffle levels' buttons; the Ultimate Shuffle button stands 60
+# pixels above its place on the grid.
+SHUFFLE = tile(5, 3)
+ULTIMATE_SHUFFLE = (tile(4, 4, True)[0], tile(4, 4, True)[1] - 60)
 
 # The distraction flags, as the debug digit keys 1 to 5 switch them (flag k
 # is what the puzzles read as difficulty k + 1).
@@ -51,9 +56,12 @@ def boot(plan, pictures=True):
         plan.wait(100)
 
 
-def to_side_b(plan):
+def to_side_b(plan, pictures=True):
     plan.click(*tile(*SIDE_TOGGLE))
-    plan.shot('levelselect_b', after=120)
+    if pictures:
+        plan.shot('levelselect_b', after=120)
+    else:
+        plan.wait(120)
 
 
 def puzzle(plan, room, flags=FLAGS):
@@ -112,6 +120,73 @@ def puzzles_shard(*names):
     return fill
 
 
+# Rounds of the checker puzzle played until the prompts between puzzles
+# come (see shard_checker_win); more rounds than the seed needs do no harm.
+CHECKER_ROUNDS = 2
+
+
+def shard_checker_win(plan):
+    """The checker-shadow puzzle won, round after round, until the prompts
+    between puzzles come; continue leads to its next difficulty. The save
+    starts the level one hit short of its first difficulty.
+
+    Holding E in debug mode accuses the numbered squares one after another,
+    8 steps apart, until the faker is found: at most 9 squares, so the win
+    comes within 72 steps (each miss costs a point, so with misses the
+    difficulty may take another round). E is also one of the Right keys,
+    and the release of a direction or select key after the win leaves the
+    won puzzle. Once the prompts
+    are up, further rounds change nothing: the transition holds its cover
+    and the prompts answer only the select and back keys or the pointer."""
+    boot(plan, pictures=False)
+    column, row, _ = TILES['CheckerShadow']
+    plan.click(*tile(column, row))
+    plan.wait(45)
+    for n in range(CHECKER_ROUNDS):
+        plan.hold(VK_E, 120)
+        if n == 0:
+            # The finish background has faded in (25 steps after the win).
+            plan.shot('CheckerShadow_won', after=110)
+            plan.wait(10)
+        else:
+            plan.wait(121)
+        plan.wait(80)
+    plan.shot('prompts')
+    # Space (the select key) answers continue. (A click would first only
+    # switch the game from keys to the pointer: that press is cleared.)
+    plan.key(VK_SPACE)
+    plan.shot('CheckerShadow_next', after=60)
+
+
+def shard_shuffle(plan):
+    """Shuffle from its button on side A: the save leaves only the checker
+    level in its pool, so the run starts there, at stage 1 (difficulties 2
+    and 3: the squares move over the scrolling background)."""
+    boot(plan, pictures=False)
+    plan.click(*SHUFFLE)
+    plan.shot('Shuffle', after=90)
+
+
+# Where the pointer rests in the Ultimate Shuffle stages.
+ORB_POINTER = (400, 300)
+
+
+def shard_ultimate(plan):
+    """Ultimate Shuffle from its button on side B, then each later stage by
+    the debug key numpad plus (the next difficulty; the room starts again
+    with the stage's flags and distraction object). The pointer rests at
+    ORB_POINTER, where the blocker orb of stage 2 follows it."""
+    boot(plan, pictures=False)
+    to_side_b(plan, pictures=False)
+    plan.click(*ULTIMATE_SHUFFLE)
+    plan.shot('UltimateShuffle_stage1', after=90)
+    for stage in range(2, 7):
+        plan.key(VK_NUMPAD_ADD, steps=2)
+        plan.point(ORB_POINTER[0] - 6, ORB_POINTER[1] - 3)
+        plan.point(*ORB_POINTER)
+        plan.shot(f'UltimateShuffle_stage{stage}', after=60)
+
+
 SHARDS = {
     'menus': shard_menus,
     'tutorial': shard_tutorial,
@@ -122,7 +197,44 @@ SHARDS = {
     'side_b1': puzzles_shard('Ehrenstein', 'Watercolor', 'Poggendorff'),
     'side_b2': puzzles_shard('Cornsweet', 'FlashLag', 'Jastrow'),
     'side_b3': puzzles_shard('Munker', 'CafeWall'),
+    'checker_win': shard_checker_win,
+    'shuffle': shard_shuffle,
+    'ultimate': shard_ultimate,
 }
+
+# What a shard's save changes in save.ini (every level beaten, no points):
+# section -> (Completed, Progress).
+SAVE_CHANGES = {
+    # One hit short of the checker level's first difficulty.
+    'checker_win': {'CheckerShadow': (0, 24)},
+    # Of the Shuffle pool only the checker level is open (never beaten, no
+    # difficulty won); 57 difficulties stay beaten, enough for Shuffle.
+    'shuffle': {room: (-2, 0) for room in ('MullerLyer', 'HermannGrid', 'Zollner', 'ColorContrast', 'Ebbinghaus',
+                                           'TLine', 'IllusoryContour', 'AnomalousMotion', 'Ponzo')},
+}
+
+# The rooms a shard's road must pass through in this order (the room names
+# of the log's "STARTING ROOM" lines, joined by spaces).
+ROADS = {
+    'checker_win': 'LevelSelect CheckerShadow CheckerShadow',
+    'shuffle': 'LevelSelect Shuffle CheckerShadow',
+    'ultimate': 'LevelSelect UltimateShuffle ',
+}
+
+
+def save_for(shard, text):
+    """The text of save.ini with the shard's changes."""
+    changes = SAVE_CHANGES.get(shard, {})
+    out, section = [], None
+    for line in text.splitlines():
+        if line.startswith('['):
+            section = line.strip('[]')
+        elif section in changes and line.startswith('Completed='):
+            line = f'Completed="{changes[section][0]}"'
+        elif section in changes and line.startswith('Progress='):
+            line = f'Progress="{changes[section][1]}"'
+        out.append(line)
+    return '\n'.join(out) + '\n'
 
 
 class Picture:
@@ -262,6 +374,128 @@ def colour_at(x, y, test, what):
     return fact
 
 
+def finish_background(present):
+    """The checker-shadow room's finish background: a checker of 64-pixel
+    cells in two greys (luma 96 and 160), each covering a good part of the
+    board; `present` false: neither grey covers more than a trace."""
+    def fact(p):
+        pixels = p.box(*BOARD, step=6)
+        grey = [luma(c) for c in pixels if max(c) - min(c) < 8]
+        dark = sum(1 for v in grey if abs(v - 96) <= 10) / len(pixels)
+        light = sum(1 for v in grey if abs(v - 160) <= 10) / len(pixels)
+        if present and min(dark, light) < 0.25:
+            return f'no finish background: its greys cover {dark:.1%} and {light:.1%} of the board'
+        if not present and max(dark, light) > 0.05:
+            return f'a finish background before the win: its greys cover {dark:.1%} and {light:.1%} of the board'
+        return None
+    return fact
+
+
+def track(count, stage):
+    """The difficulty track at the right edge: `count` circles 50 pixels
+    apart, centred on the window's middle; those of the stages before
+    `stage` filled grey, the current one (its points pie, empty) and the
+    later ones black, and no circle a step beyond either end."""
+    def fact(p):
+        x, top = 1240, 360 - (count - 1) * 25
+        for i in range(count):
+            y = top + 50 * i
+            if i < stage - 1:
+                c = p.at(x, y)
+                if not (110 <= luma(c) <= 150 and max(c) - min(c) < 12):
+                    return f'track circle {i + 1} ({x}, {y}) is {c}, expected the grey of a beaten stage'
+            elif luma(p.at(x, y - 10)) > 16:
+                return f'track circle {i + 1} ({x}, {y - 10}) is {p.at(x, y - 10)}, expected dark'
+        for y in (top - 50, top + 50 * count):
+            if luma(p.at(x, y)) <= 16:
+                return f'a track circle too many at ({x}, {y}): {p.at(x, y)}'
+        return None
+    return fact
+
+
+def ring_blue(c):
+    return c[2] > 150 and c[2] > c[0] + 70 and c[2] > c[1] + 40
+
+
+def moving_rings(present):
+    """The Ultimate Shuffle's two blue moving rings (ring 78 in radius, 12
+    thick): together at least half a percent of the board, or, when
+    `present` is false, no more than a trace of their blue."""
+    def fact(p):
+        pixels = p.box(*BOARD, step=3)
+        share = sum(1 for c in pixels if ring_blue(c)) / len(pixels)
+        if present and share < 0.005:
+            return f'no moving rings: their blue covers {share:.2%} of the board'
+        if not present and share > 0.0005:
+            return f'moving rings where none belong: their blue covers {share:.2%} of the board'
+        return None
+    return fact
+
+
+def blocker_orb(x, y):
+    """The blocker orb on the pointer at (x, y): a black disc of radius 95
+    with a white rim out to 100, centred 5 pixels right of and below it."""
+    import math
+    cx, cy = x + 5, y + 5
+
+    def fact(p):
+        dark = rim = 0
+        for k in range(16):
+            a = 2 * math.pi * k / 16
+            if luma(p.at(round(cx + 60 * math.cos(a)), round(cy + 60 * math.sin(a)))) < 20:
+                dark += 1
+            ray = [p.at(round(cx + r * math.cos(a)), round(cy + r * math.sin(a))) for r in (96, 97, 98, 99)]
+            if max(luma(c) for c in ray) > 200:
+                rim += 1
+        if dark < 14 or rim < 14:
+            return f'no blocker orb at ({cx}, {cy}): {dark} of 16 points dark inside, {rim} of 16 on a white rim'
+        return None
+    return fact
+
+
+def flashlight(p):
+    """The flashlight: the ground (the board's most common colour) is dimmed
+    and covers most of the board, and the light shows a patch of it up to
+    more than half as bright again (a lit ground the dark overlay leaves
+    out)."""
+    pixels = p.box(*BOARD, step=4)
+    ground, share = most_common(pixels)
+    g = luma(ground)
+    lit = sum(1 for c in pixels if g + 12 <= luma(c) <= 2.5 * g + 12 and max(c) - min(c) < 12) / len(pixels)
+    if share < 0.4 or lit < 0.005:
+        return f'no flashlight: the ground {ground} covers {share:.0%}, a lit patch of it {lit:.2%} of the board'
+    return None
+
+
+def bars(period, width):
+    """The jail bars: vertical bars `width` wide every `period` pixels, dark
+    over the whole height of the board: such columns repeat a period on and
+    not half a period on."""
+    def fact(p):
+        columns = [all(luma(p.at(x, y)) < 50 for y in range(8, 712, 16)) for x in range(BOARD[2])]
+        dark = [x for x in range(BOARD[2] - period) if columns[x]]
+        share = len(dark) / BOARD[2]
+        repeated = sum(1 for x in dark if columns[x + period]) / max(1, len(dark))
+        halfway = sum(1 for x in dark if columns[x + period // 2]) / max(1, len(dark))
+        expected = width / period
+        if not (0.6 * expected <= share <= 1.6 * expected) or repeated < 0.6 or halfway > 0.2:
+            return (f'no bars every {period} pixels: {share:.0%} of the columns dark top to bottom, '
+                    f'{repeated:.0%} of them again {period} on, {halfway:.0%} {period // 2} on')
+        return None
+    return fact
+
+
+def white_line_near(x0, x1, y0, y1):
+    """Every row from y0 to y1 holds a white pixel between x0 and x1 (a
+    vertical edge of a frame)."""
+    def fact(p):
+        for y in range(y0, y1):
+            if not any(min(c) > 200 for c in p.row(y, x0, x1)):
+                return f'no white frame edge between x {x0} and {x1} in row {y}'
+        return None
+    return fact
+
+
 FACTS = {
     # The warning: the yellow triangle and black text on white.
     'warning': [drawn, colour_at(265, 625, lambda c: c[0] > 200 and c[1] > 150 and c[2] < 80, 'warning yellow'),
@@ -285,6 +519,34 @@ FACTS = {
     'CheckerShadow_flag2': [stripes_across((20, 360, 700), 120, 136, 20)],
     'CheckerShadow_flag3': [share_of_board(lambda c: luma(c) < 200, 0.4, 'radial background')],
     'CheckerShadow_flag4': [stripes_across((20, 360, 700), 110, 180, 16)],
+    # The finish background is hidden until the win, fades in after it and
+    # is gone again in the next difficulty.
+    'CheckerShadow_base': [finish_background(False)],
+    'CheckerShadow_won': [finish_background(True), stripes_across((20, 700), 112, 144, 14)],
+    'CheckerShadow_next': [drawn, finish_background(False), track(5, 2)],
+    # Between two difficulties: the cover black, the two answers in their
+    # white frames (take a break left of continue) with their icons, the
+    # difficulty slider's bar above them.
+    'prompts': [colour_at(20, 700, lambda c: max(c) < 16, 'the black cover'),
+                colour_at(1260, 20, lambda c: max(c) < 16, 'the black cover'),
+                white_line_near(872, 889, 260, 320), white_line_near(992, 1009, 260, 320),
+                white_line_near(702, 719, 260, 320), white_line_near(822, 839, 260, 320),
+                colour_at(912, 290, lambda c: c[1] > c[0] + 40 and c[1] > c[2] + 40, 'the green continue icon'),
+                colour_at(745, 290, lambda c: c[0] > 120 and c[0] > c[2] + 60, 'the brown take-a-break icon'),
+                colour_at(520, 80, lambda c: 90 <= luma(c) <= 170, 'the grey slider bar')],
+    # Shuffle, stage 1, in the checker room: the scrolling background of
+    # difficulty 3, and the track of the shuffle's five stages.
+    'Shuffle': [drawn, stripes_across((20, 360, 700), 120, 136, 20), track(5, 1)],
+    # Ultimate Shuffle: six stages on the track, and the distraction object
+    # of each stage: the moving rings, the blocker orb on the pointer, the
+    # flashlight, the jail bars (stage 5's switches flags on a timer and
+    # stage 6 has none).
+    'UltimateShuffle_stage1': [drawn, track(6, 1), moving_rings(True)],
+    'UltimateShuffle_stage2': [drawn, track(6, 2), moving_rings(False), blocker_orb(*ORB_POINTER)],
+    'UltimateShuffle_stage3': [drawn, track(6, 3), moving_rings(False), flashlight],
+    'UltimateShuffle_stage4': [drawn, track(6, 4), moving_rings(False), bars(40, 12)],
+    'UltimateShuffle_stage5': [drawn, track(6, 5), moving_rings(False)],
+    'UltimateShuffle_stage6': [drawn, track(6, 6), moving_rings(False)],
     # Ehrenstein: the rings come with flags 3 and 4 only.
     'Ehrenstein_base': [rings_between_rows(False)],
     'Ehrenstein_flag3': [rings_between_rows(True)],

@@ -1,7 +1,8 @@
-// The flash-lag puzzle: the set-up gives only the faker a displaced flash,
-// the distraction flags set the figures' pace and flash window, the ticks
-// and flash squares are drawn where the figures' angles put them, and after
-// a wrong pick or a win the figures stop where their flash shows.
+// The flash-lag puzzle (only the faker's flash displaced:
+// faker_table_test.cpp): the distraction flags set the figures' pace and
+// flash window, the ticks and flash squares are drawn where the figures'
+// angles put them, and after a wrong pick or a win the figures stop where
+// their flash shows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -74,9 +75,9 @@ double Wrap360(double a) {
 }  // namespace
 
 // Per flag row and score: the eligible count, the pace of the first step,
-// the flash window, the number's place, and exactly one figure (the chosen
-// one) whose flash is displaced by -4 x diffmultiplier.
-TEST(FlashLag, SetUpDisplacesOnlyTheFakersFlash) {
+// the flash window and the number's place. (Which flash is displaced, and by
+// how much: faker_table_test.cpp.)
+TEST(FlashLag, SetUpPacesTheFiguresByTheFlags) {
     const struct {
         double points;
         std::vector<int> flags;
@@ -100,7 +101,6 @@ TEST(FlashLag, SetUpDisplacesOnlyTheFakersFlash) {
             EXPECT_THAT(h.Log(), HasSubstr("Viable fakers: " + std::to_string(c.viable) + "\n"));
             const std::vector<int32_t> figures = Figures(h);
             ASSERT_EQ(figures.size(), 8u);
-            int displaced = 0;
             for (int32_t id : figures) {
                 EXPECT_EQ(Var(id, bv::image_angle), c.angle);
                 EXPECT_EQ(Var(id, v::flashdeg), c.flashdeg);
@@ -110,14 +110,7 @@ TEST(FlashLag, SetUpDisplacesOnlyTheFakersFlash) {
                 EXPECT_EQ(Var(id, v::display), Var(id, v::i_cantbefaker) == 0 ? 1 : 0) << "only in play";
                 const double startoff = Var(id, v::startoff);
                 EXPECT_TRUE(startoff >= -15 && startoff <= 15) << startoff;
-                if (Var(id, v::offset) != 0) {
-                    ++displaced;
-                    EXPECT_DOUBLE_EQ(Var(id, v::offset), -4 * c.diffmultiplier);
-                    EXPECT_EQ(Var(id, v::iid), Rand(h));
-                    EXPECT_EQ(Var(id, v::i_cantbefaker), 0);
-                }
             }
-            EXPECT_EQ(displaced, 1);
         }
 }
 

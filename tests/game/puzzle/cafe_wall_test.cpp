@@ -1,8 +1,7 @@
-// The cafe-wall puzzle: exactly one row is really tilted, the one the
-// controller chose, by 1.1 (0.9) x multiplier either way, drawn deeper and
-// twice as tall; the patterns alternate; the shared tilt and the image
-// variant reach rows and decorative rows alike; picks and the reveal; the
-// pulse and the slide; the masks beside the room; the level tile.
+// The cafe-wall puzzle (the one tilted row, the alternating patterns and the
+// shared tilt and image variant: faker_table_test.cpp): picks and the
+// reveal; the pulse and the slide; the masks beside the room; the level
+// tile.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -51,60 +50,6 @@ void Pick(GameHarness& h, int32_t id) {
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers: one row tilted, the chosen
-// one, deeper by 10 and twice as tall; patterns 0, 1, 0 ... in figure
-// order; with flag 3 every row and decorative row turned by the same +-5,
-// with flag 5 every one on the second image and the faker's tilt 0.9.
-TEST(CafeWall, ExactlyOneRowIsTiltedAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 2.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.points = 25, .flags = flags, .diffmultiplier = multiplier});
-                h.Goto(rm::CafeWall);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const int32_t ctrl = Controller(h);
-                const double shared = Get(ctrl, v::fakerotate);
-                EXPECT_TRUE(shared == 5 || shared == -5) << shared;
-                EXPECT_EQ(Get(ctrl, v::illusionsstart), 9);
-                const double sprite = flags[3] ? spr::spr_cafewallrow_d5 : spr::spr_cafewallrow;
-                const std::vector<int32_t> wall = Rows(h);
-                ASSERT_EQ(wall.size(), 9u);
-                int tilted = 0;
-                for (int32_t id : wall) {
-                    const double i = Get(id, v::iid);
-                    EXPECT_EQ(Get(id, bv::image_index), std::fmod(i, 2)) << i;
-                    EXPECT_EQ(Get(id, v::i_rotation), flags[1] ? shared : 0);
-                    EXPECT_EQ(Get(id, bv::sprite_index), sprite);
-                    if (Get(id, v::fakerrot) != 0) {
-                        ++tilted;
-                        EXPECT_EQ(i, Get(ctrl, v::rand));
-                        EXPECT_NEAR(std::fabs(Get(id, v::fakerrot)), (flags[3] ? 0.9 : 1.1) * multiplier, 1e-9);
-                        EXPECT_EQ(Get(id, bv::depth), 10);
-                        EXPECT_EQ(Get(id, bv::image_yscale), 2);
-                    } else {
-                        EXPECT_EQ(Get(id, bv::depth), 0);
-                        EXPECT_EQ(Get(id, bv::image_yscale), 1);
-                    }
-                }
-                EXPECT_EQ(tilted, 1);
-                for (int32_t deco : All(h, obj::o_decocafewall)) {
-                    EXPECT_EQ(Get(deco, bv::image_index), 1) << "placed before the controller";
-                    EXPECT_EQ(Get(deco, bv::image_angle), flags[1] ? shared : 0);
-                    EXPECT_EQ(Get(deco, bv::sprite_index), sprite);
-                }
-            }
-    }
-}
 
 // The right pick wins: the faker dims to 0.2, then regains 0.05 a frame to
 // exactly 1, shrinks 0.1 a frame to exactly 1 and moves to depth 50; the

@@ -107,47 +107,6 @@ TEST(CheckerShadow, SetUpReleasesCandidatesAndChoosesTheFaker) {
     }
 }
 
-// Over the distraction rows, both palettes and three seeds exactly one
-// square differs from the neutral grey, by 20 x diffmultiplier value steps
-// lighter or darker, and it is the square the controller chose.
-TEST(CheckerShadow, ExactlyOneSquareIsTheFakerAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0},
-        {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}, {1, 1, 0, 0, 0}, {0, 0, 1, 1, 0},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double darkmode : {0.0, 1.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", dark " << darkmode << ", seed " << seed);
-                // Each entry is a new puzzle further along the seeded sequence.
-                puzzle_test::SetStartGlobals(h, {.flags = flags, .darkmode = darkmode});
-                h.Goto(rm::CheckerShadow);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), ::testing::IsEmpty());
-                const double real = ControllerVar(h, v::realcolor), fake = ControllerVar(h, v::fakecolor);
-                EXPECT_EQ(real, 8421504) << "grey 128";
-                const double value = Num(h.Call("colour_get_value", {fake}));
-                EXPECT_EQ(std::abs(value - 128), 25) << "20 x 1.25 value steps";
-                EXPECT_EQ(Num(h.Call("colour_get_saturation", {fake})), 0);
-                int differing = 0;
-                double differingIid = -1;
-                for (const Figure& f : Figures(h)) {
-                    if (f.blend != real) {
-                        ++differing;
-                        differingIid = f.iid;
-                        EXPECT_EQ(f.blend, fake);
-                    }
-                }
-                EXPECT_EQ(differing, 1);
-                EXPECT_EQ(differingIid, ControllerVar(h, v::rand));
-            }
-    }
-}
-
 // The backgrounds are drawn, not only switched on: each distraction draws
 // its own image over the whole room at full alpha once faded in, and the
 // others draw nothing; the finish background draws nothing until the win

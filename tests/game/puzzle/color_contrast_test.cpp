@@ -1,10 +1,9 @@
-// The colour-contrast puzzle: exactly one figure has the faker's inner grey
-// (the one the controller chose), surrounds are light or dark by number,
-// the set-up distractions shift and turn the figures, a pick of the faker
-// wins and reveals it (the background takes its grey, the other surrounds
-// shrink), a wrong pick shrinks only the figure picked, a flicker fades a
-// surround in ten rounded steps, and the level-select tile animates its
-// miniatures.
+// The colour-contrast puzzle (which figure is the faker, and its greys:
+// faker_table_test.cpp): candidates follow the points, the set-up
+// distractions shift and turn the figures, a pick of the faker wins and
+// reveals it (the background takes its grey, the other surrounds shrink), a
+// wrong pick shrinks only the figure picked, a flicker fades a surround in
+// ten rounded steps, and the level-select tile animates its miniatures.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -61,51 +60,6 @@ void Pick(GameHarness& h, int32_t id) {
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers exactly one figure has the
-// faker's grey, it is the chosen one, and the greys are as designed: the
-// common grey 128, the faker's 128 -/+ 45 x multiplier (clamped), light
-// surrounds (188..228) on even numbers, dark ones (28..68) on odd numbers.
-TEST(ColourContrast, ExactlyOneFigureIsTheFakerAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 3.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.flags = flags, .diffmultiplier = multiplier});
-                h.Goto(rm::ColorContrast);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const int32_t ctrl = Controller(h);
-                const double real = Get(ctrl, v::realcolor), fake = Get(ctrl, v::fakecolor);
-                EXPECT_EQ(real, 8421504);
-                const double want = multiplier == 3.0 ? 127 : 56;  // 255 / 0 clamped; 72 / 184
-                EXPECT_NEAR(std::fabs(Value(h, fake) - 128), want + (multiplier == 3.0 && Value(h, fake) < 128), 0)
-                    << "faker value " << Value(h, fake);
-                int differing = 0;
-                for (int32_t id : All(h, obj::o_colorparent)) {
-                    if (Get(id, v::innercolor) != real) {
-                        ++differing;
-                        EXPECT_EQ(Get(id, v::innercolor), fake);
-                        EXPECT_EQ(Get(id, v::iid), Get(ctrl, v::rand));
-                    }
-                    const double nid = Get(id, v::nid), outer = Value(h, Get(id, v::outercolor));
-                    if (nid < 0) continue;
-                    if (std::fmod(nid, 2) == 0)
-                        EXPECT_TRUE(outer >= 188 && outer <= 228) << "nid " << nid << " outer " << outer;
-                    else
-                        EXPECT_TRUE(outer >= 28 && outer <= 68) << "nid " << nid << " outer " << outer;
-                }
-                EXPECT_EQ(differing, 1);
-            }
-    }
-}
 
 // Candidates by score at the base difficulty: round(3 + 12 x points / 25).
 // A figure that can never be the faker draws its inner square only.

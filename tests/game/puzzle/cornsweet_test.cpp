@@ -1,7 +1,6 @@
-// The Cornsweet puzzle: exactly one block differs from the background, the
-// one the controller chose, by 4 x multiplier in value (lighter in a
-// brightened picture at the base difficulty); the moving rings follow their
-// flag; a pick is judged by the colour; the blocks draw a checkerboard of
+// The Cornsweet puzzle (the one block that differs from the background and
+// the rings by their flag: faker_table_test.cpp): candidates follow the
+// points; a pick is judged by the colour; the blocks draw a checkerboard of
 // overlays and the faker's disc at the base difficulty, squares with
 // Cornsweet edges and the controller's bars otherwise; the drift and the
 // tint pulse; the level tile.
@@ -9,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,59 +46,8 @@ bool Dark(double iid) {
 
 }  // namespace
 
-// Across seeds, flag rows, brightness and multipliers exactly one block's
-// colour differs from the background: the chosen one, a grey 4 x
-// multiplier lighter or darker, always lighter with the brightness raised
-// at the base difficulty. The rings show exactly with flag 4; candidates
-// follow the points at the base difficulty.
-TEST(Cornsweet, ExactlyOneBlockDiffersAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1},
-    };
-    std::set<int> freeSigns;
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double brightness : {0.0, 0.4})
-                for (double multiplier : {1.0, 2.5}) {
-                    const bool base = flags == rows[0];
-                    SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                    << flags[4] << ", brightness " << brightness << ", multiplier "
-                                                    << multiplier << ", seed " << seed);
-                    puzzle_test::SetStartGlobals(h, {.points = 25, .flags = flags, .diffmultiplier = multiplier});
-                    h.SetGlobal(v::brightness, brightness);
-                    const size_t logStart = h.Log().size();
-                    h.Goto(rm::Cornsweet);
-                    h.Step(1);
-                    ASSERT_THAT(h.Errors(), IsEmpty());
-                    EXPECT_THAT(h.Log().substr(logStart), HasSubstr("Viable fakers: 18\n"));
-                    const std::vector<int32_t> blocks = Blocks(h);
-                    ASSERT_EQ(blocks.size(), 18u);
-                    int differing = 0;
-                    for (int32_t id : blocks) {
-                        const double clr = Get(id, v::clr);
-                        if (clr == kBackground) continue;
-                        ++differing;
-                        EXPECT_EQ(Get(id, v::iid), Get(Controller(h), v::rand));
-                        const double delta = Value(h, clr) - 179;
-                        EXPECT_EQ(std::fabs(delta), 4 * multiplier);
-                        EXPECT_EQ(clr, Grey(h, 179 + delta)) << "only the value moves";
-                        if (base && brightness > 0)
-                            EXPECT_GT(delta, 0) << "lighter in a brightened picture";
-                        else
-                            freeSigns.insert(delta > 0 ? 1 : -1);
-                    }
-                    EXPECT_EQ(differing, 1);
-                    const std::vector<int32_t> rings = All(h, obj::o_movingring);
-                    ASSERT_EQ(rings.size(), 2u);
-                    for (int32_t ring : rings) EXPECT_EQ(Get(ring, bv::visible), flags[2]);
-                }
-    }
-    EXPECT_EQ(freeSigns.size(), 2u) << "both signs are drawn";
-
-    // Candidates at the base difficulty: round(1 + 17 x points / 25).
+// Candidates at the base difficulty: round(1 + 17 x points / 25).
+TEST(Cornsweet, CandidatesFollowThePoints) {
     for (const auto& [points, viable] : {std::pair{0.0, 1}, std::pair{12.5, 10}}) {
         GameHarness h({.seed = 3});
         ASSERT_TRUE(h.Started());

@@ -1,11 +1,9 @@
-// The Ebbinghaus puzzle: exactly one figure's disc differs from the base
-// radius and it is the one the controller chose; seven figures of the room
-// have the large surround; candidates follow the points; a pick of the
-// faker wins (guide lines, the glide to the win places), a wrong pick is a
-// miss; the circle-count distraction keeps the surrounds on their line
-// between the two kinds; the drawing of the disc, the circles and the
-// ring; the figures of the level select are only shown; the tile turns its
-// four miniatures.
+// The Ebbinghaus puzzle (the one disc that differs from the base radius and
+// the surrounds on their line: faker_table_test.cpp): candidates follow the
+// points; a pick of the faker wins (guide lines, the glide to the win
+// places), a wrong pick is a miss; the drawing of the disc, the circles and
+// the ring; the figures of the level select are only shown; the tile turns
+// its four miniatures.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,53 +60,6 @@ std::vector<harness::BuiltinCall> CirclesNear(GameHarness& h, double cx, double 
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers exactly one figure's disc
-// differs from the base radius 30: the chosen one, by -4 x multiplier among
-// small surrounds and +3 x multiplier among large ones. Every surround lies
-// on the line between the two kinds (6 circles of 35 at 80, 10 of 10 at
-// 48), which the circle-count distraction also keeps.
-TEST(Ebbinghaus, ExactlyOneDiscDiffersAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 2.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.points = 10, .flags = flags, .diffmultiplier = multiplier});
-                h.Goto(rm::Ebbinghaus);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const std::vector<int32_t> figures = Figures(h);
-                ASSERT_EQ(figures.size(), 15u);
-                int differing = 0, large = 0;
-                for (int32_t id : figures) {
-                    const bool big = Get(id, v::outcirclemode) == 1;
-                    large += big;
-                    const double circles = Get(id, v::circles);
-                    EXPECT_TRUE(circles >= 6 && circles <= 11) << circles;
-                    EXPECT_NEAR(Get(id, v::outerr) + 6.25 * circles, 72.5, 1e-9);
-                    EXPECT_NEAR(Get(id, v::dist) + 8 * circles, 128, 1e-9);
-                    if (!flags[3]) {
-                        EXPECT_EQ(circles, big ? 6 : 10);
-                    }
-                    EXPECT_EQ(Get(id, v::rbase), 30);
-                    if (Get(id, v::r) != 30) {
-                        ++differing;
-                        EXPECT_EQ(Get(id, v::iid), Get(Controller(h), v::rand));
-                        EXPECT_EQ(Get(id, v::r), big ? 30 + 3 * multiplier : 30 - 4 * multiplier);
-                    }
-                }
-                EXPECT_EQ(differing, 1);
-                EXPECT_EQ(large, 7);
-            }
-    }
-}
 
 // Candidates at the base difficulty: round(1 + 14 x points / 25); with a
 // distraction on every figure is one.

@@ -1,9 +1,8 @@
-// The Ehrenstein puzzle: exactly one figure is the faker and the controller
-// chose it; every figure turns 2 to 5 degrees either way; the "Orbison"
-// layer shows, scrolls and fades by the flags and after the win; picks are
-// judged by the faker mark; the flags choose the variant every figure draws
-// and the faker's edges really bow; the level tile scrolls its strip under
-// its bowed square.
+// The Ehrenstein puzzle (the one faker mark and the figures' turn:
+// faker_table_test.cpp): the "Orbison" layer shows, scrolls and fades by
+// the flags and after the win; picks are judged by the faker mark; the
+// flags choose the variant every figure draws and the faker's edges really
+// bow; the level tile scrolls its strip under its bowed square.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -69,44 +68,6 @@ Layer Orbison(GameHarness& h) {
 }
 
 }  // namespace
-
-// Across seeds and difficulty rows exactly one figure carries the faker
-// mark, the one the controller chose; every figure turns 2 to 5 degrees,
-// both ways occurring.
-TEST(Ehrenstein, ExactlyOneFakerAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0},
-                                                {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}};
-    int left = 0, right = 0;
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows) {
-            SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3] << flags[4]
-                                            << ", seed " << seed);
-            puzzle_test::SetStartGlobals(h, {.points = 10, .flags = flags});
-            h.Goto(rm::Ehrenstein);
-            h.Step(1);
-            ASSERT_THAT(h.Errors(), IsEmpty());
-            const std::vector<int32_t> figures = Figures(h);
-            ASSERT_EQ(figures.size(), 8u);
-            int fakers = 0;
-            for (int32_t id : figures) {
-                if (Get(id, v::faker) == 1) {
-                    ++fakers;
-                    EXPECT_EQ(id, Chosen(h));
-                }
-                const double ang = Get(id, v::ang);
-                EXPECT_GE(std::fabs(ang), 2);
-                EXPECT_LE(std::fabs(ang), 5);
-                (ang < 0 ? left : right) += 1;
-            }
-            EXPECT_EQ(fakers, 1);
-        }
-    }
-    EXPECT_GT(left, 10);
-    EXPECT_GT(right, 10);
-}
 
 // The faker's pick wins; a wrong pick is a miss and the figure's pattern
 // fades 0.05 a step down to -0.1; after the win every pattern fades.

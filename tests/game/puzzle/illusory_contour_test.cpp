@@ -1,6 +1,5 @@
-// The illusory-contour puzzle: exactly one figure's middle differs from the
-// background grey and it is the one the controller chose, lighter in the
-// dark palette and darker in the light one; a pick of it wins, a wrong pick
+// The illusory-contour puzzle (the one middle that differs from the
+// background grey: faker_table_test.cpp): a pick of it wins, a wrong pick
 // is a miss; the mouths swing under distraction 4 and the disc surfaces are
 // repainted when needed; each figure stamps its discs with the mouth facing
 // its centre; the level tile animates its preview.
@@ -58,8 +57,6 @@ void Pick(GameHarness& h, int32_t id) {
     h.Click(harness::mb::Left);
 }
 
-int Grey(double colour) { return static_cast<int>(colour) & 255; }
-
 // A stamped disc: the centre of the 128 x 128 surface drawn with its
 // top-left corner at (x, y), turned by rot degrees about that corner.
 struct Disc {
@@ -71,50 +68,6 @@ Disc Stamped(const harness::BuiltinCall& c) {
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows, palettes and multipliers exactly one
-// figure's inner grey differs from the controller's base grey: the chosen
-// one, by 6 x multiplier levels (cut to a whole number), lighter in the
-// dark palette and darker in the light one. The room takes the base grey.
-TEST(IllusoryContour, ExactlyOneMiddleDiffersAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0},
-                                                {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}};
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double dark : {0.0, 1.0})
-                for (double multiplier : {1.25, 0.25}) {
-                    SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                    << flags[4] << ", dark " << dark << ", multiplier " << multiplier
-                                                    << ", seed " << seed);
-                    puzzle_test::SetStartGlobals(
-                        h, {.points = 10, .flags = flags, .darkmode = dark, .diffmultiplier = multiplier});
-                    h.Goto(rm::IllusoryContour);
-                    h.Step(1);
-                    ASSERT_THAT(h.Errors(), IsEmpty());
-                    const double base = dark ? 0x404040 : 0xC0C0C0;
-                    EXPECT_EQ(Get(Controller(h), v::basecolor), base);
-                    EXPECT_EQ(Num(h.Call("layer_background_get_blend",
-                                         {h.Call("layer_background_get_id", {lay::Background})})),
-                              base);
-                    const std::vector<int32_t> figures = Figures(h);
-                    ASSERT_EQ(figures.size(), 15u);
-                    int differing = 0;
-                    for (int32_t id : figures) {
-                        const double inner = Get(id, v::innercolor);
-                        if (inner == base) continue;
-                        ++differing;
-                        EXPECT_EQ(Get(id, v::iid), Get(Controller(h), v::rand));
-                        const int want = static_cast<int>(Grey(base) + (dark ? 6 : -6) * multiplier);
-                        EXPECT_EQ(inner, want * 65793) << "a grey " << (dark ? "lighter" : "darker") << " by 6 x "
-                                                       << multiplier << ", cut";
-                    }
-                    EXPECT_EQ(differing, 1);
-                }
-    }
-}
 
 // A pick of the faker wins; a wrong pick is a miss and the figure fades to
 // 0.025 (never below). With the multiplier 0 no middle differs and even the

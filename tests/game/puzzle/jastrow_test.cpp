@@ -1,10 +1,9 @@
-// The Jastrow puzzle: exactly one band's arcs are longer, the one the
-// controller chose, by 10 x the multiplier; every band learns its place in
-// the win column and links its row partner; the distractions stretch, thin,
-// tilt and pulse the bands; a pick is judged by the arcs, a wrong one
-// straightens and greys the band, the right one lines all bands up with end
-// marks; the band's drawing (arcs, caps, ends, fill) in its turned and
-// scaled frame; the level tile's two pulsing bands.
+// The Jastrow puzzle (the one band with longer arcs, each band's place and
+// row partner: faker_table_test.cpp): candidates follow the points; the
+// distractions stretch, thin, tilt and pulse the bands; a pick is judged by
+// the arcs, a wrong one straightens and greys the band, the right one lines
+// all bands up with end marks; the band's drawing (arcs, caps, ends, fill)
+// in its turned and scaled frame; the level tile's two pulsing bands.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -119,67 +118,6 @@ std::vector<BuiltinCall> Named(const std::vector<BuiltinCall>& calls, const std:
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers exactly one band's arcs
-// reach further, the chosen one's, by 10 x the multiplier; every band gets
-// its place in the win column, its row partner as both side neighbours and
-// the geometry of the distractions: longer arcs (3), a thin band sitting 15
-// lower (4) and the wider box of the longer arcs or the pulse (3, 5). The
-// tilt starts as a whole number within 5 either way.
-TEST(Jastrow, ExactlyOneBandIsLongerAndEveryBandKnowsItsPlace) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 9}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 0.5}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                Enter(h, {.points = 10, .flags = flags, .diffmultiplier = multiplier});
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const bool longer = flags[1], thin = flags[2], wide = flags[1] || flags[3];
-                const std::vector<int32_t> bands = Bands(h);
-                ASSERT_EQ(bands.size(), 8u);
-                int differing = 0;
-                for (int32_t id : bands) {
-                    const double iid = Get(id, v::iid), off = Get(id, v::fakeroffset);
-                    if (off != 0) {
-                        ++differing;
-                        EXPECT_EQ(iid, Get(Controller(h), v::rand));
-                        EXPECT_EQ(off, 10 * multiplier);
-                    }
-                    EXPECT_EQ(Get(id, v::wontargetx), 425);
-                    EXPECT_EQ(Get(id, v::wontargety), 70 + 75 * iid);
-                    EXPECT_EQ(Elem(id, v::endx, 0), 310 + off + (longer ? 110 : 0));
-                    EXPECT_EQ(Elem(id, v::endx, 1), 270 + off + (longer ? 110 : 0));
-                    EXPECT_EQ(Elem(id, v::control2x, 0), -10 + off);
-                    EXPECT_EQ(Elem(id, v::control2x, 1), -70 + off);
-                    EXPECT_EQ(Get(id, v::yoff), thin ? 40 : 80);
-                    EXPECT_EQ(Elem(id, v::starty, 1) - Elem(id, v::starty, 0), thin ? 40 : 80);
-                    EXPECT_EQ(Elem(id, v::startx, 1) - Elem(id, v::startx, 0), 10);
-                    EXPECT_EQ(Get(id, v::i_top), thin ? -65 : -50);
-                    EXPECT_EQ(Get(id, v::i_bottom), thin ? 70 : 100);
-                    EXPECT_EQ(Get(id, v::i_right), wide ? 450 : 340);
-                    EXPECT_EQ(Get(id, bv::y), Get(id, bv::ystart) + (thin ? 15 : 0));
-                    if (!flags[0]) {
-                        const double ang = Get(id, v::ang);
-                        EXPECT_TRUE(ang == std::round(ang) && std::fabs(ang) <= 5) << ang;
-                    }
-                    const double angdir = Get(id, v::angdir);
-                    EXPECT_TRUE(std::fabs(angdir) >= 0.1 && std::fabs(angdir) <= 0.15) << angdir;
-                    // Rows of two: the partner is both neighbours.
-                    const int32_t partner = bands[static_cast<size_t>(static_cast<int>(iid) ^ 1)];
-                    EXPECT_EQ(Get(id, v::lateinit), 1);
-                    EXPECT_EQ(Get(id, v::leftoverwrite), partner);
-                    EXPECT_EQ(Get(id, v::rightoverwrite), partner);
-                }
-                EXPECT_EQ(differing, 1);
-            }
-    }
-}
 
 // Candidates at the base difficulty: round(1 + 8 x points / 25), at most
 // the eight bands.

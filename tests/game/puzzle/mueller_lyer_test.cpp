@@ -1,9 +1,8 @@
-// The Mueller-Lyer puzzle: exactly one line's shaft differs, the one the
-// controller chose, longer among tails and shorter among arrowheads about
-// the same middle; candidates follow the points; a pick is judged by the
-// line's position against the controller's choice, at the middle of its
-// shaft; the win glide and the guide lines; the line's drawing and its
-// distractions; the level tile's wave.
+// The Mueller-Lyer puzzle (the one shaft that differs, longer among tails and
+// shorter among arrowheads: faker_table_test.cpp): candidates follow the
+// points; a pick is judged by the line's position against the controller's
+// choice, at the middle of its shaft; the win glide and the guide lines;
+// the line's drawing and its distractions; the level tile's wave.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -54,55 +53,6 @@ void Pick(GameHarness& h, int32_t id) {
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers exactly one line's own
-// length (its stretch taken off) differs from the common 350..400: the
-// chosen one, by +45 x multiplier at an even position (tails) and -45 x
-// multiplier at an odd one (arrowheads), with its top end and its win
-// height moved by half the change the other way.
-TEST(MuellerLyer, ExactlyOneShaftDiffersAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 2.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.points = 10, .flags = flags, .diffmultiplier = multiplier});
-                h.Goto(rm::MullerLyer);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const int32_t ctrl = Controller(h);
-                const double start = Get(ctrl, v::startlength);
-                EXPECT_TRUE(start >= 350 && start <= 400 && start == std::floor(start)) << start;
-                EXPECT_EQ(Get(ctrl, v::fakelength), 45 * multiplier);
-                const std::vector<int32_t> lines = Lines(h);
-                ASSERT_EQ(lines.size(), 9u);
-                int differing = 0;
-                for (int32_t id : lines) {
-                    const double i = Get(id, v::iid), own = Get(id, v::length) - Get(id, v::stretch_ydiff);
-                    const bool even = std::fmod(i, 2) == 0;
-                    if (!flags[0]) {
-                        EXPECT_NEAR(Get(id, v::angle), even ? -kFin : kFin, 1e-6) << i;
-                    }
-                    if (own != start) {
-                        ++differing;
-                        EXPECT_EQ(i, Get(ctrl, v::rand));
-                        const double change = 45 * multiplier * (even ? 1 : -1);
-                        EXPECT_EQ(own, start + change);
-                        EXPECT_EQ(Get(id, v::wontargety), 140 - change / 2);
-                    } else {
-                        EXPECT_EQ(Get(id, v::wontargety), 140);
-                    }
-                }
-                EXPECT_EQ(differing, 1);
-            }
-    }
-}
 
 // Candidates at the base difficulty: round(1 + 8 x points / 25); with a
 // distraction on every line is one. A line that is no candidate turns grey

@@ -1,8 +1,8 @@
-// The Munker puzzle: exactly one bar's grey differs, the one the controller
-// chose, darker at an even position and lighter at an odd one; the stripe
-// layer's image, spacing, tiling and creep by the flags, and its fade after
-// the win; a bar's segments on every other stripe, its backing panel and
-// its closing up; picks judged by the grey; the level tile's slide.
+// The Munker puzzle (the one bar whose grey differs: faker_table_test.cpp):
+// candidates follow the points; the stripe layer's image, spacing, tiling
+// and creep by the flags, and its fade after the win; a bar's segments on
+// every other stripe, its backing panel and its closing up; picks judged by
+// the grey; the level tile's slide.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,63 +28,14 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr double kGrey = 8421504;
-
 std::vector<int32_t> Bars(GameHarness& h) { return All(h, obj::o_munkerline); }
 int32_t Controller(GameHarness& h) { return All(h, obj::o_munkercontroller)[0]; }
 int32_t Chosen(GameHarness& h) { return light_colour_test::Chosen(h, obj::o_munkercontroller, obj::o_munkerline); }
 
 }  // namespace
 
-// Across seeds, flag rows and multipliers exactly one bar differs from the
-// grey 128: the chosen one, its value moved by 22.5 x multiplier (17.5 x
-// with the fine stripes), down at an even position and up at an odd one;
-// its colour number is printed. Candidates follow the points.
-TEST(Munker, ExactlyOneBarDiffersAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 1, 1, 1},
-    };
-    int parities[2] = {0, 0};
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.0, 2.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.points = 25, .flags = flags, .diffmultiplier = multiplier});
-                const size_t logStart = h.Log().size();
-                h.Goto(rm::Munker);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const std::string log = h.Log().substr(logStart);
-                EXPECT_THAT(log, HasSubstr("Viable fakers: 9\n"));
-                const int32_t ctrl = Controller(h);
-                const double diff = (flags[2] ? 17.5 : 22.5) * multiplier;
-                EXPECT_EQ(Get(ctrl, v::diff), diff);
-                EXPECT_EQ(Get(ctrl, v::realcolor), kGrey);
-                const std::vector<int32_t> bars = Bars(h);
-                ASSERT_EQ(bars.size(), 9u);
-                int differing = 0;
-                for (int32_t id : bars) {
-                    const double color = Get(id, v::color);
-                    if (color == kGrey) continue;
-                    ++differing;
-                    const double iid = Get(id, v::iid);
-                    EXPECT_EQ(iid, Get(ctrl, v::rand));
-                    const bool even = std::fmod(iid, 2) == 0;
-                    ++parities[even];
-                    EXPECT_EQ(color, Num(h.Call("make_colour_hsv", {128, 0, 128 + (even ? -diff : diff)})));
-                    EXPECT_EQ(color, Get(ctrl, v::fakecolor));
-                    EXPECT_THAT(log, HasSubstr("\n" + std::to_string(static_cast<int64_t>(color)) + "\n"));
-                }
-                EXPECT_EQ(differing, 1);
-            }
-    }
-    EXPECT_GT(parities[0], 0);
-    EXPECT_GT(parities[1], 0);
-
+// Candidates follow the points at the base difficulty.
+TEST(Munker, CandidatesFollowThePoints) {
     for (const auto& [points, viable] : {std::pair{0.0, 1}, std::pair{12.5, 5}}) {
         GameHarness h({.seed = 3});
         ASSERT_TRUE(h.Started());

@@ -1,8 +1,8 @@
-// The Poggendorff puzzle: exactly one line is displaced, the one the
-// controller chose, by 8 x multiplier against the tilt; the band layouts of
-// the four modes; the faker drawn as two halves about its knot (as a line
-// and as a cut ring); picks, the fading bands after the win; the slide,
-// the rocking and the knot under a side band; the level tile.
+// The Poggendorff puzzle (the one displaced line and the band layouts of the
+// modes: faker_table_test.cpp): the faker drawn as two halves about its
+// knot (as a line and as a cut ring); picks, the fading bands after the
+// win; the slide, the rocking and the knot under a side band; the level
+// tile.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -67,76 +67,6 @@ std::vector<std::vector<double>> Bands(GameHarness& h) {
 }
 
 }  // namespace
-
-// Across seeds, modes and multipliers: exactly one line has a displacement,
-// the chosen one, 8 x multiplier against the sign of the tilt. Line mode
-// tilts every line by rot with its own offset within 1.5 degrees; circle
-// mode spreads the rings over three columns under the bands and draws no
-// seeded tilt.
-TEST(Poggendorff, ExactlyOneLineIsDisplacedAndTheControllerChoseIt) {
-    struct Mode {
-        std::vector<int> flags;
-        bool circle;
-        double rectwidth, rectoff, bars;
-    };
-    const std::vector<Mode> modes = {
-        {{0, 0, 0, 0, 0}, false, 256, 128, 0}, {{0, 1, 0, 0, 0}, false, 256, 128, 0},
-        {{0, 0, 1, 0, 0}, false, 256, 128, 0}, {{0, 0, 0, 1, 0}, true, 51.2, 384, 0},
-        {{0, 1, 1, 1, 0}, true, 64, 384, 1},
-    };
-    for (int64_t seed : {1, 9}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const Mode& m : modes)
-            for (double multiplier : {1.25, 2.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << m.flags[0] << m.flags[1] << m.flags[2] << m.flags[3]
-                                                << m.flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.points = 25, .flags = m.flags, .diffmultiplier = multiplier});
-                h.Goto(rm::Poggendorff);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const int32_t ctrl = Controller(h);
-                const double flip = Get(ctrl, v::flip);
-                ASSERT_TRUE(flip == 1 || flip == -1) << flip;
-                EXPECT_EQ(Get(ctrl, v::rot), 10 * flip);
-                EXPECT_EQ(Get(ctrl, v::illusionsstart), 9);
-                EXPECT_NEAR(Get(ctrl, v::rectwidth), m.rectwidth, 1e-9);
-                EXPECT_NEAR(Get(ctrl, v::rectoff), m.rectoff, 1e-9);
-                EXPECT_EQ(Get(ctrl, v::displayasacircle), m.circle ? 1 : 0);
-                EXPECT_EQ(Get(ctrl, v::circlehoralph), m.bars);
-                const std::vector<int32_t> lines = Lines(h);
-                ASSERT_EQ(lines.size(), 9u);
-                int displaced = 0;
-                for (int32_t id : lines) {
-                    const double i = Get(id, v::iid), diff = Get(id, v::diff);
-                    if (diff != 0) {
-                        ++displaced;
-                        EXPECT_EQ(i, Get(ctrl, v::rand));
-                        EXPECT_EQ(diff, 8 * multiplier * -flip);
-                    }
-                    // With flag 4 every line has rocked for one step already.
-                    const double swing = m.flags[2] ? std::sin(Get(id, v::shift_ysin)) * 2.5 : 0;
-                    if (!m.circle) {
-                        EXPECT_EQ(Get(id, v::baserot), 10 * flip);
-                        EXPECT_LE(std::fabs(Get(id, v::linerot) - swing - 10 * flip), 1.5 + 1e-9);
-                        EXPECT_NEAR(Get(id, v::linerot) - swing - 10 * flip, Get(id, v::shiftrot), 1e-9);
-                        EXPECT_EQ(Get(id, bv::x), 640);
-                    } else {
-                        const int k = static_cast<int>(i);
-                        const double reach = m.rectoff + m.rectwidth / 2;
-                        const double column = k % 3 == 0 ? 640 - reach - 10 : k % 3 == 2 ? 640 + reach - 10 : 640;
-                        const double shift = (k % 2 == 0 ? 1 : -1) * m.rectwidth * 0.4;
-                        EXPECT_NEAR(Get(id, bv::x), column + shift, 1e-3) << k;
-                        EXPECT_NEAR(Get(id, v::linerot), swing, 1e-9);
-                        EXPECT_NEAR(Get(id, v::i_rotation), swing, 1e-9);
-                        EXPECT_EQ(Get(id, v::shiftrot), 0) << "no seeded tilt";
-                    }
-                }
-                EXPECT_EQ(displaced, 1);
-            }
-    }
-}
 
 // The bands of each layout (room 1280 wide), reaching a room's height
 // above and below; the horizontal bars fade in and out with flag 4 in

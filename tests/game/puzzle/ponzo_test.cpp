@@ -1,10 +1,9 @@
-// The Ponzo puzzle: the bars stand on two rings about the controller's
-// place, even positions outside; exactly one bar's size differs, the
-// chosen one's, smaller outside and larger inside; candidates follow the
-// points; a pick is judged by the size, a wrong one fades the bar, the right
-// one fades the tunnel and gathers the bars on the middle ring; the
-// distractions turn the picture, stream the tunnel and let the rings
-// breathe; the tunnel's and the bars' drawing; the level tile's corridor.
+// The Ponzo puzzle (the bars on their rings and the one bar whose size
+// differs: faker_table_test.cpp): candidates follow the points; a pick is
+// judged by the size, a wrong one fades the bar, the right one fades the
+// tunnel and gathers the bars on the middle ring; the distractions turn the
+// picture, stream the tunnel and let the rings breathe; the tunnel's and
+// the bars' drawing; the level tile's corridor.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -68,68 +67,6 @@ void ExpectOnRing(GameHarness& h, int32_t bar, double off) {
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers: the bars stand at radius
-// 300 (even positions) and 175 (odd) about the controller's place, 36
-// degrees apart from a start turn of 0, 10, ... 90; exactly one bar's size
-// differs from 25, the chosen one's, by -3 x the multiplier outside and
-// +3 x inside; without distractions the tunnel's centre is off the left
-// edge; streaming makes the rings grow evenly; turning gives the bars the
-// picture's turn; breathing swings the rings in turn.
-TEST(Ponzo, ExactlyOneBarDiffersAndTheBarsStandOnTheirRings) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 9}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 2.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                Enter(h, {.points = 10, .flags = flags, .diffmultiplier = multiplier});
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const bool plain = flags == std::vector<int>{0, 0, 0, 0, 0};
-                const bool turning = flags[1], streaming = flags[2], breathing = flags[3];
-                const int32_t ctrl = Controller(h);
-                EXPECT_EQ(Get(ctrl, bv::x), plain ? -50 : Get(ctrl, bv::xstart));
-                EXPECT_EQ(Get(ctrl, v::intw), streaming ? 0 : 2);
-                EXPECT_EQ(Get(ctrl, v::inth), streaming ? 0 : 1);
-                if (turning) {
-                    EXPECT_EQ(std::fabs(Get(ctrl, v::rotdir)), 0.1);
-                }
-                if (!turning && !breathing) {
-                    const double startrot = Get(ctrl, v::startrot);
-                    EXPECT_TRUE(startrot >= 0 && startrot <= 90 && std::fmod(startrot, 10) == 0) << startrot;
-                }
-                const double swing = 2 * std::sin(Get(ctrl, v::blocksinus));
-                const std::vector<int32_t> bars = Bars(h);
-                ASSERT_EQ(bars.size(), 10u);
-                int differing = 0;
-                for (int32_t id : bars) {
-                    const double iid = Get(id, v::iid), base = Get(id, v::base);
-                    const bool even = std::fmod(iid, 2) == 0;
-                    if (base != 25) {
-                        ++differing;
-                        EXPECT_EQ(iid, Get(ctrl, v::rand));
-                        EXPECT_EQ(base, 25 + (even ? -3 : 3) * multiplier);
-                        EXPECT_EQ(Get(ctrl, v::diff), base - 25);
-                    }
-                    const double off = breathing ? (even ? 12 - swing : 7 + swing) : (even ? 12 : 7);
-                    EXPECT_NEAR(Get(id, v::off), off, 1e-6);
-                    ExpectOnRing(h, id, Get(id, v::off));
-                    if (turning) {
-                        EXPECT_EQ(Get(id, bv::image_angle), Get(ctrl, bv::image_angle));
-                    }
-                    const double nx = Get(id, v::number_x) - 40, ny = Get(id, v::number_y) - 40;
-                    EXPECT_TRUE(nx >= -3 && nx <= 3 && nx == std::round(nx)) << nx;
-                    EXPECT_TRUE(ny >= -3 && ny <= 3 && ny == std::round(ny)) << ny;
-                }
-                EXPECT_EQ(differing, 1);
-            }
-    }
-}
 
 // Candidates at the base difficulty: round(1 + 9 x points / 25); a bar
 // that is no candidate stays at alpha 0.2.

@@ -1,10 +1,8 @@
-// The T-line puzzle: exactly one figure's stem differs from its bar, the one
-// the controller chose, by 20 x multiplier either way, with the figure moved
-// so its upright stem still ends where the others do; the figure number
-// decides the orientation; candidates follow the points; a pick is judged
-// by the figure's own two lengths; a wrong pick fades the bar; the proof
-// squares after the win; the drawing, the distractions, the clamp at the
-// room's edges and the level tile's glyphs.
+// The T-line puzzle (the one stem that differs from its bar and the figures'
+// orientation: faker_table_test.cpp): candidates follow the points; a pick
+// is judged by the figure's own two lengths; a wrong pick fades the bar;
+// the proof squares after the win; the drawing, the distractions, the clamp
+// at the room's edges and the level tile's glyphs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,8 +53,6 @@ void Pick(GameHarness& h, int32_t id) {
     h.Click(harness::mb::Left);
 }
 
-bool Even(double n) { return std::fmod(n, 2) == 0; }
-
 // The index of the first call of that name whose first four arguments are
 // these (within 1e-3), from `from` on; the calls' size when there is none.
 size_t FindLine(const std::vector<BuiltinCall>& all, const std::string& name, const double (&a)[4], size_t from = 0) {
@@ -77,65 +73,6 @@ double LastBefore(const std::vector<BuiltinCall>& all, size_t k, const std::stri
 }
 
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers: every bar is 150 and
-// exactly one stem differs, the chosen figure's, by fakelength = +-20 x
-// multiplier; every upright stem ends 150 below where the figure stood
-// before the set-up (the faker moved by the difference); the box's bottom
-// is 15 below the stem; the figure number sets the bar's end and, with
-// distraction 5, the figures on their side; a grey figure stands as an
-// inverted T.
-TEST(TLine, ExactlyOneStemDiffersAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 0, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 0.5}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                const bool base = flags == std::vector<int>{0, 0, 0, 0, 0};
-                puzzle_test::SetStartGlobals(h, {.points = 10, .flags = flags, .diffmultiplier = multiplier});
-                h.Goto(rm::TLine);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const int32_t ctrl = Controller(h);
-                EXPECT_EQ(Get(ctrl, v::startlength), 150);
-                const double fake = Get(ctrl, v::fakelength);
-                EXPECT_TRUE(fake == 20 * multiplier || fake == -20 * multiplier) << fake;
-                EXPECT_NEAR(Get(ctrl, v::illusionsstart), 9, 1e-9);
-                const std::vector<int32_t> figures = Figures(h);
-                ASSERT_EQ(figures.size(), 10u);
-                int differing = 0, candidates = 0;
-                for (int32_t id : figures) {
-                    const double len = Get(id, v::length), nid = Get(id, v::nid);
-                    // A grey figure (out of play, -1) is shaped as the mark -4.
-                    const double shape = nid >= 0 ? nid : -4;
-                    SCOPED_TRACE(testing::Message() << "figure " << Get(id, v::iid) << " nid " << nid);
-                    EXPECT_EQ(Get(id, v::horlength), 150);
-                    if (len != 150) {
-                        ++differing;
-                        EXPECT_EQ(Get(id, v::iid), Get(ctrl, v::rand));
-                        EXPECT_EQ(len, 150 + fake);
-                    }
-                    candidates += Get(id, v::i_cantbefaker) == 0;
-                    EXPECT_NEAR(Get(id, bv::y) + len, Get(id, bv::ystart) + Get(id, v::offy) + 150, 1e-3);
-                    EXPECT_EQ(Get(id, v::i_bottom), len + 15);
-                    const bool flag5 = flags[3] == 1;
-                    EXPECT_EQ(Get(id, v::side), flag5 && Even(shape) ? 1 : 0);
-                    if (!flags[0]) {  // distraction 2 slides the bar from the first step on
-                        const bool atEnd = flag5 ? Even(std::floor(shape / 2)) : Even(shape);
-                        EXPECT_EQ(Get(id, v::yoff), atEnd ? len : 0);
-                    }
-                }
-                EXPECT_EQ(differing, 1);
-                EXPECT_EQ(candidates, base ? 9 : 10);
-            }
-    }
-}
 
 // The number of candidates at the base difficulty is round(5 + 10 x
 // points / 25) (all ten figures at most); a figure's Create draws yinc,

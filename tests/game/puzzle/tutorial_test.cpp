@@ -98,22 +98,7 @@ TEST(Tutorial, TheStageFollowsFromThePointsWon) {
         EXPECT_EQ(h.Calls().Count("draw_circle"), c.circles);
         EXPECT_EQ(h.Calls().Count("draw_roundrect_ext"), c.rounded);
         EXPECT_EQ(h.Calls().Count("draw_rectangle"), c.shapes ? 8 : 0) << "the plain squares";
-        if (!c.shapes) {
-            // The colour stage: nine candidates, exactly one figure with the
-            // faker's grey, and it is the one the controller chose.
-            const int32_t ctrl = All(h, obj::o_tutorialcolorcontroller)[0];
-            EXPECT_EQ(Get(ctrl, v::illusioninstance), obj::o_colortut);
-            int differing = 0;
-            for (int32_t id : All(h, obj::o_colortut)) {
-                EXPECT_EQ(Get(id, v::i_cantbefaker), 0);
-                if (Get(id, v::innercolor) != Get(ctrl, v::realcolor)) {
-                    ++differing;
-                    EXPECT_EQ(Get(id, v::iid), Get(ctrl, v::rand));
-                }
-            }
-            EXPECT_EQ(differing, 1);
-            continue;
-        }
+        if (!c.shapes) continue;  // the colour stage's faker: faker_table_test.cpp
         const int32_t faker = FakerShape(h);
         ASSERT_NE(faker, -1);
         for (int32_t id : All(h, obj::o_shape)) {

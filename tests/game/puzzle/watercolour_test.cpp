@@ -1,8 +1,8 @@
-// The watercolour puzzle: the controller's light or dark background and
-// the figures' alternating red horizontal and green vertical fringes, the
-// faker flag on the chosen figure only; the figure's seeded pulses, hue
-// cycling, fading and ring growth; its drawing in stripe and ring mode with
-// the faker's faint wash or tint and the overlay bars; picks; the tile.
+// The watercolour puzzle (the background, the alternating fringes and the
+// faker flag on the chosen figure only: faker_table_test.cpp): the figure's
+// seeded pulses, candidates, hue cycling, fading and ring growth; its
+// drawing in stripe and ring mode with the faker's faint wash or tint and
+// the overlay bars; picks; the tile.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,62 +39,9 @@ double Background() {
 
 }  // namespace
 
-// Across seeds, flag rows and both palettes: the background is light or
-// dark grey; figures alternate red with horizontal stripes and green with
-// vertical ones (no direction in ring mode, flag 3); only the chosen figure
-// carries the faker flag; the hue offset turns both colours alike. The
-// pulse flag (4) makes each figure draw two more values from the seeded
-// sequence; candidates follow the points and the others lose their colour.
-TEST(Watercolour, FiguresAlternateAndOnlyTheChosenOneIsTheFaker) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 0, 0, 1},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double dark : {0.0, 1.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", dark " << dark << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.points = 25, .flags = flags, .darkmode = dark});
-                const size_t logStart = h.Log().size();
-                h.Goto(rm::Watercolor);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                EXPECT_THAT(h.Log().substr(logStart), HasSubstr("Viable fakers: 15\n"));
-                EXPECT_EQ(Background(), dark ? 2236962 : 14540253);
-                const std::vector<int32_t> figures = Figures(h);
-                ASSERT_EQ(figures.size(), 15u);
-                const double rand = Get(All(h, obj::o_watercontroller)[0], v::rand);
-                const double blend[2] = {Get(figures[0], bv::image_blend), Get(figures[1], bv::image_blend)};
-                if (!flags[0]) {
-                    EXPECT_EQ(blend[0], 255);
-                    EXPECT_EQ(blend[1], 32768);
-                } else {
-                    const double hue0 = Num(h.Call("color_get_hue", {blend[0]}));
-                    const double hue1 = Num(h.Call("color_get_hue", {blend[1]}));
-                    EXPECT_NEAR(std::fmod(hue1 - hue0 + 255, 255), 85, 1.5) << "turned alike";
-                }
-                int fakers = 0;
-                for (int32_t id : figures) {
-                    const double iid = Get(id, v::iid);
-                    const bool even = std::fmod(iid, 2) == 0;
-                    EXPECT_EQ(Get(id, bv::image_blend), blend[even ? 0 : 1]);
-                    EXPECT_EQ(Get(id, v::horizontal), even && !flags[1] ? 1 : 0);
-                    EXPECT_EQ(Get(id, v::maincl), dark ? 16777215 : 0);
-                    EXPECT_EQ(Get(id, v::overlayalph), flags[3]);
-                    if (Get(id, v::faker) == 1) {
-                        ++fakers;
-                        EXPECT_EQ(iid, rand);
-                    }
-                }
-                EXPECT_EQ(fakers, 1);
-            }
-    }
-
-    // The seeded draws: with the pulse flag each figure draws its two start
-    // phases, with another flag none.
+// The seeded draws: with the pulse flag (4) each figure draws its two start
+// phases, with another flag none.
+TEST(Watercolour, ThePulseFlagDrawsTwoStartPhasesPerFigure) {
     double pointer[2];
     for (int pulse = 0; pulse < 2; ++pulse) {
         GameHarness h({.seed = 5});
@@ -119,7 +66,10 @@ TEST(Watercolour, FiguresAlternateAndOnlyTheChosenOneIsTheFaker) {
         }
     }
     EXPECT_EQ(pointer[1] - pointer[0], 30);
+}
 
+// Candidates follow the points; the others lose their colour.
+TEST(Watercolour, CandidatesFollowThePoints) {
     for (const auto& [points, viable] : {std::pair{0.0, 1}, std::pair{12.5, 8}}) {
         GameHarness h({.seed = 3});
         ASSERT_TRUE(h.Started());

@@ -1,8 +1,7 @@
-// The Zollner puzzle: every second line mirrored, exactly one line turned,
-// the one the controller chose, by base x multiplier (anticlockwise when
-// mirrored); one common tilt for all lines; candidates follow the points; a
-// pick is judged by the line's own angle and cross-fades one line or all;
-// the lines' width, hatch scroll and grey; the foreground layer's shift and
+// The Zollner puzzle (the mirrored lines, the one turned line and the common
+// tilt: faker_table_test.cpp): candidates follow the points; a pick is
+// judged by the line's own angle and cross-fades one line or all; the
+// lines' width, hatch scroll and grey; the foreground layer's shift and
 // fade; the black bands; the decorative line and the level tile.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,66 +58,7 @@ double BackgroundAlpha(GameHarness& h) {
     return Num(h.Call("layer_background_get_alpha", {h.Call("layer_background_get_id", {layer})}));
 }
 
-int Occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace
-
-// Across seeds, difficulty rows and multipliers: the lines at even positions
-// are mirrored (half width with distraction 4); exactly one line is turned,
-// the chosen one, by +base x multiplier when mirrored and -base x
-// multiplier otherwise, base 2.5 (2 with distraction 3); every line holds
-// the same common tilt of 3 to 5 degrees either way; the faker's index is
-// logged once.
-TEST(Zollner, ExactlyOneLineIsTurnedAndTheControllerChoseIt) {
-    const std::vector<std::vector<int>> rows = {
-        {0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 1, 1, 1},
-    };
-    for (int64_t seed : {1, 7, 42}) {
-        GameHarness h({.seed = seed});
-        ASSERT_TRUE(h.Started());
-        h.Step(1);
-        for (const auto& flags : rows)
-            for (double multiplier : {1.25, 2.0}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2] << flags[3]
-                                                << flags[4] << ", multiplier " << multiplier << ", seed " << seed);
-                puzzle_test::SetStartGlobals(h, {.points = 10, .flags = flags, .diffmultiplier = multiplier});
-                const size_t logged = h.Log().size();
-                h.Goto(rm::Zollner);
-                h.Step(1);
-                ASSERT_THAT(h.Errors(), IsEmpty());
-                const int32_t ctrl = Controller(h);
-                const double base = flags[1] ? 2 : 2.5;
-                EXPECT_EQ(Get(ctrl, v::base), base);
-                EXPECT_NEAR(Get(ctrl, v::illusionsstart), 1 + 10.0 / 25 * 8, 1e-9);
-                const std::vector<int32_t> lines = Lines(h);
-                ASSERT_EQ(lines.size(), 9u);
-                const double tilt = Get(lines[0], v::rotation);
-                EXPECT_TRUE(std::fabs(tilt) >= 3 && std::fabs(tilt) < 5) << tilt;
-                int turned = 0;
-                for (int32_t id : lines) {
-                    const double i = Get(id, v::iid);
-                    const bool even = std::fmod(i, 2) == 0;
-                    EXPECT_EQ(Get(id, bv::image_xscale), (even ? -1 : 1) * (flags[2] ? 0.5 : 1)) << i;
-                    EXPECT_EQ(Get(id, v::rotation), tilt);
-                    const double angle = Get(id, bv::image_angle);
-                    if (angle != 0) {
-                        ++turned;
-                        EXPECT_EQ(i, Get(ctrl, v::rand));
-                        EXPECT_NEAR(angle, (even ? 1 : -1) * base * multiplier, 1e-5);
-                    }
-                }
-                EXPECT_EQ(turned, 1);
-                const std::string log = h.Log().substr(logged);
-                EXPECT_EQ(Occurrences(log, "o_zollnerarrow "), 1);
-                EXPECT_THAT(log, HasSubstr("o_zollnerarrow " + std::to_string(static_cast<int>(Get(ctrl, v::rand))) +
-                                           "\n"));
-            }
-    }
-}
 
 // Candidates at the base difficulty: round(1 + 8 x points / 25); with a
 // distraction on every line is one. The room start draws three values for

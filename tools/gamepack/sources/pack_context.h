@@ -26,10 +26,21 @@ struct InstanceFact {
     std::string path;  // key path in the room file
 };
 
+// A layer as the rules see it: whether it is drawn at the start, and
+// whether it then covers the whole view with one opaque colour (a visible
+// background with no sprite and an alpha of 255), hiding every layer behind.
+struct LayerFact {
+    std::string name;
+    int32_t depth = 0;
+    bool visible = true;
+    bool opaqueFill = false;
+};
+
 struct RoomFact {
     std::string name;
     std::string file;
     std::vector<std::string> layers;
+    std::vector<LayerFact> layerFacts;  // the same layers, in the same order
     std::vector<InstanceFact> instances;
 };
 

@@ -208,6 +208,10 @@ void ReadRooms(PackContext& c) {
         std::vector<LayerInfo> layers;
         for (const Value& l : f.Required("layers").Array(1)) ReadLayer(c, l, r, layers, &nextLayerId);
         for (const LayerInfo& l : layers) fact.layers.push_back(l.name);
+        for (const RoomLayerDesc& l : r.layers)
+            fact.layerFacts.push_back(
+                {l.name, l.depth, l.visible,
+                 l.type == 1 && l.visible && l.bgVisible && l.bgSprite < 0 && (l.bgColour >> 24) == 0xFFu});
 
         std::vector<Value> instances;
         if (std::optional<Value> list2 = f.Optional("instances")) instances = list2->Array();

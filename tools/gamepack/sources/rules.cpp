@@ -11,21 +11,24 @@ namespace gamepack::src {
 // each puzzle (no two pickable figures overlapping) come with the puzzles
 // that place them.
 const std::vector<Rule>& GameRules() {
+    // The puzzle rooms: each has the "Background" layer whose colour the code
+    // reads as the room's background colour.
+    static const std::vector<std::string> puzzleRooms = {
+        "Tutorial",      "MullerLyer", "HermannGrid",     "Zollner",         "ColorContrast", "Ebbinghaus",
+        "CheckerShadow", "TLine",      "IllusoryContour", "AnomalousMotion", "Ponzo",         "Shuffle",
+        "Poggendorff",   "Watercolor", "Cornsweet",       "FlashLag",        "Jastrow",       "Ehrenstein",
+        "CafeWall",      "Munker",     "UltimateShuffle"};
     static const std::vector<Rule> rules = {
         {"fixed indices", RuleKind::FixedIndices, {}, {}, {}, ""},
         {"frame counts", RuleKind::FrameCounts, {}, {}, {}, ""},
         {"room codes bound", RuleKind::RoomCodesBound, {}, {}, {}, ""},
 
         // The layers the code looks up by name, in the rooms whose code does.
-        {"puzzle rooms have a Background layer",
-         RuleKind::RoomHasLayer,
-         {"Tutorial",      "MullerLyer", "HermannGrid",     "Zollner",         "ColorContrast", "Ebbinghaus",
-          "CheckerShadow", "TLine",      "IllusoryContour", "AnomalousMotion", "Ponzo",         "Shuffle",
-          "Poggendorff",   "Watercolor", "Cornsweet",       "FlashLag",        "Jastrow",       "Ehrenstein",
-          "CafeWall",      "Munker",     "UltimateShuffle"},
-         {},
-         {},
-         "Background"},
+        {"puzzle rooms have a Background layer", RuleKind::RoomHasLayer, puzzleRooms, {}, {}, "Background"},
+        // A room's "Background" colour is its background colour as the code
+        // reads it; the layer is hidden only where a fill in front covers it
+        // (colour contrast, the tutorial), to spare a window-sized pass.
+        {"a hidden Background lies under an opaque fill", RuleKind::HiddenUnderFill, puzzleRooms, {}, {}, "Background"},
         {"Hermann grid layer Bg", RuleKind::RoomHasLayer, {"HermannGrid"}, {}, {}, "Bg"},
         {"Hermann grid layer Depth_0", RuleKind::RoomHasLayer, {"HermannGrid"}, {}, {}, "Depth_0"},
         {"checker shadow layer Background_Moving",
@@ -331,6 +334,26 @@ void CheckRule(const Rule& rule, const PackModel& m) {
                 if (std::find(layers.begin(), layers.end(), rule.layer) == layers.end())
                     Broken(rule, m.rooms[static_cast<size_t>(room)].file,
                            "the room has no layer \"" + rule.layer + "\"");
+            }
+            break;
+        }
+        case RuleKind::HiddenUnderFill: {
+            if (!id.HasLayer(rule.layer)) Broken(rule, RulesFile(), "names the unknown layer \"" + rule.layer + "\"");
+            std::vector<int32_t> check = rooms;
+            if (rule.rooms.empty())
+                for (size_t r = 0; r < m.rooms.size(); ++r) check.push_back(static_cast<int32_t>(r));
+            for (int32_t room : check) {
+                const RoomFact& r = m.rooms[static_cast<size_t>(room)];
+                for (const LayerFact& hidden : r.layerFacts) {
+                    if (hidden.name != rule.layer || hidden.visible) continue;
+                    const bool covered = std::any_of(r.layerFacts.begin(), r.layerFacts.end(), [&](const LayerFact& l) {
+                        return l.opaqueFill && l.depth < hidden.depth;
+                    });
+                    if (!covered)
+                        Broken(rule, r.file,
+                               "the layer \"" + rule.layer +
+                                   "\" is hidden, but no visible opaque colour fill lies in front of it");
+                }
             }
             break;
         }

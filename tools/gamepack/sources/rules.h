@@ -15,6 +15,8 @@ enum class RuleKind {
     RoomCodesBound,      // every ROOMCODE entry is bound by its room's source
     RoomHoldsObjects,    // `rooms` each place an instance of every one of `objects`
     RoomHasLayer,        // `rooms` (or, with no rooms, every room placing one of `objects`) have `layer`
+    HiddenUnderFill,     // in `rooms` (every room having `layer` when empty), `layer` starts hidden only
+                         // when a visible opaque colour fill lies in front of it: hiding it changes no pixel
     SharedUniformOrder,  // `shaders` declare the same uniforms in the same order
     NoOverlap,           // in `rooms` (every room when empty), no two instances of `objects` overlap (hit
                          // boxes from `box` when given, else from the object's sprite or mask)
