@@ -9,6 +9,7 @@
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/render_state.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
