@@ -17,7 +17,7 @@ namespace {
 constexpr int kKeys = 1000000;
 
 void Setup() {
-    if (!g_CRC32TableReady) CRC32_InitTable();
+    if (!CRC32_TableReady()) CRC32_InitTable();
 }
 
 void BM_MapInsertRealKeys(benchmark::State& state) {

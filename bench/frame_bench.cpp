@@ -11,7 +11,7 @@
 #include "engine/runner/command_line.h"
 #include "engine/runner/main_loop.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/startup.h"
 
 namespace {
@@ -42,10 +42,10 @@ void EndEmptyRoom() {
 
 void BM_EmptyRoomFrame(benchmark::State& state) {
     StartEmptyRoom();
-    const bool pacing = g_PacingEnabled;
-    g_PacingEnabled = false;
+    const bool pacing = MainLoop_PacingEnabled();
+    MainLoop_SetPacing(false);
     for (auto _ : state) benchmark::DoNotOptimize(Run_Frame());
-    g_PacingEnabled = pacing;
+    MainLoop_SetPacing(pacing);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     EndEmptyRoom();
 }

@@ -72,7 +72,7 @@ void BM_SpriteFramesXvfb(benchmark::State& state) {
     test_support::CaptureConsole quiet;
     tagIConsole* saved = MainConsole;
     MainConsole = &quiet;
-    g_WindowConfig = WindowConfig{0, "Sprites", nullptr, true, false, nullptr};
+    Window_Configure(WindowConfig{0, "Sprites", nullptr, true, false, nullptr});
     // The window hands its context to the device, as the runner has it do.
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     CreateDesktopWindow(640, 480);

@@ -71,7 +71,7 @@ set(ENGINE_AREA_GRAPH
   "services: assets audio data foundation gfx instance net platform room script"
   "builtins: assets audio data draw foundation gfx instance net platform room script services sim"
   "runner: assets audio builtins data draw foundation gfx instance js net platform room script services sim spine vm"
-  "debugger: assets data foundation gfx instance net platform room runner script vm"
+  "debugger: assets data foundation gfx instance net platform room runner script services vm"
 )
 
 # engine_area_deps(<area> <out var>): the areas <area> uses directly, as

@@ -18,10 +18,9 @@ namespace calltest {
 // The result starts undefined; the caller releases it.
 inline ScriptValue Call(BuiltinFunction fn, std::vector<ScriptValue> args, const char* name = "builtin") {
     ScriptValue result = ScriptValue::Undefined();
-    const char* saved = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = name;
+    const char* saved = Function_SetCurrentBuiltinName(name);
     fn(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    g_CurrentBuiltinName = saved;
+    Function_SetCurrentBuiltinName(saved);
     return result;
 }
 
@@ -42,7 +41,7 @@ inline double CallReal(BuiltinFunction fn, std::vector<ScriptValue> args) {
 
 // The text of the last non-fatal report shown, or "".
 inline std::string LastReport() {
-    return g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr ? g_ErrorState.lastText->text
+    return Error_State().lastText != nullptr && Error_State().lastText->text != nullptr ? Error_State().lastText->text
                                                                                       : "";
 }
 

@@ -121,7 +121,7 @@ bool CBackground::LoadFromChunk(const uint8_t* e, const uint8_t* chunkEnd) {
         width = entry->fullWidth;
         height = entry->fullHeight;
     }
-    if (!g_HeaderState.format2) return true;
+    if (!Header_State().format2) return true;
     if (room < kEntryBytes + 4) return false;
     if (GameFile_I32(e + 20) < 2) return true;
     if (room < kTilesetBytes) return false;

@@ -43,8 +43,10 @@ constexpr uint32_t kMissingGlyphCharacter = 9647;
 int32_t WideText_Length(const uint32_t* text);
 
 // The settings that fonts added from TrueType files start from.
-extern bool g_FontAddAntialias;
-extern int32_t g_FontTexturePageSize;
+bool Font_AddAntialias();
+void Font_SetAddAntialias(bool antialias);
+int32_t Font_TexturePageSize();
+void Font_SetTexturePageSize(int32_t size);
 
 class CFontKR {
 public:

@@ -13,9 +13,10 @@
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/utf8.h"
 
-int32_t g_FontTexturePageSize = 1024;
 
 namespace {
+
+int32_t g_FontTexturePageSize = 1024;
 
 struct FontSlot {
     std::unique_ptr<CFontKR> font;
@@ -72,7 +73,7 @@ bool Font_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
     uint32_t count = 0;
     if (!GameFile_ChunkU32(chunk, length, 0, &count)) return false;
     if (count > (length - 4) / 4) return false;
-    const bool newLayout = g_HeaderState.header.version > 16;
+    const bool newLayout = Header_State().header.version > 16;
     const uint32_t entryBytes = newLayout ? 48 : 44;
     s_Fonts.slots.resize(count);
     s_Fonts.capacity = static_cast<int32_t>(count);
@@ -177,3 +178,6 @@ void Font_Shutdown() {
     Font_ReleaseTextures();
     Font_Init();
 }
+
+int32_t Font_TexturePageSize() { return g_FontTexturePageSize; }
+void Font_SetTexturePageSize(int32_t size) { g_FontTexturePageSize = size; }

@@ -20,8 +20,6 @@ int32_t Font_FindByName(const char* name);
 int32_t Sprite_CountUsed();
 int32_t Font_CountUsed();
 
-// The font texture page size setting.
-extern int32_t g_FontTexturePageSize;
 
 // Reads the "BGND" chunk; false when it is malformed.
 bool Background_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);

@@ -165,7 +165,7 @@ bool CSprite::LoadFromChunk(const uint8_t* entry, const uint8_t* chunkEnd) {
     yOrigin = GameFile_I32(e + 52);
     frameCount = GameFile_I32(e + 56);
     in.Skip(60);
-    const bool format2 = g_HeaderState.format2;
+    const bool format2 = Header_State().format2;
 
     SpriteKind kind = SpriteKind::Bitmap;
     if (frameCount == -1) {

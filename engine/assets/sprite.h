@@ -228,7 +228,8 @@ void SpriteDraw(const CSprite* sprite, uint32_t colour, float imageIndex, float 
 void SpriteDrawSimple(const CSprite* sprite, int32_t frame, float x, float y);
 
 // Culling off (the cursor sprite, orthographic projections set by scripts).
-extern bool g_bSkipSpriteCulling;
+bool Sprite_CullingSkipped();
+void Sprite_SetCullingSkipped(bool skipped);
 // The instance whose sprite is being drawn (skeleton poses read it).
 extern CInstance* Draw_CurrentInstance;
 

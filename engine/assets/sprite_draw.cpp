@@ -14,10 +14,11 @@
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/net/profiler.h"
 
-bool g_bSkipSpriteCulling = false;
 CInstance* Draw_CurrentInstance = nullptr;
 
 namespace {
+
+bool g_bSkipSpriteCulling = false;
 
 constexpr float kSpriteDrawDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kMaxTileCopies = 65536.0f;
@@ -40,7 +41,7 @@ bool Visible(float x, float y, float r) {
     if (x + r >= static_cast<float>(v[0]) && x - r <= static_cast<float>(v[2]) && y + r >= static_cast<float>(v[1]) &&
         y - r <= static_cast<float>(v[3]))
         return true;
-    return g_HeaderState.format2 && Graphics_ActiveCameraIs3D();
+    return Header_State().format2 && Graphics_ActiveCameraIs3D();
 }
 
 void Failed(const CSprite* s) {
@@ -297,3 +298,6 @@ void CSprite::DrawTiled(int32_t frame, bool htiled, bool vtiled, uint32_t colour
                                                 areaLeft, areaTop, areaWidth, areaHeight, alpha);
     if (!ok) Failed(this);
 }
+
+bool Sprite_CullingSkipped() { return g_bSkipSpriteCulling; }
+void Sprite_SetCullingSkipped(bool skipped) { g_bSkipSpriteCulling = skipped; }

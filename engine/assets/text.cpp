@@ -29,7 +29,7 @@ struct TextState {
 const CFontKR* DefaultFont() {
     if (s_Text.defaultFont == nullptr) {
         auto font = std::make_unique<CFontKR>();
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             font->InitFromBuiltin();
         } else {
             const int32_t page = TexturePage_Register(Texture_CreateBuiltin(kBuiltinFontEntry), 256, 128);

@@ -16,9 +16,10 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/texture_page.h"
 
-bool g_FontAddAntialias = true;
 
 namespace {
+
+bool g_FontAddAntialias = true;
 
 FT_Library s_FreeType = nullptr;
 
@@ -216,7 +217,7 @@ void CFontKR::LoadTrueType() {
     const int64_t cellArea = static_cast<int64_t>(TruetypeFontPixels(m.max_advance) + 4) * (TruetypeFontPixels(m.height) + 4);
     const int64_t range = last > first ? static_cast<int64_t>(last - first) + 1 : static_cast<int64_t>(n) + 1;
     const int64_t wanted = std::min<int64_t>(static_cast<int64_t>(n), range);
-    int64_t side = g_FontTexturePageSize;
+    int64_t side = Font_TexturePageSize();
     if (cellArea > 0)
         while (side > 1 && side * side / cellArea > 4 * wanted) side /= 2;
     side = std::clamp<int64_t>(side, 1, 8192);
@@ -225,3 +226,6 @@ void CFontKR::LoadTrueType() {
     textureWidth = textureHeight = static_cast<int32_t>(side);
     pad = 0.0f;
 }
+
+bool Font_AddAntialias() { return g_FontAddAntialias; }
+void Font_SetAddAntialias(bool antialias) { g_FontAddAntialias = antialias; }

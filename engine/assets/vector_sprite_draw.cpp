@@ -14,10 +14,11 @@
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
 
-bool g_bVectorAntiAlias = false;
-float g_VectorAALevel = 1.0f;
 
 namespace {
+
+bool g_bVectorAntiAlias = false;
+float g_VectorAALevel = 1.0f;
 
 constexpr int32_t kWorkPoints = 65536;
 constexpr int32_t kClipEntries = 256;
@@ -575,3 +576,8 @@ void VectorDraw_Reset() {
     g_bVectorAntiAlias = false;
     g_VectorAALevel = 1.0f;
 }
+
+bool VectorSprite_AntiAlias() { return g_bVectorAntiAlias; }
+void VectorSprite_SetAntiAlias(bool on) { g_bVectorAntiAlias = on; }
+float VectorSprite_AALevel() { return g_VectorAALevel; }
+void VectorSprite_SetAALevel(float level) { g_VectorAALevel = level; }

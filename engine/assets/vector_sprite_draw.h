@@ -9,8 +9,10 @@
 struct CSprite;
 
 // Anti-aliasing fringes (draw_enable_swf_aa) and their level (1 at start).
-extern bool g_bVectorAntiAlias;
-extern float g_VectorAALevel;
+bool VectorSprite_AntiAlias();
+void VectorSprite_SetAntiAlias(bool on);
+float VectorSprite_AALevel();
+void VectorSprite_SetAALevel(float level);
 
 // One frame at (x, y); the frame is wrapped into the frame count. Render
 // states are left as they were found.

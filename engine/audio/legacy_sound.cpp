@@ -308,8 +308,8 @@ void Sound_SetVolume(int32_t slot, int32_t timeMs, double volume) {
     SoundSampleSlot* s = SlotAt(slot);
     if (s == nullptr) return;
     int32_t fps = 30;
-    if (g_HeaderState.header.hasGameSpeed) {
-        fps = static_cast<int32_t>(g_HeaderState.header.gameSpeed);
+    if (Header_State().header.hasGameSpeed) {
+        fps = static_cast<int32_t>(Header_State().header.gameSpeed);
     } else {
         int32_t speed = 0;
         if (Room_GetCurrentSpeed(&speed)) fps = speed;

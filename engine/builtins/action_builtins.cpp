@@ -569,14 +569,14 @@ BUILTIN_FUNCTION(F_ActionExecuteScript) {
         values[i].setUndefined();
         if (i + 1 < argc) ScriptValue_Copy(&values[i], &args[i + 1]);
     }
-    const bool saved = g_ErrorState.happened;
-    g_ErrorState.happened = false;
+    const bool saved = Error_State().happened;
+    Error_SetHappened(false);
     ScriptArguments arguments{5, values};
     Script_Execute(DVGI32(args, 0), self, other, 5, &result, &arguments);
-    if (g_ErrorState.happened && g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr) {
-        Report(g_ErrorState.lastText->text);
+    if (Error_State().happened && Error_State().lastText != nullptr && Error_State().lastText->text != nullptr) {
+        Report(Error_State().lastText->text);
     }
-    g_ErrorState.happened = g_ErrorState.happened || saved;
+    Error_SetHappened(Error_State().happened || saved);
     for (ScriptValue& v : values) ScriptValue_Free(&v);
 }
 BUILTIN_FUNCTION(F_ActionInherited) {

@@ -270,7 +270,7 @@ bool SetTimelineLoop(CInstance* s, int32_t, V v) {
 
 // ---- Process-wide values ----
 
-bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_AsyncLoad); }
+bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, AsyncLoad_Map()); }
 bool GetEventData(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_EventDataMap); }
 bool GetDisplayAA(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Display_GetAALevels()); }
 bool GetDeltaTime(CInstance*, int32_t, ScriptValue* o) {
@@ -283,7 +283,7 @@ bool GetWebglEnabled(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Re
 CPhysicsWorld* World() { return Room_Current ? Room_GetPhysicsWorld(Room_Current) : nullptr; }
 
 double Rate() {
-    if (g_HeaderState.format2) return g_GameClock.GetFrameRate();
+    if (Header_State().format2) return GameClock_FrameRate();
     return Room_Current ? Room_Current->speed : 0.0;
 }
 
@@ -452,6 +452,8 @@ bool SetLayer(CInstance* s, int32_t, V v) {
 void BuiltinVariables_BindStepDelta(const int64_t* delta) {
     s_VariableStepDelta = delta != nullptr ? delta : &kVariableNoStepDelta;
 }
+
+int64_t BuiltinVariables_StepDelta() { return *s_VariableStepDelta; }
 
 void Variable_RegisterInstanceBuiltins() {
     Variable_AddBuiltin("x", GetX, SetX);

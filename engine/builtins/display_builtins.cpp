@@ -67,20 +67,20 @@ BUILTIN_FUNCTION(F_DisplaySetSleepMargin) {
 BUILTIN_FUNCTION(F_DisplayGetSleepMargin) { result.setReal(*s_SleepMargin); }
 
 BUILTIN_FUNCTION(F_DrawEnableSwfAa) {
-    if (argc >= 1) g_bVectorAntiAlias = DVGB(args, 0);
+    if (argc >= 1) VectorSprite_SetAntiAlias(DVGB(args, 0));
 }
 BUILTIN_FUNCTION(F_DrawSetSwfAaLevel) {
     if (argc < 1) return;
     const float level = DVGF(args, 0);
     // A level that is not a number keeps the one held.
     if (level < 0.0f)
-        g_VectorAALevel = 0.0f;
+        VectorSprite_SetAALevel(0.0f);
     else if (level > 1.0f)
-        g_VectorAALevel = 1.0f;
+        VectorSprite_SetAALevel(1.0f);
     else if (level == level)
-        g_VectorAALevel = level;
+        VectorSprite_SetAALevel(level);
 }
-BUILTIN_FUNCTION(F_DrawGetSwfAaLevel) { result.setReal(g_VectorAALevel); }
+BUILTIN_FUNCTION(F_DrawGetSwfAaLevel) { result.setReal(VectorSprite_AALevel()); }
 
 }  // namespace
 

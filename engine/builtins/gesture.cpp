@@ -21,11 +21,12 @@
 #include "engine/room/view.h"
 #include "engine/foundation/game_header.h"
 
+
+namespace {
+
 GestureSettings g_GestureSettings;
 GestureList g_Gestures = {nullptr, nullptr, 0};
 GestureEventQueue g_GestureEvents = {nullptr, nullptr, 0};
-
-namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kTwoPi = 2.0f * kPi;
@@ -193,7 +194,7 @@ void DetectPinches(int64_t now) {
     const float cT = std::cos(s.pinchAngleTowards * kRadiansPerDegree);
     const float cA = std::cos(s.pinchAngleAway * kRadiansPerDegree);
     const float cO = std::cos(s.pinchOppositionAngle * kRadiansPerDegree);
-    for (TouchTracker* p = g_TouchTrackers.head; p; p = p->next) {
+    for (TouchTracker* p = TouchTracker_First(); p; p = p->next) {
         if (p->released) continue;
         for (TouchTracker* q = p->next; q; q = q->next) {
             if (q->released) continue;
@@ -275,7 +276,7 @@ bool RotationBegins(const TouchTracker* p, const TouchTracker* q, int64_t cutoff
 void DetectRotations(int64_t now) {
     const int64_t cutoff = now - g_GestureSettings.rotateTime;
     const float threshold = g_GestureSettings.rotateAngle * kRadiansPerDegree;
-    for (TouchTracker* p = g_TouchTrackers.head; p; p = p->next) {
+    for (TouchTracker* p = TouchTracker_First(); p; p = p->next) {
         if (p->released) continue;
         for (TouchTracker* q = p->next; q; q = q->next) {
             if (q->released) continue;
@@ -288,6 +289,10 @@ void DetectRotations(int64_t now) {
 }  // namespace
 
 void Gesture_ResetSettings() { g_GestureSettings = GestureSettings{}; }
+GestureSettings Gesture_Settings() { return g_GestureSettings; }
+void Gesture_SetSettings(const GestureSettings& settings) { g_GestureSettings = settings; }
+const GestureList& Gesture_List() { return g_Gestures; }
+const GestureEventQueue& Gesture_EventQueue() { return g_GestureEvents; }
 
 int32_t Gesture_EventNumber(int32_t kind, bool global) {
     if (kind < 0 || kind > ev_gesture_rotate_end) return -1;
@@ -598,7 +603,7 @@ void Gesture_QueueEvent(CGesture* gesture, int32_t kind, int32_t map) {
 void GestureEvent_Free(GestureEvent* event) {
     if (event == nullptr || event->map == -1) return;
     DsMutexGuard lock;
-    CDS_Map* map = g_DsMapTable.Take(event->map);
+    CDS_Map* map = DsMap_Table().Take(event->map);
     if (map) {
         map->Destroy();
         delete map;
@@ -693,7 +698,7 @@ void Gesture_ProcessAt(int64_t now) {
 }
 
 void Gesture_Process() {
-    if (!g_HeaderState.format2) return;
+    if (!Header_State().format2) return;
     Gesture_ProcessAt(Timing_Time());
 }
 

@@ -48,7 +48,8 @@ struct GestureSettings {
     float rotateAngle = 5.0f;        // degrees
     bool tapCountMode = true;
 };
-extern GestureSettings g_GestureSettings;
+GestureSettings Gesture_Settings();
+void Gesture_SetSettings(const GestureSettings& settings);
 void Gesture_ResetSettings();
 
 // Kind 0-12 to its local number (global false) or global number; -1 otherwise.
@@ -176,8 +177,9 @@ struct GestureEventQueue {
     GestureEvent* tail;
     int32_t count;
 };
-extern GestureList g_Gestures;
-extern GestureEventQueue g_GestureEvents;
+// The live gestures and the queued events, oldest first.
+const GestureList& Gesture_List();
+const GestureEventQueue& Gesture_EventQueue();
 
 // The per-step entry (mouse sweep); nothing while the game-clock flag is clear.
 void Gesture_Process();

@@ -21,66 +21,89 @@ float FloatArg(int argc, ScriptValue* args, float current) { return argc < 1 ? c
 
 BUILTIN_FUNCTION(F_GestureDragTime) {
     (void)result;
-    g_GestureSettings.dragTime = SecondsArg(argc, args, g_GestureSettings.dragTime);
+    GestureSettings settings = Gesture_Settings();
+    settings.dragTime = SecondsArg(argc, args, settings.dragTime);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GestureDragDistance) {
     (void)result;
-    g_GestureSettings.dragDistance = FloatArg(argc, args, g_GestureSettings.dragDistance);
+    GestureSettings settings = Gesture_Settings();
+    settings.dragDistance = FloatArg(argc, args, settings.dragDistance);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GestureFlickSpeed) {
     (void)result;
-    g_GestureSettings.flickSpeed = FloatArg(argc, args, g_GestureSettings.flickSpeed);
+    GestureSettings settings = Gesture_Settings();
+    settings.flickSpeed = FloatArg(argc, args, settings.flickSpeed);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GestureDoubleTapTime) {
     (void)result;
-    g_GestureSettings.doubleTapTime = SecondsArg(argc, args, g_GestureSettings.doubleTapTime);
+    GestureSettings settings = Gesture_Settings();
+    settings.doubleTapTime = SecondsArg(argc, args, settings.doubleTapTime);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GestureDoubleTapDistance) {
     (void)result;
-    g_GestureSettings.doubleTapDistance = FloatArg(argc, args, g_GestureSettings.doubleTapDistance);
+    GestureSettings settings = Gesture_Settings();
+    settings.doubleTapDistance = FloatArg(argc, args, settings.doubleTapDistance);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GesturePinchDistance) {
     (void)result;
-    g_GestureSettings.pinchDistance = FloatArg(argc, args, g_GestureSettings.pinchDistance);
+    GestureSettings settings = Gesture_Settings();
+    settings.pinchDistance = FloatArg(argc, args, settings.pinchDistance);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GesturePinchAngleTowards) {
     (void)result;
-    g_GestureSettings.pinchAngleTowards = FloatArg(argc, args, g_GestureSettings.pinchAngleTowards);
+    GestureSettings settings = Gesture_Settings();
+    settings.pinchAngleTowards = FloatArg(argc, args, settings.pinchAngleTowards);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GesturePinchAngleAway) {
     (void)result;
-    g_GestureSettings.pinchAngleAway = FloatArg(argc, args, g_GestureSettings.pinchAngleAway);
+    GestureSettings settings = Gesture_Settings();
+    settings.pinchAngleAway = FloatArg(argc, args, settings.pinchAngleAway);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GestureRotateTime) {
     (void)result;
-    g_GestureSettings.rotateTime = SecondsArg(argc, args, g_GestureSettings.rotateTime);
+    GestureSettings settings = Gesture_Settings();
+    settings.rotateTime = SecondsArg(argc, args, settings.rotateTime);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GestureRotateAngle) {
     (void)result;
-    g_GestureSettings.rotateAngle = FloatArg(argc, args, g_GestureSettings.rotateAngle);
+    GestureSettings settings = Gesture_Settings();
+    settings.rotateAngle = FloatArg(argc, args, settings.rotateAngle);
+    Gesture_SetSettings(settings);
 }
 BUILTIN_FUNCTION(F_GestureTapCount) {
     (void)result;
-    if (argc >= 1) g_GestureSettings.tapCountMode = DVGB(args, 0);
+    if (argc < 1) return;
+    GestureSettings settings = Gesture_Settings();
+    settings.tapCountMode = DVGB(args, 0);
+    Gesture_SetSettings(settings);
 }
 
 BUILTIN_FUNCTION(F_GestureGetDragTime) {
-    result = ScriptValue::Real(static_cast<double>(g_GestureSettings.dragTime) / kMicroseconds);
+    result = ScriptValue::Real(static_cast<double>(Gesture_Settings().dragTime) / kMicroseconds);
 }
-BUILTIN_FUNCTION(F_GestureGetDragDistance) { result = ScriptValue::Real(g_GestureSettings.dragDistance); }
-BUILTIN_FUNCTION(F_GestureGetFlickSpeed) { result = ScriptValue::Real(g_GestureSettings.flickSpeed); }
+BUILTIN_FUNCTION(F_GestureGetDragDistance) { result = ScriptValue::Real(Gesture_Settings().dragDistance); }
+BUILTIN_FUNCTION(F_GestureGetFlickSpeed) { result = ScriptValue::Real(Gesture_Settings().flickSpeed); }
 BUILTIN_FUNCTION(F_GestureGetDoubleTapTime) {
-    result = ScriptValue::Real(static_cast<double>(g_GestureSettings.doubleTapTime) / kMicroseconds);
+    result = ScriptValue::Real(static_cast<double>(Gesture_Settings().doubleTapTime) / kMicroseconds);
 }
-BUILTIN_FUNCTION(F_GestureGetDoubleTapDistance) { result = ScriptValue::Real(g_GestureSettings.doubleTapDistance); }
-BUILTIN_FUNCTION(F_GestureGetPinchDistance) { result = ScriptValue::Real(g_GestureSettings.pinchDistance); }
-BUILTIN_FUNCTION(F_GestureGetPinchAngleTowards) { result = ScriptValue::Real(g_GestureSettings.pinchAngleTowards); }
-BUILTIN_FUNCTION(F_GestureGetPinchAngleAway) { result = ScriptValue::Real(g_GestureSettings.pinchAngleAway); }
+BUILTIN_FUNCTION(F_GestureGetDoubleTapDistance) { result = ScriptValue::Real(Gesture_Settings().doubleTapDistance); }
+BUILTIN_FUNCTION(F_GestureGetPinchDistance) { result = ScriptValue::Real(Gesture_Settings().pinchDistance); }
+BUILTIN_FUNCTION(F_GestureGetPinchAngleTowards) { result = ScriptValue::Real(Gesture_Settings().pinchAngleTowards); }
+BUILTIN_FUNCTION(F_GestureGetPinchAngleAway) { result = ScriptValue::Real(Gesture_Settings().pinchAngleAway); }
 BUILTIN_FUNCTION(F_GestureGetRotateTime) {
-    result = ScriptValue::Real(static_cast<double>(g_GestureSettings.rotateTime) / kMicroseconds);
+    result = ScriptValue::Real(static_cast<double>(Gesture_Settings().rotateTime) / kMicroseconds);
 }
-BUILTIN_FUNCTION(F_GestureGetRotateAngle) { result = ScriptValue::Real(g_GestureSettings.rotateAngle); }
-BUILTIN_FUNCTION(F_GestureGetTapCount) { result = ScriptValue::Real(g_GestureSettings.tapCountMode ? 1 : 0); }
+BUILTIN_FUNCTION(F_GestureGetRotateAngle) { result = ScriptValue::Real(Gesture_Settings().rotateAngle); }
+BUILTIN_FUNCTION(F_GestureGetTapCount) { result = ScriptValue::Real(Gesture_Settings().tapCountMode ? 1 : 0); }
 
 void Gesture_RegisterBuiltins() {
     Function_Register("gesture_drag_time", F_GestureDragTime, 1);

@@ -119,5 +119,5 @@ void InitInteractionFunctions() {
     Function_Register("gpio_set_mode", F_GpioSetMode, 2);
     Function_Register("F_GPIO_Set_Function", F_FGPIOSetFunction, 2);
 
-    if (g_HeaderState.format2) Gesture_RegisterBuiltins();
+    if (Header_State().format2) Gesture_RegisterBuiltins();
 }

@@ -54,11 +54,6 @@ void ToGui(ScriptValue& result, int argc, ScriptValue* args, bool wantX) {
     result.setReal(std::floor(wantX ? gx : gy));
 }
 
-void ResetGuiFraming() {
-    g_GuiXOffset = g_GuiYOffset = GUI_OFFSET_UNSET;
-    g_GuiXScale = g_GuiYScale = 1.0f;
-}
-
 }  // namespace
 
 void Device_MouseCheckButton(ScriptValue& result, int button, int device) {
@@ -109,9 +104,9 @@ void F_DeviceMouseYToGui(ScriptValue& result, CInstance*, CInstance*, int argc, 
     ToGui(result, argc, args, false);
 }
 
-void F_DeviceGetTiltX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(g_TiltX); }
-void F_DeviceGetTiltY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(g_TiltY); }
-void F_DeviceGetTiltZ(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(g_TiltZ); }
+void F_DeviceGetTiltX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(Touch_Tilt().x); }
+void F_DeviceGetTiltY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(Touch_Tilt().y); }
+void F_DeviceGetTiltZ(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(Touch_Tilt().z); }
 
 void F_DisplayGetDpiX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     result.setReal(Platform_GetDpiX());
@@ -121,22 +116,15 @@ void F_DisplayGetDpiY(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
 }
 
 void F_DisplaySetGuiSize(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    g_GuiWidth = argc >= 1 ? DVGI32(args, 0) : 0;
-    g_GuiHeight = argc >= 2 ? DVGI32(args, 1) : 0;
-    g_GuiMaximise = false;
-    ResetGuiFraming();
+    Gui_SetSize(argc >= 1 ? DVGI32(args, 0) : 0, argc >= 2 ? DVGI32(args, 1) : 0);
     if (g_GuiTransformReady) Display_UpdateGUIBounds();
     result.setReal(0.0);
 }
 
 void F_DisplaySetGuiMaximise(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    g_GuiMaximise = true;
-    ResetGuiFraming();
-    g_GuiWidth = g_GuiHeight = -1;
-    if (argc >= 1) g_GuiXScale = DVGF(args, 0);
-    if (argc >= 2) g_GuiYScale = DVGF(args, 1);
-    if (argc >= 3) g_GuiXOffset = DVGF(args, 2);
-    if (argc >= 4) g_GuiYOffset = DVGF(args, 3);
+    const GuiSettings defaults;
+    Gui_SetMaximised(argc >= 1 ? DVGF(args, 0) : defaults.xScale, argc >= 2 ? DVGF(args, 1) : defaults.yScale,
+                     argc >= 3 ? DVGF(args, 2) : defaults.xOffset, argc >= 4 ? DVGF(args, 3) : defaults.yOffset);
     if (g_GuiTransformReady) Display_UpdateGUIBounds();
 }
 void F_DisplaySetGuiMaximize(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
@@ -144,10 +132,12 @@ void F_DisplaySetGuiMaximize(ScriptValue& result, CInstance* self, CInstance* ot
 }
 
 void F_DisplayGetGuiWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    result.setReal(g_GuiWidth >= 0 ? g_GuiWidth : Platform_WindowWidth());
+    const int32_t width = Gui_Settings().width;
+    result.setReal(width >= 0 ? width : Platform_WindowWidth());
 }
 void F_DisplayGetGuiHeight(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    result.setReal(g_GuiHeight >= 0 ? g_GuiHeight : Platform_WindowHeight());
+    const int32_t height = Gui_Settings().height;
+    result.setReal(height >= 0 ? height : Platform_WindowHeight());
 }
 
 void TouchBuiltins_Register() {

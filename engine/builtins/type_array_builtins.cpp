@@ -22,12 +22,12 @@ void SetTest(ScriptValue& result, int argc, const ScriptValue* args, K kind) {
 // Reads argument 0 as a real with runtime errors suppressed; the error state
 // is left as it was.
 double QuietReal(ScriptValue* args) {
-    const bool suppressed = g_ErrorState.suppressed;
-    const bool happened = g_ErrorState.happened;
-    g_ErrorState.suppressed = true;
+    const bool suppressed = Error_State().suppressed;
+    const bool happened = Error_State().happened;
+    Error_SetSuppressed(true);
     const double x = DVGR(args, 0);
-    g_ErrorState.suppressed = suppressed;
-    g_ErrorState.happened = happened;
+    Error_SetSuppressed(suppressed);
+    Error_SetHappened(happened);
     return x;
 }
 

@@ -25,7 +25,7 @@ void UnsetToUndefined(ScriptValue& result) {
     if (result.is(ValueKind::Unset)) result.setUndefined();
 }
 
-bool IsInstanceBuiltin(int32_t builtin) { return builtin >= 0 && builtin < g_FirstGlobalBuiltin; }
+bool IsInstanceBuiltin(int32_t builtin) { return builtin >= 0 && builtin < Variable_FirstGlobalBuiltin(); }
 
 // Self and other are script objects; only real instances are walked.
 CInstance* AsLiveInstance(CInstance* object) {

@@ -17,9 +17,9 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/constants.h"
 
-VirtualButtonTable g_VirtualButtons = {nullptr, 0};
-
 namespace {
+
+VirtualButtonTable g_VirtualButtons = {nullptr, 0};
 
 // Low 8 bits of the constant of that name (any case), 0 when there is none.
 int32_t ConstantLowByte(const char* name) {
@@ -79,6 +79,18 @@ void VirtualButton_FreeTable() {
     if (g_VirtualButtons.slots != nullptr) MM_FREE(g_VirtualButtons.slots);
     g_VirtualButtons.slots = nullptr;
 }
+
+void VirtualButton_ResetTable() {
+    VirtualButton_FreeTable();
+    g_VirtualButtons.count = 0;
+}
+
+VirtualButton* VirtualButton_Slot(int32_t slot) {
+    if (g_VirtualButtons.slots == nullptr || slot < 0 || slot >= VIRTUAL_BUTTON_SLOTS) return nullptr;
+    return &g_VirtualButtons.slots[slot];
+}
+
+int32_t VirtualButton_Count() { return g_VirtualButtons.count; }
 
 // The usable slot count: never more than the storage holds.
 static int32_t UsableCount() {
@@ -207,13 +219,15 @@ void VirtualButton_BuildVertices(BatchVertex* out, float sx, float sy, int32_t d
 void VirtualButton_Draw() {
     int32_t shown = VirtualButton_CountShown();
     if (shown == 0) return;
-    const float sx = static_cast<float>(g_GuiWidth != -1 ? g_GuiWidth : g_DeviceWidth);
-    const float sy = static_cast<float>(g_GuiHeight != -1 ? g_GuiHeight : g_DeviceHeight);
+    const GuiSettings gui = Gui_Settings();
+    const WindowSize device = Window_DeviceSize();
+    const float sx = static_cast<float>(gui.width != -1 ? gui.width : device.width);
+    const float sy = static_cast<float>(gui.height != -1 ? gui.height : device.height);
     Overlay_BeginDraw();
     auto* vertices = static_cast<BatchVertex*>(
         Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, sizeof(BatchVertex), shown * 6));
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetDrawRect(&left, &top, &right, &bottom);
-    if (vertices != nullptr) VirtualButton_BuildVertices(vertices, sx, sy, g_DeviceWidth, g_DeviceHeight, left, top);
+    if (vertices != nullptr) VirtualButton_BuildVertices(vertices, sx, sy, device.width, device.height, left, top);
     Overlay_EndDraw();
 }

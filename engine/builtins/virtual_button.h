@@ -31,13 +31,18 @@ struct VirtualButtonTable {
     int32_t count;
 };
 
-extern VirtualButtonTable g_VirtualButtons;
+// The slot's storage (0-127), null while the table has none; the slots in
+// use are the first VirtualButton_Count.
+VirtualButton* VirtualButton_Slot(int32_t slot);
+int32_t VirtualButton_Count();
 
 // 128 zeroed slots with their indices (IO_Init, which then adds the buttons
 // of the options file with VirtualButton_ReadOptions).
 void VirtualButton_InitTable();
 // Frees the storage; the count stays (IO_End).
 void VirtualButton_FreeTable();
+// Frees the storage and forgets the count.
+void VirtualButton_ResetTable();
 
 VirtualButton* VirtualButton_FindFree();
 // A button's far edge (position + size), clamped to the int range instead of

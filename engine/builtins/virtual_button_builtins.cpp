@@ -10,12 +10,9 @@ namespace {
 // The slot a handle names, or null after reporting the bad handle.
 VirtualButton* SlotOfHandle(int argc, ScriptValue* args) {
     int32_t handle = argc >= 1 ? DVGI32(args, 0) : 0;
-    if (handle < 1 || handle > g_VirtualButtons.count || g_VirtualButtons.slots == nullptr ||
-        handle > VIRTUAL_BUTTON_SLOTS) {
-        Error_Report("Illegal virtual key handle", false);
-        return nullptr;
-    }
-    return &g_VirtualButtons.slots[handle - 1];
+    VirtualButton* slot = handle < 1 || handle > VirtualButton_Count() ? nullptr : VirtualButton_Slot(handle - 1);
+    if (slot == nullptr) Error_Report("Illegal virtual key handle", false);
+    return slot;
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ void WindowBuiltins_Reset() {
     g_WindowVisible = true;
     g_MinWidth = g_MaxWidth = g_MinHeight = g_MaxHeight = -1;
 }
+bool WindowBuiltins_Visible() { return g_WindowVisible; }
 int32_t WindowBuiltins_MinWidth() { return g_MinWidth; }
 int32_t WindowBuiltins_MaxWidth() { return g_MaxWidth; }
 int32_t WindowBuiltins_MinHeight() { return g_MinHeight; }

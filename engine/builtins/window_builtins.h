@@ -61,6 +61,9 @@ void Window_SetCaptionString(const char* caption);
 
 // Window-visible flag, size limits (stored only) back to their start values.
 void WindowBuiltins_Reset();
+// Whether the window is visible (window_get_visible; this platform never
+// hides it).
+bool WindowBuiltins_Visible();
 int32_t WindowBuiltins_MinWidth();
 int32_t WindowBuiltins_MaxWidth();
 int32_t WindowBuiltins_MinHeight();

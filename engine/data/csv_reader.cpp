@@ -28,7 +28,7 @@ void LoadCsvBuiltin(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 }
 
 void DestroyGrid(int32_t handle) {
-    if (CDS_Grid* g = g_DsGridTable.Take(handle)) {
+    if (CDS_Grid* g = DsGrid_Table().Take(handle)) {
         g->Destroy();
         delete g;
     }
@@ -108,7 +108,7 @@ void Csv_SetCellText(CDS_Grid* grid, int32_t x, int32_t y, const char* text) {
 }
 
 bool Csv_ParseLines(char** lines, int32_t count, int32_t handle) {
-    CDS_Grid* grid = g_DsGridTable.Get(handle);
+    CDS_Grid* grid = DsGrid_Table().Get(handle);
     if (lines == nullptr || grid == nullptr) return false;
     for (int32_t i = 0; i < count; ++i) {
         const char* line = lines[i];

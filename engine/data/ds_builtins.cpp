@@ -19,12 +19,12 @@ BUILTIN_FUNCTION(ds_exists) {
     int32_t h = DVGI32(args, 0);
     bool live = false;
     switch (DVGI32(args, 1)) {
-        case 1: live = g_DsMapTable.Get(h) != nullptr; break;
-        case 2: live = g_DsListTable.Get(h) != nullptr; break;
-        case 3: live = g_DsStackTable.Get(h) != nullptr; break;
-        case 4: live = g_DsQueueTable.Get(h) != nullptr; break;
-        case 5: live = g_DsGridTable.Get(h) != nullptr; break;
-        case 6: live = g_DsPriorityTable.Get(h) != nullptr; break;
+        case 1: live = DsMap_Table().Get(h) != nullptr; break;
+        case 2: live = DsList_Table().Get(h) != nullptr; break;
+        case 3: live = DsStack_Table().Get(h) != nullptr; break;
+        case 4: live = DsQueue_Table().Get(h) != nullptr; break;
+        case 5: live = DsGrid_Table().Get(h) != nullptr; break;
+        case 6: live = DsPriority_Table().Get(h) != nullptr; break;
         default: break;
     }
     Ds_SetReal(result, live ? 1.0 : 0.0);

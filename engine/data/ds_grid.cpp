@@ -220,7 +220,7 @@ struct BestCell {
             best = c;
             return;
         }
-        if (g_FunctionChecksEnabled && IsString(best) != IsString(c)) mix = true;
+        if (Function_ChecksEnabled() && IsString(best) != IsString(c)) mix = true;
         int32_t r = Ds_Compare(best, c);
         if (largest ? r < 0 : r > 0) best = c;
     }
@@ -359,11 +359,11 @@ void CDS_Grid::VisitValues(DsValueVisitor visit, void* context) {
         for (int32_t x = 0; x < m_width; ++x) visit(Cell(x, y), context);
 }
 
-int32_t DsGrid_Create(int32_t width, int32_t height) { return g_DsGridTable.Insert(new CDS_Grid(width, height)); }
+int32_t DsGrid_Create(int32_t width, int32_t height) { return DsGrid_Table().Insert(new CDS_Grid(width, height)); }
 
 void DsGrid_SetCell(int32_t handle, int32_t x, int32_t y, ScriptValue value) {
-    CDS_Grid* g = g_DsGridTable.Get(handle);
-    if (g_FunctionChecksEnabled) {
+    CDS_Grid* g = DsGrid_Table().Get(handle);
+    if (Function_ChecksEnabled()) {
         if (g == nullptr) {
             Ds_ReportBadHandle();
             return;
@@ -382,8 +382,8 @@ void DsGrid_SetCell(int32_t handle, int32_t x, int32_t y, ScriptValue value) {
 }
 
 void DsGrid_GetCell(ScriptValue& out, int32_t handle, int32_t x, int32_t y) {
-    CDS_Grid* g = g_DsGridTable.Get(handle);
-    if (g_FunctionChecksEnabled) {
+    CDS_Grid* g = DsGrid_Table().Get(handle);
+    if (Function_ChecksEnabled()) {
         if (g == nullptr) {
             Ds_ReportBadHandle();
             DsValue_Release(&out);

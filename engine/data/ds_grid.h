@@ -11,7 +11,7 @@
 #include "engine/script/script_value.h"
 
 // The grid accessors test handles and indices while the run-time checks
-// switch (g_FunctionChecksEnabled of the builtin registry, flipped by
+// switch (Function_ChecksEnabled() of the builtin registry, flipped by
 // krl_release_mode) is on. This sets the switch and points the registered
 // ds_grid_set and ds_grid_get at their checking or non-checking forms.
 void DsGrid_SelectAccessors(bool checks);

@@ -13,41 +13,41 @@ DsDisk DiskArgs(ScriptValue* args, int first) { return DsDisk{DVGR(args, first),
 BUILTIN_FUNCTION(ds_grid_create) { Ds_SetReal(result, DsGrid_Create(DVGI32(args, 0), DVGI32(args, 1))); }
 
 BUILTIN_FUNCTION(ds_grid_destroy) {
-    if (Ds_Arg(g_DsGridTable, args, 0) == nullptr) return;
-    delete g_DsGridTable.Take(DVGI32(args, 0));
+    if (Ds_Arg(DsGrid_Table(), args, 0) == nullptr) return;
+    delete DsGrid_Table().Take(DVGI32(args, 0));
 }
 
 BUILTIN_FUNCTION(ds_grid_copy) {
-    CDS_Grid* dst = Ds_Arg(g_DsGridTable, args, 0);
+    CDS_Grid* dst = Ds_Arg(DsGrid_Table(), args, 0);
     if (dst == nullptr) return;
-    CDS_Grid* src = Ds_Arg(g_DsGridTable, args, 1);
+    CDS_Grid* src = Ds_Arg(DsGrid_Table(), args, 1);
     if (src == nullptr) return;
     dst->Assign(src);
 }
 
 BUILTIN_FUNCTION(ds_grid_resize) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->Resize(DVGI32(args, 1), DVGI32(args, 2));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->Resize(DVGI32(args, 1), DVGI32(args, 2));
 }
 
 BUILTIN_FUNCTION(ds_grid_width) {
     Ds_SetReal(result, 0.0);
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->Width());
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) Ds_SetReal(result, g->Width());
 }
 
 BUILTIN_FUNCTION(ds_grid_height) {
     Ds_SetReal(result, 0.0);
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->Height());
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) Ds_SetReal(result, g->Height());
 }
 
 BUILTIN_FUNCTION(ds_grid_clear) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->SetAll(&args[1]);
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->SetAll(&args[1]);
 }
 
 // The grid and cell of a checked write, or null after the bad-handle report
 // or the "writing" console message.
 CDS_Grid* CheckedCell(ScriptValue* args, int32_t* x, int32_t* y) {
     int32_t h = DVGI32(args, 0);
-    CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0);
+    CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0);
     if (g == nullptr) return nullptr;
     *x = DVGI32(args, 1);
     *y = DVGI32(args, 2);
@@ -66,7 +66,7 @@ BUILTIN_FUNCTION(ds_grid_set_checked) {
 
 BUILTIN_FUNCTION(ds_grid_get_checked) {
     int32_t h = DVGI32(args, 0);
-    CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0);
+    CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0);
     if (g == nullptr) return;
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2);
     if (!g->InGrid(x, y)) {
@@ -82,13 +82,13 @@ BUILTIN_FUNCTION(ds_grid_get_checked) {
 // handle or a cell outside the grid (doing nothing) instead of touching
 // memory that is not the grid's.
 BUILTIN_FUNCTION(ds_grid_set_unchecked) {
-    CDS_Grid* g = g_DsGridTable.Get(DVGI32(args, 0));
+    CDS_Grid* g = DsGrid_Table().Get(DVGI32(args, 0));
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2);
     if (g != nullptr && g->InGrid(x, y)) g->SetCell(x, y, &args[3]);
 }
 
 BUILTIN_FUNCTION(ds_grid_get_unchecked) {
-    CDS_Grid* g = g_DsGridTable.Get(DVGI32(args, 0));
+    CDS_Grid* g = DsGrid_Table().Get(DVGI32(args, 0));
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2);
     if (g != nullptr && g->InGrid(x, y)) DsValue_Store(&result, g->Cell(x, y));
 }
@@ -111,14 +111,14 @@ BUILTIN_FUNCTION(ds_grid_set_post) {
 
 void ApplyAt(ScriptValue* args, int32_t op) {
     int32_t h = DVGI32(args, 0);
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyAt(h, op, DVGI32(args, 1), DVGI32(args, 2), &args[3]);
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->ApplyAt(h, op, DVGI32(args, 1), DVGI32(args, 2), &args[3]);
 }
 
 BUILTIN_FUNCTION(ds_grid_add) { ApplyAt(args, DsCellOp::Add); }
 BUILTIN_FUNCTION(ds_grid_multiply) { ApplyAt(args, DsCellOp::Multiply); }
 
 void ApplyRegion(ScriptValue* args, int32_t op) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyRegion(op, RectArgs(args, 1), &args[5]);
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->ApplyRegion(op, RectArgs(args, 1), &args[5]);
 }
 
 BUILTIN_FUNCTION(ds_grid_set_region) { ApplyRegion(args, DsCellOp::Set); }
@@ -126,7 +126,7 @@ BUILTIN_FUNCTION(ds_grid_add_region) { ApplyRegion(args, DsCellOp::Add); }
 BUILTIN_FUNCTION(ds_grid_multiply_region) { ApplyRegion(args, DsCellOp::Multiply); }
 
 void ApplyDisk(ScriptValue* args, int32_t op) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->ApplyDisk(op, DiskArgs(args, 1), &args[4]);
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->ApplyDisk(op, DiskArgs(args, 1), &args[4]);
 }
 
 BUILTIN_FUNCTION(ds_grid_set_disk) { ApplyDisk(args, DsCellOp::Set); }
@@ -134,9 +134,9 @@ BUILTIN_FUNCTION(ds_grid_add_disk) { ApplyDisk(args, DsCellOp::Add); }
 BUILTIN_FUNCTION(ds_grid_multiply_disk) { ApplyDisk(args, DsCellOp::Multiply); }
 
 void ApplyGridRegion(ScriptValue* args, int32_t op) {
-    CDS_Grid* dst = Ds_Arg(g_DsGridTable, args, 0);
+    CDS_Grid* dst = Ds_Arg(DsGrid_Table(), args, 0);
     if (dst == nullptr) return;
-    CDS_Grid* src = Ds_Arg(g_DsGridTable, args, 1);
+    CDS_Grid* src = Ds_Arg(DsGrid_Table(), args, 1);
     if (src == nullptr) return;
     dst->ApplyGridRegion(op, src, RectArgs(args, 2), DVGI32(args, 6), DVGI32(args, 7));
 }
@@ -146,41 +146,41 @@ BUILTIN_FUNCTION(ds_grid_add_grid_region) { ApplyGridRegion(args, DsCellOp::Add)
 BUILTIN_FUNCTION(ds_grid_multiply_grid_region) { ApplyGridRegion(args, DsCellOp::Multiply); }
 
 BUILTIN_FUNCTION(ds_grid_get_sum) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetSum(RectArgs(args, 1)));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) Ds_SetReal(result, g->GetSum(RectArgs(args, 1)));
 }
 
 BUILTIN_FUNCTION(ds_grid_get_max) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetMax(&result, RectArgs(args, 1));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->GetMax(&result, RectArgs(args, 1));
 }
 
 BUILTIN_FUNCTION(ds_grid_get_min) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetMin(&result, RectArgs(args, 1));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->GetMin(&result, RectArgs(args, 1));
 }
 
 BUILTIN_FUNCTION(ds_grid_get_mean) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetMean(RectArgs(args, 1)));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) Ds_SetReal(result, g->GetMean(RectArgs(args, 1)));
 }
 
 BUILTIN_FUNCTION(ds_grid_get_disk_sum) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetDiskSum(DiskArgs(args, 1)));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) Ds_SetReal(result, g->GetDiskSum(DiskArgs(args, 1)));
 }
 
 BUILTIN_FUNCTION(ds_grid_get_disk_max) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetDiskMax(&result, DiskArgs(args, 1));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->GetDiskMax(&result, DiskArgs(args, 1));
 }
 
 BUILTIN_FUNCTION(ds_grid_get_disk_min) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->GetDiskMin(&result, DiskArgs(args, 1));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->GetDiskMin(&result, DiskArgs(args, 1));
 }
 
 BUILTIN_FUNCTION(ds_grid_get_disk_mean) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetReal(result, g->GetDiskMean(DiskArgs(args, 1)));
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) Ds_SetReal(result, g->GetDiskMean(DiskArgs(args, 1)));
 }
 
 enum class Want { Exists, X, Y };
 
 void FindRect(ScriptValue& result, ScriptValue* args, Want want) {
-    CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0);
+    CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0);
     if (g == nullptr) return;
     int32_t x = -1, y = -1;
     bool found = g->FindValue(RectArgs(args, 1), &args[5], &x, &y);
@@ -188,7 +188,7 @@ void FindRect(ScriptValue& result, ScriptValue* args, Want want) {
 }
 
 void FindDisk(ScriptValue& result, ScriptValue* args, Want want) {
-    CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0);
+    CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0);
     if (g == nullptr) return;
     int32_t x = -1, y = -1;
     bool found = g->FindValueDisk(DiskArgs(args, 1), &args[4], &x, &y);
@@ -203,28 +203,28 @@ BUILTIN_FUNCTION(ds_grid_value_disk_x) { FindDisk(result, args, Want::X); }
 BUILTIN_FUNCTION(ds_grid_value_disk_y) { FindDisk(result, args, Want::Y); }
 
 BUILTIN_FUNCTION(ds_grid_shuffle) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->Shuffle();
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->Shuffle();
 }
 
 BUILTIN_FUNCTION(ds_grid_write) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) Ds_SetText(result, g->WriteToString());
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) Ds_SetText(result, g->WriteToString());
 }
 
 BUILTIN_FUNCTION(ds_grid_read) {
-    CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0);
+    CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0);
     if (g == nullptr) return;
     bool legacy = Ds_LegacyInt(argc, args);
     g->ReadFromString(DVGS(args, 1), legacy);
 }
 
 BUILTIN_FUNCTION(ds_grid_sort) {
-    if (CDS_Grid* g = Ds_Arg(g_DsGridTable, args, 0)) g->Sort(DVGI32(args, 1), DVGB(args, 2) ? 1 : -1);
+    if (CDS_Grid* g = Ds_Arg(DsGrid_Table(), args, 0)) g->Sort(DVGI32(args, 1), DVGB(args, 2) ? 1 : -1);
 }
 
 }  // namespace
 
 void DsGrid_SelectAccessors(bool checks) {
-    g_FunctionChecksEnabled = checks;
+    Function_SetChecksEnabled(checks);
     Function_Replace("ds_grid_set", checks ? ds_grid_set_checked : ds_grid_set_unchecked);
     Function_Replace("ds_grid_get", checks ? ds_grid_get_checked : ds_grid_get_unchecked);
 }

@@ -9,12 +9,23 @@
 #include "engine/data/ds_value.h"
 #include "engine/foundation/console.h"
 
+namespace {
+
 DsHandleTable<CDS_Stack> g_DsStackTable;
 DsHandleTable<CDS_Queue> g_DsQueueTable;
 DsHandleTable<CDS_List> g_DsListTable;
 DsHandleTable<CDS_Map> g_DsMapTable;
 DsHandleTable<CDS_Priority> g_DsPriorityTable;
 DsHandleTable<CDS_Grid> g_DsGridTable;
+
+}  // namespace
+
+DsHandleTable<CDS_Stack>& DsStack_Table() { return g_DsStackTable; }
+DsHandleTable<CDS_Queue>& DsQueue_Table() { return g_DsQueueTable; }
+DsHandleTable<CDS_List>& DsList_Table() { return g_DsListTable; }
+DsHandleTable<CDS_Map>& DsMap_Table() { return g_DsMapTable; }
+DsHandleTable<CDS_Priority>& DsPriority_Table() { return g_DsPriorityTable; }
+DsHandleTable<CDS_Grid>& DsGrid_Table() { return g_DsGridTable; }
 
 int32_t DsStack_CountUsed() { return g_DsStackTable.CountUsed(); }
 int32_t DsQueue_CountUsed() { return g_DsQueueTable.CountUsed(); }

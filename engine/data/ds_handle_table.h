@@ -71,12 +71,13 @@ struct DsHandleTable {
     }
 };
 
-extern DsHandleTable<CDS_Stack> g_DsStackTable;
-extern DsHandleTable<CDS_Queue> g_DsQueueTable;
-extern DsHandleTable<CDS_List> g_DsListTable;
-extern DsHandleTable<CDS_Map> g_DsMapTable;
-extern DsHandleTable<CDS_Priority> g_DsPriorityTable;
-extern DsHandleTable<CDS_Grid> g_DsGridTable;
+// The handle tables, one per kind (ds_handle_table.cpp holds them).
+DsHandleTable<CDS_Stack>& DsStack_Table();
+DsHandleTable<CDS_Queue>& DsQueue_Table();
+DsHandleTable<CDS_List>& DsList_Table();
+DsHandleTable<CDS_Map>& DsMap_Table();
+DsHandleTable<CDS_Priority>& DsPriority_Table();
+DsHandleTable<CDS_Grid>& DsGrid_Table();
 
 int32_t DsStack_CountUsed();
 int32_t DsQueue_CountUsed();

@@ -21,11 +21,11 @@ BUILTIN_FUNCTION(ds_map_create) {
 BUILTIN_FUNCTION(ds_map_destroy) {
     DsMutexGuard lock;
     int32_t h = DVGI32(args, 0);
-    if (!g_DsMapTable.InRange(h)) {
+    if (!DsMap_Table().InRange(h)) {
         Ds_ReportBadHandle();
         return;
     }
-    CDS_Map* m = g_DsMapTable.Take(h);
+    CDS_Map* m = DsMap_Table().Take(h);
     if (m == nullptr) return;
     m->Destroy();
     delete m;
@@ -33,49 +33,49 @@ BUILTIN_FUNCTION(ds_map_destroy) {
 
 BUILTIN_FUNCTION(ds_map_clear) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Clear();
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) m->Clear();
 }
 
 BUILTIN_FUNCTION(ds_map_copy) {
     DsMutexGuard lock;
-    CDS_Map* dst = Ds_Arg(g_DsMapTable, args, 0);
+    CDS_Map* dst = Ds_Arg(DsMap_Table(), args, 0);
     if (dst == nullptr) return;
-    CDS_Map* src = Ds_Arg(g_DsMapTable, args, 1);
+    CDS_Map* src = Ds_Arg(DsMap_Table(), args, 1);
     if (src == nullptr) return;
     dst->Assign(src);
 }
 
 BUILTIN_FUNCTION(ds_map_size) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Size());
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) Ds_SetReal(result, m->Size());
 }
 
 BUILTIN_FUNCTION(ds_map_empty) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Empty() ? 1.0 : 0.0);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) Ds_SetReal(result, m->Empty() ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ds_map_add) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Add(&args[1], &args[2]) ? 1.0 : 0.0);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) Ds_SetReal(result, m->Add(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ds_map_set) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Set(&args[1], &args[2]);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) m->Set(&args[1], &args[2]);
 }
 
 BUILTIN_FUNCTION(ds_map_set_pre) {
     DsMutexGuard lock;
     DsValue_Store(&result, &args[2]);
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Set(&args[1], &args[2]);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) m->Set(&args[1], &args[2]);
 }
 
 BUILTIN_FUNCTION(ds_map_set_post) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Set(&args[1], &args[2], &result);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) m->Set(&args[1], &args[2], &result);
 }
 
 // The handle in a plain real argument (kind word exactly Real), truncated
@@ -90,9 +90,9 @@ int32_t PlainRealHandle(const ScriptValue* v) {
 BUILTIN_FUNCTION(ds_map_add_list) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
-    CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
+    CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0);
     if (m == nullptr) return;
-    if (g_DsListTable.Get(PlainRealHandle(&args[2])) == nullptr) {
+    if (DsList_Table().Get(PlainRealHandle(&args[2])) == nullptr) {
         Error_Report("Invalid list index for value", false);
         return;
     }
@@ -104,9 +104,9 @@ BUILTIN_FUNCTION(ds_map_add_list) {
 BUILTIN_FUNCTION(ds_map_add_map) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
-    CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
+    CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0);
     if (m == nullptr) return;
-    if (g_DsMapTable.Get(PlainRealHandle(&args[2])) == nullptr) {
+    if (DsMap_Table().Get(PlainRealHandle(&args[2])) == nullptr) {
         Error_Report("Invalid map index for value", false);
         return;
     }
@@ -118,7 +118,7 @@ BUILTIN_FUNCTION(ds_map_add_map) {
 BUILTIN_FUNCTION(ds_map_replace) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Replace(&args[1], &args[2]) ? 1.0 : 0.0);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) Ds_SetReal(result, m->Replace(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
 constexpr uint32_t kReplaceMarkClear = 0x0FFFFFFFu;
@@ -126,9 +126,9 @@ constexpr uint32_t kReplaceMarkClear = 0x0FFFFFFFu;
 BUILTIN_FUNCTION(ds_map_replace_list) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
-    CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
+    CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0);
     if (m == nullptr) return;
-    if (g_DsListTable.Get(DVGI32(args, 2)) == nullptr) {
+    if (DsList_Table().Get(DVGI32(args, 2)) == nullptr) {
         Error_Report("Invalid list index for value", false);
         return;
     }
@@ -141,14 +141,14 @@ BUILTIN_FUNCTION(ds_map_replace_map) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
     int32_t own = DVGI32(args, 0);
-    CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
+    CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0);
     if (m == nullptr) return;
     int32_t nested = DVGI32(args, 2);
     if (nested == own) {
         Error_Report("Unable to use same map for replace", false);
         return;
     }
-    if (g_DsMapTable.Get(nested) == nullptr) {
+    if (DsMap_Table().Get(nested) == nullptr) {
         Error_Report("Invalid map index for value", false);
         return;
     }
@@ -159,18 +159,18 @@ BUILTIN_FUNCTION(ds_map_replace_map) {
 
 BUILTIN_FUNCTION(ds_map_delete) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) m->Delete(&args[1]);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) m->Delete(&args[1]);
 }
 
 BUILTIN_FUNCTION(ds_map_exists) {
     DsMutexGuard lock;
     Ds_SetReal(result, 0.0);
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) Ds_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ds_map_find_value) {
     DsMutexGuard lock;
-    CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
+    CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0);
     if (m == nullptr) return;
     if (MapEntry* e = m->Find(&args[1])) DsValue_CopyOut(&result, &e->value);
 }
@@ -181,32 +181,32 @@ void KeyOut(ScriptValue& result, const ScriptValue* key) {
 
 BUILTIN_FUNCTION(ds_map_find_first) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindFirst());
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) KeyOut(result, m->FindFirst());
 }
 
 BUILTIN_FUNCTION(ds_map_find_last) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindLast());
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) KeyOut(result, m->FindLast());
 }
 
 BUILTIN_FUNCTION(ds_map_find_next) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindNext(&args[1]));
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) KeyOut(result, m->FindNext(&args[1]));
 }
 
 BUILTIN_FUNCTION(ds_map_find_previous) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) KeyOut(result, m->FindPrevious(&args[1]));
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) KeyOut(result, m->FindPrevious(&args[1]));
 }
 
 BUILTIN_FUNCTION(ds_map_write) {
     DsMutexGuard lock;
-    if (CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0)) Ds_SetText(result, m->WriteToString());
+    if (CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0)) Ds_SetText(result, m->WriteToString());
 }
 
 BUILTIN_FUNCTION(ds_map_read) {
     DsMutexGuard lock;
-    CDS_Map* m = Ds_Arg(g_DsMapTable, args, 0);
+    CDS_Map* m = Ds_Arg(DsMap_Table(), args, 0);
     if (m == nullptr) return;
     if (argc == 3) (void)DVGI32(args, 2);
     m->ReadFromString(DVGS(args, 1));

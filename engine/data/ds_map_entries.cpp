@@ -9,7 +9,7 @@ bool AddTo(int32_t handle, ScriptValue* key, ScriptValue* value) {
     bool added = false;
     {
         DsMutexGuard lock;
-        if (CDS_Map* m = g_DsMapTable.Get(handle)) added = m->Add(key, value);
+        if (CDS_Map* m = DsMap_Table().Get(handle)) added = m->Add(key, value);
     }
     DsValue_Release(key);
     DsValue_Release(value);
@@ -27,7 +27,7 @@ ScriptValue TextValue(const char* text) {
 
 bool DsMap_AddLocked(int32_t handle, const ScriptValue* key, const ScriptValue* value) {
     DsMutexGuard lock;
-    CDS_Map* m = g_DsMapTable.Get(handle);
+    CDS_Map* m = DsMap_Table().Get(handle);
     if (m == nullptr) {
         Error_Runtime("Data structure with index %d, does not exist", handle);
         return false;

@@ -27,15 +27,15 @@ void DsNested_DestroyMarked(const ScriptValue* v) {
     if (!DsNested_Handle(v, &h)) return;
     DsMutexGuard lock;
     if (v->kindWord & KindMark::Map) {
-        CDS_Map* m = g_DsMapTable.Get(h);
+        CDS_Map* m = DsMap_Table().Get(h);
         if (m == nullptr || m->IsClearing()) return;
-        g_DsMapTable.Take(h);
+        DsMap_Table().Take(h);
         m->Destroy();
         delete m;
     } else {
-        CDS_List* l = g_DsListTable.Get(h);
+        CDS_List* l = DsList_Table().Get(h);
         if (l == nullptr || l->IsClearing()) return;
-        g_DsListTable.Take(h);
+        DsList_Table().Take(h);
         delete l;
     }
 }
@@ -84,18 +84,18 @@ void DsNested_CopyValue(ScriptValue* dst, const ScriptValue* src, DsCopyPath& pa
     uint32_t mark = (src->kindWord & KindMark::Map) ? KindMark::Map : KindMark::List;
     int32_t copy = -1;
     if (mark == KindMark::Map) {
-        CDS_Map* m = g_DsMapTable.Get(h);
+        CDS_Map* m = DsMap_Table().Get(h);
         if (m != nullptr && !path.Contains(m)) {
             auto* nm = new CDS_Map(m->BucketCount());
             nm->AssignDeep(m, path);
-            copy = g_DsMapTable.Insert(nm);
+            copy = DsMap_Table().Insert(nm);
         }
     } else {
-        CDS_List* l = g_DsListTable.Get(h);
+        CDS_List* l = DsList_Table().Get(h);
         if (l != nullptr && !path.Contains(l)) {
             auto* nl = new CDS_List();
             nl->AssignDeep(l, path);
-            copy = g_DsListTable.Insert(nl);
+            copy = DsList_Table().Insert(nl);
         }
     }
     if (copy < 0) {

@@ -3,77 +3,77 @@
 
 namespace {
 
-BUILTIN_FUNCTION(ds_priority_create) { Ds_SetReal(result, g_DsPriorityTable.Insert(new CDS_Priority())); }
+BUILTIN_FUNCTION(ds_priority_create) { Ds_SetReal(result, DsPriority_Table().Insert(new CDS_Priority())); }
 
 BUILTIN_FUNCTION(ds_priority_destroy) {
-    if (Ds_Arg(g_DsPriorityTable, args, 0) == nullptr) return;
-    delete g_DsPriorityTable.Take(DVGI32(args, 0));
+    if (Ds_Arg(DsPriority_Table(), args, 0) == nullptr) return;
+    delete DsPriority_Table().Take(DVGI32(args, 0));
 }
 
 BUILTIN_FUNCTION(ds_priority_clear) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->Clear();
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) p->Clear();
 }
 
 BUILTIN_FUNCTION(ds_priority_copy) {
-    CDS_Priority* dst = Ds_Arg(g_DsPriorityTable, args, 0);
+    CDS_Priority* dst = Ds_Arg(DsPriority_Table(), args, 0);
     if (dst == nullptr) return;
-    CDS_Priority* src = Ds_Arg(g_DsPriorityTable, args, 1);
+    CDS_Priority* src = Ds_Arg(DsPriority_Table(), args, 1);
     if (src == nullptr) return;
     dst->Assign(src);
 }
 
 BUILTIN_FUNCTION(ds_priority_size) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) Ds_SetReal(result, p->Size());
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) Ds_SetReal(result, p->Size());
 }
 
 BUILTIN_FUNCTION(ds_priority_empty) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) Ds_SetReal(result, p->Empty() ? 1.0 : 0.0);
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) Ds_SetReal(result, p->Empty() ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ds_priority_add) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->Add(&args[1], &args[2]);
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) p->Add(&args[1], &args[2]);
 }
 
 BUILTIN_FUNCTION(ds_priority_change_priority) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->ChangePriority(&args[1], &args[2]);
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) p->ChangePriority(&args[1], &args[2]);
 }
 
 BUILTIN_FUNCTION(ds_priority_find_priority) {
-    CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
+    CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0);
     if (p == nullptr) return;
     if (ScriptValue* v = p->FindPriority(&args[1])) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_priority_delete_value) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->DeleteValue(&args[1]);
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) p->DeleteValue(&args[1]);
 }
 
 BUILTIN_FUNCTION(ds_priority_delete_min) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->DeleteMin(&result);
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) p->DeleteMin(&result);
 }
 
 BUILTIN_FUNCTION(ds_priority_delete_max) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) p->DeleteMax(&result);
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) p->DeleteMax(&result);
 }
 
 BUILTIN_FUNCTION(ds_priority_find_min) {
-    CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
+    CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0);
     if (p == nullptr) return;
     if (ScriptValue* v = p->FindMin()) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_priority_find_max) {
-    CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
+    CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0);
     if (p == nullptr) return;
     if (ScriptValue* v = p->FindMax()) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_priority_write) {
-    if (CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0)) Ds_SetText(result, p->WriteToString());
+    if (CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0)) Ds_SetText(result, p->WriteToString());
 }
 
 BUILTIN_FUNCTION(ds_priority_read) {
-    CDS_Priority* p = Ds_Arg(g_DsPriorityTable, args, 0);
+    CDS_Priority* p = Ds_Arg(DsPriority_Table(), args, 0);
     if (p == nullptr) return;
     bool legacy = argc == 3 && DVGB(args, 2);
     p->ReadFromString(DVGS(args, 1), legacy);

@@ -3,63 +3,63 @@
 
 namespace {
 
-BUILTIN_FUNCTION(ds_queue_create) { Ds_SetReal(result, g_DsQueueTable.Insert(new CDS_Queue())); }
+BUILTIN_FUNCTION(ds_queue_create) { Ds_SetReal(result, DsQueue_Table().Insert(new CDS_Queue())); }
 
 BUILTIN_FUNCTION(ds_queue_destroy) {
-    if (Ds_Arg(g_DsQueueTable, args, 0) == nullptr) return;
-    delete g_DsQueueTable.Take(DVGI32(args, 0));
+    if (Ds_Arg(DsQueue_Table(), args, 0) == nullptr) return;
+    delete DsQueue_Table().Take(DVGI32(args, 0));
 }
 
 BUILTIN_FUNCTION(ds_queue_clear) {
-    if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) q->Clear();
+    if (CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0)) q->Clear();
 }
 
 BUILTIN_FUNCTION(ds_queue_copy) {
-    CDS_Queue* dst = Ds_Arg(g_DsQueueTable, args, 0);
+    CDS_Queue* dst = Ds_Arg(DsQueue_Table(), args, 0);
     if (dst == nullptr) return;
-    CDS_Queue* src = Ds_Arg(g_DsQueueTable, args, 1);
+    CDS_Queue* src = Ds_Arg(DsQueue_Table(), args, 1);
     if (src == nullptr) return;
     dst->Assign(src);
 }
 
 BUILTIN_FUNCTION(ds_queue_size) {
-    if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) Ds_SetReal(result, q->Size());
+    if (CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0)) Ds_SetReal(result, q->Size());
 }
 
 BUILTIN_FUNCTION(ds_queue_empty) {
-    if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) Ds_SetReal(result, q->Empty() ? 1.0 : 0.0);
+    if (CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0)) Ds_SetReal(result, q->Empty() ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ds_queue_enqueue) {
-    CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
+    CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0);
     if (q == nullptr) return;
     for (int i = 1; i < argc; ++i) q->Enqueue(&args[i]);
 }
 
 BUILTIN_FUNCTION(ds_queue_dequeue) {
-    CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
+    CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0);
     if (q == nullptr) return;
     if (ScriptValue* v = q->Dequeue()) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_queue_head) {
-    CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
+    CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0);
     if (q == nullptr) return;
     if (ScriptValue* v = q->Head()) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_queue_tail) {
-    CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
+    CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0);
     if (q == nullptr) return;
     if (ScriptValue* v = q->Tail()) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_queue_write) {
-    if (CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0)) Ds_SetText(result, q->WriteToString());
+    if (CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0)) Ds_SetText(result, q->WriteToString());
 }
 
 BUILTIN_FUNCTION(ds_queue_read) {
-    CDS_Queue* q = Ds_Arg(g_DsQueueTable, args, 0);
+    CDS_Queue* q = Ds_Arg(DsQueue_Table(), args, 0);
     if (q == nullptr) return;
     bool legacy = Ds_LegacyInt(argc, args);
     q->ReadFromString(DVGS(args, 1), legacy);

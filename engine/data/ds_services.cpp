@@ -74,7 +74,7 @@ bool AddChecked(int32_t handle, const char* key, ScriptValue value) {
     bool ok = false;
     if (key != nullptr) {
         DsMutexGuard lock;
-        if (CDS_Map* m = g_DsMapTable.Get(handle)) {
+        if (CDS_Map* m = DsMap_Table().Get(handle)) {
             ScriptValue k = DsServicesTextValue(key);
             m->Add(&k, &value);
             DsValue_Release(&k);
@@ -86,7 +86,7 @@ bool AddChecked(int32_t handle, const char* key, ScriptValue value) {
 }
 
 CDS_List* ListOrReport(int32_t handle) {
-    CDS_List* l = g_DsListTable.Get(handle);
+    CDS_List* l = DsList_Table().Get(handle);
     if (l == nullptr) Ds_ReportBadHandle();
     return l;
 }
@@ -122,7 +122,7 @@ int32_t DsMap_CreateFromArgs(int32_t count, ...) {
     return DsMap_AllocIndex(map);
 }
 
-CDS_Map* DsMap_Get(int32_t handle) { return g_DsMapTable.Get(handle); }
+CDS_Map* DsMap_Get(int32_t handle) { return DsMap_Table().Get(handle); }
 
 void DsMap_ClearIndex(int32_t handle) {
     Args a;
@@ -220,13 +220,13 @@ void DsList_AddMap(int32_t handle, int32_t mapHandle) {
 }
 
 const char* DsList_GetString(int32_t handle, int32_t position) {
-    CDS_List* l = g_DsListTable.Get(handle);
+    CDS_List* l = DsList_Table().Get(handle);
     if (l == nullptr || position < 0 || position >= l->Size()) return nullptr;
     return ScriptValue_Text(l->GetItem(position));
 }
 
 double DsList_GetReal(int32_t handle, int32_t position) {
-    CDS_List* l = g_DsListTable.Get(handle);
+    CDS_List* l = DsList_Table().Get(handle);
     if (l == nullptr || position < 0 || position >= l->Size()) return 0.0;
     const ScriptValue* v = l->GetItem(position);
     return v->kind() == ValueKind::Real ? v->real : 0.0;

@@ -76,7 +76,7 @@ void DsStack_PushArgs(int32_t n, ScriptValue** args) {
         Ds_ReportBadHandle();
         return;
     }
-    CDS_Stack* s = g_DsStackTable.Get(ScriptValue_ToInt32(args[0]));
+    CDS_Stack* s = DsStack_Table().Get(ScriptValue_ToInt32(args[0]));
     if (s == nullptr) {
         Ds_ReportBadHandle();
         return;
@@ -86,7 +86,7 @@ void DsStack_PushArgs(int32_t n, ScriptValue** args) {
 
 ScriptValue* DsStack_PopValue(int32_t handle) {
     static ScriptValue s_undefined = ScriptValue::Undefined();
-    CDS_Stack* s = g_DsStackTable.Get(handle);
+    CDS_Stack* s = DsStack_Table().Get(handle);
     if (s == nullptr) {
         Ds_ReportBadHandle();
         return nullptr;

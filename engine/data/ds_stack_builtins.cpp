@@ -6,28 +6,28 @@ namespace {
 BUILTIN_FUNCTION(ds_stack_create) { Ds_SetReal(result, DsStack_CreateIndex()); }
 
 BUILTIN_FUNCTION(ds_stack_destroy) {
-    if (Ds_Arg(g_DsStackTable, args, 0) == nullptr) return;
-    delete g_DsStackTable.Take(DVGI32(args, 0));
+    if (Ds_Arg(DsStack_Table(), args, 0) == nullptr) return;
+    delete DsStack_Table().Take(DVGI32(args, 0));
 }
 
 BUILTIN_FUNCTION(ds_stack_clear) {
-    if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) s->Clear();
+    if (CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0)) s->Clear();
 }
 
 BUILTIN_FUNCTION(ds_stack_copy) {
-    CDS_Stack* dst = Ds_Arg(g_DsStackTable, args, 0);
+    CDS_Stack* dst = Ds_Arg(DsStack_Table(), args, 0);
     if (dst == nullptr) return;
-    CDS_Stack* src = Ds_Arg(g_DsStackTable, args, 1);
+    CDS_Stack* src = Ds_Arg(DsStack_Table(), args, 1);
     if (src == nullptr) return;
     dst->Assign(src);
 }
 
 BUILTIN_FUNCTION(ds_stack_size) {
-    if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) Ds_SetReal(result, s->Size());
+    if (CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0)) Ds_SetReal(result, s->Size());
 }
 
 BUILTIN_FUNCTION(ds_stack_empty) {
-    if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) Ds_SetReal(result, s->Empty() ? 1.0 : 0.0);
+    if (CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0)) Ds_SetReal(result, s->Empty() ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(ds_stack_push) {
@@ -35,29 +35,29 @@ BUILTIN_FUNCTION(ds_stack_push) {
         Ds_ReportBadHandle();
         return;
     }
-    CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0);
+    CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0);
     if (s == nullptr) return;
     for (int i = 1; i < argc; ++i) s->Push(&args[i]);
 }
 
 BUILTIN_FUNCTION(ds_stack_pop) {
-    CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0);
+    CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0);
     if (s == nullptr) return;
     if (ScriptValue* v = s->Pop()) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_stack_top) {
-    CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0);
+    CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0);
     if (s == nullptr) return;
     if (ScriptValue* v = s->Top()) DsValue_Store(&result, v);
 }
 
 BUILTIN_FUNCTION(ds_stack_write) {
-    if (CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0)) Ds_SetText(result, s->WriteToString());
+    if (CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0)) Ds_SetText(result, s->WriteToString());
 }
 
 BUILTIN_FUNCTION(ds_stack_read) {
-    CDS_Stack* s = Ds_Arg(g_DsStackTable, args, 0);
+    CDS_Stack* s = Ds_Arg(DsStack_Table(), args, 0);
     if (s == nullptr) return;
     bool legacy = Ds_LegacyInt(argc, args);
     s->ReadFromString(DVGS(args, 1), legacy);

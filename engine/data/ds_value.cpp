@@ -4,12 +4,12 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/value_compare.h"
 
-double DsPrecision_Get() { return g_DsPrecision; }
+double DsPrecision_Get() { return Ds_Precision(); }
 
 double DsPrecision_Set(double x) { return Ds_SetPrecision(x); }
 
 int32_t Ds_Compare(const ScriptValue* a, const ScriptValue* b) {
-    return ScriptValue_Compare(a, b, false, g_DsPrecision);
+    return ScriptValue_Compare(a, b, false, Ds_Precision());
 }
 
 void Ds_ReportBadHandle() { Error_Report("Data structure with index does not exist.", false); }

@@ -5,7 +5,13 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/script_value.h"
 
+namespace {
+
 FileWhitelistEntry* g_FileWhitelist = nullptr;
+
+}  // namespace
+
+const FileWhitelistEntry* FileWhitelist_Head() { return g_FileWhitelist; }
 
 void FileWhitelist_Add(const char* path, bool prefix) {
     if (path == nullptr) return;

@@ -9,8 +9,8 @@ struct FileWhitelistEntry {
     bool prefix;  // true: every name that begins with path matches
 };
 
-// Head of the process-wide list (newest entry first).
-extern FileWhitelistEntry* g_FileWhitelist;
+// Head of the process-wide list (newest entry first; null when empty).
+const FileWhitelistEntry* FileWhitelist_Head();
 
 void FileWhitelist_Add(const char* path, bool prefix);
 void FileWhitelist_Clear();

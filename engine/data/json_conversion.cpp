@@ -67,11 +67,11 @@ int32_t HandleOf(const ScriptValue* v) {
 
 json_object* FromValue(const ScriptValue* v, EncodePath& path) {
     if (v->kindWord & KindMark::Map) {
-        CDS_Map* m = g_DsMapTable.Get(HandleOf(v));
+        CDS_Map* m = DsMap_Table().Get(HandleOf(v));
         return m ? FromMap(m, path) : nullptr;
     }
     if (v->kindWord & KindMark::List) {
-        CDS_List* l = g_DsListTable.Get(HandleOf(v));
+        CDS_List* l = DsList_Table().Get(HandleOf(v));
         return l ? FromList(l, path) : nullptr;
     }
     switch (v->kind()) {
@@ -236,7 +236,7 @@ json_object* Json_FromArray(RefArray* array) {
 
 void DsMap_ToJsonText(int32_t handle, char** text) {
     DsMutexGuard lock;
-    CDS_Map* map = g_DsMapTable.Get(handle);
+    CDS_Map* map = DsMap_Table().Get(handle);
     if (map == nullptr) return;
     EncodePath path;
     const JsonTree tree(FromMap(map, path));
@@ -251,7 +251,7 @@ int32_t DsMap_FromJsonText(const char* text, int32_t handle) {
     if (!tree || !json_object_is_type(tree.get(), json_type_object)) return -1;
     DsMutexGuard lock;
     if (handle < 0) return Json_ToNewMap(tree.get());
-    if (CDS_Map* map = g_DsMapTable.Get(handle)) Json_FillMap(tree.get(), map);
+    if (CDS_Map* map = DsMap_Table().Get(handle)) Json_FillMap(tree.get(), map);
     return -1;
 }
 
@@ -320,7 +320,7 @@ int32_t Json_MemberToList(const char* text, const char* member, int32_t listHand
     }
     DsMutexGuard lock;
     if (listHandle < 0) return Json_MemberToNewList(tree.get(), member);
-    if (CDS_List* list = g_DsListTable.Get(listHandle)) Json_FillList(tree.get(), member, list);
+    if (CDS_List* list = DsList_Table().Get(listHandle)) Json_FillList(tree.get(), member, list);
     return -1;
 }
 

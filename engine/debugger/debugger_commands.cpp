@@ -55,7 +55,7 @@ void SendReply(dvSocket* connection, Buffer_Standard* reply) {
 }
 
 void ClearBreakAndStep() {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     s.step.line = -1;
     s.step.sourceText = nullptr;
     s.breakCode = nullptr;
@@ -77,12 +77,12 @@ VMBuffer* FindCode(uint64_t address, int32_t* offset) {
 }
 
 void WriteStatus(Buffer_Standard* reply, DebugReader& in) {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     const uint32_t tag = in.U32();
     const int32_t flags = in.S32();
     Dbg_U32(reply, s.paused ? 1 : 0);
     Dbg_U32(reply, tag);
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         Dbg_U32(reply, static_cast<uint32_t>(s.fpsCount));
         for (int32_t i = 0; i < s.fpsCount; ++i) Dbg_F32(reply, s.fpsSamples[i]);
         Dbg_S32(reply, Debug_Fps());
@@ -96,11 +96,11 @@ void WriteStatus(Buffer_Standard* reply, DebugReader& in) {
     uint64_t freeBytes = 0;
     Debug_MemoryFigures(&inUse, &freeBytes);
     uint64_t less = static_cast<uint64_t>(reply->size);
-    if (g_DebugServer && g_DebugServer->server) less += static_cast<uint64_t>(g_DebugServer->server->receiveSize);
+    less += Debug_ServerPendingBytes();
     inUse = inUse > less ? inUse - less : 0;
     Dbg_U32(reply, static_cast<uint32_t>(inUse));
     Dbg_U64(reply, freeBytes);
-    if (g_HeaderState.format2) Debug_WriteOutputQueue(reply);
+    if (Header_State().format2) Debug_WriteOutputQueue(reply);
     Debug_WriteEchoText(reply);
     g_Profiler.SetActive((flags & 1) != 0);
     s.framePacing = (flags & 2) == 0;
@@ -118,7 +118,7 @@ void WriteWatches(Buffer_Standard* reply, DebugReader& in) {
         if (!LinkWatch(in, &linked)) return false;
         ScriptValue result;
         RunWatchCode(linked, &result);
-        g_DebuggerState.watchStrings.clear();
+        Debugger_State().watchStrings.clear();
         Dbg_U32(reply, id);
         Debug_WriteValue(reply, &result);
         ScriptValue_Free(&result);
@@ -206,8 +206,8 @@ void Debug_ReadCommand(int32_t command, Buffer_Standard* reply, DebugReader& in)
             break;
         case 11: {
             const int32_t flags = in.S32();
-            Dbg_U32(reply, g_DebuggerState.paused ? 1 : 0);
-            if (!g_DebuggerState.paused) {
+            Dbg_U32(reply, Debugger_State().paused ? 1 : 0);
+            if (!Debugger_State().paused) {
                 Debug_RunningState(reply, flags);
             } else {
                 uint64_t inUse = 0;
@@ -313,8 +313,8 @@ void Debug_ReplyUnsupported(dvSocket* connection, Buffer_Standard* reply) {
 }
 
 void Debug_SetStep(int32_t mode) {
-    DebuggerState& s = g_DebuggerState;
-    VMRun* run = Debug_InPauseLoop() ? g_VMCurrentRun : nullptr;
+    DebuggerState& s = Debugger_State();
+    VMRun* run = Debug_InPauseLoop() ? VM_CurrentRun() : nullptr;
     if (run && run->code) {
         const char* text = run->code->debugText ? run->code->debugText : "";
         s.step.line = DebugInfo_GetSourceLine(DebugInfo_FindEntry(run->code->debugRecords, run->currentInstruction),
@@ -335,7 +335,7 @@ void Debug_SetStep(int32_t mode) {
 }
 
 void Debug_RequestRestart() {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     s.restartRequested = true;
     VM_RemoveBreakpoints();
     Debug_GameRestart();
@@ -347,7 +347,7 @@ void Debug_RequestRestart() {
 }
 
 void Debug_RequestQuit() {
-    g_DebuggerState.quitRequested = true;
+    Debugger_State().quitRequested = true;
     MainConsole->Output("Got Debugger quit command\n");
 }
 
@@ -363,7 +363,7 @@ void ProcessDebugPacket(dvSocket* connection, IBuffer* reply, const uint8_t* dat
     }
     (void)reply;
     const int32_t command = static_cast<int32_t>(words[3]);
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     switch (command) {
         case 1: case 7: case 8: case 10: case 11: case 12: case 13: case 16: case 17: case 18: case 19:
             Debug_ReplyBuilder(command, connection, data, length);
@@ -412,7 +412,7 @@ void ProcessDebugPacket(dvSocket* connection, IBuffer* reply, const uint8_t* dat
 // Breakpoints
 
 bool Breakpoint_Add(uint64_t address, int32_t conditionLength, const uint8_t* condition) {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     for (int32_t i = 0; i < kDebugBreakpointSlots - 1; ++i)
         if (s.breakpoints[i].address == address && address != 0) return false;
     for (int32_t i = 0; i < kDebugBreakpointSlots - 1; ++i) {
@@ -433,7 +433,7 @@ bool Breakpoint_Add(uint64_t address, int32_t conditionLength, const uint8_t* co
 }
 
 void Breakpoint_Remove(uint64_t address) {
-    for (DebugBreakpoint& b : g_DebuggerState.breakpoints) {
+    for (DebugBreakpoint& b : Debugger_State().breakpoints) {
         if (b.address != address || address == 0) continue;
         VM_ClearBreakpoint(b.vmSlot);
         b = DebugBreakpoint{};
@@ -448,12 +448,12 @@ bool Breakpoint_Set(uint64_t address, bool enable, int32_t length, const uint8_t
 
 int32_t Debug_BreakpointCount() {
     int32_t n = 0;
-    for (const DebugBreakpoint& b : g_DebuggerState.breakpoints) n += b.address != 0;
+    for (const DebugBreakpoint& b : Debugger_State().breakpoints) n += b.address != 0;
     return n;
 }
 
 void Debug_ClearBreakpoints() {
-    for (DebugBreakpoint& b : g_DebuggerState.breakpoints) {
+    for (DebugBreakpoint& b : Debugger_State().breakpoints) {
         if (b.address != 0) VM_ClearBreakpoint(b.vmSlot);
         b = DebugBreakpoint{};
     }
@@ -463,13 +463,13 @@ void Debug_SetBreakpoints(const uint8_t* data, int32_t length) {
     DebugReader in(data + kDebugRequestHeaderSize, length - kDebugRequestHeaderSize);
     const uint32_t n = in.U32();
     if (!in.ok) return;
-    g_DebuggerState.breakpointsReceived = true;
+    Debugger_State().breakpointsReceived = true;
     for (uint32_t i = 0; i < n && in.ok; ++i) {
         const uint64_t address = in.U64();
         const uint32_t enable = in.U32();
         int32_t k = 0;
         const uint8_t* condition = nullptr;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             k = in.S32();
             condition = in.Raw(k);
         }
@@ -525,7 +525,7 @@ bool LinkWatch(DebugReader& in, std::vector<uint8_t>* code) {
             if (in.ok) patch(offset, 0xFFFFFFFFu, static_cast<uint32_t>(id));
         }
     }
-    std::vector<std::string>& strings = g_DebuggerState.watchStrings;
+    std::vector<std::string>& strings = Debugger_State().watchStrings;
     strings.clear();
     const uint32_t count = in.U32();
     for (uint32_t k = 0; k < count && in.ok; ++k) {
@@ -546,13 +546,13 @@ bool LinkWatch(DebugReader& in, std::vector<uint8_t>* code) {
 }  // namespace
 
 const char* Debugger_String(uint32_t index) {
-    const std::vector<std::string>& strings = g_DebuggerState.watchStrings;
+    const std::vector<std::string>& strings = Debugger_State().watchStrings;
     return index < strings.size() ? strings[index].c_str() : nullptr;
 }
 
 namespace {
 void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     result->setUndefined();
     if (linked.size() < 4) {
         ScriptValue_MakeString(result, "Unable to evaluate");
@@ -561,7 +561,7 @@ void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
     // The stand-in self is made on first use and kept until the debugger's
     // state is reset (one per evaluation would never be freed).
     if (!s.watchInstance) s.watchInstance = new DVObjectBase(0, ValueKind::Unset);
-    VMRun* frame = Debug_InPauseLoop() ? g_VMCurrentRun : nullptr;
+    VMRun* frame = Debug_InPauseLoop() ? VM_CurrentRun() : nullptr;
     DVObjectBase* self = frame && frame->self ? frame->self : s.watchInstance;
     DVObjectBase* other = frame && frame->other ? frame->other : s.watchInstance;
     DVObjectBase* locals = frame ? frame->locals : nullptr;
@@ -573,20 +573,20 @@ void RunWatchCode(const std::vector<uint8_t>& linked, ScriptValue* result) {
     buffer.bytes = static_cast<uint8_t*>(MM_ALLOC(linked.size()));
     std::memcpy(buffer.bytes, linked.data(), linked.size());
 
-    const bool suppressed = g_ErrorState.suppressed;
-    const bool happened = g_ErrorState.happened;
-    g_ErrorState.suppressed = true;
-    g_ErrorState.happened = false;
+    const bool suppressed = Error_State().suppressed;
+    const bool happened = Error_State().happened;
+    Error_SetSuppressed(true);
+    Error_SetHappened(false);
     const int32_t stepMode = s.step.mode;
     s.step.mode = -1;
     const bool ran = VM_Run(&code, &buffer, self, other, result, locals, 0, nullptr, nullptr);
     s.step.mode = stepMode;
-    if (!ran || g_ErrorState.happened) {
+    if (!ran || Error_State().happened) {
         ScriptValue_Free(result);
         ScriptValue_MakeString(result, "Unable to evaluate");
     }
-    g_ErrorState.suppressed = suppressed;
-    g_ErrorState.happened = happened;
+    Error_SetSuppressed(suppressed);
+    Error_SetHappened(happened);
     MM_FREE(buffer.bytes);
     buffer.bytes = nullptr;
     code.bytecode = nullptr;
@@ -602,7 +602,7 @@ void Debug_EvaluateCondition(const uint8_t* condition, int32_t length, ScriptVal
         return;
     }
     RunWatchCode(linked, result);
-    g_DebuggerState.watchStrings.clear();
+    Debugger_State().watchStrings.clear();
 }
 
 double Debug_EvalCondition(const uint8_t* condition, int32_t length) {

@@ -32,7 +32,7 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/main_loop.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ void WriteInstance(Buffer_Standard* b, CInstance* in) {
     Dbg_F32(b, pt ? pt->timelineSpeed : -1.0f);
     Dbg_F32(b, pt ? pt->timelinePosition : -1.0f);
     Dbg_U32(b, (in->flags & InstanceFlag::TimelineLoops) ? 1 : 0);
-    if (g_HeaderState.format2) Dbg_F32(b, static_cast<float>(in->layerId));
+    if (Header_State().format2) Dbg_F32(b, static_cast<float>(in->layerId));
     Debug_WriteInstanceVariables(b, in, true, 100000);
 }
 
@@ -188,7 +188,7 @@ namespace {
 // Entry k of the side file's instance-code name list: the "INST" entries
 // are u32 offsets from the start of the side file to zero-terminated names.
 const char* InstanceCodeName(uint32_t k) {
-    const DebugSideFile& f = g_DebugSideFile;
+    const DebugSideFile& f = DebugSideFile_Get();
     if (!f.image || !f.instances || k >= f.instanceCount || (static_cast<uint64_t>(k) + 1) * 4 > f.instancesLength)
         return nullptr;
     const uint32_t offset = GameFile_U32(f.instances + 4ull * k);

@@ -40,8 +40,8 @@ bool ServeDuringDialog(DialogDebuggerCall call) {
             if (!Debug_IsConnected()) return false;
             // The dialog is announced to the debugger's output queue first,
             // before its thread takes over.
-            if (call == DialogDebuggerCall::BeginAnnounced && g_HeaderState.format2 &&
-                g_HeaderState.header.debugOutputDisabled == 0)
+            if (call == DialogDebuggerCall::BeginAnnounced && Header_State().format2 &&
+                Header_State().header.debugOutputDisabled == 0)
                 Debug_QueueOutput(DebugOutputKind::Script, "Show modal dialog");
             Debug_StartThread();
             return true;

@@ -121,7 +121,7 @@ namespace {
 void WriteString(Buffer_Standard* b, const char* text) { Debug_WriteString(b, text); }
 
 void Report(const void* address) {
-    if (address) g_DebuggerState.reported.insert(reinterpret_cast<uint64_t>(address));
+    if (address) Debugger_State().reported.insert(reinterpret_cast<uint64_t>(address));
 }
 
 // Visits the assigned cells of an object: its property map, or its flat slots.
@@ -142,8 +142,8 @@ void ForEachCell(DVObjectBase* owner, F&& fn) {
 
 }  // namespace
 
-bool Debug_WasReported(uint64_t address) { return g_DebuggerState.reported.count(address) != 0; }
-void Debug_ForgetReported() { g_DebuggerState.reported.clear(); }
+bool Debug_WasReported(uint64_t address) { return Debugger_State().reported.count(address) != 0; }
+void Debug_ForgetReported() { Debugger_State().reported.clear(); }
 
 void Debug_WriteValue(Buffer_Standard* b, const ScriptValue* v) {
     Dbg_U32(b, v->kindWord);
@@ -208,7 +208,7 @@ void Debug_WriteGlobals(Buffer_Standard* b, bool enabled) {
     ForEachCell(global, [&](int32_t slot, ScriptValue* v) {
         if (v->is(ValueKind::Unset)) return;
         Dbg_S32(b, slot);
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             if (Debug_NeedGlobalName(slot)) {
                 const char* name = (slot >= 0 && slot < Code_Variable_GlobalListCount())
                                        ? Code_Variable_GlobalName(slot)
@@ -245,12 +245,12 @@ void Debug_WriteObjectProperties(Buffer_Standard* b, DVObjectBase* object, bool 
 // Instances, counts and the two state snapshots
 
 void Debug_WriteDsCounts(Buffer_Standard* b) {
-    Dbg_U32(b, static_cast<uint32_t>(g_DsListTable.used));
-    Dbg_U32(b, static_cast<uint32_t>(g_DsStackTable.used));
-    Dbg_U32(b, static_cast<uint32_t>(g_DsMapTable.used));
-    Dbg_U32(b, static_cast<uint32_t>(g_DsQueueTable.used));
-    Dbg_U32(b, static_cast<uint32_t>(g_DsPriorityTable.used));
-    Dbg_U32(b, static_cast<uint32_t>(g_DsGridTable.used));
+    Dbg_U32(b, static_cast<uint32_t>(DsList_Table().used));
+    Dbg_U32(b, static_cast<uint32_t>(DsStack_Table().used));
+    Dbg_U32(b, static_cast<uint32_t>(DsMap_Table().used));
+    Dbg_U32(b, static_cast<uint32_t>(DsQueue_Table().used));
+    Dbg_U32(b, static_cast<uint32_t>(DsPriority_Table().used));
+    Dbg_U32(b, static_cast<uint32_t>(DsGrid_Table().used));
 }
 
 void Debug_WriteInstanceList(Buffer_Standard* b, bool enabled) {
@@ -286,7 +286,7 @@ void Debug_WriteSurfaceList(Buffer_Standard* b, bool enabled) {
 
 namespace {
 
-VMRun* BreakFrame() { return Debug_InPauseLoop() ? g_VMCurrentRun : nullptr; }
+VMRun* BreakFrame() { return Debug_InPauseLoop() ? VM_CurrentRun() : nullptr; }
 
 uint32_t IdOf(DVObjectBase* object) {
     if (!object) return 0;
@@ -312,7 +312,7 @@ void Debug_WriteCallStack(Buffer_Standard* b, bool enabled) {
         Dbg_U32(b, 0xFFFFFFFFu);
         return;
     }
-    const CurrentScriptArguments args = g_CurrentScriptArguments;
+    const CurrentScriptArguments args = Script_CurrentArguments();
     const int32_t argc = args.values ? args.count : 0;
     Dbg_U32(b, static_cast<uint32_t>(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(b, &args.values[i]);
@@ -342,7 +342,7 @@ void Debug_WriteBreakState(Buffer_Standard* b, int32_t flags) {
     if (run) {
         Dbg_U64(b, reinterpret_cast<uint64_t>(run->bytes));
         Dbg_U32(b, static_cast<uint32_t>(run->currentInstruction));
-        if (g_HeaderState.objectModel) {
+        if (Header_State().objectModel) {
             ScriptValue v;
             v.setUndefined();
             v.kindWord = static_cast<uint32_t>(ValueKind::Object);
@@ -402,7 +402,7 @@ T* DsLookup(DsHandleTable<T>& table, int32_t handle, Buffer_Standard* b) {
 }  // namespace
 
 void Debug_WriteDsList(Buffer_Standard* b, int32_t handle, int32_t start) {
-    CDS_List* list = DsLookup(g_DsListTable, handle, b);
+    CDS_List* list = DsLookup(DsList_Table(), handle, b);
     if (!list) return;
     const int32_t n = list->Size();
     const int32_t count = Debug_DsCount(n, start);
@@ -412,7 +412,7 @@ void Debug_WriteDsList(Buffer_Standard* b, int32_t handle, int32_t start) {
 }
 
 void Debug_WriteDsStack(Buffer_Standard* b, int32_t handle, int32_t start) {
-    CDS_Stack* stack = DsLookup(g_DsStackTable, handle, b);
+    CDS_Stack* stack = DsLookup(DsStack_Table(), handle, b);
     if (!stack) return;
     const int32_t n = stack->Size();
     const int32_t count = Debug_DsCount(n, start);
@@ -422,7 +422,7 @@ void Debug_WriteDsStack(Buffer_Standard* b, int32_t handle, int32_t start) {
 }
 
 void Debug_WriteDsQueue(Buffer_Standard* b, int32_t handle, int32_t start) {
-    CDS_Queue* queue = DsLookup(g_DsQueueTable, handle, b);
+    CDS_Queue* queue = DsLookup(DsQueue_Table(), handle, b);
     if (!queue) return;
     const int32_t n = queue->Size();
     const int32_t count = Debug_DsCount(n, start);
@@ -433,7 +433,7 @@ void Debug_WriteDsQueue(Buffer_Standard* b, int32_t handle, int32_t start) {
 }
 
 void Debug_WriteDsPriority(Buffer_Standard* b, int32_t handle, int32_t start) {
-    CDS_Priority* priority = DsLookup(g_DsPriorityTable, handle, b);
+    CDS_Priority* priority = DsLookup(DsPriority_Table(), handle, b);
     if (!priority) return;
     const int32_t n = priority->Size();
     const int32_t count = Debug_DsCount(n, start);
@@ -448,7 +448,7 @@ void Debug_WriteDsPriority(Buffer_Standard* b, int32_t handle, int32_t start) {
 
 void Debug_WriteDsMap(Buffer_Standard* b, int32_t handle, int32_t start) {
     DsMutexGuard lock;
-    CDS_Map* map = DsLookup(g_DsMapTable, handle, b);
+    CDS_Map* map = DsLookup(DsMap_Table(), handle, b);
     if (!map) return;
     const int32_t n = map->Size();
     const int32_t count = Debug_DsCount(n, start);
@@ -469,7 +469,7 @@ void Debug_WriteDsMap(Buffer_Standard* b, int32_t handle, int32_t start) {
 }
 
 void Debug_WriteDsGrid(Buffer_Standard* b, int32_t handle, int32_t start) {
-    CDS_Grid* grid = DsLookup(g_DsGridTable, handle, b);
+    CDS_Grid* grid = DsLookup(DsGrid_Table(), handle, b);
     if (!grid) return;
     const int32_t w = grid->Width();
     const int32_t h = grid->Height();
@@ -493,7 +493,7 @@ void Debug_WriteDsGrid(Buffer_Standard* b, int32_t handle, int32_t start) {
 }
 
 bool Debug_SetDsList(int32_t handle, int32_t index, const ScriptValue* value) {
-    CDS_List* list = g_DsListTable.Get(handle);
+    CDS_List* list = DsList_Table().Get(handle);
     if (!list || index < 0 || index >= list->Size()) return false;
     DsValue_Store(list->GetItem(index), value);
     return true;
@@ -501,7 +501,7 @@ bool Debug_SetDsList(int32_t handle, int32_t index, const ScriptValue* value) {
 
 bool Debug_SetDsMap(int32_t handle, int32_t index, const ScriptValue* value) {
     DsMutexGuard lock;
-    CDS_Map* map = g_DsMapTable.Get(handle);
+    CDS_Map* map = DsMap_Table().Get(handle);
     if (!map || index < 0 || index >= map->Size()) return false;
     int32_t i = 0;
     bool stored = false;
@@ -515,28 +515,28 @@ bool Debug_SetDsMap(int32_t handle, int32_t index, const ScriptValue* value) {
 }
 
 bool Debug_SetDsStack(int32_t handle, int32_t index, const ScriptValue* value) {
-    CDS_Stack* stack = g_DsStackTable.Get(handle);
+    CDS_Stack* stack = DsStack_Table().Get(handle);
     if (!stack || index < 0 || index >= stack->Size()) return false;
     DsValue_Store(&stack->Items()[stack->Size() - 1 - index], value);
     return true;
 }
 
 bool Debug_SetDsQueue(int32_t handle, int32_t index, const ScriptValue* value) {
-    CDS_Queue* queue = g_DsQueueTable.Get(handle);
+    CDS_Queue* queue = DsQueue_Table().Get(handle);
     if (!queue || index < 0 || index >= queue->Size()) return false;
     DsValue_Store(&queue->Items()[queue->HeadIndex() + index], value);
     return true;
 }
 
 bool Debug_SetDsPriority(int32_t handle, int32_t index, const ScriptValue* value) {
-    CDS_Priority* priority = g_DsPriorityTable.Get(handle);
+    CDS_Priority* priority = DsPriority_Table().Get(handle);
     if (!priority || index < 0 || index >= priority->Size()) return false;
     DsValue_Store(const_cast<ScriptValue*>(&priority->Values()[index]), value);
     return true;
 }
 
 bool Debug_SetDsGrid(int32_t handle, int32_t x, int32_t y, const ScriptValue* value) {
-    CDS_Grid* grid = g_DsGridTable.Get(handle);
+    CDS_Grid* grid = DsGrid_Table().Get(handle);
     if (!grid || !grid->InGrid(x, y)) return false;
     DsValue_Store(grid->Cell(x, y), value);
     return true;

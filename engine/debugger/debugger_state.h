@@ -1,6 +1,6 @@
 // The debugger's process-wide state, shared by its transport, commands and
-// serialisers (one record, reset through the debugger's lifecycle), and its
-// server.
+// serialisers (one record, kept by the transport and reset through the
+// debugger's lifecycle), and its server.
 #pragma once
 
 #include <cstdint>
@@ -61,11 +61,15 @@ struct DebuggerState {
 
     std::unordered_set<uint64_t> reported;
 };
-extern DebuggerState g_DebuggerState;
+// The record itself (the debugger's own files only).
+DebuggerState& Debugger_State();
 
 struct DebugServer {
     dvServer* server = nullptr;
     bool enabled = false;
     bool requested = false;
 };
-extern DebugServer* g_DebugServer;
+// True while the debug server exists (between its start and its kill).
+bool Debug_ServerExists();
+// Bytes the server has received and not yet handled (0 without a server).
+uint64_t Debug_ServerPendingBytes();

@@ -72,7 +72,7 @@ void WriteScriptSection(Buffer_Standard* b) {
 }
 
 void WriteNameSection(Buffer_Standard* b) {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     const int32_t builtins = Function_Count();
     Dbg_U32(b, static_cast<uint32_t>(builtins));
     for (int32_t i = 0; i < builtins; ++i) {
@@ -82,7 +82,7 @@ void WriteNameSection(Buffer_Standard* b) {
         Function_GetEntry(i, &entry, &fn, &argc);
         Debug_WriteString(b, entry ? entry->name : nullptr);
     }
-    if (!g_HeaderState.format2) {
+    if (!Header_State().format2) {
         int32_t n = 0;
         while (Variable_GetBuiltinName(n) != nullptr && n < kBuiltinVariableLimit) ++n;
         Dbg_U32(b, static_cast<uint32_t>(n));
@@ -133,7 +133,7 @@ void WriteNameSection(Buffer_Standard* b) {
     }
 
     // A game file of format 1 also sends its string table.
-    if (!g_HeaderState.format2) {
+    if (!Header_State().format2) {
         Debug_WriteStringTable(b);
     }
 }
@@ -149,7 +149,7 @@ void Debug_WritePaddedBytes(Buffer_Standard* b, const uint8_t* bytes, int32_t n)
 }
 
 bool Debug_NeedGlobalName(int32_t slot) {
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     if (slot > 99999 || slot < 0 || !s.sentNamesExist) return true;
     if (static_cast<size_t>(slot) >= s.sentNames.size()) s.sentNames.resize(static_cast<size_t>(slot) + 64, 0);
     if (s.sentNames[static_cast<size_t>(slot)]) return false;
@@ -189,8 +189,8 @@ void Debug_SendDVDebug(dvSocket* connection, Buffer_Standard* b) {
     b->position = 0;
     Dbg_U32(b, kDebugReplyMagic);
     Dbg_U32(b, 0);
-    const int32_t n = static_cast<int32_t>(g_DebugSideFile.size);
-    const uint8_t* file = g_DebugSideFile.image;
+    const int32_t n = static_cast<int32_t>(DebugSideFile_Get().size);
+    const uint8_t* file = DebugSideFile_Get().image;
     if (file && n > 0) {
         Dbg_Bytes(b, file, n);
     } else {
@@ -205,7 +205,7 @@ void Debug_SendDVDebug(dvSocket* connection, Buffer_Standard* b) {
 void Debugger_Reset() {
     Debug_StopThread();
     DebugServer_Destroy();
-    DebuggerState& s = g_DebuggerState;
+    DebuggerState& s = Debugger_State();
     if (s.pingSocket >= 0) DebuggerDestroyIPSocket();
     Debug_ClearBreakpoints();
     delete s.watchInstance;

@@ -22,10 +22,10 @@
 #include "engine/runner/main_loop.h"
 #include "engine/vm/vm_debug.h"
 
+namespace {
+
 DebugServer* g_DebugServer = nullptr;
 DebuggerState g_DebuggerState;
-
-namespace {
 
 void ServiceServer() {
     if (g_DebugServer && g_DebugServer->server) g_DebugServer->server->Poll();
@@ -95,6 +95,15 @@ void DebugServer_Destroy() {
     }
     delete g_DebugServer;
     g_DebugServer = nullptr;
+}
+
+DebuggerState& Debugger_State() { return g_DebuggerState; }
+
+bool Debug_ServerExists() { return g_DebugServer != nullptr; }
+
+uint64_t Debug_ServerPendingBytes() {
+    if (!g_DebugServer || !g_DebugServer->server) return 0;
+    return static_cast<uint64_t>(g_DebugServer->server->receiveSize);
 }
 
 int32_t Debug_GetPort() { return g_DebuggerState.port; }
@@ -193,7 +202,7 @@ void Debug_Tick() {
 
     if (!s.paused) {
         const float fps = static_cast<float>(Debug_FpsReal());
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             if (s.fpsCount < kDebugFpsSamples) s.fpsSamples[s.fpsCount++] = fps;
         } else {
             s.fpsSum += fps;
@@ -258,7 +267,7 @@ void DebuggerCreateIPSocket() {
         socket->id = slot;
         dvSocket_GiveReceiveBuffer(socket, 65536);
         socket->CreateSocket();
-        g_NetworkSlots[slot].socket = socket;
+        Network_SetSlotSocket(slot, socket, false);
     }
     s.pingSocket = slot;
     s.pingOpen = slot >= 0;
@@ -279,9 +288,9 @@ void PingIP() {
     s.lastPing = Timing_Time();
     MainConsole->Output("PingIP %s Port:%d\n", s.ideAddress.c_str(), s.idePort);
     const int32_t id = s.pingSocket;
-    if (id < 0 || id >= kNetworkSlotCount || !g_NetworkSlots[id].inUse || !g_NetworkSlots[id].socket) return;
+    dvSocket* socket = Network_SlotSocket(id);
+    if (socket == nullptr) return;
     static const uint8_t kPing[8] = {'K', 'R', 'S', ':', 'P', 'i', 'n', 'g'};
-    const int32_t sent =
-        g_NetworkSlots[id].socket->SendToPacket(s.ideAddress.c_str(), s.idePort, kPing, 8, true);
+    const int32_t sent = socket->SendToPacket(s.ideAddress.c_str(), s.idePort, kPing, 8, true);
     MainConsole->Output("---sent= %d\n", sent);
 }

@@ -23,7 +23,7 @@
 namespace {
 
 // Headers below 800 (GEN7, GENL) take the older signatures.
-bool OlderSignatures() { return g_HeaderState.formValue < 800; }
+bool OlderSignatures() { return Header_State().formValue < 800; }
 
 bool Flag(ScriptValue* args, int i) { return DVGI32(args, i) > 0; }
 

@@ -7,7 +7,7 @@
 void Init3DFunctions() {
     // Games of the second format see the matrix stack, gpu and light
     // families; older ones the d3d_* family; both the matrix builtins.
-    const bool version2 = g_HeaderState.format2;
+    const bool version2 = Header_State().format2;
     if (!version2) InitD3DFunctions();
     InitMatrixFunctions();
     if (!version2) return;

@@ -138,7 +138,7 @@ BUILTIN_FUNCTION(F_EnableAlphaBlend) { RenderStateCache::SetState(RS_ALPHABLEND,
 BUILTIN_FUNCTION(F_TextureFlush) {
     Batch_Flush();
     TexturePage_UnloadAll(false);
-    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0)
+    if (Header_State().format2 && Header_State().header.debugOutputDisabled == 0)
         Debug_QueueOutput(4, "Flushed all textures");
     result.setReal(0.0);
 }
@@ -165,7 +165,7 @@ void D3D_SetProjectionExt(float xfrom, float yfrom, float zfrom, float xto, floa
     Matrix_BuildLookAt(view, from, to, up);
     Matrix_BuildPerspectiveFov(projection, angle * kDegToRad * s, aspect * s, znear, zfar);
     WriteViewProjection(&view, &projection);
-    g_bSkipSpriteCulling = false;
+    Sprite_SetCullingSkipped(false);
 }
 
 void D3D_SetProjectionOrtho(float x, float y, float w, float h, float angle) {
@@ -175,7 +175,7 @@ void D3D_SetProjectionOrtho(float x, float y, float w, float h, float angle) {
     Matrix_BuildLookAt(view, from, to, up);
     Matrix_BuildOrtho(projection, w, -(Sign() * h), 1.0f, 32000.0f);
     WriteViewProjection(&view, &projection);
-    g_bSkipSpriteCulling = true;
+    Sprite_SetCullingSkipped(true);
 }
 
 void D3D_SetProjectionPerspective(float x, float y, float w, float h, float angle) {
@@ -185,7 +185,7 @@ void D3D_SetProjectionPerspective(float x, float y, float w, float h, float angl
     Matrix_BuildLookAt(view, from, to, up);
     Matrix_BuildPerspective(projection, w / w, Sign() * h / w, 1.0f, 32000.0f);
     WriteViewProjection(&view, &projection);
-    g_bSkipSpriteCulling = false;
+    Sprite_SetCullingSkipped(false);
 }
 
 const LightTable& Lights_Table() { return g_Lights; }

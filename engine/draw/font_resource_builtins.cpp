@@ -46,10 +46,10 @@ BUILTIN_FUNCTION(F_FontGetLast) {
     Query(result, args, -1, [](const CFontKR& f) { return f.GetLast(); });
 }
 
-BUILTIN_FUNCTION(F_FontAddEnableAA) { g_FontAddAntialias = DVGB(args, 0); }
-BUILTIN_FUNCTION(F_FontAddGetEnableAA) { result.setReal(g_FontAddAntialias ? 1 : 0); }
-BUILTIN_FUNCTION(F_FontSetDynamicTextureSize) { g_FontTexturePageSize = DVGI32(args, 0); }
-BUILTIN_FUNCTION(F_FontGetDynamicTextureSize) { result.setReal(g_FontTexturePageSize); }
+BUILTIN_FUNCTION(F_FontAddEnableAA) { Font_SetAddAntialias(DVGB(args, 0)); }
+BUILTIN_FUNCTION(F_FontAddGetEnableAA) { result.setReal(Font_AddAntialias() ? 1 : 0); }
+BUILTIN_FUNCTION(F_FontSetDynamicTextureSize) { Font_SetTexturePageSize(DVGI32(args, 0)); }
+BUILTIN_FUNCTION(F_FontGetDynamicTextureSize) { result.setReal(Font_TexturePageSize()); }
 
 BUILTIN_FUNCTION(F_FontAdd) {
     const char* name = DVGS(args, 0);

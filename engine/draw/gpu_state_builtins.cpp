@@ -485,7 +485,7 @@ BUILTIN_FUNCTION(F_SetState) {
         return;
     }
     DsMutexGuard lock;
-    CDS_Map* map = g_DsMapTable.Get(DVGI32(args, 0));
+    CDS_Map* map = DsMap_Table().Get(DVGI32(args, 0));
     if (map == nullptr) {
         Error_Report("gpu_set_state() - ds_map index is invalid", false);
         return;

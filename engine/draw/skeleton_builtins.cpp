@@ -31,7 +31,7 @@ CSkeletonInstance* Self(CInstance* self) { return self != nullptr ? self->GetSke
 
 // A list handle that names a live list; reported otherwise.
 bool ListExists(int32_t handle) {
-    if (handle >= 0 && g_DsListTable.Get(handle) != nullptr) return true;
+    if (handle >= 0 && DsList_Table().Get(handle) != nullptr) return true;
     Error_Report(kNoList, false);
     return false;
 }
@@ -356,7 +356,7 @@ BUILTIN_FUNCTION(F_SkeletonSlotData) {
     const int32_t list = DVGI32(args, 1);
     const CSkeletonSprite* skeleton = ListSprite("skeleton_slot_data", index);
     if (skeleton == nullptr || !ListExists(list)) return;
-    CDS_List* target = g_DsListTable.Get(list);
+    CDS_List* target = DsList_Table().Get(list);
     const int32_t count = SkeletonSprite_NameCount(skeleton, SkeletonNames::Slots);
     for (int32_t i = 0; i < count; ++i) {
         const char* bone = nullptr;

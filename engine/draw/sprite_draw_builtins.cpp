@@ -201,7 +201,7 @@ struct BackgroundTarget {
 
 bool BackgroundOf(ScriptValue* args, BackgroundTarget* t) {
     const int32_t index = DVGI32(args, 0);
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         t->sprite = Sprite_Get(index);
     } else {
         t->background = Background_Get(index);

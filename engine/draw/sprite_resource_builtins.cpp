@@ -39,7 +39,7 @@
 namespace {
 
 // Headers below 800 take the older signatures.
-bool SpriteResourceBuiltinsOlderSignatures() { return g_HeaderState.formValue < 800; }
+bool SpriteResourceBuiltinsOlderSignatures() { return Header_State().formValue < 800; }
 
 // An integer argument taken as a flag: true above 0.
 bool SpriteResourceBuiltinsFlag(ScriptValue* args, int i) { return DVGI32(args, i) > 0; }
@@ -680,7 +680,7 @@ void InitSpriteResourceFunctions() {
     Function_Register("sprite_prefetch_multi", F_SpritePrefetchMulti, 1);
     Function_Register("sprite_flush", F_SpriteFlush, 1);
     Function_Register("sprite_flush_multi", F_SpriteFlushMulti, 1);
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         Function_Register("sprite_set_speed", F_SpriteSetSpeed, 3);
         Function_Register("sprite_get_speed_type", F_SpriteGetSpeedType, 1);
         Function_Register("sprite_get_speed", F_SpriteGetSpeed, 1);

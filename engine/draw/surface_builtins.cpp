@@ -37,7 +37,7 @@ bool Existing(ScriptValue* args, int i, int32_t* id) {
 // whose header leaves debug output on.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Trace(const char* format, ...) {
-    if (!g_HeaderState.format2 || g_HeaderState.header.debugOutputDisabled != 0) return;
+    if (!Header_State().format2 || Header_State().header.debugOutputDisabled != 0) return;
     char line[256];
     va_list list;
     va_start(list, format);

@@ -123,7 +123,7 @@ BUILTIN_FUNCTION(F_TextureDebugMessages) {
 }  // namespace
 
 void InitTextureGroupFunctions() {
-    if (!g_HeaderState.format2) return;
+    if (!Header_State().format2) return;
     Function_Register("texture_is_ready", F_TextureIsReady, 1);
     Function_Register("texture_prefetch", F_TexturePrefetch, 1);
     Function_Register("texture_flush", F_TextureGroupFlush, 1);

@@ -17,10 +17,6 @@ constexpr std::array<uint32_t, 256> BuildTable() {
     return t;
 }
 
-inline uint32_t Step(uint32_t crc, uint8_t byte) { return (crc >> 8) ^ g_CRC32Table[(crc ^ byte) & 0xFFu]; }
-
-}  // namespace
-
 // Filled at compile time so that hashing before the start-up sequence builds
 // the table still gives the right values.
 uint32_t g_CRC32Table[256] = {
@@ -31,6 +27,14 @@ uint32_t g_CRC32Table[256] = {
 #undef E
 };
 bool g_CRC32TableReady = false;
+
+inline uint32_t Step(uint32_t crc, uint8_t byte) { return (crc >> 8) ^ g_CRC32Table[(crc ^ byte) & 0xFFu]; }
+
+}  // namespace
+
+bool CRC32_TableReady() { return g_CRC32TableReady; }
+uint32_t CRC32_TableEntry(int32_t n) { return g_CRC32Table[n & 0xFF]; }
+void CRC32_SetTableEntry(int32_t n, uint32_t value) { g_CRC32Table[n & 0xFF] = value; }
 
 void CRC32_InitTable() {
     constexpr auto table = BuildTable();

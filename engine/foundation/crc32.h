@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
-extern uint32_t g_CRC32Table[256];
-extern bool g_CRC32TableReady;
-
+// The table is filled when the program is built; CRC32_InitTable builds it
+// again and marks it ready.
 void CRC32_InitTable();
+bool CRC32_TableReady();
+// Entry n (0..255) of the table; the setter lets a test spoil one.
+uint32_t CRC32_TableEntry(int32_t n);
+void CRC32_SetTableEntry(int32_t n, uint32_t value);
 // True when every table entry equals a fresh computation.
 bool CRC32_CheckTable();
 

@@ -26,7 +26,7 @@ const LifecycleEntry kEntries[] = {
          Random_Seed(0);
      },
      nullptr},
-    {"foundation: '#' as a newline in texts", LifecycleStage::Game, nullptr, [] { g_HashIsNewline = true; }, nullptr},
+    {"foundation: '#' as a newline in texts", LifecycleStage::Game, nullptr, [] { String_SetHashIsNewline(true); }, nullptr},
     // The language tables point into the image.
     {"foundation: the game's languages", LifecycleStage::Game, nullptr, Language_Free, nullptr},
     // Last of the game's state: what was read from the image and what

@@ -6,7 +6,14 @@
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/memory_manager.h"
 
+namespace {
+
 HeaderState g_HeaderState;
+
+}  // namespace
+
+const HeaderState& Header_State() { return g_HeaderState; }
+HeaderState& Header_StateForLoad() { return g_HeaderState; }
 
 uint32_t Header_RoomOrderOffset(uint8_t version) {
     if (version >= 14) return 128;

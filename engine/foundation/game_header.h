@@ -58,7 +58,11 @@ struct HeaderState {
     char* projectName = nullptr;
     char* displayName = nullptr;
 };
-extern HeaderState g_HeaderState;
+// The header as the game read it; every area reads it through this.
+const HeaderState& Header_State();
+// Write access for what fills the header: the chunk walk, a save state's
+// restore, and tests that stand in for a loaded game.
+HeaderState& Header_StateForLoad();
 
 // Frees the heap copies and forgets the header (the image's release).
 void HeaderState_Release();

@@ -5,9 +5,9 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/game_image.h"
 
-LanguageTable g_Languages = {0, 0, nullptr, nullptr, -1};
-
 namespace {
+
+LanguageTable g_Languages = {0, 0, nullptr, nullptr, -1};
 
 // A text offset of the chunk: 0 is no text; anything else must name a text
 // that lies wholly inside the image.
@@ -139,3 +139,5 @@ const char* Language_GetTextAt(int32_t language, int32_t textIndex) {
 const char* Language_GetText(const char* textName) {
     return Language_GetTextAt(g_Languages.current, Language_FindTextIndex(textName));
 }
+
+const LanguageTable& Language_Table() { return g_Languages; }

@@ -19,7 +19,8 @@ struct LanguageTable {
     int32_t current;  // -1 when there is no language
 };
 
-extern LanguageTable g_Languages;
+// The tables as they stand (empty, current -1, before a game is read).
+const LanguageTable& Language_Table();
 
 // Reads the chunk into the table (replacing what it held). False when the
 // chunk's counts or offsets do not fit the chunk or the image.

@@ -17,9 +17,15 @@ int64_t MonotonicMicroseconds() {
     return static_cast<int64_t>(us);
 }
 
+CGameClock g_GameClock;
+
 }  // namespace
 
-CGameClock g_GameClock;
+const CGameClock& GameClock_Get() { return g_GameClock; }
+double GameClock_FrameRate() { return g_GameClock.GetFrameRate(); }
+void GameClock_SetFrameRate(double rate) { g_GameClock.SetFrameRate(rate); }
+void GameClock_Tick() { g_GameClock.Tick(); }
+void GameClock_Restore(const CGameClock& clock) { g_GameClock = clock; }
 
 void Timing_Init() {
     int64_t now = MonotonicMicroseconds();

@@ -34,4 +34,10 @@ public:
     int64_t m_LastFrameLength = 0;
 };
 
-extern CGameClock g_GameClock;
+// The game's frame clock (one per process).
+const CGameClock& GameClock_Get();
+double GameClock_FrameRate();
+void GameClock_SetFrameRate(double rate);
+void GameClock_Tick();
+// Puts a clock kept earlier back in place (tests that change the rate).
+void GameClock_Restore(const CGameClock& clock);

@@ -7,8 +7,16 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/utf8.h"
 
+namespace {
+
 bool g_HashIsNewline = true;
 double g_DsPrecision = 0.00000001;
+
+}  // namespace
+
+bool String_HashIsNewline() { return g_HashIsNewline; }
+void String_SetHashIsNewline(bool on) { g_HashIsNewline = on; }
+double Ds_Precision() { return g_DsPrecision; }
 
 char* IntToString(int32_t value, char* buffer, int32_t base) {
     // Centred on '0' so that negative remainders give the same digits as

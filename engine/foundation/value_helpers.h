@@ -13,9 +13,10 @@ char* IntToString(int32_t value, char* buffer, int32_t base);
 // Whether text follows the old convention in which "#" is a line break:
 // true for game files of major version 1 or less (and before any game file
 // is read). The game-file header reader sets it from the major version.
-extern bool g_HashIsNewline;
+bool String_HashIsNewline();
+void String_SetHashIsNewline(bool on);
 
-// With g_HashIsNewline rewrites the UTF-8 text in place: "#" becomes a line
+// With the old convention on, rewrites the UTF-8 text in place: "#" becomes a line
 // feed and "\#" becomes "#". Answers the number of code points of the
 // result (0 for null).
 int32_t String_HashToNewline(char* text);
@@ -43,6 +44,6 @@ char* String_FromWide16(const uint16_t* text);
 
 // Tolerance for value comparisons in data structures (1e-8 at start, never
 // negative).
-extern double g_DsPrecision;
+double Ds_Precision();
 // Stores |x| as the precision and returns it.
 double Ds_SetPrecision(double x);

@@ -10,30 +10,28 @@
 namespace {
 
 void MonitorSize(int32_t* width, int32_t* height) {
-    *width = g_DisplayWidth;
-    *height = g_DisplayHeight;
+    const WindowSize size = Window_DisplaySize();
+    *width = size.width;
+    *height = size.height;
 }
 
 void ClientSize(int32_t* width, int32_t* height) {
-    *width = g_ClientWidth;
-    *height = g_ClientHeight;
+    const WindowSize size = Window_ClientSize();
+    *width = size.width;
+    *height = size.height;
 }
 
-bool Fullscreen() { return g_IsFullscreen != 0; }
+bool Fullscreen() { return Window_GetFullscreen(); }
 
 // A pending size (both parts set) becomes the window, client and last-set
 // sizes and the screen is made again with it; the placement is re-applied.
 bool ResetWindow() {
+    const WindowSize pending = Window_PendingSize(), window = Window_Size(), client = Window_ClientSize();
     MainConsole->Output(
         "GraphicsResetM called with g_NewWindowWidth=%d g_NewWindowHeight=%d g_WindowWidth=%d g_WindowHeight=%d "
         "g_ClientWidth=%d g_ClientHeight=%d\n",
-        g_NewWindowWidth, g_NewWindowHeight, g_WindowWidth, g_WindowHeight, g_ClientWidth, g_ClientHeight);
-    if (g_NewWindowWidth != -1 && g_NewWindowHeight != -1) {
-        g_WindowWidth = g_ClientWidth = g_LastSetWindowWidth = g_NewWindowWidth;
-        g_WindowHeight = g_ClientHeight = g_LastSetWindowHeight = g_NewWindowHeight;
-        g_NewWindowWidth = g_NewWindowHeight = -1;
-        Screen_Create(g_WindowWidth, g_WindowHeight);
-    }
+        pending.width, pending.height, window.width, window.height, client.width, client.height);
+    if (Window_ApplyPendingSize()) Screen_Create(pending.width, pending.height);
     Window_ReapplyPlacement();
     return true;
 }
@@ -50,7 +48,7 @@ bool PointerPosition(int32_t* x, int32_t* y) {
 
 void WarpPointer(int32_t x, int32_t y) { Window_WarpPointerRoot(x, y); }
 void SwapInterval(int32_t interval) { Window_SetSwapInterval(interval); }
-void RequestReset() { g_DisplayResetCountdown = 1; }
+void RequestReset() { Window_RequestDisplayReset(); }
 
 const DisplayHost kHost{MonitorSize,
                         ClientSize,

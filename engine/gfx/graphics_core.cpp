@@ -299,7 +299,7 @@ void Graphics_SetOrthographicView(float w, float h) {
 }
 
 void Graphics_SetDepth(float depth) {
-    if (c.mode3d || g_HeaderState.format2)
+    if (c.mode3d || Header_State().format2)
         c.depth = depth < -16000.0f ? -16000.0f : (depth > 16000.0f ? 16000.0f : depth);
     else
         c.depth = 0.0f;

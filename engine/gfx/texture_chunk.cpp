@@ -71,7 +71,7 @@ struct TxtrImage {
 // chunk or an entry lies outside the file or points outside the chunk.
 template <typename Visit>
 bool ForEachTxtrImage(const uint8_t* chunk, uint32_t length, Visit visit) {
-    const uint32_t words = g_HeaderState.header.majorVersion > 1 ? 3 : 2;
+    const uint32_t words = Header_State().header.majorVersion > 1 ? 3 : 2;
     uint32_t count = 0;
     if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) return false;
     const uint8_t* image = GameFile_Image();

@@ -327,7 +327,7 @@ bool TexturePageEntry_DrawTiled(const TexturePageEntry* e, bool ht, bool vt, uin
     if (e == nullptr || !(sx >= 0.0001f) || !(sy >= 0.0001f)) return false;
     TexturePage* p = EntryPage(e);
     if (p == nullptr) return false;
-    if (g_HeaderState.format2 && Graphics_ActiveCameraIs3D()) ht = vt = false;
+    if (Header_State().format2 && Graphics_ActiveCameraIs3D()) ht = vt = false;
     if (!ht && !vt)
         return TexturePageEntry_DrawExt(const_cast<TexturePageEntry*>(e), colour, xo, yo, x, y, sx, sy, 0, alpha);
     const float tileW = e->fullWidth * sx, tileH = e->fullHeight * sy;

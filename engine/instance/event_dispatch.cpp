@@ -46,7 +46,7 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 }
 
 bool Event_PassesRoomChangeFilter(const CInstance* self, int32_t type) {
-    if (type == EventType::CleanUp) return !g_ErrorState.aborting;
+    if (type == EventType::CleanUp) return !Error_State().aborting;
     if (!RoomChangePending()) return true;
     if (!(self && self->IsPersistent()) && !RoomIsPersistent()) return false;
     return type == EventType::Create || type == EventType::Destroy || type == EventType::Alarm ||
@@ -72,7 +72,7 @@ void Event_PerformAll(int32_t type, int32_t number) {
         if (!inst->IsActive()) continue;
         bool run;
         if (type == EventType::CleanUp) {
-            run = !g_ErrorState.aborting;
+            run = !Error_State().aborting;
         } else if (!RoomChangePending()) {
             run = true;
         } else {

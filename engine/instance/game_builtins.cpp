@@ -21,7 +21,7 @@ namespace {
 using Args = ScriptValue*;
 
 void SetInstanceResult(ScriptValue& result, CInstance* i, double none) {
-    if (g_HeaderState.objectModel) {
+    if (Header_State().objectModel) {
         if (i) {
             result.obj = i;
             result.flags = 0;

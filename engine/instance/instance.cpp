@@ -104,7 +104,7 @@ CInstance::CInstance(int32_t id_, int32_t objectIndex_, bool addToObject, float 
     y = ystart = yprevious = y_;
     ObjectTable_Enter(this);
     // With the object runtime on, the built-in variables are accessor properties too.
-    if (g_HeaderState.objectModel) JS_AddInstanceAccessors(this);
+    if (Header_State().objectModel) JS_AddInstanceAccessors(this);
 }
 
 CInstance::~CInstance() {
@@ -159,10 +159,10 @@ void CInstance::ChangeObject(int32_t index) {
     }
     object = o;
     maskIndex = o->maskIndex;
-    if (!g_HeaderState.format2) depth = static_cast<float>(o->depth);
+    if (!Header_State().format2) depth = static_cast<float>(o->depth);
     TakeObjectFlags(this, o);
     SetSpriteIndex(o->spriteIndex);
-    if (!g_HeaderState.format2) g_DepthChangedList.AddUnique(this);
+    if (!Header_State().format2) g_DepthChangedList.AddUnique(this);
     if (physicsObject) {
         InstancePhysics_DestroyBody(Room_CurrentInstances, physicsObject);
         physicsObject = nullptr;

@@ -484,7 +484,7 @@ void Object_BuildCollisionPairs() {
     g_CollisionPairs.clear();
     bool physics = false;
     Object_ForEach([&](const CObject* o) { physics = physics || o->usesPhysics; });
-    const bool headerAsks = (g_HeaderState.header.featureBits >> 57) & 1u;
+    const bool headerAsks = (Header_State().header.featureBits >> 57) & 1u;
     const bool withPairs = physics || !g_CollisionIndexOption || headerAsks;
     for (int32_t a = 0; a < g_Count; ++a) {
         CObject* oa = Object_Lookup(a);

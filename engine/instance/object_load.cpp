@@ -139,7 +139,7 @@ bool Object_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
     }
     const uint64_t begin = static_cast<uint64_t>(chunk - image);
     const ChunkView view{image, begin, begin + length};
-    const uint8_t version = g_HeaderState.header.version;
+    const uint8_t version = Header_State().header.version;
     Object_SetCount(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = GameFile_U32(chunk + 4 + 4ull * i);

@@ -49,7 +49,7 @@ BUILTIN_FUNCTION(F_ScriptExecute) {
         Error_Report("Trying to execute non-existing script.", false);
         return;
     }
-    if (g_HeaderState.objectModel && args[0].is(ValueKind::Object) && args[0].obj != nullptr &&
+    if (Header_State().objectModel && args[0].is(ValueKind::Object) && args[0].obj != nullptr &&
         JS_IsFunctionObject(args[0].obj)) {
         ScriptValue local = ScriptValue::Undefined();
         JS_Call(self, &local, &args[0], argc - 1, args + 1);
@@ -69,13 +69,13 @@ BUILTIN_FUNCTION(F_ScriptExecute) {
     ScriptArguments arguments{n, values};
 
     ScriptValue local = ScriptValue::Undefined();
-    const bool happenedBefore = g_ErrorState.happened;
-    g_ErrorState.happened = false;
+    const bool happenedBefore = Error_State().happened;
+    Error_SetHappened(false);
     Script_Execute(index, self, other, n, &local, &arguments);
-    if (g_ErrorState.happened && g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr) {
-        Error_Report(g_ErrorState.lastText->text, false);
+    if (Error_State().happened && Error_State().lastText != nullptr && Error_State().lastText->text != nullptr) {
+        Error_Report(Error_State().lastText->text, false);
     }
-    g_ErrorState.happened = g_ErrorState.happened || happenedBefore;
+    Error_SetHappened(Error_State().happened || happenedBefore);
     for (int32_t i = 0; i < n; ++i) ScriptValue_Clear(&values[i]);
 
     // The script's result takes the place of what the result held.
@@ -249,7 +249,7 @@ void InitTimelineResourceFunctions() {
 }
 
 void InitObjectResourceFunctions() {
-    const bool version2 = g_HeaderState.format2;
+    const bool version2 = Header_State().format2;
     Function_Register("object_exists", F_ObjectExists, 1);
     Function_Register("object_name", F_ObjectGetName, 1);
     Function_Register("object_get_name", F_ObjectGetName, 1);

@@ -138,7 +138,7 @@ bool IsAccessorPair(const ScriptValue* v) {
 // stops after as many objects as the object table can hold.
 template <typename Visit>
 void ForEachScope(Visit visit) {
-    int64_t budget = static_cast<int64_t>(g_ObjectTable.capacity) + 1;
+    int64_t budget = static_cast<int64_t>(ObjectTable_View().capacity) + 1;
     for (DVObjectBase* o = GC_GetGlobalObject(); o && budget-- > 0; o = o->outerScope) {
         if (visit(o)) return;
     }

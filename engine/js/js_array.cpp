@@ -8,6 +8,7 @@
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
@@ -106,7 +107,7 @@ void JS_NewArrayObject(ScriptValue* result, int32_t capacity) {
     JS_MakeObject(result);
     DVObjectBase* array = result->obj;
     GC_PushContext(array);
-    JS_SetPrototypeLink(array, g_JSArrayPrototype);
+    JS_SetPrototypeLink(array, JS_Intrinsic(JSIntrinsic::ArrayPrototype));
     array->className = "Array";
     array->flags |= ObjectFlag::Extensible;
     array->getOwnProperty = JS_Array_GetOwnProperty;
@@ -116,7 +117,7 @@ void JS_NewArrayObject(ScriptValue* result, int32_t capacity) {
     DVObjectBase* holder = DVObjectBase_Alloc(0, K::Unset, false);
     holder->className = "Object";
     holder->flags |= ObjectFlag::Extensible;
-    JS_SetPrototypeLink(holder, g_JSObjectPrototype);
+    JS_SetPrototypeLink(holder, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     holder->AddObjectProperty("constructor", array, kCW);
     SetObjectSlot(array, 0, holder);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/script/script_value.h"
 
 struct DVObjectBase;
@@ -56,11 +57,10 @@ void JS_BooleanProto_ValueOf(ScriptValue& result, CInstance* self, CInstance* ot
 
 // Errors: the call and construct routines of Error, EvalError and URIError
 // (the other four are in js_exception.h), the prototypes' toString, and the
-// maker of one error type: its prototype (stored in *cell, linked to
-// `parent`) and its constructor.
+// maker of one error type: its prototype (stored in the realm's `cell`,
+// linked to `parent`) and its constructor.
 void JS_Error_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_EvalError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_URIError_Call(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_ErrorProto_ToString(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-DVObjectBase* JS_Error_MakeConstructor(const char* name, JSBuiltin routine, DVObjectBase** cell,
-                                       DVObjectBase* parent);
+DVObjectBase* JS_Error_MakeConstructor(const char* name, JSBuiltin routine, JSIntrinsic cell, DVObjectBase* parent);

@@ -8,6 +8,7 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
@@ -67,14 +68,13 @@ void MonthAndDate(double t, double year, int* month, int* date) {
 }
 
 double MakeTime(double hour, double min, double sec, double ms) {
-    if (!std::isfinite(hour) || !std::isfinite(min) || !std::isfinite(sec) || !std::isfinite(ms))
-        return g_JSDateNaN;
+    if (!std::isfinite(hour) || !std::isfinite(min) || !std::isfinite(sec) || !std::isfinite(ms)) return JS_DateNaN();
     return std::floor(hour) * kMsPerHour + std::floor(min) * kMsPerMinute + std::floor(sec) * kMsPerSecond +
            std::floor(ms);
 }
 
 double MakeDay(double year, double month, double date) {
-    if (!std::isfinite(year) || !std::isfinite(month) || !std::isfinite(date)) return g_JSDateNaN;
+    if (!std::isfinite(year) || !std::isfinite(month) || !std::isfinite(date)) return JS_DateNaN();
     year = std::floor(year);
     month = std::floor(month);
     date = std::floor(date);
@@ -85,12 +85,12 @@ double MakeDay(double year, double month, double date) {
 }
 
 double MakeDate(double day, double time) {
-    if (!std::isfinite(day) || !std::isfinite(time)) return g_JSDateNaN;
+    if (!std::isfinite(day) || !std::isfinite(time)) return JS_DateNaN();
     return day * kMsPerDay + time;
 }
 
 double TimeClip(double t) {
-    if (!std::isfinite(t) || std::fabs(t) > kMaxTime) return g_JSDateNaN;
+    if (!std::isfinite(t) || std::fabs(t) > kMaxTime) return JS_DateNaN();
     return std::floor(t);
 }
 
@@ -144,7 +144,7 @@ void MakeDateObject(ScriptValue* result, int argc, ScriptValue* args) {
     } else {
         double c[7];
         ReadComponents(argc, args, c);
-        v = g_JSException.active ? 0 : ComposeUTC(c);
+        v = JS_ExceptionActive() ? 0 : ComposeUTC(c);
     }
     JS_Date_Create(result, v);
 }
@@ -172,7 +172,7 @@ double JS_Date_ParseText(const char* text) {
 void JS_Date_Create(ScriptValue* result, double timeValue) {
     JS_MakeObject(result);
     DVObjectBase* date = result->obj;
-    JS_SetPrototypeLink(date, g_JSDatePrototype);
+    JS_SetPrototypeLink(date, JS_Intrinsic(JSIntrinsic::DatePrototype));
     date->className = "Date";
     date->AddRealProperty("[[PrimitiveValue]]", timeValue, 0);
 }

@@ -8,6 +8,7 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
@@ -102,9 +103,9 @@ void JS_Boolean_Init() {
     ScriptValue made;
     JS_MakeObject(&made);
     DVObjectBase* prototype = made.obj;
-    g_JSBooleanPrototype = prototype;
+    JS_SetIntrinsic(JSIntrinsic::BooleanPrototype, prototype);
     prototype->className = "Boolean";
-    JS_SetPrototypeLink(prototype, g_JSObjectPrototype);
+    JS_SetPrototypeLink(prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     prototype->AddBoolProperty("[[PrimitiveValue]]", false, 0);
     JS_AddNativeFunction(prototype, "toString", JS_BooleanProto_ToString, 0, 0);
     JS_AddNativeFunction(prototype, "valueOf", JS_BooleanProto_ValueOf, 0, 0);
@@ -133,10 +134,10 @@ void JS_Error_Construct(ScriptValue* result, int32_t argc, ScriptValue* args, co
     error->AddStringProperty("callstack", "", 0);
     // The prototype slot belongs to the runtime's objects: without the
     // runtime, slot 0 is an ordinary property's.
-    if (g_JSObjectPrototype != nullptr) {
+    if (JS_Intrinsic(JSIntrinsic::ObjectPrototype) != nullptr) {
         DVObjectBase* holder = JS_MakePlainObject();
         holder->AddObjectProperty("constructor", error, kCW);
-        JS_SetPrototypeLink(holder, g_JSObjectPrototype);
+        JS_SetPrototypeLink(holder, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
         JS_SetPrototypeSlot(error, holder, kCW);
     }
     GC_PopContext();
@@ -159,19 +160,18 @@ void JS_ErrorProto_ToString(ScriptValue& result, CInstance* self, CInstance*, in
 }
 
 void JS_Error_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    ErrorCall(result, argc, args, "Error", g_JSErrorPrototype);
+    ErrorCall(result, argc, args, "Error", JS_Intrinsic(JSIntrinsic::ErrorPrototype));
 }
 void JS_EvalError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    ErrorCall(result, argc, args, "EvalError", g_JSEvalErrorPrototype);
+    ErrorCall(result, argc, args, "EvalError", JS_Intrinsic(JSIntrinsic::EvalErrorPrototype));
 }
 void JS_URIError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    ErrorCall(result, argc, args, "URIError", g_JSURIErrorPrototype);
+    ErrorCall(result, argc, args, "URIError", JS_Intrinsic(JSIntrinsic::URIErrorPrototype));
 }
 
-DVObjectBase* JS_Error_MakeConstructor(const char* name, JSBuiltin routine, DVObjectBase** cell,
-                                       DVObjectBase* parent) {
+DVObjectBase* JS_Error_MakeConstructor(const char* name, JSBuiltin routine, JSIntrinsic cell, DVObjectBase* parent) {
     DVObjectBase* prototype = JS_MakePlainObject();
-    *cell = prototype;
+    JS_SetIntrinsic(cell, prototype);
     prototype->className = "[[Error]]";
     JS_SetPrototypeLink(prototype, parent);
     prototype->AddStringProperty("name", name, kCW);
@@ -186,22 +186,23 @@ DVObjectBase* JS_Error_MakeConstructor(const char* name, JSBuiltin routine, DVOb
 
 void JS_Error_Init() {
     DVObjectBase* global = GC_GetGlobalObject();
+    DVObjectBase* const objectPrototype = JS_Intrinsic(JSIntrinsic::ObjectPrototype);
     global->AddObjectProperty(
-        "Error", JS_Error_MakeConstructor("Error", JS_Error_Call, &g_JSErrorPrototype, g_JSObjectPrototype), 0);
+        "Error", JS_Error_MakeConstructor("Error", JS_Error_Call, JSIntrinsic::ErrorPrototype, objectPrototype), 0);
     const struct {
         const char* name;
         JSBuiltin routine;
-        DVObjectBase** cell;
+        JSIntrinsic cell;
     } kDerived[] = {
-        {"EvalError", JS_EvalError_Call, &g_JSEvalErrorPrototype},
-        {"RangeError", JS_RangeError_Call, &g_JSRangeErrorPrototype},
-        {"ReferenceError", JS_ReferenceError_Call, &g_JSReferenceErrorPrototype},
-        {"SyntaxError", JS_SyntaxError_Call, &g_JSSyntaxErrorPrototype},
-        {"TypeError", JS_TypeError_Call, &g_JSTypeErrorPrototype},
-        {"URIError", JS_URIError_Call, &g_JSURIErrorPrototype},
+        {"EvalError", JS_EvalError_Call, JSIntrinsic::EvalErrorPrototype},
+        {"RangeError", JS_RangeError_Call, JSIntrinsic::RangeErrorPrototype},
+        {"ReferenceError", JS_ReferenceError_Call, JSIntrinsic::ReferenceErrorPrototype},
+        {"SyntaxError", JS_SyntaxError_Call, JSIntrinsic::SyntaxErrorPrototype},
+        {"TypeError", JS_TypeError_Call, JSIntrinsic::TypeErrorPrototype},
+        {"URIError", JS_URIError_Call, JSIntrinsic::URIErrorPrototype},
     };
     for (const auto& d : kDerived) {
-        global->AddObjectProperty(d.name, JS_Error_MakeConstructor(d.name, d.routine, d.cell, g_JSErrorPrototype),
-                                  0);
+        global->AddObjectProperty(
+            d.name, JS_Error_MakeConstructor(d.name, d.routine, d.cell, JS_Intrinsic(JSIntrinsic::ErrorPrototype)), 0);
     }
 }

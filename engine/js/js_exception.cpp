@@ -4,18 +4,21 @@
 #include <string_view>
 
 #include "engine/js/ecma_conversions.h"
+#include "engine/js/js_realm.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 
-JSExceptionState g_JSException;
-DVObjectBase* g_JSTypeErrorPrototype = nullptr;
-DVObjectBase* g_JSReferenceErrorPrototype = nullptr;
-DVObjectBase* g_JSSyntaxErrorPrototype = nullptr;
-DVObjectBase* g_JSRangeErrorPrototype = nullptr;
-
 namespace {
+
+struct JSExceptionState {
+    ScriptValue value;  // the value thrown (owns its reference)
+    bool active = false;
+    bool unwinding = false;
+    void* catchRun = nullptr;
+};
+JSExceptionState g_JSException;
 
 JSInterpreterHooks g_Hooks;
 
@@ -78,6 +81,14 @@ void F_JS_FinishFinally(ScriptValue& result, CInstance*, CInstance*, int, Script
     ScriptValue_Copy(&result, &g_JSException.value);
 }
 
+const ScriptValue& JS_ExceptionValue() { return g_JSException.value; }
+bool JS_ExceptionActive() { return g_JSException.active; }
+bool JS_IsUnwinding() { return g_JSException.unwinding; }
+const bool* JS_UnwindingFlag() { return &g_JSException.unwinding; }
+void JS_EndUnwinding() { g_JSException.unwinding = false; }
+void* JS_CatchRun() { return g_JSException.catchRun; }
+void JS_SetCatchRun(void* run) { g_JSException.catchRun = run; }
+
 void JS_SetInterpreterHooks(const JSInterpreterHooks& hooks) { g_Hooks = hooks; }
 
 bool JS_FindHandler() {
@@ -112,24 +123,30 @@ void JS_ThrowValue(const ScriptValue* value) {
     JS_FindHandler();
 }
 
-void JS_ThrowTypeError(const char* message) { ThrowError("TypeError", g_JSTypeErrorPrototype, message); }
-void JS_ThrowReferenceError(const char* message) {
-    ThrowError("ReferenceError", g_JSReferenceErrorPrototype, message);
+void JS_ThrowTypeError(const char* message) {
+    ThrowError("TypeError", JS_Intrinsic(JSIntrinsic::TypeErrorPrototype), message);
 }
-void JS_ThrowSyntaxError(const char* message) { ThrowError("SyntaxError", g_JSSyntaxErrorPrototype, message); }
-void JS_ThrowRangeError(const char* message) { ThrowError("RangeError", g_JSRangeErrorPrototype, message); }
+void JS_ThrowReferenceError(const char* message) {
+    ThrowError("ReferenceError", JS_Intrinsic(JSIntrinsic::ReferenceErrorPrototype), message);
+}
+void JS_ThrowSyntaxError(const char* message) {
+    ThrowError("SyntaxError", JS_Intrinsic(JSIntrinsic::SyntaxErrorPrototype), message);
+}
+void JS_ThrowRangeError(const char* message) {
+    ThrowError("RangeError", JS_Intrinsic(JSIntrinsic::RangeErrorPrototype), message);
+}
 
 void JS_TypeError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    JS_Error_Construct(&result, argc, args, "TypeError", g_JSTypeErrorPrototype);
+    JS_Error_Construct(&result, argc, args, "TypeError", JS_Intrinsic(JSIntrinsic::TypeErrorPrototype));
 }
 void JS_ReferenceError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    JS_Error_Construct(&result, argc, args, "ReferenceError", g_JSReferenceErrorPrototype);
+    JS_Error_Construct(&result, argc, args, "ReferenceError", JS_Intrinsic(JSIntrinsic::ReferenceErrorPrototype));
 }
 void JS_SyntaxError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    JS_Error_Construct(&result, argc, args, "SyntaxError", g_JSSyntaxErrorPrototype);
+    JS_Error_Construct(&result, argc, args, "SyntaxError", JS_Intrinsic(JSIntrinsic::SyntaxErrorPrototype));
 }
 void JS_RangeError_Call(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    JS_Error_Construct(&result, argc, args, "RangeError", g_JSRangeErrorPrototype);
+    JS_Error_Construct(&result, argc, args, "RangeError", JS_Intrinsic(JSIntrinsic::RangeErrorPrototype));
 }
 
 void JS_RegisterExceptionBuiltins() {
@@ -140,14 +157,18 @@ void JS_RegisterExceptionBuiltins() {
     Function_Register("@@finish_finally@@", F_JS_FinishFinally, 0);
 }
 
-void JS_Exception_Reset() {
+void JS_ClearException() {
     ScriptValue_Free(&g_JSException.value);
     g_JSException.value.setUndefined();
     g_JSException.active = false;
     g_JSException.unwinding = false;
     g_JSException.catchRun = nullptr;
-    g_JSTypeErrorPrototype = nullptr;
-    g_JSReferenceErrorPrototype = nullptr;
-    g_JSSyntaxErrorPrototype = nullptr;
-    g_JSRangeErrorPrototype = nullptr;
+}
+
+void JS_Exception_Reset() {
+    JS_ClearException();
+    JS_SetIntrinsic(JSIntrinsic::TypeErrorPrototype, nullptr);
+    JS_SetIntrinsic(JSIntrinsic::ReferenceErrorPrototype, nullptr);
+    JS_SetIntrinsic(JSIntrinsic::SyntaxErrorPrototype, nullptr);
+    JS_SetIntrinsic(JSIntrinsic::RangeErrorPrototype, nullptr);
 }

@@ -9,13 +9,20 @@
 
 #include "engine/script/script_value.h"
 
-struct JSExceptionState {
-    ScriptValue value;        // the value thrown (owns its reference)
-    bool active = false;      // thrown and not yet finished by "@@finish_catch@@"
-    bool unwinding = false;   // control travels to the handler found
-    void* catchRun = nullptr; // the interpreter run that owns that handler
-};
-extern JSExceptionState g_JSException;
+// The exception in flight: its value, whether it is thrown and not yet
+// finished by "@@finish_catch@@" (active), whether control travels to the
+// handler found (unwinding) and the interpreter run that owns that handler.
+// The value thrown (undefined when none).
+const ScriptValue& JS_ExceptionValue();
+bool JS_ExceptionActive();
+bool JS_IsUnwinding();
+// The unwinding flag itself, for the interpreter's instruction loop, which
+// tests it after every instruction.
+const bool* JS_UnwindingFlag();
+// The interpreter resumed at the handler: control no longer travels.
+void JS_EndUnwinding();
+void* JS_CatchRun();
+void JS_SetCatchRun(void* run);
 
 // What the exception machinery needs of the interpreter.
 struct JSInterpreterHooks {
@@ -43,13 +50,7 @@ void JS_ThrowReferenceError(const char* message);
 void JS_ThrowSyntaxError(const char* message);
 void JS_ThrowRangeError(const char* message);
 
-// The prototypes of the four error types; null until the runtime's set-up
-// makes them.
 struct DVObjectBase;
-extern DVObjectBase* g_JSTypeErrorPrototype;
-extern DVObjectBase* g_JSReferenceErrorPrototype;
-extern DVObjectBase* g_JSSyntaxErrorPrototype;
-extern DVObjectBase* g_JSRangeErrorPrototype;
 
 // Builds an error object of `type` (its "name") with that prototype from the
 // (message) arguments into result.
@@ -74,5 +75,7 @@ void F_JS_FinishFinally(ScriptValue& result, CInstance* self, CInstance* other, 
 // Registers those five alone (the interpreter's tests).
 void JS_RegisterExceptionBuiltins();
 
-// Forgets the value in flight and every flag (end of a pass; tests).
+// Forgets the value in flight and every flag; the error prototypes stay.
+void JS_ClearException();
+// The same, and forgets the four error types' prototypes (end of a pass; tests).
 void JS_Exception_Reset();

@@ -6,6 +6,7 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object_access.h"
+#include "engine/js/js_realm.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/code.h"
@@ -285,7 +286,7 @@ void F_JS_ScriptRef(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     DVObjectBase* prototype = DVObjectBase_Alloc(static_cast<uint32_t>(Code_Variable_InstanceSlotCount()), K::Unset,
                                                  false);
     prototype->className = "FunctionPrototype";
-    prototype->prototype = g_JSObjectPrototype;
+    prototype->prototype = JS_Intrinsic(JSIntrinsic::ObjectPrototype);
     GC_PushContext(prototype);
     prototype->AddObjectProperty("constructor", f, ValueFlag::Configurable | ValueFlag::Writable);
     GC_PopContext();

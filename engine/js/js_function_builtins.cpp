@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "engine/js/ecma_conversions.h"
-#include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_array_builtins.h"
+#include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
@@ -178,7 +179,7 @@ void JS_Function_Init() {
     // Made as a native function while the Function prototype cell is still
     // empty: its own prototype link is none until the Object prototype exists.
     DVObjectBase* prototype = JS_MakeBuiltinFunction(FunctionProtoCall, 0, false);
-    g_JSFunctionPrototype = prototype;
+    JS_SetIntrinsic(JSIntrinsic::FunctionPrototype, prototype);
     prototype->className = "[[Function]]";
     auto* ref = static_cast<CScriptRef*>(prototype);
     ref->hasInstance = nullptr;

@@ -2,21 +2,17 @@
 
 #include "engine/js/js_exception.h"
 #include "engine/js/js_for_in.h"
-#include "engine/js/js_object.h"
-#include "engine/js/js_runtime.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_string_methods.h"
-#include "engine/js/js_wrappers.h"
 
 namespace {
 
 const LifecycleEntry kEntries[] = {
     {"js: the script exception in flight", LifecycleStage::Game, nullptr, JS_Exception_Reset, nullptr},
-    {"js: the Object and Function prototypes", LifecycleStage::Game, nullptr, JS_Object_Reset, nullptr},
-    {"js: the wrappers' prototypes", LifecycleStage::Game, nullptr, JS_Wrappers_Reset, nullptr},
     {"js: the for-in loops' iterators", LifecycleStage::Game, nullptr, JS_ForIn_Reset, nullptr},
-    {"js: the built-in objects' cells", LifecycleStage::Game, nullptr, JS_Runtime_Reset, nullptr},
-    {"js: the one-unit strings of String objects' index reads", LifecycleStage::Game, nullptr,
-     JS_StringMethods_Reset, JS_StringMethods_Reset},
+    {"js: the realm (the built-in objects' cells)", LifecycleStage::Game, nullptr, JS_Realm_Reset, nullptr},
+    {"js: the one-unit strings of String objects' index reads", LifecycleStage::Game, nullptr, JS_StringMethods_Reset,
+     JS_StringMethods_Reset},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/js/js_wrappers.h"
@@ -279,9 +280,9 @@ void JS_Number_Init() {
     ScriptValue made;
     JS_MakeObject(&made);
     DVObjectBase* prototype = made.obj;
-    g_JSNumberPrototype = prototype;
+    JS_SetIntrinsic(JSIntrinsic::NumberPrototype, prototype);
     prototype->className = "Number";
-    JS_SetPrototypeLink(prototype, g_JSObjectPrototype);
+    JS_SetPrototypeLink(prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     static const struct {
         const char* name;
         JSBuiltin routine;

@@ -7,6 +7,7 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object_access.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/script/builtin_variables.h"
@@ -15,9 +16,6 @@
 #include "engine/script/runtime_error.h"
 
 using namespace js_support;
-
-DVObjectBase* g_JSObjectPrototype = nullptr;
-DVObjectBase* g_JSFunctionPrototype = nullptr;
 
 namespace {
 
@@ -220,7 +218,7 @@ const char* const kGlobalBuiltinNames[] = {
 // Defaults
 
 void JS_SetObjectDefaults(DVObjectBase* object) {
-    object->prototype = g_JSObjectPrototype;
+    object->prototype = JS_Intrinsic(JSIntrinsic::ObjectPrototype);
     object->className = "Object";
     object->flags |= ObjectFlag::Extensible;
     object->getOwnProperty = JS_Object_GetOwnProperty;
@@ -230,7 +228,7 @@ void JS_SetObjectDefaults(DVObjectBase* object) {
 
 void JS_SetFunctionDefaults(DVObjectBase* object) {
     JS_SetObjectDefaults(object);
-    object->prototype = g_JSFunctionPrototype;
+    object->prototype = JS_Intrinsic(JSIntrinsic::FunctionPrototype);
     object->className = "Function";
 }
 
@@ -558,8 +556,3 @@ void JS_MakeResourceObject() {
 }
 
 void JS_Runtime_PostLoad() { JS_MakeResourceObject(); }
-
-void JS_Object_Reset() {
-    g_JSObjectPrototype = nullptr;
-    g_JSFunctionPrototype = nullptr;
-}

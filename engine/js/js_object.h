@@ -19,11 +19,6 @@
 struct DVObjectBase;
 class CInstance;
 
-// The prototypes every ordinary object and every function object made by the
-// runtime receive; null until the runtime's set-up makes them.
-extern DVObjectBase* g_JSObjectPrototype;
-extern DVObjectBase* g_JSFunctionPrototype;
-
 // Object defaults: prototype Object.prototype, class name "Object", the
 // extensible bit and the three default hooks.
 void JS_SetObjectDefaults(DVObjectBase* object);
@@ -111,6 +106,3 @@ void JS_SetResourceFamilies(const JSResourceFamily* families, int32_t count);
 // Installs "resource" on the global object: every existing resource's name
 // mapped to its index (a later family replaces an earlier one of the same name).
 void JS_MakeResourceObject();
-
-// Forgets the prototypes (the collector's shut-down; tests).
-void JS_Object_Reset();

@@ -5,8 +5,6 @@
 #include "engine/script/object.h"
 #include "engine/script/object_runtime.h"
 
-bool JS_IsUnwinding() { return g_JSException.unwinding; }
-
 const char* JS_ClassName(DVObjectBase* object) { return (object && object->className) ? object->className : ""; }
 
 void JS_InstallObjectRuntime() {

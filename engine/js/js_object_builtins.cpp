@@ -7,11 +7,12 @@
 
 #include "engine/foundation/console.h"
 #include "engine/js/ecma_conversions.h"
-#include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_array_builtins.h"
+#include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/script/gc.h"
@@ -434,11 +435,11 @@ void JS_Object_Init() {
     DVObjectBase* prototype = JS_MakePlainObject();
     prototype->className = "[[Object]]";
     JS_SetPrototypeLink(prototype, nullptr);
-    g_JSObjectPrototype = prototype;
-    JS_SetPrototypeLink(g_JSFunctionPrototype, prototype);
+    JS_SetIntrinsic(JSIntrinsic::ObjectPrototype, prototype);
+    JS_SetPrototypeLink(JS_Intrinsic(JSIntrinsic::FunctionPrototype), prototype);
     DVObjectBase* global = GC_GetGlobalObject();
     JS_SetPrototypeLink(global, prototype);
-    if (g_JSKrObject) JS_SetPrototypeLink(g_JSKrObject, prototype);
+    if (JS_Intrinsic(JSIntrinsic::KrObject)) JS_SetPrototypeLink(JS_Intrinsic(JSIntrinsic::KrObject), prototype);
 
     DVObjectBase* constructor = JS_MakeBuiltinFunction(JS_Object_Call, 0, false);
     static_cast<CScriptRef*>(constructor)->construct = reinterpret_cast<ScriptRefNative>(JS_Object_Construct);
@@ -477,6 +478,8 @@ void JS_Object_Init() {
     for (const auto& f : kFunctions) JS_AddNativeFunction(constructor, f.name, f.routine, f.length, kCW);
     constructor->AddRealProperty("length", 1, 0);
     JS_SetPrototypeSlot(constructor, prototype, kCW);
-    SetObjectOrNull(g_JSObjectConstructor, constructor);
-    global->AddValueProperty("Object", &g_JSObjectConstructor, 0);
+    JS_SetIntrinsic(JSIntrinsic::ObjectConstructor, constructor);
+    ScriptValue constructorValue;
+    SetObjectOrNull(constructorValue, constructor);
+    global->AddValueProperty("Object", &constructorValue, 0);
 }

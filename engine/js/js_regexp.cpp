@@ -16,6 +16,7 @@
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_property_write.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
 #include "engine/js/js_wrappers.h"
@@ -219,7 +220,7 @@ void JS_RegExp_Construct(ScriptValue& result, CInstance*, CInstance*, int argc, 
     JS_MakeObject(&made);
     DVObjectBase* regexp = made.obj;
     regexp->className = "RegExp";
-    JS_SetPrototypeLink(regexp, g_JSRegExpPrototype);
+    JS_SetPrototypeLink(regexp, JS_Intrinsic(JSIntrinsic::RegExpPrototype));
     regexp->flags |= ObjectFlag::Extensible;
     result = made;
 
@@ -453,7 +454,7 @@ void JS_RegExp_InstallServices() {
     ObjectServices services = Object_GetServices();
     services.freeRegularExpression = JS_RegExp_FreeCompiled;
     Object_SetServices(services);
-    if (g_JSStringPrototype == nullptr) return;
+    if (JS_Intrinsic(JSIntrinsic::StringPrototype) == nullptr) return;
     static const struct {
         const char* name;
         JSBuiltin routine;
@@ -466,7 +467,7 @@ void JS_RegExp_InstallServices() {
     for (const auto& m : kMethods) {
         ScriptValue existing;
         existing.setKind(K::Unset);
-        JS_Object_GetOwnProperty(g_JSStringPrototype, &existing, m.name);
+        JS_Object_GetOwnProperty(JS_Intrinsic(JSIntrinsic::StringPrototype), &existing, m.name);
         if (existing.is(K::Object) && existing.obj != nullptr && JS_IsFunctionObject(existing.obj)) {
             static_cast<CScriptRef*>(existing.obj)->native = reinterpret_cast<ScriptRefNative>(m.routine);
         }

@@ -26,28 +26,9 @@ void JS_Runtime_PostLoad();
 // object, or when it is already being converted further out (js_json.cpp).
 json_object* Json_FromScriptObject(DVObjectBase* object);
 
-// The cells the set-up fills (null, or undefined values, until it runs and
-// after the collector's shut-down). The Object and Function prototypes are
-// in js_object.h, the TypeError, ReferenceError, SyntaxError and RangeError
-// prototypes in js_exception.h, the Number, Boolean and String prototypes
-// in js_wrappers.h.
-extern DVObjectBase* g_JSArrayPrototype;
-extern DVObjectBase* g_JSDatePrototype;
-extern DVObjectBase* g_JSRegExpPrototype;
-extern DVObjectBase* g_JSErrorPrototype;
-extern DVObjectBase* g_JSEvalErrorPrototype;
-extern DVObjectBase* g_JSURIErrorPrototype;
-// The engine namespace object: every builtin, named constant and global
-// built-in variable; the global object's outer scope.
-extern DVObjectBase* g_JSKrObject;
-// The Object constructor as an Object value.
-extern ScriptValue g_JSObjectConstructor;
-// The three global values (attributes none).
-extern ScriptValue g_JSGlobalUndefined;
-extern ScriptValue g_JSGlobalNaN;
-extern ScriptValue g_JSGlobalInfinity;
-// The Date functions' NaN.
-extern double g_JSDateNaN;
+// The cells the set-up fills (the prototypes, the Object constructor, the
+// engine namespace object, the Date functions' NaN) are the realm's
+// (js_realm.h).
 
 // The NaN and infinity bit patterns the runtime stores as its constants.
 double JS_StoredNaN();
@@ -82,6 +63,3 @@ void JS_SetPrototypeLink(DVObjectBase* object, DVObjectBase* prototype);
 // True for the kinds apply, call and bind wrap as a this value: real,
 // string, undefined, int32, int64, null and bool.
 bool JS_IsPrimitiveKind(ValueKind kind);
-
-// Forgets every cell above (the collector's shut-down; tests).
-void JS_Runtime_Reset();

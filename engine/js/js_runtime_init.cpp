@@ -8,6 +8,7 @@
 #include "engine/js/js_global_functions.h"
 #include "engine/js/js_json.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_support.h"
@@ -19,20 +20,6 @@
 #include "engine/script/object.h"
 
 using namespace js_support;
-
-// The Number, Boolean and String prototype cells live with the wrappers.
-DVObjectBase* g_JSArrayPrototype = nullptr;
-DVObjectBase* g_JSDatePrototype = nullptr;
-DVObjectBase* g_JSRegExpPrototype = nullptr;
-DVObjectBase* g_JSErrorPrototype = nullptr;
-DVObjectBase* g_JSEvalErrorPrototype = nullptr;
-DVObjectBase* g_JSURIErrorPrototype = nullptr;
-DVObjectBase* g_JSKrObject = nullptr;
-ScriptValue g_JSObjectConstructor = ScriptValue::Undefined();
-ScriptValue g_JSGlobalUndefined = ScriptValue::Undefined();
-ScriptValue g_JSGlobalNaN = ScriptValue::Undefined();
-ScriptValue g_JSGlobalInfinity = ScriptValue::Undefined();
-double g_JSDateNaN = 0;
 
 namespace {
 
@@ -72,11 +59,11 @@ void FinishConstructor(DVObjectBase* constructor, DVObjectBase* prototype, const
     if (DVObjectBase* global = GC_GetGlobalObject()) global->AddObjectProperty(name, constructor, kNone);
 }
 
-DVObjectBase* MakePrototype(DVObjectBase** cell, const char* className) {
+DVObjectBase* MakePrototype(JSIntrinsic cell, const char* className) {
     DVObjectBase* prototype = JS_MakePlainObject();
-    *cell = prototype;
+    JS_SetIntrinsic(cell, prototype);
     prototype->className = className;
-    JS_SetPrototypeLink(prototype, g_JSObjectPrototype);
+    JS_SetPrototypeLink(prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     return prototype;
 }
 
@@ -154,12 +141,12 @@ void JS_Runtime_Init() {
 
 void JS_Global_Init() {
     DVObjectBase* global = GC_GetGlobalObject();
-    g_JSGlobalUndefined.setUndefined();
-    g_JSGlobalNaN.setReal(JS_StoredNaN());
-    g_JSGlobalInfinity.setReal(JS_PositiveInfinity());
-    global->AddValueProperty("undefined", &g_JSGlobalUndefined, kNone);
-    global->AddValueProperty("NaN", &g_JSGlobalNaN, kNone);
-    global->AddValueProperty("Infinity", &g_JSGlobalInfinity, kNone);
+    const ScriptValue undefinedValue = ScriptValue::Undefined();
+    const ScriptValue nanValue = ScriptValue::Real(JS_StoredNaN());
+    const ScriptValue infinityValue = ScriptValue::Real(JS_PositiveInfinity());
+    global->AddValueProperty("undefined", &undefinedValue, kNone);
+    global->AddValueProperty("NaN", &nanValue, kNone);
+    global->AddValueProperty("Infinity", &infinityValue, kNone);
     static const Method kGlobalFunctions[] = {
         {"isNaN", 0, JS_Global_IsNaN},
         {"isFinite", 0, JS_Global_IsFinite},
@@ -180,7 +167,7 @@ void JS_Global_Init() {
     global->defineOwnProperty = JS_Object_DefineOwnProperty;
 
     DVObjectBase* kr = JS_MakePlainObject();
-    g_JSKrObject = kr;
+    JS_SetIntrinsic(JSIntrinsic::KrObject, kr);
     GC_PushContext(kr);
     const int32_t builtins = Function_Count();
     for (int32_t i = 0; i < builtins; ++i) {
@@ -217,7 +204,7 @@ void JS_Global_Init() {
 // The installers whose methods other parts of the runtime provide
 
 void JS_Array_Init() {
-    DVObjectBase* prototype = MakePrototype(&g_JSArrayPrototype, "[[Array]]");
+    DVObjectBase* prototype = MakePrototype(JSIntrinsic::ArrayPrototype, "[[Array]]");
     static const Method kMethods[] = {
         {"toString", 0, JS_ArrayProto_ToString},
         {"toLocaleString", 0, JS_ArrayProto_ToLocaleString},
@@ -251,8 +238,8 @@ void JS_Array_Init() {
 // (js_string.cpp, js_math.cpp, js_number.cpp).
 
 void JS_Date_Init() {
-    g_JSDateNaN = JS_StoredNaN();
-    DVObjectBase* prototype = MakePrototype(&g_JSDatePrototype, "Date");
+    JS_SetDateNaN(JS_StoredNaN());
+    DVObjectBase* prototype = MakePrototype(JSIntrinsic::DatePrototype, "Date");
     static const char* const kMethods[] = {
         "toString",        "toDateString",    "toTimeString",       "toLocaleString",     "toLocaleDateString",
         "toLocaleTimeString", "valueOf",      "getTime",            "getFullYear",        "getUTCFullYear",
@@ -275,7 +262,7 @@ void JS_Date_Init() {
 }
 
 void JS_RegExp_Init() {
-    DVObjectBase* prototype = MakePrototype(&g_JSRegExpPrototype, "RegExp");
+    DVObjectBase* prototype = MakePrototype(JSIntrinsic::RegExpPrototype, "RegExp");
     static const Method kMethods[] = {
         {"toString", 0, JS_RegExpProto_ToString}, {"exec", 1, JS_RegExpProto_Exec}, {"test", 1, JS_RegExpProto_Test}};
     AddMethods(prototype, kMethods, kCW);
@@ -290,19 +277,4 @@ void JS_JSON_Init() {
     static const Method kMethods[] = {{"parse", 0, JS_JSON_Parse}, {"stringify", 0, JS_JSON_Stringify}};
     AddMethods(json, kMethods, kCW);
     GC_GetGlobalObject()->AddObjectProperty("JSON", json, kNone);
-}
-
-void JS_Runtime_Reset() {
-    g_JSArrayPrototype = nullptr;
-    g_JSDatePrototype = nullptr;
-    g_JSRegExpPrototype = nullptr;
-    g_JSErrorPrototype = nullptr;
-    g_JSEvalErrorPrototype = nullptr;
-    g_JSURIErrorPrototype = nullptr;
-    g_JSKrObject = nullptr;
-    g_JSObjectConstructor.setUndefined();
-    g_JSGlobalUndefined.setUndefined();
-    g_JSGlobalNaN.setUndefined();
-    g_JSGlobalInfinity.setUndefined();
-    g_JSDateNaN = 0;
 }

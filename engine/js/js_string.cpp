@@ -2,16 +2,17 @@
 // method: toString and valueOf.
 #include "engine/js/js_string.h"
 
+#include <utf8proc.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include <utf8proc.h>
 
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_string_methods.h"
 #include "engine/js/js_support.h"
@@ -130,9 +131,9 @@ void JS_String_Init() {
     ScriptValue made;
     JS_MakeObject(&made);
     DVObjectBase* prototype = made.obj;
-    g_JSStringPrototype = prototype;
+    JS_SetIntrinsic(JSIntrinsic::StringPrototype, prototype);
     prototype->className = "[[String]]";
-    JS_SetPrototypeLink(prototype, g_JSObjectPrototype);
+    JS_SetPrototypeLink(prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     // Every method exists by name, in this order. match, replace, search and
     // split are made here without a routine: the regular-expression set-up
     // (JS_RegExp_InstallServices) gives them theirs in place. The two

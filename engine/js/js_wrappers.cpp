@@ -5,14 +5,11 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_string_object.h"
 #include "engine/js/utf16_string.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
-
-DVObjectBase* g_JSNumberPrototype = nullptr;
-DVObjectBase* g_JSBooleanPrototype = nullptr;
-DVObjectBase* g_JSStringPrototype = nullptr;
 
 namespace {
 
@@ -111,7 +108,7 @@ void JS_MakeNumberObject(ScriptValue& result, CInstance*, CInstance*, int argc, 
     JS_MakeObject(&result);
     DVObjectBase* object = result.obj;
     object->className = "Number";
-    object->prototype = g_JSNumberPrototype;
+    object->prototype = JS_Intrinsic(JSIntrinsic::NumberPrototype);
     object->AddRealProperty("[[PrimitiveValue]]", number.is(K::Real) ? number.real : 0.0, 0);
 }
 
@@ -119,7 +116,7 @@ void JS_MakeBooleanObject(ScriptValue& result, CInstance*, CInstance*, int argc,
     const bool truth = argc >= 1 && args != nullptr && JS_ToBoolean(&args[0]);
     JS_MakeObject(&result);
     DVObjectBase* object = result.obj;
-    object->prototype = g_JSBooleanPrototype;
+    object->prototype = JS_Intrinsic(JSIntrinsic::BooleanPrototype);
     object->className = "Boolean";
     object->AddBoolProperty("[[PrimitiveValue]]", truth, 0);
 }
@@ -128,7 +125,7 @@ void JS_MakeStringObject(ScriptValue& result, CInstance*, CInstance*, int argc, 
     JS_MakeObject(&result);
     DVObjectBase* object = result.obj;
     object->className = "String";
-    object->prototype = g_JSStringPrototype;
+    object->prototype = JS_Intrinsic(JSIntrinsic::StringPrototype);
     object->getOwnProperty = JS_StringObject_GetOwnProperty;
     ScriptValue text;
     text.setUndefined();
@@ -148,10 +145,4 @@ void JS_MakeStringObject(ScriptValue& result, CInstance*, CInstance*, int argc, 
     }
     FillStringObject(object, &text);
     ScriptValue_Clear(&text);
-}
-
-void JS_Wrappers_Reset() {
-    g_JSNumberPrototype = nullptr;
-    g_JSBooleanPrototype = nullptr;
-    g_JSStringPrototype = nullptr;
 }

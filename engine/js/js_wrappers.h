@@ -11,11 +11,6 @@
 struct DVObjectBase;
 class CInstance;
 
-// The wrappers' prototypes; null until the runtime's set-up makes them.
-extern DVObjectBase* g_JSNumberPrototype;
-extern DVObjectBase* g_JSBooleanPrototype;
-extern DVObjectBase* g_JSStringPrototype;
-
 // ToObject as the Object constructor uses it: status 1 for undefined and null.
 int32_t JS_ToObjectForConstructor(ScriptValue* result, CInstance* self, CInstance* other, int argc,
                                   const ScriptValue* value);
@@ -26,6 +21,3 @@ int32_t JS_ToObjectForConstructor(ScriptValue* result, CInstance* self, CInstanc
 void JS_MakeNumberObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_MakeBooleanObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void JS_MakeStringObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-
-// Forgets the wrappers' prototypes (the collector's shut-down; tests).
-void JS_Wrappers_Reset();

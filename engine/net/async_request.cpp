@@ -11,9 +11,9 @@
 #include "engine/foundation/mutex.h"
 #include "engine/script/script_value.h"
 
-int32_t g_AsyncLoad = -1;
-
 namespace {
+
+int32_t g_AsyncLoad = -1;
 
 // Freeing every data structure also forgets the map async_load named.
 const bool g_HeldHandleRegistered = (DsTables_RegisterHeldHandle(&g_AsyncLoad), true);
@@ -58,6 +58,9 @@ int32_t ProgressMap(const HTTP_REQ_CONTEXT* record) {
 }
 
 }  // namespace
+
+int32_t AsyncLoad_Map() { return g_AsyncLoad; }
+void AsyncLoad_SetMap(int32_t map) { g_AsyncLoad = map; }
 
 int32_t AsyncEvent_MapResult(HTTP_REQ_CONTEXT*, void* userData, int32_t* mapHandle) {
     const AsyncEventMap* payload = static_cast<const AsyncEventMap*>(userData);
@@ -124,8 +127,8 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
 
 void AsyncEvent_DestroyMap(int32_t handle) {
     DsMutexGuard lock;
-    if (!g_DsMapTable.InRange(handle)) return;
-    CDS_Map* map = g_DsMapTable.Take(handle);
+    if (!DsMap_Table().InRange(handle)) return;
+    CDS_Map* map = DsMap_Table().Take(handle);
     if (!map) return;
     map->Destroy();
     delete map;

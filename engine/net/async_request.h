@@ -63,8 +63,10 @@ public:
 Mutex& HttpMutex();
 
 // The map handle published as async_load while an asynchronous event runs;
-// -1 when none.
-extern int32_t g_AsyncLoad;
+// -1 when none. Whoever runs such an event sets it and puts the previous
+// handle back afterwards.
+int32_t AsyncLoad_Map();
+void AsyncLoad_SetMap(int32_t map);
 
 // Posts a ready event map (the caller hands the map over): it reaches
 // scripts in the next sweep, after the maps posted before it.

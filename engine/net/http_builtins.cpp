@@ -94,7 +94,7 @@ void F_HttpGetFile(ScriptValue& result, CInstance*, CInstance*, int argc, Script
 // limits the expected body length and is written with it.
 char* HeaderText(int32_t mapHandle, int32_t* expected) {
     DsMutexGuard lock;
-    CDS_Map* map = g_DsMapTable.Get(mapHandle);
+    CDS_Map* map = DsMap_Table().Get(mapHandle);
     if (map == nullptr) {
         auto* empty = static_cast<char*>(MM_ALLOC(1));
         empty[0] = '\0';

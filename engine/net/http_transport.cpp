@@ -157,7 +157,7 @@ size_t Http_HeaderCallback(char* bytes, size_t size, size_t count, void* user) {
 void Http_ParseResponseHeaders(HTTP_REQ_CONTEXT_LINUX* record, char* text) {
     if (text == nullptr) return;
     DsMutexGuard lock;
-    CDS_Map* map = g_DsMapTable.Get(record->headerMap);
+    CDS_Map* map = DsMap_Table().Get(record->headerMap);
     char* save = nullptr;
     for (char* line = strtok_r(text, "\r\n", &save); line != nullptr; line = strtok_r(nullptr, "\r\n", &save)) {
         char* separator = std::strstr(line, ": ");

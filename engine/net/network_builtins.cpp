@@ -20,10 +20,11 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 
-NetworkSlot g_NetworkSlots[kNetworkSlotCount];
-NetworkConfig g_NetworkConfig;
-
 namespace {
+
+NetworkSlot g_NetworkSlots[kNetworkSlotCount];
+
+NetworkConfig g_NetworkConfig;
 
 constexpr int32_t kSocketReceiveSize = 65536;
 constexpr int32_t kNetworkMapBuckets = 8;
@@ -58,22 +59,24 @@ const uint8_t* BufferBytes(int32_t handle, int32_t* size) {
 int32_t ReadyMap() {
     // Mended: a script that destroyed async_load's map during a network event
     // left the next event filling a map that no longer existed.
-    if (g_NetworkEventMap >= 0 && DsMap_Get(g_NetworkEventMap) == nullptr) g_NetworkEventMap = -1;
-    if (g_NetworkEventMap < 0) {
-        g_NetworkEventMap = DsMap_AllocIndex(new CDS_Map(kNetworkMapBuckets));
+    int32_t map = NetworkEventMap_Handle();
+    if (map >= 0 && DsMap_Get(map) == nullptr) map = -1;
+    if (map < 0) {
+        map = DsMap_AllocIndex(new CDS_Map(kNetworkMapBuckets));
     } else {
         DsMutex_Lock();
-        DsMap_Get(g_NetworkEventMap)->Clear();
+        DsMap_Get(map)->Clear();
         DsMutex_Unlock();
     }
-    return g_NetworkEventMap;
+    NetworkEventMap_Set(map);
+    return map;
 }
 
 void RunEvent(bool throughInstanceFilter) {
-    const int32_t previous = g_AsyncLoad;
-    g_AsyncLoad = g_NetworkEventMap;
+    const int32_t previous = AsyncLoad_Map();
+    AsyncLoad_SetMap(NetworkEventMap_Handle());
     if (g_EventRunner != nullptr) g_EventRunner(throughInstanceFilter);
-    g_AsyncLoad = previous;
+    AsyncLoad_SetMap(previous);
 }
 
 BUILTIN_FUNCTION(F_NetworkCreateSocket) { result.setReal(Network_CreateSocket(DVGI32(args, 0), false, 0)); }
@@ -360,7 +363,22 @@ void Network_Shutdown() {
     for (int32_t i = 0; i < kNetworkSlotCount; ++i) Network_DestroySlot(i);
 }
 
+const NetworkSlot& Network_Slot(int32_t index) { return g_NetworkSlots[index]; }
+
+dvSocket* Network_SlotSocket(int32_t index) {
+    if (index < 0 || index >= kNetworkSlotCount || !g_NetworkSlots[index].inUse) return nullptr;
+    return g_NetworkSlots[index].socket;
+}
+
+void Network_SetSlotSocket(int32_t index, dvSocket* socket, bool serverClient) {
+    g_NetworkSlots[index].socket = socket;
+    g_NetworkSlots[index].serverClient = serverClient;
+}
+
+void Network_ClearSlot(int32_t index) { g_NetworkSlots[index] = NetworkSlot{}; }
+
 void Network_ResetConfig() { g_NetworkConfig = NetworkConfig{}; }
+NetworkConfig Network_Config() { return g_NetworkConfig; }
 
 void Network_ServiceServers() {
     for (NetworkSlot& slot : g_NetworkSlots) {

@@ -2,8 +2,10 @@
 
 #include "engine/data/ds_handle_table.h"
 
-int32_t g_NetworkEventMap = -1;
-
 namespace {
+int32_t g_NetworkEventMap = -1;
 const bool g_Registered = (DsTables_RegisterHeldHandle(&g_NetworkEventMap), true);
 }  // namespace
+
+int32_t NetworkEventMap_Handle() { return g_NetworkEventMap; }
+void NetworkEventMap_Set(int32_t handle) { g_NetworkEventMap = handle; }

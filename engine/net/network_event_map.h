@@ -5,4 +5,5 @@
 
 #include <cstdint>
 
-extern int32_t g_NetworkEventMap;
+int32_t NetworkEventMap_Handle();
+void NetworkEventMap_Set(int32_t handle);

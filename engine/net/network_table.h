@@ -19,10 +19,19 @@ struct NetworkSlot {
     dvServer* server = nullptr;
 };
 
-extern NetworkSlot g_NetworkSlots[kNetworkSlotCount];
+// The slot at index 0-63 as it stands.
+const NetworkSlot& Network_Slot(int32_t index);
+// The socket of a slot in use; null for an index outside 0 to 63, a free
+// slot or one holding only a server.
+dvSocket* Network_SlotSocket(int32_t index);
 
 // The first free slot, now in use, or -1 when all 64 are taken.
 int32_t Network_AllocSlot();
+// Puts a socket into a slot taken with Network_AllocSlot (serverClient: a
+// client a server accepted, which the server reads).
+void Network_SetSlotSocket(int32_t index, dvSocket* socket, bool serverClient);
+// Frees a slot without destroying what it held.
+void Network_ClearSlot(int32_t index);
 // A new socket of the kind in a new slot (network_create_socket); with
 // `bound`, its descriptor is made at once and, unless the kind is the
 // unbound TCP one, bound to the port (network_create_socket_ext). The slot,

@@ -25,9 +25,10 @@
 #include "engine/net/socket_server.h"
 #include "engine/net/websocket_framing.h"
 
-int32_t g_NetworkLastError = 0;
-
 namespace {
+
+// The last resolver error (getaddrinfo's code).
+int32_t g_NetworkLastError = 0;
 
 // Mended: a send on a connection the peer has closed raised SIGPIPE and
 // ended the whole process; every send asks for an error result instead.
@@ -278,13 +279,13 @@ int32_t dvSocket::Connect(const char* host, int32_t connectPort) {
         Close();
         return -1;
     }
-    if (g_NetworkConfig.nonBlockingConnects) {
+    if (Network_Config().nonBlockingConnects) {
         connecting = true;
         connectStart = Timing_Time();
         return 0;
     }
     int selected = 0;
-    if (WaitWritable(descriptor, g_NetworkConfig.connectTimeoutMs, &selected)) {
+    if (WaitWritable(descriptor, Network_Config().connectTimeoutMs, &selected)) {
         const int error = SocketError(descriptor);
         if (error != 0) {
             // Mended: a refused connection counted as connected, and every
@@ -741,7 +742,7 @@ void dvSocket::Poll() {
             } else {
                 Network_PostConnectResultEvent(this, true);
             }
-        } else if (Timing_Time() - connectStart > static_cast<int64_t>(g_NetworkConfig.connectTimeoutMs) * 1000) {
+        } else if (Timing_Time() - connectStart > static_cast<int64_t>(Network_Config().connectTimeoutMs) * 1000) {
             connecting = false;
             Close();
             Network_PostConnectResultEvent(this, false);

@@ -45,14 +45,11 @@ struct NetworkConfig {
     int32_t connectTimeoutMs = 50000;
     bool nonBlockingConnects = false;
 };
-extern NetworkConfig g_NetworkConfig;
-
-// The last resolver error (getaddrinfo's code).
-extern int32_t g_NetworkLastError;
+NetworkConfig Network_Config();
 
 // "localhost" becomes 127.0.0.1, a dotted address is converted directly,
-// anything else is asked of getaddrinfo (IPv4). False on failure, with the
-// resolver's code in g_NetworkLastError.
+// anything else is asked of getaddrinfo (IPv4). False on failure (the
+// connect calls then answer the resolver's code).
 bool Network_Resolve(const char* host, uint32_t* addressOut);
 // The resolved address in dotted form as a new memory-manager text, or null.
 char* Network_ResolveText(const char* host);

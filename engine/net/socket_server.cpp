@@ -30,7 +30,7 @@ constexpr int32_t kSyncTimeoutMs = 5000;
 constexpr const char* kWebSocketGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 bool TimedOut(int64_t start) {
-    return Timing_Time() - start > static_cast<int64_t>(g_NetworkConfig.connectTimeoutMs) * 1000;
+    return Timing_Time() - start > static_cast<int64_t>(Network_Config().connectTimeoutMs) * 1000;
 }
 
 // The bytes of a text up to the end of its line.
@@ -298,14 +298,13 @@ void dvServer::Accept() {
             Refuse(client);
             return;
         }
-        g_NetworkSlots[slot].socket = client;
-        g_NetworkSlots[slot].serverClient = true;
+        Network_SetSlotSocket(slot, client, true);
         client->id = slot;
     }
     ++clientCount;
     if (!AddToSet(client)) {
         --clientCount;
-        if (slot >= 0) g_NetworkSlots[slot] = NetworkSlot{};
+        if (slot >= 0) Network_ClearSlot(slot);
         Refuse(client);
         return;
     }
@@ -633,7 +632,7 @@ int32_t Socket_ReadUpgradeResponse(dvSocket* s, int32_t timeoutMs, bool engineHa
 int32_t Network_ConnectSync(dvSocket* s, const char* host, int32_t port, bool engineHandshake) {
     const int32_t connected = s->Connect(host, port);
     if (connected != 0) return connected;
-    if (g_NetworkConfig.nonBlockingConnects) {
+    if (Network_Config().nonBlockingConnects) {
         s->handshakeWanted = true;
         s->engineHandshakeWanted = engineHandshake;
         return 0;

@@ -113,9 +113,9 @@ AsyncResultCallback ResultFor(int32_t kind) {
 
 void StringAnswered(int32_t button) {
     if (button == 1) {
-        DialogRequest_Post(g_ShownId, 1, g_DialogText);
+        DialogRequest_Post(g_ShownId, 1, Dialog_TextBuffer());
     } else {
-        g_DialogText[0] = '\0';
+        Dialog_TextBuffer()[0] = '\0';
         DialogRequest_Post(g_ShownId, 0, "");
     }
 }
@@ -139,11 +139,11 @@ void LoginAnswered(int32_t button) {
         DialogRequest_PostLogin(g_ShownId, 0, "");
         return;
     }
-    const size_t userLength = strnlen(g_DialogText, kDialogTextBytes - 1);
-    std::string answer(g_DialogText, userLength);
+    const size_t userLength = strnlen(Dialog_TextBuffer(), kDialogTextBytes - 1);
+    std::string answer(Dialog_TextBuffer(), userLength);
     answer += '#';
     const size_t room = userLength < 1023 ? 1023 - userLength : 0;
-    answer.append(g_DialogPassword, strnlen(g_DialogPassword, room));
+    answer.append(Dialog_PasswordBuffer(), strnlen(Dialog_PasswordBuffer(), room));
     DialogRequest_PostLogin(g_ShownId, static_cast<int32_t>(userLength), answer.c_str());
 }
 
@@ -258,7 +258,7 @@ void DialogRequest_ShowNext() {
     switch (r->kind) {
         case kDialogString:
             Dialog_SetText(r->defaultText);
-            DialogBox_ShowString(r->caption, r->text, g_DialogText, StringAnswered, false);
+            DialogBox_ShowString(r->caption, r->text, Dialog_TextBuffer(), StringAnswered, false);
             break;
         case kDialogQuestion:
             DialogBox_ShowQuestion(r->caption, r->text, QuestionAnswered, false);
@@ -267,9 +267,9 @@ void DialogRequest_ShowNext() {
             DialogBox_ShowMessage(r->caption, r->text, MessageAnswered, false);
             break;
         case kDialogLogin:
-            CopyCut(g_DialogText, r->text, kLoginFieldMax);
-            CopyCut(g_DialogPassword, r->defaultText, kLoginFieldMax);
-            DialogBox_ShowLogin(g_DialogText, g_DialogPassword, LoginAnswered);
+            CopyCut(Dialog_TextBuffer(), r->text, kLoginFieldMax);
+            CopyCut(Dialog_PasswordBuffer(), r->defaultText, kLoginFieldMax);
+            DialogBox_ShowLogin(Dialog_TextBuffer(), Dialog_PasswordBuffer(), LoginAnswered);
             break;
         default:
             break;

@@ -13,15 +13,16 @@
 #include "engine/platform/modal_dialog.h"
 #include "engine/platform/window.h"
 
-DialogBox g_DialogBox;
-
 namespace {
+DialogBox g_DialogBox;
 DialogModalLoop g_ModalLoop = nullptr;
 bool g_TestAnswerSet = false;
 int32_t g_TestAnswer = 0;
 }  // namespace
 
 void DialogBox_SetModalLoop(DialogModalLoop loop) { g_ModalLoop = loop; }
+
+DialogBox* DialogBox_Main() { return &g_DialogBox; }
 
 namespace {
 

@@ -50,8 +50,8 @@ struct DialogBox {
     std::string title;
 };
 
-// The process-wide dialog of the current window.
-extern DialogBox g_DialogBox;
+// The process-wide dialog of the current window (the one the builtins show).
+DialogBox* DialogBox_Main();
 
 // Makes the dialog object for the window's dialog window (after
 // CreateDesktopWindow) and hooks it into the event pumps and ShowMessage.

@@ -102,7 +102,7 @@ void F_ShowError(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* ar
     const char* message = argc > 0 ? DVGS(args, 0) : "";
     const bool abort = argc > 1 ? DVGB(args, 1) : false;
     Error_Report(message, abort);
-    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0)
+    if (Header_State().format2 && Header_State().header.debugOutputDisabled == 0)
         Debug_QueueOutput(DebugOutputKind::Script, "Show error");
 }
 

@@ -18,7 +18,7 @@ void F_Nothing(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
 void F_KeyboardSetMap(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t key = DVGI32(args, 0);
     int32_t value = DVGI32(args, 1);
-    if (key >= 0 && key < IO_KEY_COUNT) g_KeyMap[key] = value;
+    IO_SetKeyMap(key, value);
     result.setUndefined();
 }
 

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstring>
 
+namespace {
+
 InputStepState g_InputStep;
 InputLiveState g_InputLive;
 int32_t g_KeyMap[IO_KEY_COUNT];
-
-namespace {
 
 bool g_FirstLatchDone = false;
 char g_KeyboardStringUtf8[IO_TEXT_MAX * 4 + 1];
@@ -108,6 +108,19 @@ void IO_ResetKeyMap() {
 }
 
 int IO_KeyMap(int key) { return KeyInRange(key) ? g_KeyMap[key] : key; }
+
+void IO_SetKeyMap(int key, int value) {
+    if (KeyInRange(key)) g_KeyMap[key] = value;
+}
+
+const InputStepState& IO_StepState() { return g_InputStep; }
+void IO_SetStepState(const InputStepState& state) { g_InputStep = state; }
+const InputLiveState& IO_LiveState() { return g_InputLive; }
+void IO_SetLiveState(const InputLiveState& state) { g_InputLive = state; }
+int32_t IO_MouseX() { return g_InputStep.mouseX; }
+int32_t IO_MouseY() { return g_InputStep.mouseY; }
+int32_t IO_DeviceX(int32_t device) { return DeviceInRange(device) ? g_InputStep.deviceX[device] : 0; }
+int32_t IO_DeviceY(int32_t device) { return DeviceInRange(device) ? g_InputStep.deviceY[device] : 0; }
 
 void IO_ResetState() {
     std::memset(&g_InputStep, 0, sizeof g_InputStep);

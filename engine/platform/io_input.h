@@ -59,9 +59,20 @@ struct InputLiveState {
     int32_t pointerY;
 };
 
-extern InputStepState g_InputStep;
-extern InputLiveState g_InputLive;
-extern int32_t g_KeyMap[IO_KEY_COUNT];
+// The step copy as it stands; IO_SetStepState replaces it (input playback
+// and tests).
+const InputStepState& IO_StepState();
+void IO_SetStepState(const InputStepState& state);
+// The live copy as the event handlers left it; IO_SetLiveState replaces it
+// (tests).
+const InputLiveState& IO_LiveState();
+void IO_SetLiveState(const InputLiveState& state);
+// The mouse's position in the step copy (window pixels).
+int32_t IO_MouseX();
+int32_t IO_MouseY();
+// A device's raw position in the step copy; 0 outside devices 0-9.
+int32_t IO_DeviceX(int32_t device);
+int32_t IO_DeviceY(int32_t device);
 
 // Both copies (all devices) cleared, key map identity. The first-latch flag
 // is process-wide and survives.
@@ -79,6 +90,8 @@ void IO_Latch();
 // key code before the key map; may be outside 0-255 (then no key).
 int IO_TranslateKeysym(unsigned long keysym, int character);
 int IO_KeyMap(int key);
+// Maps a key (0-255, others ignored) to another virtual key code.
+void IO_SetKeyMap(int key, int value);
 void IO_ResetKeyMap();
 
 // Event handlers (main loop) and their virtual-key forms (builtins).

@@ -6,10 +6,10 @@
 #include "engine/platform/window.h"
 #include "engine/script/script_value.h"
 
+namespace {
+
 char g_DialogText[kDialogTextBytes];
 char g_DialogPassword[kDialogPasswordBytes];
-
-namespace {
 
 bool g_Disabled = false;
 bool g_MessageAnswered = false;
@@ -21,6 +21,9 @@ void StoreQuestionAnswer(int32_t answer) { g_QuestionAnswer = answer; }
 void StoreStringResult(int32_t result) { g_StringResult = result; }
 
 }  // namespace
+
+char* Dialog_TextBuffer() { return g_DialogText; }
+char* Dialog_PasswordBuffer() { return g_DialogPassword; }
 
 void Dialog_SetText(const char* text) {
     if (!text) text = "";

@@ -10,10 +10,12 @@
 constexpr int32_t kDialogTextBytes = 8208;
 constexpr int32_t kDialogDefaultMax = 8193;
 constexpr int32_t kDialogPasswordBytes = 1025;
-extern char g_DialogText[kDialogTextBytes];
-extern char g_DialogPassword[kDialogPasswordBytes];
+// Both buffers are handed to the dialog's text fields, which edit them in
+// place.
+char* Dialog_TextBuffer();      // kDialogTextBytes
+char* Dialog_PasswordBuffer();  // kDialogPasswordBytes
 
-// Copies text (null reads as "") into g_DialogText, cut to kDialogDefaultMax.
+// Copies text (null reads as "") into the text buffer, cut to kDialogDefaultMax.
 void Dialog_SetText(const char* text);
 
 // Set when neither dialog font loads: nothing is shown from then on.

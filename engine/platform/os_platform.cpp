@@ -19,10 +19,15 @@
 
 namespace {
 
+PlatformSeams g_PlatformSeams;
+
 constexpr const char* kNotSupportedId = "NOT YET SUPPORTED";
 
 // "en" and a terminator at start; the first two bytes are overwritten.
 char s_Language[3] = {'e', 'n', '\0'};
+
+// The executable's path, read once.
+char* s_ExeName = nullptr;
 
 char* CopyText(const char* text, size_t length) {
     char* copy = static_cast<char*>(MM_ALLOC(length + 1));
@@ -54,7 +59,8 @@ void AddGlString(int32_t map, const char* key, unsigned int name) {
 
 }  // namespace
 
-PlatformSeams g_PlatformSeams;
+PlatformSeams Platform_Seams() { return g_PlatformSeams; }
+void Platform_SetSeams(const PlatformSeams& seams) { g_PlatformSeams = seams; }
 
 void Platform_ResetSeams() {
     g_PlatformSeams.openPipe = popen;
@@ -110,12 +116,12 @@ const char* Platform_GetRegion() { return "us"; }
 bool Platform_IsNetworkConnected() { return true; }
 
 double Platform_WindowWidth() {
-    int32_t w = g_IsFullscreen ? g_DisplayWidth : g_ClientWidth;
+    int32_t w = Window_GetFullscreen() ? Window_DisplaySize().width : Window_ClientSize().width;
     return w > 0 ? w : 640;
 }
 
 double Platform_WindowHeight() {
-    int32_t h = g_IsFullscreen ? g_DisplayHeight : g_ClientHeight;
+    int32_t h = Window_GetFullscreen() ? Window_DisplaySize().height : Window_ClientSize().height;
     return h > 0 ? h : 480;
 }
 
@@ -205,3 +211,15 @@ void Platform_AnalyticsEvent(const char*) {}
 void Platform_AnalyticsEventExt(const char*, int32_t, const char* const*, const double*) {}
 void Platform_CloudSave(const char*, const char*) {}
 void Platform_CloudSynchronise() {}
+
+const char* Platform_GetExeName() {
+    if (s_ExeName != nullptr) return s_ExeName;
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n < 1) n = 0;
+    s_ExeName = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(n) + 1));
+    if (n > 0) std::memcpy(s_ExeName, path, static_cast<size_t>(n));
+    s_ExeName[n] = '\0';
+    MainConsole->Output("ExeName= %s\n", s_ExeName);
+    return s_ExeName;
+}

@@ -18,10 +18,14 @@ struct PlatformSeams {
     const char* machineIdPaths[2];
     const char* osVersionCommand;
 };
-extern PlatformSeams g_PlatformSeams;
+PlatformSeams Platform_Seams();
+void Platform_SetSeams(const PlatformSeams& seams);
 void Platform_ResetSeams();
 
 // System queries.
+// The executable's path from /proc/self/exe, cached on the first call
+// (which logs "ExeName= %s\n"); the empty text when it cannot be read.
+const char* Platform_GetExeName();
 int32_t Platform_GetOrientation();
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 void Platform_SetPowerSave(bool enable);

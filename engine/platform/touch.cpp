@@ -5,27 +5,16 @@
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
 
-TouchTrackerList g_TouchTrackers = {nullptr, nullptr, 0};
-
-int32_t g_GuiWidth = -1, g_GuiHeight = -1;
-bool g_GuiMaximise = false;
-float g_GuiXOffset = GUI_OFFSET_UNSET, g_GuiYOffset = GUI_OFFSET_UNSET;
-float g_GuiXScale = 1.0f, g_GuiYScale = 1.0f;
-float g_TiltX = 0.0f, g_TiltY = 0.0f, g_TiltZ = 0.0f;
-
 namespace {
+
+TouchTrackerList g_TouchTrackers = {nullptr, nullptr, 0};
+GuiSettings g_Gui;
+TouchTilt g_Tilt;
 
 int32_t g_TouchIdCounter = 0;
 bool g_ExitHandlerRegistered = false;
 
 void DeleteAllAtExit() { TouchTracker_Clear(); }
-
-// Devices 0-9 live in the step copy of the input state; device 10 is never
-// written on this platform.
-int32_t RawCoord(const int32_t* values, int32_t device) {
-    if (device >= 0 && device < IO_MOUSE_DEVICES) return values[device];
-    return 0;
-}
 
 bool SlotValid(const TouchTracker* t, int32_t slot) {
     if (t->head == t->tail) return false;
@@ -49,14 +38,22 @@ void Append(TouchTracker* t) {
 
 }  // namespace
 
-int32_t Device_MouseRawX(int32_t device) { return RawCoord(g_InputStep.deviceX, device); }
-int32_t Device_MouseRawY(int32_t device) { return RawCoord(g_InputStep.deviceY, device); }
+// Devices 0-9 live in the step copy of the input state; device 10 is never
+// written on this platform.
+int32_t Device_MouseRawX(int32_t device) { return IO_DeviceX(device); }
+int32_t Device_MouseRawY(int32_t device) { return IO_DeviceY(device); }
 
 // 96 until the window layer has measured the screen, and also when the
 // screen reports no physical size (a density of 0 would turn every position
 // into an infinite number of inches).
-float Platform_GetDpiX() { return Window_DisplayMeasured() && g_DisplayDpiX > 0.0f ? g_DisplayDpiX : 96.0f; }
-float Platform_GetDpiY() { return Window_DisplayMeasured() && g_DisplayDpiY > 0.0f ? g_DisplayDpiY : 96.0f; }
+float Platform_GetDpiX() {
+    const float dpi = Window_DisplayDpiX();
+    return Window_DisplayMeasured() && dpi > 0.0f ? dpi : 96.0f;
+}
+float Platform_GetDpiY() {
+    const float dpi = Window_DisplayDpiY();
+    return Window_DisplayMeasured() && dpi > 0.0f ? dpi : 96.0f;
+}
 
 void TouchTracker_AddSample(TouchTracker* t, int64_t time, int32_t rawX, int32_t rawY) {
     const int32_t slot = t->head;
@@ -150,9 +147,27 @@ void TouchTracker_Clear() {
     g_TouchTrackers = {nullptr, nullptr, 0};
 }
 
-void Touch_ResetGuiSettings() {
-    g_GuiWidth = g_GuiHeight = -1;
-    g_GuiMaximise = false;
-    g_GuiXOffset = g_GuiYOffset = GUI_OFFSET_UNSET;
-    g_GuiXScale = g_GuiYScale = 1.0f;
+void Touch_ResetGuiSettings() { g_Gui = GuiSettings{}; }
+
+GuiSettings Gui_Settings() { return g_Gui; }
+
+void Gui_SetSize(int32_t width, int32_t height) {
+    g_Gui = GuiSettings{};
+    g_Gui.width = width;
+    g_Gui.height = height;
 }
+
+void Gui_SetMaximised(float xScale, float yScale, float xOffset, float yOffset) {
+    g_Gui = GuiSettings{};
+    g_Gui.maximise = true;
+    g_Gui.xScale = xScale;
+    g_Gui.yScale = yScale;
+    g_Gui.xOffset = xOffset;
+    g_Gui.yOffset = yOffset;
+}
+
+TouchTilt Touch_Tilt() { return g_Tilt; }
+
+TouchTracker* TouchTracker_First() { return g_TouchTrackers.head; }
+TouchTracker* TouchTracker_Last() { return g_TouchTrackers.tail; }
+int32_t TouchTracker_Count() { return g_TouchTrackers.count; }

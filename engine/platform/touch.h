@@ -35,7 +35,10 @@ struct TouchTrackerList {
     TouchTracker* tail;
     int32_t count;
 };
-extern TouchTrackerList g_TouchTrackers;
+// The trackers, oldest first (null when none); the list is the touch code's.
+TouchTracker* TouchTracker_First();
+TouchTracker* TouchTracker_Last();
+int32_t TouchTracker_Count();
 
 // Raw positions of devices 0-10 (only 0 is written on this platform).
 int32_t Device_MouseRawX(int32_t device);
@@ -44,12 +47,23 @@ float Platform_GetDpiX();
 float Platform_GetDpiY();
 
 // GUI settings shared with the GUI transform.
-extern int32_t g_GuiWidth, g_GuiHeight;  // -1 follows the window
-extern bool g_GuiMaximise;
-extern float g_GuiXOffset, g_GuiYOffset;
-extern float g_GuiXScale, g_GuiYScale;
+struct GuiSettings {
+    int32_t width = -1, height = -1;  // -1 follows the window
+    bool maximise = false;
+    float xOffset = GUI_OFFSET_UNSET, yOffset = GUI_OFFSET_UNSET;
+    float xScale = 1.0f, yScale = 1.0f;
+};
+GuiSettings Gui_Settings();
+// A fixed GUI size; the maximised framing goes back to its defaults.
+void Gui_SetSize(int32_t width, int32_t height);
+// The GUI follows the window, scaled and offset (GUI_OFFSET_UNSET: centred).
+void Gui_SetMaximised(float xScale, float yScale, float xOffset, float yOffset);
+
 // The tilt readings (nothing on this platform writes them).
-extern float g_TiltX, g_TiltY, g_TiltZ;
+struct TouchTilt {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+TouchTilt Touch_Tilt();
 
 void TouchTracker_AddSample(TouchTracker* tracker, int64_t time, int32_t rawX, int32_t rawY);
 // Samples in the ring (0-63).

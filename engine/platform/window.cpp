@@ -16,6 +16,11 @@
 
 #include "engine/foundation/console.h"
 
+namespace {
+
+// The window metrics (all 0 until the window exists and after it is
+// destroyed); the rest of the engine reads them through Window_Metrics and
+// the named readers below.
 int32_t g_RealDeviceWidth, g_RealDeviceHeight;
 int32_t g_DeviceWidth, g_DeviceHeight;
 int32_t g_ClientWidth, g_ClientHeight;
@@ -33,6 +38,107 @@ int32_t g_IsDoubleBuffered;
 int32_t g_DisplayResetCountdown;
 
 WindowConfig g_WindowConfig = {0, nullptr, nullptr, true, false, nullptr};
+
+}  // namespace
+
+WindowMetrics Window_Metrics() {
+    WindowMetrics m;
+    m.realDevice = {g_RealDeviceWidth, g_RealDeviceHeight};
+    m.device = {g_DeviceWidth, g_DeviceHeight};
+    m.client = {g_ClientWidth, g_ClientHeight};
+    m.window = {g_WindowWidth, g_WindowHeight};
+    m.pending = {g_NewWindowWidth, g_NewWindowHeight};
+    m.lastSet = {g_LastSetWindowWidth, g_LastSetWindowHeight};
+    m.display = {g_DisplayWidth, g_DisplayHeight};
+    m.dpiX = g_DisplayDpiX;
+    m.dpiY = g_DisplayDpiY;
+    m.appSurface = {g_AppSurfaceX, g_AppSurfaceY, g_AppSurfaceWidth, g_AppSurfaceHeight};
+    m.fullscreen = g_IsFullscreen != 0;
+    m.fullscreenChanged = g_FullscreenChanged != 0;
+    m.hasFocus = g_WindowHasFocus != 0;
+    m.focusLost = g_WindowFocusLost != 0;
+    m.doubleBuffered = g_IsDoubleBuffered != 0;
+    m.displayResetCountdown = g_DisplayResetCountdown;
+    return m;
+}
+
+void Window_SetMetrics(const WindowMetrics& m) {
+    g_RealDeviceWidth = m.realDevice.width;
+    g_RealDeviceHeight = m.realDevice.height;
+    g_DeviceWidth = m.device.width;
+    g_DeviceHeight = m.device.height;
+    g_ClientWidth = m.client.width;
+    g_ClientHeight = m.client.height;
+    g_WindowWidth = m.window.width;
+    g_WindowHeight = m.window.height;
+    g_NewWindowWidth = m.pending.width;
+    g_NewWindowHeight = m.pending.height;
+    g_LastSetWindowWidth = m.lastSet.width;
+    g_LastSetWindowHeight = m.lastSet.height;
+    g_DisplayWidth = m.display.width;
+    g_DisplayHeight = m.display.height;
+    g_DisplayDpiX = m.dpiX;
+    g_DisplayDpiY = m.dpiY;
+    g_AppSurfaceX = m.appSurface.x;
+    g_AppSurfaceY = m.appSurface.y;
+    g_AppSurfaceWidth = m.appSurface.width;
+    g_AppSurfaceHeight = m.appSurface.height;
+    g_IsFullscreen = m.fullscreen ? 1 : 0;
+    g_FullscreenChanged = m.fullscreenChanged ? 1 : 0;
+    g_WindowHasFocus = m.hasFocus ? 1 : 0;
+    g_WindowFocusLost = m.focusLost ? 1 : 0;
+    g_IsDoubleBuffered = m.doubleBuffered ? 1 : 0;
+    g_DisplayResetCountdown = m.displayResetCountdown;
+}
+
+WindowSize Window_DeviceSize() { return {g_DeviceWidth, g_DeviceHeight}; }
+WindowSize Window_ClientSize() { return {g_ClientWidth, g_ClientHeight}; }
+WindowSize Window_Size() { return {g_WindowWidth, g_WindowHeight}; }
+WindowSize Window_PendingSize() { return {g_NewWindowWidth, g_NewWindowHeight}; }
+WindowSize Window_LastSetSize() { return {g_LastSetWindowWidth, g_LastSetWindowHeight}; }
+WindowSize Window_DisplaySize() { return {g_DisplayWidth, g_DisplayHeight}; }
+float Window_DisplayDpiX() { return g_DisplayDpiX; }
+float Window_DisplayDpiY() { return g_DisplayDpiY; }
+bool Window_HasFocus() { return g_WindowHasFocus != 0; }
+bool Window_IsDoubleBuffered() { return g_IsDoubleBuffered != 0; }
+
+void Window_NoteFocus(bool has) { g_WindowHasFocus = has ? 1 : 0; }
+void Window_NoteFocusLost() { g_WindowFocusLost = 1; }
+
+bool Window_TakeFocusLost() {
+    if (!g_WindowFocusLost) return false;
+    g_WindowFocusLost = 0;
+    return true;
+}
+
+void Window_NoteResized(int32_t width, int32_t height) {
+    g_RealDeviceWidth = g_DeviceWidth = g_ClientWidth = width;
+    g_RealDeviceHeight = g_DeviceHeight = g_ClientHeight = height;
+    g_FullscreenChanged = 0;
+}
+
+bool Window_ApplyPendingSize() {
+    if (g_NewWindowWidth == -1 || g_NewWindowHeight == -1) return false;
+    g_WindowWidth = g_ClientWidth = g_LastSetWindowWidth = g_NewWindowWidth;
+    g_WindowHeight = g_ClientHeight = g_LastSetWindowHeight = g_NewWindowHeight;
+    g_NewWindowWidth = g_NewWindowHeight = -1;
+    return true;
+}
+
+void Window_RequestDisplayReset() { g_DisplayResetCountdown = 1; }
+
+bool Window_DisplayResetDue() {
+    if (g_DisplayResetCountdown >= 2) {
+        --g_DisplayResetCountdown;
+        return false;
+    }
+    return g_DisplayResetCountdown == 1;
+}
+
+void Window_DisplayResetDone() { g_DisplayResetCountdown = 0; }
+
+void Window_Configure(const WindowConfig& config) { g_WindowConfig = config; }
+WindowConfig Window_Config() { return g_WindowConfig; }
 
 namespace {
 WindowContextHooks g_ContextHooks;

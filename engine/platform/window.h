@@ -7,23 +7,67 @@
 
 #include <cstdint>
 
+struct WindowSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+struct AppSurfaceRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
 // Window metrics (all 0 until the window exists and after it is destroyed).
-extern int32_t g_RealDeviceWidth, g_RealDeviceHeight;
-extern int32_t g_DeviceWidth, g_DeviceHeight;
-extern int32_t g_ClientWidth, g_ClientHeight;
-extern int32_t g_WindowWidth, g_WindowHeight;
-extern int32_t g_NewWindowWidth, g_NewWindowHeight;  // -1 when no size is pending
-extern int32_t g_LastSetWindowWidth, g_LastSetWindowHeight;
-extern int32_t g_DisplayWidth, g_DisplayHeight;
-extern float g_DisplayDpiX, g_DisplayDpiY;
-extern int32_t g_AppSurfaceX, g_AppSurfaceY, g_AppSurfaceWidth, g_AppSurfaceHeight;
-extern uint8_t g_IsFullscreen;
-extern uint8_t g_FullscreenChanged;
-extern uint8_t g_WindowHasFocus;
-extern uint8_t g_WindowFocusLost;  // another window took the input focus
-extern int32_t g_IsDoubleBuffered;
-// Frames until the display reset runs (the frame where it reaches 1); 0 idle.
-extern int32_t g_DisplayResetCountdown;
+struct WindowMetrics {
+    WindowSize realDevice;
+    WindowSize device;   // the size frames are drawn at
+    WindowSize client;
+    WindowSize window;
+    WindowSize pending;  // -1 x -1 when no size is pending
+    WindowSize lastSet;  // the size last asked for
+    WindowSize display;
+    float dpiX = 0.0f, dpiY = 0.0f;
+    AppSurfaceRect appSurface;
+    bool fullscreen = false;
+    bool fullscreenChanged = false;
+    bool hasFocus = false;
+    bool focusLost = false;  // another window took the input focus
+    bool doubleBuffered = false;
+    // Frames until the display reset runs (the frame where it reaches 1); 0 idle.
+    int32_t displayResetCountdown = 0;
+};
+// All the metrics at once; Window_SetMetrics replaces them (for a harness
+// that runs without a display, and for tests).
+WindowMetrics Window_Metrics();
+void Window_SetMetrics(const WindowMetrics& metrics);
+
+WindowSize Window_DeviceSize();
+WindowSize Window_ClientSize();
+WindowSize Window_Size();
+WindowSize Window_PendingSize();
+WindowSize Window_LastSetSize();
+WindowSize Window_DisplaySize();
+float Window_DisplayDpiX();
+float Window_DisplayDpiY();
+bool Window_HasFocus();
+bool Window_IsDoubleBuffered();
+
+// What the event pump learns from the server.
+void Window_NoteFocus(bool has);
+void Window_NoteFocusLost();
+// A new client size from the server: device, client and real device follow.
+void Window_NoteResized(int32_t width, int32_t height);
+// Answers whether another window took the focus since the last call.
+bool Window_TakeFocusLost();
+
+// The pending size (Window_SetSize while the window is shown) becomes the
+// window, client and last-set size; false when no size is pending.
+bool Window_ApplyPendingSize();
+
+// Display reset: a request runs the reset on the next stepped frame.
+// Window_DisplayResetDue counts the countdown down one frame and answers true
+// on the frame the reset is to run; Window_DisplayResetDone ends it.
+void Window_RequestDisplayReset();
+bool Window_DisplayResetDue();
+void Window_DisplayResetDone();
 
 // Header info flags the window reads.
 constexpr uint32_t WINDOW_INFO_FULLSCREEN = 0x01;
@@ -42,7 +86,9 @@ struct WindowConfig {
     // loader until the next call); false when there is no icon.
     bool (*loadIcon)(int* width, int* height, const uint8_t** rgba);
 };
-extern WindowConfig g_WindowConfig;
+// Start-up hands the configuration over before the window is created.
+void Window_Configure(const WindowConfig& config);
+WindowConfig Window_Config();
 
 // Opens the display and creates the window and context with the requested
 // size capped to the display. Ends the process with code 1 when no display

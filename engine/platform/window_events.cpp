@@ -104,7 +104,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
                 int c = LookupCharacter(&ev.xkey, &sym);
                 IO_KeyPressSym(sym, c);
                 IO_CharTyped(c);
-                if (sym == kKeyF11 && (g_WindowConfig.infoFlags & WINDOW_INFO_F11_TOGGLES))
+                if (sym == kKeyF11 && (Window_Config().infoFlags & WINDOW_INFO_F11_TOGGLES))
                     Window_SetFullscreen(!Window_GetFullscreen());
                 break;
             }
@@ -131,15 +131,15 @@ bool Window_PumpEvents(void (*onExpose)()) {
                 IO_SetPointer(ev.xmotion.x, ev.xmotion.y);
                 break;
             case FocusIn:
-                g_WindowHasFocus = 1;
+                Window_NoteFocus(true);
                 break;
             case FocusOut: {
-                g_WindowHasFocus = 0;
+                Window_NoteFocus(false);
                 std::memset(held.down, 0, sizeof held.down);
                 Window focus = 0;
                 int revert = 0;
                 XGetInputFocus(dpy, &focus, &revert);
-                if (focus != main) g_WindowFocusLost = 1;
+                if (focus != main) Window_NoteFocusLost();
                 break;
             }
             case Expose:
@@ -152,11 +152,9 @@ bool Window_PumpEvents(void (*onExpose)()) {
             case ConfigureNotify:
                 if (ev.xconfigure.window == main &&
                     Window_NoteConfiguredSize(ev.xconfigure.width, ev.xconfigure.height)) {
-                    g_RealDeviceWidth = g_DeviceWidth = g_ClientWidth = ev.xconfigure.width;
-                    g_RealDeviceHeight = g_DeviceHeight = g_ClientHeight = ev.xconfigure.height;
+                    Window_NoteResized(ev.xconfigure.width, ev.xconfigure.height);
                     if (MainConsole)
                         MainConsole->Output("Window Size w=%d h=%d\n", ev.xconfigure.width, ev.xconfigure.height);
-                    g_FullscreenChanged = 0;
                 }
                 break;
             case ClientMessage:

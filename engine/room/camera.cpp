@@ -57,7 +57,7 @@ float Follow(float pos, float size, float border, float speed, float t, float ro
 void RunCameraScript(const CCamera* camera, int32_t script) {
     if (script == -1) return;
     DVObjectBase* self = nullptr;
-    if (g_HeaderState.objectModel) {
+    if (Header_State().objectModel) {
         self = GC_GetGlobalObject();
     } else {
         self = g_CameraManager.ScriptInstance();

@@ -200,7 +200,7 @@ void UpkeepApplicationSurface() {
 
 // The camera hooks the device calls.
 bool HookActiveView(float view[5], Matrix4* viewMatrix, Matrix4* projection) {
-    if (!g_HeaderState.format2) return false;
+    if (!Header_State().format2) return false;
     CCamera* camera = g_CameraManager.GetActiveCamera();
     if (!camera) return false;
     view[0] = camera->viewX;
@@ -214,7 +214,7 @@ bool HookActiveView(float view[5], Matrix4* viewMatrix, Matrix4* projection) {
 }
 
 void HookSetDefaultView(float x, float y, float w, float h, float angle) {
-    if (g_HeaderState.format2 && g_CameraManager.GetCamera(g_DefaultCameraId)) {
+    if (Header_State().format2 && g_CameraManager.GetCamera(g_DefaultCameraId)) {
         Camera_SetDefaultView(x, y, w, h, angle);
     } else {
         Graphics_SetViewArea(x, y, w, h, angle);
@@ -222,7 +222,7 @@ void HookSetDefaultView(float x, float y, float w, float h, float angle) {
 }
 
 void HookRestoreView(const float view[5], const Matrix4& viewMatrix, const Matrix4& projection) {
-    CCamera* camera = g_HeaderState.format2 ? g_CameraManager.GetActiveCamera() : nullptr;
+    CCamera* camera = Header_State().format2 ? g_CameraManager.GetActiveCamera() : nullptr;
     if (!camera) {
         Graphics_SetViewArea(view[0], view[1], view[2], view[3], view[4]);
         return;
@@ -251,13 +251,13 @@ bool HookGuiPassRunning() { return g_DrawingGui; }
 int32_t Frame_WindowWidth() {
     int32_t w = 0, h = 0;
     if (Graphics_IsReady()) Graphics_GetDeviceSize(&w, &h);
-    return w > 0 ? w : g_DeviceWidth;
+    return w > 0 ? w : Window_DeviceSize().width;
 }
 
 int32_t Frame_WindowHeight() {
     int32_t w = 0, h = 0;
     if (Graphics_IsReady()) Graphics_GetDeviceSize(&w, &h);
-    return h > 0 ? h : g_DeviceHeight;
+    return h > 0 ? h : Window_DeviceSize().height;
 }
 
 // ---- The application surface ----
@@ -278,7 +278,7 @@ int32_t AppSurface_Height() {
     return g_AppSurface.inUse && g_AppSurface.height > 0 ? g_AppSurface.height : WindowHeight();
 }
 bool AppSurface_InUse() { return g_AppSurface.inUse; }
-bool AppSurface_KeepAspect() { return (g_HeaderState.header.infoFlags & 0x10) != 0; }
+bool AppSurface_KeepAspect() { return (Header_State().header.infoFlags & 0x10) != 0; }
 
 void AppSurface_Enable(bool on) {
     if (g_AppSurface.wanted) {
@@ -332,7 +332,7 @@ void Room_UpdateViews() {
     for (int32_t i = 0; i < 8; ++i) {
         RoomView& v = room->views[i];
         if (!v.visible) continue;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             g_ViewCurrent = i;
             if (CCamera* camera = g_CameraManager.GetCamera(v.camera)) camera->Update();
             g_ViewCurrent = 0;
@@ -381,7 +381,7 @@ void Room_UpdateViews() {
         const RoomView& v = room->views[i];
         if (!v.visible) continue;
         float vx = v.xview, vy = v.yview, vw = v.wview, vh = v.hview, angle = v.angle;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             if (const CCamera* camera = g_CameraManager.GetCamera(v.camera)) {
                 vx = camera->viewX;
                 vy = camera->viewY;
@@ -429,7 +429,7 @@ void Room_FitWindowToViews() {
     if (dh > 0 && h > dh) h = dh;
     // The device takes the size at once; the window follows through the
     // display reset.
-    if (w != g_LastSetWindowWidth || h != g_LastSetWindowHeight) {
+    if (w != Window_LastSetSize().width || h != Window_LastSetSize().height) {
         Graphics_SetDeviceSize(w, h);
         Window_SetSize(w, h);
     }
@@ -452,7 +452,7 @@ void Room_SetCursorDraw(void (*draw)()) { s_DrawCursor = draw; }
 void DrawRoom() {
     ProfileSection section(ProfileMarker::DrawRoom);
     CRoom* room = Room_Current;
-    const bool format2 = g_HeaderState.format2;
+    const bool format2 = Header_State().format2;
     ++g_CameraCacheFrame;
     UpkeepApplicationSurface();
     const bool inUse = g_AppSurface.inUse;

@@ -35,15 +35,16 @@ void GUI_BuildTransform(Matrix4* view, Matrix4* inverse, float out[4]) {
     Matrix_SetIdentity(v);
     Matrix_SetIdentity(inv);
     const float ww = static_cast<float>(Frame_WindowWidth()), wh = static_cast<float>(Frame_WindowHeight());
-    int32_t gw = g_GuiWidth, gh = g_GuiHeight;
+    const GuiSettings gui = Gui_Settings();
+    int32_t gw = gui.width, gh = gui.height;
     if (gw <= 0) gw = AppSurface_InUse() && AppSurface_Width() > 0 ? AppSurface_Width() : Frame_WindowWidth();
     if (gh <= 0) gh = AppSurface_InUse() && AppSurface_Height() > 0 ? AppSurface_Height() : Frame_WindowHeight();
     float sx = 1.0f, sy = 1.0f, ox = 0.0f, oy = 0.0f;
-    if (g_GuiMaximise) {
-        ox = Offset(g_GuiXOffset) - std::floor(ww / 2.0f);
-        oy = Offset(g_GuiYOffset) - std::floor(wh / 2.0f);
-        sx = g_GuiXScale;
-        sy = g_GuiYScale;
+    if (gui.maximise) {
+        ox = Offset(gui.xOffset) - std::floor(ww / 2.0f);
+        oy = Offset(gui.yOffset) - std::floor(wh / 2.0f);
+        sx = gui.xScale;
+        sy = gui.yScale;
     } else {
         int32_t l = 0, t = 0, r = 0, b = 0;
         Window_GetDrawRect(&l, &t, &r, &b);

@@ -36,7 +36,7 @@ float F32(const uint8_t* p) {
     return f;
 }
 
-bool LayerFormat() { return g_HeaderState.format2; }
+bool LayerFormat() { return Header_State().format2; }
 
 // A table {count, offsets} at `offset` whose records are `size` bytes: the
 // record pointers, or false when any of it lies outside the file.

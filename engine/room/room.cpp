@@ -107,7 +107,7 @@ void CRoom::Reset() {
         const int32_t camera = v.camera;
         v = RoomView{};
         v.surfaceId = surface;
-        v.camera = g_HeaderState.format2 ? -1 : camera;
+        v.camera = Header_State().format2 ? -1 : camera;
     }
     creationCode = nullptr;
     physicsEnabled = false;
@@ -171,7 +171,7 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
     clearDisplay = source->clearDisplay;
     for (int i = 0; i < 8; ++i) {
         views[i] = source->views[i];
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             CCamera* clone = g_CameraManager.CloneCamera(source->views[i].camera);
             // A stored copy (duplicate, assign) keeps its cameras through
             // every room end; a running room's clones go with it.
@@ -217,7 +217,7 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
             }
             inst->SetImageAngle(r.angle);
             CurrentEvent.objectIndex = inst->objectIndex;
-            if (g_HeaderState.format2) {
+            if (Header_State().format2) {
                 if (CLayer* layer = Layer_Find(this, Layer_GetInstanceLayerId(this, inst->id))) {
                     Layer_AddInstance(this, layer, inst);
                 }
@@ -402,8 +402,8 @@ void CRoom::DumpActiveList() {
 }
 
 void CRoom::UpdateLayers() {
-    if (!g_HeaderState.format2) return;
-    const float f = static_cast<float>(g_GameClock.GetFrameRate());
+    if (!Header_State().format2) return;
+    const float f = static_cast<float>(GameClock_FrameRate());
     for (CLayer* layer = layerFirst; layer != nullptr; layer = layer->next) {
         layer->x += layer->hspeed;
         layer->y += layer->vspeed;
@@ -467,7 +467,7 @@ void CRoom::ScrollBackgrounds() {
 void CRoom::Clear() {
     CRoom* savedCurrent = Room_Current;
     Room_SetCurrent(this);
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         constexpr uint32_t kSkip = InstanceFlag::Deleted | InstanceFlag::Deactivated | InstanceFlag::Persistent;
         for (CInstance* inst = activeFirst; inst != nullptr; inst = inst->next) {
             if (!(inst->flags & kSkip)) Event_PerformInstance(inst, inst, EventType::CleanUp, 0);

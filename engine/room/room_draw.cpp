@@ -145,7 +145,7 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t eventType, int32_t
     CurrentEvent.eventNumber = eventNumber;
     ScriptValue result;
     result.setUndefined();
-    if (g_HeaderState.objectModel) {
+    if (Header_State().objectModel) {
         DVObjectBase* global = GC_GetGlobalObject();
         if (global) Script_Execute(script, global, global, 0, &result, nullptr);
     } else {
@@ -171,7 +171,7 @@ void DrawTheRoom(const int32_t rect[4]) {
     if (!room) return;
     if (room->showColour) {
         Graphics_Clear(0xFF000000u | room->colour, 0, 7, 1.0f);
-    } else if (g_HeaderState.format2 || Graphics_Get3DMode()) {
+    } else if (Header_State().format2 || Graphics_Get3DMode()) {
         Graphics_Clear(0, 0, 6, 1.0f);
     }
     Room_PerformDrawEvent(rect, 8, 72);

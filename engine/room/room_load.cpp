@@ -79,7 +79,7 @@ int32_t Truncate(float f) {
 
 bool CRoom::LoadFromChunk(uint32_t offset) {
     Reset();
-    const bool physicsFields = g_HeaderState.header.version >= 6;
+    const bool physicsFields = Header_State().header.version >= 6;
     const uint8_t* e = GameFile_Range(offset, physicsFields ? kEntrySizePhysics : kEntrySize);
     if (!e) return false;
     const uint32_t flags = GameFile_U32(e + 36);
@@ -113,7 +113,7 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
         pixelsToMetres = RoomLoadF32(e + 84);
         if (physicsEnabled && g_RoomPhysicsHooks.create) {
             const int32_t updateSpeed =
-                g_HeaderState.format2 ? static_cast<int32_t>(g_HeaderState.header.gameSpeed) : speed;
+                Header_State().format2 ? static_cast<int32_t>(Header_State().header.gameSpeed) : speed;
             physicsWorld = g_RoomPhysicsHooks.create(updateSpeed, pixelsToMetres, static_cast<float>(gravityX),
                                                      static_cast<float>(gravityY));
         }
@@ -165,7 +165,7 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
         view.hspeed = GameFile_I32(v + 44);
         view.vspeed = GameFile_I32(v + 48);
         view.object = GameFile_I32(v + 52);
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             const RoomViewRecord r{GameFile_I32(v + 4),  GameFile_I32(v + 8),  GameFile_I32(v + 12),
                                    GameFile_I32(v + 16), view.hborder,         view.vborder,
                                    view.hspeed,          view.vspeed,          view.object};

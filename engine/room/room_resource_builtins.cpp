@@ -216,7 +216,7 @@ BUILTIN_FUNCTION(F_RoomTileClear) {
 }  // namespace
 
 void InitRoomResourceFunctions() {
-    const bool version2 = g_HeaderState.format2;
+    const bool version2 = Header_State().format2;
     Function_Register("room_exists", F_RoomExists, 1);
     Function_Register("room_name", F_RoomGetName, 1);
     Function_Register("room_get_name", F_RoomGetName, 1);

@@ -77,7 +77,7 @@ bool ContainsWindowPoint(const ViewPort& p, const Frame& f, int32_t wx, int32_t 
 // The hit test of a candidate slot; the conversion is written to rx, ry.
 bool SlotHit(int32_t slot, const Frame& f, int32_t wx, int32_t wy, float* rx, float* ry) {
     ViewPort_WindowToRoom(slot, wx, wy, rx, ry);
-    if (g_HeaderState.format2) return ContainsWindowPoint(g_ViewPorts[slot], f, wx, wy);
+    if (Header_State().format2) return ContainsWindowPoint(g_ViewPorts[slot], f, wx, wy);
     return ContainsRoomPoint(g_ViewPorts[slot], *rx, *ry);
 }
 
@@ -151,7 +151,7 @@ void ViewPort_WindowToRoom(int32_t slot, int32_t wx, int32_t wy, float* roomX, f
     const int32_t px = Whole(Ratio(f.sw, f.w, f.lx) / g_PortScaleX * (static_cast<float>(wx) - f.lx)) - Whole(p.portX);
     const int32_t py = Whole(Ratio(f.sh, f.h, f.ly) / g_PortScaleY * (static_cast<float>(wy) - f.ly)) - Whole(p.portY);
     int32_t rx = px, ry = py;
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         CCamera* camera = g_CameraManager.GetCamera(p.cameraId);
         if (camera) {
             camera->Refresh();
@@ -182,7 +182,7 @@ void ViewPort_RoomToWindow(int32_t slot, float rx, float ry, int32_t* outX, int3
     int32_t x = RoundEven(rx), y = RoundEven(ry);
     if (SlotUsable(slot) && g_ViewPorts[slot].viewWidth != 0.0f && g_ViewPorts[slot].viewHeight != 0.0f) {
         const ViewPort& p = g_ViewPorts[slot];
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             if (CCamera* camera = g_CameraManager.GetCamera(p.cameraId)) {
                 camera->Refresh();
                 const float* v = camera->viewProjection.m;
@@ -249,8 +249,8 @@ void View_WindowToRoom(int32_t wx, int32_t wy, float* roomX, float* roomY) {
 namespace {
 
 // Device 0 is the mouse, whose position the input step keeps on its own.
-int32_t WindowX(int32_t device) { return device == 0 ? g_InputStep.mouseX : Device_MouseRawX(device); }
-int32_t WindowY(int32_t device) { return device == 0 ? g_InputStep.mouseY : Device_MouseRawY(device); }
+int32_t WindowX(int32_t device) { return device == 0 ? IO_MouseX() : Device_MouseRawX(device); }
+int32_t WindowY(int32_t device) { return device == 0 ? IO_MouseY() : Device_MouseRawY(device); }
 
 }  // namespace
 

@@ -83,12 +83,12 @@ void UpdateCodeSource() {
     s.imageSize = GameFile_Size();
     s.codeChunk = g_CodeChunk;
     s.codeLength = g_CodeLength;
-    s.newLayout = g_HeaderState.newCodeLayout;
-    s.hasCode = g_GameFileHasCode;
-    s.debugImage = g_DebugSideFile.image;
-    s.debugImageSize = g_DebugSideFile.size;
-    s.debugInfo = g_DebugSideFile.debugInfo;
-    s.debugInfoLength = g_DebugSideFile.debugInfoLength;
+    s.newLayout = Header_State().newCodeLayout;
+    s.hasCode = GameFile_HasCode();
+    s.debugImage = DebugSideFile_Get().image;
+    s.debugImageSize = DebugSideFile_Get().size;
+    s.debugInfo = DebugSideFile_Get().debugInfo;
+    s.debugInfoLength = DebugSideFile_Get().debugInfoLength;
     Code_SetSource(s);
 }
 
@@ -132,7 +132,7 @@ bool Code_Load(uint8_t* image, uint32_t size) {
                 return true;
             case Id("CODE"):
                 DebugConsole->Output("Code_Load()\n");
-                g_GameFileHasCode = true;
+                GameFile_MarkHasCode();
                 g_CodeChunk = c.data;
                 g_CodeLength = c.length;
                 return true;
@@ -186,11 +186,11 @@ bool LoadGameData() {
             switch (c.id) {
                 case Id("GEN7"):
                 case Id("GENL"):
-                    g_HeaderState.formValue = 700;
+                    Header_StateForLoad().formValue = 700;
                     reader = Header_Load;
                     break;
                 case Id("GEN8"):
-                    g_HeaderState.formValue = 800;
+                    Header_StateForLoad().formValue = 800;
                     reader = Header_Load;
                     break;
                 case Id("GLOB"): reader = GLOB_Load; break;
@@ -243,7 +243,7 @@ bool LoadGameData() {
         });
         if (!walked) result = false;
     }
-    if (g_HeaderState.objectModel) JS_Runtime_PostLoad();
+    if (Header_State().objectModel) JS_Runtime_PostLoad();
     UpdateCodeSource();
     Descriptor_BindReferences();
     return result;

@@ -14,6 +14,7 @@
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/script.h"
 #include "engine/script/variable_names.h"
 
 namespace {
@@ -103,8 +104,8 @@ void GameFile_ClearCorrupt() { g_Corrupt = false; }
 
 bool VARI_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     if (length < 32) return false;
-    const bool objectModel = g_HeaderState.objectModel;
-    if (g_HeaderState.newCodeLayout) {
+    const bool objectModel = Header_State().objectModel;
+    if (Header_State().newCodeLayout) {
         int32_t globals = GameFile_I32(chunk);
         int32_t instances = GameFile_I32(chunk + 4);
         int32_t locals = GameFile_I32(chunk + 8);
@@ -178,7 +179,7 @@ bool VARI_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
 }
 
 bool FUNC_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image) {
-    const bool newLayout = g_HeaderState.newCodeLayout;
+    const bool newLayout = Header_State().newCodeLayout;
     uint64_t count;
     uint64_t start = 0;
     if (newLayout) {
@@ -237,7 +238,7 @@ uint32_t Code_RemapLegacyOpcode(uint32_t word) {
 }
 
 bool CODE_PrepareBytecode(const uint8_t* chunk, uint32_t length, const uint8_t*) {
-    if (g_HeaderState.newCodeLayout) return true;
+    if (Header_State().newCodeLayout) return true;
     static const uint8_t kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
     uint32_t count;
     if (!GameFile_ChunkU32(chunk, length, 0, &count) || count > (length - 4) / 4) {
@@ -275,11 +276,14 @@ bool CODE_PrepareBytecode(const uint8_t* chunk, uint32_t length, const uint8_t*)
 }
 
 bool GLOB_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
-    return ReadIndexList(chunk, length, "GLOB", &g_GlobalInitCode);
+    CodeIndexList list = Script_GlobalInitCode();
+    const bool read = ReadIndexList(chunk, length, "GLOB", &list);
+    Script_SetGlobalInitCode(list);
+    return read;
 }
 
 bool KREN_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
-    return ReadIndexList(chunk, length, "KREN", &g_GameEndCode);
+    return ReadIndexList(chunk, length, "KREN", GameFile_GameEndCode());
 }
 
 void Descriptor_BindNames() {
@@ -329,11 +333,11 @@ void GlobalObject_Create(int32_t slotCount) {
     // The collector's four generation records, then the global object: slots
     // in a property map, no prototype. It keeps the plain object kind: kind 3
     // is the method value's, whose release deletes it as one.
-    GC_Init(g_HeaderState.objectModel);
+    GC_Init(Header_State().objectModel);
     DVObjectBase* global = DVObjectBase_Alloc(static_cast<uint32_t>(slotCount), ValueKind::Unset, false);
     global->prototype = nullptr;
     GC_SetGlobalObject(global);
-    if (g_HeaderState.objectModel && !GC_ThreadRunning()) GC_StartThread();
+    if (Header_State().objectModel && !GC_ThreadRunning()) GC_StartThread();
 }
 
 void GlobalObject_Release() {

@@ -53,7 +53,7 @@ void ResetOptions() {
     g_StartupOptions.recordInput = false;
     g_StartupOptions.playbackInput = false;
     g_StartupOptions.codeExecution = true;
-    g_CodeExecutionEnabled = true;
+    Code_SetExecutionEnabled(true);
     Audio_Off = false;
     g_StartupOptions.inAWindow = false;
     g_StartupOptions.overlayFlags = 0;
@@ -189,7 +189,7 @@ void CommandLine_Parse(const char* text) {
         }
     }
     // "-oldexec" runs every code entry through the interpreter.
-    g_CodeExecutionEnabled = g_StartupOptions.codeExecution;
+    Code_SetExecutionEnabled(g_StartupOptions.codeExecution);
 }
 
 int32_t CommandLine_ParameterCount() { return s_ParameterCount; }

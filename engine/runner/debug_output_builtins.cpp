@@ -20,8 +20,7 @@
 #include "engine/script/gc.h"
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
-
-// g_VMIgnoreBadRefs is the interpreter's (engine/vm/vm_execute.cpp).
+#include "engine/vm/vm.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ constexpr size_t kPieceBytes = 1023;
 // Texts also go to a connected debugger when the game file is of major
 // version 2 or more and its header leaves debug output enabled.
 bool QueuesDebuggerOutput() {
-    return g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0;
+    return Header_State().format2 && Header_State().header.debugOutputDisabled == 0;
 }
 
 enum class DebugAction {
@@ -86,10 +85,10 @@ void RunAction(DebugAction action) {
             g_StartupOptions.vmTrace = false;
             break;
         case DebugAction::VMBadRefsIgnore:
-            g_VMIgnoreBadRefs = true;
+            VM_SetIgnoreBadRefs(true);
             break;
         case DebugAction::VMBadRefsCrash:
-            g_VMIgnoreBadRefs = false;
+            VM_SetIgnoreBadRefs(false);
             break;
         case DebugAction::MultithreadGCOn:
             GC_SetThreadedRelease(true);

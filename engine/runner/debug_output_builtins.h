@@ -4,6 +4,8 @@
 // named debug actions. With a game file of major version 2 or more whose
 // header leaves debug output enabled, the texts of show_debug_message and
 // debug_event also go to the debugger's output queue (kind 1).
+// debug_event "VMBadRefsIgnore" and "VMBadRefsCrash" set and clear the
+// interpreter's bad-reference switch (VM_SetIgnoreBadRefs, engine/vm/vm.h).
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,6 @@ class CInstance;
 // The bit of the debug-options word that shows the frame-rate line and the
 // timing bars (the only bit show_debug_overlay touches).
 constexpr uint32_t kDebugOverlayFrameRateBit = 0x02;
-
-// Process-wide interpreter setting: bad references read as undefined
-// instead of raising. debug_event "VMBadRefsIgnore" sets it,
-// "VMBadRefsCrash" clears it; off at start.
-extern bool g_VMIgnoreBadRefs;
 
 // show_debug_message's direct form, which compiled scripts call. Prints the
 // value's text on the main console followed by a line break; a text longer

@@ -7,7 +7,11 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/game_image.h"
 
-DebugSideFile g_DebugSideFile;
+namespace {
+DebugSideFile s_DebugSideFile;
+}  // namespace
+
+const DebugSideFile& DebugSideFile_Get() { return s_DebugSideFile; }
 
 bool DebugSideFile_Name(const char* gameFile, char* out, int outSize) {
     if (!gameFile || outSize <= 0) return false;
@@ -23,7 +27,7 @@ bool DebugSideFile_Name(const char* gameFile, char* out, int outSize) {
 
 void DebugSideFile_Read(uint8_t* image, uint32_t size) {
     DebugSideFile_Release();
-    DebugSideFile& f = g_DebugSideFile;
+    DebugSideFile& f = s_DebugSideFile;
     f.image = image;
     f.size = size;
     // The tag is not checked; the length must match.
@@ -61,6 +65,6 @@ void DebugSideFile_Load(const char* gameFile) {
 }
 
 void DebugSideFile_Release() {
-    if (g_DebugSideFile.image) MM_FREE(g_DebugSideFile.image);
-    g_DebugSideFile = DebugSideFile{};
+    if (s_DebugSideFile.image) MM_FREE(s_DebugSideFile.image);
+    s_DebugSideFile = DebugSideFile{};
 }

@@ -29,7 +29,8 @@ struct DebugSideFile {
     const uint8_t* scriptInfo = nullptr;  // "SCPT" data + 4
     uint32_t scriptInfoLength = 0;
 };
-extern DebugSideFile g_DebugSideFile;
+// The side file read for this game (all null when there is none).
+const DebugSideFile& DebugSideFile_Get();
 
 // The side file's name for a game file name; false when the name has no '.'.
 bool DebugSideFile_Name(const char* gameFile, char* out, int outSize);

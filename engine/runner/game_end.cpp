@@ -1,7 +1,7 @@
 // game_end, with its direct form.
 #include "engine/runner/game_file.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/gc.h"
@@ -11,10 +11,11 @@ void Game_End(int32_t argumentCount, ScriptValue* arguments) {
     if (argumentCount >= 1) g_RunState.exitCode = DVGI32(arguments, 0);
     if (g_RunState.gameEnding) return;
     g_RunState.gameEnding = true;
-    if (g_GameEndCode.count > 0 && g_GameEndCode.indices) {
-        Script_RunGlobalInit(g_GameEndCode.indices, g_GameEndCode.count, GC_GetGlobalObject());
+    CodeIndexList* endCode = GameFile_GameEndCode();
+    if (endCode->count > 0 && endCode->indices) {
+        Script_RunGlobalInit(endCode->indices, endCode->count, GC_GetGlobalObject());
     }
-    g_GameEndCode.count = -1;
+    endCode->count = -1;
     g_RunState.gameEnding = false;
     g_RunState.newRoom = ROOM_GAME_END;
 }

@@ -15,9 +15,10 @@
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/gen8.h"
 #include "engine/runner/options.h"
-#include "engine/runner/builtin_variable_globals.h"
+#include "engine/builtins/builtin_variable_globals.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/script.h"
 
 namespace {
 
@@ -54,11 +55,18 @@ void GameFile_EndAfterFatal() {
     std::exit(1);
 }
 
-bool g_GameFileHasCode = false;
+namespace {
+bool s_GameFileHasCode = false;
+CodeIndexList s_GameEndCode{0, nullptr};
+}  // namespace
+
 bool g_UseCompiledCode = true;
 uint32_t g_StringCount = 0;
 const uint8_t* g_StringOffsets = nullptr;
-CodeIndexList g_GameEndCode{0, nullptr};
+
+bool GameFile_HasCode() { return s_GameFileHasCode; }
+void GameFile_MarkHasCode() { s_GameFileHasCode = true; }
+CodeIndexList* GameFile_GameEndCode() { return &s_GameEndCode; }
 
 bool GameFile_IsValidContainer(const uint8_t* image, uint32_t size) {
     if (!image || size < 9) return false;
@@ -138,14 +146,13 @@ void GameData_Release() {
 }
 
 void GameData_ReleaseTables() {
-    g_GameFileHasCode = false;
+    s_GameFileHasCode = false;
     TextureChunk_Release();
     g_StringCount = 0;
     g_StringOffsets = nullptr;
-    for (CodeIndexList* l : {&g_GlobalInitCode, &g_GameEndCode}) {
-        if (l->indices) MM_FREE(l->indices);
-        *l = CodeIndexList{0, nullptr};
-    }
+    Script_FreeGlobalInitCode();
+    if (s_GameEndCode.indices) MM_FREE(s_GameEndCode.indices);
+    s_GameEndCode = CodeIndexList{0, nullptr};
     DebugSideFile_Release();
     GameFile_ClearCorrupt();
     Code_SetSource(CodeSource{});

@@ -66,8 +66,9 @@ void GameFile_SetDescriptor(const CompiledCodeDescriptor& descriptor);
 // it a load has no compiled functions.
 void GameFile_SetCompiledGame(const CompiledCodeDescriptor& descriptor);
 
-// True once Code_Load met a "CODE" chunk.
-extern bool g_GameFileHasCode;
+// Whether Code_Load met a "CODE" chunk (GameData_ReleaseTables clears it).
+bool GameFile_HasCode();
+void GameFile_MarkHasCode();
 // The runner executes compiled functions (the bytecode path is unused).
 extern bool g_UseCompiledCode;
 
@@ -76,8 +77,8 @@ extern bool g_UseCompiledCode;
 extern uint32_t g_StringCount;
 extern const uint8_t* g_StringOffsets;
 
-// "GLOB" and "KREN": code indices run once on the global object at script
-// preparation and at game end. The "GLOB" list belongs to the scripts
-// (engine/script/script.cpp), which run it.
-extern CodeIndexList g_GlobalInitCode;
-extern CodeIndexList g_GameEndCode;
+// "KREN": code indices run once on the global object at game end, by
+// Run_GameEnd, and freed with the tables. The "GLOB" list (run at script
+// preparation) belongs to the scripts (Script_GlobalInitCode,
+// engine/script/script.cpp).
+CodeIndexList* GameFile_GameEndCode();

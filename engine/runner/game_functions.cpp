@@ -9,11 +9,11 @@
 #include "engine/net/debug_output.h"
 #include "engine/room/layer.h"
 #include "engine/room/room.h"
-#include "engine/runner/builtin_variable_globals.h"
+#include "engine/builtins/builtin_variable_globals.h"
 #include "engine/services/high_score.h"
-#include "engine/runner/room_goto.h"
+#include "engine/services/room_goto.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/save_state.h"
 #include "engine/services/splash_builtins.h"
 #include "engine/script/argument_getters.h"
@@ -43,7 +43,7 @@ void Run_RoomRestart() { Room_Goto(Room_CurrentIndex); }
 
 void Run_GameRestart() {
     g_RunState.newRoom = ROOM_GAME_RESTART;
-    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0) {
+    if (Header_State().format2 && Header_State().header.debugOutputDisabled == 0) {
         Debug_QueueOutput(DebugOutputKind::Game, "Game restarted");
     }
 }

@@ -25,19 +25,18 @@
 #include "engine/runner/input_record.h"
 #include "engine/foundation/game_header.h"
 #include "engine/runner/save_state.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/services/os_builtins.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad.h"
 #include "engine/runner/room_switch.h"
 #include "engine/services/timing_bars.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/sim/physics.h"
 #include "engine/script/gc.h"
 #include "engine/instance/timeline.h"
 
 int64_t g_StepStart = 0;
 int64_t g_StepDelta = 0;
-bool g_WindowVisible = true;
 
 namespace {
 
@@ -356,7 +355,7 @@ void DoAStep() {
     g_StepStart = now;
 
     TimingBar_Begin(0xff808080u, "Garbage Collector");
-    if (g_HeaderState.objectModel) GC_Step();
+    if (Header_State().objectModel) GC_Step();
     TimingBar_End();
 
     RenderStateCache::ApplyAll();
@@ -386,7 +385,7 @@ void DoAStep() {
             if (inst->flags & InstanceFlag::TimelineRunning) anyTimeline = true;
             CInstance_UpdateAnimation(inst);
         }
-        if (g_HeaderState.format2) room->UpdateLayers();
+        if (Header_State().format2) room->UpdateLayers();
     }
 
     HandleStep(StepEvent::Begin);

@@ -50,6 +50,3 @@ void CInstance_UpdateAnimation(CInstance* instance);
 // Applies the pending activation, object-change, depth and particle-depth
 // lists, in that order.
 void UpdateActiveLists();
-
-// Whether the window is visible (the mouse sweep runs only while it is).
-extern bool g_WindowVisible;

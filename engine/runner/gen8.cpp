@@ -31,7 +31,7 @@ bool Header_CodeLoad(const uint8_t* chunk, uint32_t length, const uint8_t* image
         MainConsole->Output("Corrupt header chunk (%u bytes)\n", length);
         return false;
     }
-    HeaderState& s = g_HeaderState;
+    HeaderState& s = Header_StateForLoad();
     s.header = h;
     FreeText(s.configName);
     FreeText(s.projectName);
@@ -48,7 +48,7 @@ bool Header_CodeLoad(const uint8_t* chunk, uint32_t length, const uint8_t* image
     s.newCodeLayout = h.version > 14;
     // The save area is named after the project; older games write "#" for a line break.
     LoadSave_SetProjectName(h.projectName);
-    g_HashIsNewline = h.majorVersion <= 1;
+    String_SetHashIsNewline(h.majorVersion <= 1);
     s.formValue = 800;
     Code_Variable_SetNewLayout(s.newCodeLayout);
     Code_Variable_SetObjectModel(s.objectModel);
@@ -61,7 +61,7 @@ bool Header_CodeLoad(const uint8_t* chunk, uint32_t length, const uint8_t* image
 bool Header_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     GameHeader h;
     if (!Header_Parse(chunk, length, GameFile_Image(), GameFile_Size(), &h)) return false;
-    HeaderState& s = g_HeaderState;
+    HeaderState& s = Header_StateForLoad();
     s.header = h;
     if (h.version >= 8 && g_StartupOptions.inAWindow) s.header.infoFlags &= ~1u;
     s.objectModel = h.version >= 8 && (h.infoFlags & (1u << 15)) != 0;
@@ -70,7 +70,7 @@ bool Header_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     s.loaded = true;
     Room_HeaderLoaded(s.header);
     if (s.objectModel) JS_Runtime_Init();
-    if (h.version >= 14 && s.format2 && h.hasGameSpeed) g_GameClock.SetFrameRate(h.gameSpeed);
+    if (h.version >= 14 && s.format2 && h.hasGameSpeed) GameClock_SetFrameRate(h.gameSpeed);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/net/profiler.h"
 #include "engine/platform/io_input.h"
 #include "engine/builtins/gesture.h"
+#include "engine/builtins/window_builtins.h"
 #include "engine/platform/orientation.h"
 #include "engine/room/view.h"
 #include "engine/runner/game_step.h"
@@ -82,7 +83,8 @@ void HandleKeyboard() {
 }
 
 void HandleMouse() {
-    if (!g_WindowVisible) return;
+    // The mouse sweep runs only while the window is visible.
+    if (!WindowBuiltins_Visible()) return;
     ProfileSection section(ProfileMarker::HandleMouse);
     Gesture_Process();
     // The pointer in room coordinates, through the views (as mouse_x and
@@ -101,7 +103,7 @@ void HandleMouse() {
         }
         if (!anyHeld) MouseEvent_Instances(MouseEvent::NoButton);
     };
-    if (!g_HeaderState.format2) held();
+    if (!Header_State().format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonPressed(button, 0)) {
             MouseEvent_Instances(MouseEvent::LeftPress + button - 1);
@@ -109,7 +111,7 @@ void HandleMouse() {
             MouseEvent_Global(MouseEvent::GlobalLeftPress + button - 1);
         }
     }
-    if (g_HeaderState.format2) held();
+    if (Header_State().format2) held();
     for (int button = 1; button <= 3; ++button) {
         if (IO_MouseButtonReleased(button, 0)) {
             MouseEvent_Instances(MouseEvent::LeftRelease + button - 1);

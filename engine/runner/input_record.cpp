@@ -14,7 +14,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/services/timing_bars.h"
 
 namespace {
@@ -117,7 +117,7 @@ void InputRecord_Decode(const uint8_t in[INPUT_RECORD_SIZE], InputStepState& sta
 void IO_RecordFrame() {
     if (!g_File) return;
     uint8_t record[INPUT_RECORD_SIZE];
-    InputRecord_Encode(g_InputStep, record);
+    InputRecord_Encode(IO_StepState(), record);
     std::fwrite(record, 1, sizeof record, g_File);
     std::fflush(g_File);
 }
@@ -126,12 +126,14 @@ void IO_PlaybackFrame() {
     if (!g_File || std::feof(g_File)) return;
     uint8_t record[INPUT_RECORD_SIZE];
     if (std::fread(record, 1, sizeof record, g_File) != sizeof record) return;
-    InputRecord_Decode(record, g_InputStep);
+    InputStepState state = IO_StepState();
+    InputRecord_Decode(record, state);
     // Mended: the mouse's device position (what instance mouse events, device
     // mouse builtins and gestures read) kept its stale value during playback,
     // so clicks landed elsewhere than recorded; it follows the recorded mouse.
-    g_InputStep.deviceX[0] = g_InputStep.mouseX;
-    g_InputStep.deviceY[0] = g_InputStep.mouseY;
+    state.deviceX[0] = state.mouseX;
+    state.deviceY[0] = state.mouseY;
+    IO_SetStepState(state);
 }
 
 void IO_Init() {

@@ -24,7 +24,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/services/timing_bars.h"
 #include "engine/services/debug_overlay.h"
 #include "engine/audio/audio.h"
@@ -33,8 +33,14 @@
 #include "engine/script/temp_string.h"
 
 FrameTiming g_FrameTiming;
-bool g_PacingEnabled = true;
-bool g_SplashActive = false;
+namespace {
+bool s_PacingEnabled = true;
+bool s_SplashActive = false;
+}  // namespace
+
+void MainLoop_SetPacing(bool enabled) { s_PacingEnabled = enabled; }
+bool MainLoop_PacingEnabled() { return s_PacingEnabled; }
+void MainLoop_SetSplashActive(bool active) { s_SplashActive = active; }
 
 namespace {
 
@@ -51,10 +57,11 @@ void ExposeFrame() { Run_Frame(); }
 // frame, so that frame fills the whole window instead of the old size's
 // corner with stale pixels around it.
 void FollowWindowSize() {
-    if (!Window_Exists() || !Graphics_IsReady() || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return;
+    const WindowSize device = Window_DeviceSize();
+    if (!Window_Exists() || !Graphics_IsReady() || device.width <= 0 || device.height <= 0) return;
     int32_t w = 0, h = 0;
     Graphics_GetDeviceSize(&w, &h);
-    if (w != g_DeviceWidth || h != g_DeviceHeight) Graphics_SetDeviceSize(g_DeviceWidth, g_DeviceHeight);
+    if (w != device.width || h != device.height) Graphics_SetDeviceSize(device.width, device.height);
 }
 
 // The screenshot hook's file for a frame that changed the room (and so drew
@@ -140,9 +147,9 @@ int64_t Run_ComputeWait(int rate, int64_t elapsed, bool noFixedRate) {
 }
 
 int Run_TargetRate(bool tickClock) {
-    if (g_HeaderState.format2) {
-        if (tickClock) g_GameClock.Tick();
-        if (g_GameClock.m_FixedFrameRate > 0.0) return static_cast<int>(g_GameClock.GetFrameRate());
+    if (Header_State().format2) {
+        if (tickClock) GameClock_Tick();
+        if (GameClock_Get().m_FixedFrameRate > 0.0) return static_cast<int>(GameClock_FrameRate());
         return 60;
     }
     int32_t speed = 0;
@@ -168,9 +175,9 @@ int Run_Frame() {
     // The profiler's own bookkeeping in the last frame does not count
     // against the wait.
     if (CProfiler::enabled) elapsed -= static_cast<int64_t>(g_Profiler.PublishedOverhead());
-    bool noFixedRate = g_HeaderState.format2 && !(g_GameClock.m_FixedFrameRate > 0.0);
+    bool noFixedRate = Header_State().format2 && !(GameClock_Get().m_FixedFrameRate > 0.0);
     t.lastWait = Run_ComputeWait(rate, elapsed, noFixedRate);
-    if (g_PacingEnabled && Runner_DebuggerPacesFrames() && !TestHooks_NoPacing()) {
+    if (s_PacingEnabled && Runner_DebuggerPacesFrames() && !TestHooks_NoPacing()) {
         TimingBar_Begin(0xff804040u, "TimingWait");
         {
             ProfileSection sync(ProfileMarker::RoomSpeedSync);
@@ -195,11 +202,9 @@ int Run_Frame() {
 
     // The remote debugger's pause holds the game step; the frame still runs.
     if (!g_RunState.paused && !Runner_DebuggerHoldsStep()) {
-        if (g_DisplayResetCountdown >= 2) {
-            --g_DisplayResetCountdown;
-        } else if (g_DisplayResetCountdown == 1) {
+        if (Window_DisplayResetDue()) {
             Graphics_ResetDisplay();
-            g_DisplayResetCountdown = 0;
+            Window_DisplayResetDone();
         }
         Frame_Begin();
         const bool stepProfiled = CProfiler::enabled;
@@ -246,7 +251,7 @@ void MainLoop_Pass() {
     FollowWindowSize();
     Run_Frame();
     TakeDueScreenshot();
-    if (g_IsDoubleBuffered && g_LastFrameNoRoomChange) Window_SwapBuffers();
+    if (Window_IsDoubleBuffered() && g_LastFrameNoRoomChange) Window_SwapBuffers();
 }
 
 void MainLoop_Run() {
@@ -269,8 +274,8 @@ void MainLoop_Run() {
 
 void Window_PumpModal() {
     for (;;) {
-        if (!g_RunState.running && !g_SplashActive) return;
-        if (g_ErrorState.aborting) return;
+        if (!g_RunState.running && !s_SplashActive) return;
+        if (Error_State().aborting) return;
         if (MainLoop_StopRequested()) {
             g_RunState.running = false;
             return;

@@ -18,9 +18,10 @@ struct FrameTiming {
 extern FrameTiming g_FrameTiming;
 
 // True at load; frames wait for their time only while it is set.
-extern bool g_PacingEnabled;
+void MainLoop_SetPacing(bool enabled);
+bool MainLoop_PacingEnabled();
 // Set by the process entry while the start-up splash is shown.
-extern bool g_SplashActive;
+void MainLoop_SetSplashActive(bool active);
 
 // The clock the frame waits on; tests may inject their own. Null arguments
 // restore Timing_Time and Platform_Sleep.

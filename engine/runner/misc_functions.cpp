@@ -35,16 +35,16 @@ void F_GameSetSpeed(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args
         return;
     }
     if (value == 0.0) {
-        g_GameClock.SetFrameRate(0.0);
+        GameClock_SetFrameRate(0.0);
     } else if (type == 1) {
-        g_GameClock.SetFrameRate(1000000.0 / value);
+        GameClock_SetFrameRate(1000000.0 / value);
     } else if (type == 0) {
-        g_GameClock.SetFrameRate(value);
+        GameClock_SetFrameRate(value);
     }
 }
 
 void F_GameGetSpeed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    const double speed = g_GameClock.m_FixedFrameRate;
+    const double speed = GameClock_Get().m_FixedFrameRate;
     if (!(speed > 0.0)) {
         result.setReal(0.0);
         return;
@@ -85,7 +85,7 @@ void InitMiscFunctions() {
     DebugOutput_RegisterBuiltins();
     Debug_RegisterCallstackBuiltin();
     DesktopBuiltins_RegisterProgram();
-    if (g_HeaderState.format2) Gif_RegisterBuiltins();
+    if (Header_State().format2) Gif_RegisterBuiltins();
     Function_Register("alarm_set", F_AlarmSet, 2);
     Function_Register("alarm_get", F_AlarmGet, 1);
     VariableBuiltins_RegisterInMiscOrder();

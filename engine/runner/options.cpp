@@ -20,7 +20,11 @@
 #include "engine/sim/physics_assert_hook.h"
 
 OptionSettings g_Options = {};
-OptionDrawColour g_OptionDrawColour = {};
+namespace {
+OptionDrawColour s_OptionDrawColour = {};
+}  // namespace
+
+const OptionDrawColour& Options_DrawColour() { return s_OptionDrawColour; }
 OptionsFileSettings g_OptionsFile = {};
 
 namespace {
@@ -47,7 +51,7 @@ bool Word(const uint8_t* chunk, uint32_t at) { return GameFile_I32(chunk + at) !
 // one that does not name a text inside the image.
 const char* Text(const uint8_t* p) { return GameFile_String(GameFile_U32(p)); }
 
-bool HeaderVersionAtLeast5() { return g_HeaderState.header.version >= 5; }
+bool HeaderVersionAtLeast5() { return Header_State().header.version >= 5; }
 
 void SetWindowColour(int32_t colour) {
     g_Options.windowColour = colour;
@@ -71,8 +75,8 @@ void ReadConstants(const uint8_t* pairs, int32_t count) {
         if (std::strcmp(name, "@@SleepMargin") == 0) {
             g_RunnerFlags.sleepMargin = static_cast<int32_t>(std::strtol(value ? value : "", nullptr, 10));
         } else if (std::strcmp(name, "@@DrawColour") == 0) {
-            g_OptionDrawColour.set = true;
-            g_OptionDrawColour.colour = static_cast<uint32_t>(std::strtoul(value ? value : "", nullptr, 0));
+            s_OptionDrawColour.set = true;
+            s_OptionDrawColour.colour = static_cast<uint32_t>(std::strtoul(value ? value : "", nullptr, 0));
         } else {
             ++kept;
         }
@@ -110,7 +114,7 @@ enum class LoadResult { Read, Ignored, Malformed };
 LoadResult LoadChunk(const uint8_t* chunk, uint32_t length) {
     if (!chunk || length < 4) return LoadResult::Malformed;
     const bool inAWindow = g_StartupOptions.inAWindow;
-    const bool format2 = g_HeaderState.format2;
+    const bool format2 = Header_State().format2;
 
     if (GameFile_I32(chunk) < 0) {
         if (length < 8) return LoadResult::Malformed;
@@ -227,7 +231,7 @@ void Option_SetDefaults() {
     SetAbortOnAllErrors(false);
     g_Options.variableDefault = false;
     FreeConstants();
-    g_OptionDrawColour = {};
+    s_OptionDrawColour = {};
 }
 
 bool Option_Load(const uint8_t* chunk, uint32_t length, const uint8_t* /*image*/) {

@@ -62,7 +62,7 @@ struct OptionDrawColour {
     bool set;
     uint32_t colour;
 };
-extern OptionDrawColour g_OptionDrawColour;
+const OptionDrawColour& Options_DrawColour();
 
 // Settings of the "Linux" section of "options.ini".
 struct OptionsFileSettings {

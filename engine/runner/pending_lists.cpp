@@ -40,7 +40,7 @@ void UpdateActiveLists() {
         for (CInstance* inst : changed) inst->MoveToActiveList();
     }
     if (g_DepthChangedList.Count() != 0) {
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             // With layers, each instance moves to the layer of its depth.
             if (Room_Current) {
                 for (CInstance* inst : g_DepthChangedList.items) {

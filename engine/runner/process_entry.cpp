@@ -1,5 +1,5 @@
 #include "engine/runner/process_entry.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include "engine/gfx/texture_decoder.h"
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
+#include "engine/platform/os_platform.h"
 #include "engine/platform/gamepad.h"
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
@@ -38,9 +39,7 @@ constexpr char kBanner[] =
     "***************************************\t \n";
 constexpr char kDefaultGame[] = "-game game.unx";
 
-char* s_ExeName = nullptr;
-
-bool MatchAllowedPath(const char* name) { return FileWhitelist_Match(g_FileWhitelist, name); }
+bool MatchAllowedPath(const char* name) { return FileWhitelist_Match(FileWhitelist_Head(), name); }
 
 void Take(char** slot) {
     MM_FREE(*slot);
@@ -50,7 +49,7 @@ void Take(char** slot) {
 // Shows the splash for kSplashFrames frames when the bundle holds it.
 void ShowSplash() {
     if (!LoadSave_BundleFileExists("splash.png")) return;
-    g_SplashActive = true;
+    MainLoop_SetSplashActive(true);
     for (int i = 0; i < kSplashFrames; ++i) {
         Frame_Begin();
         Splash_Draw(1);
@@ -58,7 +57,7 @@ void ShowSplash() {
         Window_PumpModal();
     }
     Splash_Draw(-1);
-    g_SplashActive = false;
+    MainLoop_SetSplashActive(false);
 }
 
 void RunPass() {
@@ -107,18 +106,6 @@ char* CommandLine_Build(int argc, char** argv) {
     line += kDefaultGame;
     std::memcpy(text, line.c_str(), line.size() + 1);
     return text;
-}
-
-const char* Platform_GetExeName() {
-    if (s_ExeName != nullptr) return s_ExeName;
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    if (n < 1) n = 0;
-    s_ExeName = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(n) + 1));
-    if (n > 0) std::memcpy(s_ExeName, path, static_cast<size_t>(n));
-    s_ExeName[n] = '\0';
-    MainConsole->Output("ExeName= %s\n", s_ExeName);
-    return s_ExeName;
 }
 
 bool Runner_EnterExeDirectory() {

@@ -24,9 +24,6 @@ int Runner_Main(int argc, char** argv, const CompiledCodeDescriptor& game);
 // kCommandLineSize bytes are left out with a warning. A new memory-manager block.
 char* CommandLine_Build(int argc, char** argv);
 
-// The executable's path from /proc/self/exe, cached on the first call
-// (which logs "ExeName= %s\n"); the empty text when it cannot be read.
-const char* Platform_GetExeName();
 // Makes the executable's folder the working directory; false when the path
 // is unknown or the change failed (the working directory then stays).
 bool Runner_EnterExeDirectory();

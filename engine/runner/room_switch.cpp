@@ -33,7 +33,7 @@
 #include "engine/room/view.h"
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/code.h"
 #include "engine/script/current_event.h"
 #include "engine/script/gc.h"
@@ -69,7 +69,7 @@ void RunRoomCreationCode(CCode* code) {
     CurrentEvent.objectIndex = -1;
     CurrentEvent.eventType = kEventTypeRoomCreation;
     CurrentEvent.eventNumber = -1;
-    if (g_HeaderState.objectModel && GC_GetGlobalObject()) {
+    if (Header_State().objectModel && GC_GetGlobalObject()) {
         RunCode(GC_GetGlobalObject(), code);
     } else {
         CInstance* temporary = new CInstance(0, -1, false, 0.0f, 0.0f);
@@ -87,7 +87,7 @@ void PlaceCarried(CRoom* room) {
         CInstance* carried = g_Carried[i];
         const std::string& layerName = i < g_CarriedLayerNames.size() ? g_CarriedLayerNames[i] : std::string();
         CLayer* layer = nullptr;
-        if (g_HeaderState.format2 && !layerName.empty()) {
+        if (Header_State().format2 && !layerName.empty()) {
             layer = Layer_FindByName(room, layerName.c_str());
             if (!layer) layer = Layer_Create(room, static_cast<int32_t>(carried->depth), layerName.c_str());
         }
@@ -95,9 +95,9 @@ void PlaceCarried(CRoom* room) {
         CInstance* inst = nullptr;
         if (existing && existing->ownerRoom == room) {
             const float depth = existing->depth;
-            if (g_HeaderState.format2) Layer_RemoveInstance(room, existing);
+            if (Header_State().format2) Layer_RemoveInstance(room, existing);
             existing->CopyFrom(carried, true);
-            if (g_HeaderState.format2) existing->depth = depth;
+            if (Header_State().format2) existing->depth = depth;
             inst = existing;
         } else {
             inst = new CInstance(carried->id, carried->objectIndex, false, carried->x, carried->y);
@@ -108,7 +108,7 @@ void PlaceCarried(CRoom* room) {
         inst->flags = (inst->flags & ~InstanceFlag::OnLayer) | InstanceFlag::CarriedOver;
         // The layer id names a layer of the room it came from.
         inst->layerId = -1;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             if (layer) {
                 inst->depth = static_cast<float>(layer->depth);
                 Layer_AddInstance(room, layer, inst);
@@ -132,14 +132,14 @@ CRoom* Run_LiveRoom(int32_t index) {
 int32_t Run_CarriedCount() { return static_cast<int32_t>(g_Carried.size()); }
 
 void Run_GameStart() {
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         // The drawing colour of the option chunk is taken by the drawing
         // state when it starts; the clock runs at the header's game speed.
-        if (g_HeaderState.header.hasGameSpeed) g_GameClock.SetFrameRate(g_HeaderState.header.gameSpeed);
+        if (Header_State().header.hasGameSpeed) GameClock_SetFrameRate(Header_State().header.gameSpeed);
     }
     Random_Seed(0);
-    g_CollisionIndexOption = g_Options.spatialIndex || g_HeaderState.format2;
-    g_CollisionRoundingOption = g_Options.boundingBox || g_HeaderState.format2;
+    g_CollisionIndexOption = g_Options.spatialIndex || Header_State().format2;
+    g_CollisionRoundingOption = g_Options.boundingBox || Header_State().format2;
     Object_BuildEventLists();
     g_RunState.score = 0;
     g_RunState.lives = -1;
@@ -191,7 +191,7 @@ void Room_Start(int32_t index, bool starting) {
         }
     }
     Room_SetCurrent(room);
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         g_CameraManager.RoomStart();
         // A revisited room's elements were made not ready when it ended.
         if (!firstVisit) Layer_PrepareRoom(room);
@@ -239,7 +239,7 @@ void Room_End(bool ending) {
     for (const RoomView& view : room->views) {
         if (CCamera* camera = g_CameraManager.GetCamera(view.camera)) camera->kept = room->persistent;
     }
-    if (g_HeaderState.format2) g_CameraManager.RoomEnd();
+    if (Header_State().format2) g_CameraManager.RoomEnd();
     RemoveDead();
     const int32_t saved = g_RunState.newRoom;
     g_RunState.newRoom = ROOM_NONE;
@@ -288,7 +288,7 @@ void Room_End(bool ending) {
 }
 
 void Room_Switch(int32_t index) {
-    if (g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0) {
+    if (Header_State().format2 && Header_State().header.debugOutputDisabled == 0) {
         Debug_QueueOutput(DebugOutputKind::Game, "Room switch from %s to %s", Room_GetName(Room_CurrentIndex),
                           Room_GetName(index));
     }

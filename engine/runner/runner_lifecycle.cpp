@@ -5,8 +5,8 @@
 #include "engine/runner/builtin_variable_table.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
-#include "engine/runner/os_builtins.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/os_builtins.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/save_state.h"
 #include "engine/runner/startup.h"
@@ -25,13 +25,12 @@ const LifecycleEntry kEntries[] = {
          Run_ReleaseState();
          g_RunState.exitCode = 0;
      }},
-    {"runner: run state", LifecycleStage::Process, Run_InitState, [] { g_RunState.frameCounter = 0; }, nullptr},
     // The named constants themselves are the script area's; the built-in
     // ones depend on the header's format and the runner's options.
     {"runner: built-in and OS constants", LifecycleStage::Process,
      [] {
-         Code_Constant_RegisterBuiltins(g_HeaderState.format2, g_StartupOptions.steam);
-         InitOsConstants(g_HeaderState.format2);
+         Code_Constant_RegisterBuiltins(Header_State().format2, g_StartupOptions.steam);
+         InitOsConstants(Header_State().format2);
      },
      nullptr, nullptr},
     {"runner: built-in variables", LifecycleStage::Process, BuiltinVariables_RegisterAll, nullptr, nullptr},

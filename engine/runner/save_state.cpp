@@ -20,9 +20,9 @@
 #include "engine/room/layer.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/room.h"
-#include "engine/runner/run_state.h"
-#include "engine/runner/save_state_buffer.h"
-#include "engine/runner/score.h"
+#include "engine/services/run_state.h"
+#include "engine/instance/save_state_buffer.h"
+#include "engine/services/score.h"
 #include "engine/builtins/virtual_button.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
@@ -38,7 +38,7 @@ std::unique_ptr<SaveStateBuffer> g_Owned;
 // The fewest bytes a room slot takes in a state (its present flag).
 constexpr int32_t kRoomSlotBytes = 4;
 
-bool DebugOutputWanted() { return g_HeaderState.format2 && g_HeaderState.header.debugOutputDisabled == 0; }
+bool DebugOutputWanted() { return Header_State().format2 && Header_State().header.debugOutputDisabled == 0; }
 
 void WriteCaption(IBuffer* buffer, const RefString* caption) {
     const char* text = Score_CaptionText(caption);
@@ -56,7 +56,7 @@ void ReadCaption(IBuffer* buffer, RefString** caption) {
 void GameSave_WriteTo(IBuffer* buffer) {
     const RunState& s = g_RunState;
     Save_WriteS32(buffer, kSaveStateVersion);
-    Save_WriteS32(buffer, g_HeaderState.header.gameId);
+    Save_WriteS32(buffer, Header_State().header.gameId);
     Save_WriteS32(buffer, Room_CurrentIndex);
     Save_WriteS32(buffer, s.newRoom);
     Save_WriteS32(buffer, s.transitionKind);
@@ -179,7 +179,7 @@ void GameLoad_Reset() {
 bool GameSave_Read(IBuffer* buffer) {
     RunState& s = g_RunState;
     if (Save_ReadS32(buffer) != kSaveStateVersion) return false;
-    g_HeaderState.header.gameId = Save_ReadS32(buffer);
+    Header_StateForLoad().header.gameId = Save_ReadS32(buffer);
     Room_CurrentIndex = Save_ReadS32(buffer);
     s.newRoom = Save_ReadS32(buffer);
     s.transitionKind = Save_ReadS32(buffer);
@@ -272,7 +272,7 @@ bool ApplyState(IBuffer* buffer) {
     Room_SetCurrent(nullptr);
     for (CRoom* room : old) {
         if (!room) continue;
-        if (g_HeaderState.format2) {
+        if (Header_State().format2) {
             for (RoomView& v : room->views) v.camera = -1;
         }
         room->Clear();
@@ -291,7 +291,7 @@ bool ApplyState(IBuffer* buffer) {
     if (!complete) return false;
     // The restored cameras replace the manager's: its recent entries follow
     // the restored room's views.
-    if (g_HeaderState.format2) g_CameraManager.RoomStart();
+    if (Header_State().format2) g_CameraManager.RoomStart();
     Room_FitWindowToViews();
 
     if (CRoom* room = Room_Current) {

@@ -24,7 +24,8 @@
 #include "engine/audio/audio.h"
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 #include "engine/platform/gamepad_builtins.h"
 
 #include <cstdio>
@@ -93,7 +94,8 @@
 #include "engine/platform/io_builtins.h"
 #include "engine/builtins/interaction_registrar.h"
 #include "engine/platform/io_input.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 #include "engine/builtins/gesture.h"
 #include "engine/platform/orientation.h"
 #include "engine/platform/os_platform.h"
@@ -117,7 +119,7 @@
 #include "engine/runner/options.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/save_state.h"
 #include "engine/platform/evdev_joystick.h"
@@ -214,14 +216,16 @@ WindowCreateFunction g_WindowCreate = CreateDesktopWindow;
 
 // Opens the window with the header's size and flags.
 void CreateWindow() {
-    const GameHeader& h = g_HeaderState.header;
-    g_WindowConfig.infoFlags = h.infoFlags;
-    g_WindowConfig.caption = g_HeaderState.displayName;
-    g_WindowConfig.displayName = g_OptionsFile.displayName;
+    const GameHeader& h = Header_State().header;
+    WindowConfig config = Window_Config();
+    config.infoFlags = h.infoFlags;
+    config.caption = Header_State().displayName;
+    config.displayName = g_OptionsFile.displayName;
     // The option chunk is read later, in PrepareGame: its default holds here.
-    g_WindowConfig.showCursor = true;
-    g_WindowConfig.launchedByGame = g_GameHandOver.launchedByGame;
-    g_WindowConfig.loadIcon = nullptr;
+    config.showCursor = true;
+    config.launchedByGame = g_GameHandOver.launchedByGame;
+    config.loadIcon = nullptr;
+    Window_Configure(config);
     g_WindowCreate(h.windowWidth, h.windowHeight);
     DialogBox_Create();
 }
@@ -395,7 +399,7 @@ void Runner_Start() {
     if (!RunnerLoadGame(g_StartupPaths.gameFile)) return;
     g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
     // "-trace" (or the options file's trace setting) names the code the interpreter runs.
-    g_VMTrace = g_StartupOptions.trace;
+    VM_SetTrace(g_StartupOptions.trace);
 
     DebugConsole->Output("Get Resolution\n");
     if (!Code_Load(GameFile_Image(), GameFile_Size())) {
@@ -411,9 +415,9 @@ void Runner_Start() {
 
     DebugConsole->Output("Init Graphics\n");
     DebugConsole->Output("GR_D3D_Init()\n");
-    Graphics_SetNewerFormat(g_HeaderState.format2);
+    Graphics_SetNewerFormat(Header_State().format2);
     GL_SetClearByDrawing(g_StartupOptions.intelClear);
-    if (!g_GraphicsInit(Window_Handle(), g_WindowWidth, g_WindowHeight, g_HeaderState.header.infoFlags)) return;
+    if (!g_GraphicsInit(Window_Handle(), Window_Size().width, Window_Size().height, Header_State().header.infoFlags)) return;
     Overlay_Init();
     DebugConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();
@@ -499,9 +503,9 @@ void Run_Start() {
     MainConsole->Output("**********************************.\n");
     g_StepStart = Timing_Time();
 
-    if (g_HeaderState.header.debugOutputDisabled == 0) {
+    if (Header_State().header.debugOutputDisabled == 0) {
         g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile,
-                        g_HeaderState.format2);
+                        Header_State().format2);
     }
 }
 

@@ -52,7 +52,7 @@ using GraphicsInitFunction = bool (*)(unsigned long window, int32_t width, int32
 void Runner_SetGraphicsInit(GraphicsInitFunction init);
 
 // The window start-up Runner_Start calls with the header's window size after
-// it filled g_WindowConfig; tests that run without a display replace it
+// it configured the window (Window_Configure); tests that run without a display replace it
 // (their stand-in sets the window metrics), null restores the real one.
 using WindowCreateFunction = void (*)(int32_t width, int32_t height);
 void Runner_SetWindowCreate(WindowCreateFunction create);

@@ -16,7 +16,10 @@ namespace {
 
 using K = ValueKind;
 
-const char* BuiltinName() { return g_CurrentBuiltinName ? g_CurrentBuiltinName : ""; }
+const char* BuiltinName() {
+    const char* name = Function_CurrentBuiltinName();
+    return name ? name : "";
+}
 
 bool IsDigitString(const ScriptValue* v) {
     const char* t = ScriptValue_Text(v);

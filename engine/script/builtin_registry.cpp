@@ -5,10 +5,12 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 
+
+namespace {
+
 const char* g_CurrentBuiltinName = nullptr;
 bool g_FunctionChecksEnabled = true;
 
-namespace {
 InstanceView g_InstanceView = nullptr;
 
 // Builtins get self and other as instances: null for any other object.
@@ -209,3 +211,14 @@ void Function_SetReleaseVariants(const char* name, BuiltinFunction checked, Buil
 }
 
 void Function_RegisterReleaseMode() { Function_Register("krl_release_mode", F_ReleaseMode, 1); }
+
+const char* Function_CurrentBuiltinName() { return g_CurrentBuiltinName; }
+
+const char* Function_SetCurrentBuiltinName(const char* name) {
+    const char* replaced = g_CurrentBuiltinName;
+    g_CurrentBuiltinName = name;
+    return replaced;
+}
+
+bool Function_ChecksEnabled() { return g_FunctionChecksEnabled; }
+void Function_SetChecksEnabled(bool checked) { g_FunctionChecksEnabled = checked; }

@@ -56,8 +56,11 @@ void Function_FreeAll();
 // not instances.
 ScriptValue* Function_CallByIndex(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t argumentCount,
                                   int32_t index, ScriptValue** arguments);
-// The name of the builtin that is running now (argument getters name it in their messages).
-extern const char* g_CurrentBuiltinName;
+// The name of the builtin that is running now (argument getters name it in
+// their messages; null when none). Setting it answers the name it replaces,
+// which the caller puts back when the builtin returns.
+const char* Function_CurrentBuiltinName();
+const char* Function_SetCurrentBuiltinName(const char* name);
 
 // The other name spaces Function_Find searches. The scripts table and the
 // extension service install their lookups when they start; a missing lookup
@@ -87,7 +90,9 @@ const FunctionLookups& Function_GetLookups();
 // between. The family that owns a switchable builtin registers the checked
 // version under its name as usual and hands both versions here.
 void Function_SetReleaseVariants(const char* name, BuiltinFunction checked, BuiltinFunction fast);
-// Read by the data-structure grid code: validate handles and indices.
-extern bool g_FunctionChecksEnabled;
+// Read by the data-structure grid code: validate handles and indices (on at
+// start; krl_release_mode switches it).
+bool Function_ChecksEnabled();
+void Function_SetChecksEnabled(bool checked);
 // Registers "krl_release_mode" (1 argument).
 void Function_RegisterReleaseMode();

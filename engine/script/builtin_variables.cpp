@@ -20,9 +20,11 @@ void NewNameMap() {
     g_NameMap = new CNameMap<int32_t>(128);
 }
 
+int32_t g_FirstGlobalBuiltin = 0;
+
 }  // namespace
 
-int32_t g_FirstGlobalBuiltin = 0;
+int32_t Variable_FirstGlobalBuiltin() { return g_FirstGlobalBuiltin; }
 
 void Variable_Init() {
     NewNameMap();

@@ -34,8 +34,9 @@ int32_t Variable_FindBuiltin(const char* name);
 const char* Variable_GetBuiltinName(int32_t index);
 int32_t Variable_BuiltinCount();
 const BuiltinVariableEntry* Variable_GetBuiltin(int32_t index);
-// Index of the first global built-in (= number of instance built-ins).
-extern int32_t g_FirstGlobalBuiltin;
+// Index of the first global built-in (= number of instance built-ins): the
+// built-ins added after Variable_BeginGlobalBuiltins are global.
+int32_t Variable_FirstGlobalBuiltin();
 
 
 // Built-in access by id (0..9999); user slots are the object model's. self

@@ -108,9 +108,12 @@ VMBuffer* DebugRecords(int32_t index) {
     return buffer;
 }
 
+bool g_CodeExecutionEnabled = true;
+
 }  // namespace
 
-bool g_CodeExecutionEnabled = true;
+bool Code_ExecutionEnabled() { return g_CodeExecutionEnabled; }
+void Code_SetExecutionEnabled(bool enabled) { g_CodeExecutionEnabled = enabled; }
 
 void Code_SetSource(const CodeSource& source) { g_Source = source; }
 const CodeSource& Code_GetSource() { return g_Source; }
@@ -224,7 +227,7 @@ void Code_TableFree() {
 
 bool Code_Execute(DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result, int32_t argument) {
     if (!g_CodeExecutionEnabled || !code) return true;
-    g_ErrorState.happened = false;
+    Error_SetHappened(false);
     if (code->kind == 1 || code->kind == 2) {
         if (code->compiled && code->compiled->code) {
             code->compiled->code(self, other);

@@ -91,8 +91,9 @@ struct CodeSource {
 void Code_SetSource(const CodeSource& source);
 const CodeSource& Code_GetSource();
 
-// The code-execution switch ("-oldexec" turns it off).
-extern bool g_CodeExecutionEnabled;
+// The code-execution switch ("-oldexec" turns it off; on at start).
+bool Code_ExecutionEnabled();
+void Code_SetExecutionEnabled(bool enabled);
 
 // Global list of code objects.
 CCode* Code_ListHead();

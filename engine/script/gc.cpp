@@ -10,9 +10,15 @@
 #include "engine/script/gc_state.h"
 #include "engine/script/object.h"
 
+namespace {
+
 GCState g_GC;
 
-namespace {
+// The object table, reached once.
+ObjectTable& CollectorTable() {
+    static ObjectTable& table = ObjectTable_ForCollector();
+    return table;
+}
 
 constexpr int32_t kEmptyLowest = 0x7FFFFFFF;
 constexpr int32_t kMaxRootSources = 16;
@@ -94,7 +100,7 @@ void VisitRoots(GCRootVisitor visit, void* context) {
 
 // Takes the object at table entry `index` out of the table.
 void LeaveTableAt(DVObjectBase* object, int32_t index) {
-    ObjectTable& t = g_ObjectTable;
+    ObjectTable& t = CollectorTable();
     t.entries[index] = nullptr;
     if (index < t.nextFree) t.nextFree = index;
     --t.live;
@@ -125,7 +131,7 @@ void Sweep(int32_t G, int32_t liveNoted) {
         for (int32_t bit = 0; bit < 32 && met < liveNoted; ++bit) {
             const int32_t index = (word << 5) + bit;
             if (index < lo || index > hi) continue;
-            DVObjectBase* object = g_ObjectTable.entries[index];
+            DVObjectBase* object = CollectorTable().entries[index];
             if (object == nullptr) continue;
             if ((bits & (1u << bit)) != 0) {
                 ++met;
@@ -173,7 +179,7 @@ void Compact(int32_t G) {
         g.lowestIndex = kEmptyLowest;
         g.highestIndex = -1;
     }
-    ObjectTable& t = g_ObjectTable;
+    ObjectTable& t = CollectorTable();
     int32_t placed = 0;
     for (int32_t i = 0; i < t.capacity; ++i) {
         DVObjectBase* object = t.entries[i];
@@ -374,8 +380,8 @@ void GC_Collect(int32_t G, int32_t S, bool rebuildRoots) {
     g_GC.threadedCurrent = g_GC.threadedRequested;
 
     const int64_t start = Timing_Time();
-    const int32_t liveNoted = g_ObjectTable.live;
-    SizeMarkBits(g_ObjectTable.capacity);
+    const int32_t liveNoted = CollectorTable().live;
+    SizeMarkBits(CollectorTable().capacity);
 
     GCGeneration& rec = g_GC.generations[G];
     rec.roots.count = 0;
@@ -447,7 +453,7 @@ void GC_Step() {
 
 void GC_MarkFromRoots() {
     ++g_GC.epoch;
-    SizeMarkBits(g_ObjectTable.capacity);
+    SizeMarkBits(CollectorTable().capacity);
     g_GC.limit = 4;
     g_GC.marked = 0;
     if (g_GC.globalObject != nullptr) MarkRoot(g_GC.globalObject, nullptr);
@@ -463,8 +469,8 @@ bool GC_CreatedThisPass(const DVObjectBase* object) { return CreatedThisPass(obj
 void GC_CollectAll() {
     if (!g_GC.on) return;
     GC_MarkFromRoots();
-    for (int32_t i = 0; i < g_ObjectTable.capacity && i < g_GC.markCapacity; ++i) {
-        DVObjectBase* object = g_ObjectTable.entries[i];
+    for (int32_t i = 0; i < CollectorTable().capacity && i < g_GC.markCapacity; ++i) {
+        DVObjectBase* object = CollectorTable().entries[i];
         if (object == nullptr || IsMarked(i) || CreatedThisPass(object)) continue;
         if (object->tableIndex != i) object->tableIndex = i;
         DVObjectBase_Free(object, true);
@@ -492,10 +498,10 @@ void GC_FreeAll() {
     // Releasing an object can make another (its dispose, an instance's
     // owner); repeat while the table shrinks.
     int32_t before = -1;
-    while (g_ObjectTable.live > 0 && g_ObjectTable.live != before) {
-        before = g_ObjectTable.live;
-        for (int32_t i = 0; i < g_ObjectTable.capacity; ++i) {
-            DVObjectBase* object = g_ObjectTable.entries[i];
+    while (CollectorTable().live > 0 && CollectorTable().live != before) {
+        before = CollectorTable().live;
+        for (int32_t i = 0; i < CollectorTable().capacity; ++i) {
+            DVObjectBase* object = CollectorTable().entries[i];
             if (object == nullptr) continue;
             if (object->tableIndex != i) object->tableIndex = i;
             DVObjectBase_Free(object, true);
@@ -581,3 +587,5 @@ void GC_ThreadCycle() {
     g_GC.finished.store(handed, std::memory_order_release);
     g_GC.finished.notify_all();
 }
+
+GCState& GC_State() { return g_GC; }

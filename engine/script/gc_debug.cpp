@@ -59,7 +59,7 @@ void GCTextTally_Free(GCTextTally* tally) {
 
 GCTextTally* GC_GenerationTextTally(int32_t generation) {
     if (generation < 0 || generation >= kGCGenerations) return nullptr;
-    return &g_GC.generations[generation].textTally;
+    return &GC_State().generations[generation].textTally;
 }
 
 // ---------------------------------------------------------------------------
@@ -127,21 +127,21 @@ void GC_CollectAllIncremental_Reset() {
 }
 
 bool GC_CollectAllIncremental() {
-    if (!g_GC.on) return true;
+    if (!GC_State().on) return true;
     // Any other pass since the mark reused the mark bits: mark again.
-    if (!g_IncrementalRunning || g_IncrementalEpoch != g_GC.epoch) {
+    if (!g_IncrementalRunning || g_IncrementalEpoch != GC_State().epoch) {
         GC_MarkFromRoots();
         g_IncrementalRunning = true;
         g_IncrementalNext = 0;
-        g_IncrementalEpoch = g_GC.epoch;
+        g_IncrementalEpoch = GC_State().epoch;
     }
     // The table may have grown or shrunk since the mark: entries beyond the
     // marked range were not judged and are left alone.
-    const int32_t end = g_ObjectTable.capacity < g_GC.markCapacity ? g_ObjectTable.capacity : g_GC.markCapacity;
+    const int32_t end = ObjectTable_View().capacity < GC_State().markCapacity ? ObjectTable_View().capacity : GC_State().markCapacity;
     const int64_t stop = static_cast<int64_t>(g_IncrementalNext) + int64_t{kGCSliceEntries} * kGCSlicesPerCall;
     int32_t i = g_IncrementalNext;
     for (; i < end && i < stop; ++i) {
-        DVObjectBase* object = g_ObjectTable.entries[i];
+        DVObjectBase* object = ObjectTable_View().entries[i];
         if (object == nullptr || GC_IsMarkedAt(i) || GC_CreatedThisPass(object)) continue;
         if (object->tableIndex != i) object->tableIndex = i;
         DVObjectBase_Free(object, true);
@@ -165,10 +165,10 @@ std::vector<uint32_t> g_Rows[kGCGenerations];
 
 void GC_MarkGenerationRows() {
     GC_MarkFromRoots();
-    const int32_t words = (g_GC.markCapacity + 31) / 32;
+    const int32_t words = (GC_State().markCapacity + 31) / 32;
     for (std::vector<uint32_t>& row : g_Rows) row.assign(static_cast<size_t>(words), 0);
-    for (int32_t i = 0; i < g_GC.markCapacity && i < g_ObjectTable.capacity; ++i) {
-        DVObjectBase* object = g_ObjectTable.entries[i];
+    for (int32_t i = 0; i < GC_State().markCapacity && i < ObjectTable_View().capacity; ++i) {
+        DVObjectBase* object = ObjectTable_View().entries[i];
         if (!object || !GC_IsMarkedAt(i)) continue;
         int32_t g = object->generation;
         if (g < 0) g = 0;
@@ -188,8 +188,8 @@ bool GC_GenerationRowMarked(int32_t generation, int32_t index) {
 // Unreachability query.
 
 bool GC_IsUnreachable(DVObjectBase* object) {
-    if (!object || object->tableIndex < 0 || object->tableIndex >= g_ObjectTable.capacity ||
-        g_ObjectTable.entries[object->tableIndex] != object)
+    if (!object || object->tableIndex < 0 || object->tableIndex >= ObjectTable_View().capacity ||
+        ObjectTable_View().entries[object->tableIndex] != object)
         return false;
     GC_MarkFromRoots();
     return !GC_IsMarkedAt(object->tableIndex);

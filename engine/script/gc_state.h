@@ -56,7 +56,12 @@ struct GCState {
     GCGeneration generations[kGCGenerations] = {};
 };
 
-extern GCState g_GC;
+struct ObjectTable;
+
+// The collector's state (gc.cpp) and the object table it sweeps
+// (object.cpp), for the collector's own files.
+GCState& GC_State();
+ObjectTable& ObjectTable_ForCollector();
 
 // A full mark without generation limit: epoch + 1, mark bits sized to the
 // object table and zeroed, then the global object and every root source.

@@ -13,8 +13,8 @@ constexpr int64_t kMaxCycleMicroseconds = 40000;
 constexpr int64_t kSleepSliceMicroseconds = 2000;
 
 bool WorkWaiting() {
-    const uint32_t handed = g_GC.handed.load(std::memory_order_acquire);
-    const uint32_t finished = g_GC.finished.load(std::memory_order_relaxed);
+    const uint32_t handed = GC_State().handed.load(std::memory_order_acquire);
+    const uint32_t finished = GC_State().finished.load(std::memory_order_relaxed);
     return static_cast<int32_t>(handed - finished) > 0;
 }
 
@@ -31,10 +31,10 @@ void ThreadMain(Thread* self) {
     int64_t previousStart = -1;
     int64_t sleep = 0;
     while (!self->StopRequested()) {
-        const uint32_t seen = g_GC.wake.load(std::memory_order_acquire);
+        const uint32_t seen = GC_State().wake.load(std::memory_order_acquire);
         if (!WorkWaiting()) {
             if (self->StopRequested()) break;
-            g_GC.wake.wait(seen, std::memory_order_acquire);
+            GC_State().wake.wait(seen, std::memory_order_acquire);
             continue;
         }
         const int64_t start = Timing_Time();
@@ -58,25 +58,25 @@ void ThreadMain(Thread* self) {
 }  // namespace
 
 void GC_StartThread() {
-    if (g_GC.thread != nullptr) return;
+    if (GC_State().thread != nullptr) return;
     auto* thread = new Thread();
     if (!thread->Start(ThreadMain, nullptr, "GC Thread", 0)) {
         // Without the thread, hand-overs are cleared on the main thread.
         delete thread;
         return;
     }
-    g_GC.thread = thread;
+    GC_State().thread = thread;
 }
 
 void GC_StopThread() {
-    Thread* thread = g_GC.thread;
+    Thread* thread = GC_State().thread;
     if (thread == nullptr) return;
     thread->RequestStop();
-    g_GC.wake.fetch_add(1, std::memory_order_release);
-    g_GC.wake.notify_all();
+    GC_State().wake.fetch_add(1, std::memory_order_release);
+    GC_State().wake.notify_all();
     thread->Join();
-    g_GC.thread = nullptr;
+    GC_State().thread = nullptr;
     delete thread;
 }
 
-bool GC_ThreadRunning() { return g_GC.thread != nullptr && g_GC.thread->IsRunning(); }
+bool GC_ThreadRunning() { return GC_State().thread != nullptr && GC_State().thread->IsRunning(); }

@@ -5,10 +5,11 @@
 #include "engine/foundation/c_bucket.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/gc.h"
-
-ObjectTable g_ObjectTable = {nullptr, 0, 0, 0};
+#include "engine/script/gc_state.h"
 
 namespace {
+
+ObjectTable g_ObjectTable = {nullptr, 0, 0, 0};
 
 DVObjectBase* g_freeObjects = nullptr;
 int32_t g_freeObjectCount = 0;
@@ -510,3 +511,6 @@ void Object_CallDispose(const ScriptValue& function, DVObjectBase* self) {
     ref->native(result, self, self, 0, nullptr);
     ReleaseValue(&result);
 }
+
+const ObjectTable& ObjectTable_View() { return g_ObjectTable; }
+ObjectTable& ObjectTable_ForCollector() { return g_ObjectTable; }

@@ -139,7 +139,8 @@ struct ObjectTable {
     int32_t live;
     int32_t nextFree;  // lowest index that may be empty
 };
-extern ObjectTable g_ObjectTable;
+// The table as it stands (read-only; the collector keeps it).
+const ObjectTable& ObjectTable_View();
 constexpr int32_t kObjectTableFirstCapacity = 128;
 
 DVObjectBase* DVObjectBase_Alloc(uint32_t slotCount, ValueKind defaultKind, bool flatSlots);

@@ -1,5 +1,6 @@
 #include "engine/script/runtime_error.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -15,10 +16,11 @@
 #include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"
 
-ErrorState g_ErrorState = {};
 CurrentEventRecord CurrentEvent = {};
 
 namespace {
+
+ErrorState g_ErrorState = {};
 
 constexpr int kMessageBuffer = 1024;
 constexpr int kContextBuffer = 32768;
@@ -280,4 +282,17 @@ void Error_ResetState() {
     RefString* previous = g_ErrorState.lastText;
     g_ErrorState = {};
     if (previous != nullptr) RefString_Release(previous);
+}
+
+const ErrorState& Error_State() { return g_ErrorState; }
+void Error_SetSuppressed(bool on) { g_ErrorState.suppressed = on; }
+void Error_SetHappened(bool on) { g_ErrorState.happened = on; }
+void Error_SetShown(bool on) { g_ErrorState.shown = on; }
+void Error_SetAborting(bool on) { g_ErrorState.aborting = on; }
+
+void Error_ShareLastText(RefString* text) {
+    if (text) std::atomic_ref<int32_t>(text->refCount).fetch_add(1, std::memory_order_relaxed);
+    RefString* old = g_ErrorState.lastText;
+    g_ErrorState.lastText = text;
+    RefString_Release(old);
 }

@@ -14,7 +14,15 @@ struct ErrorState {
     RefString* lastText;   // the last text shown; the built-in variable error_last
     bool aborting;         // an error is ending the game: further reports are dropped
 };
-extern ErrorState g_ErrorState;
+const ErrorState& Error_State();
+// The flags above, for the code that suppresses errors around a call or
+// clears them before code runs (the last text is the reporter's own).
+void Error_SetSuppressed(bool on);
+void Error_SetHappened(bool on);
+void Error_SetShown(bool on);
+void Error_SetAborting(bool on);
+// error_last's setter: the last text becomes `text` (shared; null for none).
+void Error_ShareLastText(RefString* text);
 
 // Where the interpreter is, for a report raised while bytecode runs.
 struct ErrorBytecodeContext {

@@ -8,9 +8,26 @@
 #include "engine/script/gc.h"
 #include "engine/script/runtime_error.h"
 
+
+
+namespace {
+
+// The arguments of the script that runs now.
+CurrentScriptArguments g_CurrentScriptArguments = {nullptr, 0};
+// The global initialisation code.
 CodeIndexList g_GlobalInitCode{0, nullptr};
 
-CurrentScriptArguments g_CurrentScriptArguments = {nullptr, 0};
+}  // namespace
+
+CurrentScriptArguments Script_CurrentArguments() { return g_CurrentScriptArguments; }
+void Script_SetCurrentArguments(CurrentScriptArguments arguments) { g_CurrentScriptArguments = arguments; }
+
+const CodeIndexList& Script_GlobalInitCode() { return g_GlobalInitCode; }
+void Script_SetGlobalInitCode(CodeIndexList list) { g_GlobalInitCode = list; }
+void Script_FreeGlobalInitCode() {
+    if (g_GlobalInitCode.indices) MM_FREE(g_GlobalInitCode.indices);
+    g_GlobalInitCode = CodeIndexList{0, nullptr};
+}
 
 namespace {
 

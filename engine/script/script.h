@@ -23,7 +23,8 @@ struct CurrentScriptArguments {
     ScriptValue* values;
     int32_t count;
 };
-extern CurrentScriptArguments g_CurrentScriptArguments;
+CurrentScriptArguments Script_CurrentArguments();
+void Script_SetCurrentArguments(CurrentScriptArguments arguments);
 
 class CScript {
 public:
@@ -72,8 +73,12 @@ struct CodeIndexList {
     int32_t* indices;
 };
 // The global initialisation code ("GLOB"): the loader fills it, and
-// Script_Prepare runs it once on the global object.
-extern CodeIndexList g_GlobalInitCode;
+// Script_Prepare runs it once on the global object. The list owns its
+// indices (the loader's memory-manager block); a new list replaces the old
+// without freeing it, Script_FreeGlobalInitCode frees it.
+const CodeIndexList& Script_GlobalInitCode();
+void Script_SetGlobalInitCode(CodeIndexList list);
+void Script_FreeGlobalInitCode();
 
 // Compiles every script, then runs the global initialisation code. False
 // (after a fatal "COMPILATION ERROR in Script: ..." report) when a script

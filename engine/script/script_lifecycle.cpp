@@ -20,7 +20,7 @@ const LifecycleEntry kEntries[] = {
     {"script: object table and recycled objects", LifecycleStage::Process, nullptr,
      [] {
          DVObjectBase_FreeRecycled();
-         if (g_ObjectTable.live == 0) ObjectTable_Finalise();
+         if (ObjectTable_View().live == 0) ObjectTable_Finalise();
      },
      nullptr},
     {"script: allocation failure hook", LifecycleStage::Process,
@@ -44,7 +44,7 @@ const LifecycleEntry kEntries[] = {
     // their tables first, so nothing deletes them a second time.
     {"script: collector", LifecycleStage::Game, nullptr,
      [] {
-         if (g_HeaderState.objectModel) GC_FreeAll();
+         if (Header_State().objectModel) GC_FreeAll();
          GC_ResetGenerations();
      },
      nullptr},

@@ -148,7 +148,7 @@ void MoveCells(int32_t from, int32_t to) {
         source->flags = 0;
         source->kindWord = static_cast<uint32_t>(ValueKind::Unset);
     };
-    for (int32_t i = 0; i < g_ObjectTable.capacity && g_ObjectTable.entries; ++i) move(g_ObjectTable.entries[i]);
+    for (int32_t i = 0; i < ObjectTable_View().capacity && ObjectTable_View().entries; ++i) move(ObjectTable_View().entries[i]);
     DVObjectBase* global = GC_GetGlobalObject();
     if (global != nullptr && global->tableIndex < 0) move(global);
 }

@@ -48,7 +48,7 @@ constexpr uint32_t Cell(uint32_t column, uint32_t row, uint32_t tolerance) {
 
 void DrawBars(bool stepHeld) {
     if (stepHeld) return;
-    const int w = g_LastSetWindowWidth;
+    const int w = Window_LastSetSize().width;
     const int count = TimingBar_Count();
     if (count > 0) {
         auto* v = static_cast<BatchVertex*>(
@@ -75,7 +75,7 @@ void DrawBars(bool stepHeld) {
 }
 
 void DrawPanel() {
-    const int w = g_LastSetWindowWidth;
+    const int w = Window_LastSetSize().width;
     const uint32_t options = Overlay_Options();
     auto* v = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, nullptr, sizeof(BatchVertex), 4));
     if (v != nullptr) {
@@ -87,8 +87,8 @@ void DrawPanel() {
     }
     Overlay_TextCentred(0xffffffffu, 40, w, "Drovan Games Runner v%d.%d(%d)[%s]%c", 1, 0, 999, "r32908",
                         Object_SpriteMarkSeen ? '*' : ' ');
-    if (g_HeaderState.loaded) {
-        const char* name = g_HeaderState.header.gameName;
+    if (Header_State().loaded) {
+        const char* name = Header_State().header.gameName;
         Overlay_TextCentred(0xffffffffu, 54, w, "Game : %s v%d.%d", name != nullptr ? name : "",
                             *s_OverlayVersionMajor, *s_OverlayVersionMinor);
     }
@@ -203,13 +203,13 @@ void Overlay_HandleInput() {
         }
     }
     if (ws > 0 && hs > 0) {
-        s_MouseX = static_cast<int32_t>(static_cast<int64_t>(wr) * g_InputStep.mouseX / ws);
-        s_MouseY = static_cast<int32_t>(static_cast<int64_t>(hr) * g_InputStep.mouseY / hs);
+        s_MouseX = static_cast<int32_t>(static_cast<int64_t>(wr) * IO_MouseX() / ws);
+        s_MouseY = static_cast<int32_t>(static_cast<int64_t>(hr) * IO_MouseY() / hs);
     }
     const int x = s_MouseX;
     const int y = s_MouseY;
-    const int w = g_LastSetWindowWidth;
-    const int h = g_LastSetWindowHeight;
+    const int w = Window_LastSetSize().width;
+    const int h = Window_LastSetSize().height;
     const bool click = IO_MouseButtonReleased(1, 0);
     uint32_t& options = Overlay_Options();
     if ((options & kOverlayPanel) == 0) {

@@ -140,15 +140,15 @@ const Binding* BindingOf(int32_t id) {
 bool RunScript(int32_t script) {
     CInstance* temporary = new CInstance(0, 0, false, 0, 0);
     ScriptValue result = ScriptValue::Undefined();
-    const bool happenedBefore = g_ErrorState.happened;
-    g_ErrorState.happened = false;
+    const bool happenedBefore = Error_State().happened;
+    Error_SetHappened(false);
     Script_Execute(script, temporary, temporary, 0, &result, nullptr);
-    const bool failed = g_ErrorState.happened;
-    g_ErrorState.happened = failed || happenedBefore;
+    const bool failed = Error_State().happened;
+    Error_SetHappened(failed || happenedBefore);
     ScriptValue_Free(&result);
     delete temporary;
     if (!failed) return true;
-    const RefString* text = g_ErrorState.lastText;
+    const RefString* text = Error_State().lastText;
     Error_Show(text != nullptr && text->text != nullptr ? text->text : "", true);
     return false;
 }

@@ -6,14 +6,23 @@
 #include "engine/platform/window.h"
 #include "engine/services/achievement_queue.h"
 
+namespace {
+
+struct OsPauseState {
+    bool pauseRequested = false;
+    bool paused = false;
+};
 OsPauseState g_OsPause;
 
+}  // namespace
+
 void OS_RequestPause() { g_OsPause.pauseRequested = true; }
+bool OS_IsPaused() { return g_OsPause.paused; }
+void OS_ResetPause() { g_OsPause = OsPauseState{}; }
 
 void OS_PausePoll() {
     // The window notes a focus lost to another window; that is a request.
-    if (g_WindowFocusLost) {
-        g_WindowFocusLost = 0;
+    if (Window_TakeFocusLost()) {
         g_OsPause.pauseRequested = true;
     }
     if (g_OsPause.pauseRequested) {
@@ -41,5 +50,5 @@ void PlatformServices_Shutdown() {
 void PlatformServices_Reset() {
     AchievementQueue_Reset();
     SocialQueue_Forget();
-    g_OsPause = OsPauseState{};
+    OS_ResetPause();
 }

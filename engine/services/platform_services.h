@@ -12,13 +12,11 @@ struct ScriptValue;
 // Requested when the window loses the input focus to another window (or by the
 // platform's pause notification); os_is_paused reports `paused` for exactly
 // the one step after each request.
-struct OsPauseState {
-    bool pauseRequested = false;
-    bool paused = false;
-};
-extern OsPauseState g_OsPause;
-
 void OS_RequestPause();
+// True for the one step after a request.
+bool OS_IsPaused();
+// No request and not paused.
+void OS_ResetPause();
 // The pause part of the service tick: a request (or a focus lost to another
 // window) pauses this step with "Pause event has been registered for this
 // frame"; the step after it "Pause event has been unregistered".

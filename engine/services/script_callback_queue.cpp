@@ -79,15 +79,15 @@ void SocialQueue_Dispatch() {
 
         ScriptArguments arguments{count, values.data()};
         ScriptValue scratch = ScriptValue::Undefined();
-        const bool happenedBefore = g_ErrorState.happened;
-        g_ErrorState.happened = false;
+        const bool happenedBefore = Error_State().happened;
+        Error_SetHappened(false);
         Script_Execute(static_cast<int32_t>(index), nullptr, nullptr, count, &scratch, &arguments);
-        const bool failed = g_ErrorState.happened;
-        g_ErrorState.happened = failed || happenedBefore;
+        const bool failed = Error_State().happened;
+        Error_SetHappened(failed || happenedBefore);
         ScriptValue_Free(&scratch);
         for (ScriptValue& v : values) ScriptValue_Clear(&v);
         if (failed) {
-            const RefString* text = g_ErrorState.lastText;
+            const RefString* text = Error_State().lastText;
             Error_Report(text != nullptr && text->text != nullptr ? text->text : "", false);
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/services/external_call.h"
 #include "engine/services/high_score.h"
 #include "engine/services/platform_services.h"
+#include "engine/services/run_state.h"
 #include "engine/services/splash_builtins.h"
 #include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
@@ -13,6 +14,9 @@ namespace {
 
 const LifecycleEntry kEntries[] = {
     {"services: high-score table", LifecycleStage::Process, HighScore_Init, HighScore_Save, HighScore_Init},
+    // The run state the runner drives: made at start, its frame count
+    // cleared at the end of every pass.
+    {"services: run state", LifecycleStage::Process, Run_InitState, [] { g_RunState.frameCounter = 0; }, nullptr},
 
     {"services: store services, the achievement queue and the script callback queue", LifecycleStage::Game, nullptr,
      [] {

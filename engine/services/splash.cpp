@@ -33,10 +33,11 @@ void Splash_Draw(int frame) {
         s_Texture = GLTexture_CreateFromData(reinterpret_cast<const uint8_t*>(s_Image), size, nullptr,
                                              kTextureFormatRGBA8, true);
     }
-    float w = static_cast<float>(g_WindowWidth);
-    float h = static_cast<float>(g_WindowHeight);
+    const WindowSize size = Window_Size();
+    float w = static_cast<float>(size.width);
+    float h = static_cast<float>(size.height);
     Draw_Clear(0xff000000u);
-    Graphics_SetViewPort(0, 0, g_WindowWidth, g_WindowHeight);
+    Graphics_SetViewPort(0, 0, size.width, size.height);
     Graphics_SetViewArea(0.0f, 0.0f, w, h, 0.0f);
     auto* v = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_LIST, s_Texture, sizeof(BatchVertex), 6));
     if (v == nullptr) return;

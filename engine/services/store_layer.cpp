@@ -227,7 +227,7 @@ void Steam_Init() {
         MainConsole->Output("Steam already initialised\n");
         return;
     }
-    const int32_t appId = static_cast<int32_t>(g_HeaderState.header.steamAppId);
+    const int32_t appId = static_cast<int32_t>(Header_State().header.steamAppId);
     if (appId == 0) return;
     WriteAppIdFile(appId);
 

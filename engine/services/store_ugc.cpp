@@ -50,7 +50,7 @@ ISteamRemoteStorage* StoreUgcRemote() {
 void WhitelistFolder(const char* folder, uint32_t state) {
     char* directory = (state & kStateLegacy) ? Path_GetDirectory(folder) : nullptr;
     const char* path = directory ? directory : folder;
-    if (!FileWhitelist_MatchPrefix(g_FileWhitelist, path)) {
+    if (!FileWhitelist_MatchPrefix(FileWhitelist_Head(), path)) {
         MainConsole->Output("Adding Workshop Item to whitelist: %s\n", path);
         FileWhitelist_Add(path, true);
     }

@@ -213,7 +213,7 @@ void Effect_SetFpsSource(int32_t (*fps)()) { s_Fps = fps; }
 float Effect_SpeedFactor() {
     int32_t speed = 30;
     if (Particles_RoomsUseLayers()) {
-        speed = static_cast<int32_t>(g_GameClock.GetFrameRate());
+        speed = static_cast<int32_t>(GameClock_FrameRate());
     } else if (Room_Current) {
         speed = Room_Current->speed;
     }

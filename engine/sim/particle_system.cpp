@@ -318,7 +318,7 @@ void Particle_DirectionToVector(float direction, float length, float* x, float* 
 
 // ---- Systems ----
 
-bool Particles_RoomsUseLayers() { return g_HeaderState.format2; }
+bool Particles_RoomsUseLayers() { return Header_State().format2; }
 
 int32_t ParticleSystem_Create(int32_t layer, bool persistent) {
     size_t slot = 0;

@@ -48,7 +48,7 @@ void SkeletonHook_PerformAnimationEvent(int32_t track, int32_t type, Event* even
         SkeletonSprite_Hooks().performEvent(instance, kOtherEvent, kAnimationEvent);
     if (map >= 0) {
         DsMutexGuard lock;
-        if (CDS_Map* m = g_DsMapTable.Take(map)) {
+        if (CDS_Map* m = DsMap_Table().Take(map)) {
             m->Destroy();
             delete m;
         }

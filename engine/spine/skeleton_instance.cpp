@@ -75,19 +75,19 @@ void ReadNumbers(CDS_Map* map, const char* const* keys, float* const* fields, in
 void SkeletonInstance_SetHooks(const SkeletonInstanceHooks& hooks) { s_InstanceHooks = hooks; }
 
 float SkeletonInstance_SpriteFrameRate(const CSprite* sprite) {
-    if (!g_HeaderState.format2) return RoomSpeedOr30();
+    if (!Header_State().format2) return RoomSpeedOr30();
     if (sprite && sprite->playbackSpeedType != 1) return sprite->playbackSpeed;
-    return static_cast<float>(g_GameClock.GetFrameRate());
+    return static_cast<float>(GameClock_FrameRate());
 }
 
 float SkeletonInstance_IntegerFrameRate() {
-    if (!g_HeaderState.format2) return RoomSpeedOr30();
-    return static_cast<float>(static_cast<int32_t>(g_GameClock.GetFrameRate()));
+    if (!Header_State().format2) return RoomSpeedOr30();
+    return static_cast<float>(static_cast<int32_t>(GameClock_FrameRate()));
 }
 
 float SkeletonInstance_TimeFrameRate() {
-    if (!g_HeaderState.format2) return RoomSpeedOr30();
-    return static_cast<float>(g_GameClock.GetFrameRate());
+    if (!Header_State().format2) return RoomSpeedOr30();
+    return static_cast<float>(GameClock_FrameRate());
 }
 
 // ---- lifecycle ----

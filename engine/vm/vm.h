@@ -35,15 +35,20 @@ constexpr int32_t kCodeFlagNoLocals = 1;      // runs with its caller's Locals
 constexpr int32_t kCodeFlagUsesArguments = 2; // a function body that reads its arguments object
 
 // When not 0, a run that executes more instructions than this ends with the
-// interpreter's error (tests that run arbitrary bytecode set it).
-extern uint64_t g_VMStepLimit;
+// interpreter's error (tests that run arbitrary bytecode set it); 0 at start.
+void VM_SetStepLimit(uint64_t limit);
 
 // "-trace": the main console names every code object and script call run.
-extern bool g_VMTrace;
+void VM_SetTrace(bool on);
 
 // Bad references are ignored instead of raised (debug_event "VMBadRefsIgnore"
-// sets it, "VMBadRefsCrash" clears it).
-extern bool g_VMIgnoreBadRefs;
+// sets it, "VMBadRefsCrash" clears it); off at start.
+void VM_SetIgnoreBadRefs(bool on);
+bool VM_IgnoreBadRefs();
+
+// Puts the three settings above back to their start values (the lifecycle
+// table's reset; a pass of the game keeps them).
+void VM_ResetSettings();
 
 // The stack-block pool: blocks waiting for a run, blocks in use.
 int32_t VM_FreeStackBlocks();

@@ -7,18 +7,18 @@
 #include "engine/vm/vm_frame.h"
 
 void VM_Error(VMFrame* frame, const char* format, ...) {
-    g_ErrorState.happened = true;
+    Error_SetHappened(true);
     // Whatever happens to the report, nothing more of this run executes.
     if (frame != nullptr) {
         frame->pc = frame->codeSize;
         frame->ended = true;
     }
-    if (g_ErrorState.suppressed) return;
+    if (Error_State().suppressed) return;
     char message[1024];
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(message, sizeof message, format, ap);
     va_end(ap);
-    if (g_ErrorState.suppressed) return;
+    if (Error_State().suppressed) return;
     Error_RaiseFatal(message, -1);
 }

@@ -29,12 +29,13 @@
 #include "engine/vm/vm_host.h"
 #include "engine/vm/vm_run.h"
 
+namespace {
+
+// The interpreter's process-wide settings and the run that executes now.
 VMRun* g_VMCurrentRun = nullptr;
 bool g_VMTrace = false;
 bool g_VMIgnoreBadRefs = false;
 uint64_t g_VMStepLimit = 0;
-
-namespace {
 
 VMHost g_Host;
 VMDebugger g_Debugger;
@@ -103,7 +104,7 @@ void GiveBackStack(VMRun& run) {
 
 // The run's arguments as the argument variables see them.
 void PublishArguments(VMRun& run) {
-    g_CurrentScriptArguments = {run.argCount > 0 ? &run.values[run.base] : nullptr, run.argCount};
+    Script_SetCurrentArguments({run.argCount > 0 ? &run.values[run.base] : nullptr, run.argCount});
 }
 
 // Grows the stack by kVMStackGrowth entries: the entries move to the top of
@@ -344,8 +345,7 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     if (profiled) g_Debugger.profilerPush(0, static_cast<uint32_t>(id));
     StackTraceRecord record;
     StackTrace_Push(&record, entry->name, -1);
-    const char* savedName = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = entry->name;
+    const char* savedName = Function_SetCurrentBuiltinName(entry->name);
     const bool gc = GC_IsEnabled();
     if (gc) GC_PushContext(nullptr);
     CInstance* self = g_Host.asInstance ? g_Host.asInstance(run.self) : nullptr;
@@ -354,11 +354,11 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
     fn(result, self, other, argc, args);
     if (gc) GC_PopContext();
     g_VMCurrentRun = &run;
-    g_CurrentBuiltinName = savedName;
+    Function_SetCurrentBuiltinName(savedName);
     TempString_Reset();
     if (profiled) ProfilerPop();
     StackTrace_Pop(&record);
-    if (run.ended || g_JSException.unwinding) {
+    if (run.ended || JS_IsUnwinding()) {
         // A thrown exception leaves the stack as it is: the loop resumes at
         // the handler or ends.
         ScriptValue_Free(&result);
@@ -498,7 +498,7 @@ void CallFunctionValue(VMRun& run, int32_t argc) {
         result.setUndefined();
         ref->native(result, self, run.self, argc, argc > 0 ? &run.values[run.sp] : nullptr);
         g_VMCurrentRun = &run;
-        if (run.ended || g_JSException.unwinding) {
+        if (run.ended || JS_IsUnwinding()) {
             ScriptValue_Free(&result);
             return;
         }
@@ -588,7 +588,7 @@ void DoCall(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSi
         ScriptValue result = ScriptValue::Real(0);
         g_Host.callExtension(id - kFunctionIdExtensionBase, argc, argc > 0 ? &run.values[run.sp] : nullptr, &result);
         g_VMCurrentRun = &run;
-        if (run.ended || g_JSException.unwinding) {
+        if (run.ended || JS_IsUnwinding()) {
             ScriptValue_Free(&result);
             return;
         }
@@ -750,7 +750,7 @@ const VMHandler* HandlerTable();
 void Breakpoint(VMRun& run) {
     const int32_t at = run.currentInstruction;
     bool stop = true;
-    if (g_HeaderState.format2) {
+    if (Header_State().format2) {
         const int32_t slot = VM_FindBreakpoint(run.buffer, at);
         if (slot >= 0 && g_Breakpoints[slot].condition && g_Debugger.evalCondition)
             stop = g_Debugger.evalCondition(g_Breakpoints[slot].condition, g_Breakpoints[slot].conditionLength) > 0.5;
@@ -808,8 +808,8 @@ const VMHandler* HandlerTable() { return kHandlers; }
 // try block and resumes with the exception value on top; every other run
 // stops. False when this run stops.
 bool ResumeAtHandler(VMRun& run) {
-    if (g_JSException.catchRun != &run) return false;
-    g_JSException.unwinding = false;
+    if (JS_CatchRun() != &run) return false;
+    JS_EndUnwinding();
     const int32_t withCount = run.tryHandlers ? run.tryHandlers->withCount : run.withCount;
     const int32_t floor = run.frameCount > 0 ? run.frames[run.frameCount - 1].savedWithCount : 0;
     UnwindWiths(run, withCount > floor ? withCount : floor);
@@ -819,7 +819,7 @@ bool ResumeAtHandler(VMRun& run) {
     PublishArguments(run);
     Code_Variable_SetCurrentCodeName(run.code ? run.code->name : nullptr);
     ScriptValue value;
-    ScriptValue_Copy(&value, &g_JSException.value);
+    ScriptValue_Copy(&value, &JS_ExceptionValue());
     VM_PushValue(run, value);  // the frame's own entries are gone: there is room
     return true;
 }
@@ -834,7 +834,7 @@ bool FindHandler() {
             const int32_t offset = !h ? -1 : h->catchOffset != -1 ? h->catchOffset : h->finallyOffset;
             if (offset != -1) {
                 r->pc = offset;
-                g_JSException.catchRun = r;
+                JS_SetCatchRun(r);
                 return true;
             }
             if (r->callDepth == 0) break;
@@ -965,6 +965,7 @@ bool StepEndsHere(VMRun& run, VMStepRequest& step) {
 template <bool kDebugging>
 void Loop(VMRun& run) {
     uint64_t steps = 0;
+    const bool* const unwinding = JS_UnwindingFlag();
     while (!run.ended) {
         if (g_VMStepLimit != 0 && ++steps > g_VMStepLimit) {
             VM_Error(&run, "Step limit of %llu instructions reached in %s",
@@ -995,7 +996,7 @@ void Loop(VMRun& run) {
         }
         run.pc = pc + 4 + operandSize;
         kHandlers[(word >> 24) & 0x1F](run, word, run.bytes + pc + 4, operandSize);
-        if (g_JSException.unwinding && !ResumeAtHandler(run)) break;
+        if (*unwinding && !ResumeAtHandler(run)) break;
     }
 }
 
@@ -1090,7 +1091,7 @@ void* VM_HandlerForOpcode(uint32_t opcode) { return reinterpret_cast<void*>(kHan
 
 bool VM_Execute(VMBuffer* buffer, DVObjectBase* self, DVObjectBase* other, CCode* code, ScriptValue* result,
                 int32_t) {
-    const CurrentScriptArguments args = g_CurrentScriptArguments;
+    const CurrentScriptArguments args = Script_CurrentArguments();
     return VM_Run(code, buffer, self, other, result, nullptr, args.count, args.values);
 }
 
@@ -1135,7 +1136,7 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
     if (!buffer->handlers) buffer->PreDecode();
     run.pc = 0;
 
-    const CurrentScriptArguments savedArgs = g_CurrentScriptArguments;
+    const CurrentScriptArguments savedArgs = Script_CurrentArguments();
     PublishArguments(run);
     run.outer = g_VMCurrentRun;
     if (run.outer) run.outer->inner = &run;
@@ -1159,7 +1160,7 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
     UnwindWiths(run, 0);
     FreeTryHandlers(run.tryHandlers);
 
-    if (result && !run.ended && !g_JSException.unwinding && run.sp < run.base) {
+    if (result && !run.ended && !JS_IsUnwinding() && run.sp < run.base) {
         ScriptValue value;
         if (VM_PopAsValue(run, run.tags[run.sp], &value)) {
             ScriptValue_Free(result);
@@ -1170,7 +1171,7 @@ bool VM_Run(CCode* code, VMBuffer* buffer, DVObjectBase* self, DVObjectBase* oth
 
     g_VMCurrentRun = run.outer;
     if (run.outer) run.outer->inner = nullptr;
-    g_CurrentScriptArguments = savedArgs;
+    Script_SetCurrentArguments(savedArgs);
     Code_Variable_SetCurrentCodeName(run.outer && run.outer->code ? run.outer->code->name : nullptr);
     TempString_Reset();
     if (!run.localsBorrowed) FreeLocals(run.locals);
@@ -1238,4 +1239,17 @@ void VM_InsertBreakpoints() {
     if (BreakpointsSuspended()) return;
     for (const BreakpointSlot& b : g_Breakpoints)
         if (b.code) WriteWord(b.code, b.offset, kVMBreakpointWord);
+}
+
+VMRun* VM_CurrentRun() { return g_VMCurrentRun; }
+
+void VM_SetStepLimit(uint64_t limit) { g_VMStepLimit = limit; }
+void VM_SetTrace(bool on) { g_VMTrace = on; }
+void VM_SetIgnoreBadRefs(bool on) { g_VMIgnoreBadRefs = on; }
+bool VM_IgnoreBadRefs() { return g_VMIgnoreBadRefs; }
+
+void VM_ResetSettings() {
+    g_VMStepLimit = 0;
+    g_VMTrace = false;
+    g_VMIgnoreBadRefs = false;
 }

@@ -427,7 +427,7 @@ void VM_DoBinary(VMRun& run, uint32_t word, const uint8_t*, int32_t) {
     res.setUndefined();
     const bool ok = (mode != 0 && index != 10) ? Ecma(run, index, mode, a, b, &res) : Classic(run, index, name, a, b, &res);
     if (!ok) {
-        if (!run.ended && !g_JSException.unwinding) VM_Error(&run, "%s :: Execution Error", name);
+        if (!run.ended && !JS_IsUnwinding()) VM_Error(&run, "%s :: Execution Error", name);
         return;
     }
     PushResult(run, consumed, left == VMType::V || right == VMType::V || mode != 0, res);

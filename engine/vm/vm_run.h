@@ -95,7 +95,7 @@ constexpr int32_t kVMStackLimit = 1 << 16;
 constexpr int32_t kVMCallDepthLimit = 1 << 14;
 
 // The run that executes now (null when none).
-extern VMRun* g_VMCurrentRun;
+VMRun* VM_CurrentRun();
 
 // Handlers: one per handler index of the instruction word.
 using VMHandler = void (*)(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operandSize);

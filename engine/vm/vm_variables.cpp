@@ -119,7 +119,7 @@ bool PopObject(VMRun& run, const Reference& r, DVObjectBase** object, bool* igno
     }
     const bool unset = v.is(ValueKind::Unset);
     if (unset || v.is(ValueKind::Undefined)) {
-        if (g_VMIgnoreBadRefs && ignored) {
+        if (VM_IgnoreBadRefs() && ignored) {
             *ignored = true;
             return false;
         }
@@ -242,7 +242,7 @@ bool ReadTarget(VMRun& run, const Reference& r, ScriptValue* out) {
                 }
                 ok = true;
             } else if (container.is(ValueKind::Unset) || container.is(ValueKind::Undefined)) {
-                if (g_VMIgnoreBadRefs) {
+                if (VM_IgnoreBadRefs()) {
                     ok = true;
                 } else {
                     ThrowUnresolved(run, r, container.is(ValueKind::Unset));
@@ -503,7 +503,7 @@ void VM_DoPush(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operan
         if (!VM_Room(run, 1)) return;
         ScriptValue value;
         const bool read = ReadTarget(run, r, &value);
-        if (run.ended || g_JSException.unwinding) {
+        if (run.ended || JS_IsUnwinding()) {
             ScriptValue_Free(&value);
             return;
         }
@@ -696,7 +696,7 @@ void VM_DoPop(VMRun& run, uint32_t word, const uint8_t* operand, int32_t operand
     }
     g_ArrayIndexError.failed = false;
     const bool written = WriteTarget(run, r, &value, object, &key);
-    if (!written && !run.ended && !g_JSException.unwinding) ReportFailedWrite(run, r);
+    if (!written && !run.ended && !JS_IsUnwinding()) ReportFailedWrite(run, r);
     ScriptValue_Free(&value);
     ScriptValue_Free(&key);
 }

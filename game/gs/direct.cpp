@@ -25,14 +25,14 @@ template <int N>
 class Args {
 public:
     template <typename... V>
-    Args(const At<Frame&>& f, const char* name, const V&... values) : saved_(g_CurrentBuiltinName) {
+    Args(const At<Frame&>& f, const char* name, const V&... values) : saved_(Function_CurrentBuiltinName()) {
         static_assert(sizeof...(values) == N);
         const ScriptValue* pointers[] = {values.raw()..., nullptr};
         for (int i = 0; i < N; ++i) std::memcpy(&values_[i], pointers[i], sizeof(ScriptValue));
         detail::DirectCall(f, name, N, pointers);
-        g_CurrentBuiltinName = name;
+        Function_SetCurrentBuiltinName(name);
     }
-    ~Args() { g_CurrentBuiltinName = saved_; }
+    ~Args() { Function_SetCurrentBuiltinName(saved_); }
     Args(const Args&) = delete;
     Args& operator=(const Args&) = delete;
 
@@ -59,14 +59,13 @@ void DirectCall(const At<Frame&>& f, const char* name, int32_t argc, const Scrip
 
 Val SelectCall(const At<Frame&>& f, const char* name, int32_t which, int32_t argc, const ScriptValue* const* args) {
     DirectCall(f, name, argc, args);
-    const char* saved = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = name;
+    const char* saved = Function_SetCurrentBuiltinName(name);
     Val result;
     ScriptValue** values = const_cast<ScriptValue**>(args);
     if (which == 0) Math_Min(result.raw(), argc, values);
     else if (which == 1) Math_Max(result.raw(), argc, values);
     else Math_Choose(result.raw(), argc, values);
-    g_CurrentBuiltinName = saved;
+    Function_SetCurrentBuiltinName(saved);
     return result;
 }
 
@@ -75,10 +74,9 @@ void UniformCall(const At<Frame&>& f, int32_t argc, const ScriptValue* const* ar
     ScriptValue values[5];
     const int32_t n = argc < 5 ? argc : 5;
     for (int32_t i = 0; i < n; ++i) std::memcpy(&values[i], args[i], sizeof(ScriptValue));
-    const char* saved = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = "shader_set_uniform_f";
+    const char* saved = Function_SetCurrentBuiltinName("shader_set_uniform_f");
     Shader_SetUniformF(n, values);
-    g_CurrentBuiltinName = saved;
+    Function_SetCurrentBuiltinName(saved);
 }
 
 }  // namespace detail

@@ -87,7 +87,7 @@ TEST(AssetChunkFuzz, MutatedSpriteAndBackgroundChunksStayInBounds) {
     tagIConsole* saved = MainConsole;
     MainConsole = &quiet;
     RecordingDevice_Start(64, 64);
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     const std::vector<uint8_t> seed = SeedFile();
     const ChunkAt sprt = Find(seed, "SPRT"), bgnd = Find(seed, "BGND");
     ASSERT_NE(sprt.length, 0u);
@@ -139,7 +139,7 @@ TEST(AssetChunkFuzz, MutatedSpriteAndBackgroundChunksStayInBounds) {
         GameFile_ReleaseImage();
     }
     EXPECT_GT(loaded, 0) << "some mutations leave loadable chunks";
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     RecordingDevice_Stop();
     MainConsole = saved;
 }

@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         GL_OverrideCapabilities(nullptr);
         RecordingDevice_Stop();
         MainConsole = saved_;
@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(BackgroundTest, ChunkEntriesWithTheirTilesets) {
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     const File f = Build(5, true);
     ASSERT_TRUE(Load(f));
     EXPECT_EQ(Background_Count(), 4);
@@ -153,7 +153,7 @@ TEST_F(BackgroundTest, OlderFilesHaveNoTilesetWords) {
 }
 
 TEST_F(BackgroundTest, TileTablesAndOffsetsOutsideTheChunkAreRefused) {
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     const std::function<void(File&)> spoils[] = {
         [](File& f) { f.img.Set32(f.tileCount, 1000); },
         [](File& f) { f.img.Set32(f.tileCount, 0x80000000u); },
@@ -283,7 +283,7 @@ TEST_F(BackgroundTest, DuplicatingAFileBackgroundReadsItsImageBack) {
     std::vector<uint32_t> texels(8u * 4u, 0xFF3366CCu);
     const int32_t page = TexturePage_Create(8, 4, reinterpret_cast<const uint8_t*>(texels.data()), 8 * 4 * 4);
     ASSERT_GE(page, 0);
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     const File f = Build(page, true);
     ASSERT_TRUE(Load(f));
     // Assigning shares the file's entry; duplicating makes a bitmap of its own.

@@ -58,7 +58,7 @@ const ScriptValue* Entry(CDS_Map* map, const char* key) {
 }
 
 void Fire(int32_t number) {
-    CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad);
+    CDS_Map* map = DsMap_Table().Get(AsyncLoad_Map());
     ASSERT_NE(map, nullptr);
     EventMap e{number, "", -2, -2, -2};
     if (const ScriptValue* v = Entry(map, "filename"); v && v->is(ValueKind::String)) e.filename = ScriptValue_Text(v);

@@ -46,7 +46,7 @@ struct FontFile {
 // A file whose FONT chunk holds `fonts`; page entries name texture page
 // `page` at (8, 4). The entry layout follows `version` (above 16: ascender).
 inline FontFile BuildFonts(const std::vector<FontSpec>& fonts, int16_t page, uint8_t version) {
-    g_HeaderState.header.version = version;
+    Header_StateForLoad().header.version = version;
     const bool newLayout = version > 16;
     FontFile f;
     ByteImage& img = f.img;

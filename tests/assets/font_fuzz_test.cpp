@@ -52,7 +52,7 @@ TEST(FontChunkFuzz, MutatedFontChunksStayInBounds) {
     RecordingDevice_Start(64, 64);
     TexturePage_CreateBlank(64, 64, false, 0, 0);
     for (uint8_t version : {15, 17}) {
-        g_HeaderState.header.version = version;
+        Header_StateForLoad().header.version = version;
         const std::vector<uint8_t> seed = SeedFile(version);
         size_t offset = 0;
         uint32_t length = 0;
@@ -101,7 +101,7 @@ TEST(FontChunkFuzz, MutatedFontChunksStayInBounds) {
         }
         EXPECT_GT(loaded, 0) << "no mutation left a loadable chunk";
     }
-    g_HeaderState.header.version = 0;
+    Header_StateForLoad().header.version = 0;
     RecordingDevice_Stop();
 }
 

@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        g_HeaderState.header.version = 0;
+        Header_StateForLoad().header.version = 0;
         g_bCornerId = false;
         RecordingDevice_Stop();
     }

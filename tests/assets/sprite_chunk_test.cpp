@@ -100,7 +100,7 @@ class SpriteChunkTest : public EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
     }
     static bool Load(const SpriteFixture& f) {
         const uint8_t* chunk = f.img.At(f.sprtAt);
@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(SpriteChunkTest, PlainAndExtendedEntriesWithAnEmptySlot) {
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     const SpriteFixture f = Build(true);
     ASSERT_TRUE(Load(f));
     EXPECT_EQ(Sprite_Count(), 3);

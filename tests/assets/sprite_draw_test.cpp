@@ -54,9 +54,9 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        g_bSkipSpriteCulling = false;
+        Sprite_SetCullingSkipped(false);
         Graphics_Set3DMode(false);
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         Draw_InstallSpriteInstanceReader();
         g_Instances.clear();
         RecordingDevice_Stop();
@@ -123,7 +123,7 @@ TEST_F(SpriteDrawTest, CullingUsesTheScaledRadiusUnlessCullingIsOff) {
     };
     for (const Case& c : cases) {
         Graphics_Set3DMode(c.in3d);
-        g_bSkipSpriteCulling = c.skip;
+        Sprite_SetCullingSkipped(c.skip);
         SpriteDraw(&sprite_, 0xFFFFFF, 0, c.x, 100, c.xscale, 1, 0, 1);
         EXPECT_EQ(Batch_VertexCount() > 0, c.general) << "SpriteDraw x " << c.x << " scale " << c.xscale;
         Batch_Reset();
@@ -139,7 +139,7 @@ TEST_F(SpriteDrawTest, ACameraThatIsNotPlain2DShowsEverythingInSecondFormatGames
     Graphics_SetCameraHooks(hooks);
     SpriteDraw(&sprite_, 0xFFFFFF, 0, -500, 100, 1, 1, 0, 1);
     EXPECT_EQ(Batch_VertexCount(), 0) << "older games cull whatever the camera";
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     SpriteDraw(&sprite_, 0xFFFFFF, 0, -500, 100, 1, 1, 0, 1);
     EXPECT_EQ(Batch_VertexCount(), 6);
     Graphics_SetCameraHooks(CameraHooks{});

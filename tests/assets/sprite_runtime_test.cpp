@@ -215,7 +215,7 @@ TEST_F(SpriteRuntimeTest, MergingAppendsTheOtherFramesScaledToTheDestination) {
     destination->Merge(destination);
     EXPECT_EQ(destination->frameCount, 6);
     EXPECT_EQ(FramePixel(destination, 5, 31, 31), At(31, 15));
-    EXPECT_FALSE(g_ErrorState.shown);
+    EXPECT_FALSE(Error_State().shown);
 }
 
 TEST_F(SpriteRuntimeTest, MergingAndAlphaNeedSpritesThatHoldTheirOwnBitmaps) {

@@ -38,9 +38,9 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        g_HeaderState.header.version = 0;
-        g_HeaderState.format2 = false;
-        g_HashIsNewline = true;
+        Header_StateForLoad().header.version = 0;
+        Header_StateForLoad().format2 = false;
+        String_SetHashIsNewline(true);
         RecordingDevice_Stop();
     }
     static std::vector<std::string> Split(const char* text, int32_t width) {
@@ -66,7 +66,7 @@ protected:
 using Lines = std::vector<std::string>;
 
 TEST_F(TextTest, LinesBreakAtLineFeedsAndReturns) {
-    g_HashIsNewline = false;
+    String_SetHashIsNewline(false);
     struct Case {
         const char* text;
         Lines lines;
@@ -88,16 +88,16 @@ TEST_F(TextTest, LinesBreakAtLineFeedsAndReturns) {
 }
 
 TEST_F(TextTest, HashIsALineBreakOnlyInOldGames) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     EXPECT_EQ(Split("a#b", -1), (Lines{"a", "b"}));
     EXPECT_EQ(Split("a\\#b", -1), (Lines{"a#b"}));
-    g_HashIsNewline = false;
+    String_SetHashIsNewline(false);
     EXPECT_EQ(Split("a\\#b", -1), (Lines{"a\\#b"}));
 }
 
 // Every character is 10 wide.
 TEST_F(TextTest, WrappingAtSpacesAndWords) {
-    g_HashIsNewline = false;
+    String_SetHashIsNewline(false);
     struct Case {
         const char* text;
         int32_t width;
@@ -119,7 +119,7 @@ TEST_F(TextTest, WrappingAtSpacesAndWords) {
 }
 
 TEST_F(TextTest, WidthAndHeight) {
-    g_HashIsNewline = false;
+    String_SetHashIsNewline(false);
     struct Case {
         const char* text;
         int32_t separation, width;
@@ -141,7 +141,7 @@ TEST_F(TextTest, WidthAndHeight) {
 
 // Quads of the first glyph of each line: x of the top-left corner and y.
 TEST_F(TextTest, AlignmentMovesLines) {
-    g_HashIsNewline = false;
+    String_SetHashIsNewline(false);
     // "~" is 15 wide, with offset 1.
     Text_SetHAlign(1);
     Text_SetVAlign(1);
@@ -199,7 +199,7 @@ TEST_F(TextTest, DefaultFontByFormat) {
     for (bool format2 : {true, false}) {
         SCOPED_TRACE(format2);
         Text_Shutdown();
-        g_HeaderState.format2 = format2;
+        Header_StateForLoad().format2 = format2;
         const CFontKR* font = Text_DrawingFont();
         EXPECT_STREQ(font->GetName(), format2 ? "Roboto Mono" : "debug");
         EXPECT_EQ(font->GetFirst(), 32);
@@ -214,7 +214,7 @@ TEST_F(TextTest, DefaultFontByFormat) {
     }
     // The built-in face of format-2 games is monospaced.
     Text_Shutdown();
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     EXPECT_EQ(Text_Width("iii", -1, -1), Text_Width("WWW", -1, -1));
 }
 

@@ -99,15 +99,15 @@ protected:
         ASSERT_TRUE(LoadSave_WriteSaveFile(kFileName, bytes_.data(), static_cast<int32_t>(bytes_.size())));
         Draw_SetColour(0xFFFFFFFFu);
         Draw_SetAlpha(1.0f);
-        g_FontAddAntialias = true;
-        g_FontTexturePageSize = 1024;
+        Font_SetAddAntialias(true);
+        Font_SetTexturePageSize(1024);
         s_Frame = 0;
     }
     void TearDown() override {
         if (bytes_.empty()) return;
         GlyphCache_SetFrameCounter(nullptr);
-        g_FontAddAntialias = true;
-        g_FontTexturePageSize = 1024;
+        Font_SetAddAntialias(true);
+        Font_SetTexturePageSize(1024);
         EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
@@ -241,7 +241,7 @@ TEST_F(TrueTypeFontTest, GlyphQuadsShowTheCellsTheGlyphsWereRasterisedInto) {
 }
 
 TEST_F(TrueTypeFontTest, MonochromeGlyphsWithoutAntialiasing) {
-    g_FontAddAntialias = false;
+    Font_SetAddAntialias(false);
     const int32_t font = Font_AddTrueType(kFileName, false, false, 32, 127, 12);
     EXPECT_EQ(Font_Get(font)->antialias, 0);
     const FontGlyph* g = Font_Get(font)->FindGlyph('W');
@@ -477,7 +477,7 @@ TEST_F(TrueTypeFontTest, ReleasedTexturesAndOddSettingsLeaveTheFontSafe) {
     } cases[] = {{12, 0}, {12, -64}, {12, 1 << 30}, {1e30f, 1024}, {NAN, 1024}, {-5, 1024}, {400, 1024}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.pageSize));
-        g_FontTexturePageSize = c.pageSize;
+        Font_SetTexturePageSize(c.pageSize);
         const int32_t font = Font_AddTrueType(kFileName, false, false, 32, 127, c.size);
         Text_SetFont(font);
         Text_Draw("Wig", -1, -1, 5, 5);
@@ -490,7 +490,7 @@ TEST_F(TrueTypeFontTest, ReleasedTexturesAndOddSettingsLeaveTheFontSafe) {
     }
     // The page freed under a font (graphics shut-down): its glyphs are no
     // longer resident and drawing or looking them up touches nothing freed.
-    g_FontTexturePageSize = 1024;
+    Font_SetTexturePageSize(1024);
     const int32_t font = Font_AddTrueType(kFileName, false, false, 32, 127, 12);
     Text_SetFont(font);
     Text_Draw("ab", -1, -1, 0, 0);
@@ -539,7 +539,7 @@ TEST_F(FontRecordTest, OnlyIssuedEntriesAreHandedOutAsTextureValues) {
     Font_Shutdown();
     TexturePage_Free(page);
     GameFile_ReleaseImage();
-    g_HeaderState.header.version = 0;
+    Header_StateForLoad().header.version = 0;
 }
 
 }  // namespace

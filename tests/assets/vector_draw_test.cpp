@@ -99,7 +99,7 @@ TEST_F(VectorDrawTest, FillsAndLinesBecomeTrianglesFringesOnlyWithAntiAliasing) 
     EXPECT_FLOAT_EQ(v[2].y, 60.0f);
 
     Batch_Reset();
-    g_bVectorAntiAlias = true;
+    VectorSprite_SetAntiAlias(true);
     SpriteDraw(&sprite_, 0xFFFFFF, 0, 100, 50, 1, 1, 0, 0.5f);
     v = Pending();
     ASSERT_EQ(v.size(), 4u * 6 + 9);
@@ -110,7 +110,7 @@ TEST_F(VectorDrawTest, FillsAndLinesBecomeTrianglesFringesOnlyWithAntiAliasing) 
     // Alpha above 1 and below 0 clamp.
     for (auto [alpha, expected] : {std::pair{2.0f, 254u}, std::pair{-1.0f, 0u}}) {
         Batch_Reset();
-        g_bVectorAntiAlias = false;
+        VectorSprite_SetAntiAlias(false);
         SpriteDraw(&sprite_, 0xFFFFFF, 0, 0, 0, 1, 1, 0, alpha);
         EXPECT_EQ(Pending().at(0).colour >> 24, expected);
     }

@@ -38,7 +38,7 @@ protected:
     // The values of a ds map, by key.
     static std::map<std::string, std::string> MapText(int32_t handle) {
         std::map<std::string, std::string> out;
-        if (CDS_Map* map = g_DsMapTable.Get(handle))
+        if (CDS_Map* map = DsMap_Table().Get(handle))
             map->ForEach([&](const MapEntry* e) {
                 out[audio_test::ValueText(e->key)] = audio_test::ValueText(e->value);
             });

@@ -37,7 +37,7 @@ inline std::vector<Delivered> SweepEvents() {
     DeliveredEvents().clear();
     AsyncEvent_Sweep([](int32_t number) {
         Delivered d{number, {}};
-        if (CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad))
+        if (CDS_Map* map = DsMap_Table().Get(AsyncLoad_Map()))
             map->ForEach([&](const MapEntry* e) { d.load[ValueText(e->key)] = ValueText(e->value); });
         DeliveredEvents().push_back(d);
     });

@@ -102,7 +102,7 @@ TEST_F(SoundResourceBuiltins, DiscardAndRestoreTheHardwareSample) {
     // Missing sounds: nothing.
     Result("sound_discard", {R(7)});
     Result("sound_restore", {R(-2)});
-    EXPECT_FALSE(g_ErrorState.shown);
+    EXPECT_FALSE(Error_State().shown);
 }
 
 TEST_F(SoundResourceBuiltins, SoundsFromFilesAddedReplacedAndDeleted) {
@@ -114,7 +114,7 @@ TEST_F(SoundResourceBuiltins, SoundsFromFilesAddedReplacedAndDeleted) {
     EXPECT_EQ(Result("sound_replace", {R(1), Str("added.wav"), R(0), R(0)}), "1");
     EXPECT_EQ(Sound_Get(1)->kind, 0);
     EXPECT_EQ(Result("sound_delete", {R(3)}), "1");
-    EXPECT_FALSE(g_ErrorState.shown);
+    EXPECT_FALSE(Error_State().shown);
     for (const char* name : {"sound_delete", "audio_delete"}) {
         Error_ResetState();
         EXPECT_EQ(Result(name, {R(3)}), "0") << name;
@@ -140,7 +140,7 @@ TEST_F(SoundResourceBuiltins, UnderTheAudioEngineChangesDoNothing) {
     EXPECT_TRUE(Sound_Exists(0));
     EXPECT_EQ(Sound_Get(0)->kind, 0);
     EXPECT_EQ(Sound_Get(0)->sampleId, slot);
-    EXPECT_FALSE(g_ErrorState.shown);
+    EXPECT_FALSE(Error_State().shown);
     // The queries answer from the audio engine, which has no assets here.
     EXPECT_EQ(Result("sound_exists", {R(0)}), "0");
     EXPECT_EQ(Result("sound_get_name", {R(0)}), "'<undefined>'");

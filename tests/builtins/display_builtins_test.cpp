@@ -9,7 +9,7 @@
 #include "engine/assets/vector_sprite_draw.h"
 #include "engine/gfx/display.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
@@ -163,14 +163,14 @@ TEST_F(DisplayBuiltinsTest, TimingMethodKeepsOnlyZeroAndOne) {
 
 TEST_F(DisplayBuiltinsTest, VectorAntiAliasingSettingsReachTheVectorRenderer) {
     CallBuiltin("draw_enable_swf_aa", {R(1)});
-    EXPECT_TRUE(g_bVectorAntiAlias);
+    EXPECT_TRUE(VectorSprite_AntiAlias());
     CallBuiltin("draw_enable_swf_aa", {R(0.5)});
-    EXPECT_FALSE(g_bVectorAntiAlias);
+    EXPECT_FALSE(VectorSprite_AntiAlias());
     EXPECT_EQ(Real("draw_get_swf_aa_level"), 1.0);
     const std::pair<double, float> levels[] = {{3, 1.0f}, {-2, 0.0f}, {0.25, 0.25f}, {1, 1.0f}};
     for (const auto& [given, stored] : levels) {
         CallBuiltin("draw_set_swf_aa_level", {R(given)});
-        EXPECT_EQ(g_VectorAALevel, stored) << given;
+        EXPECT_EQ(VectorSprite_AALevel(), stored) << given;
         EXPECT_EQ(Real("draw_get_swf_aa_level"), stored) << given;
     }
 }

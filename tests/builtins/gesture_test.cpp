@@ -40,19 +40,23 @@ protected:
         EngineTest::SetUp();
         Gesture_Clear();
         TouchTracker_Clear();
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
     }
     void TearDown() override {
         Gesture_Clear();
         TouchTracker_Clear();
         EngineTest::TearDown();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
     }
 
     static void SetDevice(int device, bool held, int x, int y) {
-        g_InputStep.buttonHeld[device][0] = held ? 1 : 0;
-        g_InputStep.deviceX[device] = x;
-        g_InputStep.deviceY[device] = y;
+        {
+            InputStepState step = IO_StepState();
+            step.buttonHeld[device][0] = held ? 1 : 0;
+            step.deviceX[device] = x;
+            step.deviceY[device] = y;
+            IO_SetStepState(step);
+        }
     }
     // One step at time t (milliseconds) with device 0; the events it queued.
     std::vector<Seen> Step(int64_t ms, bool held, int x = 100, int y = 100) {
@@ -62,13 +66,13 @@ protected:
     static std::vector<Seen> Run(int64_t ms) {
         Gesture_ProcessAt(ms * 1000);
         std::vector<Seen> seen;
-        for (GestureEvent* e = g_GestureEvents.head; e; e = e->next) {
+        for (GestureEvent* e = Gesture_EventQueue().head; e; e = e->next) {
             seen.push_back({e->kind, e->map, std::vector<int32_t>(e->instances, e->instances + e->instanceCount)});
         }
         return seen;
     }
     static double Value(int32_t map, const char* key) {
-        CDS_Map* m = g_DsMapTable.Get(map);
+        CDS_Map* m = DsMap_Table().Get(map);
         if (m == nullptr) return NAN;
         ScriptValue k = ScriptValue::Undefined();
         ScriptValue_MakeString(&k, key);
@@ -117,11 +121,13 @@ TEST_F(GestureTest, TapCountModeCountsTapsAndAddsOneDoubleTap) {
 
     // The tap retires once the double-tap time passes without a press.
     EXPECT_TRUE(Step(300, false).empty());
-    EXPECT_EQ(g_Gestures.count, 0);
+    EXPECT_EQ(Gesture_List().count, 0);
 }
 
 TEST_F(GestureTest, WithoutTapCountModeASingleTapWaitsAndADoubleTapIsAlone) {
-    g_GestureSettings.tapCountMode = false;
+    GestureSettings settings = Gesture_Settings();
+    settings.tapCountMode = false;
+    Gesture_SetSettings(settings);
     Step(0, true);
     EXPECT_TRUE(Step(16, false).empty());
     EXPECT_TRUE(Step(100, false).empty());
@@ -140,7 +146,7 @@ TEST_F(GestureTest, SecondPressFarAwayEndsTheTapWithoutADoubleTap) {
     Step(0, true);
     Step(16, false);
     EXPECT_TRUE(Step(50, true, 400, 100).empty());  // 3 inches away
-    for (GestureEvent* e = g_GestureEvents.head; e; e = e->next) ADD_FAILURE() << e->kind;
+    for (GestureEvent* e = Gesture_EventQueue().head; e; e = e->next) ADD_FAILURE() << e->kind;
     EXPECT_EQ(Kinds(Step(66, false, 400, 100)), KindList({ev_gesture_tap}));  // a new tap there
 }
 
@@ -188,24 +194,24 @@ TEST_F(GestureTest, FastMovementDragsAndAFastReleaseFlicks) {
 }
 
 TEST_F(GestureTest, ClearFlagDoesNothing) {
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     SetDevice(0, true, 10, 10);
     Gesture_Process();
-    EXPECT_EQ(g_Gestures.count, 0);
-    EXPECT_EQ(g_TouchTrackers.count, 0);
+    EXPECT_EQ(Gesture_List().count, 0);
+    EXPECT_EQ(TouchTracker_Count(), 0);
 }
 
 TEST_F(GestureTest, QueuedEventMapsAreFreedAtTheNextStep) {
     Step(0, true);
     std::vector<Seen> tap = Step(16, false);
     ASSERT_EQ(tap.size(), 1u);
-    ASSERT_NE(g_DsMapTable.Get(tap[0].map), nullptr);
+    ASSERT_NE(DsMap_Table().Get(tap[0].map), nullptr);
     Step(32, false);
-    EXPECT_EQ(g_DsMapTable.Get(tap[0].map), nullptr);
+    EXPECT_EQ(DsMap_Table().Get(tap[0].map), nullptr);
     Step(48, true);
     Gesture_Clear();
-    EXPECT_EQ(g_Gestures.count, 0);
-    EXPECT_EQ(g_GestureEvents.count, 0);
+    EXPECT_EQ(Gesture_List().count, 0);
+    EXPECT_EQ(Gesture_EventQueue().count, 0);
 }
 
 TEST_F(GestureTest, TwoFingersMovingTogetherPinchIn) {
@@ -213,7 +219,7 @@ TEST_F(GestureTest, TwoFingersMovingTogetherPinchIn) {
     Step(0, true, 100, 100);
     SetDevice(1, true, 280, 100);
     Step(16, true, 120, 100);  // each finger 20 px towards the other: pinch begins
-    ASSERT_EQ(g_Gestures.tail->kind, GESTURE_PINCH);
+    ASSERT_EQ(Gesture_List().tail->kind, GESTURE_PINCH);
     SetDevice(1, true, 270, 100);
     std::vector<Seen> start = Step(32, true, 130, 100);
     const Seen* pinchStart = nullptr;
@@ -262,7 +268,7 @@ TEST_F(GestureTest, PinchBeginsOnlyForFingersMovingTowardsOrAwayFromEachOther) {
         SetDevice(1, true, c.q1x, c.q1y);
         Step(16, true, c.p1x, c.p1y);
         bool pinch = false;
-        for (CGesture* g = g_Gestures.head; g; g = g->next) pinch |= g->kind == GESTURE_PINCH;
+        for (CGesture* g = Gesture_List().head; g; g = g->next) pinch |= g->kind == GESTURE_PINCH;
         EXPECT_EQ(pinch, c.pinch) << c.what;
         SetDevice(1, false, 0, 0);
         TearDown();
@@ -279,7 +285,7 @@ TEST_F(GestureTest, TurningFingersBeginARotateAfterTheRotateTime) {
         SetDevice(1, true, 200 + static_cast<int>(std::lround(100 * std::sin(a))),
                   200 + static_cast<int>(std::lround(100 * std::cos(a))));
         Step(i * 16, true, 200, 200);
-        for (CGesture* g = g_Gestures.head; g; g = g->next) {
+        for (CGesture* g = Gesture_List().head; g; g = g->next) {
             EXPECT_NE(g->kind, GESTURE_PINCH);
             if (g->kind == GESTURE_ROTATE) rotate = true;
         }
@@ -304,17 +310,17 @@ TEST_F(GestureTest, TurningThroughAngleZeroGivesAsymmetricDifferences) {
         SetDevice(0, true, 100, 100);
         SetDevice(1, true, c.fromX, 200);
         TouchTracker_UpdateAll(0);
-        auto* rotate = new CGestureRotate(0, g_TouchTrackers.head->touchId, g_TouchTrackers.tail->touchId);
+        auto* rotate = new CGestureRotate(0, TouchTracker_First()->touchId, TouchTracker_Last()->touchId);
         Gesture_Append(rotate);
         rotate->Update(0);
         ASSERT_EQ(rotate->state, 1);
         SetDevice(1, true, c.toX, 200);
         TouchTracker_UpdateAll(16000);
         rotate->Update(16000);
-        ASSERT_NE(g_GestureEvents.tail, nullptr);
-        ASSERT_EQ(g_GestureEvents.tail->kind, ev_gesture_rotating);
-        EXPECT_NEAR(Value(g_GestureEvents.tail->map, "relativeangle"), c.expectedDegrees, 1e-2) << c.fromX;
-        EXPECT_NEAR(Value(g_GestureEvents.tail->map, "absoluteangle"), c.expectedDegrees, 1e-2);
+        ASSERT_NE(Gesture_EventQueue().tail, nullptr);
+        ASSERT_EQ(Gesture_EventQueue().tail->kind, ev_gesture_rotating);
+        EXPECT_NEAR(Value(Gesture_EventQueue().tail->map, "relativeangle"), c.expectedDegrees, 1e-2) << c.fromX;
+        EXPECT_NEAR(Value(Gesture_EventQueue().tail->map, "absoluteangle"), c.expectedDegrees, 1e-2);
         SetDevice(1, false, 0, 0);
     }
 }
@@ -411,7 +417,7 @@ TEST_F(GestureTest, DispatchRunsLocalThenGlobalEventsWithTheirMap) {
     Gesture_DispatchEvents();
     EXPECT_EQ(g_Ran, (std::vector<std::string>{"64:100001:7"}));
 
-    g_GestureEvents.head->map = -1;  // not a real map: nothing to free
+    Gesture_EventQueue().head->map = -1;  // not a real map: nothing to free
     Gesture_Clear();
     Instance_RemoveFromIdMap(a);
     Instance_RemoveFromIdMap(b);
@@ -457,7 +463,7 @@ TEST_F(GestureTest, SettingBuiltinsConvertUnits) {
         call(c.setter, {ScriptValue::Real(c.in)});
         EXPECT_NEAR(call(c.getter, {}), c.out, 1e-6) << c.getter;
     }
-    EXPECT_EQ(g_GestureSettings.dragTime, 250000);  // truncated to whole microseconds
+    EXPECT_EQ(Gesture_Settings().dragTime, 250000);  // truncated to whole microseconds
     Function_FreeAll();
 }
 

@@ -31,7 +31,7 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 class RegistrarTest : public EngineTest {
 protected:
     void TearDown() override {
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         Draw_SetAlpha(1.0f);
         Draw_SetColour(0);
         EngineTest::TearDown();
@@ -39,13 +39,13 @@ protected:
 };
 
 TEST_F(RegistrarTest, TheGpuFamilyIsThereOnlyForGamesOfTheSecondFormat) {
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     Draw_SetAlpha(1.0f);
     Draw_SetColour(0x123456);
     for (const std::string& name : NamesAddedBy(Init3DFunctions)) EXPECT_NE(name.rfind("gpu_", 0), 0u) << name;
     EXPECT_EQ(Draw_GetColour(), 0xFF123456u);
 
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     const std::vector<std::string> names = NamesAddedBy(Init3DFunctions);
     for (const char* name : {"gpu_set_blendenable", "gpu_set_alphatestenable", "gpu_set_blendmode", "gpu_get_state",
                              "gpu_set_tex_filter_ext", "gpu_get_texrepeat", "gpu_set_colourwriteenable"})

@@ -64,12 +64,12 @@ class InteractionRegistrarTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        savedClock_ = g_HeaderState.format2;
+        savedClock_ = Header_State().format2;
         IO_BeginStep();
         IO_Latch();
     }
     void TearDown() override {
-        g_HeaderState.format2 = savedClock_;
+        Header_StateForLoad().format2 = savedClock_;
         EngineTest::TearDown();
     }
 
@@ -101,7 +101,7 @@ protected:
 };
 
 TEST_F(InteractionRegistrarTest, RegistersTheFamilyInOrderWithArgumentCounts) {
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     InitInteractionFunctions();
     constexpr int32_t kCount = static_cast<int32_t>(sizeof(kFamily) / sizeof(kFamily[0]));
     ASSERT_EQ(kCount, 112);
@@ -119,13 +119,13 @@ TEST_F(InteractionRegistrarTest, RegistersTheFamilyInOrderWithArgumentCounts) {
 }
 
 TEST_F(InteractionRegistrarTest, GestureBuiltinsFollowOnlyWithTheGameClock) {
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     InitInteractionFunctions();
     EXPECT_EQ(Find("gesture_drag_time"), nullptr);
     EXPECT_EQ(Function_Count(), 112);
 
     Function_FreeAll();
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     InitInteractionFunctions();
     EXPECT_NE(Find("gesture_drag_time"), nullptr);
     EXPECT_GT(Function_Count(), 112);

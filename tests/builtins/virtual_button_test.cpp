@@ -65,8 +65,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        VirtualButton_FreeTable();
-        g_VirtualButtons.count = 0;
+        VirtualButton_ResetTable();
     }
 
     double Call(const char* name, std::vector<double> args) {
@@ -102,8 +101,8 @@ TEST_F(VirtualButtonTest, SavedTableLoadsBackFieldForField) {
     EXPECT_EQ(Call("virtual_key_add", {10, 20, 30, 40, 65}), 1.0);
     EXPECT_EQ(Call("virtual_key_add", {-5, 7, 100, 3, 66}), 2.0);
     Call("virtual_key_show", {2});
-    g_VirtualButtons.slots[0].u = 9;
-    g_VirtualButtons.slots[0].button = 3;
+    VirtualButton_Slot(0)->u = 9;
+    VirtualButton_Slot(0)->button = 3;
     PackedBuffer buffer;
     VirtualButton_Save(&buffer);
     // The byte layout of slot 1: flags 3, index 1, x, y, right, bottom, w, h.
@@ -112,12 +111,12 @@ TEST_F(VirtualButtonTest, SavedTableLoadsBackFieldForField) {
     const int32_t expected[10] = {-5, 7, 95, 10, 100, 3, 0, 0, 66, 0};
     for (int f = 0; f < 10; ++f) EXPECT_EQ(buffer.S32At(12 + 44 + 4 * f), expected[f]) << f;
 
-    std::vector<VirtualButton> before(g_VirtualButtons.slots, g_VirtualButtons.slots + 128);
+    std::vector<VirtualButton> before(VirtualButton_Slot(0), VirtualButton_Slot(0) + 128);
     VirtualButton_ClearAll();
-    for (int i = 0; i < 128; ++i) g_VirtualButtons.slots[i].x = 777;
+    for (int i = 0; i < 128; ++i) VirtualButton_Slot(i)->x = 777;
     EXPECT_TRUE(VirtualButton_Load(&buffer));
-    EXPECT_EQ(g_VirtualButtons.count, 128);
-    EXPECT_EQ(std::memcmp(before.data(), g_VirtualButtons.slots, sizeof(VirtualButton) * 128), 0);
+    EXPECT_EQ(VirtualButton_Count(), 128);
+    EXPECT_EQ(std::memcmp(before.data(), VirtualButton_Slot(0), sizeof(VirtualButton) * 128), 0);
     EXPECT_EQ(VirtualButton_CountShown(), 1);
 }
 
@@ -127,15 +126,15 @@ TEST_F(VirtualButtonTest, LoadRejectsAWrongTagAndAcceptsAnEmptyCount) {
     wrong.Put<int32_t>(851);
     wrong.Put<int32_t>(128);
     EXPECT_FALSE(VirtualButton_Load(&wrong));
-    EXPECT_EQ(g_VirtualButtons.count, 128);
-    EXPECT_EQ(g_VirtualButtons.slots[0].flags, 1);
+    EXPECT_EQ(VirtualButton_Count(), 128);
+    EXPECT_EQ(VirtualButton_Slot(0)->flags, 1);
 
     PackedBuffer empty;
     empty.Put<int32_t>(852);
     empty.Put<int32_t>(0);
     EXPECT_TRUE(VirtualButton_Load(&empty));
-    EXPECT_EQ(g_VirtualButtons.count, 0);
-    EXPECT_EQ(g_VirtualButtons.slots[0].flags, 1);  // slots untouched
+    EXPECT_EQ(VirtualButton_Count(), 0);
+    EXPECT_EQ(VirtualButton_Slot(0)->flags, 1);  // slots untouched
     EXPECT_EQ(VirtualButton_FindFree(), nullptr);     // no usable slot now
 }
 
@@ -149,7 +148,7 @@ TEST_F(VirtualButtonTest, OversizedCountFillsOnlyTheStorage) {
         for (int f = 0; f < 10; ++f) buffer.Put<int32_t>(k);
     }
     EXPECT_TRUE(VirtualButton_Load(&buffer));
-    EXPECT_EQ(g_VirtualButtons.slots[127].x, 127);
+    EXPECT_EQ(VirtualButton_Slot(127)->x, 127);
     EXPECT_EQ(VirtualButton_FindFree(), nullptr);
     VirtualButton_ClearAll();  // stays inside the 128 slots
     EXPECT_NE(VirtualButton_FindFree(), nullptr);
@@ -175,16 +174,16 @@ TEST_F(VirtualButtonTest, OptionsFileButtons) {
     // gives its first byte: 'v'.
     cases[4].key = 'v';
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(g_VirtualButtons.slots[i].flags, 1) << i;
-        EXPECT_EQ(g_VirtualButtons.slots[i].key, cases[i].key) << i;
-        EXPECT_EQ(g_VirtualButtons.slots[i].button, cases[i].button) << i;
+        EXPECT_EQ(VirtualButton_Slot(i)->flags, 1) << i;
+        EXPECT_EQ(VirtualButton_Slot(i)->key, cases[i].key) << i;
+        EXPECT_EQ(VirtualButton_Slot(i)->button, cases[i].button) << i;
     }
-    const VirtualButton& b = g_VirtualButtons.slots[0];
+    const VirtualButton& b = *VirtualButton_Slot(0);
     EXPECT_EQ(b.right, 40);
     EXPECT_EQ(b.bottom, 60);
     EXPECT_EQ(b.u, 5);
     EXPECT_EQ(b.v, 6);
-    EXPECT_EQ(g_VirtualButtons.slots[6].flags, 0);
+    EXPECT_EQ(VirtualButton_Slot(6)->flags, 0);
 }
 
 TEST_F(VirtualButtonTest, VirtualKeyNameMatchesWithoutCaseAndKeepsTheLowByte) {
@@ -192,8 +191,8 @@ TEST_F(VirtualButtonTest, VirtualKeyNameMatchesWithoutCaseAndKeepsTheLowByte) {
     ini.OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=2\n[IO_BUTTON_0]\nKEY=VK_F1\n[IO_BUTTON_1]\nKEY=VK_NOPE\n");
     VirtualButton_ClearAll();
     VirtualButton_ReadOptions(&ini);
-    EXPECT_EQ(g_VirtualButtons.slots[0].key, 0x70);
-    EXPECT_EQ(g_VirtualButtons.slots[1].key, 0);
+    EXPECT_EQ(VirtualButton_Slot(0)->key, 0x70);
+    EXPECT_EQ(VirtualButton_Slot(1)->key, 0);
 }
 
 TEST_F(VirtualButtonTest, OptionsWithoutATableOrRoomAddNothing) {
@@ -213,7 +212,7 @@ TEST_F(VirtualButtonTest, HugeButtonCountFromTheOptionsFileStopsAtTheTable) {
     VirtualButton_ClearAll();
     VirtualButton_ReadOptions(&ini);  // ends at once: no pass per count
     EXPECT_EQ(VirtualButton_FindFree(), nullptr);
-    EXPECT_EQ(g_VirtualButtons.slots[0].key, 'A');
+    EXPECT_EQ(VirtualButton_Slot(0)->key, 'A');
 }
 
 TEST_F(VirtualButtonTest, EdgesNearTheIntegerLimitsClampInsteadOfWrapping) {
@@ -236,12 +235,12 @@ TEST_F(VirtualButtonTest, EdgesNearTheIntegerLimitsClampInsteadOfWrapping) {
         ini.OpenFromString(text.c_str());
         VirtualButton_ClearAll();
         VirtualButton_ReadOptions(&ini);
-        EXPECT_EQ(g_VirtualButtons.slots[0].right, c.edge) << text;
-        EXPECT_EQ(g_VirtualButtons.slots[0].bottom, c.edge) << text;
+        EXPECT_EQ(VirtualButton_Slot(0)->right, c.edge) << text;
+        EXPECT_EQ(VirtualButton_Slot(0)->bottom, c.edge) << text;
         VirtualButton_ClearAll();
         ASSERT_EQ(Call("virtual_key_add", {double(c.position), double(c.position), double(c.size), double(c.size), 65}), 1);
-        EXPECT_EQ(g_VirtualButtons.slots[0].right, c.edge) << "virtual_key_add";
-        EXPECT_EQ(g_VirtualButtons.slots[0].bottom, c.edge) << "virtual_key_add";
+        EXPECT_EQ(VirtualButton_Slot(0)->right, c.edge) << "virtual_key_add";
+        EXPECT_EQ(VirtualButton_Slot(0)->bottom, c.edge) << "virtual_key_add";
     }
 }
 
@@ -253,16 +252,16 @@ TEST_F(VirtualButtonTest, AddFillsSlotsInOrderUntilFull) {
     // A shown-but-free slot counts as taken.
     VirtualButton_ClearAll();
     Call("virtual_key_show", {1});
-    EXPECT_EQ(g_VirtualButtons.slots[0].flags, 2);
+    EXPECT_EQ(VirtualButton_Slot(0)->flags, 2);
     EXPECT_EQ(Call("virtual_key_add", {0, 0, 1, 1, 65}), 2.0);
 }
 
 TEST_F(VirtualButtonTest, ShowHideDeleteAndIllegalHandles) {
     Call("virtual_key_add", {0, 0, 1, 1, 65});
     Call("virtual_key_show", {1});
-    EXPECT_EQ(g_VirtualButtons.slots[0].flags, 3);
+    EXPECT_EQ(VirtualButton_Slot(0)->flags, 3);
     Call("Drovan_HideVirtualKey", {1});
-    EXPECT_EQ(g_VirtualButtons.slots[0].flags, 1);
+    EXPECT_EQ(VirtualButton_Slot(0)->flags, 1);
 
     test_support::CaptureConsole capture;
     tagIConsole* saved = MainConsole;
@@ -278,7 +277,7 @@ TEST_F(VirtualButtonTest, ShowHideDeleteAndIllegalHandles) {
     EXPECT_TRUE(capture.Has("Illegal virtual key handle"));
     MainConsole = saved;
     Error_ResetState();
-    EXPECT_EQ(g_VirtualButtons.slots[0].flags, 1);
+    EXPECT_EQ(VirtualButton_Slot(0)->flags, 1);
 }
 
 TEST_F(VirtualButtonTest, VerticesScaleFromGuiToWindowPixels) {
@@ -308,8 +307,8 @@ TEST_F(VirtualButtonTest, RoomEndClearsEveryButtonSoNothingIsDrawn) {
     Call("virtual_key_show", {1});
     VirtualButton_ClearAll();
     EXPECT_EQ(VirtualButton_CountShown(), 0);
-    EXPECT_EQ(g_VirtualButtons.slots[0].x, 0);
-    EXPECT_EQ(g_VirtualButtons.slots[0].right, 64);  // positions stay
+    EXPECT_EQ(VirtualButton_Slot(0)->x, 0);
+    EXPECT_EQ(VirtualButton_Slot(0)->right, 64);  // positions stay
     VirtualButton_Draw();                            // nothing shown: returns at once
 }
 

@@ -338,7 +338,7 @@ struct FiredEvent {
 std::vector<FiredEvent> g_Fired;
 
 double MapNumber(int32_t map, const char* key) {
-    CDS_Map* m = g_DsMapTable.Get(map);
+    CDS_Map* m = DsMap_Table().Get(map);
     if (m == nullptr) return -999;
     ScriptValue k = Text(key);
     MapEntry* e = m->Find(&k);
@@ -347,8 +347,8 @@ double MapNumber(int32_t map, const char* key) {
 }
 
 void Fire(int32_t number) {
-    g_Fired.push_back({number, MapNumber(g_AsyncLoad, "id"), MapNumber(g_AsyncLoad, "status"),
-                       MapNumber(g_AsyncLoad, "error")});
+    g_Fired.push_back({number, MapNumber(AsyncLoad_Map(), "id"), MapNumber(AsyncLoad_Map(), "status"),
+                       MapNumber(AsyncLoad_Map(), "error")});
 }
 
 class BufferAsyncTest : public BufferBuiltinsTest {

@@ -76,9 +76,9 @@ protected:
         if (id < 0) return result;
         BuiltinFunction fn = nullptr;
         Function_GetEntry(id, nullptr, &fn, nullptr);
-        g_CurrentBuiltinName = name;
+        Function_SetCurrentBuiltinName(name);
         fn(result.v, nullptr, nullptr, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
-        g_CurrentBuiltinName = nullptr;
+        Function_SetCurrentBuiltinName(nullptr);
         for (ScriptValue& a : args) ScriptValue_Free(&a);
         return result;
     }
@@ -89,7 +89,7 @@ protected:
 
     // The last non-fatal report, or "".
     static std::string LastReport() {
-        return g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr ? g_ErrorState.lastText->text
+        return Error_State().lastText != nullptr && Error_State().lastText->text != nullptr ? Error_State().lastText->text
                                                                                         : "";
     }
     // True when a fatal report holding the text was raised.

@@ -13,7 +13,7 @@ protected:
     // The grid as rows of cells: strings as they are, other cells as "#0".
     static std::vector<std::vector<std::string>> Cells(int32_t handle) {
         std::vector<std::vector<std::string>> rows;
-        CDS_Grid* g = g_DsGridTable.Get(handle);
+        CDS_Grid* g = DsGrid_Table().Get(handle);
         if (g == nullptr) return rows;
         for (int32_t y = 0; y < g->Height(); ++y) {
             std::vector<std::string> row;

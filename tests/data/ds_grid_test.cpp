@@ -181,7 +181,7 @@ TEST_F(DsGridTest, Statistics) {
     EXPECT_EQ(Num("ds_grid_get_sum", {g, R(5), R(5), R(6), R(6)}), 0);
     EXPECT_EQ(Num("ds_grid_get_mean", {g, R(5), R(5), R(6), R(6)}), 0);
     // Without run-time checks the warning goes.
-    g_FunctionChecksEnabled = false;
+    Function_SetChecksEnabled(false);
     ConsoleCapture out;
     EXPECT_EQ(Num("ds_grid_get_max", {g, R(0), R(0), R(2), R(0)}), 3);
     EXPECT_EQ(out.Take(), "");

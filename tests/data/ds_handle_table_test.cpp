@@ -27,11 +27,11 @@ TEST_F(DsHandleTableTest, LowestFreeHandleIsReusedFirst) {
 
 TEST_F(DsHandleTableTest, TablesGrowBySixteenAndKeepEveryHandle) {
     for (int i = 0; i < 17; ++i) EXPECT_EQ(Num("ds_stack_create", {}), i);
-    EXPECT_EQ(g_DsStackTable.capacity, 32);
+    EXPECT_EQ(DsStack_Table().capacity, 32);
     for (int i = 0; i < 17; ++i) EXPECT_EQ(Num("ds_exists", {R(i), R(3)}), 1) << i;
     Call("ds_stack_destroy", {R(5)});
     EXPECT_EQ(DsStack_CountUsed(), 16);
-    EXPECT_EQ(g_DsStackTable.used, 17);
+    EXPECT_EQ(DsStack_Table().used, 17);
 }
 
 TEST_F(DsHandleTableTest, SecondDestroyReportsExceptForListsAndMaps) {
@@ -217,7 +217,7 @@ TEST_F(DsHandleTableTest, ConcurrentCreatesNeverShareASlot) {
         if (i % 3 == 0) {
             int32_t h = fromMain.back();
             fromMain.pop_back();
-            CDS_Map* m = g_DsMapTable.Take(h);
+            CDS_Map* m = DsMap_Table().Take(h);
             m->Destroy();
             delete m;
         }

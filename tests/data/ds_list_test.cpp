@@ -64,7 +64,7 @@ TEST_F(DsListTest, SetPastTheEndAfterReadAndCopy) {
     Call("ds_list_add", {read, R(1), R(2), R(3), R(4), R(5)});
     Call("ds_list_clear", {read});
     Call("ds_list_read", {read, S(text.c_str())});
-    EXPECT_EQ(g_DsListTable.Get(static_cast<int32_t>(read.real()))->Capacity(), 1);
+    EXPECT_EQ(DsList_Table().Get(static_cast<int32_t>(read.real()))->Capacity(), 1);
 
     Val copy = Call("ds_list_create", {});
     Call("ds_list_copy", {copy, cleared});
@@ -177,7 +177,7 @@ TEST_F(DsListTest, CapacityGrowsBySixteenThenByAnEighth) {
     for (const char* how : {"add", "set", "insert"}) {
         SCOPED_TRACE(how);
         Val l = Call("ds_list_create", {});
-        CDS_List* list = g_DsListTable.Get(static_cast<int32_t>(l.real()));
+        CDS_List* list = DsList_Table().Get(static_cast<int32_t>(l.real()));
         std::vector<int32_t> seen;
         for (int i = 0; i < 170; ++i) {
             if (std::string(how) == "add") Call("ds_list_add", {l, R(i)});
@@ -319,7 +319,7 @@ TEST_F(DsListTest, CopyOfAMarkedTextKeepsItPlainly) {
     Call("ds_list_copy", {dst, src});
     EXPECT_TRUE(s_fatal.empty());
     EXPECT_EQ(Text("ds_list_find_value", {dst, R(0)}), "words");
-    EXPECT_EQ(g_DsListTable.Get(static_cast<int32_t>(dst.real()))->GetItem(0)->kindWord,
+    EXPECT_EQ(DsList_Table().Get(static_cast<int32_t>(dst.real()))->GetItem(0)->kindWord,
               static_cast<uint32_t>(ValueKind::String));
 }
 
@@ -352,7 +352,7 @@ TEST_F(DsListTest, ReadClearsNestedContainersAndIgnoresOtherKinds) {
     // The handle comes back as a plain, unmarked real.
     Val e = Call("ds_list_find_value", {l, R(0)});
     EXPECT_EQ(e.real(), inner.real());
-    EXPECT_EQ(g_DsListTable.Get(static_cast<int32_t>(l.real()))->GetItem(0)->kindWord, 0u);
+    EXPECT_EQ(DsList_Table().Get(static_cast<int32_t>(l.real()))->GetItem(0)->kindWord, 0u);
 }
 
 }  // namespace

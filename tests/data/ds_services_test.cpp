@@ -56,7 +56,7 @@ TEST_F(DsServices, MapPuts) {
     // The map owns the list now: destroying the map takes it along.
     DsMap_DestroyIndex(m);
     EXPECT_EQ(DsMap_Get(m), nullptr);
-    EXPECT_EQ(g_DsListTable.Get(l), nullptr);
+    EXPECT_EQ(DsList_Table().Get(l), nullptr);
 
     ClearErrors();
     DsMap_PutReal(m, "x", 1);
@@ -92,8 +92,8 @@ TEST_F(DsServices, Lists) {
     EXPECT_STREQ(DsList_GetString(l, 3), "s");
     EXPECT_EQ(DsList_GetString(l, 0), nullptr);
     EXPECT_EQ(DsList_GetString(l, 99), nullptr);
-    EXPECT_TRUE(g_DsListTable.Get(l)->GetItem(4)->kindWord & KindMark::Map);
-    EXPECT_EQ(g_DsListTable.Get(l)->GetItem(1)->kind(), ValueKind::Int64);
+    EXPECT_TRUE(DsList_Table().Get(l)->GetItem(4)->kindWord & KindMark::Map);
+    EXPECT_EQ(DsList_Table().Get(l)->GetItem(1)->kind(), ValueKind::Int64);
 
     DsList_DestroyIndex(l);
     EXPECT_EQ(DsMap_Get(m), nullptr);
@@ -151,7 +151,7 @@ TEST_F(DsServices, CreationAndCheckedAddsRaceWithDestruction) {
         int32_t m = latest.load();
         if (m >= 0) {
             DsMutexGuard lock;
-            if (CDS_Map* map = g_DsMapTable.Take(m)) {
+            if (CDS_Map* map = DsMap_Table().Take(m)) {
                 map->Destroy();
                 delete map;
             }

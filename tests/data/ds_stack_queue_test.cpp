@@ -66,7 +66,7 @@ TEST_F(DsStackQueueTest, QueueIsFirstInFirstOut) {
 TEST_F(DsStackQueueTest, DequeueCompactsOnceTheDeadPrefixIsLarge) {
     Val q = Call("ds_queue_create", {});
     for (int i = 1; i <= 40; ++i) Call("ds_queue_enqueue", {q, R(i)});
-    CDS_Queue* queue = g_DsQueueTable.Get(0);
+    CDS_Queue* queue = DsQueue_Table().Get(0);
     for (int i = 1; i <= 20; ++i) {
         EXPECT_EQ(Num("ds_queue_dequeue", {q}), i);
         EXPECT_EQ(queue->HeadIndex(), i) << "no compaction before the 21st dequeue";

@@ -70,7 +70,7 @@ class DsTest : public EngineTest {
 protected:
     // Registered after the reset of every test.
     static void RegisterBuiltins() {
-        if (!g_CRC32TableReady) CRC32_InitTable();
+        if (!CRC32_TableReady()) CRC32_InitTable();
         int32_t id;
         if (!Function_Find("ds_list_create", &id)) DataStructures_RegisterBuiltins();
     }
@@ -80,7 +80,7 @@ protected:
         RegisterBuiltins();
         Ds_SetPrecision(1e-08);
         Random_Seed(0);
-        g_FunctionChecksEnabled = true;
+        Function_SetChecksEnabled(true);
         DsGrid_SelectAccessors(true);
         Error_ResetState();
         s_fatal.clear();
@@ -114,9 +114,9 @@ protected:
             a.push_back(c);
         }
         Val result;
-        g_CurrentBuiltinName = name;
+        Function_SetCurrentBuiltinName(name);
         if (fn != nullptr) fn(result.v, nullptr, nullptr, static_cast<int>(a.size()), a.data());
-        g_CurrentBuiltinName = nullptr;
+        Function_SetCurrentBuiltinName(nullptr);
         for (ScriptValue& c : a) DsValue_Release(&c);
         return result;
     }
@@ -125,7 +125,7 @@ protected:
 
     // The text of the last non-fatal error report, or "".
     static std::string LastError() {
-        return (g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr) ? g_ErrorState.lastText->text
+        return (Error_State().lastText != nullptr && Error_State().lastText->text != nullptr) ? Error_State().lastText->text
                                                                                           : "";
     }
     static bool ReportedBadHandle() {

@@ -301,14 +301,14 @@ class FileWhitelistTest : public EngineTest {};
 TEST_F(FileWhitelistTest, PrefixEntriesAllowWholeFoldersAndExactEntriesOnePath) {
     FileWhitelist_Add("/tmp/pick.txt", false);
     FileWhitelist_Add("/tmp/saves/", true);
-    EXPECT_TRUE(FileWhitelist_Match(g_FileWhitelist, "/tmp/pick.txt"));
-    EXPECT_FALSE(FileWhitelist_Match(g_FileWhitelist, "/tmp/pick.txt.bak"));
-    EXPECT_TRUE(FileWhitelist_Match(g_FileWhitelist, "/tmp/saves/a/b.sav"));
-    EXPECT_FALSE(FileWhitelist_Match(g_FileWhitelist, "/tmp/savesx"));
-    EXPECT_TRUE(FileWhitelist_MatchPrefix(g_FileWhitelist, "/tmp/saves/x"));
-    EXPECT_FALSE(FileWhitelist_MatchPrefix(g_FileWhitelist, "/tmp/pick.txt"));
+    EXPECT_TRUE(FileWhitelist_Match(FileWhitelist_Head(), "/tmp/pick.txt"));
+    EXPECT_FALSE(FileWhitelist_Match(FileWhitelist_Head(), "/tmp/pick.txt.bak"));
+    EXPECT_TRUE(FileWhitelist_Match(FileWhitelist_Head(), "/tmp/saves/a/b.sav"));
+    EXPECT_FALSE(FileWhitelist_Match(FileWhitelist_Head(), "/tmp/savesx"));
+    EXPECT_TRUE(FileWhitelist_MatchPrefix(FileWhitelist_Head(), "/tmp/saves/x"));
+    EXPECT_FALSE(FileWhitelist_MatchPrefix(FileWhitelist_Head(), "/tmp/pick.txt"));
     Lifecycle_ResetAll();
-    EXPECT_EQ(g_FileWhitelist, nullptr);
+    EXPECT_EQ(FileWhitelist_Head(), nullptr);
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ protected:
     // The raw stored value (marks included) of a map entry.
     static ScriptValue Raw(int32_t map, const char* key) {
         Val k = S(key);
-        MapEntry* e = g_DsMapTable.Get(map)->Find(&k.v);
+        MapEntry* e = DsMap_Table().Get(map)->Find(&k.v);
         return e ? e->value : ScriptValue::Undefined();
     }
-    static int32_t Size(int32_t map) { return g_DsMapTable.Get(map)->Size(); }
+    static int32_t Size(int32_t map) { return DsMap_Table().Get(map)->Size(); }
 };
 
 TEST_F(Json, DecodesNestedObjectsAndArraysIntoMarkedContainers) {
@@ -37,7 +37,7 @@ TEST_F(Json, DecodesNestedObjectsAndArraysIntoMarkedContainers) {
 
     ScriptValue b = Raw(m, "b");
     ASSERT_TRUE(b.kindWord & KindMark::List);
-    CDS_List* list = g_DsListTable.Get(static_cast<int32_t>(b.real));
+    CDS_List* list = DsList_Table().Get(static_cast<int32_t>(b.real));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Size(), 4);
     EXPECT_EQ(list->GetItem(0)->real, 1.0);
@@ -84,7 +84,7 @@ TEST_F(Json, TextThatIsNoObjectBecomesTheDefaultMember) {
     int32_t m = Decode(S(" [1,2] "));
     ScriptValue d = Raw(m, "default");
     ASSERT_TRUE(d.kindWord & KindMark::List);
-    CDS_List* l = g_DsListTable.Get(static_cast<int32_t>(d.real));
+    CDS_List* l = DsList_Table().Get(static_cast<int32_t>(d.real));
     ASSERT_EQ(l->Size(), 2);
     EXPECT_EQ(l->GetItem(1)->real, 2.0);
 }
@@ -195,17 +195,17 @@ TEST_F(Json, BadHandlesAndCycles) {
     Call("ds_map_add_list", {R(m), S("gone"), R(l)});
     {
         DsMutexGuard lock;
-        CDS_List* list = g_DsListTable.Take(l);
+        CDS_List* list = DsList_Table().Take(l);
         delete list;
     }
     Val self = R(m);
     self.v.kindWord |= KindMark::Map;
     Val key = S("self");
-    g_DsMapTable.Get(m)->Add(&key.v, &self.v);
+    DsMap_Table().Get(m)->Add(&key.v, &self.v);
     std::string text = Encode(m);
     EXPECT_NE(text.find("\"gone\": null"), std::string::npos) << text;
     EXPECT_NE(text.find("\"self\": null"), std::string::npos) << text;
-    g_DsMapTable.Get(m)->Delete(&key.v);
+    DsMap_Table().Get(m)->Delete(&key.v);
 }
 
 TEST_F(Json, ArraysAndScalarsThroughTheValueConverter) {
@@ -251,10 +251,10 @@ TEST_F(Json, TextServicesForMapsAndLists) {
 
     int32_t l = Json_MemberToList(R"({"items":["a","b"]})", "items", -1);
     ASSERT_GE(l, 0);
-    EXPECT_EQ(g_DsListTable.Get(l)->Size(), 2);
+    EXPECT_EQ(DsList_Table().Get(l)->Size(), 2);
     EXPECT_EQ(Json_MemberToList(R"({"items":[]})", "items", -1), -1);
     EXPECT_EQ(Json_MemberToList(R"({"items":["c"]})", "items", l), -1);
-    EXPECT_EQ(g_DsListTable.Get(l)->Size(), 3);
+    EXPECT_EQ(DsList_Table().Get(l)->Size(), 3);
     EXPECT_EQ(Json_MemberToList("not json", "items", -1), -1);
 
     const char* spaced = "   x";

@@ -28,7 +28,7 @@
 #include "engine/net/profiler.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/runner/main_loop.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/vm/vm.h"
@@ -172,7 +172,7 @@ protected:
         g.header.debugOutputDisabled = debuggingDisabled;
         Connect(g);
         if (HasFatalFailure()) return;
-        ASSERT_EQ(g_HeaderState.header.debugOutputDisabled, debuggingDisabled);
+        ASSERT_EQ(Header_State().header.debugOutputDisabled, debuggingDisabled);
         Run_Start();
         TestHookOverrides hooks;
         hooks.noPacing = true;
@@ -204,7 +204,7 @@ TEST_F(ProfileFlagTest, TurnsOnInAGameThatAllowsDebugging) { Run(0); }
 TEST_F(DebuggerHostTest, StructureUploadDescribesTheGamesObjectsRoomsTimelinesAndNames) {
     LoadSideFile();
     Connect(SmallGame());
-    ASSERT_FALSE(g_HeaderState.format2);  // the string table is sent too
+    ASSERT_FALSE(Header_State().format2);  // the string table is sent too
     ASSERT_TRUE(client_->Send(Request(2, "")));
     const std::string reply = client_->Reply();
     DebugReplyReader r(reply);
@@ -498,7 +498,7 @@ TEST_F(DebuggerHostTest, WatchExpressionsAreLinkedAndEvaluated) {
 TEST_F(DebuggerHostTest, ConditionalBreakpointStopsOnlyWhenItsConditionHolds) {
     Connect(OneObjectOneRoom({}));
     Function_Register("dbg_probe", F_DbgProbe, 0);
-    g_HeaderState.format2 = true;  // breakpoint lists carry conditions
+    Header_StateForLoad().format2 = true;  // breakpoint lists carry conditions
 
     // (1 + 2) * 10 with a breakpoint on "push 2".
     Assembler sum;

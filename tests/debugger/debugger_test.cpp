@@ -120,7 +120,7 @@ class DebuggerTest : public NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
         Debug_SetPort(0);
         DebugServer_Create(true);
         ASSERT_TRUE(DbgServer());
@@ -128,7 +128,7 @@ protected:
         ASSERT_GT(port_, 0);
     }
     void TearDown() override {
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         NetTest::TearDown();
     }
     // Serves until the condition holds or two seconds pass.
@@ -209,7 +209,7 @@ TEST_F(DebuggerTest, LoginAndFramedRepliesToFixedCommands) {
 }
 
 TEST_F(DebuggerTest, StatusOfAFormatOneGameHasNoQueueBlock) {
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     Client c(port_);
     ASSERT_TRUE(c.LogIn());
     Debug_QueueOutput(DebugOutputKind::Script, "kept");
@@ -281,9 +281,9 @@ TEST_F(DebuggerTest, QuitDestroysTheServerOnlyAfterTheDisconnect) {
     c.Send(Request(20, ""));
     ASSERT_TRUE(TickUntil([this] { return Logged("Got Debugger quit command\n"); }));
     for (int i = 0; i < 5; ++i) Debug_Tick();
-    EXPECT_NE(g_DebugServer, nullptr);
+    EXPECT_TRUE(Debug_ServerExists());
     c.Close();
-    EXPECT_TRUE(TickUntil([] { return g_DebugServer == nullptr; }));
+    EXPECT_TRUE(TickUntil([] { return !Debug_ServerExists(); }));
     EXPECT_TRUE(Logged("Killing debug server\n"));
 }
 
@@ -482,7 +482,7 @@ TEST_F(DebuggerRecordTest, DataStructureCountsAndPages) {
         ScriptValue v = ScriptValue::Real(i);
         list->Add(&v);
     }
-    const int32_t handle = g_DsListTable.Insert(list);
+    const int32_t handle = DsList_Table().Insert(list);
     struct Case {
         int32_t start;
         uint32_t count;
@@ -513,7 +513,7 @@ TEST_F(DebuggerRecordTest, DataStructureCountsAndPages) {
     };
     for (const GridCase& g : std::vector<GridCase>{{20, 20, -1, 20}, {21, 20, -1, 0}, {21, 20, 3, 1}, {4, 2, 4, 0}}) {
         SCOPED_TRACE(g.w * 1000 + g.start);
-        const int32_t gh = g_DsGridTable.Insert(new CDS_Grid(g.w, g.h));
+        const int32_t gh = DsGrid_Table().Insert(new CDS_Grid(g.w, g.h));
         ReplyBytes r;
         Debug_WriteDsGrid(&r.buffer, gh, g.start);
         const std::string t = r.Text();
@@ -549,9 +549,9 @@ TEST_F(DebuggerRecordTest, SettingDataStructureValues) {
         list->Add(&v);
         stack->Push(&v);
     }
-    const int32_t listHandle = g_DsListTable.Insert(list);
-    const int32_t stackHandle = g_DsStackTable.Insert(stack);
-    const int32_t gridHandle = g_DsGridTable.Insert(new CDS_Grid(2, 3));
+    const int32_t listHandle = DsList_Table().Insert(list);
+    const int32_t stackHandle = DsStack_Table().Insert(stack);
+    const int32_t gridHandle = DsGrid_Table().Insert(new CDS_Grid(2, 3));
     struct Case {
         const char* what;
         bool stored;
@@ -581,7 +581,7 @@ TEST_F(DebuggerRecordTest, SettingDataStructureValues) {
     EXPECT_EQ(list->GetItem(2)->real, 42);
     EXPECT_EQ(stack->Top()->real, 42);  // index 0 is the top
     EXPECT_EQ(stack->Items()[0].real, 0);
-    EXPECT_EQ(g_DsGridTable.Get(gridHandle)->Cell(1, 2)->real, 42);
+    EXPECT_EQ(DsGrid_Table().Get(gridHandle)->Cell(1, 2)->real, 42);
 }
 
 TEST_F(DebuggerRecordTest, ArrayRowsOfAReportedArray) {

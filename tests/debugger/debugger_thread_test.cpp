@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         NetTest::SetUp();
         MainConsole = &shared_;
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
         Debug_SetPort(0);
         DebugServer_Create(true);
         ASSERT_TRUE(DbgServer());
@@ -74,7 +74,7 @@ protected:
         DialogBox_SetTestAnswer(nullptr);
         shared_.onLine = nullptr;
         MainConsole = &console_;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         NetTest::TearDown();
     }
     static bool TickUntil(const std::function<bool()>& done) {
@@ -158,7 +158,7 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             shared_.onLine = [&](const std::string& line) {
                 if (line.find(k.line) == std::string::npos) return;
                 sawDialog = true;
-                threadRunning = g_DebuggerState.thread != nullptr;
+                threadRunning = Debugger_State().thread != nullptr;
                 if (connected) reply = c.Reply(2000);
             };
             ScriptValue result;
@@ -174,7 +174,7 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
             if (connected) {
                 EXPECT_EQ(reply, kUnsupported);
             }
-            EXPECT_EQ(g_DebuggerState.thread, nullptr);  // stopped when the dialog closed
+            EXPECT_EQ(Debugger_State().thread, nullptr);  // stopped when the dialog closed
             const bool announced = connected && k.announced;
             ASSERT_EQ(Debug_OutputCount(), announced ? 1 : 0);
             if (announced) {

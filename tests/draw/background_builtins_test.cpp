@@ -25,7 +25,7 @@ class BackgroundBuiltinTest : public DrawBuiltinTest {
 protected:
     void TearDown() override {
         Background_Free();
-        g_HeaderState.formValue = 800;
+        Header_StateForLoad().formValue = 800;
         DrawBuiltinTest::TearDown();
     }
     static std::string Name(int32_t index) {
@@ -67,7 +67,7 @@ TEST_F(BackgroundBuiltinTest, EachMakerAppendsExactlyOneBackgroundAndAnswersItsI
 }
 
 TEST_F(BackgroundBuiltinTest, OlderHeadersTakeThePreloadArgument) {
-    g_HeaderState.formValue = 700;
+    Header_StateForLoad().formValue = 700;
     const int32_t surface = static_cast<int32_t>(CallReal("surface_create", {R(8), R(8)}));
     struct Case {
         const char* name;

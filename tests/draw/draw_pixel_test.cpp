@@ -76,8 +76,8 @@ protected:
 
         file_ = FixtureGame();
         GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
-        g_HeaderState.header.majorVersion = 2;
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().header.majorVersion = 2;
+        Header_StateForLoad().format2 = true;
         ASSERT_TRUE(Read("TPAG", TPAG_Load));
         ASSERT_TRUE(Read("TXTR", TXTR_Load));
         ASSERT_TRUE(Read("SPRT", Sprite_Load));
@@ -88,8 +88,8 @@ protected:
         TextureChunk_Release();
         pixel_test::StopDevice();
         GameFile_ReleaseImage();
-        g_HeaderState.format2 = false;
-        g_HeaderState.header.majorVersion = 0;
+        Header_StateForLoad().format2 = false;
+        Header_StateForLoad().header.majorVersion = 0;
         MainConsole = saved_;
     }
     bool Read(const char* id, ChunkReader reader) { return test_support::ReadChunk(file_, id, reader); }

@@ -51,8 +51,8 @@ protected:
         sprite_ = Sprite_Add(std::move(s), "spr_digits");
     }
     void TearDown() override {
-        g_FontAddAntialias = true;
-        g_FontTexturePageSize = 1024;
+        Font_SetAddAntialias(true);
+        Font_SetTexturePageSize(1024);
         Font_Shutdown();
         Sprite_FreeAll();
         for (auto& e : entries_) TexturePageEntry_Unregister(&e);
@@ -98,7 +98,7 @@ TEST_F(FontResourceTest, TheTrueTypeSettingsReachNewFonts) {
     Call("font_set_dynamic_texture_size", {R(256)});
     EXPECT_EQ(CallReal("font_add_get_enable_aa"), 0);
     EXPECT_EQ(CallReal("font_get_dynamic_texture_size"), 256);
-    EXPECT_EQ(g_FontTexturePageSize, 256);
+    EXPECT_EQ(Font_TexturePageSize(), 256);
     const int32_t font = static_cast<int32_t>(
         CallReal("font_add", {test_support::Str("nofont.ttf"), R(12), R(0), R(0), R(32), R(127)}));
     EXPECT_EQ(Font_Get(font)->antialias, 0);
@@ -174,8 +174,8 @@ TEST_F(FontResourceTest, TextureValuesAndUVsOfEveryKindOfFont) {
     // A packed font from gamepack: a DejaVu sheet on a TPAG entry.
     std::vector<uint8_t> file = PackedFontGame("fnt_packed", 10, 90, 256);
     GameFile_SetImage(file.data(), static_cast<uint32_t>(file.size()));
-    g_HeaderState.header.majorVersion = 2;
-    g_HeaderState.header.version = 15;
+    Header_StateForLoad().header.majorVersion = 2;
+    Header_StateForLoad().header.version = 15;
     ASSERT_TRUE(test_support::ReadChunk(file, "TPAG", TPAG_Load));
     ASSERT_TRUE(test_support::ReadChunk(file, "TXTR", TXTR_Load));
     ASSERT_TRUE(test_support::ReadChunk(file, "FONT", Font_Load));
@@ -234,8 +234,8 @@ TEST_F(FontResourceTest, TextureValuesAndUVsOfEveryKindOfFont) {
     Font_Shutdown();
     TextureChunk_Release();
     GameFile_ReleaseImage();
-    g_HeaderState.header.majorVersion = 0;
-    g_HeaderState.header.version = 0;
+    Header_StateForLoad().header.majorVersion = 0;
+    Header_StateForLoad().header.version = 0;
 }
 
 }  // namespace

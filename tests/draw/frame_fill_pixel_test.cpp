@@ -76,7 +76,7 @@ protected:
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        g_WindowConfig = WindowConfig{0, "Frame fill", nullptr, true, false, nullptr};
+        Window_Configure(WindowConfig{0, "Frame fill", nullptr, true, false, nullptr});
         CreateDesktopWindow(kWidth, kHeight);
         ASSERT_TRUE(Window_Exists());
         ASSERT_TRUE(GL_HasFunctions());

@@ -23,7 +23,7 @@ protected:
         CDS_Map** maps = DsMap_GetTable(&used);
         for (int32_t i = 0; i < used; ++i) {
             if (maps[i] == nullptr) continue;
-            CDS_Map* m = g_DsMapTable.Take(i);
+            CDS_Map* m = DsMap_Table().Take(i);
             m->Destroy();
             delete m;
         }
@@ -49,7 +49,7 @@ protected:
             for (int k = 0; k < kSamplerSettingCount; ++k) out.push_back(RenderStateCache::GetSamplerState(stage, k));
         return out;
     }
-    static CDS_Map* Map(double handle) { return g_DsMapTable.Get(static_cast<int32_t>(handle)); }
+    static CDS_Map* Map(double handle) { return DsMap_Table().Get(static_cast<int32_t>(handle)); }
     static double MapReal(CDS_Map* m, const char* key) {
         ScriptValue k = test_support::Str(key);
         MapEntry* e = m->Find(&k);
@@ -154,7 +154,7 @@ TEST_F(GpuStateTest, RefusedArgumentsChangeNothingAndSayWhy) {
         EXPECT_TRUE(Reported(c.message)) << calltest::LastReport();
         EXPECT_EQ(Snapshot(), before) << "a refused setter requests nothing";
         EXPECT_TRUE(g_Fatal.empty());
-        EXPECT_FALSE(g_ErrorState.aborting);
+        EXPECT_FALSE(Error_State().aborting);
     }
 }
 

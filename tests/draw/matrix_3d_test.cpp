@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         DrawTest::TearDown();
     }
     static ScriptValue Call(const char* name, std::vector<double> args) {
@@ -305,7 +305,7 @@ TEST_F(Matrix3DTest, MatrixStack) {
 }
 
 TEST_F(Matrix3DTest, LightsReadBack) {
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     static bool v2 = false;
     if (!v2) {
         v2 = true;
@@ -369,7 +369,7 @@ TEST_F(Matrix3DTest, CameraSetUps) {
 
 // The names the registrar adds, in order, for one game format.
 std::vector<std::string> Registered(bool version2) {
-    g_HeaderState.format2 = version2;
+    Header_StateForLoad().format2 = version2;
     const int32_t before = Function_Count();
     Init3DFunctions();
     std::vector<std::string> names;
@@ -381,7 +381,7 @@ std::vector<std::string> Registered(bool version2) {
         // The gpu_* family registers in between; it is not this test's.
         if (std::string(e->name).rfind("gpu_", 0) != 0) names.emplace_back(e->name);
     }
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     return names;
 }
 

@@ -22,7 +22,7 @@ namespace pixel_test {
 // is the window's pixels, textures unfiltered, alpha full. Call it through
 // ASSERT_NO_FATAL_FAILURE.
 inline void StartDevice(const char* title, int w, int h) {
-    g_WindowConfig = WindowConfig{0, title, nullptr, true, false, nullptr};
+    Window_Configure(WindowConfig{0, title, nullptr, true, false, nullptr});
     CreateDesktopWindow(w, h);
     ASSERT_TRUE(Window_Exists());
     ASSERT_TRUE(GL_HasFunctions());

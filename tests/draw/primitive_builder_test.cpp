@@ -223,7 +223,7 @@ TEST_F(PrimitiveBuilderTest, ValuesThatNameNoTextureAreRefusedWithoutBeingUsedAs
         Batch_Reset();
         Call("draw_primitive_begin_texture", {R(BATCH_POINT_LIST), value});
         EXPECT_TRUE(Reported("Illegal texture supplied.")) << calltest::LastReport();
-        EXPECT_TRUE(g_ErrorState.aborting) << "the error is fatal";
+        EXPECT_TRUE(Error_State().aborting) << "the error is fatal";
         Call("draw_vertex_texture", {R(0), R(0), R(0.5), R(0.5)});
         Call("draw_primitive_end");
         EXPECT_EQ(Batch_Texture(), nullptr);

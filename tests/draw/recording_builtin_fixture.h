@@ -98,7 +98,7 @@ protected:
 
     // Whether the last report shown holds text.
     static bool Reported(const std::string& text) { return calltest::LastReport().find(text) != std::string::npos; }
-    static bool AnyReport() { return g_ErrorState.shown; }
+    static bool AnyReport() { return Error_State().shown; }
 
     test_support::CaptureConsole console_;
     tagIConsole* saved_ = nullptr;

@@ -67,7 +67,7 @@ protected:
         list_ = DsList_AllocIndex(new CDS_List);
     }
     void TearDown() override {
-        delete g_DsListTable.Take(list_);
+        delete DsList_Table().Take(list_);
         delete self_;
         delete bare_;
         Sprite_FreeAll();

@@ -51,7 +51,7 @@ protected:
         delete self_;
         Sprite_FreeAll();
         Background_Free();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         DrawTest::TearDown();
     }
     // Calls a builtin as the instance would.
@@ -141,7 +141,7 @@ TEST_F(SpriteBuiltinsTest, MissingSpritesAndUnsupportedKindsAreReported) {
 }
 
 TEST_F(SpriteBuiltinsTest, BackgroundBuiltinsDrawSpritesInSecondFormatGames) {
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     Call("draw_background", {static_cast<double>(sprite_), 100, 100});
     EXPECT_EQ(Frame(), 0);
     Batch_Reset();
@@ -149,7 +149,7 @@ TEST_F(SpriteBuiltinsTest, BackgroundBuiltinsDrawSpritesInSecondFormatGames) {
     Call("draw_background_ext", {7, 0, 0, 1, 1, 0, 0xFFFFFF, 1});
     EXPECT_TRUE(console_.Has("Trying to draw non-existing background."));
     // Older games draw the background of that index.
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     CBackground bg;
     std::vector<uint32_t> pixels(4u * 4u, 0xFFFFFFFFu);
     ASSERT_TRUE(bg.CreateFromPixels(reinterpret_cast<const uint8_t*>(pixels.data()), 4, 4, false, false, false, true));

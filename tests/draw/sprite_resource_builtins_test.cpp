@@ -53,8 +53,8 @@ protected:
     void TearDown() override {
         Sprite_FreeAll();
         Background_Free();
-        g_HeaderState.formValue = 800;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().formValue = 800;
+        Header_StateForLoad().format2 = false;
         g_ViewCurrent = 0;
         ViewPort_Init();
         DrawBuiltinTest::TearDown();
@@ -143,8 +143,8 @@ TEST_F(SpriteResourceTest, TheRegistrarListsItsBuiltinsInOrderForEachHeader) {
     for (int form : {700, 800}) {
         for (bool version2 : {false, true}) {
             SCOPED_TRACE(testing::Message() << "header " << form << (version2 ? " version 2" : ""));
-            g_HeaderState.formValue = form;
-            g_HeaderState.format2 = version2;
+            Header_StateForLoad().formValue = form;
+            Header_StateForLoad().format2 = version2;
             List expected = head;
             const List& made = form < 800 ? older : current;
             expected.insert(expected.end(), made.begin(), made.end());
@@ -190,7 +190,7 @@ TEST_F(SpriteResourceTest, QueriesOfAMissingSpriteAnswerMinusOne) {
 }
 
 TEST_F(SpriteResourceTest, SpeedBuiltinsLogAMissingSprite) {
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     InitSpriteResourceFunctions();  // the speed builtins join the registry
     const int32_t s = Pixels(2, 2, 1);
     Call("sprite_set_speed", {R(s), R(12.5), R(1)});
@@ -360,7 +360,7 @@ TEST_F(SpriteResourceTest, AddAndReplaceSetPreciseAndPreloadAsTheirFormsSay) {
     EXPECT_EQ(Sprite_Count(), count);
 
     // The older forms take precise and preload.
-    g_HeaderState.formValue = 700;
+    Header_StateForLoad().formValue = 700;
     InitSpriteResourceFunctions();  // sprite_add_alpha and sprite_replace_alpha join the registry
     const int32_t old =
         static_cast<int32_t>(CallReal("sprite_add", {Str("strip.png"), R(1), R(1), R(0), R(0), R(0), R(0), R(0)}));
@@ -397,7 +397,7 @@ TEST_F(SpriteResourceTest, SurfacesAndTheScreenMakeAndExtendSprites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.form << " width " << c.width);
-        g_HeaderState.formValue = c.form;
+        Header_StateForLoad().formValue = c.form;
         const int32_t before = Sprite_Count();
         std::vector<ScriptValue> args;
         for (double d : c.args) args.push_back(R(d));
@@ -411,7 +411,7 @@ TEST_F(SpriteResourceTest, SurfacesAndTheScreenMakeAndExtendSprites) {
             EXPECT_EQ(CallReal("sprite_get_xoffset", {R(before)}), 1.0);
         }
     }
-    g_HeaderState.formValue = 800;
+    Header_StateForLoad().formValue = 800;
     // Frames added from a surface or the screen take the sprite's size.
     const int32_t s = Pixels(4, 4, 1);
     Call("sprite_add_from_surface", {R(s), R(surface), R(0), R(0), R(8), R(8), R(0), R(0)});
@@ -420,7 +420,7 @@ TEST_F(SpriteResourceTest, SurfacesAndTheScreenMakeAndExtendSprites) {
     EXPECT_EQ(Sprite_Get(s)->owned.bitmaps[1]->GetWidth(), 4);
     EXPECT_EQ(Sprite_Get(s)->owned.bitmaps[2]->GetHeight(), 4);
     // The older five- and six-argument forms read no further.
-    g_HeaderState.formValue = 700;
+    Header_StateForLoad().formValue = 700;
     Call("sprite_add_from_surface", {R(s), R(surface), R(0), R(0), R(8), R(8)});
     Call("sprite_add_from_screen", {R(s), R(0), R(0), R(2), R(2)});
     EXPECT_EQ(CallReal("sprite_get_number", {R(s)}), 5.0);

@@ -19,8 +19,8 @@ using namespace drawtest;
 class SurfaceBuiltinTest : public DrawBuiltinTest {
 protected:
     void TearDown() override {
-        g_HeaderState.format2 = false;
-        g_HeaderState.header.debugOutputDisabled = 0;
+        Header_StateForLoad().format2 = false;
+        Header_StateForLoad().header.debugOutputDisabled = 0;
         g_ApplicationSurface = kNoApplicationSurface;
         int32_t w, h;
         AppSurface_TakePendingResize(&w, &h);
@@ -228,7 +228,7 @@ TEST_F(SurfaceBuiltinTest, DebuggerTraceLinesOnlyForGamesOfTheSecondFormat) {
     Call("surface_free", {R(quiet)});
     EXPECT_EQ(Debug_OutputCount(), 0);
 
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     const int32_t id = Create(5, 6);
     Call("surface_resize", {R(id), R(7), R(8)});
     Call("surface_free", {R(id)});
@@ -239,7 +239,7 @@ TEST_F(SurfaceBuiltinTest, DebuggerTraceLinesOnlyForGamesOfTheSecondFormat) {
     EXPECT_EQ(Debug_OutputKindAt(0), DebugOutputKind::Graphics);
 
     // A header that turns debug output off silences them.
-    g_HeaderState.header.debugOutputDisabled = 1;
+    Header_StateForLoad().header.debugOutputDisabled = 1;
     Call("surface_free", {R(Create(4, 4))});
     EXPECT_EQ(Debug_OutputCount(), 3);
 }

@@ -29,7 +29,7 @@ protected:
         DrawTest::SetUp();
         InitTextFunctions();
         font_test::GrowBatch();
-        g_HashIsNewline = false;
+        String_SetHashIsNewline(false);
         Font_Init();
         page_ = TexturePage_CreateBlank(256, 128, false, 0, 0);
         font_test::FontSpec s;
@@ -44,8 +44,8 @@ protected:
         Text_Shutdown();
         Font_Shutdown();
         GameFile_ReleaseImage();
-        g_HeaderState.header.version = 0;
-        g_HashIsNewline = true;
+        Header_StateForLoad().header.version = 0;
+        String_SetHashIsNewline(true);
         DrawTest::TearDown();
     }
     double Real(const char* name, std::vector<ScriptValue> args) { return CallBuiltin(name, std::move(args)).real; }

@@ -33,7 +33,7 @@ class TextureGroupBuiltinTest : public DrawBuiltinTest {
 protected:
     void SetUp() override {
         DrawBuiltinTest::SetUp();
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
         EnsureFamily("texture_is_ready", InitTextureGroupFunctions);
 
         // Three pages; "Default" lists pages 0 and 1 of the file, "Second"
@@ -46,7 +46,7 @@ protected:
         bytes_ = w.Finish();
         GfxChunks chunks = FindChunks(bytes_);
         GameFile_SetImage(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
-        g_HeaderState.header.majorVersion = 2;
+        Header_StateForLoad().header.majorVersion = 2;
         ASSERT_TRUE(chunks.Read("TGIN", TextureGroup_Load));
         ASSERT_TRUE(chunks.Read("TXTR", TXTR_Load));
         for (int i = 0; i < 3; ++i) pages_.push_back(TXTR_TextureId(i));
@@ -57,8 +57,8 @@ protected:
         TextureGroup_FreeAll();
         TextureChunk_Release();
         GameFile_SetImage(nullptr, 0);
-        g_HeaderState.header.majorVersion = 0;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().header.majorVersion = 0;
+        Header_StateForLoad().format2 = false;
         DrawBuiltinTest::TearDown();
     }
     static bool OnDevice(int32_t page) { return TexturePage_GetTexture(page)->OnGPU(); }
@@ -76,13 +76,13 @@ protected:
 
 TEST(TextureGroupRegistrationTest, OnlyGamesOfTheSecondFormatHaveTheFamily) {
     for (bool version2 : {false, true}) {
-        g_HeaderState.format2 = version2;
+        Header_StateForLoad().format2 = version2;
         const std::vector<test_support::NameCount> added = test_support::AddedBy(InitTextureGroupFunctions);
         for (const test_support::NameCount& e : added) EXPECT_EQ(e.count, 1) << e.name;
         EXPECT_EQ(test_support::NamesOf(added), version2 ? std::vector<std::string>(std::begin(kGroupBuiltins), std::end(kGroupBuiltins))
                                   : std::vector<std::string>{});
     }
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
 }
 
 TEST_F(TextureGroupBuiltinTest, GroupsArePutOnTheDeviceAndTakenOff) {

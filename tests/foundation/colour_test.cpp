@@ -127,7 +127,7 @@ TEST(IntToString, Bases) {
 class HashToNewline : public AreaTest<Foundation_Lifecycle> {};
 
 TEST_F(HashToNewline, OldConventionRewritesInPlace) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     struct Case {
         const char* in;
         const char* out;
@@ -152,7 +152,7 @@ TEST_F(HashToNewline, OldConventionRewritesInPlace) {
 }
 
 TEST_F(HashToNewline, CutSequenceAtTheEndStaysInsideTheText) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     // A two-byte lead cut short by the terminator: the rewrite must not grow
     // past the terminator.
     char text[8] = {'#', '\xC3', 0, 'Z', 'Z', 'Z', 'Z', 0};
@@ -163,7 +163,7 @@ TEST_F(HashToNewline, CutSequenceAtTheEndStaysInsideTheText) {
 }
 
 TEST_F(HashToNewline, NewerGameFilesLeaveTextAlone) {
-    g_HashIsNewline = false;
+    String_SetHashIsNewline(false);
     std::string text = "a#b\xE2\x82\xAC";
     EXPECT_EQ(String_HashToNewline(text.data()), 4);
     EXPECT_EQ(text, "a#b\xE2\x82\xAC");
@@ -231,11 +231,11 @@ TEST(CaseAndWideText, ByteWiseConversions) {
 }
 
 TEST(DsPrecision, StoresTheMagnitude) {
-    const double saved = g_DsPrecision;
+    const double saved = Ds_Precision();
     EXPECT_EQ(Ds_SetPrecision(-0.5), 0.5);
-    EXPECT_EQ(g_DsPrecision, 0.5);
+    EXPECT_EQ(Ds_Precision(), 0.5);
     EXPECT_EQ(Ds_SetPrecision(0.25), 0.25);
-    g_DsPrecision = saved;
+    Ds_SetPrecision(saved);
 }
 
 }  // namespace

@@ -53,14 +53,14 @@ TEST(Crc32, TableIsUsableBeforeInitAndChecksAfter) {
     // Hashing does not depend on the start-up order having built the table.
     EXPECT_TRUE(CRC32_CheckTable());
     CRC32_InitTable();
-    EXPECT_TRUE(g_CRC32TableReady);
+    EXPECT_TRUE(CRC32_TableReady());
     EXPECT_TRUE(CRC32_CheckTable());
-    EXPECT_EQ(g_CRC32Table[1], 0x77073096u);
-    EXPECT_EQ(g_CRC32Table[255], 0x2D02EF8Du);
-    const uint32_t saved = g_CRC32Table[200];
-    g_CRC32Table[200] ^= 1;
+    EXPECT_EQ(CRC32_TableEntry(1), 0x77073096u);
+    EXPECT_EQ(CRC32_TableEntry(255), 0x2D02EF8Du);
+    const uint32_t saved = CRC32_TableEntry(200);
+    CRC32_SetTableEntry(200, saved ^ 1);
     EXPECT_FALSE(CRC32_CheckTable());
-    g_CRC32Table[200] = saved;
+    CRC32_SetTableEntry(200, saved);
 }
 
 TEST(MurmurHash3, PublishedVectors) {

@@ -41,12 +41,12 @@ protected:
     void TearDown() override {
         Font_Init();
         EngineTest::TearDown();
-        g_HeaderState.header.version = 0;
+        Header_StateForLoad().header.version = 0;
     }
     bool Load(const GameDescription& game) {
         file_ = WriteGame(game);
         GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
-        g_HeaderState.header.version = game.header.version;
+        Header_StateForLoad().header.version = game.header.version;
         const Chunk font = FindChunk(file_, "FONT");
         return font.data != nullptr && Font_Load(font.data, font.length, file_.data());
     }

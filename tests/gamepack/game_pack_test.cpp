@@ -13,6 +13,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
+#include "engine/script/script.h"
 #include "engine/script/variable_names.h"
 #include "game/game_descriptor.h"
 #include "tools/gamepack/sources/art.h"
@@ -68,8 +69,8 @@ TEST(GamePack, TheShippedGameLoadsWithTheGamesOwnDescriptor) {
     ASSERT_TRUE(Code_Load(file.data(), static_cast<uint32_t>(file.size())));
     ASSERT_TRUE(LoadGameData());
 
-    for (int32_t i = 0; i < g_GlobalInitCode.count; ++i) {
-        CCode code(g_GlobalInitCode.indices[i], 0);
+    for (int32_t i = 0; i < Script_GlobalInitCode().count; ++i) {
+        CCode code(Script_GlobalInitCode().indices[i], 0);
         ASSERT_NE(code.compiled, nullptr);
         EXPECT_EQ(std::string(code.name).rfind("krl_GlobalScript_", 0), 0u) << code.name;
     }

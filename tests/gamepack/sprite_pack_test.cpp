@@ -70,7 +70,7 @@ protected:
         game_ = std::move(packed.game);
         file_ = WriteGame(game_);
         GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
-        g_HeaderState.format2 = game_.header.majorVersion > 1;
+        Header_StateForLoad().format2 = game_.header.majorVersion > 1;
         const Chunk sprt = FindChunk(file_, "SPRT"), bgnd = FindChunk(file_, "BGND");
         ASSERT_NE(sprt.data, nullptr);
         ASSERT_NE(bgnd.data, nullptr);
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
     }
 
     gamepack_test::SourceDir src_;

@@ -50,7 +50,7 @@ protected:
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        g_WindowConfig = WindowConfig{0, "Pixels", nullptr, true, false, nullptr};
+        Window_Configure(WindowConfig{0, "Pixels", nullptr, true, false, nullptr});
         CreateDesktopWindow(kWidth, kHeight);
         ASSERT_TRUE(Window_Exists());
         ASSERT_TRUE(GL_HasFunctions());
@@ -316,28 +316,44 @@ TEST_F(DevicePixelTest, SurfacesTakeDrawingThroughSeventeenLevelsAndReadBackExac
 }
 
 TEST_F(DevicePixelTest, ThePointerIsQueriedAndWarpedOnlyWithTheFocus) {
-    g_WindowHasFocus = 1;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.hasFocus = 1;
+        Window_SetMetrics(m);
+    }
     Mouse_Warp(100, 100);
     const int32_t x0 = Mouse_GetWindowX(), y0 = Mouse_GetWindowY();
     Mouse_Warp(110, 107);
     EXPECT_EQ(Mouse_GetWindowX() - x0, 10);
     EXPECT_EQ(Mouse_GetWindowY() - y0, 7);
-    g_WindowHasFocus = 0;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.hasFocus = 0;
+        Window_SetMetrics(m);
+    }
     Mouse_Warp(300, 300);
     EXPECT_EQ(Mouse_GetWindowX() - x0, 10) << "without the focus the pointer stays";
 }
 
 TEST_F(DevicePixelTest, APendingSizeWithOnlyTheWidthIsNotApplied) {
-    const int32_t width = g_WindowWidth, height = g_WindowHeight;
-    g_NewWindowWidth = 200;
-    g_NewWindowHeight = -1;
+    const int32_t width = Window_Metrics().window.width, height = Window_Metrics().window.height;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.pending.width = 200;
+        m.pending.height = -1;
+        Window_SetMetrics(m);
+    }
     MainConsole = &quiet_;
     EXPECT_TRUE(GraphicsResetM());
     MainConsole = saved_;
-    EXPECT_EQ(g_WindowWidth, width);
-    EXPECT_EQ(g_WindowHeight, height);
-    EXPECT_EQ(g_NewWindowWidth, 200);
-    g_NewWindowWidth = -1;
+    EXPECT_EQ(Window_Metrics().window.width, width);
+    EXPECT_EQ(Window_Metrics().window.height, height);
+    EXPECT_EQ(Window_Metrics().pending.width, 200);
+    {
+        WindowMetrics m = Window_Metrics();
+        m.pending.width = -1;
+        Window_SetMetrics(m);
+    }
 }
 
 }  // namespace
@@ -386,7 +402,7 @@ TEST_F(DevicePixelTest, VertexBuffersDrawFrozenAndFromMemory) {
     CallVertexBuiltin("vertex_submit", {R(frozen), R(BATCH_TRIANGLE_STRIP), R(-1)});
     CallVertexBuiltin("vertex_submit", {R(loose), R(BATCH_TRIANGLE_STRIP), R(-1)});
     Batch_Flush();
-    EXPECT_FALSE(g_ErrorState.aborting);
+    EXPECT_FALSE(Error_State().aborting);
     EXPECT_EQ(Pixel(8, 4), 0xFF00FF00u);
     EXPECT_EQ(Pixel(23, 19), 0xFF00FF00u);
     EXPECT_EQ(Pixel(24, 12), 0xFF000000u);

@@ -79,7 +79,7 @@ TEST(GfxChunkFuzz, MutatedTextureAndShaderChunksStayInsideTheFile) {
     tagIConsole* saved = MainConsole;
     MainConsole = &quiet;
     RecordingDevice_Start();
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     const std::vector<uint8_t> seed = SeedFile();
     std::mt19937 rng(0x6C4B0000u);
     const int n = Iterations();

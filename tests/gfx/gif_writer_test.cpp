@@ -106,7 +106,7 @@ protected:
 TEST_F(GifWriterTest, OpeningNeedsDimensionsAndReusesSlots) {
     EXPECT_EQ(Call("gif_open", {R(64)}), -1.0);
     EXPECT_NE(calltest::LastReport().find("gif_open: must specify dimensions for gif"), std::string::npos);
-    EXPECT_FALSE(g_ErrorState.aborting);
+    EXPECT_FALSE(Error_State().aborting);
 
     EXPECT_EQ(Call("gif_open", {R(8), R(8)}), 0.0);
     EXPECT_EQ(Call("gif_open", {R(8), R(8)}), 1.0);
@@ -303,7 +303,7 @@ TEST_F(GifWriterTest, TinyQuantisedFramesAreReportedAndStillWritten) {
         const int32_t s = FilledSurface(side[0], side[1], 0xFF20C040u);
         EXPECT_EQ(Call("gif_add_surface", {R(g), R(s), R(4)}), 0.0);
         EXPECT_NE(calltest::LastReport().find("Gif too small"), std::string::npos);
-        EXPECT_FALSE(g_ErrorState.aborting);
+        EXPECT_FALSE(Error_State().aborting);
         Decoded d;
         const int32_t buffer = static_cast<int32_t>(Call("gif_save_buffer", {R(g)}));
         ASSERT_TRUE(Decode(d, buffer));

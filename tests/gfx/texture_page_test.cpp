@@ -129,7 +129,7 @@ TextureFile MakeTextureFile(uint32_t groupVersion = 1) {
 TEST_F(TexturePageTest, TheTextureChunksMakePagesAndRewriteEntries) {
     TextureFile f = MakeTextureFile();
     GameFile_SetImage(f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     ASSERT_TRUE(f.chunks.Read("TPAG", TPAG_Load));
     ASSERT_TRUE(f.chunks.Read("TGIN", TextureGroup_Load));
     ASSERT_TRUE(f.chunks.Read("TXTR", TXTR_Load));
@@ -194,7 +194,7 @@ TEST_F(TexturePageTest, PagesDecodedAheadUploadWhatTheirFirstUploadWouldDecode) 
     const GfxChunks chunks = FindChunks(bytes);
     const GfxChunks::Chunk txtr = chunks.Find("TXTR");
     GameFile_SetImage(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     g_TextureScale = 2;
 
     struct Upload {
@@ -244,7 +244,7 @@ TEST_F(TexturePageTest, PagesDecodedAheadUploadWhatTheirFirstUploadWouldDecode) 
 TEST_F(TexturePageTest, TextureArgumentsAreHandlesNeverAddresses) {
     TextureFile f = MakeTextureFile();
     GameFile_SetImage(f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     ASSERT_TRUE(f.chunks.Read("TPAG", TPAG_Load));
     ASSERT_TRUE(f.chunks.Read("TXTR", TXTR_Load));
     const TexturePageEntry* entry = f.chunks.Entries()[0];
@@ -277,7 +277,7 @@ TEST_F(TexturePageTest, TextureArgumentsAreHandlesNeverAddresses) {
 TEST_F(TexturePageTest, ChunkDataOutsideItsBoundsIsRefused) {
     TextureFile f = MakeTextureFile();
     GameFile_SetImage(f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     ASSERT_TRUE(f.chunks.Read("TPAG", TPAG_Load));
     // An image offset past the chunk, and a count larger than the chunk holds.
     GfxChunks::Chunk txtr = f.chunks.Find("TXTR");
@@ -307,7 +307,7 @@ TEST_F(TexturePageTest, LaterGroupVersionsAreSkipped) {
 TEST_F(TexturePageTest, LogLinesNameTheGroupOrOnlyAtLevelTwo) {
     TextureFile f = MakeTextureFile();
     GameFile_SetImage(f.bytes.data(), static_cast<uint32_t>(f.bytes.size()));
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     ASSERT_TRUE(f.chunks.Read("TGIN", TextureGroup_Load));
     ASSERT_TRUE(f.chunks.Read("TXTR", TXTR_Load));
     const uint32_t white = 0xFFFFFFFFu;

@@ -89,7 +89,7 @@ protected:
         return static_cast<int32_t>(b);
     }
     static std::string LastError() { return calltest::LastReport(); }
-    static bool Aborted() { return g_ErrorState.aborting; }
+    static bool Aborted() { return Error_State().aborting; }
 
     test_support::CaptureConsole console_;
     tagIConsole* saved_ = nullptr;

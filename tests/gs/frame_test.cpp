@@ -341,8 +341,8 @@ TEST_F(GsTest, ErrorReportsNameTheFunctionsAndTheirLines) {
     EXPECT_EQ(g_StackTraceHead, nullptr);
     ASSERT_FALSE(exits.empty());
     EXPECT_EQ(exits[0], 1);
-    ASSERT_NE(g_ErrorState.lastText, nullptr);
-    const std::string report = g_ErrorState.lastText->text;
+    ASSERT_NE(Error_State().lastText, nullptr);
+    const std::string report = Error_State().lastText->text;
     const std::string expected = "referencing argument index out of range 2\n";
     EXPECT_NE(report.find(expected), std::string::npos) << report;
     const std::string stack = "called from - krl_Script_gs_missing_argument (line " +

@@ -20,7 +20,7 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/startup.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"

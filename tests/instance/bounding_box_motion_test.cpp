@@ -317,7 +317,7 @@ TEST_F(BoxMotionTest, PhysicsBodiesFromTheObjectsShape) {
     // A circle without its two points, and scales that differ: each is
     // reported, the body is still made and nothing is read past the points.
     auto lastError = [] {
-        return std::string(g_ErrorState.lastText && g_ErrorState.lastText->text ? g_ErrorState.lastText->text : "");
+        return std::string(Error_State().lastText && Error_State().lastText->text ? Error_State().lastText->text : "");
     };
     o->pointCount = 1;
     i->RecreatePhysicsBody(&room_);

@@ -66,7 +66,7 @@ protected:
         Reset();
         UseCompiledFunctions(kFunctions);
         Room_CurrentInstances = &room_;
-        g_HeaderState.header.featureBits = 0;
+        Header_StateForLoad().header.featureBits = 0;
         g_CollisionRoundingOption = (seed & 1) != 0;
         std::mt19937 rng(seed);
         const int32_t sprites[] = {AddSprite(4, 4, 2, 2), AddSprite(16, 16, 8, 8), AddSprite(40, 12, 0, 6),

@@ -129,7 +129,7 @@ TEST_P(CollisionPassTest, PhysicsObjectsOrOldHeadersStillGetTheirEvents) {
         AddObject(0, -1, {{EventType::Collision, 1}})->spriteIndex = spr;
         AddObject(1)->spriteIndex = spr;
         if (variant == 0) {
-            g_HeaderState.header.featureBits = 0;
+            Header_StateForLoad().header.featureBits = 0;
             AddObject(2)->usesPhysics = true;
         }
         Start(GetParam());
@@ -153,7 +153,7 @@ TEST_F(CollisionPassModeTest, IndexedPairsAlternateSidesStepByStep) {
     const int32_t spr = AddSprite(10, 10, 0, 0);
     AddObject(0, -1, {{EventType::Collision, 1}})->spriteIndex = spr;
     AddObject(1, -1, {{EventType::Collision, 0}})->spriteIndex = spr;
-    g_HeaderState.header.featureBits = 0;
+    Header_StateForLoad().header.featureBits = 0;
     Start(true);
     CInstance* a = Make(0, 0, 0);
     CInstance* b = Make(1, 5, 5);
@@ -187,7 +187,7 @@ TEST_F(CollisionPassModeTest, OnlyAnimatedPreciseMasksKeepSearchingWhileStill) {
     const int32_t still = AddSprite(10, 10, 0, 0, 1, true);
     AddObject(0, -1, {{EventType::Collision, 1}})->spriteIndex = animated;
     AddObject(1, -1, {{EventType::Collision, 0}})->spriteIndex = still;
-    g_HeaderState.header.featureBits = 0;
+    Header_StateForLoad().header.featureBits = 0;
     Start(true);
     CInstance* a = Make(0, 0, 0);
     CInstance* b = Make(1, 100, 100);
@@ -208,7 +208,7 @@ TEST_F(CollisionPassModeTest, IndexedAndTableModesAgreeOnRandomRooms) {
             Reset();
             UseCompiledFunctions(kFunctions);
             Room_CurrentInstances = &room_;
-            g_HeaderState.header.featureBits = 0;
+            Header_StateForLoad().header.featureBits = 0;
             std::mt19937 rng(seed);
             const int32_t small = AddSprite(8, 8, 4, 4), large = AddSprite(24, 12, 0, 0);
             AddObject(0, -1, {{EventType::Collision, 1}, {EventType::Collision, 2}})->spriteIndex = small;

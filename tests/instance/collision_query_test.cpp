@@ -190,8 +190,8 @@ TEST_F(QueryTest, ListFormsAppendIdsOrderedByDistanceAndReportABadHandle) {
 
     const ScriptValue bad = Call("collision_point_list", {0, 0, 0, 0, 0, 9999, 1});
     EXPECT_TRUE(bad.is(ValueKind::Undefined));
-    ASSERT_NE(g_ErrorState.lastText, nullptr);
-    EXPECT_NE(std::string(g_ErrorState.lastText->text).find("Data structure with index does not exist."),
+    ASSERT_NE(Error_State().lastText, nullptr);
+    EXPECT_NE(std::string(Error_State().lastText->text).find("Data structure with index does not exist."),
               std::string::npos);
 }
 

@@ -20,7 +20,7 @@ std::vector<std::string>& Fatal() {
 }
 
 std::string LastReport() {
-    return g_ErrorState.lastText && g_ErrorState.lastText->text ? g_ErrorState.lastText->text : "";
+    return Error_State().lastText && Error_State().lastText->text ? Error_State().lastText->text : "";
 }
 
 class CommandsTest : public InstanceTest {
@@ -278,7 +278,7 @@ protected:
     }
     void TearDown() override {
         Function_FreeAll();
-        g_HeaderState.objectModel = false;
+        Header_StateForLoad().objectModel = false;
         CommandsTest::TearDown();
     }
     ScriptValue Call(const char* name, std::vector<ScriptValue> a, CInstance* self = nullptr) {
@@ -320,7 +320,7 @@ TEST_F(CommandBuiltinsTest, CreationAnswersIdsOrReferencesByTheObjectModelFlag) 
     EXPECT_EQ(Call("instance_create", {R(1), R(2), R(9)}).real, -1.0);
     EXPECT_EQ(Call("instance_create_layer", {R(1), R(2), R(12345), R(0)}).real, -4.0);
 
-    g_HeaderState.objectModel = true;
+    Header_StateForLoad().objectModel = true;
     const ScriptValue ref = Call("instance_create_depth", {R(1), R(2), R(-5), R(0)});
     ASSERT_TRUE(ref.is(ValueKind::Object));
     EXPECT_EQ(static_cast<CInstance*>(ref.obj)->depth, -5.0f);

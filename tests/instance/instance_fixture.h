@@ -132,8 +132,8 @@ protected:
         g_ActivationChangedList.Clear();
         InstanceCreationStamp = 0;
         CurrentEvent = {};
-        g_HeaderState.format2 = false;
-        g_HeaderState.header.featureBits = ~0ull;
+        Header_StateForLoad().format2 = false;
+        Header_StateForLoad().header.featureBits = ~0ull;
         g_CollisionIndexOption = false;
         g_CollisionRoundingOption = false;
         Error_ResetState();

@@ -69,7 +69,7 @@ TEST_F(LifecycleTest, InstancesJoinTheListsOfEveryAncestor) {
 TEST_F(LifecycleTest, ChangeObjectWaitsForTheActiveListUpdate) {
     for (bool format2 : {false, true}) {
         Reset();
-        g_HeaderState.format2 = format2;
+        Header_StateForLoad().format2 = format2;
         CObject* a = AddObject(0);
         CObject* b = AddObject(1);
         a->depth = 5;

@@ -22,8 +22,8 @@ protected:
     void TearDown() override {
         InstanceTest::TearDown();
         GameFile_ReleaseImage();
-        g_HeaderState.header.version = 0;
-        g_HeaderState.header.featureBits = ~0ull;
+        Header_StateForLoad().header.version = 0;
+        Header_StateForLoad().header.featureBits = ~0ull;
     }
 
     // Writes the objects into an OBJT chunk of a file of that format version
@@ -35,7 +35,7 @@ protected:
         return LoadFile(version);
     }
     bool LoadFile(uint8_t version) {
-        g_HeaderState.header.version = version;
+        Header_StateForLoad().header.version = version;
         GameFile_SetImage(file_.data(), static_cast<uint32_t>(file_.size()));
         const size_t at = Find("OBJT");
         uint32_t length;
@@ -332,14 +332,14 @@ TEST_F(ObjectTableTest, CollisionPairsOrFlagsByTheIndexOption) {
     EXPECT_FALSE(Object_Lookup(0)->flags & ObjectFlag::InCollisionPair);
 
     g_CollisionIndexOption = true;
-    g_HeaderState.header.featureBits = 0;
+    Header_StateForLoad().header.featureBits = 0;
     build();
     EXPECT_TRUE(Object_CollisionPairs().empty());
     EXPECT_TRUE(Object_Lookup(0)->flags & ObjectFlag::InCollisionPair);
     EXPECT_TRUE(Object_Lookup(2)->flags & ObjectFlag::InCollisionPair);
     EXPECT_FALSE(Object_Lookup(1)->flags & ObjectFlag::InCollisionPair);
 
-    g_HeaderState.header.featureBits = 1ull << 57;  // the header asks for the list
+    Header_StateForLoad().header.featureBits = 1ull << 57;  // the header asks for the list
     build();
     EXPECT_EQ(Object_CollisionPairs().size(), 2u);
 }

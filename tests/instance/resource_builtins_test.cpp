@@ -51,7 +51,7 @@ ScriptValue* ScriptJoin(DVObjectBase* self, DVObjectBase*, ScriptValue* result, 
 ScriptValue* ScriptNested(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue**) {
     ScriptValue inner = CallBuiltin("script_execute", {R(0), R(7)});
     ScriptValue_Free(&inner);
-    g_Log.push_back("nested:" + std::to_string(argc) + "/" + std::to_string(g_CurrentScriptArguments.count));
+    g_Log.push_back("nested:" + std::to_string(argc) + "/" + std::to_string(Script_CurrentArguments().count));
     result->setReal(argc);
     return result;
 }
@@ -65,7 +65,7 @@ const CompiledFunction kScriptFunctions[] = {
 };
 
 std::string ReportText() {
-    return g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr ? g_ErrorState.lastText->text
+    return Error_State().lastText != nullptr && Error_State().lastText->text != nullptr ? Error_State().lastText->text
                                                                                       : "";
 }
 
@@ -95,7 +95,7 @@ protected:
         Function_FreeAll();
         TimeLine_FreeAll();
         Script_FreeAll();
-        g_HeaderState.objectModel = false;
+        Header_StateForLoad().objectModel = false;
         InstanceTest::TearDown();
     }
 };
@@ -136,12 +136,12 @@ TEST(ResourceRegistrationTest, NamesAndArgumentCountsFollowTheFormat) {
         return v;
     };
     for (bool version2 : {false, true}) {
-        g_HeaderState.format2 = version2;
+        Header_StateForLoad().format2 = version2;
         EXPECT_EQ(RegisteredAlone(InitScriptResourceFunctions), scripts) << version2;
         EXPECT_EQ(RegisteredAlone(InitTimelineResourceFunctions), timelines) << version2;
         EXPECT_EQ(RegisteredAlone(InitObjectResourceFunctions), objects(version2)) << version2;
     }
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     Function_FreeAll();
 }
 
@@ -217,11 +217,11 @@ TEST_F(ResourceBuiltinsTest, ScriptExecuteCallsAFunctionObjectOnlyWithTheObjectM
     f.obj = ref;
     f.setKind(ValueKind::Object);
 
-    g_HeaderState.objectModel = true;
+    Header_StateForLoad().objectModel = true;
     EXPECT_EQ(CallNum("script_execute", {f, R(1), R(2)}), 302.0);
 
     // Without it the object is read as a script index, which names none.
-    g_HeaderState.objectModel = false;
+    Header_StateForLoad().objectModel = false;
     Error_SetCaptureHook([](const char*) {});
     ScriptValue r = test_support::CallBuiltinBorrowed("script_execute", {f, R(1), R(2)});
     Error_SetCaptureHook(nullptr);

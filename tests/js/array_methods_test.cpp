@@ -7,6 +7,7 @@
 
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_property_write.h"
+#include "engine/js/js_realm.h"
 #include "tests/js/js_test_support.h"
 
 namespace js_array_methods_test {
@@ -108,7 +109,7 @@ protected:
     static ScriptValue FnValue(JSBuiltin routine) { return ObjectValue(Fn(routine)); }
     // Array.prototype.<name> called with this.
     static ScriptValue Call(DVObjectBase* self, const char* name, std::vector<ScriptValue> args = {}) {
-        DVObjectBase* method = GetObject(g_JSArrayPrototype, name);
+        DVObjectBase* method = GetObject(JS_Intrinsic(JSIntrinsic::ArrayPrototype), name);
         EXPECT_NE(method, nullptr) << name;
         if (method == nullptr) return ScriptValue::Undefined();
         return Invoke(self, method, std::move(args));

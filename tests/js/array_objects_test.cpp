@@ -8,6 +8,7 @@
 
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_property_write.h"
+#include "engine/js/js_realm.h"
 #include "tests/js/js_test_support.h"
 
 namespace js_array_objects_test {
@@ -127,7 +128,7 @@ TEST_F(ArrayObjects, ConstructorCalledAndConstructed) {
             EXPECT_EQ(TakeThrown(), "");
             ASSERT_TRUE(made.is(ValueKind::Object));
             EXPECT_STREQ(made.obj->className, "Array");
-            EXPECT_EQ(made.obj->prototype, g_JSArrayPrototype);
+            EXPECT_EQ(made.obj->prototype, JS_Intrinsic(JSIntrinsic::ArrayPrototype));
             EXPECT_EQ(Elements(made.obj), c.elements);
             EXPECT_EQ(Get(made.obj, "length").real, static_cast<double>(Length(made.obj)));
             DVObjectBase* store = Store(made.obj);
@@ -179,7 +180,7 @@ TEST_F(ArrayObjects, NewArrayObjectLayoutAndNewArrayBuiltin) {
     ASSERT_TRUE(holderCell->is(ValueKind::Object));
     EXPECT_EQ(holderCell->flags, 0u);
     DVObjectBase* holder = holderCell->obj;
-    EXPECT_EQ(holder->prototype, g_JSObjectPrototype);
+    EXPECT_EQ(holder->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     const ScriptValue constructor = Own(holder, "constructor");
     ASSERT_TRUE(constructor.is(ValueKind::Object));
     EXPECT_EQ(constructor.obj, a);
@@ -211,7 +212,7 @@ TEST_F(ArrayObjects, IsArray) {
         {"an array", {ObjectValue(NewArray(0))}, true},
         {"an Arguments object", {arguments}, false},
         {"a plain object", {ObjectValue(NewObject())}, false},
-        {"the Array prototype", {ObjectValue(g_JSArrayPrototype)}, false},
+        {"the Array prototype", {ObjectValue(JS_Intrinsic(JSIntrinsic::ArrayPrototype))}, false},
         {"a number", {Real(1)}, false},
     };
     for (const Case& c : cases) {
@@ -362,7 +363,8 @@ TEST_F(ArrayObjects, DeleteTestsDefinesByKeyAndArgumentsWrites) {
     DVObjectBase* o = NewObject();
     o->AddRealProperty("configurable", 1, ValueFlag::Configurable);
     o->AddRealProperty("fixed", 1, kE);
-    o->AddValueProperty("undefinedValue", &g_JSGlobalUndefined, 0);
+    const ScriptValue undefinedValue = ScriptValue::Undefined();
+    o->AddValueProperty("undefinedValue", &undefinedValue, 0);
     EXPECT_TRUE(JS_CanDeleteProperty(o, "absent", true));
     EXPECT_TRUE(JS_CanDeleteProperty(o, "configurable", true));
     EXPECT_TRUE(JS_CanDeleteProperty(o, "undefinedValue", true));

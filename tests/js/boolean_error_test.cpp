@@ -6,6 +6,7 @@
 
 #include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_exception.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "tests/js/js_test_support.h"
 
@@ -59,7 +60,7 @@ TEST_F(BooleanAndErrors, BooleanCalledConvertsConstructedWraps) {
         const ScriptValue made = Construct(boolean, c.args);
         ASSERT_TRUE(made.is(ValueKind::Object));
         EXPECT_STREQ(made.obj->className, "Boolean");
-        EXPECT_EQ(made.obj->prototype, g_JSBooleanPrototype);
+        EXPECT_EQ(made.obj->prototype, JS_Intrinsic(JSIntrinsic::BooleanPrototype));
         EXPECT_EQ(Take(CallMethod(made.obj, "toString")), c.expected ? "true" : "false");
         const ScriptValue value = CallMethod(made.obj, "valueOf");
         ASSERT_TRUE(value.is(ValueKind::Bool));
@@ -70,16 +71,16 @@ TEST_F(BooleanAndErrors, BooleanCalledConvertsConstructedWraps) {
 
 TEST_F(BooleanAndErrors, BooleanMethodsOnThePrototypeAndOnOtherObjects) {
     // The prototype carries the class name and false.
-    EXPECT_EQ(Take(CallMethod(g_JSBooleanPrototype, "toString")), "false");
-    const ScriptValue value = CallMethod(g_JSBooleanPrototype, "valueOf");
+    EXPECT_EQ(Take(CallMethod(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "toString")), "false");
+    const ScriptValue value = CallMethod(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "valueOf");
     EXPECT_TRUE(value.is(ValueKind::Bool));
     EXPECT_EQ(value.real, 0.0);
     // Method attributes: none at all.
-    EXPECT_EQ(Own(g_JSBooleanPrototype, "toString").flags, 0u);
-    EXPECT_EQ(Own(g_JSBooleanPrototype, "[[PrimitiveValue]]").flags, 0u);
+    EXPECT_EQ(Own(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "toString").flags, 0u);
+    EXPECT_EQ(Own(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "[[PrimitiveValue]]").flags, 0u);
 
-    DVObjectBase* toString = GetObject(g_JSBooleanPrototype, "toString");
-    DVObjectBase* valueOf = GetObject(g_JSBooleanPrototype, "valueOf");
+    DVObjectBase* toString = GetObject(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "toString");
+    DVObjectBase* valueOf = GetObject(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "valueOf");
     const ScriptValue number = Construct(Global("Number"), {Real(5)});
     ASSERT_TRUE(number.is(ValueKind::Object));
     struct Case {
@@ -152,15 +153,16 @@ TEST_F(BooleanAndErrors, EachErrorTypeMakesErrorsWithItsNameAndPrototype) {
             const ScriptValue* slot = e->FindSlot(0);
             ASSERT_NE(slot, nullptr);
             EXPECT_EQ(slot->flags, kCW);
-            EXPECT_EQ(slot->obj->prototype, g_JSObjectPrototype);
+            EXPECT_EQ(slot->obj->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
             EXPECT_EQ(Own(slot->obj, "constructor").obj, e);
             EXPECT_EQ(Own(slot->obj, "constructor").flags, kCW);
             EXPECT_EQ(Take(CallMethod(e, "toString")), std::string(type) + ": bad");
         }
     }
     // The EvalError prototype owns a toString and inherits one.
-    EXPECT_NE(GetObject(g_JSEvalErrorPrototype->prototype, "toString"), nullptr);
-    EXPECT_NE(GetObject(g_JSEvalErrorPrototype, "toString"), GetObject(g_JSErrorPrototype, "toString"));
+    EXPECT_NE(GetObject(JS_Intrinsic(JSIntrinsic::EvalErrorPrototype)->prototype, "toString"), nullptr);
+    EXPECT_NE(GetObject(JS_Intrinsic(JSIntrinsic::EvalErrorPrototype), "toString"),
+              GetObject(JS_Intrinsic(JSIntrinsic::ErrorPrototype), "toString"));
     EXPECT_FALSE(Threw());
 }
 
@@ -191,7 +193,8 @@ TEST_F(BooleanAndErrors, ErrorToStringJoinsNameAndMessage) {
         EXPECT_EQ(Take(CallMethod(e.obj, "toString")), c.expected);
     }
     // The error prototypes themselves (class "[[Error]]") are refused.
-    for (DVObjectBase* prototype : {g_JSErrorPrototype, g_JSTypeErrorPrototype}) {
+    for (DVObjectBase* prototype :
+         {JS_Intrinsic(JSIntrinsic::ErrorPrototype), JS_Intrinsic(JSIntrinsic::TypeErrorPrototype)}) {
         ScriptValue result = CallMethod(prototype, "toString");
         EXPECT_EQ(TakeThrown(), "TypeError: NoMessage");
         EXPECT_TRUE(result.is(ValueKind::Undefined));
@@ -201,8 +204,8 @@ TEST_F(BooleanAndErrors, ErrorToStringJoinsNameAndMessage) {
 TEST_F(BooleanAndErrors, RuntimeThrowsUseTheErrorPrototypes) {
     JS_ThrowRangeError("out of range");
     ASSERT_TRUE(Threw());
-    DVObjectBase* thrown = g_JSException.value.obj;
-    EXPECT_EQ(thrown->prototype, g_JSRangeErrorPrototype);
+    DVObjectBase* thrown = JS_ExceptionValue().obj;
+    EXPECT_EQ(thrown->prototype, JS_Intrinsic(JSIntrinsic::RangeErrorPrototype));
     EXPECT_EQ(Take(CallMethod(thrown, "toString")), "RangeError: out of range");
     EXPECT_EQ(TakeThrown(), "RangeError: out of range");
 }

@@ -10,6 +10,7 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"
 
@@ -156,7 +157,7 @@ TEST_F(DateObject, ConstructorMakesDateObjects) {
     EXPECT_EQ(TimeOfNew({Real(5e15)}, &made), 5e15);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->className, "Date");
-    EXPECT_EQ(made->prototype, g_JSDatePrototype);
+    EXPECT_EQ(made->prototype, JS_Intrinsic(JSIntrinsic::DatePrototype));
     EXPECT_TRUE(made->IsExtensible());
     EXPECT_EQ(Own(made, "[[PrimitiveValue]]").flags, 0u);
 
@@ -230,7 +231,7 @@ TEST_F(DateObject, ToISOStringWritesUTCComponents) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ISO(c.time), c.text);
     }
-    DVObjectBase* toISOString = GetObject(g_JSDatePrototype, "toISOString");
+    DVObjectBase* toISOString = GetObject(JS_Intrinsic(JSIntrinsic::DatePrototype), "toISOString");
     ASSERT_NE(toISOString, nullptr);
     Held plain(Invoke(NewObject(), toISOString));
     EXPECT_EQ(TakeThrown(), "RangeError: NoMessage");

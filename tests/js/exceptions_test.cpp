@@ -51,14 +51,14 @@ TEST_F(Exceptions, ThrowCatchAndFinallyThroughTheHooks) {
 
     Held boom(Str("boom"));
     Run("@@throw@@", {boom.value});
-    EXPECT_TRUE(g_JSException.active);
-    EXPECT_TRUE(g_JSException.unwinding);
+    EXPECT_TRUE(JS_ExceptionActive());
+    EXPECT_TRUE(JS_IsUnwinding());
     EXPECT_EQ(interpreter.searches, 1);
-    EXPECT_STREQ(ScriptValue_Text(&g_JSException.value), "boom");
+    EXPECT_STREQ(ScriptValue_Text(&JS_ExceptionValue()), "boom");
 
     // The finally block ends while the exception is active: the search goes
     // on outward and the block gets the value.
-    g_JSException.unwinding = false;  // the interpreter resumed at the handler
+    JS_EndUnwinding();  // the interpreter resumed at the handler
     ScriptValue rethrown = Run("@@finish_finally@@");
     EXPECT_EQ(interpreter.searches, 2);
     EXPECT_STREQ(ScriptValue_Text(&rethrown), "boom");
@@ -66,7 +66,7 @@ TEST_F(Exceptions, ThrowCatchAndFinallyThroughTheHooks) {
 
     // A catch block finishes the exception; a later finally does not rethrow.
     Run("@@finish_catch@@");
-    EXPECT_FALSE(g_JSException.active);
+    EXPECT_FALSE(JS_ExceptionActive());
     ScriptValue untouched = Run("@@finish_finally@@");
     EXPECT_TRUE(untouched.is(ValueKind::Undefined));
     EXPECT_EQ(interpreter.searches, 2);
@@ -101,8 +101,8 @@ TEST_F(Exceptions, UnhandledExceptionsReportTheirTextAndCallstack) {
         errors.clear();
         ScriptValue v = c.value;
         JS_ThrowValue(&v);
-        EXPECT_FALSE(g_JSException.unwinding);
-        EXPECT_TRUE(g_JSException.active);
+        EXPECT_FALSE(JS_IsUnwinding());
+        EXPECT_TRUE(JS_ExceptionActive());
         if (c.report) {
             ASSERT_EQ(errors.messages().size(), 1u);
             EXPECT_EQ(errors.messages()[0], c.report);
@@ -133,9 +133,9 @@ TEST_F(Exceptions, ErrorTypesCarryTheirNamesAndMessages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.thrower("what went wrong");
-        EXPECT_TRUE(g_JSException.unwinding);
+        EXPECT_TRUE(JS_IsUnwinding());
         EXPECT_EQ(ThrownText(), std::string(c.name) + ": what went wrong");
-        const ScriptValue& thrown = g_JSException.value;
+        const ScriptValue& thrown = JS_ExceptionValue();
         ASSERT_TRUE(thrown.is(ValueKind::Object));
         EXPECT_STREQ(thrown.obj->className, "Error");
         const ScriptValue callstack = Own(thrown.obj, "callstack");

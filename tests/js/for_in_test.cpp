@@ -6,6 +6,7 @@
 
 #include "engine/js/js_for_in.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
@@ -101,9 +102,10 @@ TEST_F(ForIn, OnlyEnumerableNamesAndNeverInternalOnes) {
 }
 
 TEST_F(ForIn, PrimitivesWalkTheirWrapperAndItsPrototype) {
-    g_JSNumberPrototype = NewObject();
-    g_JSNumberPrototype->AddRealProperty("shared", 1, E);
-    g_JSNumberPrototype->AddRealProperty("method", 1, ValueFlag::Configurable | ValueFlag::Writable);
+    JS_SetIntrinsic(JSIntrinsic::NumberPrototype, NewObject());
+    JS_Intrinsic(JSIntrinsic::NumberPrototype)->AddRealProperty("shared", 1, E);
+    JS_Intrinsic(JSIntrinsic::NumberPrototype)
+        ->AddRealProperty("method", 1, ValueFlag::Configurable | ValueFlag::Writable);
     EXPECT_EQ(Loop(Real(5)), (std::vector<std::string>{"shared"}));
     EXPECT_EQ(Loop(I32(5)), (std::vector<std::string>{"shared"}));
 
@@ -208,7 +210,7 @@ TEST_F(ForIn, TheCollectorKeepsTheLoopsWrapperAlive) {
     DVObjectBase* global = DVObjectBase_Alloc(0, ValueKind::Unset, false);
     GC_SetGlobalObject(global);
     GC_SetThreadedRelease(false);
-    auto live = [](const DVObjectBase* o) { return o->tableIndex >= 0 && g_ObjectTable.entries[o->tableIndex] == o; };
+    auto live = [](const DVObjectBase* o) { return o->tableIndex >= 0 && ObjectTable_View().entries[o->tableIndex] == o; };
 
     Held text(Str("ab"));
     ScriptValue iterator = Start(text.value);

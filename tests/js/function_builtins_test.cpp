@@ -5,6 +5,7 @@
 
 #include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_function.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "tests/js/js_test_support.h"
 
@@ -54,9 +55,9 @@ TEST_F(FunctionBuiltins, TheConstructorAndThePrototypeDoNothing) {
     EXPECT_TRUE(called.is(ValueKind::Undefined));
     ScriptValue constructed = Construct(function, {Real(1)});
     EXPECT_TRUE(constructed.is(ValueKind::Undefined));
-    EXPECT_TRUE(Invoke(global_, g_JSFunctionPrototype).is(ValueKind::Undefined));
+    EXPECT_TRUE(Invoke(global_, JS_Intrinsic(JSIntrinsic::FunctionPrototype)).is(ValueKind::Undefined));
     EXPECT_FALSE(Threw());
-    auto* prototype = static_cast<CScriptRef*>(g_JSFunctionPrototype);
+    auto* prototype = static_cast<CScriptRef*>(JS_Intrinsic(JSIntrinsic::FunctionPrototype));
     EXPECT_EQ(prototype->hasInstance, nullptr);
     EXPECT_EQ(prototype->construct, nullptr);
     EXPECT_EQ(Own(prototype, "length").real, 0.0);
@@ -72,7 +73,7 @@ TEST_F(FunctionBuiltins, ToStringNamesTheRoutineAndRefusesThePrototype) {
     EXPECT_EQ(s.rfind("function ", 0), 0u) << s;
     EXPECT_NE(s.find("() {}"), std::string::npos) << s;
     EXPECT_GT(s.size(), std::string("function () {}").size()) << s;  // the routine's address is in it
-    ScriptValue refused = CallMethod(g_JSFunctionPrototype, "toString");
+    ScriptValue refused = CallMethod(JS_Intrinsic(JSIntrinsic::FunctionPrototype), "toString");
     EXPECT_EQ(TakeThrown(), "TypeError: NoMessage");
     EXPECT_TRUE(refused.is(ValueKind::Undefined));
 }
@@ -86,7 +87,7 @@ TEST_F(FunctionBuiltins, MethodsOnSomethingNotCallableThrow) {
     };
     for (const auto& [name, thrown] : cases) {
         SCOPED_TRACE(name);
-        ScriptValue result = Invoke(plain, GetObject(g_JSFunctionPrototype, name), {Real(1)});
+        ScriptValue result = Invoke(plain, GetObject(JS_Intrinsic(JSIntrinsic::FunctionPrototype), name), {Real(1)});
         EXPECT_EQ(TakeThrown(), thrown);
         EXPECT_TRUE(result.is(ValueKind::Undefined));
     }
@@ -188,7 +189,7 @@ TEST_F(FunctionBuiltins, BindKeepsThisAndLeadingArguments) {
         DVObjectBase* bound = made.obj;
         EXPECT_NE(bound, target_);
         EXPECT_STREQ(bound->className, "Function");
-        EXPECT_EQ(bound->prototype, g_JSFunctionPrototype);
+        EXPECT_EQ(bound->prototype, JS_Intrinsic(JSIntrinsic::FunctionPrototype));
         EXPECT_EQ(Own(bound, "length").real, c.length);
         EXPECT_EQ(Own(bound, "length").flags, 0u);
         // "[[BoundArgs]]": an Array object of the extra arguments.

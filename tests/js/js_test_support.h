@@ -94,7 +94,7 @@ protected:
     }
     // The "name" and "message" of the error object in flight.
     static std::string ThrownText() {
-        const ScriptValue& v = g_JSException.value;
+        const ScriptValue& v = JS_ExceptionValue();
         if (!v.is(ValueKind::Object) || !v.obj) return "<not an object>";
         const ScriptValue name = Own(v.obj, "name");
         const ScriptValue message = Own(v.obj, "message");
@@ -161,15 +161,9 @@ protected:
         const char* t = v.is(ValueKind::String) ? ScriptValue_Text(&v) : nullptr;
         return t ? t : "<not a string>";
     }
-    static bool Threw() { return g_JSException.active; }
+    static bool Threw() { return JS_ExceptionActive(); }
     // Forgets the exception in flight (the error prototypes stay).
-    static void ClearThrow() {
-        ScriptValue_Free(&g_JSException.value);
-        g_JSException.value.setUndefined();
-        g_JSException.active = false;
-        g_JSException.unwinding = false;
-        g_JSException.catchRun = nullptr;
-    }
+    static void ClearThrow() { JS_ClearException(); }
     // "name: message" of the error in flight, then forgets it; "" when
     // nothing was thrown.
     static std::string TakeThrown() {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <json-c/json.h>
 
 #include <string>
@@ -12,6 +11,7 @@
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_json.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"
 
@@ -74,7 +74,7 @@ TEST_F(JsonObject, ParseBuildsNestedObjectsAndArrays) {
     ASSERT_TRUE(result->is(ValueKind::Object));
     DVObjectBase* object = result->obj;
     EXPECT_STREQ(object->className, "Object");
-    EXPECT_EQ(object->prototype, g_JSObjectPrototype);
+    EXPECT_EQ(object->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     EXPECT_TRUE(object->IsExtensible());
     for (const char* name : {"a", "s", "n", "o"}) EXPECT_EQ(Own(object, name).flags, kECW) << name;
     EXPECT_EQ(Text(Own(object, "s")), "tab\tend");
@@ -83,7 +83,7 @@ TEST_F(JsonObject, ParseBuildsNestedObjectsAndArrays) {
     DVObjectBase* array = GetObject(object, "a");
     ASSERT_NE(array, nullptr);
     EXPECT_STREQ(array->className, "Array");
-    EXPECT_EQ(array->prototype, g_JSArrayPrototype);
+    EXPECT_EQ(array->prototype, JS_Intrinsic(JSIntrinsic::ArrayPrototype));
     EXPECT_EQ(Length(array), 7);
     EXPECT_EQ(Effective(array, "0").real, 1);
     EXPECT_EQ(Effective(array, "1").real, 2.5);

@@ -9,6 +9,7 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_number.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"
@@ -54,7 +55,7 @@ protected:
 TEST_F(NumberObject, CallAndConstructAndConstants) {
     DVObjectBase* number = Number();
     ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->prototype, g_JSFunctionPrototype);
+    EXPECT_EQ(number->prototype, JS_Intrinsic(JSIntrinsic::FunctionPrototype));
 
     // Called: a real; with no argument +0.
     ScriptValue called = Invoke(global_, number);
@@ -69,7 +70,7 @@ TEST_F(NumberObject, CallAndConstructAndConstants) {
     const ScriptValue made = Construct(number, {seven.value});
     ASSERT_TRUE(made.is(ValueKind::Object));
     EXPECT_STREQ(made.obj->className, "Number");
-    EXPECT_EQ(made.obj->prototype, g_JSNumberPrototype);
+    EXPECT_EQ(made.obj->prototype, JS_Intrinsic(JSIntrinsic::NumberPrototype));
     EXPECT_EQ(Own(made.obj, "[[PrimitiveValue]]").real, 7);
 
     // An object with nothing to convert (no valueOf or toString on its chain).
@@ -96,10 +97,12 @@ TEST_F(NumberObject, CallAndConstructAndConstants) {
     }
     // The prototype's methods: configurable and writable, not enumerable.
     for (const char* name : {"toString", "toLocaleString", "valueOf", "toFixed", "toExponential", "toPrecision"}) {
-        EXPECT_EQ(Own(g_JSNumberPrototype, name).flags, ValueFlag::Configurable | ValueFlag::Writable) << name;
+        EXPECT_EQ(Own(JS_Intrinsic(JSIntrinsic::NumberPrototype), name).flags,
+                  ValueFlag::Configurable | ValueFlag::Writable)
+            << name;
     }
-    EXPECT_EQ(Own(GetObject(g_JSNumberPrototype, "toFixed"), "length").real, 1);
-    EXPECT_EQ(Own(g_JSNumberPrototype, "constructor").obj, number);
+    EXPECT_EQ(Own(GetObject(JS_Intrinsic(JSIntrinsic::NumberPrototype), "toFixed"), "length").real, 1);
+    EXPECT_EQ(Own(JS_Intrinsic(JSIntrinsic::NumberPrototype), "constructor").obj, number);
 }
 
 TEST_F(NumberObject, ToStringInEveryRadix) {
@@ -236,14 +239,14 @@ TEST_F(NumberObject, WrongThisObjects) {
         {plain, "toPrecision", "TypeError: NoMessage"},
     };
     for (const auto& c : cases) {
-        DVObjectBase* method = GetObject(g_JSNumberPrototype, c.method);
+        DVObjectBase* method = GetObject(JS_Intrinsic(JSIntrinsic::NumberPrototype), c.method);
         ASSERT_NE(method, nullptr) << c.method;
         Held result(Invoke(c.self, method, {Real(16)}));
         EXPECT_EQ(TakeThrown(), c.error) << c.method;
     }
 
     // The prototype is a Number of its own: +0.
-    const ScriptValue own = CallMethod(g_JSNumberPrototype, "valueOf");
+    const ScriptValue own = CallMethod(JS_Intrinsic(JSIntrinsic::NumberPrototype), "valueOf");
     ASSERT_TRUE(own.is(ValueKind::Real));
     EXPECT_EQ(Bits(own.real), 0u);
     EXPECT_FALSE(Threw());

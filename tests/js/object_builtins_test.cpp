@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/console.h"
 #include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_function.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/foundation/console.h"
 #include "tests/capture_console.h"
 #include "tests/js/js_test_support.h"
 
@@ -87,12 +88,12 @@ TEST_F(ObjectBuiltins, ConstructorCalledAndConstructed) {
         EXPECT_STREQ(called.obj->className, c.calledClass);
         EXPECT_STREQ(constructed.obj->className, c.constructedClass);
         if (std::string(c.constructedClass) == "Object" && !c.same) {
-            EXPECT_EQ(constructed.obj->prototype, g_JSObjectPrototype);
+            EXPECT_EQ(constructed.obj->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
         }
     }
     const ScriptValue number = Construct(object_, {Real(5)});
     EXPECT_EQ(Own(number.obj, "[[PrimitiveValue]]").real, 5.0);
-    EXPECT_EQ(number.obj->prototype, g_JSNumberPrototype);
+    EXPECT_EQ(number.obj->prototype, JS_Intrinsic(JSIntrinsic::NumberPrototype));
     EXPECT_FALSE(Threw());
 }
 
@@ -110,10 +111,10 @@ TEST_F(ObjectBuiltins, ReflectionRefusesValuesThatAreNoObjects) {
 }
 
 TEST_F(ObjectBuiltins, PrototypesAndCreate) {
-    const ScriptValue top = Reflect("getPrototypeOf", {ObjectValue(g_JSObjectPrototype)});
+    const ScriptValue top = Reflect("getPrototypeOf", {ObjectValue(JS_Intrinsic(JSIntrinsic::ObjectPrototype))});
     EXPECT_TRUE(top.is(ValueKind::Null));
     DVObjectBase* o = NewObject();
-    EXPECT_EQ(Reflect("getPrototypeOf", {ObjectValue(o)}).obj, g_JSObjectPrototype);
+    EXPECT_EQ(Reflect("getPrototypeOf", {ObjectValue(o)}).obj, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
 
     // create(p, {x: {value: 1}}): a new object inheriting from p that owns x.
     DVObjectBase* p = NewObject();
@@ -290,7 +291,8 @@ TEST_F(ObjectBuiltins, SealFreezeAndPreventExtensions) {
 TEST_F(ObjectBuiltins, PrototypeMethods) {
     DVObjectBase* o = NewObject();
     o->AddRealProperty("three", 3, kECW);
-    o->AddValueProperty("nothing", &g_JSGlobalUndefined, kECW);
+    const ScriptValue undefinedValue = ScriptValue::Undefined();
+    o->AddValueProperty("nothing", &undefinedValue, kECW);
     o->AddRealProperty("hidden", 1, kCW);
     DVObjectBase* child = NewObject();
     child->prototype = o;
@@ -325,7 +327,7 @@ TEST_F(ObjectBuiltins, PrototypeMethods) {
     // isPrototypeOf walks the argument's chain from its prototype.
     auto isPrototypeOf = [&](DVObjectBase* self, ScriptValue v) { return CallMethod(self, "isPrototypeOf", {v}).real; };
     EXPECT_EQ(isPrototypeOf(o, ObjectValue(child)), 1.0);
-    EXPECT_EQ(isPrototypeOf(g_JSObjectPrototype, ObjectValue(child)), 1.0);
+    EXPECT_EQ(isPrototypeOf(JS_Intrinsic(JSIntrinsic::ObjectPrototype), ObjectValue(child)), 1.0);
     EXPECT_EQ(isPrototypeOf(o, ObjectValue(o)), 0.0);
     EXPECT_EQ(isPrototypeOf(child, ObjectValue(o)), 0.0);
     EXPECT_EQ(isPrototypeOf(o, Real(5)), 0.0);
@@ -335,7 +337,7 @@ TEST_F(ObjectBuiltins, PrototypeMethods) {
 }
 
 TEST_F(ObjectBuiltins, ToStringReportsTheClassName) {
-    DVObjectBase* toString = GetObject(g_JSObjectPrototype, "toString");
+    DVObjectBase* toString = GetObject(JS_Intrinsic(JSIntrinsic::ObjectPrototype), "toString");
     const ScriptValue number = Construct(Global("Number"), {Real(1)});
     struct Case {
         const char* what;
@@ -345,8 +347,8 @@ TEST_F(ObjectBuiltins, ToStringReportsTheClassName) {
     const Case cases[] = {
         {"a plain object", NewObject(), "[object Object]"},
         {"a function", toString, "[object Function]"},
-        {"the Array prototype", g_JSArrayPrototype, "[object [[Array]]]"},
-        {"the Object prototype", g_JSObjectPrototype, "[object [[Object]]]"},
+        {"the Array prototype", JS_Intrinsic(JSIntrinsic::ArrayPrototype), "[object [[Array]]]"},
+        {"the Object prototype", JS_Intrinsic(JSIntrinsic::ObjectPrototype), "[object [[Object]]]"},
         {"Math", Global("Math"), "[object Math]"},
         {"JSON", Global("JSON"), "[object JSON]"},
         {"a Number wrapper", number.obj, "[object Number]"},
@@ -360,7 +362,7 @@ TEST_F(ObjectBuiltins, ToStringReportsTheClassName) {
     }
     // toLocaleString runs the toString the object finds: the Object
     // prototype's, or its own.
-    for (DVObjectBase* self : {NewObject(), Global("Math"), g_JSObjectPrototype}) {
+    for (DVObjectBase* self : {NewObject(), Global("Math"), JS_Intrinsic(JSIntrinsic::ObjectPrototype)}) {
         ScriptValue local = CallMethod(self, "toLocaleString");
         ScriptValue direct = Invoke(self, toString);
         EXPECT_EQ(Text(local), Text(direct));
@@ -368,7 +370,7 @@ TEST_F(ObjectBuiltins, ToStringReportsTheClassName) {
         ScriptValue_Clear(&direct);
     }
     DVObjectBase* custom = NewObject();
-    custom->AddObjectProperty("toString", GetObject(g_JSBooleanPrototype, "toString"), kCW);
+    custom->AddObjectProperty("toString", GetObject(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "toString"), kCW);
     custom->className = "Boolean";
     custom->AddBoolProperty("[[PrimitiveValue]]", true, 0);
     ScriptValue local = CallMethod(custom, "toLocaleString");
@@ -382,7 +384,7 @@ TEST_F(ObjectBuiltins, ToStringReportsTheClassName) {
     EXPECT_EQ(TakeThrown(), "TypeError: NoMessage");
     DVObjectBase* bare = NewObject();
     bare->prototype = nullptr;
-    Invoke(bare, GetObject(g_JSObjectPrototype, "toLocaleString"));
+    Invoke(bare, GetObject(JS_Intrinsic(JSIntrinsic::ObjectPrototype), "toLocaleString"));
     EXPECT_EQ(TakeThrown(), "TypeError: NoMessage");
 }
 

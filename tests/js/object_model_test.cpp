@@ -243,7 +243,7 @@ TEST_F(ObjectModel, DeleteHonoursConfigurableAndStrictMode) {
         JS_DeleteProperty(o, &result, c.name, c.strict);
         ASSERT_TRUE(result.is(ValueKind::Bool));
         EXPECT_EQ(result.real != 0, c.expected);
-        EXPECT_EQ(g_JSException.active, c.throws);
+        EXPECT_EQ(JS_ExceptionActive(), c.throws);
         if (c.throws) {
             EXPECT_EQ(ThrownText(),
                       "TypeError: Trying to delete a non-configurable variable in a strict mode script.");
@@ -280,7 +280,7 @@ TEST_F(ObjectModel, DeleteOfArrayAndArgumentsElements) {
         JS_Arguments_GetOwnProperty(o, &element, "2");
         EXPECT_DOUBLE_EQ(ScriptValue_ToReal(&element), o == array ? 2 : 12);
     }
-    EXPECT_FALSE(g_JSException.active);  // element attributes are not consulted
+    EXPECT_FALSE(JS_ExceptionActive());  // element attributes are not consulted
 }
 
 TEST_F(ObjectModel, PropertyDescriptorsFromAndToObjects) {

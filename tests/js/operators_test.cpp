@@ -9,6 +9,7 @@
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_operators.h"
+#include "engine/js/js_realm.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"
 
@@ -307,7 +308,7 @@ TEST_F(Operators, InstanceOf) {
         if (c.thrown) {
             EXPECT_EQ(ThrownText(), c.thrown) << c.what;
         } else {
-            EXPECT_FALSE(g_JSException.active) << c.what;
+            EXPECT_FALSE(JS_ExceptionActive()) << c.what;
             ASSERT_TRUE(result.is(ValueKind::Bool)) << c.what;
             EXPECT_EQ(result.real != 0, c.expected) << c.what;
         }
@@ -330,7 +331,7 @@ TEST_F(Operators, NewConstructsThroughTheHookOrThrows) {
     F_JS_New(made, nullptr, nullptr, 1, args);
     ASSERT_TRUE(made.is(ValueKind::Object));
     EXPECT_STREQ(made.obj->className, "Object");
-    EXPECT_EQ(made.obj->prototype, g_JSObjectPrototype);
+    EXPECT_EQ(made.obj->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     EXPECT_EQ(Own(made.obj, "length").kind(), ValueKind::Unset);
 
     // The hook receives the arguments after the constructor.

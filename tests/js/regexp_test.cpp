@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
 #include "engine/script/object.h"
@@ -39,7 +40,7 @@ TEST_F(RegExpObjects, ConstructionSetsSourceFlagsAndLastIndex) {
         ASSERT_NE(rx, nullptr);
         EXPECT_FALSE(Threw()) << TakeThrown();
         EXPECT_STREQ(rx->className, "RegExp");
-        EXPECT_EQ(rx->prototype, g_JSRegExpPrototype);
+        EXPECT_EQ(rx->prototype, JS_Intrinsic(JSIntrinsic::RegExpPrototype));
         EXPECT_TRUE(rx->IsExtensible());
         EXPECT_NE(rx->regularExpression, nullptr);
         EXPECT_EQ(Text(Get(rx, "source")), c.source) << c.source;
@@ -259,7 +260,7 @@ TEST_F(RegExpObjects, ToStringAndWrongThis) {
     // compiled pattern, which the RegExp prototype lacks.
     DVObjectBase* plain = NewObject();
     for (const char* method : {"exec", "test", "toString"}) {
-        DVObjectBase* function = GetObject(g_JSRegExpPrototype, method);
+        DVObjectBase* function = GetObject(JS_Intrinsic(JSIntrinsic::RegExpPrototype), method);
         ASSERT_NE(function, nullptr);
         Held s(Str("a"));
         Invoke(plain, function, {s.value});
@@ -267,7 +268,8 @@ TEST_F(RegExpObjects, ToStringAndWrongThis) {
     }
     for (const char* method : {"exec", "test"}) {
         Held s(Str("a"));
-        Invoke(g_JSRegExpPrototype, GetObject(g_JSRegExpPrototype, method), {s.value});
+        Invoke(JS_Intrinsic(JSIntrinsic::RegExpPrototype),
+               GetObject(JS_Intrinsic(JSIntrinsic::RegExpPrototype), method), {s.value});
         EXPECT_EQ(TakeThrown(), "TypeError: NoMessage") << method;
     }
 }

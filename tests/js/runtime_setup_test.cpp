@@ -7,6 +7,7 @@
 
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
@@ -121,13 +122,13 @@ TEST_F(RuntimeSetup, GlobalObjectHoldsTheBuiltInsWithTheirAttributes) {
     EXPECT_EQ(Bits(Own(global_, "NaN").real), 0x7FFFFFFFFFFFFFFFull);
     EXPECT_EQ(Bits(Own(global_, "Infinity").real), 0x7FF0000000000000ull);
     EXPECT_EQ(Own(global_, "global").obj, global_);
-    EXPECT_EQ(Own(global_, "kr").obj, g_JSKrObject);
+    EXPECT_EQ(Own(global_, "kr").obj, JS_Intrinsic(JSIntrinsic::KrObject));
     // The global object's own fields.
     EXPECT_STREQ(global_->className, "Object");
     EXPECT_TRUE(global_->IsExtensible());
-    EXPECT_EQ(global_->prototype, g_JSObjectPrototype);
-    EXPECT_EQ(global_->outerScope, g_JSKrObject);
-    EXPECT_EQ(Global("Object"), g_JSObjectConstructor.obj);
+    EXPECT_EQ(global_->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
+    EXPECT_EQ(global_->outerScope, JS_Intrinsic(JSIntrinsic::KrObject));
+    EXPECT_EQ(Global("Object"), JS_Intrinsic(JSIntrinsic::ObjectConstructor));
 }
 
 TEST_F(RuntimeSetup, PrototypeChainsAndClassNamesOfTheBuiltIns) {
@@ -143,29 +144,44 @@ TEST_F(RuntimeSetup, PrototypeChainsAndClassNamesOfTheBuiltIns) {
         DVObjectBase* prototype;
     };
     const Case cases[] = {
-        {"Object prototype", prototypeOf("Object"), g_JSObjectPrototype, "[[Object]]", nullptr},
-        {"Function prototype", prototypeOf("Function"), g_JSFunctionPrototype, "[[Function]]", g_JSObjectPrototype},
-        {"Array prototype", prototypeOf("Array"), g_JSArrayPrototype, "[[Array]]", g_JSObjectPrototype},
-        {"String prototype", prototypeOf("String"), g_JSStringPrototype, "[[String]]", g_JSObjectPrototype},
-        {"Boolean prototype", prototypeOf("Boolean"), g_JSBooleanPrototype, "Boolean", g_JSObjectPrototype},
-        {"Number prototype", prototypeOf("Number"), g_JSNumberPrototype, "Number", g_JSObjectPrototype},
-        {"Date prototype", prototypeOf("Date"), g_JSDatePrototype, "Date", g_JSObjectPrototype},
-        {"RegExp prototype", prototypeOf("RegExp"), g_JSRegExpPrototype, "RegExp", g_JSObjectPrototype},
-        {"Error prototype", prototypeOf("Error"), g_JSErrorPrototype, "[[Error]]", g_JSObjectPrototype},
-        {"EvalError prototype", prototypeOf("EvalError"), g_JSEvalErrorPrototype, "[[Error]]", g_JSErrorPrototype},
-        {"RangeError prototype", prototypeOf("RangeError"), g_JSRangeErrorPrototype, "[[Error]]", g_JSErrorPrototype},
-        {"ReferenceError prototype", prototypeOf("ReferenceError"), g_JSReferenceErrorPrototype, "[[Error]]",
-         g_JSErrorPrototype},
-        {"SyntaxError prototype", prototypeOf("SyntaxError"), g_JSSyntaxErrorPrototype, "[[Error]]",
-         g_JSErrorPrototype},
-        {"TypeError prototype", prototypeOf("TypeError"), g_JSTypeErrorPrototype, "[[Error]]", g_JSErrorPrototype},
-        {"URIError prototype", prototypeOf("URIError"), g_JSURIErrorPrototype, "[[Error]]", g_JSErrorPrototype},
-        {"kr", g_JSKrObject, g_JSKrObject, "Object", g_JSObjectPrototype},
-        {"Math", Global("Math"), nullptr, "Math", g_JSObjectPrototype},
-        {"JSON", Global("JSON"), nullptr, "JSON", g_JSObjectPrototype},
-        {"Number constructor", Global("Number"), nullptr, "Function", g_JSFunctionPrototype},
-        {"Date.UTC", GetObject(Global("Date"), "UTC"), nullptr, "Function", g_JSFunctionPrototype},
-        {"Math.abs", GetObject(Global("Math"), "abs"), nullptr, "Function", g_JSFunctionPrototype},
+        {"Object prototype", prototypeOf("Object"), JS_Intrinsic(JSIntrinsic::ObjectPrototype), "[[Object]]", nullptr},
+        {"Function prototype", prototypeOf("Function"), JS_Intrinsic(JSIntrinsic::FunctionPrototype), "[[Function]]",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"Array prototype", prototypeOf("Array"), JS_Intrinsic(JSIntrinsic::ArrayPrototype), "[[Array]]",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"String prototype", prototypeOf("String"), JS_Intrinsic(JSIntrinsic::StringPrototype), "[[String]]",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"Boolean prototype", prototypeOf("Boolean"), JS_Intrinsic(JSIntrinsic::BooleanPrototype), "Boolean",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"Number prototype", prototypeOf("Number"), JS_Intrinsic(JSIntrinsic::NumberPrototype), "Number",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"Date prototype", prototypeOf("Date"), JS_Intrinsic(JSIntrinsic::DatePrototype), "Date",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"RegExp prototype", prototypeOf("RegExp"), JS_Intrinsic(JSIntrinsic::RegExpPrototype), "RegExp",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"Error prototype", prototypeOf("Error"), JS_Intrinsic(JSIntrinsic::ErrorPrototype), "[[Error]]",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"EvalError prototype", prototypeOf("EvalError"), JS_Intrinsic(JSIntrinsic::EvalErrorPrototype), "[[Error]]",
+         JS_Intrinsic(JSIntrinsic::ErrorPrototype)},
+        {"RangeError prototype", prototypeOf("RangeError"), JS_Intrinsic(JSIntrinsic::RangeErrorPrototype), "[[Error]]",
+         JS_Intrinsic(JSIntrinsic::ErrorPrototype)},
+        {"ReferenceError prototype", prototypeOf("ReferenceError"), JS_Intrinsic(JSIntrinsic::ReferenceErrorPrototype),
+         "[[Error]]", JS_Intrinsic(JSIntrinsic::ErrorPrototype)},
+        {"SyntaxError prototype", prototypeOf("SyntaxError"), JS_Intrinsic(JSIntrinsic::SyntaxErrorPrototype),
+         "[[Error]]", JS_Intrinsic(JSIntrinsic::ErrorPrototype)},
+        {"TypeError prototype", prototypeOf("TypeError"), JS_Intrinsic(JSIntrinsic::TypeErrorPrototype), "[[Error]]",
+         JS_Intrinsic(JSIntrinsic::ErrorPrototype)},
+        {"URIError prototype", prototypeOf("URIError"), JS_Intrinsic(JSIntrinsic::URIErrorPrototype), "[[Error]]",
+         JS_Intrinsic(JSIntrinsic::ErrorPrototype)},
+        {"kr", JS_Intrinsic(JSIntrinsic::KrObject), JS_Intrinsic(JSIntrinsic::KrObject), "Object",
+         JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"Math", Global("Math"), nullptr, "Math", JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"JSON", Global("JSON"), nullptr, "JSON", JS_Intrinsic(JSIntrinsic::ObjectPrototype)},
+        {"Number constructor", Global("Number"), nullptr, "Function", JS_Intrinsic(JSIntrinsic::FunctionPrototype)},
+        {"Date.UTC", GetObject(Global("Date"), "UTC"), nullptr, "Function",
+         JS_Intrinsic(JSIntrinsic::FunctionPrototype)},
+        {"Math.abs", GetObject(Global("Math"), "abs"), nullptr, "Function",
+         JS_Intrinsic(JSIntrinsic::FunctionPrototype)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,14 +203,14 @@ TEST_F(RuntimeSetup, PrototypeChainsAndClassNamesOfTheBuiltIns) {
         EXPECT_EQ(GetObject(prototypeOf(name), "constructor"), constructor);
     }
     // The Function prototype is a function object that returns undefined.
-    EXPECT_TRUE(JS_IsFunctionObject(g_JSFunctionPrototype));
-    EXPECT_TRUE(Invoke(global_, g_JSFunctionPrototype, {Real(1)}).is(ValueKind::Undefined));
+    EXPECT_TRUE(JS_IsFunctionObject(JS_Intrinsic(JSIntrinsic::FunctionPrototype)));
+    EXPECT_TRUE(Invoke(global_, JS_Intrinsic(JSIntrinsic::FunctionPrototype), {Real(1)}).is(ValueKind::Undefined));
     // The wrappers' prototypes carry a primitive value; the others none.
-    EXPECT_TRUE(Own(g_JSBooleanPrototype, "[[PrimitiveValue]]").is(ValueKind::Bool));
-    EXPECT_TRUE(Own(g_JSNumberPrototype, "[[PrimitiveValue]]").is(ValueKind::Real));
-    EXPECT_TRUE(Own(g_JSDatePrototype, "[[PrimitiveValue]]").is(ValueKind::Unset));
-    EXPECT_TRUE(Own(g_JSArrayPrototype, "length").is(ValueKind::Unset));
-    EXPECT_EQ(Own(g_JSStringPrototype, "length").flags, 0u);
+    EXPECT_TRUE(Own(JS_Intrinsic(JSIntrinsic::BooleanPrototype), "[[PrimitiveValue]]").is(ValueKind::Bool));
+    EXPECT_TRUE(Own(JS_Intrinsic(JSIntrinsic::NumberPrototype), "[[PrimitiveValue]]").is(ValueKind::Real));
+    EXPECT_TRUE(Own(JS_Intrinsic(JSIntrinsic::DatePrototype), "[[PrimitiveValue]]").is(ValueKind::Unset));
+    EXPECT_TRUE(Own(JS_Intrinsic(JSIntrinsic::ArrayPrototype), "length").is(ValueKind::Unset));
+    EXPECT_EQ(Own(JS_Intrinsic(JSIntrinsic::StringPrototype), "length").flags, 0u);
 }
 
 TEST_F(RuntimeSetup, LengthsAndAttributesOfFunctionsAndSlots) {
@@ -220,10 +236,10 @@ TEST_F(RuntimeSetup, LengthsAndAttributesOfFunctionsAndSlots) {
         {"Number", global_, "Number", 0, 0},
         {"Boolean", global_, "Boolean", 0, 0},
         {"Function", global_, "Function", 0, 0},
-        {"Array.prototype.splice", g_JSArrayPrototype, "splice", 2, kCW},
-        {"String.prototype.replace", g_JSStringPrototype, "replace", 2, kCW},
-        {"Date.prototype.getTime", g_JSDatePrototype, "getTime", 0, kCW},
-        {"RegExp.prototype.exec", g_JSRegExpPrototype, "exec", 1, kCW},
+        {"Array.prototype.splice", JS_Intrinsic(JSIntrinsic::ArrayPrototype), "splice", 2, kCW},
+        {"String.prototype.replace", JS_Intrinsic(JSIntrinsic::StringPrototype), "replace", 2, kCW},
+        {"Date.prototype.getTime", JS_Intrinsic(JSIntrinsic::DatePrototype), "getTime", 0, kCW},
+        {"RegExp.prototype.exec", JS_Intrinsic(JSIntrinsic::RegExpPrototype), "exec", 1, kCW},
         {"Math.max", Global("Math"), "max", 0, 0},
         {"JSON.stringify", Global("JSON"), "stringify", 0, kCW},
     };
@@ -263,7 +279,7 @@ TEST_F(RuntimeSetup, ConstantsKeepTheirBitPatterns) {
     EXPECT_EQ(Bits(Own(number, "MIN_VALUE").real), 0x1ull);
     EXPECT_EQ(Bits(Own(number, "NEGATIVE_INFINITY").real), 0xFFF0000000000000ull);
     EXPECT_EQ(Bits(Own(number, "POSITIVE_INFINITY").real), 0x7FF0000000000000ull);
-    EXPECT_EQ(Bits(g_JSDateNaN), 0x7FFFFFFFFFFFFFFFull);
+    EXPECT_EQ(Bits(JS_DateNaN()), 0x7FFFFFFFFFFFFFFFull);
     DVObjectBase* math = Global("Math");
     const std::pair<const char*, double> constants[] = {
         {"E", std::exp(1.0)},       {"LN10", std::log(10.0)},      {"LN2", std::log(2.0)},
@@ -286,8 +302,8 @@ TEST_F(RuntimeSetup, NamesThatExistOnlyByNameThrowReferenceError) {
     const Case cases[] = {
         {"encodeURI", global_, "encodeURI"},
         {"decodeURIComponent", global_, "decodeURIComponent"},
-        {"Date.prototype.getTime", g_JSDatePrototype, "getTime"},
-        {"String.prototype.toLocaleUpperCase", g_JSStringPrototype, "toLocaleUpperCase"},
+        {"Date.prototype.getTime", JS_Intrinsic(JSIntrinsic::DatePrototype), "getTime"},
+        {"String.prototype.toLocaleUpperCase", JS_Intrinsic(JSIntrinsic::StringPrototype), "toLocaleUpperCase"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,9 +332,9 @@ TEST_F(RuntimeSetup, GlobalValuesAreFixedWhileGlobalFunctionsCanGo) {
 }
 
 TEST_F(KrObject, CopiesBuiltinsConstantsAndGlobalBuiltInVariables) {
-    DVObjectBase* kr = g_JSKrObject;
+    DVObjectBase* kr = JS_Intrinsic(JSIntrinsic::KrObject);
     ASSERT_NE(kr, nullptr);
-    EXPECT_EQ(kr->prototype, g_JSObjectPrototype);
+    EXPECT_EQ(kr->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
     EXPECT_EQ(kr->outerScope, nullptr);
     // Builtins: native functions with their registered argument counts.
     struct Builtin {
@@ -331,7 +347,7 @@ TEST_F(KrObject, CopiesBuiltinsConstantsAndGlobalBuiltInVariables) {
         ASSERT_TRUE(cell.is(ValueKind::Object));
         EXPECT_EQ(cell.flags, kE);
         EXPECT_TRUE(JS_IsFunctionObject(cell.obj));
-        EXPECT_EQ(cell.obj->prototype, g_JSFunctionPrototype);
+        EXPECT_EQ(cell.obj->prototype, JS_Intrinsic(JSIntrinsic::FunctionPrototype));
         EXPECT_EQ(Own(cell.obj, "length").real, b.length);
     }
     EXPECT_EQ(reinterpret_cast<void*>(static_cast<CScriptRef*>(Own(kr, "kr_probe").obj)->native),
@@ -353,23 +369,18 @@ TEST_F(KrObject, CopiesBuiltinsConstantsAndGlobalBuiltInVariables) {
 
 TEST_F(RuntimeSetup, TheResetPassForgetsEveryCell) {
     ResetAreas();
-    EXPECT_EQ(g_JSObjectPrototype, nullptr);
-    EXPECT_EQ(g_JSFunctionPrototype, nullptr);
-    for (DVObjectBase* cell : {g_JSArrayPrototype, g_JSStringPrototype, g_JSBooleanPrototype, g_JSNumberPrototype,
-                               g_JSDatePrototype, g_JSRegExpPrototype, g_JSErrorPrototype, g_JSEvalErrorPrototype,
-                               g_JSRangeErrorPrototype, g_JSReferenceErrorPrototype, g_JSSyntaxErrorPrototype,
-                               g_JSTypeErrorPrototype, g_JSURIErrorPrototype, g_JSKrObject}) {
-        EXPECT_EQ(cell, nullptr);
+    // Every prototype, the Object constructor and the engine namespace object.
+    for (int32_t i = 0; i < static_cast<int32_t>(JSIntrinsic::Count); ++i) {
+        EXPECT_EQ(JS_Intrinsic(static_cast<JSIntrinsic>(i)), nullptr) << i;
     }
-    EXPECT_FALSE(g_JSObjectConstructor.is(ValueKind::Object));
 }
 
 TEST(RuntimeWithoutGlobal, SetUpWithoutAGlobalObjectDoesNothing) {
     jstest::JSTest::ResetAreas();
     ASSERT_EQ(GC_GetGlobalObject(), nullptr);
     JS_Runtime_Init();
-    EXPECT_EQ(g_JSFunctionPrototype, nullptr);
-    EXPECT_EQ(g_JSObjectPrototype, nullptr);
+    EXPECT_EQ(JS_Intrinsic(JSIntrinsic::FunctionPrototype), nullptr);
+    EXPECT_EQ(JS_Intrinsic(JSIntrinsic::ObjectPrototype), nullptr);
 }
 
 }  // namespace js_runtime_setup_test

@@ -6,6 +6,7 @@
 
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_string.h"
 #include "engine/js/utf16_string.h"
@@ -84,8 +85,8 @@ TEST_F(StringConstructor, CallConstructToStringAndValueOf) {
     DVObjectBase* string = String();
     ASSERT_NE(string, nullptr);
     EXPECT_EQ(Own(string, "length").real, 1);
-    EXPECT_EQ(Own(g_JSStringPrototype, "constructor").obj, string);
-    EXPECT_EQ(string->FindSlot(0)->obj, g_JSStringPrototype);
+    EXPECT_EQ(Own(JS_Intrinsic(JSIntrinsic::StringPrototype), "constructor").obj, string);
+    EXPECT_EQ(string->FindSlot(0)->obj, JS_Intrinsic(JSIntrinsic::StringPrototype));
 
     // Called: text.
     const struct {
@@ -126,9 +127,9 @@ TEST_F(StringConstructor, CallConstructToStringAndValueOf) {
 
     // The prototype itself ("[[String]]") and other objects are refused.
     DVObjectBase* number = Construct(Global("Number"), {Real(1)}).obj;
-    for (DVObjectBase* self : {g_JSStringPrototype, number, NewObject()}) {
+    for (DVObjectBase* self : {JS_Intrinsic(JSIntrinsic::StringPrototype), number, NewObject()}) {
         for (const char* method : {"toString", "valueOf"}) {
-            Held result(Invoke(self, GetObject(g_JSStringPrototype, method)));
+            Held result(Invoke(self, GetObject(JS_Intrinsic(JSIntrinsic::StringPrototype), method)));
             EXPECT_EQ(TakeThrown(), "TypeError: NoMessage") << method << " on " << self->className;
         }
     }

@@ -8,6 +8,7 @@
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/js/js_string_methods.h"
 #include "engine/js/js_string_object.h"
@@ -83,7 +84,9 @@ protected:
         JS_MakeStringObject(made, nullptr, nullptr, 1, argument.get());
         return made.obj;
     }
-    static DVObjectBase* Method(const char* name) { return GetObject(g_JSStringPrototype, name); }
+    static DVObjectBase* Method(const char* name) {
+        return GetObject(JS_Intrinsic(JSIntrinsic::StringPrototype), name);
+    }
 
     // Calls String.prototype[method] on `self`; the result described, or
     // "throw <name>: <message>" when it threw (the result then untouched).
@@ -148,7 +151,7 @@ TEST_F(StringMethods, InstalledOnThePrototypeWithTheirLengths) {
         {"toLowerCase", 0}, {"toUpperCase", 0},   {"trim", 0},
     };
     for (const auto& m : methods) {
-        const ScriptValue own = Own(g_JSStringPrototype, m.name);
+        const ScriptValue own = Own(JS_Intrinsic(JSIntrinsic::StringPrototype), m.name);
         ASSERT_TRUE(own.is(ValueKind::Object)) << m.name;
         EXPECT_EQ(own.flags, kCW) << m.name;
         EXPECT_EQ(Own(own.obj, "length").real, m.length) << m.name;
@@ -441,10 +444,10 @@ TEST_F(StringMethods, ThisWithoutTextThrowsAndThrowsPropagate) {
 TEST_F(StringMethods, StringObjectsAnswerTheirIndexNames) {
     DVObjectBase* ab = Wrap("ab");
     // What the prototype chain would answer, were the lookup to reach it.
-    g_JSObjectPrototype->AddStringProperty("01", "from the chain", kECW);
-    g_JSObjectPrototype->AddStringProperty("-1", "from the chain", kECW);
-    g_JSObjectPrototype->AddStringProperty("1.5", "from the chain", kECW);
-    g_JSObjectPrototype->AddStringProperty("2", "from the chain", kECW);
+    JS_Intrinsic(JSIntrinsic::ObjectPrototype)->AddStringProperty("01", "from the chain", kECW);
+    JS_Intrinsic(JSIntrinsic::ObjectPrototype)->AddStringProperty("-1", "from the chain", kECW);
+    JS_Intrinsic(JSIntrinsic::ObjectPrototype)->AddStringProperty("1.5", "from the chain", kECW);
+    JS_Intrinsic(JSIntrinsic::ObjectPrototype)->AddStringProperty("2", "from the chain", kECW);
 
     const struct {
         const char* name;

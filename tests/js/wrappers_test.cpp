@@ -6,6 +6,7 @@
 
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_string_object.h"
 #include "engine/js/js_wrappers.h"
 #include "engine/js/utf16_string.h"
@@ -26,9 +27,9 @@ protected:
     void SetUp() override {
         JSTest::SetUp();
         jstest::Interpreter().handlerFound = true;
-        g_JSNumberPrototype = NewObject();
-        g_JSBooleanPrototype = NewObject();
-        g_JSStringPrototype = NewObject();
+        JS_SetIntrinsic(JSIntrinsic::NumberPrototype, NewObject());
+        JS_SetIntrinsic(JSIntrinsic::BooleanPrototype, NewObject());
+        JS_SetIntrinsic(JSIntrinsic::StringPrototype, NewObject());
     }
     static std::string Text(const ScriptValue& v) {
         const char* t = ScriptValue_Text(&v);
@@ -43,17 +44,17 @@ TEST_F(Wrappers, ToObjectOfEveryKind) {
         const char* what;
         ScriptValue value;
         const char* className;  // null: the same object comes back
-        DVObjectBase** prototype;
+        JSIntrinsic prototype;
         ValueKind primitiveKind;
         double primitive;
     } cases[] = {
-        {"Real 5", Real(5), "Number", &g_JSNumberPrototype, ValueKind::Real, 5},
-        {"Int32 5", I32(5), "Number", &g_JSNumberPrototype, ValueKind::Real, 5},
-        {"Int64 5", I64(5), "Number", &g_JSNumberPrototype, ValueKind::Real, 5},
-        {"true", Bool(true), "Boolean", &g_JSBooleanPrototype, ValueKind::Bool, 1},
-        {"false", Bool(false), "Boolean", &g_JSBooleanPrototype, ValueKind::Bool, 0},
-        {"a string", text.value, "String", &g_JSStringPrototype, ValueKind::String, 0},
-        {"an object", ObjectValue(plain), nullptr, nullptr, ValueKind::Unset, 0},
+        {"Real 5", Real(5), "Number", JSIntrinsic::NumberPrototype, ValueKind::Real, 5},
+        {"Int32 5", I32(5), "Number", JSIntrinsic::NumberPrototype, ValueKind::Real, 5},
+        {"Int64 5", I64(5), "Number", JSIntrinsic::NumberPrototype, ValueKind::Real, 5},
+        {"true", Bool(true), "Boolean", JSIntrinsic::BooleanPrototype, ValueKind::Bool, 1},
+        {"false", Bool(false), "Boolean", JSIntrinsic::BooleanPrototype, ValueKind::Bool, 0},
+        {"a string", text.value, "String", JSIntrinsic::StringPrototype, ValueKind::String, 0},
+        {"an object", ObjectValue(plain), nullptr, JSIntrinsic::Count, ValueKind::Unset, 0},
     };
     for (const auto& c : cases) {
         ScriptValue result = OfKind(ValueKind::Unset);
@@ -64,7 +65,7 @@ TEST_F(Wrappers, ToObjectOfEveryKind) {
             continue;
         }
         EXPECT_STREQ(result.obj->className, c.className) << c.what;
-        EXPECT_EQ(result.obj->prototype, *c.prototype) << c.what;
+        EXPECT_EQ(result.obj->prototype, JS_Intrinsic(c.prototype)) << c.what;
         EXPECT_TRUE(result.obj->IsExtensible()) << c.what;
         const ScriptValue primitive = Own(result.obj, "[[PrimitiveValue]]");
         EXPECT_EQ(primitive.kind(), c.primitiveKind) << c.what;
@@ -118,7 +119,7 @@ TEST_F(Wrappers, StringObjectsCountUtf16UnitsAndListOneIndexPerUnit) {
         ASSERT_TRUE(result.is(ValueKind::Object));
         DVObjectBase* object = result.obj;
         EXPECT_STREQ(object->className, "String");
-        EXPECT_EQ(object->prototype, g_JSStringPrototype);
+        EXPECT_EQ(object->prototype, JS_Intrinsic(JSIntrinsic::StringPrototype));
         EXPECT_EQ(object->getOwnProperty, JS_StringObject_GetOwnProperty);
         EXPECT_EQ(Text(Own(object, "[[PrimitiveValue]]")), c.text ? c.text : "");
         const ScriptValue length = Own(object, "length");

@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> g_Fired;
 
 std::string Tag(int32_t handle) {
-    CDS_Map* map = g_DsMapTable.Get(handle);
+    CDS_Map* map = DsMap_Table().Get(handle);
     if (map == nullptr) return "-";
     ScriptValue key;
     ScriptValue_MakeString(&key, "tag");
@@ -28,7 +28,7 @@ std::string Tag(int32_t handle) {
     return entry != nullptr && ScriptValue_Text(&entry->value) ? ScriptValue_Text(&entry->value) : "?";
 }
 
-void Fire(int32_t number) { g_Fired.push_back(std::to_string(number) + ":" + Tag(g_AsyncLoad)); }
+void Fire(int32_t number) { g_Fired.push_back(std::to_string(number) + ":" + Tag(AsyncLoad_Map())); }
 
 int32_t Map(const char* tag) { return DsMap_CreateFromArgs(1, "tag", 0.0, tag, nullptr); }
 
@@ -96,7 +96,7 @@ TEST_F(AsyncRequestTest, APostedBufferIsFreedAfterItsEventAndAGoneMapIsIgnored) 
     EXPECT_TRUE(bufferDuringEvent);
     EXPECT_EQ(g_Fired, (std::vector<std::string>{"70:with buffer"}));
     EXPECT_EQ(Buffer_Get(buffer), nullptr);
-    EXPECT_EQ(g_DsMapTable.Get(withBuffer), nullptr);
+    EXPECT_EQ(DsMap_Table().Get(withBuffer), nullptr);
 
     // A map the producer destroyed already: the event sees no map and the
     // clean-up passes over the empty slot.

@@ -62,7 +62,7 @@ std::string Text(const ScriptValue* v) {
 
 Values Snapshot(int32_t handle) {
     Values out;
-    CDS_Map* map = g_DsMapTable.Get(handle);
+    CDS_Map* map = DsMap_Table().Get(handle);
     if (map == nullptr) return out;
     for (ScriptValue* key = map->FindFirst(); key != nullptr; key = map->FindNext(key)) {
         out[Text(key)] = Text(&map->Find(key)->value);
@@ -71,7 +71,7 @@ Values Snapshot(int32_t handle) {
 }
 
 void Fire(int32_t number) {
-    Event e{number, Snapshot(g_AsyncLoad), {}, -1};
+    Event e{number, Snapshot(AsyncLoad_Map()), {}, -1};
     if (e.values.count("response_headers")) {
         e.headerHandle = std::stoi(e.values["response_headers"]);
         e.headers = Snapshot(e.headerHandle);
@@ -189,7 +189,7 @@ TEST_F(HttpTransportTest, GetAndPostDeliverTheBodyStatusAndHeaders) {
         EXPECT_EQ(e.headers.at("X-Test"), "a: b");
         EXPECT_EQ(e.headers.at("Content-Length"), std::to_string(c.result.size()));
         EXPECT_EQ(e.headers.count("HTTP/1.1 200 Whatever"), 0u) << "status lines are not headers";
-        EXPECT_EQ(g_DsMapTable.Get(e.headerHandle), nullptr) << "the header map goes with the record";
+        EXPECT_EQ(DsMap_Table().Get(e.headerHandle), nullptr) << "the header map goes with the record";
     }
     const std::vector<HttpRequestSeen> seen = server.Requests();
     ASSERT_EQ(seen.size(), 3u);

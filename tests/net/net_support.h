@@ -70,7 +70,7 @@ inline NetEvent ReadEventMap(int32_t handle) {
 }
 
 inline void RecordEvent(bool) {
-    g_Events.push_back(ReadEventMap(g_AsyncLoad));
+    g_Events.push_back(ReadEventMap(AsyncLoad_Map()));
     if (g_OnEvent) g_OnEvent(g_Events.back());
 }
 
@@ -142,13 +142,13 @@ protected:
         }
         return out;
     }
-    static int32_t ServerPort(int32_t server) { return g_NetworkSlots[server].server->listener->port; }
+    static int32_t ServerPort(int32_t server) { return Network_Slot(server).server->listener->port; }
     // The local port a table socket is bound to (its port field follows the
     // senders of the datagrams it receives).
     static int32_t SocketPort(int32_t socket) {
         sockaddr_in local{};
         socklen_t length = sizeof local;
-        getsockname(g_NetworkSlots[socket].socket->descriptor, reinterpret_cast<sockaddr*>(&local), &length);
+        getsockname(Network_Slot(socket).socket->descriptor, reinterpret_cast<sockaddr*>(&local), &length);
         return ntohs(local.sin_port);
     }
 

@@ -60,7 +60,7 @@ TEST_F(NetworkBuiltinsTest, EngineHandshakeThenPacketsBothWays) {
     EXPECT_EQ(connects[0].Real("port"), ServerPort(server));
     EXPECT_EQ(connects[0].texts.at("ip"), "127.0.0.1");
     EXPECT_GT(connects[0].Real("other_port"), 0);
-    EXPECT_TRUE(g_NetworkSlots[accepted].serverClient);
+    EXPECT_TRUE(Network_Slot(accepted).serverClient);
     EXPECT_TRUE(Logged("Socket(" + std::to_string(client) + "): synchronous handshake step 2 completed.\n"));
 
     // Two packets sent one after the other arrive as two events.
@@ -77,15 +77,15 @@ TEST_F(NetworkBuiltinsTest, EngineHandshakeThenPacketsBothWays) {
     EXPECT_EQ(data.Real("port"), ServerPort(server));
 
     // Every network event reuses one map, which outlives them.
-    for (const NetEvent& e : g_Events) EXPECT_EQ(e.map, g_NetworkEventMap);
-    EXPECT_NE(DsMap_Get(g_NetworkEventMap), nullptr);
+    for (const NetEvent& e : g_Events) EXPECT_EQ(e.map, NetworkEventMap_Handle());
+    EXPECT_NE(DsMap_Get(NetworkEventMap_Handle()), nullptr);
 
     // The client leaves: the server posts the disconnect and frees the slot.
     Call("network_destroy", {Num(client)});
     ASSERT_TRUE(ServeUntil([&] { return EventsOfType(2).size() == 1; }));
     EXPECT_EQ(EventsOfType(2)[0].Real("socket"), accepted);
-    EXPECT_FALSE(g_NetworkSlots[accepted].inUse);
-    EXPECT_EQ(g_NetworkSlots[server].server->clientCount, 0);
+    EXPECT_FALSE(Network_Slot(accepted).inUse);
+    EXPECT_EQ(Network_Slot(server).server->clientCount, 0);
 }
 
 TEST_F(NetworkBuiltinsTest, AWrongLoginIsDroppedWithoutEvents) {
@@ -100,9 +100,9 @@ TEST_F(NetworkBuiltinsTest, AWrongLoginIsDroppedWithoutEvents) {
     ServeFor(30);
     EXPECT_TRUE(EventsOfType(1).empty());
     EXPECT_TRUE(EventsOfType(2).empty());
-    EXPECT_EQ(g_NetworkSlots[server].server->clientCount, 0);
+    EXPECT_EQ(Network_Slot(server).server->clientCount, 0);
     int used = 0;
-    for (const NetworkSlot& s : g_NetworkSlots) used += s.inUse ? 1 : 0;
+    for (int32_t i = 0; i < kNetworkSlotCount; ++i) used += Network_Slot(i).inUse ? 1 : 0;
     EXPECT_EQ(used, 2) << "the dropped client's slot is free again";
 }
 
@@ -114,7 +114,7 @@ TEST_F(NetworkBuiltinsTest, AFullServerRefusesAndKeepsItsClient) {
     EXPECT_EQ(Connect(second, ServerPort(server)), -1);
     EXPECT_TRUE(Logged("Client Refused: 127.0.0.1\n"));
     EXPECT_TRUE(Logged("Socket(" + std::to_string(second) + "): synchronous handshake step 1 failed.\n"));
-    EXPECT_EQ(g_NetworkSlots[server].server->clientCount, 1);
+    EXPECT_EQ(Network_Slot(server).server->clientCount, 1);
     EXPECT_EQ(EventsOfType(1).size(), 1u);
     // The first client still talks to the server.
     SendPacket(first, "still here");
@@ -138,9 +138,9 @@ TEST_F(NetworkBuiltinsTest, RawServerAndRawSockets) {
     EXPECT_EQ(DataOf(client)[0], "framed");
     // Destroying the server leaves its client as an ordinary table socket.
     Call("network_destroy", {Num(server)});
-    EXPECT_TRUE(g_NetworkSlots[accepted].inUse);
-    EXPECT_FALSE(g_NetworkSlots[accepted].serverClient);
-    EXPECT_EQ(g_NetworkSlots[accepted].socket->server, nullptr);
+    EXPECT_TRUE(Network_Slot(accepted).inUse);
+    EXPECT_FALSE(Network_Slot(accepted).serverClient);
+    EXPECT_EQ(Network_Slot(accepted).socket->server, nullptr);
     SendPacket(client, "after");
     ASSERT_TRUE(ServeUntil([&] { return DataOf(accepted).size() == 2; }));
     EXPECT_EQ(DataOf(accepted)[1], "after");
@@ -223,7 +223,7 @@ TEST_F(NetworkBuiltinsTest, BadUpgradeRequestsAreRefused) {
     }
     ServeFor(20);
     EXPECT_TRUE(EventsOfType(1).empty());
-    EXPECT_EQ(g_NetworkSlots[server].server->clientCount, 0);
+    EXPECT_EQ(Network_Slot(server).server->clientCount, 0);
 }
 
 TEST_F(NetworkBuiltinsTest, NonBlockingConnectsFinishInTheService) {
@@ -311,7 +311,7 @@ TEST_F(NetworkBuiltinsTest, ReliableUdpResendsADroppedPacketUntilAcknowledged) {
     EXPECT_EQ(Rely_PendingResends(), 1);
     // The first copy is lost on the way.
     char sink[512];
-    const int fd = g_NetworkSlots[receiver].socket->descriptor;
+    const int fd = Network_Slot(receiver).socket->descriptor;
     ASSERT_TRUE(ServeUntil([&] { return recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; }));
     ServeFor(20);
     EXPECT_TRUE(DataOf(receiver).empty());
@@ -435,7 +435,7 @@ TEST_F(NetworkBuiltinsTest, DestroyingASocketInsideItsOwnEventIsSafe) {
     ASSERT_TRUE(ServeUntil([&] { return destroyed > 0; }));
     ServeFor(30);
     EXPECT_EQ(destroyed, 1) << "nothing more is read from a destroyed socket";
-    EXPECT_FALSE(g_NetworkSlots[accepted].inUse);
+    EXPECT_FALSE(Network_Slot(accepted).inUse);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(NetworkStepTest, DatagramsRaiseTheNetworkingEventInsideTheStep) {
     using test_support::CallNum;
     const int32_t receiver = static_cast<int32_t>(CallNum("network_create_socket_ext", {ScriptValue::Real(1), ScriptValue::Real(0)}));
     const int32_t sender = static_cast<int32_t>(CallNum("network_create_socket_ext", {ScriptValue::Real(1), ScriptValue::Real(0)}));
-    const int32_t port = g_NetworkSlots[receiver].socket->port;
+    const int32_t port = Network_Slot(receiver).socket->port;
     struct Seen {
         double type, id, size, port;
         std::string ip, data;
@@ -58,7 +58,7 @@ TEST_F(NetworkStepTest, DatagramsRaiseTheNetworkingEventInsideTheStep) {
     };
     std::vector<Seen> seen;
     g_Hook = [&](CInstance*) {
-        const int32_t map = g_AsyncLoad;
+        const int32_t map = AsyncLoad_Map();
         const int32_t buffer = static_cast<int32_t>(MapReal(map, "buffer"));
         Buffer_Standard* b = Buffer_Get(buffer);
         seen.push_back({MapReal(map, "type"), MapReal(map, "id"), MapReal(map, "size"), MapReal(map, "port"),
@@ -84,14 +84,14 @@ TEST_F(NetworkStepTest, DatagramsRaiseTheNetworkingEventInsideTheStep) {
         EXPECT_EQ(seen[i].type, 3);
         EXPECT_EQ(seen[i].id, receiver);
         EXPECT_EQ(seen[i].ip, "127.0.0.1");
-        EXPECT_EQ(seen[i].port, g_NetworkSlots[sender].socket->port);
+        EXPECT_EQ(seen[i].port, Network_Slot(sender).socket->port);
         EXPECT_EQ(Buffer_Get(seen[i].buffer), nullptr) << "the message's buffer lives only during its event";
     }
     EXPECT_EQ(seen[0].data, "first");
     EXPECT_EQ(seen[0].size, 5);
     EXPECT_EQ(seen[1].data, "second");
     EXPECT_EQ(seen[0].map, seen[1].map);
-    EXPECT_EQ(g_AsyncLoad, -1);
+    EXPECT_EQ(AsyncLoad_Map(), -1);
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(FramingTest, DataEventsCarryThePayloadInABufferThatLivesOnlyDuringTheEven
         EXPECT_EQ(g_Events[0].texts["ip"], "255.255.255.255");
         EXPECT_EQ(g_Events[0].Real("port"), 4321);
         EXPECT_EQ(Buffer_Get(seenBuffer), nullptr) << "the buffer is gone after the event";
-        EXPECT_EQ(g_AsyncLoad, -1);
+        EXPECT_EQ(AsyncLoad_Map(), -1);
     }
 }
 

@@ -31,7 +31,7 @@ std::string Text(const ScriptValue& v) {
 
 void Fire(int32_t number) {
     Delivered d{number, {}};
-    CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad);
+    CDS_Map* map = DsMap_Table().Get(AsyncLoad_Map());
     if (map) map->ForEach([&](const MapEntry* e) { d.load[Text(e->key)] = Text(e->value); });
     g_Events.push_back(d);
 }
@@ -68,7 +68,7 @@ TEST_F(AsyncDialogTest, QueuedMessagesAppearOneAfterAnotherEachWithItsId) {
     const int32_t c = DialogRequest_Message("C", "third");
     EXPECT_EQ(DialogRequest_QueueLength(), 3);
     EXPECT_EQ(DialogRequest_ShownId(), a);
-    EXPECT_EQ(g_DialogBox.widgets[0].ownText, "first");
+    EXPECT_EQ(DialogBox_Main()->widgets[0].ownText, "first");
     EXPECT_TRUE(Sweep().empty()) << "nothing answered yet";
 
     const int32_t ids[] = {a, b, c};
@@ -81,8 +81,8 @@ TEST_F(AsyncDialogTest, QueuedMessagesAppearOneAfterAnotherEachWithItsId) {
         EXPECT_EQ(events[0].load, (Load{{"id", std::to_string(ids[i])}, {"status", "1"}}));
         if (next[i]) {
             EXPECT_EQ(DialogRequest_ShownId(), ids[i + 1]);
-            EXPECT_EQ(g_DialogBox.widgets[0].ownText, next[i]);
-            EXPECT_TRUE(g_DialogBox.active);
+            EXPECT_EQ(DialogBox_Main()->widgets[0].ownText, next[i]);
+            EXPECT_TRUE(DialogBox_Main()->active);
         }
     }
     EXPECT_EQ(DialogRequest_QueueLength(), 0);
@@ -146,8 +146,8 @@ TEST_F(AsyncDialogTest, LoginAnswersCarryUserPasswordAndStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t id = DialogRequest_Login(c.user, c.password);
-        EXPECT_STREQ(g_DialogBox.widgets[2].text, c.user);
-        EXPECT_STREQ(g_DialogBox.widgets[3].text, c.password);
+        EXPECT_STREQ(DialogBox_Main()->widgets[2].text, c.user);
+        EXPECT_STREQ(DialogBox_Main()->widgets[3].text, c.password);
         Click(c.button);
         auto events = Sweep();
         ASSERT_EQ(events.size(), 1u);
@@ -158,12 +158,12 @@ TEST_F(AsyncDialogTest, LoginAnswersCarryUserPasswordAndStatus) {
 }
 
 TEST_F(AsyncDialogTest, BuiltinsQueueRequestsAndAnswerTheirIds) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     ScriptValue text = Str("a#b");
     ScriptValue prompt = Str("p");
     ScriptValue r1 = Call("show_message_async", {text});
-    EXPECT_EQ(g_DialogBox.widgets[0].ownText, "a\nb");
-    EXPECT_EQ(g_DialogBox.title, "Dialog Game");
+    EXPECT_EQ(DialogBox_Main()->widgets[0].ownText, "a\nb");
+    EXPECT_EQ(DialogBox_Main()->title, "Dialog Game");
     ScriptValue r2 = Call("get_integer_async", {prompt, text});
     ScriptValue r3 = Call("show_question_async", {text});
     EXPECT_EQ(ScriptValue_ToReal(&r2), ScriptValue_ToReal(&r1) + 1);
@@ -172,7 +172,7 @@ TEST_F(AsyncDialogTest, BuiltinsQueueRequestsAndAnswerTheirIds) {
     Click(1);
     Sweep();
     // The string request is up now, with its default.
-    EXPECT_STREQ(g_DialogBox.widgets[1].text, "a\nb");
+    EXPECT_STREQ(DialogBox_Main()->widgets[1].text, "a\nb");
     ScriptValue_Free(&text);
     ScriptValue_Free(&prompt);
 }
@@ -210,7 +210,7 @@ class AsyncDialogWithoutWindow : public EngineTest {};
 TEST_F(AsyncDialogWithoutWindow, RequestsQueueButAreNeverShown) {
     DialogRequest_Message("C", "lost");
     DialogRequest_Question("C", "lost too");
-    EXPECT_FALSE(g_DialogBox.active);
+    EXPECT_FALSE(DialogBox_Main()->active);
     EXPECT_EQ(DialogRequest_QueueLength(), 2);
     EXPECT_TRUE(Sweep().empty());
 }
@@ -236,7 +236,7 @@ TEST_F(AsyncDialogWithoutWindow, TheTestAnswerAnswersDialogsWithoutAWindow) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].load["id"], std::to_string(id));
     EXPECT_EQ(events[0].load["result"], "1");
-    EXPECT_FALSE(g_DialogBox.active);
+    EXPECT_FALSE(DialogBox_Main()->active);
 
     const int32_t no = 0;
     DialogBox_SetTestAnswer(&no);

@@ -10,7 +10,7 @@
 #include "engine/builtins/interaction_registrar.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/window.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
@@ -36,7 +36,7 @@ protected:
         EngineTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         unsetenv("RUNNER_TEST_DIALOG_ANSWER");
-        g_WindowConfig = WindowConfig{0, "Dialog Game", nullptr, true, false, nullptr};
+        Window_Configure(WindowConfig{0, "Dialog Game", nullptr, true, false, nullptr});
         IO_ResetState();
         CreateDesktopWindow(1000, 700);
         ASSERT_TRUE(Window_Exists());
@@ -62,7 +62,7 @@ protected:
 
     // The centre of the widget at index i of the current layout.
     static std::pair<int, int> Centre(int i) {
-        const DialogWidget& w = g_DialogBox.widgets[i];
+        const DialogWidget& w = DialogBox_Main()->widgets[i];
         return {w.x + w.width / 2, w.y + w.height / 2};
     }
 
@@ -102,7 +102,7 @@ protected:
     }
 
     // Direct delivery to the dialog.
-    static void Handle(XEvent ev) { DialogBox_HandleEvent(&g_DialogBox, &ev); }
+    static void Handle(XEvent ev) { DialogBox_HandleEvent(DialogBox_Main(), &ev); }
     static void Click(int i) {
         auto [x, y] = Centre(i);
         Handle(Pointer(ButtonPress, x, y));

@@ -55,9 +55,9 @@ struct Expected {
 };
 
 void ExpectLayout(const std::vector<Expected>& expected) {
-    ASSERT_EQ(g_DialogBox.widgetCount, static_cast<int>(expected.size()));
+    ASSERT_EQ(DialogBox_Main()->widgetCount, static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
-        const DialogWidget& w = g_DialogBox.widgets[i];
+        const DialogWidget& w = DialogBox_Main()->widgets[i];
         const Expected& e = expected[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(w.kind, e.kind);
@@ -79,22 +79,22 @@ TEST_F(DialogTest, LayoutsOfEveryDialog) {
     char password[1100] = "pw";
     DialogBox_ShowMessage("Title", "Hello", nullptr, false);
     ExpectLayout({{kDialogLabel, 20, 40, 0, 0, 0, "Hello"}, {kDialogButton, 190, 190, 100, 40, 1, "OK"}});
-    EXPECT_EQ(g_DialogBox.title, "Title");
-    EXPECT_TRUE(g_DialogBox.active);
+    EXPECT_EQ(DialogBox_Main()->title, "Title");
+    EXPECT_TRUE(DialogBox_Main()->active);
 
     DialogBox_ShowQuestion("Q", "Sure?", nullptr, false);
     ExpectLayout({{kDialogLabel, 240, 40, 0, 0, 0, "Sure?"},
                   {kDialogButton, 70, 180, 100, 40, 1, "YES"},
                   {kDialogButton, 310, 180, 100, 40, 0, "NO"}});
-    EXPECT_TRUE(g_DialogBox.widgets[0].centred);
+    EXPECT_TRUE(DialogBox_Main()->widgets[0].centred);
 
     DialogBox_ShowString("S", "Name:", buffer, nullptr, false);
     ExpectLayout({{kDialogLabel, 20, 60, 0, 0, 0, "Name:"},
                   {kDialogTextField, 20, 84, 440, 30, 0, "default"},
                   {kDialogButton, 70, 180, 100, 40, 1, "OK"},
                   {kDialogButton, 310, 180, 100, 40, 0, "Cancel"}});
-    EXPECT_EQ(g_DialogBox.focused, &g_DialogBox.widgets[1]);
-    EXPECT_EQ(g_DialogBox.caretIndex, 7);
+    EXPECT_EQ(DialogBox_Main()->focused, &DialogBox_Main()->widgets[1]);
+    EXPECT_EQ(DialogBox_Main()->caretIndex, 7);
 
     DialogBox_ShowLogin(buffer, password, nullptr);
     ExpectLayout({{kDialogLabel, 20, 60, 0, 0, 0, "Username"},
@@ -103,9 +103,9 @@ TEST_F(DialogTest, LayoutsOfEveryDialog) {
                   {kDialogTextField, 110, 80, 350, 30, 0, "pw"},
                   {kDialogButton, 70, 180, 100, 40, 1, "OK"},
                   {kDialogButton, 310, 180, 100, 40, 0, "Cancel"}});
-    EXPECT_EQ(g_DialogBox.title, "Login");
-    EXPECT_EQ(g_DialogBox.focused, &g_DialogBox.widgets[2]);
-    EXPECT_TRUE(g_DialogBox.widgets[3].masked);
+    EXPECT_EQ(DialogBox_Main()->title, "Login");
+    EXPECT_EQ(DialogBox_Main()->focused, &DialogBox_Main()->widgets[2]);
+    EXPECT_TRUE(DialogBox_Main()->widgets[3].masked);
 
     // The error box is always modal: answered at once through the test hook.
     setenv("RUNNER_TEST_DIALOG_ANSWER", "1", 1);
@@ -113,10 +113,10 @@ TEST_F(DialogTest, LayoutsOfEveryDialog) {
     ExpectLayout({{kDialogLabel, 20, 0, 0, 0, 0, "boom"},
                   {kDialogButton, 30, 590, 100, 40, 1, "Abort"},
                   {kDialogButton, 150, 590, 100, 40, 0, "Ignore"}});
-    EXPECT_EQ(g_DialogBox.title, "Code Error...");
-    EXPECT_EQ(g_DialogBox.width, 800);
+    EXPECT_EQ(DialogBox_Main()->title, "Code Error...");
+    EXPECT_EQ(DialogBox_Main()->width, 800);
     DialogBox_ShowError("boom", nullptr, false);
-    EXPECT_EQ(g_DialogBox.widgetCount, 2);
+    EXPECT_EQ(DialogBox_Main()->widgetCount, 2);
     unsetenv("RUNNER_TEST_DIALOG_ANSWER");
 
     // Back to the small size: the window follows the layout.
@@ -159,15 +159,15 @@ TEST_F(DialogTest, ButtonsCloseOnlyWhenPressedAndReleasedInside) {
         auto [x, y] = Centre(2);  // NO
         for (const Step& s : c.steps) Handle(Pointer(s.type, s.inside ? x : 5, s.inside ? y : 5));
         EXPECT_EQ(g_Calls, c.calls);
-        EXPECT_EQ(g_DialogBox.active, c.calls == 0);
+        EXPECT_EQ(DialogBox_Main()->active, c.calls == 0);
         if (c.calls) {
             EXPECT_EQ(g_Answer, 0);
         }
-        EXPECT_FALSE(g_DialogBox.widgets[2].pressed);
+        EXPECT_FALSE(DialogBox_Main()->widgets[2].pressed);
     }
     // Edges count as inside.
     DialogBox_ShowQuestion("Q", "Sure?", Record, false);
-    const DialogWidget& yes = g_DialogBox.widgets[1];
+    const DialogWidget& yes = DialogBox_Main()->widgets[1];
     Handle(Pointer(ButtonPress, yes.x + yes.width, yes.y + yes.height));
     Handle(Pointer(ButtonRelease, yes.x, yes.y));
     EXPECT_EQ(g_Answer, 1);
@@ -181,7 +181,7 @@ TEST_F(DialogTest, CloseRequestAnswersZeroAndLogs) {
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Dialog Window closed\n");
     EXPECT_EQ(g_Answer, 0);
-    EXPECT_FALSE(g_DialogBox.active);
+    EXPECT_FALSE(DialogBox_Main()->active);
     XSync(Dpy(), False);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(Dpy(), DialogWindow(), &a));
@@ -202,17 +202,17 @@ TEST_F(DialogTest, TypingEditsTheFocusedFieldWithinItsLimit) {
     Handle(KeyEvent(Dpy(), XK_BackSpace));
     Handle(KeyEvent(Dpy(), XK_Delete));
     EXPECT_STREQ(buffer, "ab1");
-    EXPECT_EQ(g_DialogBox.caretIndex, 3);
+    EXPECT_EQ(DialogBox_Main()->caretIndex, 3);
 
     // 48 characters fit the field; the view scrolls to keep the caret.
     std::string full(1021, 'x');
     std::strcpy(buffer, full.c_str());
     DialogBox_ShowString("S", "Name:", buffer, nullptr, false);
-    EXPECT_EQ(g_DialogBox.widgets[1].scroll, 1021 - 48);
+    EXPECT_EQ(DialogBox_Main()->widgets[1].scroll, 1021 - 48);
     Type("yz");
     EXPECT_EQ(std::strlen(buffer), 1022u) << "stops at 1022 characters";
     EXPECT_EQ(buffer[1021], 'y');
-    EXPECT_EQ(g_DialogBox.widgets[1].scroll, 1022 - 48);
+    EXPECT_EQ(DialogBox_Main()->widgets[1].scroll, 1022 - 48);
 }
 
 TEST_F(DialogTest, PressingAnotherFieldMovesTheFocus) {
@@ -223,9 +223,9 @@ TEST_F(DialogTest, PressingAnotherFieldMovesTheFocus) {
     DialogBox_ShowLogin(user, password, nullptr);
     auto [x, y] = Centre(3);
     Handle(Pointer(ButtonPress, x, y));
-    EXPECT_EQ(g_DialogBox.focused, &g_DialogBox.widgets[3]);
-    EXPECT_FALSE(g_DialogBox.widgets[2].hover);
-    EXPECT_TRUE(g_DialogBox.widgets[3].hover);
+    EXPECT_EQ(DialogBox_Main()->focused, &DialogBox_Main()->widgets[3]);
+    EXPECT_FALSE(DialogBox_Main()->widgets[2].hover);
+    EXPECT_TRUE(DialogBox_Main()->widgets[3].hover);
     Type("pw");
     EXPECT_STREQ(password, "pw");
     EXPECT_STREQ(user, "bob");
@@ -238,31 +238,31 @@ TEST_F(DialogTest, CaretBlinksEveryFifteenPassesOnlyWithFocus) {
     XEvent in{};
     in.type = FocusIn;
     Handle(in);  // the focus change runs one update: the caret shows
-    EXPECT_TRUE(g_DialogBox.caretShown);
+    EXPECT_TRUE(DialogBox_Main()->caretShown);
     std::vector<int> toggles;
-    uint8_t last = g_DialogBox.caretShown;
+    uint8_t last = DialogBox_Main()->caretShown;
     for (int pass = 1; pass <= 45; ++pass) {
-        DialogBox_Update(&g_DialogBox);
-        if (g_DialogBox.caretShown != last) toggles.push_back(pass);
-        last = g_DialogBox.caretShown;
+        DialogBox_Update(DialogBox_Main());
+        if (DialogBox_Main()->caretShown != last) toggles.push_back(pass);
+        last = DialogBox_Main()->caretShown;
     }
     EXPECT_EQ(toggles, (std::vector<int>{15, 30, 45}));
     XEvent out{};
     out.type = FocusOut;
     Handle(out);
     for (int pass = 0; pass < 40; ++pass) {
-        DialogBox_Update(&g_DialogBox);
-        EXPECT_FALSE(g_DialogBox.caretShown);
+        DialogBox_Update(DialogBox_Main());
+        EXPECT_FALSE(DialogBox_Main()->caretShown);
     }
 }
 
 TEST_F(DialogTest, ModalBuiltinsWaitForTheirAnswer) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     // show_question: YES through a real click.
     DialogBox_ShowQuestion("Q", "x", nullptr, false);  // the layout, to find the button
     auto yes = Centre(1);
     auto no = Centre(2);
-    DialogBox_Close(&g_DialogBox, 0);
+    DialogBox_Close(DialogBox_Main(), 0);
     SendClick(yes.first, yes.second);
     SendAndGuard();
     ScriptValue q = Str("Sure?");
@@ -279,10 +279,10 @@ TEST_F(DialogTest, ModalBuiltinsWaitForTheirAnswer) {
     ScriptValue_Free(&q);
 
     // get_string returns the edited text also after Cancel.
-    DialogBox_ShowString("S", "p", g_DialogText, nullptr, false);
+    DialogBox_ShowString("S", "p", Dialog_TextBuffer(), nullptr, false);
     auto ok = Centre(2);
     auto cancel = Centre(3);
-    DialogBox_Close(&g_DialogBox, 0);
+    DialogBox_Close(DialogBox_Main(), 0);
     ScriptValue prompt = Str("Your name?");
     ScriptValue def = Str("Jo#e");
     SendType("y");
@@ -290,7 +290,7 @@ TEST_F(DialogTest, ModalBuiltinsWaitForTheirAnswer) {
     SendAndGuard();
     r = Call("get_string", {prompt, def});
     EXPECT_STREQ(ScriptValue_Text(&r), "Jo\ney");
-    EXPECT_EQ(g_DialogBox.widgets[0].ownText, "Your name?");
+    EXPECT_EQ(DialogBox_Main()->widgets[0].ownText, "Your name?");
     ScriptValue_Free(&r);
     Settle();
 
@@ -309,10 +309,10 @@ TEST_F(DialogTest, ModalBuiltinsWaitForTheirAnswer) {
 }
 
 TEST_F(DialogTest, ShowMessageUsesTheDialogAndLogsWhenNobodyAnswered) {
-    g_HashIsNewline = true;
+    String_SetHashIsNewline(true);
     DialogBox_ShowMessage("T", "x", nullptr, false);
     auto ok = Centre(1);
-    DialogBox_Close(&g_DialogBox, 0);
+    DialogBox_Close(DialogBox_Main(), 0);
     SendClick(ok.first, ok.second);
     SendAndGuard();
     ScriptValue text = Str("one#two");
@@ -320,8 +320,8 @@ TEST_F(DialogTest, ShowMessageUsesTheDialogAndLogsWhenNobodyAnswered) {
     Call("show_message", {text});
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("ShowMessage"), std::string::npos);
-    EXPECT_EQ(g_DialogBox.widgets[0].ownText, "one\ntwo");
-    EXPECT_EQ(g_DialogBox.title, "Dialog Game");
+    EXPECT_EQ(DialogBox_Main()->widgets[0].ownText, "one\ntwo");
+    EXPECT_EQ(DialogBox_Main()->title, "Dialog Game");
     EXPECT_EQ(DialogLabel_BreakLines("one\ntwo", 48).size(), 2u);
     Settle();
 
@@ -370,7 +370,7 @@ TEST_F(DialogTest, TestHookAnswersEveryDialogAtOnce) {
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(out, "kept");
     MM_FREE(out);
-    EXPECT_FALSE(g_DialogBox.active);
+    EXPECT_FALSE(DialogBox_Main()->active);
     // A message it answers also reaches the console as without a dialog.
     setenv("RUNNER_TEST_DIALOG_ANSWER", "1", 1);
     testing::internal::CaptureStdout();
@@ -399,7 +399,7 @@ TEST_F(DialogTest, DisabledDialogsShowNothingAndKeepTheirAnswers) {
     ShowMessage("hidden");
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_FALSE(g_DialogBox.active);
+    EXPECT_FALSE(DialogBox_Main()->active);
 }
 
 TEST_F(DialogTest, PlatformBuiltinsLogTheirLineAndReturnTheirValue) {
@@ -460,8 +460,8 @@ TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
         SCOPED_TRACE(testing::Message() << c.format2 << int(c.debugOutputDisabled) << c.abort);
         Error_ResetState();
         Debug_ResetOutput();
-        g_HeaderState.format2 = c.format2;
-        g_HeaderState.header.debugOutputDisabled = c.debugOutputDisabled;
+        Header_StateForLoad().format2 = c.format2;
+        Header_StateForLoad().header.debugOutputDisabled = c.debugOutputDisabled;
         ScriptValue message = Str("it broke");
         ScriptValue abort = ScriptValue::Real(c.abort ? 1 : 0);
         testing::internal::CaptureStdout();
@@ -470,7 +470,7 @@ TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("ERROR!!! :: "), std::string::npos) << out;
         EXPECT_NE(out.find("it broke"), std::string::npos) << out;
-        EXPECT_EQ(g_ErrorState.aborting, c.abort);
+        EXPECT_EQ(Error_State().aborting, c.abort);
         ASSERT_EQ(Debug_OutputCount(), c.queued);
         if (c.queued) {
             EXPECT_STREQ(Debug_OutputText(0), "Show error");
@@ -480,8 +480,8 @@ TEST_F(DialogTest, ShowErrorReportsAndTellsTheDebuggerOnNewerGames) {
     }
     Error_ResetState();
     Debug_ResetOutput();
-    g_HeaderState.format2 = false;
-    g_HeaderState.header.debugOutputDisabled = 0;
+    Header_StateForLoad().format2 = false;
+    Header_StateForLoad().header.debugOutputDisabled = 0;
     g_RunState.newRoom = ROOM_NONE;
 }
 
@@ -506,8 +506,8 @@ TEST_F(DialogTest, DrawsWidgetsInTheirColours) {
     expose.type = Expose;
     Handle(expose);
     XSync(Dpy(), False);
-    const DialogWidget& field = g_DialogBox.widgets[1];
-    const DialogWidget& ok = g_DialogBox.widgets[2];
+    const DialogWidget& field = DialogBox_Main()->widgets[1];
+    const DialogWidget& ok = DialogBox_Main()->widgets[2];
     EXPECT_EQ(PixelAt(5, 5), 0xE0E0E0u) << "background";
     EXPECT_EQ(PixelAt(field.x + field.width - 3, field.y + 3), 0xFFFFFFu) << "field fill";
     EXPECT_EQ(PixelAt(field.x, field.y + 10), 0x000080u) << "focused field border";
@@ -515,19 +515,19 @@ TEST_F(DialogTest, DrawsWidgetsInTheirColours) {
 
     auto [x, y] = Centre(2);
     Handle(Pointer(ButtonPress, x, y));
-    DialogBox_Update(&g_DialogBox);  // redraws the dirty button
+    DialogBox_Update(DialogBox_Main());  // redraws the dirty button
     XSync(Dpy(), False);
     EXPECT_EQ(PixelAt(ok.x + 3, ok.y + 3), 0xDD4814u) << "pressed button";
 
     // The caret: a black line at x + 4 + 9 * caret index while shown.
-    g_DialogBox.hasFocus = 1;
+    DialogBox_Main()->hasFocus = 1;
     Type("ab");
-    DialogBox_Update(&g_DialogBox);  // redraws the field
-    g_DialogBox.blinkCounter = 0;
-    g_DialogBox.caretShown = 0;
-    DialogBox_Update(&g_DialogBox);
+    DialogBox_Update(DialogBox_Main());  // redraws the field
+    DialogBox_Main()->blinkCounter = 0;
+    DialogBox_Main()->caretShown = 0;
+    DialogBox_Update(DialogBox_Main());
     XSync(Dpy(), False);
-    ASSERT_TRUE(g_DialogBox.caretShown);
+    ASSERT_TRUE(DialogBox_Main()->caretShown);
     EXPECT_EQ(PixelAt(field.x + 4 + 9 * 2, field.y + 15), 0x000000u) << "caret";
 }
 

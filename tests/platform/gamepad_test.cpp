@@ -413,7 +413,7 @@ TEST_F(GamepadBuiltinsTest, BadIndexGivesTheDefaultResults) {
         EXPECT_EQ(TextOf(CallBuiltin("gamepad_get_mapping", {Num(index)})), "device index out of range");
         EXPECT_EQ(TextOf(CallBuiltin("gamepad_get_guid", {Num(index)})), "device index out of range");
         EXPECT_EQ(RealOf(CallBuiltin("gamepad_set_button_threshold", {Num(index), Num(5)})), 0.0);
-        EXPECT_EQ(g_ErrorState.lastText, nullptr);
+        EXPECT_EQ(Error_State().lastText, nullptr);
     }
     EXPECT_EQ(RealOf(CallBuiltin("gamepad_is_supported", {})), 1.0);
     EXPECT_EQ(RealOf(CallBuiltin("gamepad_get_device_count", {})), 32.0);
@@ -435,14 +435,14 @@ TEST_F(GamepadBuiltinsTest, ThresholdAndDeadZoneRejectValuesOutsideZeroToOne) {
         for (double bad : {1.5, -0.1}) {
             Error_ResetState();
             CallBuiltin(c.setter, {Num(3), Num(bad)});
-            ASSERT_NE(g_ErrorState.lastText, nullptr) << c.setter << " " << bad;
-            EXPECT_STREQ(g_ErrorState.lastText->text, c.message);
-            EXPECT_FALSE(g_ErrorState.aborting);  // the game goes on
+            ASSERT_NE(Error_State().lastText, nullptr) << c.setter << " " << bad;
+            EXPECT_STREQ(Error_State().lastText->text, c.message);
+            EXPECT_FALSE(Error_State().aborting);  // the game goes on
             EXPECT_EQ(RealOf(CallBuiltin(c.getter, {Num(3)})), c.initial);
         }
         Error_ResetState();
         CallBuiltin(c.setter, {Num(3), Num(0.25)});
-        EXPECT_EQ(g_ErrorState.lastText, nullptr);
+        EXPECT_EQ(Error_State().lastText, nullptr);
         EXPECT_EQ(RealOf(CallBuiltin(c.getter, {Num(3)})), 0.25);
         EXPECT_EQ(RealOf(CallBuiltin(c.getter, {Num(4)})), c.initial);
     }

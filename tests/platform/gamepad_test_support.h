@@ -183,7 +183,7 @@ inline std::vector<Posted> DrainPosted() {
     PostedSink().clear();
     AsyncEvent_Sweep([](int32_t number) {
         Posted p{number, "?", -99};
-        if (CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad)) {
+        if (CDS_Map* map = DsMap_Table().Get(AsyncLoad_Map())) {
             map->ForEach([&p](const MapEntry* e) {
                 const char* key = ScriptValue_Text(&e->key);
                 if (key == nullptr) return;

@@ -72,7 +72,7 @@ protected:
                 IO_MouseDown(5);
             }
             IO_Update();
-            seen.push_back(g_InputStep);
+            seen.push_back(IO_StepState());
         }
         return seen;
     }
@@ -163,7 +163,7 @@ TEST_F(InputRecordTest, PlaybackReproducesLatchedInputAndIgnoresLiveInput) {
         IO_CharTyped('z');
         IO_Update();
         const InputStepState& a = recorded[i];
-        const InputStepState& b = g_InputStep;
+        const InputStepState& b = IO_StepState();
         SCOPED_TRACE(i);
         EXPECT_EQ(0, std::memcmp(a.keyHeld, b.keyHeld, sizeof a.keyHeld));
         EXPECT_EQ(0, std::memcmp(a.keyPressed, b.keyPressed, sizeof a.keyPressed));
@@ -184,15 +184,15 @@ TEST_F(InputRecordTest, PlaybackReproducesLatchedInputAndIgnoresLiveInput) {
         EXPECT_FALSE(Keyboard_Check(90));
     }
     EXPECT_STREQ(IO_GetKeyboardString(), "a");
-    EXPECT_EQ(g_InputStep.deviceX[0], 100);
-    EXPECT_EQ(g_InputStep.deviceY[0], 200);
+    EXPECT_EQ(IO_StepState().deviceX[0], 100);
+    EXPECT_EQ(IO_StepState().deviceY[0], 200);
 
     // Past the end: no marks, held state of the last record stays.
     IO_Update();
     EXPECT_FALSE(Keyboard_CheckPressed(1));
     EXPECT_FALSE(Keyboard_CheckReleased(1));
-    EXPECT_EQ(0, std::memcmp(recorded.back().keyHeld, g_InputStep.keyHeld, sizeof g_InputStep.keyHeld));
-    EXPECT_EQ(g_InputStep.mouseX, 100);
+    EXPECT_EQ(0, std::memcmp(recorded.back().keyHeld, IO_StepState().keyHeld, sizeof IO_StepState().keyHeld));
+    EXPECT_EQ(IO_StepState().mouseX, 100);
 }
 
 TEST_F(InputRecordTest, TruncatedLastRecordIsIgnored) {

@@ -108,14 +108,14 @@ TEST_F(InputTest, SidedModifiersMergeIntoGenericKeys) {
 }
 
 TEST_F(InputTest, KeyMapRedirectsKeys) {
-    g_KeyMap[65] = 66;
+    IO_SetKeyMap(65, 66);
     IO_KeyPressSym(0x61, 'a');
     Step();
     EXPECT_TRUE(Keyboard_Check(66));
     EXPECT_FALSE(Keyboard_Check(65));
     EXPECT_EQ(IO_GetLastKey(), 66);
     EXPECT_EQ(IO_KeyMap(300), 300);
-    g_KeyMap[70] = 999;  // a mapping out of range is no key
+    IO_SetKeyMap(70, 999);  // a mapping out of range is no key
     IO_KeyPress(70);
     Step();
     EXPECT_FALSE(Keyboard_Check(70));
@@ -180,8 +180,8 @@ TEST_F(InputTest, MouseButtonsWheelAndPointer) {
     EXPECT_EQ(IO_GetLastMouseButton(), 2);
     EXPECT_TRUE(IO_WheelUp(0));
     EXPECT_FALSE(IO_WheelDown(0));
-    EXPECT_EQ(g_InputStep.mouseX, 12);
-    EXPECT_EQ(g_InputStep.deviceY[0], 34);
+    EXPECT_EQ(IO_StepState().mouseX, 12);
+    EXPECT_EQ(IO_StepState().deviceY[0], 34);
     Step();
     EXPECT_FALSE(IO_MouseButtonPressed(2, 0));
     EXPECT_FALSE(IO_WheelUp(0));
@@ -199,7 +199,7 @@ TEST_F(InputTest, MouseButtonsWheelAndPointer) {
 }
 
 TEST_F(InputTest, ClearForgetsPressesButKeepsMapAndPointer) {
-    g_KeyMap[10] = 11;
+    IO_SetKeyMap(10, 11);
     IO_SetPointer(5, 6);
     IO_KeyPress(50);
     IO_MouseDown(1);
@@ -213,7 +213,7 @@ TEST_F(InputTest, ClearForgetsPressesButKeepsMapAndPointer) {
     EXPECT_STREQ(IO_GetKeyboardString(), "");
     EXPECT_EQ(IO_GetLastKey(), 0);
     EXPECT_EQ(IO_KeyMap(10), 11);
-    EXPECT_EQ(g_InputStep.mouseX, 5);
+    EXPECT_EQ(IO_StepState().mouseX, 5);
 }
 
 TEST_F(InputTest, ClearOneKeyAndOneOrAllButtons) {

@@ -24,7 +24,7 @@
 #include "engine/room/room.h"
 #include "engine/runner/game_step.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/services/timing_bars.h"
 #include "engine/runner/test_hooks.h"
 #include "tests/engine_fixture.h"
@@ -57,9 +57,13 @@ protected:
         MainLoop_ResetTiming();
         // The reset left a fresh run state (its captions included): only start it.
         g_RunState.running = true;
-        g_HeaderState.format2 = false;
-        g_PacingEnabled = true;
-        g_DisplayResetCountdown = 0;
+        Header_StateForLoad().format2 = false;
+        MainLoop_SetPacing(true);
+        {
+            WindowMetrics m = Window_Metrics();
+            m.displayResetCountdown = 0;
+            Window_SetMetrics(m);
+        }
         CommandLine_Parse(nullptr);
         IO_Init();
     }
@@ -113,19 +117,19 @@ TEST_F(MainLoopTest, RoomSpeedZeroBecomesOneAndIsWrittenBack) {
 }
 
 TEST_F(MainLoopTest, GameClockWithoutRateDoesNotWait) {
-    g_HeaderState.format2 = true;
-    g_GameClock.SetFrameRate(0);
+    Header_StateForLoad().format2 = true;
+    GameClock_SetFrameRate(0);
     EXPECT_EQ(Run_Frame(), 60);
     EXPECT_EQ(g_Sleeps.at(0), 0);
-    g_GameClock.SetFrameRate(25);
+    GameClock_SetFrameRate(25);
     EXPECT_EQ(Run_Frame(), 25);
-    g_GameClock.SetFrameRate(0);
+    GameClock_SetFrameRate(0);
 }
 
 TEST_F(MainLoopTest, PacingOffOrNoPacingHookSkipsTheWait) {
-    g_PacingEnabled = false;
+    MainLoop_SetPacing(false);
     Run_Frame();
-    g_PacingEnabled = true;
+    MainLoop_SetPacing(true);
     setenv("RUNNER_TEST_NO_PACING", "1", 1);
     TestHooks_Load();
     Run_Frame();
@@ -247,13 +251,17 @@ TEST_F(MainLoopTest, PausedFramesDoNotStep) {
 }
 
 TEST_F(MainLoopTest, DisplayResetRunsWhenCountdownReachesOne) {
-    g_DisplayResetCountdown = 3;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.displayResetCountdown = 3;
+        Window_SetMetrics(m);
+    }
     Run_Frame();
-    EXPECT_EQ(g_DisplayResetCountdown, 2);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 2);
     Run_Frame();
-    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 1);
     Run_Frame();
-    EXPECT_EQ(g_DisplayResetCountdown, 0);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 0);
 }
 
 TEST_F(MainLoopTest, MaxFramesHookEndsTheLoop) {

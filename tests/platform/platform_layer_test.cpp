@@ -94,10 +94,18 @@ TEST_F(PlatformLayerTest, OsVersionReadsTheLastLineOfTheCommand) {
         {"exec 2>/dev/null; no-such-command-osq -r", 0},
     };
     for (const Case& c : cases) {
-        g_PlatformSeams.osVersionCommand = c.command;
+        {
+            PlatformSeams seams = Platform_Seams();
+            seams.osVersionCommand = c.command;
+            Platform_SetSeams(seams);
+        }
         EXPECT_DOUBLE_EQ(Platform_GetOSVersion(), c.expected) << c.command;
     }
-    g_PlatformSeams.openPipe = [](const char*, const char*) -> FILE* { return nullptr; };
+    {
+        PlatformSeams seams = Platform_Seams();
+        seams.openPipe = [](const char*, const char*) -> FILE* { return nullptr; };
+        Platform_SetSeams(seams);
+    }
     EXPECT_EQ(Platform_GetOSVersion(), -1.0);
 }
 
@@ -185,8 +193,12 @@ TEST_F(PlatformLayerTest, MachineIdIsTheFileUnchangedFromTheFirstFileThatOpens) 
         {empty, dbus, ""},
     };
     for (const Case& c : cases) {
-        g_PlatformSeams.machineIdPaths[0] = c.first.c_str();
-        g_PlatformSeams.machineIdPaths[1] = c.second.c_str();
+        {
+            PlatformSeams seams = Platform_Seams();
+            seams.machineIdPaths[0] = c.first.c_str();
+            seams.machineIdPaths[1] = c.second.c_str();
+            Platform_SetSeams(seams);
+        }
         char* id = nullptr;
         Platform_GetMachineId(&id);
         ASSERT_NE(id, nullptr);
@@ -214,7 +226,11 @@ int RecordExec(const char* file, char* const argv[]) {
 TEST_F(PlatformLayerTest, OpenUrlHandsTheUrlToXdgOpenInAnotherProcess) {
     TempDir dir;
     g_ExecRecordPath = dir.File("exec");
-    g_PlatformSeams.exec = RecordExec;
+    {
+        PlatformSeams seams = Platform_Seams();
+        seams.exec = RecordExec;
+        Platform_SetSeams(seams);
+    }
     pid_t self = getpid();
     EXPECT_EQ(Platform_OpenURL("https://example.org/a b"), 0);
     EXPECT_EQ(getpid(), self);

@@ -34,7 +34,11 @@ protected:
         EngineTest::TearDown();
         std::memcpy(g_WindowToGuiMatrix, savedMatrix_, sizeof(savedMatrix_));
     }
-    static void Hold(int device, int button, bool held) { g_InputStep.buttonHeld[device][button - 1] = held; }
+    static void Hold(int device, int button, bool held) {
+        InputStepState step = IO_StepState();
+        step.buttonHeld[device][button - 1] = held;
+        IO_SetStepState(step);
+    }
 
     float savedMatrix_[16];
 };
@@ -63,8 +67,12 @@ TEST_F(TouchTest, ButtonTestsForAnyNoneAndEachButton) {
 }
 
 TEST_F(TouchTest, PressedAndReleasedUseTheirOwnMarks) {
-    g_InputStep.buttonPressed[0][1] = 1;   // right pressed this step
-    g_InputStep.buttonReleased[2][0] = 1;  // left released on device 2
+    {
+        InputStepState step = IO_StepState();
+        step.buttonPressed[0][1] = 1;   // right pressed this step
+        step.buttonReleased[2][0] = 1;  // left released on device 2
+        IO_SetStepState(step);
+    }
     struct Case {
         Builtin fn;
         double device, button, expected;
@@ -84,9 +92,13 @@ TEST_F(TouchTest, PressedAndReleasedUseTheirOwnMarks) {
 }
 
 TEST_F(TouchTest, RawPositionsOfDevicesZeroToTen) {
-    g_InputStep.deviceX[0] = 17;
-    g_InputStep.deviceY[0] = 29;
-    g_InputStep.deviceX[9] = 5;
+    {
+        InputStepState step = IO_StepState();
+        step.deviceX[0] = 17;
+        step.deviceY[0] = 29;
+        step.deviceX[9] = 5;
+        IO_SetStepState(step);
+    }
     struct Case {
         double device, x, y;
     } cases[] = {{0, 17, 29}, {9, 5, 0}, {10, 0, 0}, {11, 0, 0}, {-1, 0, 0}, {1e12, 0, 0}};
@@ -99,17 +111,29 @@ TEST_F(TouchTest, RawPositionsOfDevicesZeroToTen) {
 TEST_F(TouchTest, GuiConversionUsesTheMatrixAndFloors) {
     float m[16] = {0.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 1, 0, 10.25f, -3.5f, 0, 1};
     std::memcpy(g_WindowToGuiMatrix, m, sizeof(m));
-    g_InputStep.deviceX[0] = 7;
-    g_InputStep.deviceY[0] = 3;
+    {
+        InputStepState step = IO_StepState();
+        step.deviceX[0] = 7;
+        step.deviceY[0] = 3;
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(Call(F_DeviceMouseXToGui, {0}).real, 13.0);  // 3.5 + 10.25 = 13.75
     EXPECT_EQ(Call(F_DeviceMouseYToGui, {0}).real, 2.0);   // 6 - 3.5 = 2.5
-    g_InputStep.deviceX[0] = -7;
+    {
+        InputStepState step = IO_StepState();
+        step.deviceX[0] = -7;
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(Call(F_DeviceMouseXToGui, {0}).real, 6.0);  // -3.5 + 10.25 = 6.75
     // A rotated matrix mixes both axes.
     float r[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(g_WindowToGuiMatrix, r, sizeof(r));
-    g_InputStep.deviceX[0] = 4;
-    g_InputStep.deviceY[0] = 9;
+    {
+        InputStepState step = IO_StepState();
+        step.deviceX[0] = 4;
+        step.deviceY[0] = 9;
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(Call(F_DeviceMouseXToGui, {0}).real, -9.0);
     EXPECT_EQ(Call(F_DeviceMouseYToGui, {0}).real, 4.0);
     for (double device : {10.0, -1.0}) {
@@ -129,7 +153,7 @@ TEST_F(TouchTest, GuiSizeAndMaximise) {
     EXPECT_EQ(r.real, 0.0);
     EXPECT_EQ(Call(F_DisplayGetGuiWidth).real, 640.0);
     EXPECT_EQ(Call(F_DisplayGetGuiHeight).real, 360.0);
-    EXPECT_FALSE(g_GuiMaximise);
+    EXPECT_FALSE(Gui_Settings().maximise);
 
     struct Case {
         std::initializer_list<double> args;
@@ -142,25 +166,24 @@ TEST_F(TouchTest, GuiSizeAndMaximise) {
         {{2, 3, 4, 5}, 2, 3, 4, 5},
     };
     for (const Case& c : cases) {
-        g_GuiXScale = g_GuiYScale = 9;  // left over from an earlier call
-        g_GuiXOffset = g_GuiYOffset = 9;
+        Gui_SetMaximised(9, 9, 9, 9);  // left over from an earlier call
         EXPECT_TRUE(Call(F_DisplaySetGuiMaximise, c.args).is(ValueKind::Undefined));
-        EXPECT_TRUE(g_GuiMaximise);
-        EXPECT_EQ(g_GuiXScale, c.xs);
-        EXPECT_EQ(g_GuiYScale, c.ys);
-        EXPECT_EQ(g_GuiXOffset, c.xo);
-        EXPECT_EQ(g_GuiYOffset, c.yo);
+        EXPECT_TRUE(Gui_Settings().maximise);
+        EXPECT_EQ(Gui_Settings().xScale, c.xs);
+        EXPECT_EQ(Gui_Settings().yScale, c.ys);
+        EXPECT_EQ(Gui_Settings().xOffset, c.xo);
+        EXPECT_EQ(Gui_Settings().yOffset, c.yo);
         // The GUI size follows the screen again (no window here: 640 x 480).
         EXPECT_EQ(Call(F_DisplayGetGuiWidth).real, 640.0);
         EXPECT_EQ(Call(F_DisplayGetGuiHeight).real, 480.0);
-        EXPECT_EQ(g_GuiHeight, -1);
+        EXPECT_EQ(Gui_Settings().height, -1);
     }
     Call(F_DisplaySetGuiMaximize, {1.5});
-    EXPECT_EQ(g_GuiXScale, 1.5f);
+    EXPECT_EQ(Gui_Settings().xScale, 1.5f);
     Call(F_DisplaySetGuiSize, {100, 50});
-    EXPECT_FALSE(g_GuiMaximise);
-    EXPECT_EQ(g_GuiXScale, 1.0f);
-    EXPECT_EQ(g_GuiXOffset, GUI_OFFSET_UNSET);
+    EXPECT_FALSE(Gui_Settings().maximise);
+    EXPECT_EQ(Gui_Settings().xScale, 1.0f);
+    EXPECT_EQ(Gui_Settings().xOffset, GUI_OFFSET_UNSET);
 }
 
 TEST_F(TouchTest, RingKeepsAtMostSixtyThreeSamples) {
@@ -197,15 +220,19 @@ TEST_F(TouchTest, SamplesCarryInchesAndVelocity) {
 }
 
 TEST_F(TouchTest, TrackerLifecycleFollowsTheButton) {
-    g_InputStep.deviceX[0] = 10;
-    g_InputStep.deviceY[0] = 20;
+    {
+        InputStepState step = IO_StepState();
+        step.deviceX[0] = 10;
+        step.deviceY[0] = 20;
+        IO_SetStepState(step);
+    }
     TouchTracker_UpdateAll(100);
-    EXPECT_EQ(g_TouchTrackers.count, 0);  // nothing held
+    EXPECT_EQ(TouchTracker_Count(), 0);  // nothing held
 
     Hold(0, 1, true);
     TouchTracker_UpdateAll(200);
-    ASSERT_EQ(g_TouchTrackers.count, 1);
-    TouchTracker* t = g_TouchTrackers.head;
+    ASSERT_EQ(TouchTracker_Count(), 1);
+    TouchTracker* t = TouchTracker_First();
     const int32_t firstId = t->touchId;
     EXPECT_EQ(t->device, 0);
     EXPECT_FALSE(t->released);
@@ -218,16 +245,20 @@ TEST_F(TouchTest, TrackerLifecycleFollowsTheButton) {
     EXPECT_EQ(TouchTracker_FindByDevice(0, firstId + 1), nullptr);
     EXPECT_EQ(TouchTracker_FindByDevice(1, -1), nullptr);
 
-    g_InputStep.deviceX[0] = 30;
+    {
+        InputStepState step = IO_StepState();
+        step.deviceX[0] = 30;
+        IO_SetStepState(step);
+    }
     TouchTracker_UpdateAll(300);
-    ASSERT_EQ(g_TouchTrackers.count, 1);
+    ASSERT_EQ(TouchTracker_Count(), 1);
     EXPECT_EQ(TouchTracker_SampleCount(t), 2);
     EXPECT_EQ(TouchTracker_Newest(t)->rawX, 30);
     EXPECT_EQ(t->first.rawX, 10);
 
     Hold(0, 1, false);
     TouchTracker_UpdateAll(400);
-    ASSERT_EQ(g_TouchTrackers.count, 1);  // kept one step, marked released
+    ASSERT_EQ(TouchTracker_Count(), 1);  // kept one step, marked released
     EXPECT_TRUE(t->released);
     EXPECT_EQ(t->releaseTime, 400);
     EXPECT_EQ(TouchTracker_FindByDevice(0, -1), nullptr);
@@ -236,25 +267,25 @@ TEST_F(TouchTest, TrackerLifecycleFollowsTheButton) {
     // Held again in the next step: the old tracker goes, a new one starts.
     Hold(0, 1, true);
     TouchTracker_UpdateAll(500);
-    ASSERT_EQ(g_TouchTrackers.count, 1);
+    ASSERT_EQ(TouchTracker_Count(), 1);
     EXPECT_EQ(TouchTracker_FindById(firstId), nullptr);
     ASSERT_NE(TouchTracker_FindByDevice(0, -1), nullptr);
-    EXPECT_GT(g_TouchTrackers.head->touchId, firstId);
-    EXPECT_EQ(g_TouchTrackers.head->first.time, 500);
+    EXPECT_GT(TouchTracker_First()->touchId, firstId);
+    EXPECT_EQ(TouchTracker_First()->first.time, 500);
 
     Hold(0, 1, false);
     TouchTracker_UpdateAll(600);
     TouchTracker_UpdateAll(700);
-    EXPECT_EQ(g_TouchTrackers.count, 0);
-    EXPECT_EQ(g_TouchTrackers.head, nullptr);
-    EXPECT_EQ(g_TouchTrackers.tail, nullptr);
+    EXPECT_EQ(TouchTracker_Count(), 0);
+    EXPECT_EQ(TouchTracker_First(), nullptr);
+    EXPECT_EQ(TouchTracker_Last(), nullptr);
 }
 
 TEST_F(TouchTest, OnlyOtherButtonsHeldStartsNoTracker) {
     Hold(0, 2, true);
     Hold(0, 3, true);
     TouchTracker_UpdateAll(100);
-    EXPECT_EQ(g_TouchTrackers.count, 0);
+    EXPECT_EQ(TouchTracker_Count(), 0);
 }
 
 TEST_F(TouchTest, SeveralDevicesKeepCreationOrder) {
@@ -262,19 +293,19 @@ TEST_F(TouchTest, SeveralDevicesKeepCreationOrder) {
     TouchTracker_UpdateAll(100);
     Hold(1, 1, true);
     TouchTracker_UpdateAll(200);
-    ASSERT_EQ(g_TouchTrackers.count, 2);
-    EXPECT_EQ(g_TouchTrackers.head->device, 3);
-    EXPECT_EQ(g_TouchTrackers.tail->device, 1);
-    EXPECT_EQ(g_TouchTrackers.head->next, g_TouchTrackers.tail);
-    EXPECT_EQ(g_TouchTrackers.tail->prev, g_TouchTrackers.head);
+    ASSERT_EQ(TouchTracker_Count(), 2);
+    EXPECT_EQ(TouchTracker_First()->device, 3);
+    EXPECT_EQ(TouchTracker_Last()->device, 1);
+    EXPECT_EQ(TouchTracker_First()->next, TouchTracker_Last());
+    EXPECT_EQ(TouchTracker_Last()->prev, TouchTracker_First());
     Hold(3, 1, false);
     TouchTracker_UpdateAll(300);
     TouchTracker_UpdateAll(400);
-    ASSERT_EQ(g_TouchTrackers.count, 1);
-    EXPECT_EQ(g_TouchTrackers.head, g_TouchTrackers.tail);
-    EXPECT_EQ(g_TouchTrackers.head->device, 1);
-    EXPECT_EQ(g_TouchTrackers.head->prev, nullptr);
-    EXPECT_EQ(TouchTracker_SampleCount(g_TouchTrackers.head), 3);
+    ASSERT_EQ(TouchTracker_Count(), 1);
+    EXPECT_EQ(TouchTracker_First(), TouchTracker_Last());
+    EXPECT_EQ(TouchTracker_First()->device, 1);
+    EXPECT_EQ(TouchTracker_First()->prev, nullptr);
+    EXPECT_EQ(TouchTracker_SampleCount(TouchTracker_First()), 3);
 }
 
 }  // namespace

@@ -152,11 +152,15 @@ TEST_F(WindowBuiltinsTest, VisibleRectsIsOneEmptyRow) {
 }
 
 TEST_F(WindowBuiltinsTest, MousePositionsComeFromDeviceZero) {
-    g_InputStep.deviceX[0] = 123;
-    g_InputStep.deviceY[0] = 45;
-    g_InputStep.mouseX = 123;
-    g_InputStep.mouseY = 45;
-    g_InputStep.deviceX[1] = 999;
+    {
+        InputStepState step = IO_StepState();
+        step.deviceX[0] = 123;
+        step.deviceY[0] = 45;
+        step.mouseX = 123;
+        step.mouseY = 45;
+        step.deviceX[1] = 999;
+        IO_SetStepState(step);
+    }
     // Views 0 and 1 show the room one to one.
     for (int32_t slot : {0, 1}) ViewPort_Set(slot, -1, -1, 0, 0, 640, 480, 0, 0, 640, 480, 0);
     struct Case {
@@ -201,7 +205,7 @@ protected:
     void SetUp() override {
         WindowBuiltinsTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
-        g_WindowConfig = WindowConfig{0, "X Test", nullptr, true, false, nullptr};
+        Window_Configure(WindowConfig{0, "X Test", nullptr, true, false, nullptr});
         CreateDesktopWindow(320, 240);
         ASSERT_TRUE(Window_Exists());
         other_ = XOpenDisplay(server_->Display().c_str());
@@ -233,10 +237,14 @@ TEST_F(WindowBuiltinsXTest, HandleIsTheWindowIdAndFullscreenReadsBack) {
 
 TEST_F(WindowBuiltinsXTest, DpiIsTheMeasuredDensityUnlessTheScreenHasNoSize) {
     ASSERT_TRUE(Window_DisplayMeasured());
-    EXPECT_GT(g_DisplayDpiX, 0.0f);
-    EXPECT_EQ(CallReal(F_DisplayGetDpiX).real, static_cast<double>(g_DisplayDpiX));
-    EXPECT_EQ(CallReal(F_DisplayGetDpiY).real, static_cast<double>(g_DisplayDpiY));
-    g_DisplayDpiX = 0.0f;  // a screen that reports 0 mm
+    EXPECT_GT(Window_Metrics().dpiX, 0.0f);
+    EXPECT_EQ(CallReal(F_DisplayGetDpiX).real, static_cast<double>(Window_Metrics().dpiX));
+    EXPECT_EQ(CallReal(F_DisplayGetDpiY).real, static_cast<double>(Window_Metrics().dpiY));
+    {
+        WindowMetrics m = Window_Metrics();
+        m.dpiX = 0.0f; // a screen that reports 0 mm
+        Window_SetMetrics(m);
+    }
     EXPECT_EQ(CallReal(F_DisplayGetDpiX).real, 96.0);
 }
 

@@ -17,7 +17,7 @@ TEST(WindowSizeHints, MinimumAndMaximumBothBecomeTheSize) {
     Window_SetSizeHints(200, 150);  // no window yet: nothing happens
     XvfbServer server;
     if (!server.Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
-    g_WindowConfig = WindowConfig{WINDOW_INFO_SIZEABLE, "Hints", nullptr, true, false, nullptr};
+    Window_Configure(WindowConfig{WINDOW_INFO_SIZEABLE, "Hints", nullptr, true, false, nullptr});
     CreateDesktopWindow(320, 240);
     ASSERT_TRUE(Window_Exists());
     Window_SetSizeHints(200, 150);

@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
-        g_WindowConfig = WindowConfig{0, "Test Game", nullptr, true, false, nullptr};
+        Window_Configure(WindowConfig{0, "Test Game", nullptr, true, false, nullptr});
         IO_ResetState();
         IO_BeginStep();
         IO_Latch();
@@ -90,7 +90,7 @@ protected:
         }));
         XSetInputFocus(client_, Window_Handle(), RevertToParent, CurrentTime);
         XSync(client_, False);
-        ASSERT_TRUE(PumpUntil([] { return g_WindowHasFocus != 0; }));
+        ASSERT_TRUE(PumpUntil([] { return Window_Metrics().hasFocus != 0; }));
     }
 
     // Pumps the runner's events until the condition holds (2 s at most).
@@ -131,25 +131,25 @@ TEST_F(WindowTest, CreationSetsMetricsCappedToTheDisplay) {
     std::fflush(stdout);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("Win #"), std::string::npos) << "no leftover trace line: " << out;
-    EXPECT_EQ(g_WindowWidth, 1024);
-    EXPECT_EQ(g_WindowHeight, 300);
-    EXPECT_EQ(g_ClientWidth, 1024);
-    EXPECT_EQ(g_RealDeviceHeight, 300);
-    EXPECT_EQ(g_AppSurfaceWidth, 1024);
-    EXPECT_EQ(g_LastSetWindowWidth, 5000);
-    EXPECT_EQ(g_LastSetWindowHeight, 300);
-    EXPECT_EQ(g_NewWindowWidth, -1);
-    EXPECT_EQ(g_DisplayWidth, 1024);
-    EXPECT_EQ(g_DisplayHeight, 768);
-    EXPECT_GT(g_DisplayDpiX, 0.0f);
+    EXPECT_EQ(Window_Metrics().window.width, 1024);
+    EXPECT_EQ(Window_Metrics().window.height, 300);
+    EXPECT_EQ(Window_Metrics().client.width, 1024);
+    EXPECT_EQ(Window_Metrics().realDevice.height, 300);
+    EXPECT_EQ(Window_Metrics().appSurface.width, 1024);
+    EXPECT_EQ(Window_Metrics().lastSet.width, 5000);
+    EXPECT_EQ(Window_Metrics().lastSet.height, 300);
+    EXPECT_EQ(Window_Metrics().pending.width, -1);
+    EXPECT_EQ(Window_Metrics().display.width, 1024);
+    EXPECT_EQ(Window_Metrics().display.height, 768);
+    EXPECT_GT(Window_Metrics().dpiX, 0.0f);
     EXPECT_STREQ(Window_GetCaption(), "Test Game");
 
     Window_Destroy();
     EXPECT_FALSE(Window_Exists());
-    EXPECT_EQ(g_WindowWidth, 0);
-    EXPECT_EQ(g_DisplayWidth, 0);
-    EXPECT_EQ(g_IsDoubleBuffered, 0);
-    EXPECT_EQ(g_WindowHasFocus, 0);
+    EXPECT_EQ(Window_Metrics().window.width, 0);
+    EXPECT_EQ(Window_Metrics().display.width, 0);
+    EXPECT_EQ(Window_Metrics().doubleBuffered, 0);
+    EXPECT_EQ(Window_Metrics().hasFocus, 0);
 }
 
 TEST_F(WindowTest, KeyFromTheServerReachesTheLiveStateOnce) {
@@ -159,12 +159,12 @@ TEST_F(WindowTest, KeyFromTheServerReachesTheLiveStateOnce) {
     // repeat pairs has its own test (AutoRepeatPairsAreDropped).
     XAutoRepeatOff(static_cast<Display*>(Window_Display()));
     FakeKey(XK_a, true);
-    ASSERT_TRUE(PumpUntil([] { return g_InputLive.keyHeld[65] != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return IO_LiveState().keyHeld[65] != 0; }));
     IO_BeginStep();
     IO_Latch();
     EXPECT_TRUE(IO_KeyPressed(65));
     EXPECT_TRUE(IO_KeyHeld(65));
-    EXPECT_EQ(g_InputLive.lastChar, 'a');
+    EXPECT_EQ(IO_LiveState().lastChar, 'a');
     // Held for a while: the key stays held without pressing again.
     PumpFor(1000);
     IO_BeginStep();
@@ -173,7 +173,7 @@ TEST_F(WindowTest, KeyFromTheServerReachesTheLiveStateOnce) {
     EXPECT_TRUE(IO_KeyHeld(65));
 
     FakeKey(XK_a, false);
-    ASSERT_TRUE(PumpUntil([] { return g_InputLive.keyHeld[65] == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return IO_LiveState().keyHeld[65] == 0; }));
     XAutoRepeatOn(static_cast<Display*>(Window_Display()));
     IO_BeginStep();
     IO_Latch();
@@ -203,10 +203,10 @@ TEST_F(WindowTest, AutoRepeatPairsAreDropped) {
     XPutBackEvent(dpy, &press);
     XPutBackEvent(dpy, &release);
     Window_PumpEvents(nullptr);
-    EXPECT_EQ(g_InputLive.keyHeld[66], 1);
-    EXPECT_EQ(g_InputLive.keyReleased[66], 0);
-    EXPECT_EQ(g_InputLive.keyPressed[66], 0);
-    EXPECT_EQ(g_InputLive.textLength, 0);  // the repeated press typed nothing
+    EXPECT_EQ(IO_LiveState().keyHeld[66], 1);
+    EXPECT_EQ(IO_LiveState().keyReleased[66], 0);
+    EXPECT_EQ(IO_LiveState().keyPressed[66], 0);
+    EXPECT_EQ(IO_LiveState().textLength, 0);  // the repeated press typed nothing
 
     // A release followed by a later press is a real release and a new press.
     press = makeKey(KeyPress, 2001);
@@ -214,8 +214,8 @@ TEST_F(WindowTest, AutoRepeatPairsAreDropped) {
     XPutBackEvent(dpy, &press);
     XPutBackEvent(dpy, &release);
     Window_PumpEvents(nullptr);
-    EXPECT_EQ(g_InputLive.keyReleased[66], 1);
-    EXPECT_EQ(g_InputLive.keyPressed[66], 1);
+    EXPECT_EQ(IO_LiveState().keyReleased[66], 1);
+    EXPECT_EQ(IO_LiveState().keyPressed[66], 1);
 }
 
 // With detectable auto-repeat a held key repeats its press alone: the
@@ -245,22 +245,22 @@ TEST_F(WindowTest, RepeatedPressesOfAHeldKeyAreDropped) {
     step();
     put(KeyPress, 100);
     Window_PumpEvents(nullptr);
-    EXPECT_EQ(g_InputLive.keyPressed[67], 1);
-    EXPECT_EQ(g_InputLive.textLength, 1);
+    EXPECT_EQ(IO_LiveState().keyPressed[67], 1);
+    EXPECT_EQ(IO_LiveState().textLength, 1);
     for (Time t : {600, 640, 680}) {
         step();
         put(KeyPress, t);
         Window_PumpEvents(nullptr);
-        EXPECT_EQ(g_InputLive.keyHeld[67], 1) << t;
-        EXPECT_EQ(g_InputLive.keyPressed[67], 0) << t;
-        EXPECT_EQ(g_InputLive.keyReleased[67], 0) << t;
-        EXPECT_EQ(g_InputLive.textLength, 1) << t;  // the keyboard string grew by nothing
+        EXPECT_EQ(IO_LiveState().keyHeld[67], 1) << t;
+        EXPECT_EQ(IO_LiveState().keyPressed[67], 0) << t;
+        EXPECT_EQ(IO_LiveState().keyReleased[67], 0) << t;
+        EXPECT_EQ(IO_LiveState().textLength, 1) << t;  // the keyboard string grew by nothing
     }
     step();
     put(KeyRelease, 700);
     Window_PumpEvents(nullptr);
-    EXPECT_EQ(g_InputLive.keyReleased[67], 1);
-    EXPECT_EQ(g_InputLive.keyHeld[67], 0);
+    EXPECT_EQ(IO_LiveState().keyReleased[67], 1);
+    EXPECT_EQ(IO_LiveState().keyHeld[67], 0);
 
     // Pressed, then the focus goes: the next press is a new one.
     step();
@@ -272,7 +272,7 @@ TEST_F(WindowTest, RepeatedPressesOfAHeldKeyAreDropped) {
     step();
     put(KeyPress, 900);
     Window_PumpEvents(nullptr);
-    EXPECT_EQ(g_InputLive.keyPressed[67], 1);
+    EXPECT_EQ(IO_LiveState().keyPressed[67], 1);
 }
 
 TEST_F(WindowTest, MouseButtonsMapRightToTwoAndMiddleToThree) {
@@ -280,7 +280,7 @@ TEST_F(WindowTest, MouseButtonsMapRightToTwoAndMiddleToThree) {
     int wx = Window_GetX(), wy = Window_GetY();
     XTestFakeMotionEvent(client_, 0, wx + 30, wy + 40, CurrentTime);
     XSync(client_, False);
-    ASSERT_TRUE(PumpUntil([] { return g_InputLive.pointerX == 30 && g_InputLive.pointerY == 40; }));
+    ASSERT_TRUE(PumpUntil([] { return IO_LiveState().pointerX == 30 && IO_LiveState().pointerY == 40; }));
     struct Case {
         unsigned xbutton;
         int button;
@@ -288,26 +288,28 @@ TEST_F(WindowTest, MouseButtonsMapRightToTwoAndMiddleToThree) {
     for (const Case& c : cases) {
         XTestFakeButtonEvent(client_, c.xbutton, True, CurrentTime);
         XSync(client_, False);
-        EXPECT_TRUE(PumpUntil([&] { return g_InputLive.buttonHeld[c.button - 1] != 0; })) << c.xbutton;
-        EXPECT_EQ(g_InputLive.currentButton, c.button);
+        EXPECT_TRUE(PumpUntil([&] { return IO_LiveState().buttonHeld[c.button - 1] != 0; })) << c.xbutton;
+        EXPECT_EQ(IO_LiveState().currentButton, c.button);
         XTestFakeButtonEvent(client_, c.xbutton, False, CurrentTime);
         XSync(client_, False);
-        EXPECT_TRUE(PumpUntil([&] { return g_InputLive.buttonHeld[c.button - 1] == 0; })) << c.xbutton;
+        EXPECT_TRUE(PumpUntil([&] { return IO_LiveState().buttonHeld[c.button - 1] == 0; })) << c.xbutton;
     }
     XTestFakeButtonEvent(client_, 5, True, CurrentTime);
     XTestFakeButtonEvent(client_, 5, False, CurrentTime);
     XSync(client_, False);
-    EXPECT_TRUE(PumpUntil([] { return g_InputLive.wheelDown != 0; }));
+    EXPECT_TRUE(PumpUntil([] { return IO_LiveState().wheelDown != 0; }));
 }
 
 TEST_F(WindowTest, F11TogglesFullscreenOnlyWhenTheHeaderAllows) {
     for (bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);
-        g_WindowConfig.infoFlags = allowed ? WINDOW_INFO_F11_TOGGLES : 0;
+        WindowConfig config = Window_Config();
+        config.infoFlags = allowed ? WINDOW_INFO_F11_TOGGLES : 0;
+        Window_Configure(config);
         Open(320, 240);
         FakeKey(XK_F11, true);
         FakeKey(XK_F11, false);
-        ASSERT_TRUE(PumpUntil([] { return g_InputLive.keyReleased[128] != 0; }));
+        ASSERT_TRUE(PumpUntil([] { return IO_LiveState().keyReleased[128] != 0; }));
         EXPECT_EQ(Window_GetFullscreen(), allowed);
         Window_Destroy();
     }
@@ -330,8 +332,8 @@ TEST_F(WindowTest, ExposeDrawsAFrameAtOnceWithThePointerPosition) {
         usleep(1000);
     }
     EXPECT_EQ(g_ExposeFrames, 1);
-    EXPECT_EQ(g_InputLive.pointerX, 7);
-    EXPECT_EQ(g_InputLive.pointerY, 9);
+    EXPECT_EQ(IO_LiveState().pointerX, 7);
+    EXPECT_EQ(IO_LiveState().pointerY, 9);
 }
 
 TEST_F(WindowTest, DeleteMessageStopsTheLoop) {
@@ -353,32 +355,40 @@ TEST_F(WindowTest, ResizeFromTheServerUpdatesTheDeviceSize) {
     Open(320, 240);
     XResizeWindow(client_, Window_Handle(), 200, 150);
     XSync(client_, False);
-    ASSERT_TRUE(PumpUntil([] { return g_DeviceWidth == 200; }));
-    EXPECT_EQ(g_DeviceHeight, 150);
-    EXPECT_EQ(g_ClientWidth, 200);
-    EXPECT_EQ(g_RealDeviceHeight, 150);
+    ASSERT_TRUE(PumpUntil([] { return Window_Metrics().device.width == 200; }));
+    EXPECT_EQ(Window_Metrics().device.height, 150);
+    EXPECT_EQ(Window_Metrics().client.width, 200);
+    EXPECT_EQ(Window_Metrics().realDevice.height, 150);
     EXPECT_EQ(Window_GetWidth(), 200);
 }
 
 TEST_F(WindowTest, SizeRequestsScheduleADisplayResetOnlyWhenWindowedAndChanged) {
     Open(320, 240);
-    g_DisplayResetCountdown = 0;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.displayResetCountdown = 0;
+        Window_SetMetrics(m);
+    }
     Window_SetSize(320, 240);
-    EXPECT_EQ(g_DisplayResetCountdown, 0);
-    EXPECT_EQ(g_NewWindowWidth, -1);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 0);
+    EXPECT_EQ(Window_Metrics().pending.width, -1);
     Window_SetSize(400, 300);
-    EXPECT_EQ(g_DisplayResetCountdown, 1);
-    EXPECT_EQ(g_NewWindowWidth, 400);
-    EXPECT_EQ(g_NewWindowHeight, 300);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 1);
+    EXPECT_EQ(Window_Metrics().pending.width, 400);
+    EXPECT_EQ(Window_Metrics().pending.height, 300);
 
-    g_DisplayResetCountdown = 0;
-    g_NewWindowWidth = g_NewWindowHeight = -1;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.displayResetCountdown = 0;
+        m.pending.width = m.pending.height = -1;
+        Window_SetMetrics(m);
+    }
     Window_SetFullscreen(true);
     EXPECT_TRUE(Window_GetFullscreen());
-    EXPECT_EQ(g_FullscreenChanged, 1);
+    EXPECT_EQ(Window_Metrics().fullscreenChanged, 1);
     Window_SetSize(500, 500);
-    EXPECT_EQ(g_DisplayResetCountdown, 0);
-    EXPECT_EQ(g_NewWindowWidth, -1);
+    EXPECT_EQ(Window_Metrics().displayResetCountdown, 0);
+    EXPECT_EQ(Window_Metrics().pending.width, -1);
     Window_SetFullscreen(false);
     EXPECT_FALSE(Window_GetFullscreen());
 }
@@ -394,13 +404,17 @@ TEST_F(WindowTest, CursorCodesOutsideTheTableAreIgnored) {
         Window_SetCursor(code);
         EXPECT_EQ(Window_GetCursor(), -4);
     }
-    g_WindowConfig.showCursor = false;
+    WindowConfig config = Window_Config();
+    config.showCursor = false;
+    Window_Configure(config);
     Window_SetCursor(-3);
     EXPECT_EQ(Window_GetCursor(), -1);
 }
 
 TEST_F(WindowTest, DisplayNameOptionWinsOverTheCaption) {
-    g_WindowConfig.displayName = "Shown Name";
+    WindowConfig config = Window_Config();
+    config.displayName = "Shown Name";
+    Window_Configure(config);
     Open(320, 240);
     char* name = nullptr;
     ASSERT_TRUE(XFetchName(client_, Window_Handle(), &name));

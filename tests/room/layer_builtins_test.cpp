@@ -34,7 +34,7 @@ class LayerBuiltinsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
         InitLayerFunctions();
         room_ = new CRoom();
         Room_Current = room_;
@@ -46,7 +46,7 @@ protected:
         MainConsole = saved_;
         Room_Current = nullptr;
         delete room_;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         EngineTest::TearDown();
     }
 

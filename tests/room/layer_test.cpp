@@ -20,12 +20,12 @@ class LayerTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        g_HeaderState.format2 = true;
+        Header_StateForLoad().format2 = true;
         room_ = new CRoom();
     }
     void TearDown() override {
         delete room_;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         EngineTest::TearDown();
     }
 

@@ -101,17 +101,17 @@ class RoomLoadTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        g_HeaderState.header.version = 15;
-        g_HeaderState.header.majorVersion = 2;
-        g_HeaderState.format2 = true;
-        Room_HeaderLoaded(g_HeaderState.header);  // the default camera comes first
+        Header_StateForLoad().header.version = 15;
+        Header_StateForLoad().header.majorVersion = 2;
+        Header_StateForLoad().format2 = true;
+        Room_HeaderLoaded(Header_State().header);  // the default camera comes first
         image_ = HandWrittenRoomChunk();
         GameFile_SetImage(image_.bytes.data(), static_cast<uint32_t>(image_.bytes.size()));
     }
     void TearDown() override {
         EngineTest::TearDown();
         GameFile_SetImage(nullptr, 0);
-        g_HeaderState = HeaderState{};
+        Header_StateForLoad() = HeaderState{};
     }
     bool Load() {
         return Room_Load(image_.bytes.data() + kChunk, static_cast<uint32_t>(image_.bytes.size() - kChunk),
@@ -193,9 +193,9 @@ TEST_F(RoomLoadTest, HandWrittenChunkLoadsEveryPartOfTheEntry) {
 }
 
 TEST_F(RoomLoadTest, HeaderFormatFiveReadsNoPhysicsFields) {
-    g_HeaderState.header.version = 5;
-    g_HeaderState.header.majorVersion = 1;
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().header.version = 5;
+    Header_StateForLoad().header.majorVersion = 1;
+    Header_StateForLoad().format2 = false;
     image_.U32(20 + 36, 0x3);  // flags without a room format: no layer list
     ASSERT_TRUE(Load());
     EXPECT_FALSE(Room_Get(0)->physicsEnabled) << "offset 56 holds 1, but the header is too old for it";

@@ -37,7 +37,7 @@ std::vector<double> Reals(const char* name, std::vector<ScriptValue> args) {
 }
 
 std::string ReportText() {
-    return g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr ? g_ErrorState.lastText->text
+    return Error_State().lastText != nullptr && Error_State().lastText->text != nullptr ? Error_State().lastText->text
                                                                                       : "";
 }
 
@@ -115,10 +115,10 @@ TEST(RoomResourceRegistrationTest, NamesAndArgumentCountsFollowTheFormat) {
         return v;
     };
     for (bool version2 : {false, true}) {
-        g_HeaderState.format2 = version2;
+        Header_StateForLoad().format2 = version2;
         EXPECT_EQ(Registered(InitRoomResourceFunctions), expected(version2)) << version2;
     }
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
 }
 
 // Every resource builtin of a loaded game is registered once, whichever

@@ -14,7 +14,7 @@
 #include "engine/room/camera_manager.h"
 #include "engine/room/layer.h"
 #include "engine/runner/save_state.h"
-#include "engine/runner/save_state_buffer.h"
+#include "engine/instance/save_state_buffer.h"
 #include "tests/builtin_by_name.h"
 #include "tests/engine_fixture.h"
 #include "tests/runner/step_fixture.h"

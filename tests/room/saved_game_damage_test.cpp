@@ -26,7 +26,7 @@
 #include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
 #include "engine/runner/save_state.h"
-#include "engine/runner/save_state_buffer.h"
+#include "engine/instance/save_state_buffer.h"
 #include "engine/script/ref_array.h"
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"

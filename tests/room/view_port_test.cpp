@@ -21,29 +21,41 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ViewPort_Init();
-        savedFlags_ = g_HeaderState.header.infoFlags;
-        savedFormat2_ = g_HeaderState.format2;
-        g_HeaderState.format2 = false;
+        savedFlags_ = Header_State().header.infoFlags;
+        savedFormat2_ = Header_State().format2;
+        Header_StateForLoad().format2 = false;
         room_.width = 640;
         room_.height = 480;
     }
     void TearDown() override {
         Room_SetCurrent(nullptr);
         ViewPort_Init();
-        g_HeaderState.header.infoFlags = savedFlags_;
-        g_HeaderState.format2 = savedFormat2_;
-        g_DeviceWidth = g_DeviceHeight = 0;
-        g_InputStep.mouseX = g_InputStep.mouseY = 0;
+        Header_StateForLoad().header.infoFlags = savedFlags_;
+        Header_StateForLoad().format2 = savedFormat2_;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.device.width = m.device.height = 0;
+            Window_SetMetrics(m);
+        }
+        {
+            InputStepState step = IO_StepState();
+            step.mouseX = step.mouseY = 0;
+            IO_SetStepState(step);
+        }
         EngineTest::TearDown();
     }
     // A window of w x h showing a surface of sw x sh; keep aspect as given.
     static void Frame(int32_t w, int32_t h, int32_t sw, int32_t sh, bool keepAspect) {
-        g_DeviceWidth = w;
-        g_DeviceHeight = h;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.device.width = w;
+            m.device.height = h;
+            Window_SetMetrics(m);
+        }
         g_AppSurface.inUse = true;
         g_AppSurface.width = sw;
         g_AppSurface.height = sh;
-        g_HeaderState.header.infoFlags = keepAspect ? 0x10u : 0u;
+        Header_StateForLoad().header.infoFlags = keepAspect ? 0x10u : 0u;
     }
     CRoom room_;
     uint32_t savedFlags_ = 0;
@@ -137,8 +149,12 @@ TEST_F(ViewPortTest, ViewsEnabledWithNoVisibleViewKeepTheMappingSane) {
     View_WindowToRoom(100, 50, &rx, &ry);
     EXPECT_EQ(rx, 100.0f);
     EXPECT_EQ(ry, 50.0f);
-    g_InputStep.mouseX = 30;
-    g_InputStep.mouseY = 40;
+    {
+        InputStepState step = IO_StepState();
+        step.mouseX = 30;
+        step.mouseY = 40;
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(View_DeviceRoomX(0), 30);
     EXPECT_EQ(View_DeviceRoomY(0), 40);
     EXPECT_EQ(View_DeviceRoomX(10), 0);
@@ -198,9 +214,7 @@ TEST_F(ViewPortTest, AFollowingViewMovesAtMostItsSpeedAndStaysInTheRoom) {
 
 TEST_F(ViewPortTest, GuiTransformMapsTheWindowOntoTheGuiSize) {
     Frame(1280, 720, 640, 480, true);
-    g_GuiWidth = 320;
-    g_GuiHeight = 240;
-    g_GuiMaximise = false;
+    Gui_SetSize(320, 240);
     Matrix4 view, inverse;
     float t[4];
     GUI_BuildTransform(&view, &inverse, t);
@@ -216,7 +230,7 @@ TEST_F(ViewPortTest, GuiTransformMapsTheWindowOntoTheGuiSize) {
     Device_WindowToGui(1120.0f, 720.0f, &gx, &gy);
     EXPECT_NEAR(gx, 320.0f, 1e-3f);
     EXPECT_NEAR(gy, 240.0f, 1e-3f);
-    g_GuiWidth = g_GuiHeight = -1;
+    Touch_ResetGuiSettings();
     for (int i = 0; i < 16; ++i) g_WindowToGuiMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 

@@ -26,11 +26,11 @@ int32_t NewMap(const char* tag) {
     return DsMap_AllocIndex(m);
 }
 
-CDS_Map* MapAt(int32_t handle) { return g_DsMapTable.Get(handle); }
+CDS_Map* MapAt(int32_t handle) { return DsMap_Table().Get(handle); }
 
 // The text under "tag" in the map async_load names, or "-".
 std::string CurrentTag() {
-    CDS_Map* m = MapAt(g_AsyncLoad);
+    CDS_Map* m = MapAt(AsyncLoad_Map());
     if (!m) return "-";
     ScriptValue key;
     ScriptValue_MakeString(&key, "tag");
@@ -52,7 +52,7 @@ TEST_F(StepTest, MapPostedFromAnotherThreadRunsInTheNextStep) {
     int32_t seenMap = -1;
     g_Hook = [&](CInstance*) {
         tags.push_back(CurrentTag());
-        seenMap = g_AsyncLoad;
+        seenMap = AsyncLoad_Map();
     };
     std::thread producer([] {
         AsyncEvent_PostMap(NewMap("first"), 63);
@@ -65,7 +65,7 @@ TEST_F(StepTest, MapPostedFromAnotherThreadRunsInTheNextStep) {
     EXPECT_EQ(tags, (std::vector<std::string>{"first", "second"}));
     // The map is destroyed after the event and async_load is cleared.
     EXPECT_EQ(MapAt(seenMap), nullptr);
-    EXPECT_EQ(g_AsyncLoad, -1);
+    EXPECT_EQ(AsyncLoad_Map(), -1);
     EXPECT_EQ(AsyncRequest_Count(), 0);
     g_Log.clear();
     DoAStep();
@@ -114,7 +114,7 @@ TEST_F(StepTest, ProgressRecordReportsOncePerStepUntilItFinishes) {
     std::vector<std::string> urls;
     g_Hook = [&](CInstance*) {
         if (CurrentEvent.eventNumber != 62) return;
-        CDS_Map* m = MapAt(g_AsyncLoad);
+        CDS_Map* m = MapAt(AsyncLoad_Map());
         ASSERT_NE(m, nullptr);
         ScriptValue key;
         ScriptValue_MakeString(&key, "sizeDownloaded");
@@ -177,11 +177,11 @@ TEST_F(StepTest, PostsFromAnotherThreadDuringStepsAllArriveInOrder) {
 TEST(FreeAllDataStructuresTest, ForgetsTheMapsHeldOutsideTheTables) {
     const int32_t asyncMap = NewMap("async");
     const int32_t networkMap = NewMap("network");
-    g_AsyncLoad = asyncMap;
-    g_NetworkEventMap = networkMap;
+    AsyncLoad_SetMap(asyncMap);
+    NetworkEventMap_Set(networkMap);
     FreeAllDataStructures();
-    EXPECT_EQ(g_AsyncLoad, -1);
-    EXPECT_EQ(g_NetworkEventMap, -1);
+    EXPECT_EQ(AsyncLoad_Map(), -1);
+    EXPECT_EQ(NetworkEventMap_Handle(), -1);
     EXPECT_EQ(MapAt(asyncMap), nullptr);
     EXPECT_EQ(MapAt(networkMap), nullptr);
 }

@@ -409,10 +409,10 @@ TEST_F(LoaderTest, CodeTableGrowthAndLookups) {
     CCode beyond(99, 0);
     EXPECT_EQ(beyond.compiled, nullptr) << "a code index beyond the function table names no function";
     g_CalledCode = -1;
-    g_CodeExecutionEnabled = false;
+    Code_SetExecutionEnabled(false);
     EXPECT_TRUE(Code_Execute(nullptr, nullptr, Code_Get(0), nullptr, 0));
     EXPECT_EQ(g_CalledCode, -1) << "with the execution switch off nothing runs";
-    g_CodeExecutionEnabled = true;
+    Code_SetExecutionEnabled(true);
     Code_Execute(nullptr, nullptr, Code_Get(2), nullptr, 0);
     EXPECT_EQ(g_CalledCode, 2);
 }

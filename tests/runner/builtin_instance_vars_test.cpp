@@ -93,7 +93,7 @@ TEST_F(InstanceVarsTest, InstanceBuiltinsTakeTheLowestIdsInTableOrder) {
         "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
         "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled", "layer"};
     const int32_t n = static_cast<int32_t>(sizeof order / sizeof order[0]);
-    ASSERT_EQ(g_FirstGlobalBuiltin, n);
+    ASSERT_EQ(Variable_FirstGlobalBuiltin(), n);
     for (int32_t i = 0; i < n; ++i) EXPECT_STREQ(Variable_GetBuiltinName(i), order[i]) << i;
 
     const char* readOnly[] = {"in_collision_tree", "object_index", "id", "bbox_left", "bbox_bottom",
@@ -373,10 +373,10 @@ TEST_F(InstanceVarsTest, LayerAndProcessWideValues) {
     inst->flags |= InstanceFlag::OnLayer;
     EXPECT_EQ(GetReal("layer"), -1.0) << "the room has no such layer";
 
-    const int32_t savedAsync = g_AsyncLoad;
-    g_AsyncLoad = 12;
+    const int32_t savedAsync = AsyncLoad_Map();
+    AsyncLoad_SetMap(12);
     EXPECT_EQ(GetReal("async_load"), 12.0);
-    g_AsyncLoad = savedAsync;
+    AsyncLoad_SetMap(savedAsync);
     const int64_t savedDelta = g_StepDelta;
     g_StepDelta = 16667;
     EXPECT_EQ(GetReal("delta_time"), 16667.0);

@@ -11,6 +11,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/net/network_debug.h"
+#include "engine/platform/os_platform.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/runner_flags.h"
 #include "tests/engine_fixture.h"

@@ -23,7 +23,9 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "engine/instance/timeline.h"
+#include "engine/vm/vm.h"
 #include "tests/engine_fixture.h"
+#include "engine/vm/vm.h"
 
 namespace runner_debug_output_builtins_test {
 
@@ -61,11 +63,11 @@ protected:
         EngineTest::SetUp();
         savedConsole_ = MainConsole;
         MainConsole = &console_;
-        savedHeader_ = g_HeaderState;
+        savedHeader_ = Header_State();
         savedOptions_ = g_StartupOptions;
-        g_HeaderState.format2 = false;
-        g_HeaderState.header.debugOutputDisabled = 0;
-        g_VMIgnoreBadRefs = false;
+        Header_StateForLoad().format2 = false;
+        Header_StateForLoad().header.debugOutputDisabled = 0;
+        VM_SetIgnoreBadRefs(false);
         g_errors.clear();
         Error_SetCaptureHook(CaptureError);
         Function_FreeAll();
@@ -74,9 +76,9 @@ protected:
     void TearDown() override {
         Error_SetCaptureHook(nullptr);
         EngineTest::TearDown();
-        g_VMIgnoreBadRefs = false;
+        VM_SetIgnoreBadRefs(false);
         g_StartupOptions = savedOptions_;
-        g_HeaderState = savedHeader_;
+        Header_StateForLoad() = savedHeader_;
         MainConsole = savedConsole_;
     }
 
@@ -210,8 +212,8 @@ TEST_F(DebugOutputBuiltinsTest, TextsReachTheDebuggerOnlyFromNewerGamesWithOutpu
     };
     const Case cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        g_HeaderState.format2 = c.format2;
-        g_HeaderState.header.debugOutputDisabled = c.outputDisabled;
+        Header_StateForLoad().format2 = c.format2;
+        Header_StateForLoad().header.debugOutputDisabled = c.outputDisabled;
         Debug_ResetOutput();
         Call("show_debug_message", ScriptValue::Real(3));
         CallText("debug_event", "CheckGLError");
@@ -286,7 +288,7 @@ TEST_F(DebugOutputBuiltinsTest, DebugEventMatchesActionNamesOnTheirComparedPrefi
     for (const Case& c : cases) {
         console_.pieces.clear();
         g_StartupOptions.vmTrace = c.traceBefore;
-        g_VMIgnoreBadRefs = c.ignoreBefore;
+        VM_SetIgnoreBadRefs(c.ignoreBefore);
         CallText("debug_event", c.text);
         if (c.dumpsMemory) {
             ASSERT_EQ(console_.pieces.size(), 1u) << c.text;
@@ -295,7 +297,7 @@ TEST_F(DebugOutputBuiltinsTest, DebugEventMatchesActionNamesOnTheirComparedPrefi
             EXPECT_EQ(console_.All(), "") << c.text;
         }
         EXPECT_EQ(g_StartupOptions.vmTrace, c.vmTrace) << c.text;
-        EXPECT_EQ(g_VMIgnoreBadRefs, c.ignoreBadRefs) << c.text;
+        EXPECT_EQ(VM_IgnoreBadRefs(), c.ignoreBadRefs) << c.text;
     }
     GC_SetThreadedRelease(true);
 }

@@ -78,7 +78,7 @@ protected:
     void SetUp() override {
         StepTest::SetUp();
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
-        g_WindowConfig = WindowConfig{0, "Input", nullptr, true, false, nullptr};
+        Window_Configure(WindowConfig{0, "Input", nullptr, true, false, nullptr});
         client_ = XOpenDisplay(server_->Display().c_str());
         ASSERT_NE(client_, nullptr);
         const char* base = std::getenv("RUNNER_TEST_TMP");
@@ -112,7 +112,7 @@ protected:
         }));
         XSetInputFocus(client_, Window_Handle(), RevertToParent, CurrentTime);
         XSync(client_, False);
-        ASSERT_TRUE(PumpUntil([] { return g_WindowHasFocus != 0; }));
+        ASSERT_TRUE(PumpUntil([] { return Window_Metrics().hasFocus != 0; }));
         MainLoop_ResetTiming();
     }
 
@@ -241,7 +241,7 @@ TEST_F(E2EInputTest, ClickReachesTheInstanceUnderThePointerAndTheGlobalEvents) {
     for (const Click& c : clicks) {
         SCOPED_TRACE(c.x);
         FakeMove(c.x, c.y);
-        ASSERT_TRUE(PumpUntil([&] { return g_InputLive.pointerX == c.x && g_InputLive.pointerY == c.y; }));
+        ASSERT_TRUE(PumpUntil([&] { return IO_LiveState().pointerX == c.x && IO_LiveState().pointerY == c.y; }));
         steps_.clear();
         FakeButton(1, true);
         ASSERT_TRUE(PassUntil("6.53"));
@@ -274,7 +274,7 @@ TEST_F(E2EInputTest, PlaybackRunsTheRecordedStepsWhateverTheLiveInputDoes) {
     FakeKey(XK_a, false);
     ASSERT_TRUE(PassUntil("10.65"));
     FakeMove(25, 25);
-    ASSERT_TRUE(PumpUntil([] { return g_InputLive.pointerX == 25 && g_InputLive.pointerY == 25; }));
+    ASSERT_TRUE(PumpUntil([] { return IO_LiveState().pointerX == 25 && IO_LiveState().pointerY == 25; }));
     FakeButton(1, true);
     ASSERT_TRUE(PassUntil("6.53"));
     ASSERT_TRUE(Has(steps_.back(), "6.4")) << "the recorded click is on the instance";

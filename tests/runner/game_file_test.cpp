@@ -11,6 +11,7 @@
 #include "engine/gfx/graphics.h"
 #include "engine/runner/debug_side_file.h"
 #include "engine/foundation/game_header.h"
+#include "engine/script/script.h"
 #include "tests/runner/loader_fixture.h"
 #include "tests/leak_check.h"
 
@@ -105,10 +106,10 @@ TEST(GameFileImage, OffsetsAndStringsAreCheckedAgainstTheImage) {
 TEST_F(LoaderTest, WriterFixtureLoadsAndGlobIndicesBindToTheirFunctions) {
     std::vector<uint8_t> file = gamepack::WriteGame(SmallGame());
     ASSERT_TRUE(Load(file));
-    EXPECT_TRUE(g_HeaderState.loaded);
-    ASSERT_EQ(g_GlobalInitCode.count, 2);
-    for (int i = 0; i < g_GlobalInitCode.count; ++i) {
-        int32_t index = g_GlobalInitCode.indices[i];
+    EXPECT_TRUE(Header_State().loaded);
+    ASSERT_EQ(Script_GlobalInitCode().count, 2);
+    for (int i = 0; i < Script_GlobalInitCode().count; ++i) {
+        int32_t index = Script_GlobalInitCode().indices[i];
         CCode code(index, 0);
         ASSERT_NE(code.compiled, nullptr);
         EXPECT_EQ(code.compiled, &kFunctions[index]);
@@ -117,8 +118,8 @@ TEST_F(LoaderTest, WriterFixtureLoadsAndGlobIndicesBindToTheirFunctions) {
         Code_Execute(nullptr, nullptr, &code, nullptr, 0);
         EXPECT_EQ(g_CalledCode, index);
     }
-    ASSERT_EQ(g_GameEndCode.count, 1);
-    EXPECT_EQ(g_GameEndCode.indices[0], 1);
+    ASSERT_EQ(GameFile_GameEndCode()->count, 1);
+    EXPECT_EQ(GameFile_GameEndCode()->indices[0], 1);
     EXPECT_GT(g_StringCount, 0u);
 }
 
@@ -134,8 +135,8 @@ TEST_F(LoaderTest, UnknownChunkIsReportedAndFailsTheLoadButTheWalkGoesOn) {
     EXPECT_NE(out.find("unknown Chunk ZZZZ:" + std::to_string(static_cast<int>(number)) + "\n"), std::string::npos)
         << out;
     EXPECT_EQ(out.find("DAFL"), std::string::npos) << "ignored chunks are not reported";
-    ASSERT_EQ(g_GameEndCode.count, 1);
-    EXPECT_EQ(g_GameEndCode.indices[0], 3);
+    ASSERT_EQ(GameFile_GameEndCode()->count, 1);
+    EXPECT_EQ(GameFile_GameEndCode()->indices[0], 3);
 }
 
 TEST_F(LoaderTest, IgnoredAndEmptyChunksLoad) {
@@ -194,7 +195,7 @@ TEST_F(LoaderTest, TexturePagesTakeTheIdsOfTheTexturesTheyName) {
     }
     ASSERT_EQ(b.b.size(), 122u);
     GameFile_SetImage(b.b.data(), static_cast<uint32_t>(b.b.size()));
-    g_HeaderState.header.majorVersion = 2;
+    Header_StateForLoad().header.majorVersion = 2;
     g_TPAGChunk = b.b.data() + 40;
     g_TPAGLength = 16;
     ::testing::internal::CaptureStdout();
@@ -267,7 +268,7 @@ TEST_F(LoaderTest, ReversedTagIsAcceptedAsAGame) {
     EXPECT_NE(out.find("IFF wad found"), std::string::npos) << out;
     EXPECT_TRUE(Code_Load(GameFile_Image(), GameFile_Size()));
     EXPECT_TRUE(LoadGameData());
-    EXPECT_TRUE(g_HeaderState.loaded);
+    EXPECT_TRUE(Header_State().loaded);
 }
 
 TEST_F(LoaderTest, GameFileIsReadWholeFromDisk) {
@@ -367,21 +368,21 @@ TEST_F(LoaderTest, DebugSideFileBesideTheGameIsReadFromTheBundle) {
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(RunnerLoadGame("side.unx"));
     ::testing::internal::GetCapturedStdout();
-    ASSERT_NE(g_DebugSideFile.image, nullptr);
-    ASSERT_NE(g_DebugSideFile.debugInfo, nullptr);
-    EXPECT_EQ(GameFile_U32(g_DebugSideFile.debugInfo), 0x11111111u);
-    EXPECT_EQ(g_DebugSideFile.instanceCount, 2u);
-    EXPECT_EQ(GameFile_U32(g_DebugSideFile.instances + 4), 8u);
-    EXPECT_EQ(GameFile_U32(g_DebugSideFile.scriptInfo), 0x22222222u);
+    ASSERT_NE(DebugSideFile_Get().image, nullptr);
+    ASSERT_NE(DebugSideFile_Get().debugInfo, nullptr);
+    EXPECT_EQ(GameFile_U32(DebugSideFile_Get().debugInfo), 0x11111111u);
+    EXPECT_EQ(DebugSideFile_Get().instanceCount, 2u);
+    EXPECT_EQ(GameFile_U32(DebugSideFile_Get().instances + 4), 8u);
+    EXPECT_EQ(GameFile_U32(DebugSideFile_Get().scriptInfo), 0x22222222u);
     GameData_Release();
-    EXPECT_EQ(g_DebugSideFile.image, nullptr);
+    EXPECT_EQ(DebugSideFile_Get().image, nullptr);
 
     std::vector<uint8_t> bad = side;
     bad[4] ^= 1;  // wrong length: kept, but no chunk is read
     uint8_t* copy = static_cast<uint8_t*>(MM_ALLOC(bad.size()));
     std::memcpy(copy, bad.data(), bad.size());
     DebugSideFile_Read(copy, static_cast<uint32_t>(bad.size()));
-    EXPECT_EQ(g_DebugSideFile.debugInfo, nullptr);
+    EXPECT_EQ(DebugSideFile_Get().debugInfo, nullptr);
     DebugSideFile_Release();
 }
 

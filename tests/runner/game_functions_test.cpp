@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/runner/game_functions.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/engine_fixture.h"
 

@@ -164,16 +164,16 @@ TEST_F(LoaderTest, HeaderFlagsAndFormValueAfterLoading) {
         std::memcpy(f.file.data() + 8, c.id, 4);
         g_StartupOptions.inAWindow = c.inAWindow;
         ASSERT_TRUE(Load(f.file)) << c.id;
-        EXPECT_TRUE(g_HeaderState.loaded);
-        EXPECT_EQ(g_HeaderState.formValue, c.formValue) << c.id;
-        EXPECT_EQ(g_HeaderState.header.infoFlags, c.infoFlags) << c.id << " in a window " << c.inAWindow;
-        EXPECT_TRUE(g_HeaderState.format2);
-        EXPECT_TRUE(g_HeaderState.objectModel);
-        EXPECT_TRUE(g_HeaderState.newCodeLayout);
-        EXPECT_STREQ(g_HeaderState.projectName, "Proj");
-        EXPECT_STREQ(g_HeaderState.displayName, "Display");
-        EXPECT_EQ(g_GameClock.m_FixedFrameRate, 30.0) << "the game speed paces the game clock";
-        g_GameClock.SetFrameRate(0);
+        EXPECT_TRUE(Header_State().loaded);
+        EXPECT_EQ(Header_State().formValue, c.formValue) << c.id;
+        EXPECT_EQ(Header_State().header.infoFlags, c.infoFlags) << c.id << " in a window " << c.inAWindow;
+        EXPECT_TRUE(Header_State().format2);
+        EXPECT_TRUE(Header_State().objectModel);
+        EXPECT_TRUE(Header_State().newCodeLayout);
+        EXPECT_STREQ(Header_State().projectName, "Proj");
+        EXPECT_STREQ(Header_State().displayName, "Display");
+        EXPECT_EQ(GameClock_Get().m_FixedFrameRate, 30.0) << "the game speed paces the game clock";
+        GameClock_SetFrameRate(0);
     }
 }
 

@@ -90,15 +90,14 @@ TEST(HostileInput, MutatedOptionsFilesAreReadWithoutFaults) {
         VirtualButton_ClearAll();
         VirtualButton_ReadOptions(&ini);
         for (int k = 0; k < VIRTUAL_BUTTON_SLOTS; ++k) {
-            const VirtualButton& b = g_VirtualButtons.slots[k];
+            const VirtualButton& b = *VirtualButton_Slot(k);
             if (b.flags == 0) continue;
             // Far edges never wrap below their start.
             ASSERT_GE(static_cast<int64_t>(b.right), std::min<int64_t>(b.x, b.x + int64_t{b.width})) << text;
             ASSERT_GE(static_cast<int64_t>(b.bottom), std::min<int64_t>(b.y, b.y + int64_t{b.height})) << text;
         }
     }
-    VirtualButton_FreeTable();
-    g_VirtualButtons.count = 0;
+    VirtualButton_ResetTable();
     g_StartupOptions = savedStartup;
     MainConsole = console;
 }
@@ -149,10 +148,10 @@ TEST_F(LoaderTest, MutatedDebugSideFilesAreReadWithoutFaults) {
         std::memcpy(image, bytes.data(), bytes.size());
         DebugSideFile_Read(image, static_cast<uint32_t>(bytes.size()));
         CodeSource s = loaded;
-        s.debugImage = g_DebugSideFile.image;
-        s.debugImageSize = g_DebugSideFile.size;
-        s.debugInfo = g_DebugSideFile.debugInfo;
-        s.debugInfoLength = g_DebugSideFile.debugInfoLength;
+        s.debugImage = DebugSideFile_Get().image;
+        s.debugImageSize = DebugSideFile_Get().size;
+        s.debugInfo = DebugSideFile_Get().debugInfo;
+        s.debugInfoLength = DebugSideFile_Get().debugInfoLength;
         Code_SetSource(s);
         for (int32_t index = 0; index < 3; ++index) {
             CCode code(index, 0);

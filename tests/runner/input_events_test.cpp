@@ -134,11 +134,19 @@ TEST_F(StepTest, MouseEnterAndLeaveFollowThePointer) {
 
 TEST_F(StepTest, WheelMarksRunOnlyTheGlobalWheelEvents) {
     Start(OneRoom({Ev(EventType::Mouse, 60), Ev(EventType::Mouse, 61)}));
-    g_InputLive.wheelUp = 1;
+    {
+        InputLiveState live = IO_LiveState();
+        live.wheelUp = 1;
+        IO_SetLiveState(live);
+    }
     g_Log.clear();
     DoAStep();
     EXPECT_EQ(Events(g_Log), std::vector<std::string>{"6.60"});
-    g_InputLive.wheelDown = 1;
+    {
+        InputLiveState live = IO_LiveState();
+        live.wheelDown = 1;
+        IO_SetLiveState(live);
+    }
     g_Log.clear();
     DoAStep();
     EXPECT_EQ(Events(g_Log), std::vector<std::string>{"6.61"});

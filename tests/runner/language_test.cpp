@@ -78,17 +78,17 @@ TEST_F(LanguageTables, SelectPrefersNameAndRegionThenAnEmptyRegion) {
     for (const Case& c : cases) {
         LangFile file(Languages(c.langs));
         ASSERT_TRUE(file.Load());
-        EXPECT_EQ(g_Languages.current, 0);
+        EXPECT_EQ(Language_Table().current, 0);
         Language_Select(c.name, c.region);
-        EXPECT_EQ(g_Languages.current, c.expected) << c.name << "/" << c.region;
+        EXPECT_EQ(Language_Table().current, c.expected) << c.name << "/" << c.region;
     }
 }
 
 TEST_F(LanguageTables, TextsByName) {
     LangFile file(Languages({{"en", ""}, {"nl", "NL"}}));
     ASSERT_TRUE(file.Load());
-    ASSERT_EQ(g_Languages.languageCount, 2);
-    ASSERT_EQ(g_Languages.textCount, 2);
+    ASSERT_EQ(Language_Table().languageCount, 2);
+    ASSERT_EQ(Language_Table().textCount, 2);
     EXPECT_STREQ(Language_GetText("start"), "en-start");
     Language_Select("nl", "NL");
     EXPECT_STREQ(Language_GetText("title"), "nl-title");
@@ -107,14 +107,14 @@ TEST_F(LanguageTables, TextsByName) {
     Language_GetCurrent(&name, &region);
     EXPECT_STREQ(name, "nl");
     EXPECT_STREQ(region, "NL");
-    EXPECT_NE(name, g_Languages.languages[1].name) << "copies, not the image's texts";
+    EXPECT_NE(name, Language_Table().languages[1].name) << "copies, not the image's texts";
     MemoryManager::Free(name);
     MemoryManager::Free(region);
 
     // Null texts and an empty table change nothing.
     Language_Select(nullptr, "NL");
     Language_Select("en", nullptr);
-    EXPECT_EQ(g_Languages.current, 1);
+    EXPECT_EQ(Language_Table().current, 1);
 }
 
 TEST_F(LanguageTables, MissingTextsAreNull) {
@@ -135,16 +135,16 @@ TEST_F(LanguageTables, NoLanguagesOrNoTextsLeaveAnEmptyTable) {
     for (const auto& d : {noTexts, noLanguages}) {
         LangFile file(d);
         ASSERT_TRUE(file.Load());
-        EXPECT_EQ(g_Languages.languageCount, 0);
-        EXPECT_EQ(g_Languages.textCount, 0);
-        EXPECT_EQ(g_Languages.current, -1);
+        EXPECT_EQ(Language_Table().languageCount, 0);
+        EXPECT_EQ(Language_Table().textCount, 0);
+        EXPECT_EQ(Language_Table().current, -1);
         char* name = reinterpret_cast<char*>(1);
         char* region = reinterpret_cast<char*>(1);
         Language_GetCurrent(&name, &region);
         EXPECT_EQ(name, nullptr);
         EXPECT_EQ(region, nullptr);
         Language_Select("en", "");
-        EXPECT_EQ(g_Languages.current, -1);
+        EXPECT_EQ(Language_Table().current, -1);
         EXPECT_EQ(Language_GetText("a"), nullptr);
     }
 }
@@ -175,8 +175,8 @@ TEST_F(LanguageTables, CountsAndOffsetsAreCheckedAgainstTheFile) {
     for (const auto& c : cases) {
         LangFile file(patched(c.offset, c.value));
         EXPECT_FALSE(file.Load()) << c.what;
-        EXPECT_EQ(g_Languages.languageCount, 0) << c.what;
-        EXPECT_EQ(g_Languages.current, -1) << c.what;
+        EXPECT_EQ(Language_Table().languageCount, 0) << c.what;
+        EXPECT_EQ(Language_Table().current, -1) << c.what;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/data/file_whitelist.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/game_header.h"
+#include "engine/js/js_realm.h"
 #include "engine/platform/evdev_joystick.h"
 #include "engine/platform/gamepad_mapping.h"
 #include "engine/platform/touch.h"
@@ -21,7 +22,7 @@
 #include "engine/builtins/gesture.h"
 #include "engine/services/high_score.h"
 #include "engine/runner/lifecycle.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/services/splash_builtins.h"
 #include "engine/runner/test_hooks.h"
 #include "engine/script/builtin_registry.h"
@@ -29,6 +30,7 @@
 #include "engine/script/gc_debug.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics_fixture.h"
+#include "engine/vm/vm.h"
 #include "tests/engine_fixture.h"
 
 namespace runner_lifecycle_test {
@@ -70,8 +72,8 @@ struct StateCase {
 std::vector<StateCase> Cases() {
     static int32_t fixtureId = -1;
     return {
-        {"foundation: the game header", [] { g_HeaderState.header.gameId = 77; },
-         [] { return g_HeaderState.header.gameId == 0; }, true},
+        {"foundation: the game header", [] { Header_StateForLoad().header.gameId = 77; },
+         [] { return Header_State().header.gameId == 0; }, true},
         {"script: builtin registry",
          [] { Function_Register("lifecycle_probe", NoOp, 0); },
          [] {
@@ -85,12 +87,19 @@ std::vector<StateCase> Cases() {
              return !Code_Constant_Find("lifecycle_probe", &v);
          },
          true},
-        {"script: the error state", [] { g_ErrorState.shown = true; }, [] { return !g_ErrorState.shown; }, true},
+        {"script: the error state", [] { Error_SetShown(true); }, [] { return !Error_State().shown; }, true},
         {"script: the collector's debug recorders", [] { GC_Recorder_Append(3); },
          [] { return GC_Recorder_Count(0) == 0; }, true},
+        {"js: the realm", [] { JS_SetDateNaN(1.0); }, [] { return JS_DateNaN() == 0.0; }, true},
+        {"vm: the interpreter's settings",
+         [] {
+             VM_SetIgnoreBadRefs(true);
+             VM_SetStepLimit(5);
+         },
+         [] { return !VM_IgnoreBadRefs(); }, false},
         {"data: files the game was let read", [] { FileWhitelist_Add("/tmp/lifecycle_probe", false); },
-         [] { return g_FileWhitelist == nullptr; }, true},
-        {"platform: GUI size", [] { g_GuiWidth = 320; }, [] { return g_GuiWidth == -1; }, true},
+         [] { return FileWhitelist_Head() == nullptr; }, true},
+        {"platform: GUI size", [] { Gui_SetSize(320, 240); }, [] { return Gui_Settings().width == -1; }, true},
         {"platform: gamepad mappings",
          [] { GamepadMapping_AddToList(GamepadMapping_Parse("03000000de2800000112000001000000,Probe,a:b0,")); },
          [] { return GamepadMapping_First() == nullptr; }, true},
@@ -107,8 +116,12 @@ std::vector<StateCase> Cases() {
          [] { return WindowBuiltins_MinWidth() == -1; }, true},
         {"services: splash settings", [] { Splash_SetFullscreen(true); },
          [] { return !Splash_Settings().fullscreen; }, true},
-        {"builtins: gesture settings", [] { g_GestureSettings.dragTime = 1; },
-         [] { return g_GestureSettings.dragTime == GestureSettings{}.dragTime; }, true},
+        {"builtins: gesture settings", [] {
+             GestureSettings settings = Gesture_Settings();
+             settings.dragTime = 1;
+             Gesture_SetSettings(settings);
+         },
+         [] { return Gesture_Settings().dragTime == GestureSettings{}.dragTime; }, true},
         {"services: the debug overlay's click sequence",
          // A click in the first cell of the sequence (column 0, row 9).
          [] { ClickSequence_Match(kOverlayToggleSequence, 8, 5, 95, 100, 100); },

@@ -24,7 +24,7 @@
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/misc_functions.h"
 #include "engine/runner/options.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         MainConsole = saved_;
-        g_GameClock.SetFrameRate(0.0);
+        GameClock_SetFrameRate(0.0);
         Options_FreeFile();
         EngineTest::TearDown();
     }
@@ -84,7 +84,7 @@ TEST_F(MiscFunctionsTest, RegistrarListsItsFamiliesInOrder) {
     // external calls and no GIF recording.
     const bool steam = g_StartupOptions.steam;
     g_StartupOptions.steam = true;
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
     InitMiscFunctions();
     g_StartupOptions.steam = steam;
     std::vector<std::string> got;

@@ -138,11 +138,11 @@ protected:
         EngineTest::SetUp();
         savedStartup_ = g_StartupOptions;
         savedFlags_ = g_RunnerFlags;
-        savedHeader_ = g_HeaderState.header.version;
-        savedClock_ = g_HeaderState.format2;
+        savedHeader_ = Header_State().header.version;
+        savedClock_ = Header_State().format2;
         g_StartupOptions.inAWindow = false;
-        g_HeaderState.header.version = 15;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().header.version = 15;
+        Header_StateForLoad().format2 = false;
         Option_SetDefaults();
         g_Options.flag23 = false;
         g_Options.spatialIndex = false;
@@ -159,8 +159,8 @@ protected:
         EngineTest::TearDown();
         g_StartupOptions = savedStartup_;
         g_RunnerFlags = savedFlags_;
-        g_HeaderState.header.version = savedHeader_;
-        g_HeaderState.format2 = savedClock_;
+        Header_StateForLoad().header.version = savedHeader_;
+        Header_StateForLoad().format2 = savedClock_;
         Error_GetEnvironment().abortOnAllErrors = false;
         LoadSave_SetUnrestrictedFiles(false);
     }
@@ -250,7 +250,7 @@ TEST_F(Options, FlagsOnlyTheFlagLayoutCarries) {
     // With the game clock, the flag layout sets the spatial-index and
     // bounding-box options even when their bits are clear; the flat layout
     // leaves them as they were.
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     g_Options.spatialIndex = g_Options.boundingBox = false;
     {
         OptnImage image(FlatFixture(Constants({})));
@@ -267,7 +267,7 @@ TEST_F(Options, FlagsOnlyTheFlagLayoutCarries) {
 }
 
 TEST_F(Options, OldHeadersKeepFlag23AndInAWindowKeepsTheWindow) {
-    g_HeaderState.header.version = 4;
+    Header_StateForLoad().header.version = 4;
     g_StartupOptions.inAWindow = true;
     for (bool flagLayout : {false, true}) {
         g_Options.flag23 = false;
@@ -296,14 +296,14 @@ TEST_F(Options, SpecialConstantsAreConsumed) {
     EXPECT_EQ(g_RunnerFlags.sleepMargin, 5);
     ASSERT_EQ(g_Options.constantCount, 1);
     EXPECT_STREQ(g_Options.constantNames[0], "A");
-    EXPECT_FALSE(g_OptionDrawColour.set);
+    EXPECT_FALSE(Options_DrawColour().set);
 
     const std::pair<const char*, uint32_t> colours[] = {{"0xFF0000", 16711680}, {"255", 255}, {"010", 8}};
     for (const auto& c : colours) {
         OptnImage withColour(FlagFixture(Constants({{"B", "2"}, {"@@DrawColour", c.first}, {"C", "3"}})));
         ASSERT_TRUE(withColour.Load());
-        EXPECT_TRUE(g_OptionDrawColour.set);
-        EXPECT_EQ(g_OptionDrawColour.colour, c.second) << c.first;
+        EXPECT_TRUE(Options_DrawColour().set);
+        EXPECT_EQ(Options_DrawColour().colour, c.second) << c.first;
         ASSERT_EQ(g_Options.constantCount, 2);
         EXPECT_STREQ(g_Options.constantNames[0], "B");
         EXPECT_STREQ(g_Options.constantNames[1], "C");

@@ -10,6 +10,7 @@
 
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/runner/startup.h"
 #include "engine/script/gc.h"
@@ -71,7 +72,7 @@ TEST_F(PropertySlotsTest, ObjectModelGameHasEveryRuntimeNameInASlotOfItsOwn) {
     ASSERT_TRUE(Load(file));
     DVObjectBase* global = GC_GetGlobalObject();
     ASSERT_NE(global, nullptr);
-    ASSERT_NE(g_JSKrObject, nullptr);
+    ASSERT_NE(JS_Intrinsic(JSIntrinsic::KrObject), nullptr);
 
     ScriptValue undefined;
     JS_Object_GetOwnProperty(global, &undefined, "undefined");
@@ -79,7 +80,7 @@ TEST_F(PropertySlotsTest, ObjectModelGameHasEveryRuntimeNameInASlotOfItsOwn) {
     for (const char* name : {"fps", "room", "x"}) {
         SCOPED_TRACE(name);
         ScriptValue own;
-        JS_Object_GetOwnProperty(g_JSKrObject, &own, name);
+        JS_Object_GetOwnProperty(JS_Intrinsic(JSIntrinsic::KrObject), &own, name);
         if (JS_IsGlobalBuiltinName(name)) {
             ASSERT_TRUE(own.is(ValueKind::Object)) << "an accessor on kr";
             EXPECT_EQ(own.obj->objectKind, ObjectKind::Accessor);
@@ -88,7 +89,8 @@ TEST_F(PropertySlotsTest, ObjectModelGameHasEveryRuntimeNameInASlotOfItsOwn) {
         }
     }
     ScriptValue fps;
-    ASSERT_EQ(JS_GetPropertyValue(g_JSKrObject, &fps, "fps"), kJSDone) << "read through its accessor";
+    ASSERT_EQ(JS_GetPropertyValue(JS_Intrinsic(JSIntrinsic::KrObject), &fps, "fps"), kJSDone)
+        << "read through its accessor";
     EXPECT_TRUE(fps.is(ValueKind::Real));
     EXPECT_EQ(fps.real, 60);
 

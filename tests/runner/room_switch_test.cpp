@@ -155,13 +155,13 @@ TEST_F(StepTest, GameStartSetsTheGameClockToTheHeaderSpeedOnlyWithTheGameClockFl
         gamepack::GameDescription g = TwoRooms();
         g.header.majorVersion = c.majorVersion;
         g.header.gameSpeed = 30.0f;
-        g_GameClock.SetFrameRate(0.0);
+        GameClock_SetFrameRate(0.0);
         Start(g);
-        g_GameClock.SetFrameRate(0.0);  // as if a script had changed it
+        GameClock_SetFrameRate(0.0);  // as if a script had changed it
         Run_GameEnd();
         Run_GameStart();
-        EXPECT_EQ(g_GameClock.m_FixedFrameRate, c.expected) << "major version " << c.majorVersion;
-        g_GameClock.SetFrameRate(0.0);
+        EXPECT_EQ(GameClock_Get().m_FixedFrameRate, c.expected) << "major version " << c.majorVersion;
+        GameClock_SetFrameRate(0.0);
         TearDown();
         SetUp();
     }

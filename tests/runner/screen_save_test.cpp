@@ -48,19 +48,27 @@ protected:
         setenv("HOME", home_.c_str(), 1);
         LoadSave_SetProjectName("screensavetest");
         LoadSave_ResetSaveDirectory();
-        g_WindowConfig = WindowConfig{0, "Shot", nullptr, true, false, nullptr};
+        Window_Configure(WindowConfig{0, "Shot", nullptr, true, false, nullptr});
         CreateDesktopWindow(kWidth, kHeight);
         ASSERT_TRUE(Window_Exists());
         ASSERT_TRUE(GR_D3D_Init(Window_Handle(), kWidth, kHeight, 0));
         // The size the runner applies to the window when it starts.
-        g_DeviceWidth = kWidth;
-        g_DeviceHeight = kHeight;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.device.width = kWidth;
+            m.device.height = kHeight;
+            Window_SetMetrics(m);
+        }
         Function_FreeAll();
         InitDrawStateFunctions();
     }
     void TearDown() override {
         if (!server_->Running()) return;
-        g_DeviceWidth = g_DeviceHeight = 0;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.device.width = m.device.height = 0;
+            Window_SetMetrics(m);
+        }
         Window_Destroy();
         MainConsole = saved_;
         setenv("HOME", oldHome_.c_str(), 1);

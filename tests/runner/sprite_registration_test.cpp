@@ -26,8 +26,8 @@ TEST(SpriteRegistrationTest, EachSpriteResourceBuiltinIsRegisteredOnce) {
     for (int form : {700, 800}) {
         for (bool version2 : {false, true}) {
             SCOPED_TRACE(testing::Message() << "header " << form << (version2 ? " version 2" : ""));
-            g_HeaderState.formValue = form;
-            g_HeaderState.format2 = version2;
+            Header_StateForLoad().formValue = form;
+            Header_StateForLoad().format2 = version2;
             Function_FreeAll();
             Builtins_RegisterAll();
             std::map<std::string, int> count;
@@ -38,8 +38,8 @@ TEST(SpriteRegistrationTest, EachSpriteResourceBuiltinIsRegisteredOnce) {
             EXPECT_EQ(count["sprite_add_alpha"], form < 800 ? 1 : 0);
         }
     }
-    g_HeaderState.formValue = 800;
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().formValue = 800;
+    Header_StateForLoad().format2 = false;
     Function_FreeAll();
 }
 

@@ -14,12 +14,15 @@
 
 #include "engine/data/ds_handle_table.h"
 #include "engine/foundation/console.h"
+#include "engine/foundation/game_header.h"
+#include "engine/foundation/language.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/spine/spine_error_hook.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
+#include "engine/instance/timeline.h"
 #include "engine/instance/variable_access.h"
 #include "engine/js/js_object.h"
+#include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
 #include "engine/net/async_request.h"
 #include "engine/net/profiler.h"
@@ -29,11 +32,9 @@
 #include "engine/runner/code_load.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/game_file.h"
-#include "engine/foundation/game_header.h"
-#include "engine/foundation/language.h"
 #include "engine/runner/process_entry.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"
@@ -42,8 +43,8 @@
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
-#include "engine/instance/timeline.h"
 #include "engine/script/variable_names.h"
+#include "engine/spine/spine_error_hook.h"
 #include "tests/engine_fixture.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
@@ -129,7 +130,7 @@ protected:
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         g_GlobalScriptRuns = 0;
         g_RoomCodeRuns = 0;
-        liveObjects_ = g_ObjectTable.live;
+        liveObjects_ = ObjectTable_View().live;
         g_Exits.clear();
         g_Errors.clear();
         Error_SetExitHook(RecordExit);
@@ -216,10 +217,10 @@ void ExpectEverythingReleased(int32_t liveObjectsBefore) {
         {"scripts", Script_Count()},
         {"timelines", TimeLine_Count()},
         {"code objects", Code_TableCount()},
-        {"languages", g_Languages.languageCount},
+        {"languages", Language_Table().languageCount},
         {"async records", AsyncRequest_Count()},
         {"ds maps", DsMap_CountUsed()},
-        {"script objects made by the pass", std::max(0, g_ObjectTable.live - liveObjectsBefore)},
+        {"script objects made by the pass", std::max(0, ObjectTable_View().live - liveObjectsBefore)},
         {"game image bytes", GameFile_Size()},
     };
     for (const Check& c : checks) EXPECT_EQ(c.count, 0) << c.what;
@@ -304,18 +305,18 @@ TEST_F(StartupPassTest, ObjectRuntimeIsBuiltOnlyWithTheHeaderBit) {
         StartPass("-game " + WriteGame(g));
         DVObjectBase* global = GC_GetGlobalObject();
         ASSERT_NE(global, nullptr);
-        EXPECT_EQ(g_JSObjectPrototype != nullptr, on);
+        EXPECT_EQ(JS_Intrinsic(JSIntrinsic::ObjectPrototype) != nullptr, on);
         EXPECT_EQ(global->HasProperty("Object"), on);
         EXPECT_EQ(global->HasProperty("TypeError"), on);
         if (on) {
-            ASSERT_NE(g_JSKrObject, nullptr);
-            EXPECT_EQ(global->outerScope, g_JSKrObject);
-            EXPECT_EQ(global->prototype, g_JSObjectPrototype);
+            ASSERT_NE(JS_Intrinsic(JSIntrinsic::KrObject), nullptr);
+            EXPECT_EQ(global->outerScope, JS_Intrinsic(JSIntrinsic::KrObject));
+            EXPECT_EQ(global->prototype, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
             // Names that are also built-in variables have property slots too.
             EXPECT_TRUE(global->HasProperty("undefined"));
             for (const char* name : {"fps", "room"}) {
                 ScriptValue accessor;
-                JS_Object_GetOwnProperty(g_JSKrObject, &accessor, name);
+                JS_Object_GetOwnProperty(JS_Intrinsic(JSIntrinsic::KrObject), &accessor, name);
                 EXPECT_TRUE(accessor.is(ValueKind::Object) && accessor.obj->objectKind == ObjectKind::Accessor)
                     << name;
             }
@@ -325,7 +326,7 @@ TEST_F(StartupPassTest, ObjectRuntimeIsBuiltOnlyWithTheHeaderBit) {
             ASSERT_TRUE(object.is(ValueKind::Object));
             const ScriptValue* prototypeSlot = object.obj->FindSlot(0);
             ASSERT_NE(prototypeSlot, nullptr);
-            EXPECT_EQ(prototypeSlot->obj, g_JSObjectPrototype);
+            EXPECT_EQ(prototypeSlot->obj, JS_Intrinsic(JSIntrinsic::ObjectPrototype));
             ScriptValue length;
             ASSERT_TRUE(JS_GetProperty(object.obj, &length, "length"));
             EXPECT_TRUE(length.is(ValueKind::Real));
@@ -345,8 +346,8 @@ TEST_F(StartupPassTest, ObjectRuntimeIsBuiltOnlyWithTheHeaderBit) {
             EXPECT_EQ(global->outerScope, nullptr);
         }
         EndPass();
-        EXPECT_EQ(g_JSObjectPrototype, nullptr);
-        EXPECT_EQ(g_JSKrObject, nullptr);
+        EXPECT_EQ(JS_Intrinsic(JSIntrinsic::ObjectPrototype), nullptr);
+        EXPECT_EQ(JS_Intrinsic(JSIntrinsic::KrObject), nullptr);
         ExpectEverythingReleased(liveObjects_);
     }
 }
@@ -496,7 +497,7 @@ TEST(StartupServicesTest, ErrorEnvironmentFollowsTheCommandLine) {
         {"-noerrors -game game.unx", false, false},
         {"-headless -game game.unx", true, true},
     };
-    const int32_t liveObjects = g_ObjectTable.live;
+    const int32_t liveObjects = ObjectTable_View().live;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
         // These two options hold across parses; each case starts without them.
@@ -542,13 +543,13 @@ TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
         {"-steam -game game.unx", true, false, true},
         {"-game game.unx", true, true, true},
     };
-    const bool savedClock = g_HeaderState.format2;
-    const int32_t liveObjects = g_ObjectTable.live;
+    const bool savedClock = Header_State().format2;
+    const int32_t liveObjects = ObjectTable_View().live;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.commandLine) + (c.format2 ? " version 2" : " version 1"));
         // "-steam" holds across parses; each case starts without it.
         g_StartupOptions.steam = false;
-        g_HeaderState.format2 = c.format2;
+        Header_StateForLoad().format2 = c.format2;
         MemoryManager::Init();
         CommandLine_Parse(c.commandLine);
         ASSERT_TRUE(Runner_Init());
@@ -560,7 +561,7 @@ TEST(StartupServicesTest, BuiltinConstantsFollowSteamFlagAndHeaderVersion) {
     }
     CommandLine_Parse(nullptr);
     g_StartupOptions.steam = false;
-    g_HeaderState.format2 = savedClock;
+    Header_StateForLoad().format2 = savedClock;
 }
 
 }  // namespace

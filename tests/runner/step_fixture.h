@@ -29,7 +29,7 @@
 #include "engine/runner/game_step.h"
 #include "engine/foundation/game_header.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/code.h"

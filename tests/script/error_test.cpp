@@ -77,8 +77,8 @@ protected:
         g_StackTraceHead = nullptr;
     }
     std::string LastText() const {
-        return g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr
-                   ? g_ErrorState.lastText->text
+        return Error_State().lastText != nullptr && Error_State().lastText->text != nullptr
+                   ? Error_State().lastText->text
                    : std::string();
     }
 
@@ -114,8 +114,8 @@ TEST_F(ErrorTest, NestedScriptErrorReportsContextAndEveryCallerInOrder) {
     EXPECT_FALSE(g_obs.dialogCanIgnore[0]) << "a fatal error offers Abort only";
     EXPECT_EQ(LastText(), report);
     EXPECT_EQ(g_obs.exits, std::vector<int>{1});
-    EXPECT_TRUE(g_ErrorState.aborting);
-    EXPECT_TRUE(g_ErrorState.shown);
+    EXPECT_TRUE(Error_State().aborting);
+    EXPECT_TRUE(Error_State().shown);
     EXPECT_EQ(g_obs.gameStops, 1);
     EXPECT_EQ(g_obs.inputClears, 1);
     EXPECT_EQ(g_StackTraceHead, nullptr) << "every record was unlinked";
@@ -199,8 +199,8 @@ TEST_F(ErrorTest, IgnoredNonFatalErrorLetsTheGameContinue) {
     Error_Show("just a warning", false);
     ASSERT_EQ(g_obs.dialogs.size(), 1u);
     EXPECT_TRUE(g_obs.dialogCanIgnore[0]);
-    EXPECT_FALSE(g_ErrorState.aborting);
-    EXPECT_TRUE(g_ErrorState.shown);
+    EXPECT_FALSE(Error_State().aborting);
+    EXPECT_TRUE(Error_State().shown);
     EXPECT_EQ(LastText(), "just a warning");
     EXPECT_EQ(g_obs.gameStops, 0);
     EXPECT_TRUE(g_obs.exits.empty());
@@ -208,7 +208,7 @@ TEST_F(ErrorTest, IgnoredNonFatalErrorLetsTheGameContinue) {
     Error_GetEnvironment().abortOnAllErrors = true;
     Error_Show("now fatal", false);
     EXPECT_FALSE(g_obs.dialogCanIgnore[1]);
-    EXPECT_TRUE(g_ErrorState.aborting);
+    EXPECT_TRUE(Error_State().aborting);
     EXPECT_EQ(g_obs.gameStops, 1);
 }
 
@@ -216,7 +216,7 @@ TEST_F(ErrorTest, ShowingTheLastErrorAgainPrintsItWhole) {
     g_obs.dialogAnswer = false;
     Error_Show("the script went wrong", false);
     console_.text.clear();
-    Error_Show(g_ErrorState.lastText->text, false);  // the text it replaces
+    Error_Show(Error_State().lastText->text, false);  // the text it replaces
     EXPECT_NE(console_.text.find("ERROR!!! :: the script went wrong"), std::string::npos);
     EXPECT_EQ(LastText(), "the script went wrong");
 }
@@ -232,9 +232,9 @@ TEST_F(ErrorTest, SuppressedErrorsOnlyRecordThatTheyHappened) {
     Error_Show("earlier", false);
     g_obs.dialogs.clear();
     console_.text.clear();
-    g_ErrorState.suppressed = true;
+    Error_SetSuppressed(true);
     Error_Runtime("hidden");
-    EXPECT_TRUE(g_ErrorState.happened);
+    EXPECT_TRUE(Error_State().happened);
     EXPECT_TRUE(console_.text.empty());
     EXPECT_TRUE(g_obs.dialogs.empty());
     EXPECT_EQ(LastText(), "earlier");

@@ -46,7 +46,7 @@ protected:
 
     static DVObjectBase* New() { return DVObjectBase_Alloc(0, ValueKind::Unset, false); }
     static bool Live(const DVObjectBase* o) {
-        return o->tableIndex >= 0 && g_ObjectTable.entries[o->tableIndex] == o;
+        return o->tableIndex >= 0 && ObjectTable_View().entries[o->tableIndex] == o;
     }
 
     DVObjectBase* global_ = nullptr;
@@ -66,14 +66,14 @@ TEST_F(GCTest, UnreachableObjectsAreFreedReachableOnesKept) {
     SetObject(&flat->slots[1], viaSlot);
     viaSlot->prototype = viaProto;
     Store(garbage, "child", garbageChild);
-    const int32_t live = g_ObjectTable.live;
+    const int32_t live = ObjectTable_View().live;
 
     GC_SetThreadedRelease(false);
     GC_Collect(0, 0, true);
     for (DVObjectBase* o : {root, viaMap, flat, viaSlot, viaProto, global_}) EXPECT_TRUE(Live(o));
     EXPECT_FALSE(Live(garbage));
     EXPECT_FALSE(Live(garbageChild));
-    EXPECT_EQ(g_ObjectTable.live, live - 2);
+    EXPECT_EQ(ObjectTable_View().live, live - 2);
     EXPECT_EQ(GC_GetGeneration(0).lastFreed, 2);
     EXPECT_EQ(GC_GetGeneration(0).lastMarked, 5) << "the global object is older and not marked by a young pass";
 }
@@ -162,8 +162,8 @@ TEST_F(GCTest, GenerationTwoPassPromotesAndCompactsInOrder) {
     GC_SetThreadedRelease(false);
     GC_Collect(2, 0, true);
     std::vector<DVObjectBase*> order;
-    for (int32_t i = 0; i < g_ObjectTable.capacity; ++i) {
-        if (g_ObjectTable.entries[i] != nullptr) order.push_back(g_ObjectTable.entries[i]);
+    for (int32_t i = 0; i < ObjectTable_View().capacity; ++i) {
+        if (ObjectTable_View().entries[i] != nullptr) order.push_back(ObjectTable_View().entries[i]);
     }
     ASSERT_EQ(order.size(), keep.size() + 1);
     EXPECT_EQ(order[0], global_);
@@ -176,7 +176,7 @@ TEST_F(GCTest, GenerationTwoPassPromotesAndCompactsInOrder) {
     EXPECT_EQ(GC_GetGeneration(1).highestIndex, static_cast<int32_t>(keep.size()));
     EXPECT_EQ(GC_GetGeneration(0).highestIndex, -1);
     EXPECT_EQ(global_->generation, 3);
-    EXPECT_EQ(g_ObjectTable.nextFree, static_cast<int32_t>(keep.size() + 1));
+    EXPECT_EQ(ObjectTable_View().nextFree, static_cast<int32_t>(keep.size() + 1));
 }
 
 TEST_F(GCTest, StepStaysOnGenerationZeroWhileFewObjectsAreMarked) {
@@ -313,7 +313,7 @@ TEST_F(GCTest, ArraysDoNotKeepTheirObjectsAlive) {
 TEST_F(GCTest, FreeAllEmptiesTheTable) {
     for (int i = 0; i < 20; ++i) Store(global_, ("v" + std::to_string(i)).c_str(), New());
     GC_FreeAll();
-    EXPECT_EQ(g_ObjectTable.live, 0);
+    EXPECT_EQ(ObjectTable_View().live, 0);
     EXPECT_EQ(GC_GetGlobalObject(), nullptr);
     EXPECT_EQ(GC_GetGeneration(0).remembered->Count(), 0u);
 }
@@ -415,10 +415,10 @@ TEST_F(GCTest, IncrementalFullCollectionSweepsInSlicesAndFinishes) {
     std::vector<DVObjectBase*> garbage;
     const int32_t perCall = kGCSliceEntries * kGCSlicesPerCall;
     for (int32_t i = 0; i < perCall + 40; ++i) garbage.push_back(New());
-    const int32_t before = g_ObjectTable.live;
+    const int32_t before = ObjectTable_View().live;
 
     EXPECT_FALSE(GC_CollectAllIncremental()) << "more entries than one call sweeps";
-    const int32_t afterFirst = g_ObjectTable.live;
+    const int32_t afterFirst = ObjectTable_View().live;
     EXPECT_LT(afterFirst, before);
     EXPECT_GT(afterFirst, 2) << "the rest waits for the next call";
     DVObjectBase* late = New();  // made after the mark: not judged by it
@@ -428,7 +428,7 @@ TEST_F(GCTest, IncrementalFullCollectionSweepsInSlicesAndFinishes) {
     EXPECT_TRUE(Live(kept));
     EXPECT_TRUE(Live(global_));
     EXPECT_TRUE(Live(late));
-    EXPECT_EQ(g_ObjectTable.live, 3);
+    EXPECT_EQ(ObjectTable_View().live, 3);
 }
 
 TEST_F(GCTest, IncrementalCollectionMarksAgainAfterAnotherPass) {

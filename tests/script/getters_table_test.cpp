@@ -19,11 +19,11 @@ class GetterTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        saved_ = g_CurrentBuiltinName;
-        g_CurrentBuiltinName = "test_fn";
+        saved_ = Function_CurrentBuiltinName();
+        Function_SetCurrentBuiltinName("test_fn");
     }
     void TearDown() override {
-        g_CurrentBuiltinName = saved_;
+        Function_SetCurrentBuiltinName(saved_);
         TempString_Reset();
         EngineTest::TearDown();
     }

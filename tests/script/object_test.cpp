@@ -27,8 +27,8 @@ TEST_F(ObjectTest, AllocEntersTheTableWithSlotsOfTheDefaultKind) {
     DVObjectBase* b = DVObjectBase_Alloc(2, ValueKind::Undefined, true);
     EXPECT_EQ(a->tableIndex, 0);
     EXPECT_EQ(b->tableIndex, 1);
-    EXPECT_EQ(g_ObjectTable.entries[0], a);
-    EXPECT_EQ(g_ObjectTable.live, 2);
+    EXPECT_EQ(ObjectTable_View().entries[0], a);
+    EXPECT_EQ(ObjectTable_View().live, 2);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(a->slots[i].kind(), ValueKind::Unset);
     EXPECT_EQ(b->slots[1].kindWord, 0u) << "Undefined leaves the zeroed slots as they are";
     EXPECT_EQ(a->slotCount, 3u);
@@ -42,7 +42,7 @@ TEST_F(ObjectTest, FreedObjectIsReusedAtTheLowestFreeIndexWithFreshSlots) {
     ScriptValue_MakeString(&objs[1]->slots[0], "kept?");
     DVObjectBase_Free(objs[3], true);
     DVObjectBase_Free(objs[1], true);
-    EXPECT_EQ(g_ObjectTable.live, 3);
+    EXPECT_EQ(ObjectTable_View().live, 3);
     EXPECT_EQ(DVObjectBase_RecycledCount(), 2);
     EXPECT_EQ(objs[1]->tableIndex, -1);
 
@@ -57,11 +57,11 @@ TEST_F(ObjectTest, FreedObjectIsReusedAtTheLowestFreeIndexWithFreshSlots) {
 
 TEST_F(ObjectTest, TableGrowsByHalfWhenFull) {
     for (int i = 0; i < 128; ++i) DVObjectBase_Alloc(0, ValueKind::Unset, false);
-    EXPECT_EQ(g_ObjectTable.capacity, 128);
+    EXPECT_EQ(ObjectTable_View().capacity, 128);
     DVObjectBase* extra = DVObjectBase_Alloc(0, ValueKind::Unset, false);
-    EXPECT_EQ(g_ObjectTable.capacity, 192);
+    EXPECT_EQ(ObjectTable_View().capacity, 192);
     EXPECT_EQ(extra->tableIndex, 128);
-    EXPECT_EQ(g_ObjectTable.live, 129);
+    EXPECT_EQ(ObjectTable_View().live, 129);
 }
 
 TEST_F(ObjectTest, PropertiesByIdAndByName) {
@@ -203,9 +203,9 @@ TEST_F(ObjectTest, ScriptReferencesAreDeletedNotRecycled) {
     EXPECT_EQ(ref->objectKind, ObjectKind::ScriptRef);
     EXPECT_GE(ref->tableIndex, 0);
     EXPECT_EQ(ref->boundThis.kind(), ValueKind::Unset);
-    const int32_t live = g_ObjectTable.live;
+    const int32_t live = ObjectTable_View().live;
     DVObjectBase_Free(ref, true);
-    EXPECT_EQ(g_ObjectTable.live, live - 1);
+    EXPECT_EQ(ObjectTable_View().live, live - 1);
     EXPECT_EQ(DVObjectBase_RecycledCount(), 0);
 }
 

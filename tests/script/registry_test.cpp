@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Function_SetLookups(FunctionLookups{});
-        g_CurrentBuiltinName = nullptr;
+        Function_SetCurrentBuiltinName(nullptr);
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -42,7 +42,7 @@ void F_Record(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue
     g_seen.argc = argc;
     g_seen.args.clear();
     for (int i = 0; i < argc; ++i) g_seen.args.push_back(args[i].real);
-    g_seen.name = g_CurrentBuiltinName != nullptr ? g_CurrentBuiltinName : "";
+    g_seen.name = Function_CurrentBuiltinName() != nullptr ? Function_CurrentBuiltinName() : "";
     result.setReal(argc * 10.0);
 }
 
@@ -70,7 +70,7 @@ TEST_F(RegistryTest, RegisteredBuiltinIsFoundByNameAndCalledByIndex) {
     EXPECT_EQ(g_seen.name, "record");
     EXPECT_EQ(r.kind(), ValueKind::Real);
     EXPECT_EQ(r.real, 30.0);
-    EXPECT_EQ(g_CurrentBuiltinName, nullptr) << "the previous name is current again after the call";
+    EXPECT_EQ(Function_CurrentBuiltinName(), nullptr) << "the previous name is current again after the call";
 }
 
 TEST_F(RegistryTest, ArgumentsBeyondTheInlineBufferArriveInOrder) {
@@ -210,14 +210,14 @@ TEST_F(RegistryTest, NameMustFitTheEntryOrIsRefused) {
 // Nested calls: an outer builtin calls an inner one through the generic call.
 std::vector<std::string> g_names;
 void F_Inner(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    g_names.push_back(g_CurrentBuiltinName);
+    g_names.push_back(Function_CurrentBuiltinName());
     result.setReal(5);
 }
 void F_Outer(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue*) {
-    g_names.push_back(g_CurrentBuiltinName);
+    g_names.push_back(Function_CurrentBuiltinName());
     ScriptValue inner = ScriptValue::Undefined();
     Function_CallByIndex(self, other, &inner, 0, 1, nullptr);
-    g_names.push_back(g_CurrentBuiltinName);
+    g_names.push_back(Function_CurrentBuiltinName());
     result = inner;
 }
 
@@ -225,10 +225,10 @@ TEST_F(RegistryTest, NestedCallsRestoreTheCurrentName) {
     Function_Register("outer", F_Outer, 0);
     Function_Register("inner", F_Inner, 0);
     g_names.clear();
-    g_CurrentBuiltinName = "caller";
+    Function_SetCurrentBuiltinName("caller");
     ScriptValue r = CallById(0, {});
     EXPECT_EQ(g_names, (std::vector<std::string>{"outer", "inner", "outer"}));
-    EXPECT_STREQ(g_CurrentBuiltinName, "caller");
+    EXPECT_STREQ(Function_CurrentBuiltinName(), "caller");
     EXPECT_EQ(r.real, 5.0);
 }
 
@@ -250,11 +250,11 @@ TEST_F(RegistryTest, ReleaseModeSwitchesBetweenCheckedAndFastVersions) {
     EXPECT_EQ(Function_GetArgCount(mode), 1);
 
     CallById(mode, {ScriptValue::Real(1)});
-    EXPECT_FALSE(g_FunctionChecksEnabled);
+    EXPECT_FALSE(Function_ChecksEnabled());
     EXPECT_EQ(CallById(0, {}).real, 2.0);
 
     CallById(mode, {ScriptValue::Real(0)});
-    EXPECT_TRUE(g_FunctionChecksEnabled);
+    EXPECT_TRUE(Function_ChecksEnabled());
     EXPECT_EQ(CallById(0, {}).real, 1.0);
     Function_SetReleaseVariants("ds_grid_get", nullptr, nullptr);
 }

@@ -27,7 +27,7 @@ std::vector<std::string> g_Calls;
 std::vector<int32_t> g_SeenArgumentCounts;
 
 ScriptValue* ScriptAdd(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue** args) {
-    g_SeenArgumentCounts.push_back(g_CurrentScriptArguments.count);
+    g_SeenArgumentCounts.push_back(Script_CurrentArguments().count);
     double sum = 0;
     for (int32_t i = 0; i < argc; ++i) sum += args[i]->real;
     result->setReal(sum);
@@ -37,14 +37,14 @@ ScriptValue* ScriptAdd(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_
 // Calls script 0 with its own arguments, then checks that its own argument
 // list is current again.
 ScriptValue* ScriptOuter(DVObjectBase* self, DVObjectBase* other, ScriptValue* result, int32_t, ScriptValue** args) {
-    ScriptValue* mine = g_CurrentScriptArguments.values;
+    ScriptValue* mine = Script_CurrentArguments().values;
     ScriptValue inner[1];
     inner[0].setReal(100);
     ScriptArguments list{1, inner};
     ScriptValue innerResult;
     innerResult.setUndefined();
     Script_Execute(0, self, other, 1, &innerResult, &list);
-    result->setReal(innerResult.real + args[0]->real + (g_CurrentScriptArguments.values == mine ? 1000 : 0));
+    result->setReal(innerResult.real + args[0]->real + (Script_CurrentArguments().values == mine ? 1000 : 0));
     return result;
 }
 
@@ -160,8 +160,8 @@ TEST_F(Scripts, RunsByIndexWithArgumentsAndReleasesThem) {
     ASSERT_EQ(g_SeenArgumentCounts, std::vector<int32_t>{3});
     for (const ScriptValue& a : args) EXPECT_TRUE(a.is(ValueKind::Undefined));
     // Outside a script no arguments are current.
-    EXPECT_EQ(g_CurrentScriptArguments.values, nullptr);
-    EXPECT_EQ(g_CurrentScriptArguments.count, 0);
+    EXPECT_EQ(Script_CurrentArguments().values, nullptr);
+    EXPECT_EQ(Script_CurrentArguments().count, 0);
 }
 
 TEST_F(Scripts, NestedCallRestoresTheCallersArguments) {
@@ -211,8 +211,8 @@ TEST_F(Scripts, ErrorReportNamesEveryActiveScript) {
     result.setUndefined();
     Script_Execute(3, nullptr, nullptr, 0, &result, nullptr);
     EXPECT_EQ(g_ExitStatus, 1);
-    ASSERT_NE(g_ErrorState.lastText, nullptr);
-    std::string report = g_ErrorState.lastText->text;
+    ASSERT_NE(Error_State().lastText, nullptr);
+    std::string report = Error_State().lastText->text;
     EXPECT_NE(report.find("boom 42"), std::string::npos) << report;
     size_t inner = report.find("called from - krl_Script_scr_fail (line 7)");
     size_t outer = report.find("called from - krl_Script_scr_calls_fail (line 3)");
@@ -232,7 +232,7 @@ TEST_F(Scripts, GlobalInitialisationRunsEachEntryInOrder) {
 // at all when a script fails to compile.
 TEST_F(Scripts, PrepareRunsTheGlobalInitialisationList) {
     int32_t indices[] = {4, 5};
-    g_GlobalInitCode = CodeIndexList{2, indices};
+    Script_SetGlobalInitCode(CodeIndexList{2, indices});
     EXPECT_TRUE(Script_Prepare());
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"A=", "B"}));
 
@@ -240,7 +240,7 @@ TEST_F(Scripts, PrepareRunsTheGlobalInitialisationList) {
     Add(1, "scr_broken", 99);
     EXPECT_FALSE(Script_Prepare());
     EXPECT_TRUE(g_Calls.empty());
-    g_GlobalInitCode = CodeIndexList{0, nullptr};
+    Script_SetGlobalInitCode(CodeIndexList{0, nullptr});
 }
 
 // The global object is no instance: global code reads the instance
@@ -254,7 +254,7 @@ TEST_F(Scripts, GlobalCodeRunsOnTheGlobalObjectWithoutInstanceBuiltins) {
     GC_SetGlobalObject(global);
     g_View = GlobalCodeView{};
     int32_t indices[] = {6};
-    g_GlobalInitCode = CodeIndexList{1, indices};
+    Script_SetGlobalInitCode(CodeIndexList{1, indices});
 
     EXPECT_TRUE(Script_Prepare());
     EXPECT_EQ(g_View.self, global);
@@ -267,7 +267,7 @@ TEST_F(Scripts, GlobalCodeRunsOnTheGlobalObjectWithoutInstanceBuiltins) {
     EXPECT_EQ(g_View.builtinSelf, nullptr);
     EXPECT_EQ(g_View.builtinOther, nullptr);
 
-    g_GlobalInitCode = CodeIndexList{0, nullptr};
+    Script_SetGlobalInitCode(CodeIndexList{0, nullptr});
     GC_SetGlobalObject(nullptr);
     Function_FreeAll();
     Variable_Free();
@@ -277,9 +277,9 @@ TEST_F(Scripts, GlobalCodeRunsOnTheGlobalObjectWithoutInstanceBuiltins) {
 TEST_F(Scripts, PrepareFailsForACodeIndexOutsideTheFunctionTable) {
     Add(1, "scr_broken", 99);
     EXPECT_FALSE(Script_Prepare());
-    ASSERT_NE(g_ErrorState.lastText, nullptr);
-    EXPECT_STREQ(g_ErrorState.lastText->text, "COMPILATION ERROR in Script: scr_broken\n");
-    EXPECT_TRUE(g_ErrorState.aborting);
+    ASSERT_NE(Error_State().lastText, nullptr);
+    EXPECT_STREQ(Error_State().lastText->text, "COMPILATION ERROR in Script: scr_broken\n");
+    EXPECT_TRUE(Error_State().aborting);
 }
 
 TEST_F(Scripts, BytecodeRunsNeedACodeChunk) {

@@ -212,13 +212,13 @@ TEST_F(StringBuiltinsTest, SetByteAtOutsideTheTextReportsAndReturnsItUnchanged) 
         EXPECT_EQ(TextResult(Call(F_StringSetByteAt, {std::string(c.text), c.index, 65.0})), c.text);
         // Reported as a non-fatal error: shown and kept as the last error,
         // with the game going on.
-        ASSERT_NE(g_ErrorState.lastText, nullptr);
-        ASSERT_NE(g_ErrorState.lastText->text, nullptr);
-        EXPECT_NE(std::strstr(g_ErrorState.lastText->text, "string_set_byte_at : index beyond end of string"), nullptr)
-            << g_ErrorState.lastText->text;
-        EXPECT_EQ(std::strstr(g_ErrorState.lastText->text, "FATAL"), nullptr) << g_ErrorState.lastText->text;
-        EXPECT_TRUE(g_ErrorState.shown);
-        EXPECT_FALSE(g_ErrorState.aborting);
+        ASSERT_NE(Error_State().lastText, nullptr);
+        ASSERT_NE(Error_State().lastText->text, nullptr);
+        EXPECT_NE(std::strstr(Error_State().lastText->text, "string_set_byte_at : index beyond end of string"), nullptr)
+            << Error_State().lastText->text;
+        EXPECT_EQ(std::strstr(Error_State().lastText->text, "FATAL"), nullptr) << Error_State().lastText->text;
+        EXPECT_TRUE(Error_State().shown);
+        EXPECT_FALSE(Error_State().aborting);
     }
 }
 

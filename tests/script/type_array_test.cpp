@@ -109,10 +109,10 @@ TEST_F(TypeArrayTest, NanAndInfinityTestsNeverRaiseErrors) {
     };
     for (const Case& c : cases) {
         for (bool happenedBefore : {false, true}) {
-            g_ErrorState.happened = happenedBefore;
+            Error_SetHappened(happenedBefore);
             EXPECT_EQ(CallReal(c.fn, {c.arg}), c.expected) << c.label;
-            EXPECT_EQ(g_ErrorState.happened, happenedBefore) << c.label;
-            EXPECT_FALSE(g_ErrorState.suppressed) << c.label;
+            EXPECT_EQ(Error_State().happened, happenedBefore) << c.label;
+            EXPECT_FALSE(Error_State().suppressed) << c.label;
         }
     }
     EXPECT_TRUE(capture.messages().empty()) << capture.joined();

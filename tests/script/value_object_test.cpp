@@ -51,14 +51,14 @@ protected:
         s.findSlot = FindSlot;
         s.findOrAddSlot = FindOrAddSlot;
         Object_SetServices(s);
-        saved_name_ = g_CurrentBuiltinName;
-        g_CurrentBuiltinName = "test_fn";
+        saved_name_ = Function_CurrentBuiltinName();
+        Function_SetCurrentBuiltinName("test_fn");
     }
     void TearDown() override {
         for (ScriptValue& v : held_) ScriptValue_Clear(&v);
         for (DVObjectBase* o : objects_) DVObjectBase_Free(o, false);
         Object_SetServices(saved_);
-        g_CurrentBuiltinName = saved_name_;
+        Function_SetCurrentBuiltinName(saved_name_);
         TempString_Reset();
         EngineTest::TearDown();
     }

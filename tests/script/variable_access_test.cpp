@@ -8,7 +8,7 @@
 #include "engine/instance/instance_lists.h"
 #include "engine/instance/object.h"
 #include "engine/room/room.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/ref_array.h"

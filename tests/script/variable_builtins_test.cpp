@@ -72,7 +72,7 @@ protected:
         Variable_Free();
         Variable_AddBuiltin("x", GetX, SetX);
         Variable_AddBuiltin("bbox_left", GetBboxLeft, nullptr);
-        g_FirstGlobalBuiltin = Variable_BuiltinCount();
+        Variable_BeginGlobalBuiltins();
         Variable_AddBuiltin("room", GetRoom, SetRoom);
         Variable_AddBuiltin("fps", GetFps, nullptr);
         Variable_AddBuiltin("nothing_here", GetNothing, nullptr);

@@ -275,7 +275,7 @@ TEST_F(AchievementBuiltinsTest, CloudRequestsTakeIdsOfTheirOwn) {
 
 std::map<std::string, std::string> MapTexts(int32_t handle) {
     std::map<std::string, std::string> out;
-    if (CDS_Map* map = g_DsMapTable.Get(handle)) {
+    if (CDS_Map* map = DsMap_Table().Get(handle)) {
         map->ForEach([&](const MapEntry* e) {
             const char* key = ScriptValue_Text(&e->key);
             out[key ? key : ""] = e->value.is(ValueKind::String) ? ScriptValue_Text(&e->value)

@@ -54,7 +54,7 @@ ScriptValue* Pusher(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t a
 ScriptValue* Failing(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t argc, ScriptValue** args) {
     Record("failing", argc, args);
     Error_Show("the callback failed", false);
-    g_ErrorState.happened = true;
+    Error_SetHappened(true);
     return result;
 }
 
@@ -135,7 +135,7 @@ TEST_F(CallbackQueueTest, AFailingCallbackIsReportedAndTheRestStillRun) {
     SocialQueue_Dispatch();
     EXPECT_EQ(g_Runs, (std::vector<std::string>{"failing()", "first()"}));
     EXPECT_TRUE(log_.Has("the callback failed"));
-    EXPECT_FALSE(g_ErrorState.aborting) << "not fatal";
+    EXPECT_FALSE(Error_State().aborting) << "not fatal";
 }
 
 }  // namespace

@@ -32,12 +32,16 @@ protected:
         Timing_Init();
         savedOptions_ = Overlay_Options();
         savedRoom_ = Room_Current;
-        savedW_ = g_LastSetWindowWidth;
-        savedH_ = g_LastSetWindowHeight;
+        savedW_ = Window_Metrics().lastSet.width;
+        savedH_ = Window_Metrics().lastSet.height;
         Overlay_Options() = 0;
         Room_SetCurrent(nullptr);
-        g_LastSetWindowWidth = 640;
-        g_LastSetWindowHeight = 480;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.lastSet.width = 640;
+            m.lastSet.height = 480;
+            Window_SetMetrics(m);
+        }
         // Matrices and states reach a device: the recording one.
         RecordingDevice_Start();
         Overlay_Init();
@@ -45,8 +49,12 @@ protected:
     void TearDown() override {
         Overlay_Options() = savedOptions_;
         Room_SetCurrent(savedRoom_);
-        g_LastSetWindowWidth = savedW_;
-        g_LastSetWindowHeight = savedH_;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.lastSet.width = savedW_;
+            m.lastSet.height = savedH_;
+            Window_SetMetrics(m);
+        }
         EngineTest::TearDown();
         Overlay_SetFrameActive(false);
         RecordingDevice_Stop();
@@ -55,9 +63,13 @@ protected:
     // A left-button release of device 0 at (x, y) in this step, then a frame end.
     static void ClickAt(int x, int y) {
         IO_ResetState();
-        g_InputStep.mouseX = x;
-        g_InputStep.mouseY = y;
-        g_InputStep.buttonReleased[0][0] = 1;
+        {
+            InputStepState step = IO_StepState();
+            step.mouseX = x;
+            step.mouseY = y;
+            step.buttonReleased[0][0] = 1;
+            IO_SetStepState(step);
+        }
         Overlay_BeginFrame();
         Overlay_EndFrame();
     }
@@ -293,8 +305,12 @@ TEST_F(DebugOverlayTest, MousePositionFollowsTheRoomOrItsFirstView) {
         room.views[0].hport = 120;
         Room_SetCurrent(&room);
         IO_ResetState();
-        g_InputStep.mouseX = 100;
-        g_InputStep.mouseY = 100;
+        {
+            InputStepState step = IO_StepState();
+            step.mouseX = 100;
+            step.mouseY = 100;
+            IO_SetStepState(step);
+        }
         Overlay_HandleInput();
         EXPECT_EQ(Overlay_MouseX(), c.x);
         EXPECT_EQ(Overlay_MouseY(), c.y);

@@ -297,7 +297,7 @@ ScriptValue* GoodScript(DVObjectBase* self, DVObjectBase* other, ScriptValue* re
 }
 ScriptValue* FailingScript(DVObjectBase*, DVObjectBase*, ScriptValue* result, int32_t, ScriptValue**) {
     Error_Show("the script went wrong", false);
-    g_ErrorState.happened = true;
+    Error_SetHappened(true);
     return result;
 }
 const CompiledFunction kScripts[] = {
@@ -320,7 +320,7 @@ TEST_F(ExtensionPackagesTest, InitAndFinalFunctionsRunInPackageAndFileOrder) {
 
     // Without a script of the name, the package's function runs; an empty
     // name is skipped; a missing one stops the run with its message.
-    g_ErrorState.aborting = false;
+    Error_SetAborting(false);
     log_.text.clear();
     EXPECT_FALSE(Extension_RunInitFunctions());
     EXPECT_EQ(Counter("testext_init_count"), 1);
@@ -347,7 +347,7 @@ TEST_F(ExtensionPackagesTest, InitAndFinalFunctionsRunInPackageAndFileOrder) {
     EXPECT_FALSE(Extension_RunFinalFunctions());
     EXPECT_EQ(Counter("testext_final_count"), 2);
     EXPECT_TRUE(log_.Has("ERROR!!! :: the script went wrong\n"));
-    EXPECT_TRUE(g_ErrorState.aborting) << "the report ends the game";
+    EXPECT_TRUE(Error_State().aborting) << "the report ends the game";
 }
 
 }  // namespace

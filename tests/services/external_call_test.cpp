@@ -284,7 +284,7 @@ TEST_F(ExternalCallTest, RegisterCallbacksHandsOverMapsAndEventPosting) {
     Delivered().clear();
     AsyncEvent_Sweep([](int32_t number) {
         std::map<std::string, std::string> load;
-        if (CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad)) {
+        if (CDS_Map* map = DsMap_Table().Get(AsyncLoad_Map())) {
             map->ForEach([&](const MapEntry* e) {
                 char real[32];
                 std::snprintf(real, sizeof real, "%g", e->value.real);

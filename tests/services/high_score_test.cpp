@@ -9,7 +9,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/platform/io_input.h"
 #include "engine/services/high_score.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
@@ -240,9 +240,13 @@ TEST_F(HighScoreTest, ReadingStopsAtALongNameOrAnEntryPastTheData) {
 TEST_F(HighScoreTest, BuiltinsFillAndQueryTheTable) {
     ScriptValue r = Call(F_HighscoreAdd, {Str("Zed"), ScriptValue::Real(80.7)});
     g_RunState.score = 120;
-    g_InputStep.keyHeld[65] = 1;
+    {
+        InputStepState step = IO_StepState();
+        step.keyHeld[65] = 1;
+        IO_SetStepState(step);
+    }
     r = Call(F_HighscoreAddCurrent, {});
-    EXPECT_EQ(g_InputStep.keyHeld[65], 0) << "input cleared";
+    EXPECT_EQ(IO_StepState().keyHeld[65], 0) << "input cleared";
     EXPECT_EQ(Table()[0], (Place{"DEFAULT", 120}));
     EXPECT_EQ(Table()[1], (Place{"Zed", 80})) << "scores are taken as integers";
     g_RunState.score = 0;
@@ -290,10 +294,14 @@ TEST_F(HighScoreTest, DisplaySettingsAreKeptAndTheEmptyNameFillsTheTable) {
     EXPECT_STREQ(d.fontName, "Sans");
     EXPECT_EQ(d.fontSize, 14);
     Call(F_HighscoreSetColors, {ScriptValue::Real(1), ScriptValue::Real(2), ScriptValue::Real(3)});
-    g_InputStep.keyHeld[10] = 1;
+    {
+        InputStepState step = IO_StepState();
+        step.keyHeld[10] = 1;
+        IO_SetStepState(step);
+    }
     Call(F_HighscoreShowExt, {ScriptValue::Real(1), ScriptValue::Real(4), ScriptValue::Real(1), ScriptValue::Real(5),
                               ScriptValue::Real(6), Str("Mono"), ScriptValue::Real(9)});
-    EXPECT_EQ(g_InputStep.keyHeld[10], 0);
+    EXPECT_EQ(IO_StepState().keyHeld[10], 0);
     EXPECT_EQ(d.background, 4);
     EXPECT_TRUE(d.border);
     EXPECT_EQ(d.colours[0], 1);

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "engine/platform/window.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/builtin_by_name.h"
 #include "tests/services/services_fixture.h"
@@ -221,13 +222,13 @@ TEST_F(PlatformServicesTest, ThePauseEventLastsOneStepPerRequest) {
     for (const Step& s : steps) {
         log_.text.clear();
         if (s.request) OS_RequestPause();
-        if (s.focusLost) g_WindowFocusLost = 1;
+        if (s.focusLost) Window_NoteFocusLost();
         PlatformServices_Tick();
         EXPECT_EQ(CallNum("os_is_paused", {}), s.paused) << "step " << i;
         EXPECT_EQ(log_.text, s.logged) << "step " << i;
         ++i;
     }
-    EXPECT_EQ(g_WindowFocusLost, 0);
+    EXPECT_EQ(Window_Metrics().focusLost, 0);
 }
 
 TEST_F(PlatformServicesTest, TheTickServesTheAchievementQueueBeforeThePause) {

@@ -30,7 +30,7 @@ namespace services_test {
 constexpr const char* kLibrary = TESTEXT_PATH;
 
 inline std::string ErrorText() {
-    return g_ErrorState.lastText != nullptr && g_ErrorState.lastText->text != nullptr ? g_ErrorState.lastText->text
+    return Error_State().lastText != nullptr && Error_State().lastText->text != nullptr ? Error_State().lastText->text
                                                                                       : "";
 }
 

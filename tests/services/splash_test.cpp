@@ -74,7 +74,7 @@ TEST_F(SplashBuiltinsTest, ShowBuiltinsKeepFullscreenAndItsNegationThenClearInpu
         EXPECT_EQ(Splash_Settings().fullscreen, c.full != 0);
         EXPECT_EQ(Splash_Settings().main, c.full == 0);
         // The shown file leaves no key behind.
-        EXPECT_EQ(g_InputLive.keyHeld[65], 0);
+        EXPECT_EQ(IO_LiveState().keyHeld[65], 0);
     }
     // show_text also keeps its background colour.
     EXPECT_EQ(Splash_Settings().colour, 0xff);

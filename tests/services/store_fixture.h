@@ -83,15 +83,15 @@ inline std::vector<Event> SweepEvents() {
     AsyncEvent_Sweep([](int32_t number) {
         Event e;
         e.number = number;
-        CDS_Map* map = g_DsMapTable.Get(g_AsyncLoad);
+        CDS_Map* map = DsMap_Table().Get(AsyncLoad_Map());
         e.load = MapTexts(map);
         if (map) {
             map->ForEach([&](const MapEntry* entry) {
                 if (!(entry->value.kindWord & KindMark::List)) return;
-                CDS_List* list = g_DsListTable.Get(static_cast<int32_t>(ScriptValue_ToReal(&entry->value)));
+                CDS_List* list = DsList_Table().Get(static_cast<int32_t>(ScriptValue_ToReal(&entry->value)));
                 for (int32_t i = 0; list && i < list->Size(); ++i)
                     e.list.push_back(
-                        MapTexts(g_DsMapTable.Get(static_cast<int32_t>(ScriptValue_ToReal(list->GetItem(i))))));
+                        MapTexts(DsMap_Table().Get(static_cast<int32_t>(ScriptValue_ToReal(list->GetItem(i))))));
             });
         }
         Delivered().push_back(e);
@@ -111,7 +111,7 @@ protected:
         int32_t id;
         if (!Function_Find("ds_map_create", &id)) DataStructures_RegisterBuiltins();
         if (!Function_Find("steam_initialised", &id)) {
-            g_HeaderState.header.steamAppId = 0;
+            Header_StateForLoad().header.steamAppId = 0;
             InitSteamFunctions();
         }
     }
@@ -131,14 +131,14 @@ protected:
         save = Platform_GetSaveDirectory();
         ExePath() = root + "/runner";
         Steam_SetExecutablePathSource([]() -> const char* { return ExePath().c_str(); });
-        g_HeaderState.header.steamAppId = 0;
+        Header_StateForLoad().header.steamAppId = 0;
         console.text.clear();
     }
 
     void TearDown() override {
         Steam_SetLibraryPathForTests(nullptr);
         Steam_SetExecutablePathSource(nullptr);
-        g_HeaderState.header.steamAppId = 0;
+        Header_StateForLoad().header.steamAppId = 0;
         EngineTest::TearDown();
         LoadSave_SetProjectName("");
         if (savedHome_)
@@ -188,7 +188,7 @@ protected:
         reset_();
         store = get();
         Steam_SetLibraryPathForTests(FAKE_STORE_LIBRARY);
-        g_HeaderState.header.steamAppId = 480;
+        Header_StateForLoad().header.steamAppId = 480;
     }
 
     void TearDown() override {

@@ -174,7 +174,7 @@ TEST_F(StoreStartupTest, WithoutAppIdTheLayerStaysSilentAndEveryBuiltinAnswersIt
 // An app id and no library on the system: the failure lines, the app id
 // file, and the same no-store answers.
 TEST_F(StoreStartupTest, WithAnAppIdAndNoLibraryStartUpFailsWithItsLines) {
-    g_HeaderState.header.steamAppId = 12345;
+    Header_StateForLoad().header.steamAppId = 12345;
     Steam_Init();
     EXPECT_FALSE(Steam_IsInitialised());
     const std::string& log = console.text;
@@ -212,7 +212,7 @@ TEST_F(StoreStartupTest, WithAnAppIdAndNoLibraryStartUpFailsWithItsLines) {
 
 // Mended: a negative id was written into the app id file as "-12345".
 TEST_F(StoreStartupTest, ANegativeAppIdIsLoggedButNotWritten) {
-    g_HeaderState.header.steamAppId = static_cast<uint32_t>(-12345);
+    Header_StateForLoad().header.steamAppId = static_cast<uint32_t>(-12345);
     Steam_Init();
     EXPECT_TRUE(console.Has("Steam being initialised with appId -12345\n")) << console.text;
     EXPECT_FALSE(ReadFile(root + "/steam_appid.txt").has_value());
@@ -223,7 +223,7 @@ TEST_F(StoreStartupTest, ANegativeAppIdIsLoggedButNotWritten) {
 // pointers. A library without those start-up needs fails to load.
 TEST_F(StoreStartupTest, ALibraryWithoutTheEntryPointsFailsToLoadInsteadOfCallingThem) {
     Steam_SetLibraryPathForTests("libm.so.6");
-    g_HeaderState.header.steamAppId = 480;
+    Header_StateForLoad().header.steamAppId = 480;
     Steam_Init();
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_TRUE(console.Has("ERROR: Failed to find function SteamAPI_Init :error ")) << console.text;
@@ -234,7 +234,7 @@ TEST_F(StoreStartupTest, ALibraryWithoutTheEntryPointsFailsToLoadInsteadOfCallin
 
 TEST_F(StoreStartupTest, AnUnwritableAppIdFileIsLoggedAndStartUpGoesOn) {
     ExePath() = root + "/missing/folder/runner";
-    g_HeaderState.header.steamAppId = 480;
+    Header_StateForLoad().header.steamAppId = 480;
     Steam_Init();
     EXPECT_TRUE(console.Has("Failed to open " + root + "/missing/folder/steam_appid.txt\n")) << console.text;
     EXPECT_TRUE(console.Has("Failed LoadSteamLib() call: ")) << console.text;

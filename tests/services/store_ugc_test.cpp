@@ -125,7 +125,7 @@ TEST_F(StoreUgcTest, InstalledItemsAreLoggedByTheirWholeIdAndWhitelistedOnce) {
     EXPECT_EQ(console.text,
               "SteamUGC - an item was installed (78187493530)\n"
               "Adding Workshop Item to whitelist: /workshop/content/480/legacy\n");
-    EXPECT_TRUE(FileWhitelist_MatchPrefix(g_FileWhitelist, "/workshop/content/480/legacy/item.bin"));
+    EXPECT_TRUE(FileWhitelist_MatchPrefix(FileWhitelist_Head(), "/workshop/content/480/legacy/item.bin"));
     console.text.clear();
     store->Broadcast(installed);
     installed.appId = 7;  // another game's item: ignored
@@ -154,20 +154,20 @@ TEST_F(StoreUgcTest, SubscribedItemsAreWhitelistedAtStartAndListed) {
     const int32_t list = DsList_CreateEmpty();
     DsList_AddReal(list, 5);
     EXPECT_EQ(CallNum("steam_ugc_get_subscribed_items", {R(list)}), 2);
-    CDS_List* l = g_DsListTable.Get(list);
+    CDS_List* l = DsList_Table().Get(list);
     ASSERT_EQ(l->Size(), 2);
     EXPECT_EQ(ValueText(*l->GetItem(0)), "31");
     EXPECT_EQ(ValueText(*l->GetItem(1)), "32");
 
     const int32_t map = DsMap_CreateEmpty();
     EXPECT_EQ(CallNum("steam_ugc_get_item_install_info", {I64(31), R(map)}), 1);
-    EXPECT_EQ(MapTexts(g_DsMapTable.Get(map)),
+    EXPECT_EQ(MapTexts(DsMap_Table().Get(map)),
               (std::map<std::string, std::string>{
                   {"size_on_disk", "1234"}, {"legacy_item", "0"}, {"folder", "/workshop/a"}}));
     EXPECT_EQ(CallNum("steam_ugc_get_item_install_info", {I64(32), R(map)}), 0);
-    EXPECT_EQ(g_DsMapTable.Get(map)->Size(), 0);
+    EXPECT_EQ(DsMap_Table().Get(map)->Size(), 0);
     EXPECT_EQ(CallNum("steam_ugc_get_item_update_info", {I64(31), R(map)}), 1);
-    EXPECT_EQ(MapTexts(g_DsMapTable.Get(map)).at("bytes_total"), "20");
+    EXPECT_EQ(MapTexts(DsMap_Table().Get(map)).at("bytes_total"), "20");
     DsList_DestroyIndex(list);
     DsMap_DestroyIndex(map);
 }
@@ -183,7 +183,7 @@ TEST_F(StoreUgcTest, UpdateProgressTagsContentAndPreview) {
     for (const auto& s : statuses) {
         store->updateStatus = s.status;
         EXPECT_EQ(CallNum("steam_ugc_get_item_update_progress", {update, R(map)}), 1);
-        EXPECT_EQ(MapTexts(g_DsMapTable.Get(map)).at("status_string"), s.text) << s.status;
+        EXPECT_EQ(MapTexts(DsMap_Table().Get(map)).at("status_string"), s.text) << s.status;
     }
     EXPECT_EQ(CallNum("steam_ugc_get_item_update_progress", {update, R(-1)}), 1);
     DsMap_DestroyIndex(map);

@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         g_FrameTiming.measuredFps = savedFps_;
-        g_GameClock.SetFrameRate(0);
+        GameClock_SetFrameRate(0);
         Room_SetCurrent(nullptr);
         delete room_;
         ParticleTest::TearDown();
@@ -88,13 +88,13 @@ TEST_F(ParticleEffectsTest, TheSpeedFactorKeepsEffectsAsLongInSeconds) {
         {false, 120, 60, 0.5f}, {true, 90, 90, 1.0f / 3}, {true, 30, 90, 1.0f},
     };
     for (const Case& c : cases) {
-        g_HeaderState.format2 = c.layers;
+        Header_StateForLoad().format2 = c.layers;
         room_->speed = c.speed;
-        g_GameClock.SetFrameRate(c.speed);
+        GameClock_SetFrameRate(c.speed);
         g_FrameTiming.measuredFps = c.fps;
         EXPECT_FLOAT_EQ(Effect_SpeedFactor(), c.factor) << c.layers << " " << c.speed << " " << c.fps;
     }
-    g_HeaderState.format2 = false;
+    Header_StateForLoad().format2 = false;
 
     // At 60 steps and 60 frames a second an explosion's first type lives 20
     // to 30 steps and starts at speed 1.

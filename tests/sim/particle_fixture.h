@@ -30,7 +30,7 @@ protected:
         if (!Function_Find("part_type_create", &id)) InitParticleFunctions();
         Particles_Init();
         g_ParticleDepthList.clear();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         Random_Seed(42);
         Error_ResetState();
         saved_ = MainConsole;
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         MainConsole = saved_;
         g_ParticleDepthList.clear();
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         EngineTest::TearDown();
     }
 

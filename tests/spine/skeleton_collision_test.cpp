@@ -207,7 +207,7 @@ TEST_F(SkeletonCollision, SlotsUnderAPointFrontMostFirst) {
         for (int32_t i = 0; i < n; ++i) found.emplace_back(DsList_GetString(list, i));
         EXPECT_EQ(found, c.slots) << c.x << ", " << c.y;
     }
-    delete g_DsListTable.Take(list);
+    delete DsList_Table().Take(list);
     sprite.skeletonData.reset();
 }
 

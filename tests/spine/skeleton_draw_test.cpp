@@ -248,7 +248,7 @@ TEST_F(SkeletonDraw, UserEventsReachTheDrawingInstanceWithTheirMap) {
     hooks.setEventData = [](int32_t map) { g_EventMap = map; };
     hooks.performEvent = [](CInstance* instance, int32_t type, int32_t number) {
         SeenEvent seen{instance, type, number, {}};
-        if (CDS_Map* map = g_DsMapTable.Get(g_EventMap))
+        if (CDS_Map* map = DsMap_Table().Get(g_EventMap))
             map->ForEach([&](const MapEntry* e) { seen.entries.emplace_back(Text(e->key), Text(e->value)); });
         g_Seen.push_back(seen);
     };

@@ -205,8 +205,8 @@ TEST_F(SpineSkeletonInstance, FrameRatesComeFromTheSpriteTheClockOrTheRoom) {
     hooks.animationUpdate = [](CInstance*) { ++g_AnimationUpdates; };
     hooks.spriteOf = [](CInstance*) -> const CSprite* { return &g_HookSprite; };
     SkeletonInstance_SetHooks(hooks);
-    const CGameClock savedClock = g_GameClock;
-    g_GameClock.SetFrameRate(50.5);
+    const CGameClock savedClock = GameClock_Get();
+    GameClock_SetFrameRate(50.5);
     CSprite perSecond, perFrame;
     perSecond.playbackSpeed = 15, perSecond.playbackSpeedType = 0;
     perFrame.playbackSpeed = 2, perFrame.playbackSpeedType = 1;
@@ -225,7 +225,7 @@ TEST_F(SpineSkeletonInstance, FrameRatesComeFromTheSpriteTheClockOrTheRoom) {
         {"second format, no sprite", true, -1, nullptr, 50.5f, 50, 50.5f},
     };
     for (const Case& c : cases) {
-        g_HeaderState.format2 = c.format2;
+        Header_StateForLoad().format2 = c.format2;
         s_RoomSpeed = c.room;
         EXPECT_FLOAT_EQ(SkeletonInstance_SpriteFrameRate(c.sprite), c.spriteRate) << c.what;
         EXPECT_FLOAT_EQ(SkeletonInstance_IntegerFrameRate(), c.integerRate) << c.what;
@@ -235,7 +235,7 @@ TEST_F(SpineSkeletonInstance, FrameRatesComeFromTheSpriteTheClockOrTheRoom) {
 
     // With an instance: its sprite's rate times the step, and the Animation
     // Update event on every update, moved or not.
-    g_HeaderState.format2 = true;
+    Header_StateForLoad().format2 = true;
     g_HookSprite.playbackSpeed = 10, g_HookSprite.playbackSpeedType = 0;
     auto* owner = reinterpret_cast<CInstance*>(&g_HookSprite);  // only handed back to the hooks
     g_AnimationUpdates = 0;
@@ -248,8 +248,8 @@ TEST_F(SpineSkeletonInstance, FrameRatesComeFromTheSpriteTheClockOrTheRoom) {
     inst->Update(nullptr, nullptr, 5, 0, 0, 1, 1, 0);  // unchanged and no instance: no event
     EXPECT_EQ(g_AnimationUpdates, 2);
 
-    g_GameClock = savedClock;
-    g_HeaderState.format2 = false;
+    GameClock_Restore(savedClock);
+    Header_StateForLoad().format2 = false;
     SkeletonInstance_SetHooks(SkeletonInstanceHooks{});
 }
 

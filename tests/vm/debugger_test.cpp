@@ -40,7 +40,7 @@ VMDebugger Hooks() {
     d.notifyBreak = [] { ++g_Fake->stops; };
     d.pauseLoop = [] {
         ++g_Fake->pauses;
-        g_Fake->stackAtPause = VM_Available(*g_VMCurrentRun);
+        g_Fake->stackAtPause = VM_Available(*VM_CurrentRun());
     };
     d.evalCondition = [](const uint8_t*, int32_t) { return g_Fake->condition; };
     d.breakpointsSuspended = [] { return g_Fake->suspended; };
@@ -63,7 +63,7 @@ protected:
         VM_ClearBreakpoints();
         VM_SetDebugger(saved_);
         g_Fake = nullptr;
-        g_HeaderState.format2 = false;
+        Header_StateForLoad().format2 = false;
         VMTest::TearDown();
     }
     static VMBuffer* ScriptCode(int32_t index) { return Script_Get(index)->GetCode()->bytecode; }
@@ -125,7 +125,7 @@ TEST_F(VMDebuggerTest, BreakpointConditionsAndSuspension) {
     std::vector<Program> programs;
     programs.push_back(Sum(&pushTwo));
     Load(programs);
-    g_HeaderState.format2 = true;  // conditions are read in the second format
+    Header_StateForLoad().format2 = true;  // conditions are read in the second format
     const uint8_t condition[4] = {1, 2, 3, 4};
     const struct {
         const char* what;

@@ -230,8 +230,8 @@ TEST_F(VMExceptionTest, HandlersCatchWhatIsThrownWhereverItIsThrown) {
         EXPECT_TRUE(Errors().empty()) << Errors();
         ASSERT_TRUE(r.is(ValueKind::Real)) << static_cast<int>(r.kind());
         EXPECT_DOUBLE_EQ(r.real, c.expected);
-        EXPECT_FALSE(g_JSException.unwinding);
-        EXPECT_FALSE(g_JSException.active);
+        EXPECT_FALSE(JS_IsUnwinding());
+        EXPECT_FALSE(JS_ExceptionActive());
         EXPECT_EQ(VM_UsedStackBlocks(), 0);
     }
 }
@@ -274,10 +274,10 @@ TEST_F(VMExceptionTest, AnExceptionWithoutAHandlerIsFatal) {
     ScriptValue r = RunScript(kNoHandler, {});
     EXPECT_NE(Errors().find("Unable to find a handler for exception oops\nNO CALLSTACK\n"), std::string::npos)
         << Errors();
-    EXPECT_TRUE(g_ErrorState.happened);
+    EXPECT_TRUE(Error_State().happened);
     // Nothing after the throw ran: the caller's result is untouched.
     EXPECT_DOUBLE_EQ(r.real, -1);
-    EXPECT_FALSE(g_JSException.unwinding);
+    EXPECT_FALSE(JS_IsUnwinding());
     EXPECT_EQ(VM_UsedStackBlocks(), 0);
 }
 

@@ -89,7 +89,7 @@ TEST_F(VMTest, BrokenBytecodeEndsWithTheInterpretersError) {
         SCOPED_TRACE(c.what);
         ClearErrors();
         ScriptValue r = Run(static_cast<int32_t>(i));
-        EXPECT_TRUE(g_ErrorState.happened);
+        EXPECT_TRUE(Error_State().happened);
         EXPECT_EQ(g_ExitStatus, -1);
         EXPECT_NE(Errors().find(c.message), std::string::npos) << Errors();
         ScriptValue_Free(&r);
@@ -110,10 +110,10 @@ TEST_F(VMTest, CapturedErrorsEndTheRunQuietly) {
     p.code.PopVar(kGlobal, 100000);  // never runs
     programs.push_back(std::move(p));
     Load(programs);
-    g_ErrorState.suppressed = true;
+    Error_SetSuppressed(true);
     Run(0);
-    g_ErrorState.suppressed = false;
-    EXPECT_TRUE(g_ErrorState.happened);
+    Error_SetSuppressed(false);
+    EXPECT_TRUE(Error_State().happened);
     EXPECT_TRUE(Errors().empty()) << Errors();
     EXPECT_EQ(g_ExitStatus, 0);
     ScriptValue v;
@@ -294,8 +294,8 @@ TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
     Function_FreeAll();
     JS_RegisterExceptionBuiltins();
     Error_ResetState();
-    g_ErrorState.suppressed = true;
-    g_VMStepLimit = 100000;  // mutated branches may loop forever
+    Error_SetSuppressed(true);
+    VM_SetStepLimit(100000);  // mutated branches may loop forever
     const VMDebugger savedDebugger = VM_GetDebugger();
     VMDebugger debugger;
     debugger.isAttached = [] { return true; };
@@ -342,7 +342,7 @@ TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
         code.bytecode = new VMBuffer();
         code.bytecode->bytes = reinterpret_cast<uint8_t*>(words.data());
         code.bytecode->size = static_cast<int32_t>(words.size() * 4);
-        g_ErrorState.happened = false;
+        Error_SetHappened(false);
         // Half the runs step from their first line; a quarter stop at a
         // breakpoint on one of their instructions.
         g_FuzzStep = VMStepRequest{n % 2 == 0 ? 0 : -1, nullptr, 12345, 0};
@@ -363,12 +363,12 @@ TEST(VMFuzzTest, MutatedBytecodeNeverFaults) {
         // The first and the last seed run clean as written (the others meet
         // a script that is not there, or multiply a string by a real).
         if (pristine && (n == 0 || n == seeds.size() - 1)) {
-            EXPECT_FALSE(g_ErrorState.happened) << "seed " << n;
+            EXPECT_FALSE(Error_State().happened) << "seed " << n;
         }
-        if (!g_ErrorState.happened) ++clean;
+        if (!Error_State().happened) ++clean;
     }
-    g_ErrorState.suppressed = false;
-    g_VMStepLimit = 0;
+    Error_SetSuppressed(false);
+    VM_SetStepLimit(0);
     VM_SetDebugger(savedDebugger);
     JS_Exception_Reset();
     Function_FreeAll();

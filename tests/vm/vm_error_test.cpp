@@ -25,11 +25,11 @@ TEST_F(VMErrorTest, SuppressedErrorFinishesTheFrameAndReturns) {
     VMFrame frame;
     frame.pc = 12;
     frame.codeSize = 80;
-    g_ErrorState.suppressed = true;
+    Error_SetSuppressed(true);
     VM_Error(&frame, "stack underflow at %d", 12);
-    EXPECT_TRUE(g_ErrorState.happened);
+    EXPECT_TRUE(Error_State().happened);
     EXPECT_EQ(frame.pc, 80);  // nothing more of this frame runs
-    EXPECT_FALSE(g_ErrorState.shown);
+    EXPECT_FALSE(Error_State().shown);
 }
 
 TEST_F(VMErrorTest, ReportedErrorEndsWithStatusMinusOne) {
@@ -43,7 +43,7 @@ TEST_F(VMErrorTest, ReportedErrorEndsWithStatusMinusOne) {
     VM_Error(&frame, "unknown opcode %d", 0x3f);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(g_ExitStatus, -1);
-    EXPECT_TRUE(g_ErrorState.happened);
+    EXPECT_TRUE(Error_State().happened);
     EXPECT_NE(out.find("ERROR!!! :: "), std::string::npos);
     EXPECT_NE(out.find("unknown opcode 63"), std::string::npos);
 }

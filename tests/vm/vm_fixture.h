@@ -19,7 +19,7 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/startup.h"
 #include "engine/script/code.h"
 #include "engine/script/compiled_code.h"
@@ -172,7 +172,7 @@ protected:
     static std::string Errors() {
         std::string all;
         for (const std::string& e : g_Errors) all += e + "\n";
-        if (g_ErrorState.lastText && g_ErrorState.lastText->text) all += g_ErrorState.lastText->text;
+        if (Error_State().lastText && Error_State().lastText->text) all += Error_State().lastText->text;
         return all;
     }
     static void ClearErrors() {

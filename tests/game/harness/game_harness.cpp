@@ -29,9 +29,9 @@
 #include "engine/runner/game_file.h"
 #include "engine/runner/lifecycle.h"
 #include "engine/runner/main_loop.h"
-#include "engine/runner/room_goto.h"
+#include "engine/services/room_goto.h"
 #include "engine/runner/room_switch.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/runner/runner_flags.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/test_hooks.h"
@@ -85,54 +85,49 @@ void RecordExit(int status) {
 // A window of the requested size on a larger monitor, with the input focus.
 // Nothing is double-buffered: there is no buffer to swap.
 void HeadlessWindow(int32_t width, int32_t height) {
-    g_DisplayWidth = std::max(1920, width);
-    g_DisplayHeight = std::max(1080, height);
-    g_DisplayDpiX = g_DisplayDpiY = 96.0f;
+    WindowMetrics m = Window_Metrics();
+    m.display.width = std::max(1920, width);
+    m.display.height = std::max(1080, height);
+    m.dpiX = m.dpiY = 96.0f;
     // The device size as a configure event of the real window gives it (the
     // screen reads, screen_save among them, go by it).
-    g_DeviceWidth = g_RealDeviceWidth = g_ClientWidth = g_WindowWidth = g_AppSurfaceWidth = width;
-    g_DeviceHeight = g_RealDeviceHeight = g_ClientHeight = g_WindowHeight = g_AppSurfaceHeight = height;
-    g_AppSurfaceX = g_AppSurfaceY = 0;
-    g_LastSetWindowWidth = width;
-    g_LastSetWindowHeight = height;
-    g_NewWindowWidth = g_NewWindowHeight = -1;
-    g_WindowHasFocus = 1;
-    g_WindowFocusLost = 0;
-    g_IsFullscreen = 0;
-    g_IsDoubleBuffered = 0;
+    m.device = m.realDevice = m.client = m.window = WindowSize{width, height};
+    m.appSurface = AppSurfaceRect{0, 0, width, height};
+    m.lastSet = WindowSize{width, height};
+    m.pending = WindowSize{-1, -1};
+    m.hasFocus = true;
+    m.focusLost = false;
+    m.fullscreen = false;
+    m.doubleBuffered = false;
+    Window_SetMetrics(m);
 }
 
 // What the device asks of the window: the stand-in's sizes and the injected
 // pointer.
 void MonitorSize(int32_t* w, int32_t* h) {
-    *w = g_DisplayWidth;
-    *h = g_DisplayHeight;
+    *w = Window_DisplaySize().width;
+    *h = Window_DisplaySize().height;
 }
 void ClientSize(int32_t* w, int32_t* h) {
-    *w = g_ClientWidth;
-    *h = g_ClientHeight;
+    *w = Window_ClientSize().width;
+    *h = Window_ClientSize().height;
 }
-bool Fullscreen() { return g_IsFullscreen != 0; }
+bool Fullscreen() { return Window_GetFullscreen(); }
 void NoCursor() {}
 bool ResetWindow() {
-    if (g_NewWindowWidth != -1 && g_NewWindowHeight != -1) {
-        g_WindowWidth = g_ClientWidth = g_LastSetWindowWidth = g_NewWindowWidth;
-        g_WindowHeight = g_ClientHeight = g_LastSetWindowHeight = g_NewWindowHeight;
-        g_NewWindowWidth = g_NewWindowHeight = -1;
-        Screen_Create(g_WindowWidth, g_WindowHeight);
-    }
+    if (Window_ApplyPendingSize()) Screen_Create(Window_Size().width, Window_Size().height);
     return true;
 }
 bool PointerPosition(int32_t* x, int32_t* y) {
-    *x = g_InputLive.pointerX;
-    *y = g_InputLive.pointerY;
+    *x = IO_LiveState().pointerX;
+    *y = IO_LiveState().pointerY;
     return true;
 }
 void WarpPointer(int32_t x, int32_t y) {
-    if (g_WindowHasFocus) IO_SetPointer(x, y);
+    if (Window_HasFocus()) IO_SetPointer(x, y);
 }
 void SwapInterval(int32_t) {}
-void RequestReset() { g_DisplayResetCountdown = 1; }
+void RequestReset() { Window_RequestDisplayReset(); }
 
 const DisplayHost kHeadlessHost{MonitorSize,     ClientSize,  Fullscreen,   NoCursor,     ResetWindow,
                                 PointerPosition, WarpPointer, SwapInterval, RequestReset, PointerPosition};

@@ -1,6 +1,6 @@
-#include "engine/runner/score.h"
+#include "engine/services/score.h"
 
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/script_value.h"
 
 void Score_SetCaptionText(RefString** caption, const char* text) {

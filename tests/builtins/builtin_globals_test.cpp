@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/runner/builtin_variable_table.h"
+#include "engine/assets/font.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/background.h"
 #include "engine/assets/sprite.h"
@@ -16,18 +17,20 @@
 #include "engine/platform/io_input.h"
 #include "engine/room/room.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/run_state.h"
-#include "engine/runner/builtin_variable_globals.h"
+#include "engine/runner/game_step.h"
+#include "engine/runner/main_loop.h"
+#include "engine/services/run_state.h"
+#include "engine/builtins/builtin_variable_globals.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
-#include "object_test_support.h"
-#include "value_test_support.h"
+#include "tests/script/object_test_support.h"
+#include "tests/script/value_test_support.h"
 #include "tests/engine_fixture.h"
 
-namespace script_builtin_globals_test {
+namespace builtins_builtin_globals_test {
 
 namespace {
 
@@ -47,12 +50,12 @@ protected:
         Run_InitState();
         Room_SetCurrent(&room);
         Room_CurrentIndex = 0;
-        savedArgs = g_CurrentScriptArguments;
-        savedHeader = g_HeaderState.format2;
+        savedArgs = Script_CurrentArguments();
+        savedHeader = Header_State().format2;
     }
     void TearDown() override {
-        g_CurrentScriptArguments = savedArgs;
-        g_HeaderState.format2 = savedHeader;
+        Script_SetCurrentArguments(savedArgs);
+        Header_StateForLoad().format2 = savedHeader;
         room.activeFirst = room.activeLast = nullptr;
         room.activeCount = 0;
         Room_SetCurrent(nullptr);
@@ -86,7 +89,7 @@ protected:
         return Variable_SetBuiltinValue(nullptr, Id(name), index, &value);
     }
     static std::string LastError() {
-        return g_ErrorState.lastText && g_ErrorState.lastText->text ? g_ErrorState.lastText->text : "";
+        return Error_State().lastText && Error_State().lastText->text ? Error_State().lastText->text : "";
     }
 
     CRoom room;
@@ -96,8 +99,8 @@ protected:
 
 TEST_F(BuiltinGlobalsTest, GlobalsFollowTheInstanceBuiltinsInTableOrder) {
     EXPECT_EQ(Variable_FindBuiltin("x"), 0);
-    EXPECT_EQ(Variable_FindBuiltin("layer"), g_FirstGlobalBuiltin - 1);
-    EXPECT_EQ(Variable_FindBuiltin("argument_relative"), g_FirstGlobalBuiltin);
+    EXPECT_EQ(Variable_FindBuiltin("layer"), Variable_FirstGlobalBuiltin() - 1);
+    EXPECT_EQ(Variable_FindBuiltin("argument_relative"), Variable_FirstGlobalBuiltin());
     // Neighbours in the tables sit next to each other in the ids.
     const std::vector<std::pair<const char*, const char*>> neighbours = {
         {"argument_relative", "argument"}, {"argument", "argument0"},       {"argument15", "argument_count"},
@@ -139,16 +142,16 @@ TEST_F(BuiltinGlobalsTest, FixedValues) {
     EXPECT_EQ(null.i64, 0);
     EXPECT_TRUE(Get("undefined").is(ValueKind::Undefined));
     EXPECT_EQ(GetReal("secure_mode"), 0.0);
-    g_HeaderState.header.debugOutputDisabled = 1;
+    Header_StateForLoad().header.debugOutputDisabled = 1;
     EXPECT_EQ(GetReal("debug_mode"), 0.0);
-    g_HeaderState.header.debugOutputDisabled = 2;
+    Header_StateForLoad().header.debugOutputDisabled = 2;
     EXPECT_EQ(GetReal("debug_mode"), 1.0);
-    g_HeaderState.header.debugOutputDisabled = 0;
+    Header_StateForLoad().header.debugOutputDisabled = 0;
 }
 
 TEST_F(BuiltinGlobalsTest, ArgumentsOfTheRunningScript) {
     ScriptValue args[2] = {Real(10), Str("two")};
-    g_CurrentScriptArguments = {args, 2};
+    Script_SetCurrentArguments({args, 2});
     EXPECT_EQ(GetReal("argument_count"), 2.0);
     EXPECT_EQ(GetReal("argument0"), 10.0);
     EXPECT_EQ(GetText("argument1"), "two");
@@ -260,17 +263,17 @@ TEST_F(BuiltinGlobalsTest, RoomSpeedRefusesValuesBelowOne) {
     EXPECT_FALSE(Set("room_speed", Real(0.4)));
     EXPECT_EQ(room.speed, 60);
     EXPECT_NE(LastError().find("Trying to set the room speed to a value <= 0."), std::string::npos);
-    EXPECT_FALSE(g_ErrorState.aborting) << "the report is not fatal";
+    EXPECT_FALSE(Error_State().aborting) << "the report is not fatal";
     EXPECT_TRUE(Set("room_speed", Real(30.7)));
     EXPECT_EQ(room.speed, 30) << "truncated without the game clock";
     EXPECT_EQ(GetReal("room_speed"), 30.0);
 
-    const CGameClock savedClock = g_GameClock;
-    g_HeaderState.format2 = true;
+    const CGameClock savedClock = GameClock_Get();
+    Header_StateForLoad().format2 = true;
     EXPECT_TRUE(Set("room_speed", Real(50)));
     EXPECT_EQ(GetReal("room_speed"), 50.0);
     EXPECT_EQ(room.speed, 30) << "with the game clock the clock's rate changes";
-    g_GameClock = savedClock;
+    GameClock_Restore(savedClock);
 }
 
 TEST_F(BuiltinGlobalsTest, RoomPropertiesAndInstances) {
@@ -445,7 +448,11 @@ TEST_F(BuiltinGlobalsTest, DirectoryValuesEndWithASeparator) {
 
 TEST_F(BuiltinGlobalsTest, KeyboardAndMouseVariables) {
     IO_ResetState();
-    g_InputStep.lastChar = 0xE9;  // é
+    {
+        InputStepState step = IO_StepState();
+        step.lastChar = 0xE9;  // é
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(GetText("keyboard_lastchar"), "\xC3\xA9");
     Held typed(Str("xyz"));
     ASSERT_TRUE(Set("keyboard_lastchar", typed.value));
@@ -467,8 +474,12 @@ TEST_F(BuiltinGlobalsTest, KeyboardAndMouseVariables) {
     EXPECT_EQ(GetReal("mouse_button"), 2.0);
     ASSERT_TRUE(Set("mouse_lastbutton", Real(3)));
     EXPECT_EQ(IO_GetLastMouseButton(), 3);
-    g_InputStep.mouseX = 120;
-    g_InputStep.mouseY = 45;
+    {
+        InputStepState step = IO_StepState();
+        step.mouseX = 120;
+        step.mouseY = 45;
+        IO_SetStepState(step);
+    }
     EXPECT_EQ(GetReal("mouse_x"), 120.0);
     EXPECT_EQ(GetReal("mouse_y"), 45.0);
     IO_ResetState();
@@ -492,13 +503,39 @@ TEST_F(BuiltinGlobalsTest, ClockAndDate) {
     EXPECT_TRUE(second >= 0 && second <= 60);
 }
 
+// fps is the main loop's count of the frames in the last second; fps_real
+// the rate of the last step's length, or that count before a step was timed.
+TEST_F(BuiltinGlobalsTest, FrameRatesFollowTheMainLoopAndTheStep) {
+    const int64_t savedFps = g_FrameTiming.measuredFps;
+    const int64_t savedDelta = g_StepDelta;
+    const struct {
+        int64_t measuredFps;
+        int64_t stepDelta;
+        double fps;
+        double fpsReal;
+    } cases[] = {
+        {60, 0, 60.0, 60.0},
+        {30, 20000, 30.0, 50.0},
+        {0, 16000, 0.0, static_cast<double>(1000000.0f / 16000.0f)},
+        {45, -5, 45.0, 45.0},
+    };
+    for (const auto& c : cases) {
+        g_FrameTiming.measuredFps = c.measuredFps;
+        g_StepDelta = c.stepDelta;
+        EXPECT_EQ(GetReal("fps"), c.fps) << c.measuredFps << " " << c.stepDelta;
+        EXPECT_EQ(GetReal("fps_real"), c.fpsReal) << c.measuredFps << " " << c.stepDelta;
+    }
+    g_FrameTiming.measuredFps = savedFps;
+    g_StepDelta = savedDelta;
+}
+
 TEST_F(BuiltinGlobalsTest, FontTexturePageSizeTakesAnInteger) {
-    const int32_t saved = g_FontTexturePageSize;
+    const int32_t saved = Font_TexturePageSize();
     ASSERT_TRUE(Set("font_texture_page_size", Real(2048.9)));
     EXPECT_EQ(GetReal("font_texture_page_size"), 2048.0);
-    g_FontTexturePageSize = saved;
+    Font_SetTexturePageSize(saved);
 }
 
 }  // namespace
 
-}  // namespace script_builtin_globals_test
+}  // namespace builtins_builtin_globals_test

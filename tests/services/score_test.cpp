@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/runner/run_state.h"
-#include "engine/runner/score.h"
+#include "engine/services/run_state.h"
+#include "engine/services/score.h"
 #include "engine/script/script_value.h"
 #include "tests/engine_fixture.h"
 
-namespace runner_score_test {
+namespace services_score_test {
 
 namespace {
 
@@ -35,4 +35,4 @@ TEST_F(RunStateCaptions, StartTextsAndSharedCaptionsOutliveAReset) {
 
 }  // namespace
 
-}  // namespace runner_score_test
+}  // namespace services_score_test

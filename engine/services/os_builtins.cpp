@@ -1,17 +1,11 @@
-#include "engine/runner/os_builtins.h"
+#include "engine/services/os_builtins.h"
 
 #include <cstring>
 
-#include "engine/foundation/console.h"
-#include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/platform/os_platform.h"
-#include "engine/runner/command_line.h"
 #include "engine/foundation/game_header.h"
-#include "engine/runner/options.h"
-#include "engine/runner/process_entry.h"
-#include "engine/runner/runner_flags.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/constants.h"
@@ -102,13 +96,6 @@ bool GetBrowserHeight(CInstance*, int32_t, ScriptValue* out) {
     return true;
 }
 
-// The game of the first pass: the return game a launched game was given,
-// else this pass's own game.
-const char* FirstGamePath() {
-    if (g_GameHandOver.launchedByGame && g_StartupPaths.exitGame != nullptr) return g_StartupPaths.exitGame;
-    return g_StartupPaths.gameFile;
-}
-
 }  // namespace
 
 void InitOsConstants(bool format2) {
@@ -145,7 +132,7 @@ void F_DrovanGetCPUDetails(ScriptValue& result, CInstance*, CInstance*, int, Scr
 }
 
 void F_OsGetConfig(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    const char* name = g_HeaderState.configName ? g_HeaderState.configName : g_HeaderState.header.configName;
+    const char* name = Header_State().configName ? Header_State().configName : Header_State().header.configName;
     ScriptValue_SetString(&result, name ? name : "");
 }
 
@@ -166,7 +153,7 @@ void F_OsRequestPermission(ScriptValue& result, CInstance*, CInstance*, int, Scr
 void F_OsCheckPermission(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(0); }
 
 void F_OsIsPaused(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    result.setReal(g_OsPause.paused ? 1 : 0);
+    result.setReal(OS_IsPaused() ? 1 : 0);
 }
 
 void F_WindowHasFocus(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result.setReal(1); }
@@ -182,42 +169,7 @@ void F_OsPowersaveEnable(ScriptValue&, CInstance*, CInstance*, int argc, ScriptV
     Platform_SetPowerSave(DVGB(args, 0));
 }
 
-void F_OsLockOrientation(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    result.setReal(0);
-    int32_t flag = argc >= 1 ? DVGI32(args, 0) : 0;
-    if (flag > 0) {
-        int32_t o = Platform_GetOrientation();
-        Platform_SetOrientations(o == 0, o == 1, o == 2, o == 3);
-    } else {
-        Platform_SetOrientations(g_OptionsFile.orientLandscape, g_OptionsFile.orientPortrait,
-                                 g_OptionsFile.orientLandscapeFlipped, g_OptionsFile.orientPortraitFlipped);
-    }
-}
-
-void F_DvgPlayerRun(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (argc < 1) return;
-    const char* game = DVGS(args, 0);
-    if (game == nullptr) return;
-    char path[1024];
-    if (!LoadSave_SaveFileExists(game) && LoadSave_BundleFileExists(game)) {
-        LoadSave_BundlePath(path, sizeof path, game);
-    } else {
-        LoadSave_SaveAreaPath(path, sizeof path, game);
-    }
-    Runner_SetNextGame(path, FirstGamePath());
-    MainConsole->Output("Launching game from dvg_player_run..\n");
-}
-
-void F_DvgPlayerRestarted(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    result.setReal(g_RunnerFlags.passMarker == 0 ? 1 : 0);
-}
-
-void F_DvgPlayerLaunchArgs(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    const char* args = g_StartupPaths.launchArguments;
-    ScriptValue_SetString(&result, args ? args : "");
-}
-
-void InitOsFunctions() {
+void InitOsQueryFunctions() {
     Function_Register("get_timer", F_GetTimer, 0);
     Function_Register("Drovan_GetTimer", F_GetTimer, 0);
     Function_Register("Drovan_GetPlatform", F_DrovanGetPlatform, 0);
@@ -236,8 +188,4 @@ void InitOsFunctions() {
     Function_Register("code_is_compiled", F_CodeIsCompiled, 0);
     Function_Register("os_is_network_connected", F_OsIsNetworkConnected, 0);
     Function_Register("os_powersave_enable", F_OsPowersaveEnable, 1);
-    Function_Register("os_lock_orientation", F_OsLockOrientation, 1);
-    Function_Register("dvg_player_run", F_DvgPlayerRun, 4);
-    Function_Register("dvg_player_restarted", F_DvgPlayerRestarted, 0);
-    Function_Register("dvg_player_launch_args", F_DvgPlayerLaunchArgs, 0);
 }

@@ -1,5 +1,7 @@
-// OS, device and browser query builtins, the pause event, the OS constants
-// and variables, and the builtins that hand the process over to another game.
+// OS, device and browser query builtins, the pause event, and the OS
+// constants and variables. The builtins that read the runner's start-up (the
+// orientation lock, the hand-over to another game) are the runner's
+// (engine/runner/launch_builtins.h), registered after these.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,9 @@
 void InitOsConstants(bool format2);
 // Registers the six read-only OS variables (variable registrar).
 void InitOsVariables();
-// Registers the OS, device and browser builtins (each Drovan_ name too).
-void InitOsFunctions();
+// Registers the OS, device and browser builtins (each Drovan_ name too), up
+// to os_powersave_enable; the runner's InitOsFunctions registers them first.
+void InitOsQueryFunctions();
 
 void F_GetTimer(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrovanGetPlatform(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
@@ -32,7 +35,3 @@ void F_WindowHasFocus(ScriptValue& result, CInstance* self, CInstance* other, in
 void F_CodeIsCompiled(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_OsIsNetworkConnected(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_OsPowersaveEnable(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_OsLockOrientation(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DvgPlayerRun(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DvgPlayerRestarted(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DvgPlayerLaunchArgs(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -1,5 +1,6 @@
 #include "engine/runner/builtin_variable_table.h"
-#include "engine/runner/os_builtins.h"
+#include "engine/runner/launch_builtins.h"
+#include "engine/services/os_builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include "tests/engine_fixture.h"
 #include "tests/foundation/temp_home_fixture.h"
 
-namespace platform_os_queries_test {
+namespace services_os_queries_test {
 
 namespace {
 
@@ -49,7 +50,7 @@ void WriteText(const std::string& path, const std::string& bytes) {
 }
 
 std::string MapString(int32_t handle, const char* key) {
-    CDS_Map* map = g_DsMapTable.Get(handle);
+    CDS_Map* map = DsMap_Table().Get(handle);
     if (map == nullptr) return "<no map>";
     ScriptValue k{};
     ScriptValue_SetString(&k, key);
@@ -66,8 +67,12 @@ protected:
         EngineTest::SetUp();
         InitOsFunctions();
         Platform_ResetSeams();
-        g_OsPause = OsPauseState{};
-        g_WindowFocusLost = 0;
+        OS_ResetPause();
+        {
+            WindowMetrics m = Window_Metrics();
+            m.focusLost = 0;
+            Window_SetMetrics(m);
+        }
         saved_ = MainConsole;
         MainConsole = &log_;
     }
@@ -75,7 +80,7 @@ protected:
         MainConsole = saved_;
         EngineTest::TearDown();
         Platform_ResetSeams();
-        g_OsPause = OsPauseState{};
+        OS_ResetPause();
     }
 
     CaptureConsole log_;
@@ -179,12 +184,12 @@ TEST_F(OsQueriesTest, PauseLastsExactlyOneStepAfterFocusIsLostToAnotherWindow) {
     int i = 0;
     for (const Step& s : steps) {
         log_.text.clear();
-        if (s.focusLost) g_WindowFocusLost = 1;
+        if (s.focusLost) Window_NoteFocusLost();
         OS_PausePoll();
         EXPECT_EQ(CallBuiltin("os_is_paused").real, s.paused) << "step " << i;
         EXPECT_EQ(CallBuiltin("Drovan_OSPauseEvent").real, s.paused) << "step " << i;
         EXPECT_EQ(log_.text, s.logged) << "step " << i;
-        EXPECT_EQ(g_WindowFocusLost, 0) << "step " << i;
+        EXPECT_EQ(Window_Metrics().focusLost, 0) << "step " << i;
         ++i;
     }
     // A request made directly by the main loop counts the same.
@@ -232,9 +237,13 @@ TEST_F(OsQueriesTest, ConstantsDependOnTheGameClockFlag) {
 TEST_F(OsQueriesTest, OsVariablesAreReadOnlyRealsAndBrowserSizeFollowsTheScreen) {
     Variable_Init();
         BuiltinVariables_RegisterAll();
-    g_PlatformSeams.osVersionCommand = "printf 'Release:\\t12.5\\n'";
-    int32_t savedCw = g_ClientWidth, savedCh = g_ClientHeight, savedDw = g_DisplayWidth, savedDh = g_DisplayHeight;
-    uint8_t savedFull = g_IsFullscreen;
+    {
+        PlatformSeams seams = Platform_Seams();
+        seams.osVersionCommand = "printf 'Release:\\t12.5\\n'";
+        Platform_SetSeams(seams);
+    }
+    int32_t savedCw = Window_Metrics().client.width, savedCh = Window_Metrics().client.height, savedDw = Window_Metrics().display.width, savedDh = Window_Metrics().display.height;
+    uint8_t savedFull = Window_Metrics().fullscreen;
     struct Case {
         int32_t clientW, clientH, displayW, displayH;
         bool fullscreen;
@@ -245,11 +254,15 @@ TEST_F(OsQueriesTest, OsVariablesAreReadOnlyRealsAndBrowserSizeFollowsTheScreen)
         {800, 600, 1920, 1080, true, 1920, 1080},
     };
     for (const Case& s : screens) {
-        g_ClientWidth = s.clientW;
-        g_ClientHeight = s.clientH;
-        g_DisplayWidth = s.displayW;
-        g_DisplayHeight = s.displayH;
-        g_IsFullscreen = s.fullscreen;
+        {
+            WindowMetrics m = Window_Metrics();
+            m.client.width = s.clientW;
+            m.client.height = s.clientH;
+            m.display.width = s.displayW;
+            m.display.height = s.displayH;
+            m.fullscreen = s.fullscreen;
+            Window_SetMetrics(m);
+        }
         struct Var {
             const char* name;
             double value;
@@ -257,7 +270,7 @@ TEST_F(OsQueriesTest, OsVariablesAreReadOnlyRealsAndBrowserSizeFollowsTheScreen)
                     {"os_browser", -1},    {"browser_width", s.width}, {"browser_height", s.height}};
         for (const Var& v : vars) {
             int32_t index = Variable_FindBuiltin(v.name);
-            ASSERT_GE(index, g_FirstGlobalBuiltin) << v.name;
+            ASSERT_GE(index, Variable_FirstGlobalBuiltin()) << v.name;
             const BuiltinVariableEntry* e = Variable_GetBuiltin(index);
             EXPECT_FALSE(e->settable) << v.name;
             ScriptValue out{};
@@ -266,11 +279,15 @@ TEST_F(OsQueriesTest, OsVariablesAreReadOnlyRealsAndBrowserSizeFollowsTheScreen)
             EXPECT_DOUBLE_EQ(out.real, v.value) << v.name;
         }
     }
-    g_ClientWidth = savedCw;
-    g_ClientHeight = savedCh;
-    g_DisplayWidth = savedDw;
-    g_DisplayHeight = savedDh;
-    g_IsFullscreen = savedFull;
+    {
+        WindowMetrics m = Window_Metrics();
+        m.client.width = savedCw;
+        m.client.height = savedCh;
+        m.display.width = savedDw;
+        m.display.height = savedDh;
+        m.fullscreen = savedFull;
+        Window_SetMetrics(m);
+    }
     Variable_Free();
 }
 
@@ -288,7 +305,11 @@ TEST_F(OsQueriesTest, InfoMapHoldsGlStringsAndUdidOnlyWhenTheMachineIdIsKnown) {
     std::string idPath = std::string(dir) + "/machine-id";
     WriteText(idPath, "0123abcd\n");
     std::string missing = std::string(dir) + "/none";
-    g_PlatformSeams.glString = FakeGlString;
+    {
+        PlatformSeams seams = Platform_Seams();
+        seams.glString = FakeGlString;
+        Platform_SetSeams(seams);
+    }
 
     struct Case {
         const char* first;
@@ -300,8 +321,12 @@ TEST_F(OsQueriesTest, InfoMapHoldsGlStringsAndUdidOnlyWhenTheMachineIdIsKnown) {
         {missing.c_str(), missing.c_str(), "<missing>"},
     };
     for (const Case& c : cases) {
-        g_PlatformSeams.machineIdPaths[0] = c.first;
-        g_PlatformSeams.machineIdPaths[1] = c.second;
+        {
+            PlatformSeams seams = Platform_Seams();
+            seams.machineIdPaths[0] = c.first;
+            seams.machineIdPaths[1] = c.second;
+            Platform_SetSeams(seams);
+        }
         ScriptValue r = CallBuiltin("os_get_info");
         ASSERT_TRUE(r.is(ValueKind::Real));
         int32_t h = static_cast<int32_t>(r.real);
@@ -395,4 +420,4 @@ TEST_F(OsPlayerTest, RestartedAndLaunchArguments) {
 
 }  // namespace
 
-}  // namespace platform_os_queries_test
+}  // namespace services_os_queries_test

@@ -2,7 +2,7 @@
 // values, the current room with its backgrounds and views, the run state's
 // score, lives and health, directories, input, clock and date, and the event
 // being run. Global accessors ignore self.
-#include "engine/runner/builtin_variable_globals.h"
+#include "engine/builtins/builtin_variable_globals.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets/background.h"
+#include "engine/assets/font.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/builtins/action_builtins.h"
@@ -29,21 +30,30 @@
 #include "engine/room/room.h"
 #include "engine/room/view.h"
 #include "engine/builtins/builtin_variable_conversions.h"
-#include "engine/runner/game_step.h"
-#include "engine/runner/main_loop.h"
-#include "engine/runner/process_entry.h"
-#include "engine/runner/room_goto.h"
-#include "engine/runner/run_state.h"
+#include "engine/builtins/builtin_variable_instance.h"
+#include "engine/platform/os_platform.h"
+#include "engine/services/room_goto.h"
+#include "engine/services/run_state.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/current_event.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
 
-char* g_WorkingDirectory = nullptr;
+namespace {
+// The working directory text, set once when the game is loaded.
+char* s_WorkingDirectory = nullptr;
+// The main loop's measured frame rate (fps), bound by the runner; 0 until then.
+constexpr int64_t kGlobalsNoFrameRate = 0;
+const int64_t* s_GlobalsFrameRate = &kGlobalsNoFrameRate;
+}  // namespace
 
 void WorkingDirectory_Init() {
-    if (!g_WorkingDirectory) g_WorkingDirectory = String_Duplicate("assets/");
+    if (!s_WorkingDirectory) s_WorkingDirectory = String_Duplicate("assets/");
+}
+
+void BuiltinVariables_BindFrameRate(const int64_t* measuredFps) {
+    s_GlobalsFrameRate = measuredFps != nullptr ? measuredFps : &kGlobalsNoFrameRate;
 }
 
 void ScriptValue_SetDirectory(ScriptValue* value, const char* text) {
@@ -91,7 +101,7 @@ bool GetCaption(ScriptValue* out, RefString* caption) {
 bool GetArgumentRelative(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.relative); }
 
 bool GetArgument(S, int32_t i, ScriptValue* o) {
-    const CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     if (i < 0 || i >= a.count || !a.values) {
         Error_Report("illegal access of argument, argument is not provided to script", true);
         return false;
@@ -101,7 +111,7 @@ bool GetArgument(S, int32_t i, ScriptValue* o) {
 }
 bool SetArgument(S, int32_t i, V v) {
     const int32_t n = static_cast<uint32_t>(i) < 16u ? i : 0;
-    CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     // The argument array holds only the arguments given; others are dropped.
     if (n < a.count && a.values) ScriptValue_SetElement(&a.values[n], v, kNoArrayIndex);
     return true;
@@ -109,7 +119,7 @@ bool SetArgument(S, int32_t i, V v) {
 
 template <int N>
 bool GetArgumentN(S, int32_t i, ScriptValue* o) {
-    const CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     if (a.count <= N || !a.values) {
         o->setUndefined();
         return true;
@@ -118,17 +128,17 @@ bool GetArgumentN(S, int32_t i, ScriptValue* o) {
 }
 template <int N>
 bool SetArgumentN(S, int32_t i, V v) {
-    CurrentScriptArguments& a = g_CurrentScriptArguments;
+    const CurrentScriptArguments a = Script_CurrentArguments();
     if (N < a.count && a.values) ScriptValue_SetElement(&a.values[N], v, i);
     return true;
 }
 
-bool GetArgumentCount(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_CurrentScriptArguments.count); }
+bool GetArgumentCount(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Script_CurrentArguments().count); }
 
 // ---- Fixed values ----
 
 bool GetDebugMode(S, int32_t, ScriptValue* o) {
-    return BuiltinVar_Real(o, (g_HeaderState.header.debugOutputDisabled & 1) ? 0.0 : 1.0);
+    return BuiltinVar_Real(o, (Header_State().header.debugOutputDisabled & 1) ? 0.0 : 1.0);
 }
 bool GetPointerInvalid(S, int32_t, ScriptValue* o) {
     o->setPointer(reinterpret_cast<void*>(~static_cast<uintptr_t>(0)));
@@ -244,7 +254,7 @@ bool SetRoomCaption(S, int32_t, V v) {
     return true;
 }
 bool GetRoomSpeed(S, int32_t, ScriptValue* o) {
-    if (g_HeaderState.format2) return BuiltinVar_Real(o, g_GameClock.GetFrameRate());
+    if (Header_State().format2) return BuiltinVar_Real(o, GameClock_FrameRate());
     return BuiltinVar_Real(o, Room_Current ? Room_Current->speed : 0);
 }
 bool SetRoomSpeed(S, int32_t, V v) {
@@ -253,8 +263,8 @@ bool SetRoomSpeed(S, int32_t, V v) {
         Error_Report("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
-    if (g_HeaderState.format2) {
-        g_GameClock.SetFrameRate(number);
+    if (Header_State().format2) {
+        GameClock_SetFrameRate(number);
     } else if (Room_Current) {
         Room_Current->speed = static_cast<int32_t>(number);
     }
@@ -307,36 +317,36 @@ bool SetCaptionHealth(S, int32_t, V v) {
     ShareCaption(&g_RunState.healthCaption, v);
     return true;
 }
-bool GetErrorOccurred(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ErrorState.shown ? 1.0 : 0.0); }
+bool GetErrorOccurred(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Error_State().shown ? 1.0 : 0.0); }
 bool SetErrorOccurred(S, int32_t, V v) {
-    g_ErrorState.shown = BuiltinVar_Number(v) >= 0.5;
+    Error_SetShown(BuiltinVar_Number(v) >= 0.5);
     return true;
 }
-bool GetErrorLast(S, int32_t, ScriptValue* o) { return GetCaption(o, g_ErrorState.lastText); }
+bool GetErrorLast(S, int32_t, ScriptValue* o) { return GetCaption(o, Error_State().lastText); }
 bool SetErrorLast(S, int32_t, V v) {
-    ShareCaption(&g_ErrorState.lastText, v);
+    Error_ShareLastText(v->is(ValueKind::String) ? v->str : nullptr);
     return true;
 }
 
 // ---- Game and directories ----
 
-bool GetGameId(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_HeaderState.header.gameId); }
+bool GetGameId(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Header_State().header.gameId); }
 bool GetGameGuid(S, int32_t, ScriptValue* o) {
     ScriptValue_SetString(o, nullptr);
     return true;
 }
 bool GetGameDisplayName(S, int32_t, ScriptValue* o) {
-    return Text(o, g_HeaderState.displayName ? g_HeaderState.displayName : g_HeaderState.header.displayName);
+    return Text(o, Header_State().displayName ? Header_State().displayName : Header_State().header.displayName);
 }
 bool GetGameProjectName(S, int32_t, ScriptValue* o) {
-    return Text(o, g_HeaderState.projectName ? g_HeaderState.projectName : g_HeaderState.header.projectName);
+    return Text(o, Header_State().projectName ? Header_State().projectName : Header_State().header.projectName);
 }
 bool GetGameSaveId(S, int32_t, ScriptValue* o) {
     ScriptValue_SetDirectory(o, Platform_GetSaveDirectory());
     return true;
 }
 bool GetWorkingDirectory(S, int32_t, ScriptValue* o) {
-    ScriptValue_SetDirectory(o, g_WorkingDirectory);
+    ScriptValue_SetDirectory(o, s_WorkingDirectory);
     return true;
 }
 bool GetTempDirectory(S, int32_t, ScriptValue* o) {
@@ -540,12 +550,12 @@ bool SetKeyboardString(S, int32_t, V v) {
 
 // ---- Clock, date and frame ----
 
-bool GetFps(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, static_cast<int32_t>(g_FrameTiming.measuredFps)); }
+bool GetFps(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, static_cast<int32_t>(*s_GlobalsFrameRate)); }
 // The rate the last step ran at, measured from the time between steps;
 // before two steps have run, the frames counted in the last second.
 bool GetFpsReal(S, int32_t, ScriptValue* o) {
-    const float rate = g_StepDelta > 0 ? 1000000.0f / static_cast<float>(g_StepDelta)
-                                       : static_cast<float>(g_FrameTiming.measuredFps);
+    const int64_t delta = BuiltinVariables_StepDelta();
+    const float rate = delta > 0 ? 1000000.0f / static_cast<float>(delta) : static_cast<float>(*s_GlobalsFrameRate);
     return BuiltinVar_Real(o, rate);
 }
 bool GetCurrentTime(S, int32_t, ScriptValue* o) {
@@ -574,10 +584,10 @@ bool GetEventObject(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Curr
 bool GetEventAction(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.actionNumber); }
 bool GetSecureMode(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 0.0); }
 bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ApplicationSurface); }
-bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_FontTexturePageSize); }
+bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Font_TexturePageSize()); }
 bool SetFontTexturePageSize(S, int32_t, V v) {
     ScriptValue copy = *v;
-    g_FontTexturePageSize = DVGI32(&copy, 0);
+    Font_SetTexturePageSize(DVGI32(&copy, 0));
     return true;
 }
 
@@ -597,7 +607,7 @@ void Variable_FillActionRunState(ActionRunnerHooks* hooks) {
 }
 
 void Variable_RegisterGlobalBuiltins() {
-    g_FirstGlobalBuiltin = Variable_BuiltinCount();
+    Variable_BeginGlobalBuiltins();
 
     Variable_AddBuiltin("argument_relative", GetArgumentRelative, nullptr);
     Variable_AddBuiltin("argument", GetArgument, SetArgument);

@@ -6,9 +6,10 @@
 
 #include "engine/script/script_value.h"
 
-// The working directory text, set once when the game is loaded.
-extern char* g_WorkingDirectory;
-// When no working directory is set yet it becomes "assets/".
+#include <cstdint>
+
+// The working directory (working_directory) is set once when the game is
+// loaded: when none is set yet it becomes "assets/".
 void WorkingDirectory_Init();
 // A string of the text when it ends with '\' or '/', else of the text with
 // '/' appended (an empty or missing text gives "/").
@@ -16,6 +17,10 @@ void ScriptValue_SetDirectory(ScriptValue* value, const char* text);
 
 // Adds these built-ins to the built-in variable table.
 void Variable_RegisterGlobalBuiltins();
+// Where fps reads the frames counted in the last whole second (the runner
+// binds its main loop's when it builds the table); null: 0. fps_real reads
+// the step length delta_time reads.
+void BuiltinVariables_BindFrameRate(const int64_t* measuredFps);
 
 struct ActionRunnerHooks;
 // Fills the hooks' run-state entries (score, lives, health, the caption

@@ -1,7 +1,7 @@
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 
 #include "engine/instance/event_dispatch.h"
-#include "engine/runner/score.h"
+#include "engine/services/score.h"
 #include "engine/instance/timeline.h"
 
 RunState g_RunState = {false, false, ROOM_NONE, true, 0};

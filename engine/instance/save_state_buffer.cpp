@@ -1,4 +1,4 @@
-#include "engine/runner/save_state_buffer.h"
+#include "engine/instance/save_state_buffer.h"
 
 #include <cmath>
 #include <cstring>

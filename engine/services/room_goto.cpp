@@ -1,9 +1,9 @@
-#include "engine/runner/room_goto.h"
+#include "engine/services/room_goto.h"
 
 #include <cstdio>
 
 #include "engine/room/room.h"
-#include "engine/runner/run_state.h"
+#include "engine/services/run_state.h"
 #include "engine/script/runtime_error.h"
 
 void Room_Goto(int32_t index) {
