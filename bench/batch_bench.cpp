@@ -7,9 +7,9 @@
 
 #include "engine/foundation/console.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_functions.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/platform/window.h"
 #include "tests/capture_console.h"

@@ -15,7 +15,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/capture_console.h"

@@ -8,7 +8,7 @@
 #include "engine/foundation/random.h"
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/sim/particles.h"

@@ -9,7 +9,7 @@
 #include "engine/draw/d3d_model.h"
 #include "engine/foundation/console.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/vector_data_writer.h"

@@ -9,8 +9,12 @@ an area may include its own headers and those of the areas it lists, and
 nothing else; every area it lists must be included somewhere (a dependency
 that is not used is not declared); the graph has no cycle, and its lines
 run bottom to top (ORDER, the order the lifecycle table and
-docs/ARCHITECTURE.md follow). A deliberate exception would be listed in
-EXCEPTIONS with its reason; there is none.
+docs/ARCHITECTURE.md follow).
+
+The headers at the top of an area's folder are its interface; those in a
+subfolder (engine/<area>/<sub>/..., such as the OpenGL device in
+engine/gfx/gl) are private to the area, and an include of one from another
+area fails. A deliberate exception is listed in EXCEPTIONS with its reason.
 """
 import os
 import re
@@ -69,8 +73,9 @@ def graph_faults(graph):
 GRAPH = read_graph()
 ORDER = list(GRAPH)
 
-# (including file, included header): deliberate includes outside the graph,
-# each with its reason. Keep this list empty where a hook or a move will do.
+# (including file, included header): deliberate includes outside the graph
+# or of another area's private header, each with its reason. Keep this list
+# empty where a hook, a public header or a move will do.
 EXCEPTIONS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/([^"]+)"')
@@ -108,6 +113,8 @@ def main(root):
                                        f"the areas {area} uses (cmake/areas.cmake)")
                         else:
                             used[area].add(target)
+                        if target != area and "/" in m.group(2) and (rel, header) not in EXCEPTIONS:
+                            bad.append(f"{rel}:{lineno}: {area} includes {header}, private to {target}")
                         if "_stand_ins" in m.group(2):
                             bad.append(f"{rel}:{lineno}: includes the stand-in {header}")
     for area, deps in graph.items():

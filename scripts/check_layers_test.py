@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Tests of check_layers.py on a made-up tree: the area graph of
 cmake/areas.cmake decides which includes pass, a listed area that nothing
-includes fails, and the graph itself may hold no cycle and must list its
-areas bottom to top."""
+includes fails, a header in a subfolder of an area is private to it, and
+the graph itself may hold no cycle and must list its areas bottom to top."""
 import contextlib
 import io
 import os
@@ -33,7 +33,12 @@ def make_tree(folder, graph_lines, files):
 GRAPH = ["script:", "instance: script", "audio: script"]
 CLEAN = {
     "engine/script/value.h": "#pragma once\n",
-    "engine/instance/walk.cpp": '#include "engine/instance/walk.h"\n#include "engine/script/value.h"\n',
+    "engine/script/core/table.h": "#pragma once\n",
+    "engine/script/value.cpp": '#include "engine/script/core/table.h"\n',
+    "engine/instance/walk.cpp": '#include "engine/instance/walk.h"\n#include "engine/script/value.h"\n'
+                                '#include "engine/instance/grid/cell.h"\n',
+    "engine/instance/grid/cell.h": '#include "engine/instance/grid/detail/row.h"\n',
+    "engine/instance/grid/detail/row.h": "#pragma once\n",
     "engine/instance/walk.h": "#pragma once\n",
     "engine/audio/mix.cpp": '#include "engine/script/value.h"\n',
 }
@@ -62,6 +67,11 @@ class CheckLayersTest(unittest.TestCase):
              "engine/video: area missing from the graph"),
             ("a listed area never included", {"engine/audio/mix.cpp": ""}, 1,
              "audio lists script, but no file of engine/audio includes it"),
+            ("another area's private header", {"engine/audio/mix.cpp": '#include "engine/script/value.h"\n'
+                                               '#include "engine/script/core/table.h"\n'},
+             1, "audio includes engine/script/core/table.h, private to script"),
+            ("a private header deeper down", {"engine/instance/walk.h": '#include "engine/script/core/x/y.h"\n'},
+             1, "instance includes engine/script/core/x/y.h, private to script"),
         ]
         for what, change, rc, text in cases:
             with self.subTest(what):

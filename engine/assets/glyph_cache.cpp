@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/assets/font.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/device.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
 

@@ -14,8 +14,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/bitmap_loader.h"
 #include "engine/gfx/c_bitmap32.h"
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/t_bitmap.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 

@@ -15,7 +15,7 @@
 #include "engine/draw/draw_builtins.h"
 #include "engine/foundation/console.h"
 #include "engine/gfx/colour_alpha.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/result_array.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"

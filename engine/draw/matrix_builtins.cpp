@@ -4,8 +4,8 @@
 
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_state.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/world_transform.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/gfx/colour_alpha.h"
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"

@@ -18,11 +18,6 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
-#include "engine/spine/runtime/animation.h"
-#include "engine/spine/runtime/bone_data.h"
-#include "engine/spine/runtime/skeleton_data.h"
-#include "engine/spine/runtime/skin.h"
-#include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/skeleton_collision.h"
 #include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
@@ -51,7 +46,7 @@ CSprite* SkeletonSprite(int32_t index) {
 }
 
 // The list builtins' sprite check, with "<builtin>: Sprite is not a Skeleton".
-const SkeletonData* ListSprite(const char* builtin, int32_t index) {
+const CSkeletonSprite* ListSprite(const char* builtin, int32_t index) {
     const CSprite* sprite = SkeletonSprite(index);
     if (sprite == nullptr) {
         char message[128];
@@ -59,7 +54,7 @@ const SkeletonData* ListSprite(const char* builtin, int32_t index) {
         Error_Report(message, false);
         return nullptr;
     }
-    return sprite->skeletonData->skeletonData;
+    return sprite->skeletonData.get();
 }
 
 // A builtin may set its text result twice (a default, then the answer): what
@@ -338,42 +333,38 @@ BUILTIN_FUNCTION(F_SkeletonFindSlot) {
 // ---- lists of a sprite's data ----
 
 // Appends the names of a sprite's animations, skins, bones or slots.
-template <typename Record, int32_t SkeletonData::*Count, Record** SkeletonData::*Items>
-void ListNames(ScriptValue& result, ScriptValue* args, const char* builtin) {
+void ListNames(ScriptValue& result, ScriptValue* args, const char* builtin, SkeletonNames which) {
     result.setReal(-1);
     const int32_t index = DVGI32(args, 0);
     const int32_t list = DVGI32(args, 1);
-    const SkeletonData* data = ListSprite(builtin, index);
-    if (data == nullptr || !ListExists(list)) return;
-    for (int32_t i = 0; i < data->*Count; ++i) DsList_AddString(list, (data->*Items)[i]->name);
+    const CSkeletonSprite* skeleton = ListSprite(builtin, index);
+    if (skeleton == nullptr || !ListExists(list)) return;
+    const int32_t count = SkeletonSprite_NameCount(skeleton, which);
+    for (int32_t i = 0; i < count; ++i) DsList_AddString(list, SkeletonSprite_Name(skeleton, which, i));
 }
 
 BUILTIN_FUNCTION(F_SkeletonAnimationList) {
-    ListNames<Animation, &SkeletonData::animationsCount, &SkeletonData::animations>(result, args,
-                                                                                    "skeleton_animation_list");
+    ListNames(result, args, "skeleton_animation_list", SkeletonNames::Animations);
 }
-BUILTIN_FUNCTION(F_SkeletonSkinList) {
-    ListNames<Skin, &SkeletonData::skinsCount, &SkeletonData::skins>(result, args, "skeleton_skin_list");
-}
-BUILTIN_FUNCTION(F_SkeletonBoneList) {
-    ListNames<BoneData, &SkeletonData::bonesCount, &SkeletonData::bones>(result, args, "skeleton_bone_list");
-}
-BUILTIN_FUNCTION(F_SkeletonSlotList) {
-    ListNames<SlotData, &SkeletonData::slotsCount, &SkeletonData::slots>(result, args, "skeleton_slot_list");
-}
+BUILTIN_FUNCTION(F_SkeletonSkinList) { ListNames(result, args, "skeleton_skin_list", SkeletonNames::Skins); }
+BUILTIN_FUNCTION(F_SkeletonBoneList) { ListNames(result, args, "skeleton_bone_list", SkeletonNames::Bones); }
+BUILTIN_FUNCTION(F_SkeletonSlotList) { ListNames(result, args, "skeleton_slot_list", SkeletonNames::Slots); }
 
 BUILTIN_FUNCTION(F_SkeletonSlotData) {
     result.setReal(-1);
     const int32_t index = DVGI32(args, 0);
     const int32_t list = DVGI32(args, 1);
-    const SkeletonData* data = ListSprite("skeleton_slot_data", index);
-    if (data == nullptr || !ListExists(list)) return;
+    const CSkeletonSprite* skeleton = ListSprite("skeleton_slot_data", index);
+    if (skeleton == nullptr || !ListExists(list)) return;
     CDS_List* target = DsList_Table().Get(list);
-    for (int32_t i = 0; i < data->slotsCount; ++i) {
-        const SlotData* slot = data->slots[i];
+    const int32_t count = SkeletonSprite_NameCount(skeleton, SkeletonNames::Slots);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* bone = nullptr;
+        const char* attachment = nullptr;
+        SkeletonSprite_SlotSetup(skeleton, i, &bone, &attachment);
         const int32_t map =
-            DsMap_CreateFromArgs(3, "name", 0.0, slot->name, "bone", 0.0, slot->boneData->name, "attachment", 0.0,
-                                 slot->attachmentName != nullptr ? slot->attachmentName : "(none)");
+            DsMap_CreateFromArgs(3, "name", 0.0, SkeletonSprite_Name(skeleton, SkeletonNames::Slots, i), "bone", 0.0,
+                                 bone, "attachment", 0.0, attachment != nullptr ? attachment : "(none)");
         const ScriptValue handle = ScriptValue::Real(map);
         target->Add(&handle);
     }

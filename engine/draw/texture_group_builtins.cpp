@@ -7,8 +7,8 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/result_array.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/script/argument_getters.h"

@@ -1,6 +1,6 @@
 #include "engine/gfx/builtin_textures.h"
 
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 
 // The table, made when the program is built (tools/builtin_textures): it
 // lies in the program's data, so start-up neither draws nor compresses it.

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "engine/foundation/console.h"
-#include "engine/gfx/gl_texture.h"
-#include "engine/gfx/render_target.h"
+#include "engine/gfx/gl/gl_texture.h"
+#include "engine/gfx/gl/render_target.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/gfx/display.h"
 
 #include "engine/foundation/console.h"
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/platform/window.h"
 
 namespace {

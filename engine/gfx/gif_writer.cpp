@@ -14,7 +14,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/thread.h"
 #include "engine/gfx/gif_builtins.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/neu_quant.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"

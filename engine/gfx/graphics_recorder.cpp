@@ -5,9 +5,9 @@
 
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_functions.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_functions.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/shader_resource.h"
 

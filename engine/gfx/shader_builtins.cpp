@@ -5,9 +5,9 @@
 
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_shader.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_shader.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"

@@ -7,8 +7,8 @@
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_shader.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_shader.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 

@@ -6,7 +6,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/texture_decoder.h"
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page.h"

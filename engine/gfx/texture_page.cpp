@@ -5,7 +5,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/c_bitmap32.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page_entry.h"

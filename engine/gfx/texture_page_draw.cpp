@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/foundation/game_header.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/texture_page.h"

@@ -6,13 +6,13 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_functions.h"
-#include "engine/gfx/gl_shader.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_functions.h"
+#include "engine/gfx/gl/gl_shader.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/shader_resource.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_hooks.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_format.h"
 
 namespace {

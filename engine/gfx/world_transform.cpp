@@ -1,7 +1,7 @@
 #include "engine/gfx/world_transform.h"
 
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_core.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/foundation/game_header.h"
-#include "engine/gfx/gl_state.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/render_state.h"
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/gfx/gl_state.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/render_state.h"
 #include "engine/room/camera_manager.h"
 #include "engine/room/room.h"
 #include "engine/room/view.h"

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/gl_state.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/render_state.h"
 #include "engine/platform/touch.h"
 #include "engine/platform/window.h"
 #include "engine/room/draw_room.h"

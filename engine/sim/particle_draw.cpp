@@ -9,8 +9,8 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/gfx/builtin_textures.h"
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_group.h"
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/gfx/texture_page_entry.h"

@@ -129,6 +129,15 @@ CSkeletonSprite* SkeletonSprite_CreateFromPages(const uint8_t* data, uint32_t js
 CSkeletonSprite* SkeletonSprite_CreateFromFile(const char* path);
 // The parsed skeleton data (null when there is none).
 SkeletonData* SkeletonSprite_GetSkeletonData(const CSkeletonSprite* skeleton);
+// The names the skeleton data lists, in its order: the count (0 without
+// data) and name i (null outside the list).
+enum class SkeletonNames { Animations, Skins, Bones, Slots };
+int32_t SkeletonSprite_NameCount(const CSkeletonSprite* skeleton, SkeletonNames which);
+const char* SkeletonSprite_Name(const CSkeletonSprite* skeleton, SkeletonNames which, int32_t i);
+// Slot i's setup: the names of its bone and of its attachment (null when it
+// has none); false outside the slots.
+bool SkeletonSprite_SlotSetup(const CSkeletonSprite* skeleton, int32_t i, const char** bone,
+                              const char** attachment);
 // True when the JSON reader, the skeleton data and the atlas all exist.
 bool SkeletonSprite_IsLoaded(const CSkeletonSprite* skeleton);
 // Releases what it made (page textures included) and deletes it.

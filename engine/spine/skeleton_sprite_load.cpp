@@ -9,11 +9,14 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/spine/runtime/animation.h"
 #include "engine/spine/runtime/atlas.h"
+#include "engine/spine/runtime/bone_data.h"
 #include "engine/spine/runtime/skeleton_clipping.h"
 #include "engine/spine/runtime/skeleton_data.h"
 #include "engine/spine/runtime/skeleton_json.h"
 #include "engine/spine/runtime/skin.h"
+#include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/skeleton_hooks.h"
 #include "engine/spine/skeleton_sprite.h"
 
@@ -205,6 +208,39 @@ bool SkeletonSprite_IsLoaded(const CSkeletonSprite* skeleton) { return skeleton 
 
 SkeletonData* SkeletonSprite_GetSkeletonData(const CSkeletonSprite* skeleton) {
     return skeleton ? skeleton->skeletonData : nullptr;
+}
+
+int32_t SkeletonSprite_NameCount(const CSkeletonSprite* skeleton, SkeletonNames which) {
+    const SkeletonData* data = SkeletonSprite_GetSkeletonData(skeleton);
+    if (data == nullptr) return 0;
+    switch (which) {
+        case SkeletonNames::Animations: return data->animationsCount;
+        case SkeletonNames::Skins: return data->skinsCount;
+        case SkeletonNames::Bones: return data->bonesCount;
+        case SkeletonNames::Slots: return data->slotsCount;
+    }
+    return 0;
+}
+
+const char* SkeletonSprite_Name(const CSkeletonSprite* skeleton, SkeletonNames which, int32_t i) {
+    if (i < 0 || i >= SkeletonSprite_NameCount(skeleton, which)) return nullptr;
+    const SkeletonData* data = skeleton->skeletonData;
+    switch (which) {
+        case SkeletonNames::Animations: return data->animations[i]->name;
+        case SkeletonNames::Skins: return data->skins[i]->name;
+        case SkeletonNames::Bones: return data->bones[i]->name;
+        case SkeletonNames::Slots: return data->slots[i]->name;
+    }
+    return nullptr;
+}
+
+bool SkeletonSprite_SlotSetup(const CSkeletonSprite* skeleton, int32_t i, const char** bone,
+                              const char** attachment) {
+    if (i < 0 || i >= SkeletonSprite_NameCount(skeleton, SkeletonNames::Slots)) return false;
+    const SlotData* slot = skeleton->skeletonData->slots[i];
+    *bone = slot->boneData->name;
+    *attachment = slot->attachmentName;
+    return true;
 }
 
 void SkeletonSprite_Free(CSkeletonSprite* skeleton) {

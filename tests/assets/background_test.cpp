@@ -11,7 +11,7 @@
 #include "engine/assets/resources.h"
 #include "engine/foundation/game_header.h"
 #include "engine/gfx/c_bitmap32.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"

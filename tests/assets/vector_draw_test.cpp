@@ -12,7 +12,7 @@
 #include "engine/assets/vector_sprite.h"
 #include "engine/assets/vector_sprite_draw.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/vector_data_writer.h"
 #include "tests/capture_console.h"

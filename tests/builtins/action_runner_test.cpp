@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/builtins/action_builtins.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/surface.h"
 #include "engine/services/run_state.h"
 #include "engine/services/score.h"

@@ -16,7 +16,7 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/foundation/game_header.h"

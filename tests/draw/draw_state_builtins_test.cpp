@@ -2,7 +2,7 @@
 // clears.
 #include <gtest/gtest.h>
 
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "tests/draw/recording_builtin_fixture.h"
 
 namespace draw_gpu_state_builtins_test {

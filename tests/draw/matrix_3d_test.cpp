@@ -15,7 +15,7 @@
 #include "engine/draw/d3d_model.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/world_transform.h"
 #include "engine/script/ref_array.h"
 #include "tests/builtin_by_name.h"

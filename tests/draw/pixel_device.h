@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/assets/font.h"
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/platform/window.h"

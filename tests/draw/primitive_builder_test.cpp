@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/draw/draw_builtins.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/builtin_registry.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/foundation/game_header.h"
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/surface.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/net/debug_output.h"
 #include "tests/draw/recording_builtin_fixture.h"

@@ -19,7 +19,6 @@
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_functions.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/texture_chunk.h"
 #include "engine/gfx/texture_page.h"

@@ -4,9 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/image_codecs.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/texture_uvs.h"

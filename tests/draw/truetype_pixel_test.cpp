@@ -20,7 +20,6 @@
 #include "engine/draw/text_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_functions.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"

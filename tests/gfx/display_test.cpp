@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/gfx/builtin_textures.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/image_codecs.h"
 #include "tests/capture_console.h"

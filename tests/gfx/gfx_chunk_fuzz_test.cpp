@@ -12,7 +12,7 @@
 
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/texture_chunk.h"
 #include "engine/gfx/texture_group.h"

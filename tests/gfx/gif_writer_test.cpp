@@ -11,7 +11,7 @@
 
 #include "engine/data/buffer.h"
 #include "engine/foundation/file_locations.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/neu_quant.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"

@@ -1,4 +1,4 @@
-#include "engine/gfx/gl_shader.h"
+#include "engine/gfx/gl/gl_shader.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 #include "tests/capture_console.h"

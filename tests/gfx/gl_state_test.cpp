@@ -1,4 +1,4 @@
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"

@@ -1,4 +1,4 @@
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/render_state_cache.h"
-#include "engine/gfx/render_target.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/render_state.h"
+#include "engine/gfx/gl/render_target.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx/image_fixtures.h"

@@ -7,9 +7,9 @@
 
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/colour_alpha.h"
-#include "engine/gfx/gl_shader.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/gl/gl_shader.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/t_bitmap.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"

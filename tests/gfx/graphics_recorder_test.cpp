@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/matrix4.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"

@@ -1,9 +1,9 @@
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/byte_vector_buffer.h"
 #include "tests/capture_console.h"

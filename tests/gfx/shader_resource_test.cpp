@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/foundation/game_image.h"
-#include "engine/gfx/gl_shader.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_shader.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/builtin_registry.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
-#include "engine/gfx/render_target.h"
+#include "engine/gfx/gl/render_target.h"
 #include "engine/gfx/t_bitmap.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"

@@ -8,8 +8,8 @@
 
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/texture_chunk.h"
 #include "engine/gfx/texture_decoder.h"

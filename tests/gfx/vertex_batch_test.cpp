@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/gl_texture.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/gl/gl_texture.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_format.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "tests/gfx_support/recording_gl.h"
 

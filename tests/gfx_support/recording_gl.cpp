@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_texture.h"
 #include "engine/gfx/image_codecs.h"
+#include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/spine/runtime/atlas.h"
 #include "engine/spine/runtime/extension.h"

@@ -1,4 +1,4 @@
-#include "engine/gfx/gl_functions.h"
+#include "engine/gfx/gl/gl_functions.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -8,13 +8,13 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_functions.h"
-#include "engine/gfx/gl_shader.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_functions.h"
+#include "engine/gfx/gl/gl_shader.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_hooks.h"
-#include "engine/gfx/render_target.h"
+#include "engine/gfx/gl/render_target.h"
 #include "engine/gfx/texture_page.h"
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_batch.h"
 
 namespace {

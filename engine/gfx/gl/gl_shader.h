@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "engine/gfx/render_state.h"
+#include "engine/gfx/shader_uniforms.h"
+
 struct SamplerEntry {
     char* name;
     int32_t location;
@@ -90,47 +93,16 @@ int32_t GLShader_CreateDeferred(const char* vertexSource, const char* fragmentSo
 // null when there is none or it does not link (it is then not tried again).
 GLShader* GLShader_Ready(int32_t index);
 
-// The uniform-table row of the uniform of that name, or -1; the texture
-// stage of the sampler of that name, or -1.
-int32_t GLShader_GetUniform(int32_t index, const char* name);
-int32_t GLShader_GetSamplerIndex(int32_t index, const char* name);
-
-// The program the setters below write to: the current shader resource's
-// (-1 none).
-void GLShader_SetSetterTarget(int32_t index);
-// Setters on that program, each false without a GL 2 device,
-// without a current program or with a handle outside its uniform table.
-bool GLShader_SetUniformI(int32_t handle, int32_t count, const int32_t values[4]);
-bool GLShader_SetUniformF(int32_t handle, int32_t count, const float values[4]);
-bool GLShader_SetUniformIArray(int32_t handle, int32_t count, const int32_t* values);
-bool GLShader_SetUniformFArray(int32_t handle, int32_t count, const float* values);
-bool GLShader_SetUniformMatrix(int32_t handle, int32_t matrixCount, const float* values);
-
 // Program changes take effect at the next batch flush.
 void GLShader_Request(int32_t index);
 void GLShader_ApplyPending();
 bool GLShader_ChangePending();
-// The current user program index, -1 for the default programs.
-int32_t GLShader_Current();
 // Chooses the program for one draw of a stride (16, 24, 36) or vertex-format
 // id, puts it in use and uploads the built-in uniforms it needs; null when
 // there is none (nothing is then drawn).
 GLShader* GLShader_SelectForDraw(int32_t strideOrFormat);
 // The five device matrices to the current user program's kr_Matrices.
 void GLShader_UploadMatricesToCurrent();
-
-// Lights (n is taken modulo 8).
-void GLLight_SetAmbient(uint32_t colour);
-void GLLight_DefineDirection(int n, uint32_t colour, float dx, float dy, float dz);
-void GLLight_DefinePoint(int n, uint32_t colour, float x, float y, float z, float range);
-void GLLight_Enable(int n, bool on);
-uint32_t GLLight_Ambient();
-// Light n's direction or position (x, y, z, w), its colour (r, g, b, 1) and
-// whether it is enabled.
-const float* GLLight_Position(int n);
-const float* GLLight_Colour(int n);
-bool GLLight_IsEnabled(int n);
-int GLLight_Count();
 
 // Device life.
 void DefaultShaders_Build();

@@ -1,4 +1,4 @@
-#include "engine/gfx/render_target.h"
+#include "engine/gfx/gl/render_target.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -9,9 +9,9 @@
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl_functions.h"
-#include "engine/gfx/gl_state.h"
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_functions.h"
+#include "engine/gfx/gl/gl_state.h"
+#include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/texture_page_draw.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_shader.h"
+#include "engine/gfx/gl/gl_shader.h"
 
 namespace {
 

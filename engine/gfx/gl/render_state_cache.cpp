@@ -1,9 +1,9 @@
-#include "engine/gfx/render_state_cache.h"
+#include "engine/gfx/render_state.h"
 
 #include <cstring>
 
 #include "engine/foundation/console.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/script/ibuffer.h"
 #include "engine/script/script_value.h"

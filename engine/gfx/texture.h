@@ -110,37 +110,10 @@ GLTexture* GLTexture_CreateBlank(int32_t width, int32_t height, int creationFlag
 // From RGBA rows, uploaded at once; null pixels leave the copy cleared.
 GLTexture* GLTexture_CreateFromPixels(const uint8_t* rows, int32_t width, int32_t height, GLTextureInfo* info);
 
-// Stages.
+// Binds a texture to a stage (null: the default texture).
 void GLTexture_Bind(int stage, GLTexture* texture, bool forced = false);
-void GLTexture_BindDefault();
+// Puts a texture on the GPU ahead of its first draw, with stage 0's mip mode.
 void GLTexture_Prefetch(GLTexture* texture);
-// Applies the active stage's sampler values to its texture (or the default).
-void GLTexture_ApplySampler();
-// The texture recorded on a stage (null when none).
-GLTexture* GLTexture_BoundAt(int stage);
-int GLTexture_ActiveStage();
-// Makes a stage active (glActiveTexture only when it changes).
-void GLTexture_SetActiveStage(int stage);
-// A stage must be bound again before the next draw (another bind went to it).
-void GLTexture_MarkActiveStageDirty();
-bool GLTexture_StageDirty(int stage);
-void GLTexture_ClearStageDirty(int stage);
-
-// The 16 x 16 opaque white texture bound wherever no texture is given.
-GLTexture* GLTexture_Default();
-void GLTexture_MakeDefault();
-void GLTexture_FreeDefault();
-
-// The texture list, newest first.
-GLTexture* GLTexture_First();
-// Forgets every stage's record and makes no stage active (device start-up
-// and shut-down).
-void GLTexture_ForgetBindings();
-// How many binds ran (the debug overlay shows it).
-uint32_t GLTexture_BindCount();
-// Rounds a side up to a power of two when the device lacks non-power-of-two
-// textures (capped at the maximum texture size).
-int32_t GLTexture_RoundSide(int32_t side);
 // The texture log level (texture_debug_messages); 0 off.
 void GLTexture_SetLogLevel(int level);
 int GLTexture_LogLevel();

@@ -1,4 +1,4 @@
-#include "engine/gfx/gl_shader.h"
+#include "engine/gfx/gl/gl_shader.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -10,8 +10,8 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_functions.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_functions.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/vertex_format.h"
 #include "engine/script/runtime_error.h"
 

@@ -1,5 +1,7 @@
-// Every render and sampler state the engine can change, requested here and
-// handed to the device only when it differs from what the device last got.
+// The device state a drawing sets: every render and sampler state the
+// engine can change, requested here and handed to the device only when it
+// differs from what the device last got (the render-state cache), the
+// matrices, the port, clears and lights.
 // The 36 render states come first, then the 80 sampler entries (stage x 10 +
 // setting). Values are 32-bit words; float states hold float bits. Main
 // thread only.
@@ -8,6 +10,7 @@
 #include <cstdint>
 
 class IBuffer;
+struct Matrix4;
 
 constexpr int kRenderStateCount = 36;
 constexpr int kSamplerStageCount = 8;
@@ -103,3 +106,43 @@ inline int RenderState_Get(int index) { return RenderStateCache::GetState(index)
 inline void RenderState_Set(int index, int value) { RenderStateCache::SetState(index, value); }
 inline void RenderStateCache_Push() { RenderStateCache::Push(); }
 inline void RenderStateCache_Pop() { RenderStateCache::Pop(); }
+
+// Hands one render state to the device at once, past the cache.
+void GLState_Apply(int state, int32_t value);
+
+// Matrices: view, projection, world, and the two products kept from them.
+enum GraphicsMatrix : int {
+    MATRIX_VIEW = 0,
+    MATRIX_PROJECTION = 1,
+    MATRIX_WORLD = 2,
+    MATRIX_WORLD_VIEW = 3,
+    MATRIX_WORLD_VIEW_PROJECTION = 4,
+    MATRIX_COUNT = 5,
+};
+void Graphics_GetMatrix(int which, Matrix4& out);
+void Graphics_SetMatrix(int which, const Matrix4& m);
+void Graphics_SetMatrices(const Matrix4* world, const Matrix4* view, const Matrix4* projection);
+
+// 1 while drawing to the window, -1 while drawing into a framebuffer.
+int Graphics_ProjectionOrientation();
+void Graphics_SetProjectionOrientation(int orientation);
+
+// The port rectangle last given to GL's viewport and scissor.
+void GL_GetPortRect(int* x, int* y, int* width, int* height);
+
+// Clears the current target inside the port. flags: bit 0 colour, bit 1
+// depth and stencil. Nothing for flags 0 or before the device is ready.
+void Graphics_Clear(uint32_t colour, int32_t stencil, int flags, float depth);
+
+// Lights (n is taken modulo 8).
+void GLLight_SetAmbient(uint32_t colour);
+void GLLight_DefineDirection(int n, uint32_t colour, float dx, float dy, float dz);
+void GLLight_DefinePoint(int n, uint32_t colour, float x, float y, float z, float range);
+void GLLight_Enable(int n, bool on);
+uint32_t GLLight_Ambient();
+// Light n's direction or position (x, y, z, w), its colour (r, g, b, 1) and
+// whether it is enabled.
+const float* GLLight_Position(int n);
+const float* GLLight_Colour(int n);
+bool GLLight_IsEnabled(int n);
+int GLLight_Count();

@@ -1,4 +1,4 @@
-#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/gl/gl_texture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -8,12 +8,12 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/gfx/gl_functions.h"
-#include "engine/gfx/gl_state.h"
+#include "engine/gfx/gl/gl_functions.h"
+#include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/image_codecs.h"
-#include "engine/gfx/render_state_cache.h"
-#include "engine/gfx/render_target.h"
+#include "engine/gfx/render_state.h"
+#include "engine/gfx/gl/render_target.h"
 #include "engine/gfx/texture_decoder.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
