@@ -50,7 +50,7 @@ void BM_VectorFrames(benchmark::State& state) {
     s.Clear();
     Sprite_ReadVectorData(&s, bytes.data(), bytes.size(), 0, 0);
     s.vector = true;
-    g_bVectorAntiAlias = state.range(0) != 0;
+    VectorSprite_SetAntiAlias(state.range(0) != 0);
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i)
             SpriteDraw(&s, 0xFFFFFF, 0, static_cast<float>(i % 20) * 30.0f, static_cast<float>(i / 20) * 30.0f, 1, 1,
