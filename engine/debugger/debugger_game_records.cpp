@@ -123,8 +123,8 @@ void Debug_WriteActiveInstances(Buffer_Standard* b) {
     const int32_t at = b->position;
     Dbg_U32(b, 0);
     uint32_t n = 0;
-    if (Room_Current) {
-        for (CInstance* in = Room_Current->activeFirst; in; in = in->next) {
+    if (Room_Current()) {
+        for (CInstance* in = Room_Current()->activeFirst; in; in = in->next) {
             Dbg_U32(b, U(in->id));
             Dbg_U32(b, U(in->objectIndex));
             ++n;

@@ -195,9 +195,9 @@ BUILTIN_FUNCTION(F_DrawSurfaceStretchedExt) {
 
 // Tiles cover the running room (the device's size while no room runs).
 void TiledArea(float* width, float* height) {
-    if (Room_Current != nullptr) {
-        *width = static_cast<float>(Room_Current->width);
-        *height = static_cast<float>(Room_Current->height);
+    if (Room_Current() != nullptr) {
+        *width = static_cast<float>(Room_Current()->width);
+        *height = static_cast<float>(Room_Current()->height);
         return;
     }
     int32_t w = 0, h = 0;

@@ -95,7 +95,7 @@ void FullWalk(CRoom* room, int32_t type, int32_t number, bool* pendingClear) {
 
 // Runs (type, number) on the room's instances; answers whether the clear ran.
 bool PerformDraw(const int32_t rect[4], int32_t type, int32_t number, bool clear) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     bool pendingClear = clear;
     Graphics_SetVisibleRect(rect);
     if (!room) return false;
@@ -339,7 +339,7 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
 // ---- Views ----
 
 void Room_UpdateViews() {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room || !room->viewsEnabled) {
         for (int32_t i = 0; i < 8; ++i) ViewPort_Clear(i);
         return;
@@ -424,7 +424,7 @@ void Room_UpdateViews() {
 }
 
 void Room_FitWindowToViews() {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room || !Window_Exists()) return;
     int32_t w = 0, h = 0;
     if (room->viewsEnabled) {
@@ -466,7 +466,7 @@ void Room_SetCursorDraw(void (*draw)()) { s_DrawCursor = draw; }
 
 void DrawRoom() {
     ProfileSection section(ProfileMarker::DrawRoom);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     const bool format2 = Header_State().format2;
     Camera_AdvanceCacheFrame();
     UpkeepApplicationSurface();

@@ -173,7 +173,7 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t eventType, int32_t
 
 void DrawTheRoom(const int32_t rect[4]) {
     ProfileSection section(ProfileMarker::DrawTheRoom);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     Graphics_SetVisibleRect(rect);
     if (!room) return;
     if (room->showColour) {
@@ -222,7 +222,7 @@ bool AnyDrawEvent() { return !Object_EventList(8, 0).empty(); }
 }  // namespace
 
 void Room_DrawLayers(const int32_t rect[4]) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     for (CLayer* layer = room->layerLast; layer != nullptr; layer = layer->previous) {
         if (!layer->visible) continue;
@@ -281,9 +281,9 @@ void Room_DrawBackgroundElement(CLayer* layer, CLayerElement* element, const int
         return;
     }
     float xs = b->xscale, ys = b->yscale;
-    if (b->stretch && Room_Current && sprite->width > 0 && sprite->height > 0) {
-        xs = static_cast<float>(Room_Current->width) / static_cast<float>(sprite->width);
-        ys = static_cast<float>(Room_Current->height) / static_cast<float>(sprite->height);
+    if (b->stretch && Room_Current() && sprite->width > 0 && sprite->height > 0) {
+        xs = static_cast<float>(Room_Current()->width) / static_cast<float>(sprite->width);
+        ys = static_cast<float>(Room_Current()->height) / static_cast<float>(sprite->height);
     }
     const int32_t ox = sprite->xOrigin, oy = sprite->yOrigin;
     sprite->xOrigin = sprite->yOrigin = 0;
@@ -496,7 +496,7 @@ void Room_DrawTilemap(CLayer* layer, CLayerTilemapElement* map, float x, float y
 }
 
 void Room_DrawLegacy(const int32_t rect[4]) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     auto drawSlots = [&](bool foreground) {
         for (const RoomBackground& b : room->backgrounds) {

@@ -239,7 +239,7 @@ void HandleAlarm() {
 }
 
 void HandleTimelines() {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     const int64_t stamp = InstanceCreationStamp++;
     CInstance* next = nullptr;
@@ -277,7 +277,7 @@ void HandleTimelines() {
 
 bool HandleInstanceMovement(bool anyPath) {
     ProfileSection section(ProfileMarker::HandleInstanceMovement);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return false;
     if (room->physicsWorld) {
         PhysicsWorldUpdate(room->physicsWorld, room->speed, anyPath);
@@ -298,7 +298,7 @@ bool HandleInstanceMovement(bool anyPath) {
 
 void HandleOther() {
     ProfileSection section(ProfileMarker::HandleOther);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     int64_t stamp = InstanceCreationStamp++;
     Sweep_ForEachListedInstance(EventType::Other, OtherEvent::OutsideRoom, [&](CInstance* inst) {
@@ -369,7 +369,7 @@ void DoAStep() {
     // The "Update" bar stays open until the particles have moved; an early
     // return leaves it to the overlay's frame end.
     TimingBar_Begin(0xff0000ffu, "Update");
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     bool anyTimeline = false;
     bool anyPath = false;
     if (room) {
@@ -420,7 +420,7 @@ void DoAStep() {
     TimingBar_End();
 
     TimingBar_Begin(0xff00ffffu, "Draw");
-    room = Room_Current;
+    room = Room_Current();
     if (room) room->RemoveDeadInstances();
     if (g_RunState.drawingEnabled) {
         DrawRoom();
@@ -429,7 +429,7 @@ void DoAStep() {
     TimingBar_End();
 
     TimingBar_Begin(0xff008080u, "Scroll");
-    room = Room_Current;
+    room = Room_Current();
     if (room) room->ScrollBackgrounds();
     UpdateActiveLists();
     ++g_RunState.frameCounter;

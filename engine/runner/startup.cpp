@@ -320,7 +320,7 @@ void Runner_InstallProviders() {
     SkeletonInstanceHooks skeletonHooks;
     skeletonHooks.animationUpdate = [](CInstance* inst) { Event_PerformInstance(inst, inst, 7, 58); };
     skeletonHooks.spriteOf = [](CInstance* inst) { return Sprite_Data(inst->spriteIndex); };
-    skeletonHooks.roomSpeed = [] { return Room_Current ? static_cast<float>(Room_Current->speed) : -1.0f; };
+    skeletonHooks.roomSpeed = [] { return Room_Current() ? static_cast<float>(Room_Current()->speed) : -1.0f; };
     SkeletonInstance_SetHooks(skeletonHooks);
     Runner_InstallInstanceRoomHooks();
     Runner_InstallActionHooks();

@@ -238,7 +238,7 @@ TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
     tile.backgroundIndex = background;
     tile.width = tile.height = 16;
     tile.depth = 5.0f;
-    Room_Current->AddRuntimeTile(tile);
+    Room_Current()->AddRuntimeTile(tile);
     const RoomParticleHooks saved = Room_ParticleHooks();
     RoomParticleHooks hooks = saved;
     hooks.maxDepth = particles::Max;

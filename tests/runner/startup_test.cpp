@@ -228,7 +228,7 @@ void ExpectEverythingReleased(int32_t liveObjectsBefore) {
     EXPECT_EQ(GameFile_Image(), nullptr);
     EXPECT_EQ(g_StartupPaths.gameFile, nullptr);
     EXPECT_EQ(g_ErrorForm, nullptr);
-    EXPECT_EQ(Room_Current, nullptr);
+    EXPECT_EQ(Room_Current(), nullptr);
     EXPECT_FALSE(g_RunState.running);
     EXPECT_EQ(g_Profiler.DumpFileName(), nullptr);
 }
@@ -368,7 +368,7 @@ TEST_F(StartupPassTest, GameWithoutRoomsStillPrepares) {
     StartPass("-game " + WriteGame(g));
     EXPECT_TRUE(g_RunState.running);
     EXPECT_EQ(g_GlobalScriptRuns, 1);
-    EXPECT_EQ(Room_Current, nullptr);
+    EXPECT_EQ(Room_Current(), nullptr);
     EndPass();
     ExpectEverythingReleased(liveObjects_);
 }
