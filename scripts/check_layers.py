@@ -14,7 +14,11 @@ docs/ARCHITECTURE.md follow).
 The headers at the top of an area's folder are its interface; those in a
 subfolder (engine/<area>/<sub>/..., such as the OpenGL device in
 engine/gfx/gl) are private to the area, and an include of one from another
-area fails. A deliberate exception is listed in EXCEPTIONS with its reason.
+area fails. The test code and benchmarks outside the areas' own test
+folders (tests/<area>/) are held to the same rule: they include interfaces
+only, except the shared test support of an area (TEST_SUPPORT, such as
+tests/gfx_support, which brings the device up on the recording GL table).
+A deliberate exception is listed in EXCEPTIONS with its reason.
 """
 import os
 import re
@@ -76,14 +80,54 @@ ORDER = list(GRAPH)
 # (including file, included header): deliberate includes outside the graph
 # or of another area's private header, each with its reason. Keep this list
 # empty where a hook, a public header or a move will do.
-EXCEPTIONS = set()
+EXCEPTIONS = {
+    # The mixer benchmarks measure the software mixer itself, under the
+    # audio engine's interface.
+    ("bench/audio_bench.cpp", "engine/audio/mixer/al_functions.h"),
+    ("bench/audio_bench.cpp", "engine/audio/mixer/alc_device.h"),
+    ("bench/audio_bench.cpp", "engine/audio/mixer/alu.h"),
+    ("bench/mixer_bench.cpp", "engine/audio/mixer/al_functions.h"),
+    ("bench/mixer_bench.cpp", "engine/audio/mixer/alc_device.h"),
+    ("bench/mixer_bench.cpp", "engine/audio/mixer/alu.h"),
+}
+
+# Folders of tests/ that are the shared test support of one area and may
+# include its private headers: {folder under tests/: area}.
+TEST_SUPPORT = {"gfx_support": "gfx"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/([^"]+)"')
+
+
+def outside_area_faults(root, graph):
+    """Includes of an area's private header from tests/ and bench/ outside
+    the areas' own test folders (tests/<area>/, which belong to their area)."""
+    bad = []
+    for top in ("tests", "bench"):
+        for dirpath, dirs, files in os.walk(os.path.join(root, top)):
+            parts = os.path.relpath(dirpath, root).split(os.sep)
+            if parts == ["tests"]:
+                dirs[:] = [d for d in dirs if d not in graph]
+            owner = TEST_SUPPORT.get(parts[1]) if top == "tests" and len(parts) > 1 else None
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp", ".def")):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, root)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for lineno, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m or "/" not in m.group(2) or m.group(1) == owner:
+                            continue
+                        header = f"engine/{m.group(1)}/{m.group(2)}"
+                        if (rel, header) not in EXCEPTIONS:
+                            bad.append(f"{rel}:{lineno}: includes {header}, private to {m.group(1)}")
+    return bad
 
 
 def main(root):
     graph = read_graph(root)
     bad = graph_faults(graph)
+    bad += outside_area_faults(root, graph)
     used = {a: set() for a in graph}
     engine = os.path.join(root, "engine")
     for area in sorted(os.listdir(engine)):

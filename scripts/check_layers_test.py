@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tests of check_layers.py on a made-up tree: the area graph of
 cmake/areas.cmake decides which includes pass, a listed area that nothing
-includes fails, a header in a subfolder of an area is private to it, and
-the graph itself may hold no cycle and must list its areas bottom to top."""
+includes fails, a header in a subfolder of an area is private to it (also
+for tests and benchmarks outside the area's own test folder), and the graph
+itself may hold no cycle and must list its areas bottom to top."""
 import contextlib
 import io
 import os
@@ -76,6 +77,32 @@ class CheckLayersTest(unittest.TestCase):
         for what, change, rc, text in cases:
             with self.subTest(what):
                 got_rc, out = self.run_check(GRAPH, dict(CLEAN, **change))
+                self.assertEqual(got_rc, rc, out)
+                self.assertIn(text, out)
+
+    def test_tests_and_benchmarks_outside_the_area_folders_include_interfaces_only(self):
+        graph = GRAPH + ["gfx: script"]
+        clean = dict(CLEAN, **{"engine/gfx/device.cpp": '#include "engine/script/value.h"\n',
+                               "engine/gfx/gl/table.h": "#pragma once\n"})
+        cases = [
+            ("an area's own tests", {"tests/script/value_test.cpp": '#include "engine/script/core/table.h"\n'},
+             0, ""),
+            ("gfx's shared test support", {"tests/gfx_support/device.h": '#include "engine/gfx/gl/table.h"\n'},
+             0, ""),
+            ("an interface from anywhere", {"bench/walk_bench.cpp": '#include "engine/instance/walk.h"\n'}, 0, ""),
+            ("a benchmark", {"bench/walk_bench.cpp": '#include "engine/gfx/gl/table.h"\n'},
+             1, "bench/walk_bench.cpp:1: includes engine/gfx/gl/table.h, private to gfx"),
+            ("shared test code", {"tests/fixture.h": '#include "engine/script/core/table.h"\n'},
+             1, "tests/fixture.h:1: includes engine/script/core/table.h, private to script"),
+            ("an end-to-end test", {"tests/e2e/run_test.cpp": '#include "engine/gfx/gl/table.h"\n'},
+             1, "private to gfx"),
+            ("gfx's test support, another area", {"tests/gfx_support/device.h":
+                                                  '#include "engine/script/core/table.h"\n'},
+             1, "tests/gfx_support/device.h:1: includes engine/script/core/table.h, private to script"),
+        ]
+        for what, change, rc, text in cases:
+            with self.subTest(what):
+                got_rc, out = self.run_check(graph, dict(clean, **change))
                 self.assertEqual(got_rc, rc, out)
                 self.assertIn(text, out)
 
