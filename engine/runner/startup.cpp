@@ -85,7 +85,6 @@
 #include "engine/net/http_transport.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
-#include "engine/vm/vm_debug.h"
 #include "engine/builtins/window_builtins.h"
 #include "engine/builtins/virtual_button_builtins.h"
 #include "engine/builtins/touch_builtins.h"
@@ -145,7 +144,6 @@
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
-#include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_host.h"
@@ -256,8 +254,7 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
-    Steam_SetExecutablePathSource(Platform_GetExeName);
-    DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
+    DisplayBuiltins_BindSleepMargin(&g_RunnerFlags.sleepMargin);
     BuiltinVariables_BindStepDelta(&g_StepDelta);
     Overlay_BindSettings(&g_StartupOptions.overlayFlags, &g_Options.versionMajor, &g_Options.versionMinor);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
@@ -268,13 +265,6 @@ void Runner_InstallProviders() {
         return GameFile_String(GameFile_U32(g_StringOffsets + 4ull * index) + 4);
     };
     VM_SetHost(host);
-    // The interpreter's profiler hooks; the remote debugger's hooks in the
-    // same record are its own (Debugger_Install).
-    VMDebugger debugger = VM_GetDebugger();
-    debugger.profilerEnabled = &CProfiler::enabled;
-    debugger.profilerPush = [](uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); };
-    debugger.profilerPop = [] { g_Profiler.Pop(); };
-    VM_SetDebugger(debugger);
     Network_SetEventRunner(HandleNetworkEvent);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
