@@ -239,7 +239,9 @@ bool SetRoomWidth(S, int32_t, V v) {
     if (Room_Current()) Room_Current()->width = n;
     return true;
 }
-bool GetRoomHeight(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_Current() ? Room_Current()->height : 0); }
+bool GetRoomHeight(S, int32_t, ScriptValue* o) {
+    return BuiltinVar_Real(o, Room_Current() ? Room_Current()->height : 0);
+}
 bool SetRoomHeight(S, int32_t, V v) {
     const int32_t n = BuiltinVar_NearestOf(v);
     if (Room_Current()) Room_Current()->height = n;
@@ -583,7 +585,7 @@ bool GetEventNumber(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Curr
 bool GetEventObject(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.objectIndex); }
 bool GetEventAction(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.actionNumber); }
 bool GetSecureMode(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 0.0); }
-bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ApplicationSurface); }
+bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Surface_ApplicationId()); }
 bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Font_TexturePageSize()); }
 bool SetFontTexturePageSize(S, int32_t, V v) {
     ScriptValue copy = *v;

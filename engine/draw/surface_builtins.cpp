@@ -90,7 +90,7 @@ BUILTIN_FUNCTION(F_SurfaceResize) {
         Error_Report("Invalid surface dimensions", false);
         return;
     }
-    if (id == g_ApplicationSurface) {
+    if (id == Surface_ApplicationId()) {
         AppSurface_RequestResize(w, h);
         result.setReal(1);
         return;

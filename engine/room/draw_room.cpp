@@ -182,33 +182,33 @@ void UpkeepApplicationSurface() {
         if (AppSurface_TakePendingResize(&rw, &rh)) {
             a.width = rw;
             a.height = rh;
-            if (g_ApplicationSurface >= 0 && Surface_Exists(g_ApplicationSurface)) {
-                Surface_Resize(g_ApplicationSurface, rw, rh);
+            if (Surface_ApplicationId() >= 0 && Surface_Exists(Surface_ApplicationId())) {
+                Surface_Resize(Surface_ApplicationId(), rw, rh);
             } else {
-                g_ApplicationSurfaceWidth = rw;
-                g_ApplicationSurfaceHeight = rh;
+                Surface_SetApplicationWidth(rw);
+                Surface_SetApplicationHeight(rh);
             }
         }
-        if (Graphics_IsReady() && (g_ApplicationSurface < 0 || !Surface_Exists(g_ApplicationSurface))) {
-            g_ApplicationSurface = kNoApplicationSurface;
+        if (Graphics_IsReady() && (Surface_ApplicationId() < 0 || !Surface_Exists(Surface_ApplicationId()))) {
+            Surface_SetApplicationId(kNoApplicationSurface);
             const int32_t id = Surface_Create(a.width, a.height, -1);
             if (id >= 0) {
-                g_ApplicationSurface = id;
-                g_ApplicationSurfaceWidth = a.width;
-                g_ApplicationSurfaceHeight = a.height;
+                Surface_SetApplicationId(id);
+                Surface_SetApplicationWidth(a.width);
+                Surface_SetApplicationHeight(a.height);
             }
         }
     } else {
         a.width = WindowWidth();
         a.height = WindowHeight();
-        if (g_ApplicationSurface != kNoApplicationSurface && Surface_Exists(g_ApplicationSurface)) {
-            Surface_Free(g_ApplicationSurface, true);
+        if (Surface_ApplicationId() != kNoApplicationSurface && Surface_Exists(Surface_ApplicationId())) {
+            Surface_Free(Surface_ApplicationId(), true);
         }
-        g_ApplicationSurface = kNoApplicationSurface;
+        Surface_SetApplicationId(kNoApplicationSurface);
     }
     // Without a surface (no device, or the target could not be made) the
     // frame draws straight into the window.
-    a.inUse = a.wanted && Graphics_IsReady() && g_ApplicationSurface != kNoApplicationSurface;
+    a.inUse = a.wanted && Graphics_IsReady() && Surface_ApplicationId() != kNoApplicationSurface;
 }
 
 // The camera hooks the device calls.
@@ -489,7 +489,7 @@ void DrawRoom() {
     const bool cleared = Room_PerformPreDraw(windowRect, 8, 76, clear);
     if (format2) Graphics_Set3DMode(mode3d);
 
-    const bool appPushed = inUse && Surface_PushTarget(0, g_ApplicationSurface);
+    const bool appPushed = inUse && Surface_PushTarget(0, Surface_ApplicationId());
     Room_UpdateViews();
     if (room && room->layerCount == 0) room->SortTiles();
 
@@ -576,7 +576,7 @@ void DrawRoom() {
     ViewPort_SetScale(viewScaleX, viewScaleY);
     if (format2) Graphics_SetDepth(0.0f);
     if (g_AppSurface.drawToWindow && inUse) {
-        AppSurface_DrawToWindow(g_ApplicationSurface, 0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh),
+        AppSurface_DrawToWindow(Surface_ApplicationId(), 0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh),
                                 AppSurface_KeepAspect(), true);
     }
     if (!format2) Graphics_SetDepth(0.0f);
@@ -597,10 +597,10 @@ void DrawRoom() {
         view.m[13] = -static_cast<float>(wh) / 2.0f;
         view.m[14] = 16000.0f;
         Graphics_SetMatrix(MATRIX_VIEW, view);
-        const bool noCull = g_SpriteNoCull;
-        g_SpriteNoCull = true;
+        const bool noCull = Surface_SpriteNoCull();
+        Surface_SetSpriteNoCull(true);
         s_DrawCursor();
-        g_SpriteNoCull = noCull;
+        Surface_SetSpriteNoCull(noCull);
     }
     Graphics_Set3DMode(mode3d);
     View_SetCurrent(0);

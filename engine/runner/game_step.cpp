@@ -35,8 +35,14 @@
 #include "engine/script/gc.h"
 #include "engine/instance/timeline.h"
 
-int64_t g_StepStart = 0;
 int64_t g_StepDelta = 0;
+
+namespace {
+// When the last step began.
+int64_t s_StepStartTime = 0;
+}  // namespace
+
+void GameStep_SetClockStart(int64_t now) { s_StepStartTime = now; }
 
 namespace {
 
@@ -351,8 +357,8 @@ void HandleNetworkEvent(bool throughInstanceFilter) {
 
 void DoAStep() {
     const int64_t now = Timing_Time();
-    g_StepDelta = now - g_StepStart;
-    g_StepStart = now;
+    g_StepDelta = now - s_StepStartTime;
+    s_StepStartTime = now;
 
     TimingBar_Begin(0xff808080u, "Garbage Collector");
     if (Header_State().objectModel) GC_Step();

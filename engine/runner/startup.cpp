@@ -148,11 +148,11 @@
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_host.h"
 
+namespace {
+
 ErrorForm* g_ErrorForm = nullptr;
 bool g_ErrorFormReady = false;
 int64_t g_GameStartTime = 0;
-
-namespace {
 
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 0;
@@ -195,7 +195,7 @@ void Runner_InstallServices() {
     lookups.findExtension = Extension_FindFunction;
     lookups.extensionArgCount = Extension_GetArgCount;
     lookups.callExtension = Extension_CallById;
-    lookups.usesCompiledCode = g_UseCompiledCode;
+    lookups.usesCompiledCode = GameFile_UsesCompiledCode();
     Function_SetLookups(lookups);
 
     ObjectServices services = Object_GetServices();
@@ -237,6 +237,10 @@ bool PrepareStep(const char* line, bool (*step)(), const char* failure) {
 
 }  // namespace
 
+ErrorForm* Runner_ErrorForm() { return g_ErrorForm; }
+bool Runner_ErrorFormReady() { return g_ErrorFormReady; }
+int64_t Runner_GameStartTime() { return g_GameStartTime; }
+
 void Runner_SetGraphicsInit(GraphicsInitFunction init) { g_GraphicsInit = init != nullptr ? init : GR_D3D_Init; }
 
 void Runner_SetWindowCreate(WindowCreateFunction create) {
@@ -261,8 +265,8 @@ void Runner_InstallProviders() {
     VM_InstallObjectRuntimeHooks();
     VMHost host;
     host.stringAt = [](uint32_t index) -> const char* {
-        if (index >= g_StringCount || !g_StringOffsets) return nullptr;
-        return GameFile_String(GameFile_U32(g_StringOffsets + 4ull * index) + 4);
+        if (index >= GameFile_StringCount() || !GameFile_StringOffsets()) return nullptr;
+        return GameFile_String(GameFile_U32(GameFile_StringOffsets() + 4ull * index) + 4);
     };
     VM_SetHost(host);
     Network_SetEventRunner(HandleNetworkEvent);
@@ -470,7 +474,7 @@ void Run_Start() {
     MainConsole->Output("**********************************.\n");
     MainConsole->Output("Entering main loop.\n");
     MainConsole->Output("**********************************.\n");
-    g_StepStart = Timing_Time();
+    GameStep_SetClockStart(Timing_Time());
 
     if (Header_State().header.debugOutputDisabled == 0) {
         g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile,

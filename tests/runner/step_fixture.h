@@ -149,7 +149,7 @@ inline gamepack::GameDescription OneObjectOneRoom(std::vector<gamepack::ObjectEv
 inline void ResetRunner() {
     Run_GameEnd();
     Lifecycle_ResetAll();
-    g_UseCompiledCode = true;
+    GameFile_SetUseCompiledCode(true);
     g_Log.clear();
     g_Hook = nullptr;
     g_Hook2 = nullptr;
