@@ -406,6 +406,9 @@ void* CBucketBase::NewRegisteredPage(size_t bytes, CBucketBase* owner) {
     size_t mapped = (bytes + systemPage - 1) / systemPage * systemPage;
     void* page = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return nullptr;
+    // A pool page is written whole as soon as it is made (its fill and free
+    // list): the large ones take huge pages where the kernel offers them.
+    if (mapped >= kHugePageSize) AdviseHugePages(page, mapped);
     if (!MapPoolPage(reinterpret_cast<uintptr_t>(page), mapped, c)) {
         munmap(page, mapped);
         return nullptr;
