@@ -34,7 +34,7 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
         extent += static_cast<double>(e) + 1.0;
         ++bySize[std::bit_width(e)];
         givenBoxes_[static_cast<size_t>(k)] = {b[0], b[1], b[2], b[3]};
-        given_[static_cast<size_t>(k)] = {instances[k], i->object, i->objectIndex, -1};
+        given_[static_cast<size_t>(k)] = {instances[k], i->object, i->objectIndex, i->id, CollisionGridEntry::kNoOrder, false};
     }
     extent /= count;
     // The cell: the smallest power of two (8 at least) not below twice the
@@ -128,11 +128,14 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
     start_[0] = 0;
 }
 
-void CollisionGrid::RefreshObjects() {
+void CollisionGrid::Refresh() {
     for (std::vector<CollisionGridEntry>* list : {&entries_, &large_}) {
         for (CollisionGridEntry& e : *list) {
             e.object = e.instance->object;
             e.objectIndex = e.instance->objectIndex;
+            e.id = e.instance->id;
+            e.order = CollisionGridEntry::kNoOrder;
+            e.searchesHere = false;
         }
     }
 }

@@ -13,11 +13,13 @@
 // beside it): the cells of one row of a search are one run of boxes. Boxes spread thinly over a huge area are hashed into buckets
 // instead. Searches visit in no particular order.
 //
-// Each filed box carries its instance's object and object index as they
-// were at the build (or the last RefreshObjects), and a stamp that the
-// caller sets through the box's number in the build (Stamp) and reads back
-// in the visit: a search decides which boxes are partners without a trip to
-// every instance it meets.
+// Each filed box carries its instance's object, object index and id as they
+// were at the build (or the last Refresh), and the instance's place in the
+// caller's order of searches (SetOrder), read back in the visit: a search
+// decides which boxes are partners without a trip to every instance it
+// meets. ForEachSearch walks the boxes marked to search in storage order,
+// so that one search finds the cells the one before it read still in the
+// cache.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +34,16 @@ struct CollisionGridBox {
 
 // What a search learns of a box it meets.
 struct CollisionGridEntry {
+    static constexpr int32_t kNoOrder = INT32_MAX;
     CInstance* instance;
     const CObject* object;
     int32_t objectIndex;
-    // -1 after a build; then what Stamp last set.
-    int32_t stamp;
+    int32_t id;
+    // The instance's place in the order of searches (kNoOrder after a build
+    // or a Refresh, then what SetOrder last set).
+    int32_t order;
+    // Whether ForEachSearch searches from this box.
+    bool searchesHere;
 };
 
 class CollisionGrid {
@@ -44,19 +51,31 @@ public:
     // Files `count` boxes, each an instance's `indexBox`; the grid keeps its
     // storage from build to build.
     void Build(CInstance* const* instances, int32_t count);
-    // Every box takes its instance's object and object index again.
-    void RefreshObjects();
+    // Every box takes its instance's object, object index and id again and
+    // loses its order.
+    void Refresh();
     // Frees the storage.
     void Clear();
 
-    // Sets the stamp of the box that was instances[slot] at the last build.
-    void Stamp(int32_t slot, int32_t stamp) {
+    // Gives the box that was instances[slot] at the last build its place in
+    // the order of searches, and whether ForEachSearch searches from it.
+    void SetOrder(int32_t slot, int32_t order, bool searchesHere) {
         if (slot < 0 || static_cast<size_t>(slot) >= placeOf_.size()) return;
         const uint32_t place = placeOf_[static_cast<size_t>(slot)];
-        if (place & kLargePlace) {
-            large_[place & ~kLargePlace].stamp = stamp;
-        } else {
-            entries_[place].stamp = stamp;
+        CollisionGridEntry& e = (place & kLargePlace) ? large_[place & ~kLargePlace] : entries_[place];
+        e.order = order;
+        e.searchesHere = searchesHere;
+    }
+
+    // Calls search(box, entry) for every box marked to search from, in
+    // storage order: cell by cell, the boxes too large for a cell last.
+    template <typename Search>
+    void ForEachSearch(Search&& search) const {
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            if (entries_[k].searchesHere) search(boxes_[k], entries_[k]);
+        }
+        for (size_t k = 0; k < large_.size(); ++k) {
+            if (large_[k].searchesHere) search(largeBoxes_[k], large_[k]);
         }
     }
 

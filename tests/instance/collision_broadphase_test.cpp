@@ -275,7 +275,8 @@ TEST_F(CollisionBroadphaseTest, TreeOrderDiffersOnlyWithinOneSearch) {
 // dense table and the hashed buckets), and queries from a point to wider
 // than the whole area, a few boxes taller than any cell among them; each
 // overlapping box is reported exactly once, with its instance's object and
-// the stamp last set for it.
+// the order last set for it; the boxes marked to search from are each
+// visited once by ForEachSearch, in storage order.
 TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
     const int32_t spr = AddSprite(4, 4, 0, 0);
     AddObject(0)->spriteIndex = spr;
@@ -307,7 +308,7 @@ TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
         grid.Build(boxes.data(), static_cast<int32_t>(boxes.size()));
         EXPECT_EQ(grid.Dense(), round.dense) << round.boxes << " boxes over " << round.spread;
         EXPECT_GT(grid.LargeCount(), 0);
-        std::vector<int32_t> stamps(boxes.size(), -1);
+        std::vector<int32_t> orders(boxes.size(), CollisionGridEntry::kNoOrder);
         std::map<const CInstance*, size_t> slotOf;
         for (size_t k = 0; k < boxes.size(); ++k) slotOf[boxes[k]] = k;
         for (int32_t q = 0; q < 200; ++q) {
@@ -323,17 +324,51 @@ TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
             grid.ForEachOverlap(l, t, r, b, [&](const CollisionGridEntry& e) {
                 got.push_back(e.instance);
                 ASSERT_EQ(slotOf.count(e.instance), 1u);
-                EXPECT_EQ(e.stamp, stamps[slotOf[e.instance]]);
+                EXPECT_EQ(e.order, orders[slotOf[e.instance]]);
                 EXPECT_EQ(e.objectIndex, e.instance->objectIndex);
+                EXPECT_EQ(e.id, e.instance->id);
                 EXPECT_EQ(e.object, e.instance->object);
             });
             std::sort(want.begin(), want.end());
             std::sort(got.begin(), got.end());
             ASSERT_EQ(got, want) << round.boxes << " boxes over " << round.spread << ", query " << q;
             const int32_t marked = static_cast<int32_t>(rng() % boxes.size());
-            grid.Stamp(marked, q);
-            stamps[static_cast<size_t>(marked)] = q;
+            grid.SetOrder(marked, q, q % 2 == 0);
+            orders[static_cast<size_t>(marked)] = q;
         }
+        // The marked boxes, each once: the dense ones in cell order (top-left
+        // corners row by row), then the large ones.
+        std::set<int32_t> marked;
+        std::vector<CInstance*> searched;
+        grid.ForEachSearch([&](const CollisionGridBox& box, const CollisionGridEntry& e) {
+            EXPECT_TRUE(std::equal(e.instance->indexBox, e.instance->indexBox + 4, &box.left));
+            EXPECT_EQ(e.order % 2, 0);
+            searched.push_back(e.instance);
+        });
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            if (orders[k] != CollisionGridEntry::kNoOrder && orders[k] % 2 == 0) marked.insert(static_cast<int32_t>(k));
+        }
+        ASSERT_EQ(searched.size(), marked.size());
+        std::set<int32_t> seen;
+        bool large = false;
+        int64_t lastCell = INT64_MIN;
+        for (CInstance* i : searched) {
+            seen.insert(static_cast<int32_t>(slotOf[i]));
+            const int32_t* b = i->indexBox;
+            const bool isLarge = b[2] - b[0] >= (1 << grid.CellShift()) || b[3] - b[1] >= (1 << grid.CellShift());
+            if (isLarge) large = true;
+            EXPECT_FALSE(large && !isLarge) << "the large boxes come last";
+            if (!round.dense || isLarge) continue;
+            const int64_t cell = (int64_t{b[1] >> grid.CellShift()} << 32) + (b[0] >> grid.CellShift());
+            EXPECT_LE(lastCell, cell) << "in cell order";
+            lastCell = cell;
+        }
+        EXPECT_EQ(seen, marked);
+        grid.Refresh();
+        grid.ForEachOverlap(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2, [&](const CollisionGridEntry& e) {
+            EXPECT_EQ(e.order, CollisionGridEntry::kNoOrder);
+            EXPECT_FALSE(e.searchesHere);
+        });
         for (CInstance* i : boxes) delete i;
     }
 }
