@@ -22,6 +22,7 @@
 // cache.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -97,13 +98,22 @@ public:
             if (cx1 >= cellX0_ + width_) cx1 = cellX0_ + width_ - 1;
             if (cy1 >= cellY0_ + height_) cy1 = cellY0_ + height_ - 1;
             if (cx0 > cx1 || cy0 > cy1) return;
+            const CollisionGridBox* boxes = boxes_.data();
+            const CollisionGridEntry* entries = entries_.data();
+            const int32_t* start = start_.data();
             for (int64_t cy = cy0; cy <= cy1; ++cy) {
                 const int64_t row = (cy - cellY0_) * width_ - cellX0_;
-                const int32_t end = start_[static_cast<size_t>(row + cx1 + 1)];
-                for (int32_t k = start_[static_cast<size_t>(row + cx0)]; k < end; ++k) {
-                    if (Meets(boxes_[static_cast<size_t>(k)], left, top, right, bottom)) {
-                        visit(entries_[static_cast<size_t>(k)]);
+                const int32_t end = start[row + cx1 + 1];
+                // The boxes that meet, gathered without a branch on each
+                // (the tests fail at random), a handful at a time.
+                for (int32_t k = start[row + cx0]; k < end;) {
+                    int32_t met[16];
+                    int32_t n = 0;
+                    for (const int32_t stop = std::min(end, k + 16); k < stop; ++k) {
+                        met[n] = k;
+                        n += Meets(boxes[k], left, top, right, bottom);
                     }
+                    for (int32_t m = 0; m < n; ++m) visit(entries[met[m]]);
                 }
             }
             return;
