@@ -44,11 +44,15 @@ struct SceneRun {
 // grid's cells follow the small ones), and with `objectChanges` every fourth
 // step moves nothing and instead changes some instances between object 0
 // and object 5, which shares its sprite and has no Collision events: the
-// boxes stay, the partners change.
+// boxes stay, the partners change. With `collisionsOff` object 1's
+// collisions are off from the fourth step to the eighth: its instances
+// still search, from where they are, while their entries stay where they
+// were.
 struct SceneShape {
     float spread = 1.0f;
     bool fewBeams = false;
     bool objectChanges = false;
+    bool collisionsOff = false;
 };
 
 class CollisionBroadphaseTest : public InstanceTest {
@@ -73,7 +77,8 @@ protected:
                                    AddSprite(9, 31, 4, 0), AddSprite(300, 20, 150, 10)};
         AddObject(0, -1, {{EventType::Collision, 1}, {EventType::Collision, 2}, {EventType::Collision, 0}})
             ->spriteIndex = sprites[1];
-        AddObject(1, -1, {{EventType::Collision, 3, kActionCode}})->spriteIndex = sprites[2];
+        CObject* one = AddObject(1, -1, {{EventType::Collision, 3, kActionCode}});
+        one->spriteIndex = sprites[2];
         CObject* wall = AddObject(2, -1, {{EventType::Collision, 0}});
         wall->spriteIndex = sprites[3];
         if (solids) wall->flags |= ObjectFlag::Solid;
@@ -108,6 +113,7 @@ protected:
 
         SceneRun run;
         for (int32_t step = 0; step < steps; ++step) {
+            if (shape.collisionsOff && (step == 3 || step == 7)) one->flags ^= ObjectFlag::CollisionsEnabled;
             if (shape.objectChanges && step % 4 == 3) {
                 for (CInstance* i : live) {
                     i->xprevious = i->x;
@@ -199,8 +205,9 @@ protected:
 
 // The grid against the tree kept current at every change, partners in id
 // order in both: every pass, every event and every query answer the same,
-// solid put-backs, events that move instances and changes of object that
-// leave every box where it was included, in small and wide rooms.
+// solid put-backs, events that move instances, changes of object that
+// leave every box where it was and instances that search from elsewhere
+// than their entries included, in small and wide rooms.
 TEST_F(CollisionBroadphaseTest, GridGivesTheTreesPairsEventsAndQueryAnswers) {
     int32_t pairs = 0, multi = 0;
     for (uint32_t seed = 1; seed <= 16; ++seed) {
@@ -208,7 +215,7 @@ TEST_F(CollisionBroadphaseTest, GridGivesTheTreesPairsEventsAndQueryAnswers) {
         const bool solids = seed % 3 != 0;
         const int32_t queryEvery = seed % 4 == 0 ? 0 : 3;
         SceneShape shape;
-        if (seed > 10) shape = {seed % 2 == 0 ? 8.0f : 1.0f, true, seed <= 14};
+        if (seed > 10) shape = {seed % 2 == 0 ? 8.0f : 1.0f, true, seed <= 14, seed >= 14};
         const SceneRun tree = Simulate(seed, Mode::TreeSorted, count, 12, queryEvery, solids, true, shape);
         const SceneRun grid = Simulate(seed, Mode::Grid, count, 12, queryEvery, solids, true, shape);
         ASSERT_EQ(tree.passes.size(), grid.passes.size());
