@@ -73,6 +73,9 @@ int32_t g_PassNumber = 0;
 // entry changed; the tree, which the queries search, learns the changes
 // lazily (the instances on g_TreeStale) when a query or a caller asks for it.
 std::vector<CInstance*> g_Entries;
+// Each entry's box beside it (as in CInstance::indexBox): the grid's build
+// reads them in one sweep instead of from every instance.
+std::vector<CollisionGridBox> g_EntryBoxes;
 CollisionGrid g_Grid;
 bool g_GridStale = true;
 LinkedInstances g_TreeStale{&CInstance::treeLink};
@@ -152,11 +155,13 @@ void SetEntry(CInstance* i, const RTreeRect& box) {
     if (!HasEntry(i)) {
         i->indexSlot = static_cast<int32_t>(g_Entries.size());
         g_Entries.push_back(i);
+        g_EntryBoxes.emplace_back();
     }
     i->indexBox[0] = box.left;
     i->indexBox[1] = box.top;
     i->indexBox[2] = box.right;
     i->indexBox[3] = box.bottom;
+    g_EntryBoxes[static_cast<size_t>(i->indexSlot)] = {box.left, box.top, box.right, box.bottom};
     i->flags |= InstanceFlag::InCollisionIndex;
     EntryChanged(i);
 }
@@ -165,6 +170,8 @@ void DropEntry(CInstance* i) {
     if (HasEntry(i)) {
         CInstance* last = g_Entries.back();
         g_Entries[static_cast<size_t>(i->indexSlot)] = last;
+        g_EntryBoxes[static_cast<size_t>(i->indexSlot)] = g_EntryBoxes.back();
+        g_EntryBoxes.pop_back();
         last->indexSlot = i->indexSlot;
         g_Entries.pop_back();
         g_GridStale = true;
@@ -175,6 +182,7 @@ void DropEntry(CInstance* i) {
 void NewTree() {
     g_TreeStale.Clear();
     g_Entries.clear();
+    g_EntryBoxes.clear();
     g_GridStale = true;
     ++g_TreeGeneration;
     // Rooms reset their index when they start and when they are freed, most
@@ -374,7 +382,7 @@ void HandleIndexed() {
         const bool grid = g_EventList.first && !g_ReferencePass;
         if (grid) {
             if (g_GridStale) {
-                g_Grid.Build(g_Entries.data(), static_cast<int32_t>(g_Entries.size()));
+                g_Grid.Build(g_Entries.data(), g_EntryBoxes.data(), static_cast<int32_t>(g_Entries.size()));
                 g_GridStale = false;
             } else {
                 // An instance may have changed object since the build.
@@ -625,6 +633,7 @@ void Collision_Finalise() {
     g_EventList.Clear();
     g_TreeStale.Clear();
     std::vector<CInstance*>().swap(g_Entries);
+    std::vector<CollisionGridBox>().swap(g_EntryBoxes);
     std::vector<CInstance*>().swap(g_Partners);
     std::vector<CInstance*>().swap(g_Searchers);
     std::vector<PartnerRun>().swap(g_Runs);

@@ -49,9 +49,9 @@ struct CollisionGridEntry {
 
 class CollisionGrid {
 public:
-    // Files `count` boxes, each an instance's `indexBox`; the grid keeps its
+    // Files `count` boxes, boxes[k] that of instances[k]; the grid keeps its
     // storage from build to build.
-    void Build(CInstance* const* instances, int32_t count);
+    void Build(CInstance* const* instances, const CollisionGridBox* boxes, int32_t count);
     // Every box takes its instance's object, object index and id again and
     // loses its order.
     void Refresh();
@@ -173,9 +173,6 @@ private:
     std::vector<CollisionGridEntry> entries_;
     std::vector<CollisionGridBox> largeBoxes_;
     std::vector<CollisionGridEntry> large_;
-    // The build's boxes in the order given.
-    std::vector<CollisionGridBox> givenBoxes_;
-    std::vector<CollisionGridEntry> given_;
     // Per box of the build: its bucket or cell while filing, then its place
     // in boxes_ (or in largeBoxes_, with kLargePlace set).
     std::vector<uint32_t> placeOf_;

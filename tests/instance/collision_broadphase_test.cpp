@@ -312,7 +312,9 @@ TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
             boxes.push_back(i);
         }
         CollisionGrid grid;
-        grid.Build(boxes.data(), static_cast<int32_t>(boxes.size()));
+        std::vector<CollisionGridBox> given;
+        for (const CInstance* i : boxes) given.push_back({i->indexBox[0], i->indexBox[1], i->indexBox[2], i->indexBox[3]});
+        grid.Build(boxes.data(), given.data(), static_cast<int32_t>(boxes.size()));
         EXPECT_EQ(grid.Dense(), round.dense) << round.boxes << " boxes over " << round.spread;
         EXPECT_GT(grid.LargeCount(), 0);
         std::vector<int32_t> orders(boxes.size(), CollisionGridEntry::kNoOrder);
