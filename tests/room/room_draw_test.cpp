@@ -278,11 +278,11 @@ TEST_F(RoomDrawTest, WithoutDrawEventsOnlyInstancesWithASpriteDrawAtTheirDepth) 
     for (int k = 0; k < 3; ++k) {
         auto* inst = new CInstance(200001 + k, 0, true, 0, 0);
         inst->depth = 6.0f;
-        Room_Current->InsertByDepth(inst);
+        Room_Current()->InsertByDepth(inst);
         Instance_AddToIdMap(inst);
     }
-    ASSERT_EQ(Room_Current->activeFirst, first);
-    CInstance* last = Room_Current->activeLast;  // drawn first
+    ASSERT_EQ(Room_Current()->activeFirst, first);
+    CInstance* last = Room_Current()->activeLast;  // drawn first
     const RoomParticleHooks saved = Room_ParticleHooks();
     RoomParticleHooks hooks = saved;
     hooks.maxDepth = particles::Max;
@@ -311,7 +311,7 @@ TEST_F(RoomDrawTest, WithoutDrawEventsOnlyInstancesWithASpriteDrawAtTheirDepth) 
         {"an invisible one", last, false, {"particles 10, batch 0", "particles 4, batch 0", "particles -2, batch 0"}},
     };
     for (const Case& c : cases) {
-        for (CInstance* i = Room_Current->activeFirst; i; i = i->next) {
+        for (CInstance* i = Room_Current()->activeFirst; i; i = i->next) {
             i->SetSpriteIndex(i == c.withSprite ? sprite : -1);
             i->flags |= InstanceFlag::Visible;
         }
