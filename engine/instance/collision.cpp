@@ -7,11 +7,11 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/instance/bounding_box.h"
-#include "engine/instance/collision_grid.h"
+#include "engine/instance/collision/collision_grid.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/event_dispatch.h"
 #include "engine/instance/instance.h"
-#include "engine/instance/instance_collision.h"
+#include "engine/instance/collision/instance_collision.h"
 #include "engine/instance/object.h"
 #include "engine/instance/room_instances.h"
 #include "engine/net/profiler.h"

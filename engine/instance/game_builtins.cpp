@@ -6,7 +6,7 @@
 #include "engine/data/ds_list.h"
 #include "engine/foundation/game_header.h"
 #include "engine/instance/bounding_box.h"
-#include "engine/instance/collision_query.h"
+#include "engine/instance/collision/collision_query.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/instance_builtins.h"
 #include "engine/instance/instance_commands.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/instance/collision.h"
-#include "engine/instance/collision_grid.h"
-#include "engine/instance/collision_query.h"
+#include "engine/instance/collision/collision_grid.h"
+#include "engine/instance/collision/collision_query.h"
 #include "engine/instance/instance_commands.h"
 #include "tests/instance/instance_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_list.h"
 #include "engine/instance/collision.h"
-#include "engine/instance/collision_query.h"
+#include "engine/instance/collision/collision_query.h"
 #include "engine/instance/instance_builtins.h"
 #include "engine/instance/instance_iterator.h"
 #include "engine/script/builtin_registry.h"

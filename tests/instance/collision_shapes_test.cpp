@@ -12,8 +12,8 @@
 #include <random>
 
 #include "engine/instance/bounding_box.h"
-#include "engine/instance/instance_collision.h"
-#include "engine/instance/rotated_box.h"
+#include "engine/instance/collision/instance_collision.h"
+#include "engine/instance/collision/rotated_box.h"
 #include "tests/instance/instance_fixture.h"
 
 namespace instance_collision_shapes_test {

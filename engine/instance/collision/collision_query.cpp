@@ -1,6 +1,6 @@
 // Collision and position queries, through the spatial index or the
 // instance lists.
-#include "engine/instance/collision_query.h"
+#include "engine/instance/collision/collision_query.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,7 +11,7 @@
 #include "engine/instance/collision.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance.h"
-#include "engine/instance/instance_collision.h"
+#include "engine/instance/collision/instance_collision.h"
 #include "engine/instance/instance_iterator.h"
 #include "engine/instance/object.h"
 #include "engine/instance/room_instances.h"

@@ -1,4 +1,4 @@
-#include "engine/instance/rotated_box.h"
+#include "engine/instance/collision/rotated_box.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/instance/collision_grid.h"
+#include "engine/instance/collision/collision_grid.h"
 
 #include <algorithm>
 #include <bit>

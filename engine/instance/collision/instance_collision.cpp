@@ -1,6 +1,6 @@
 // Collision tests of one instance against another instance, a point, a
 // rectangle, an ellipse and a segment.
-#include "engine/instance/instance_collision.h"
+#include "engine/instance/collision/instance_collision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/instance/bounding_box.h"
 #include "engine/instance/collision_options.h"
 #include "engine/instance/instance.h"
-#include "engine/instance/rotated_box.h"
+#include "engine/instance/collision/rotated_box.h"
 #include "engine/net/profiler.h"
 #include "engine/spine/skeleton_instance.h"
 
