@@ -6,7 +6,7 @@
 
 #include "engine/data/buffer.h"
 #include "engine/data/file_parent_directory.h"
-#include "engine/draw/primitive_3d.h"
+#include "engine/draw/d3d/primitive_3d.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"

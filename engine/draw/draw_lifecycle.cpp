@@ -2,9 +2,9 @@
 
 #include "engine/draw/circle_table.h"
 #include "engine/draw/d3d_model.h"
-#include "engine/draw/d3d_setup.h"
-#include "engine/draw/matrix_builtins.h"
-#include "engine/draw/primitive_builder.h"
+#include "engine/draw/d3d/d3d_setup.h"
+#include "engine/draw/d3d/matrix_builtins.h"
+#include "engine/draw/primitive_builder/primitive_builder.h"
 
 namespace {
 

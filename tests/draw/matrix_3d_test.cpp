@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/d3d_setup.h"
+#include "engine/draw/d3d/d3d_setup.h"
 #include "engine/draw/draw_builtins.h"
-#include "engine/draw/matrix_builtins.h"
-#include "engine/draw/primitive_3d.h"
+#include "engine/draw/d3d/matrix_builtins.h"
+#include "engine/draw/d3d/primitive_3d.h"
 #include "engine/draw/d3d_model.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/matrix4.h"

@@ -11,7 +11,7 @@
 
 #include "engine/data/buffer.h"
 #include "engine/draw/d3d_model.h"
-#include "engine/draw/primitive_3d.h"
+#include "engine/draw/d3d/primitive_3d.h"
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/graphics_recorder.h"

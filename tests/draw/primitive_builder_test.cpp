@@ -1,4 +1,4 @@
-#include "engine/draw/primitive_builder.h"
+#include "engine/draw/primitive_builder/primitive_builder.h"
 
 #include <gtest/gtest.h>
 

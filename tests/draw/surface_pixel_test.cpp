@@ -9,7 +9,7 @@
 #include "engine/draw/draw_builtins.h"
 #include "engine/assets/background.h"
 #include "engine/assets/resources.h"
-#include "engine/draw/primitive_builder.h"
+#include "engine/draw/primitive_builder/primitive_builder.h"
 #include "engine/draw/sprite_draw_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/graphics_core.h"

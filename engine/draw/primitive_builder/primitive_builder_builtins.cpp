@@ -1,6 +1,6 @@
 // The builtins of the 2D primitive builder.
 #include "engine/draw/draw_builtins.h"
-#include "engine/draw/primitive_builder.h"
+#include "engine/draw/primitive_builder/primitive_builder.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 

@@ -1,4 +1,4 @@
-#include "engine/draw/d3d_setup.h"
+#include "engine/draw/d3d/d3d_setup.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "engine/assets/sprite.h"
 #include "engine/draw/d3d_model.h"
 #include "engine/draw/draw_builtins.h"
-#include "engine/draw/matrix_builtins.h"
-#include "engine/draw/primitive_3d.h"
+#include "engine/draw/d3d/matrix_builtins.h"
+#include "engine/draw/d3d/primitive_3d.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/matrix4.h"
 #include "engine/gfx/graphics_core.h"

@@ -1,4 +1,4 @@
-#include "engine/draw/primitive_3d.h"
+#include "engine/draw/d3d/primitive_3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/draw/matrix_builtins.h"
+#include "engine/draw/d3d/matrix_builtins.h"
 
 #include <cmath>
 
