@@ -1,5 +1,5 @@
 #include "engine/runner/game_step.h"
-#include "engine/runner/sweep.h"
+#include "engine/runner/step/sweep.h"
 
 #include <algorithm>
 #include <cmath>

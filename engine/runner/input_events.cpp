@@ -11,7 +11,7 @@
 #include "engine/platform/orientation.h"
 #include "engine/room/view.h"
 #include "engine/runner/game_step.h"
-#include "engine/runner/sweep.h"
+#include "engine/runner/step/sweep.h"
 #include "engine/foundation/game_header.h"
 
 namespace {

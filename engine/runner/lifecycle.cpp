@@ -13,7 +13,7 @@
 #include "engine/platform/platform_lifecycle.h"
 #include "engine/room/room_lifecycle.h"
 #include "engine/runner/debugger_hook.h"
-#include "engine/runner/runner_lifecycle.h"
+#include "engine/runner/lifecycle/runner_lifecycle.h"
 #include "engine/script/script_lifecycle.h"
 #include "engine/services/services_lifecycle.h"
 #include "engine/sim/sim_lifecycle.h"

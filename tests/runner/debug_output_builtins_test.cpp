@@ -1,7 +1,7 @@
 // The diagnostic builtins: console text of every value kind, long texts
 // split into pieces, the debugger queue, the overlay bit and the named
 // debug actions.
-#include "engine/runner/debug_output_builtins.h"
+#include "engine/runner/builtins/debug_output_builtins.h"
 
 #include <gtest/gtest.h>
 

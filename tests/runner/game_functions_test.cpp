@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/game_functions.h"
+#include "engine/runner/builtins/game_functions.h"
 #include "engine/services/run_state.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/engine_fixture.h"

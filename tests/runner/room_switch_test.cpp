@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "engine/runner/debug_output_builtins.h"
+#include "engine/runner/builtins/debug_output_builtins.h"
 #include "tests/leak_check.h"
 #include "tests/runner/step_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/runner/debug_output_builtins.h"
+#include "engine/runner/builtins/debug_output_builtins.h"
 
 #include <cstring>
 

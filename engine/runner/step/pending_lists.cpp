@@ -1,4 +1,4 @@
-#include "engine/runner/pending_lists.h"
+#include "engine/runner/step/pending_lists.h"
 
 #include "engine/instance/instance.h"
 #include "engine/net/profiler.h"

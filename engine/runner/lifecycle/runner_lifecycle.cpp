@@ -1,4 +1,4 @@
-#include "engine/runner/runner_lifecycle.h"
+#include "engine/runner/lifecycle/runner_lifecycle.h"
 
 #include "engine/foundation/game_header.h"
 #include "engine/platform/window.h"

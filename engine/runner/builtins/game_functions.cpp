@@ -1,4 +1,4 @@
-#include "engine/runner/game_functions.h"
+#include "engine/runner/builtins/game_functions.h"
 
 #include "engine/builtins/action_builtins.h"
 #include "engine/foundation/game_header.h"

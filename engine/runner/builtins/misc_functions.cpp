@@ -1,4 +1,4 @@
-#include "engine/runner/misc_functions.h"
+#include "engine/runner/builtins/misc_functions.h"
 
 #include "engine/builtins/date_builtins.h"
 #include "engine/builtins/variable_builtins.h"
@@ -11,7 +11,7 @@
 #include "engine/instance/instance.h"
 #include "engine/net/debug_output.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/debug_output_builtins.h"
+#include "engine/runner/builtins/debug_output_builtins.h"
 #include "engine/runner/options.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
