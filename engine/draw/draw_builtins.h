@@ -29,9 +29,20 @@ void InitLightFunctions();        // draw_light_* and draw_set_lighting, draw_ge
 // Slot 0 of the matrix stack becomes the identity.
 void MatrixStack_ResetTop();
 
+// Families of the resource registrar (engine/builtins), kept in
+// resources/.
+// sprite queries, sprite_collision_mask, the cache-size stubs and sprite_get_tpe,
+// the sprite changes, the sprite making builtins of the header's version,
+// sprite_delete to sprite_flush_multi and (second-format games) the speed builtins
+void InitSpriteResourceFunctions();
 // The background resource builtins (background_exists ... background_save),
 // in the signatures of the game's header version.
 void InitBackgroundResourceFunctions();
+void InitBackgroundPrefetchFunctions();  // background_prefetch ... background_flush_multi
+// The texture-group builtins of second-format games (texture_is_ready ...
+// texture_debug_messages).
+void InitTextureGroupFunctions();
+void InitFontResourceFunctions();  // font_exists ... font_add_sprite and their kin
 
 // Direct entry of compiled game code: surface_set_target without the value
 // wrapping.

@@ -1,7 +1,7 @@
 #include "engine/draw/sprite_instance_reader.h"
 
 #include "engine/assets/sprite.h"
-#include "engine/draw/sprite_resource_builtins.h"
+#include "engine/draw/resources/sprite_resource_builtins.h"
 #include "engine/instance/instance.h"
 
 namespace {

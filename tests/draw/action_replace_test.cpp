@@ -9,7 +9,7 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
 #include "engine/builtins/action_builtins.h"
-#include "engine/draw/sprite_resource_builtins.h"
+#include "engine/draw/draw_builtins.h"
 #include "engine/gfx/image_codecs.h"
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/draw/save_area.h"

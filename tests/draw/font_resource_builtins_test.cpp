@@ -11,7 +11,7 @@
 #include "engine/assets/font_table.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/sprite.h"
-#include "engine/draw/font_resource_builtins.h"
+#include "engine/draw/draw_builtins.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/game_image.h"
 #include "engine/gfx/texture_chunk.h"

@@ -1,7 +1,7 @@
 // The texture-group builtins on the recording device: groups read from
 // texture chunks of the writer, their pages put on the device and taken off,
 // and the lists a group holds.
-#include "engine/draw/texture_group_builtins.h"
+#include "engine/draw/draw_builtins.h"
 
 #include <string>
 #include <vector>

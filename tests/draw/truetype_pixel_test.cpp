@@ -16,7 +16,7 @@
 #include "engine/assets/font_table.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/text.h"
-#include "engine/draw/font_resource_builtins.h"
+#include "engine/draw/draw_builtins.h"
 #include "engine/draw/text_builtins.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"

@@ -1,7 +1,7 @@
 // The font resource builtins: properties of the font table's fonts, the
 // settings fonts added from TrueType files start from, and fonts added,
 // replaced and deleted at run time (from TrueType files or sprites).
-#include "engine/draw/font_resource_builtins.h"
+#include "engine/draw/draw_builtins.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The texture-group builtins of second-format games: whether a group's pages
 // (or one page) are on the device, putting them there ahead of use or taking
 // them off, the lists a group holds, and the texture log level.
-#include "engine/draw/texture_group_builtins.h"
+#include "engine/draw/draw_builtins.h"
 
 #include <cstdio>
 

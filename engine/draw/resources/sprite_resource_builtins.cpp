@@ -4,7 +4,8 @@
 // merging, deleting and saving them, and moving their textures onto and off
 // the device (with the background prefetch and flush builtins). Games of the
 // older header take the older signatures.
-#include "engine/draw/sprite_resource_builtins.h"
+#include "engine/draw/draw_builtins.h"
+#include "engine/draw/resources/sprite_resource_builtins.h"
 
 #include <algorithm>
 #include <cstdint>
