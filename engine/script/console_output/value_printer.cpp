@@ -1,4 +1,4 @@
-#include "engine/script/value_printer.h"
+#include "engine/script/console_output/value_printer.h"
 
 #include <cinttypes>
 #include <cmath>

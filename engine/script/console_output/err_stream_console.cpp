@@ -1,4 +1,4 @@
-#include "engine/script/err_stream_console.h"
+#include "engine/script/console_output/err_stream_console.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,8 +4,8 @@
 
 #include "engine/foundation/thread.h"
 #include "engine/foundation/timing.h"
+#include "engine/script/collector/gc_state.h"
 #include "engine/script/gc.h"
-#include "engine/script/gc_state.h"
 
 namespace {
 
