@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "engine/js/builtin_objects/js_global_functions.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/js_function.h"
-#include "engine/js/js_global_functions.h"
-#include "engine/js/js_wrappers.h"
 #include "engine/script/script_value.h"
 
 struct DVObjectBase;

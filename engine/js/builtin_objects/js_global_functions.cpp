@@ -1,13 +1,13 @@
-#include "engine/js/js_global_functions.h"
+#include "engine/js/builtin_objects/js_global_functions.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/foundation/utf8.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
-#include "engine/js/js_support.h"
 
 using namespace js_support;
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/js/builtin_objects/js_builtin_objects.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_array_builtins.h"
-#include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"

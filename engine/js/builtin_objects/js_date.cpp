@@ -1,16 +1,16 @@
 // The Date constructor, its functions, toISOString and the time arithmetic.
-#include "engine/js/js_date.h"
+#include "engine/js/builtin_objects/js_date.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/object.h"
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "engine/foundation/utf8.h"
+#include "engine/js/builtin_objects/js_regexp.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
-#include "engine/js/js_regexp.h"
-#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "engine/js/builtin_objects/js_builtin_objects.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
-#include "engine/js/js_builtin_objects.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"

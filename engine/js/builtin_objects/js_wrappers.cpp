@@ -1,13 +1,13 @@
-#include "engine/js/js_wrappers.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 
 #include <cstdio>
 
+#include "engine/js/builtin_objects/js_string_object.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
-#include "engine/js/js_string_object.h"
-#include "engine/js/utf16_string.h"
+#include "engine/js/text/utf16_string.h"
 #include "engine/script/object.h"
 #include "engine/script/runtime_error.h"
 

@@ -1,6 +1,6 @@
 // RegExp objects over PCRE 8: construction, exec, test, toString, and the
 // String methods that only search (match and search).
-#include "engine/js/js_regexp.h"
+#include "engine/js/builtin_objects/js_regexp.h"
 
 #include <pcre.h>
 
@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/js/builtin_objects/js_support.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_object_access.h"
-#include "engine/js/js_property_write.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
-#include "engine/js/js_wrappers.h"
+#include "engine/js/properties/js_property_write.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/object.h"
 

@@ -1,6 +1,6 @@
 // The String prototype's methods on positions and characters, and the get-own
 // hook through which String objects answer their index names.
-#include "engine/js/js_string_methods.h"
+#include "engine/js/builtin_objects/js_string_methods.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
+#include "engine/js/builtin_objects/js_string.h"
+#include "engine/js/builtin_objects/js_string_object.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
-#include "engine/js/js_string.h"
-#include "engine/js/js_string_object.h"
-#include "engine/js/js_support.h"
-#include "engine/js/utf16_string.h"
+#include "engine/js/text/utf16_string.h"
 #include "engine/script/object.h"
 
 using namespace js_support;

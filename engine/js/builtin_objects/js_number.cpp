@@ -1,19 +1,19 @@
 // The Number constructor, its constants and the Number prototype.
-#include "engine/js/js_number.h"
+#include "engine/js/builtin_objects/js_number.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/js/builtin_objects/js_support.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
-#include "engine/js/js_wrappers.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 

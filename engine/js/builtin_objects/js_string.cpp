@@ -1,6 +1,6 @@
 // The String constructor and what of the String prototype is not a string
 // method: toString and valueOf.
-#include "engine/js/js_string.h"
+#include "engine/js/builtin_objects/js_string.h"
 
 #include <utf8proc.h>
 
@@ -8,16 +8,16 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/js/builtin_objects/js_string_methods.h"
+#include "engine/js/builtin_objects/js_support.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_string_methods.h"
-#include "engine/js/js_support.h"
-#include "engine/js/js_wrappers.h"
-#include "engine/js/utf16_string.h"
+#include "engine/js/text/utf16_string.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"

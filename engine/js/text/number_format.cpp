@@ -1,4 +1,4 @@
-#include "engine/js/number_format.h"
+#include "engine/js/text/number_format.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,15 +1,15 @@
-#include "engine/js/js_property_write.h"
+#include "engine/js/properties/js_property_write.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
-#include "engine/js/js_for_in.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
-#include "engine/js/js_support.h"
+#include "engine/js/properties/js_for_in.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "engine/script/text_builder.h"

@@ -1,14 +1,14 @@
 // The Math object: its constants and its eighteen functions.
-#include "engine/js/js_math.h"
+#include "engine/js/builtin_objects/js_math.h"
 
 #include <cmath>
 
 #include "engine/foundation/random.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 

@@ -1,4 +1,4 @@
-#include "engine/js/value_pair_list.h"
+#include "engine/js/builtin_objects/value_pair_list.h"
 
 #include "engine/foundation/memory_manager.h"
 

@@ -1,4 +1,4 @@
-#include "engine/js/utf16_string.h"
+#include "engine/js/text/utf16_string.h"
 
 #include <cstring>
 #include <vector>
