@@ -1,4 +1,4 @@
-#include "engine/data/value_stream.h"
+#include "engine/data/ds_storage/value_stream.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/data/file_functions.h"
+#include "engine/data/files/file_functions.h"
 
 #include "engine/data/file_system_builtins.h"
 #include "engine/data/ini_builtins.h"

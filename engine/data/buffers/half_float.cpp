@@ -1,4 +1,4 @@
-#include "engine/data/half_float.h"
+#include "engine/data/buffers/half_float.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/data/ds_nested.h"
+#include "engine/data/ds_storage/ds_nested.h"
 
 #include <cmath>
 

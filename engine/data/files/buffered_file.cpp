@@ -1,4 +1,4 @@
-#include "engine/data/buffered_file.h"
+#include "engine/data/files/buffered_file.h"
 
 #include <cstdio>
 #include <cstdlib>
