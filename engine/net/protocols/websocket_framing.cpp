@@ -1,4 +1,4 @@
-#include "engine/net/websocket_framing.h"
+#include "engine/net/protocols/websocket_framing.h"
 
 #include <cstring>
 

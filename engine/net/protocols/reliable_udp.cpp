@@ -1,4 +1,4 @@
-#include "engine/net/reliable_udp.h"
+#include "engine/net/protocols/reliable_udp.h"
 
 #include <strings.h>
 

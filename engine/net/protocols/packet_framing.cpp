@@ -1,4 +1,4 @@
-#include "engine/net/packet_framing.h"
+#include "engine/net/protocols/packet_framing.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/net/packet_framing.h"
+#include "engine/net/protocols/packet_framing.h"
 
 // The longest frame header: 2 bytes, a 64-bit length, a masking key.
 constexpr int32_t kWebSocketMaxHeader = 14;
