@@ -6,7 +6,7 @@
 // buffers to the group's load thread. Only the progress crosses threads
 // (under the thread's "TermMutex"); the main thread touches the group's
 // sounds again only after the tick has seen the thread end and joined it.
-#include "engine/audio/audio_group.h"
+#include "engine/audio/groups/audio_group.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,8 +17,8 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
-#include "engine/audio/ogg_audio.h"
-#include "engine/audio/ogg_channel.h"
+#include "engine/audio/ogg/ogg_audio.h"
+#include "engine/audio/ogg/ogg_channel.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/foundation/console.h"

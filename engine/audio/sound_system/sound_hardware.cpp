@@ -1,4 +1,4 @@
-#include "engine/audio/sound_hardware.h"
+#include "engine/audio/sound_system/sound_hardware.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_asset.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_group.h"
-#include "engine/audio/ogg_audio.h"
+#include "engine/audio/groups/audio_group.h"
+#include "engine/audio/ogg/ogg_audio.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/mixer/al_functions.h"
-#include "engine/audio/music_stream.h"
+#include "engine/audio/sound_system/music_stream.h"
 #include "engine/foundation/console.h"
 #include "engine/net/profiler.h"
 

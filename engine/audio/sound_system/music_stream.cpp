@@ -1,4 +1,4 @@
-#include "engine/audio/music_stream.h"
+#include "engine/audio/sound_system/music_stream.h"
 
 #include <vorbis/vorbisfile.h>
 

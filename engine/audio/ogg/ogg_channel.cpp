@@ -1,7 +1,7 @@
 // One Ogg stream channel: opening an asset's data for the decoder (its file,
 // or its bytes through four memory callbacks), decoding blocks, and the
 // message text a worker keeps for the main thread.
-#include "engine/audio/ogg_channel.h"
+#include "engine/audio/ogg/ogg_channel.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "engine/audio/audio_asset.h"
 #include "engine/audio/mixer/al_functions.h"
-#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg/ogg_audio.h"
 #include "engine/foundation/memory_manager.h"
 
 void OggMessages::Add(const char* format, ...) {

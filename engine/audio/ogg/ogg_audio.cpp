@@ -1,5 +1,5 @@
 // The Ogg layer's stream threads and its services for the audio engine.
-#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg/ogg_audio.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/mixer/al_functions.h"
-#include "engine/audio/ogg_channel.h"
+#include "engine/audio/ogg/ogg_channel.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"

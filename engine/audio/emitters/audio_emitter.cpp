@@ -1,13 +1,13 @@
 // Emitters, the listener, the falloff model and positional playback.
-#include "engine/audio/audio_emitter.h"
+#include "engine/audio/emitters/audio_emitter.h"
 
 #include <algorithm>
 
 #include "engine/audio/audio_asset.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_group.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/audio/groups/audio_group.h"
 #include "engine/audio/mixer/al_functions.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"

@@ -1,15 +1,15 @@
 // Streams and the script side of sync groups.
-#include "engine/audio/audio_stream.h"
+#include "engine/audio/ogg/audio_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/audio/audio_asset.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_group.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
-#include "engine/audio/ogg_audio.h"
+#include "engine/audio/groups/audio_group.h"
+#include "engine/audio/ogg/ogg_audio.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"

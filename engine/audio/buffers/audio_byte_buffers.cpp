@@ -1,4 +1,4 @@
-#include "engine/audio/audio_byte_buffers.h"
+#include "engine/audio/buffers/audio_byte_buffers.h"
 
 #include <algorithm>
 

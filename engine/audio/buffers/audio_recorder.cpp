@@ -1,11 +1,11 @@
 // Recorders: capture devices by name, started and stopped by scripts, whose
 // samples the tick hands over in new byte buffers (event 73).
-#include "engine/audio/audio_recorder.h"
+#include "engine/audio/buffers/audio_recorder.h"
 
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_byte_buffers.h"
+#include "engine/audio/buffers/audio_byte_buffers.h"
 #include "engine/audio/mixer/al_functions.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"

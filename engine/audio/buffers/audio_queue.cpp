@@ -4,17 +4,17 @@
 // or deleting the byte buffer later never leaves the mixer reading freed
 // memory; the buffer sound still counts as a user of its byte buffer, so
 // that `buffer_delete` refuses it until the sound is freed.
-#include "engine/audio/audio_queue.h"
+#include "engine/audio/buffers/audio_queue.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/audio/audio_asset.h"
-#include "engine/audio/audio_byte_buffers.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/audio/buffers/audio_byte_buffers.h"
 #include "engine/audio/mixer/al_functions.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
