@@ -16,7 +16,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/net/async_request.h"
-#include "engine/services/store_features.h"
+#include "engine/services/store/store_features.h"
 
 using namespace store_api;
 

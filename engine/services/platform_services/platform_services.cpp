@@ -1,10 +1,10 @@
 // The per-step service tick, the pause event and the service shut-down.
-#include "engine/services/platform_services.h"
+#include "engine/services/platform_services/platform_services.h"
 
 #include "engine/foundation/console.h"
 #include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
-#include "engine/services/achievement_queue.h"
+#include "engine/services/platform_services/achievement_queue.h"
 
 namespace {
 

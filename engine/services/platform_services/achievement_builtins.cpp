@@ -1,7 +1,7 @@
 // achievement_* and cloud_* builtins. On this platform the achievement
 // service is never available and the cloud does nothing: the builtins check
 // and read their arguments, and posts wait in the achievement queue.
-#include "engine/services/achievement_builtins.h"
+#include "engine/services/platform_services/achievement_builtins.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +15,8 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
-#include "engine/services/achievement_queue.h"
-#include "engine/services/service_paths.h"
+#include "engine/services/platform_services/achievement_queue.h"
+#include "engine/services/platform_services/service_paths.h"
 
 namespace {
 

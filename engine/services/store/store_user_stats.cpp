@@ -3,7 +3,7 @@
 // leaderboards are found (or created) by name and cached, uploads and
 // downloads wait in a pending list until their leaderboard's handle is
 // known, and results reach scripts as store events.
-#include "engine/services/store_user_stats.h"
+#include "engine/services/store/store_user_stats.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,8 +19,8 @@
 #include "engine/net/async_request.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/script_value.h"
-#include "engine/services/store_callbacks.h"
-#include "engine/services/store_features.h"
+#include "engine/services/store/store_callbacks.h"
+#include "engine/services/store/store_features.h"
 #include "engine/services/store_layer.h"
 
 using namespace store_api;

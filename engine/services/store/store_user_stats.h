@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/services/store_client_api.h"
+#include "engine/services/store/store_client_api.h"
 
 class HTTP_REQ_CONTEXT;
 

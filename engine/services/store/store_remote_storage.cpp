@@ -15,8 +15,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/script_value.h"
-#include "engine/services/store_callbacks.h"
-#include "engine/services/store_features.h"
+#include "engine/services/store/store_callbacks.h"
+#include "engine/services/store/store_features.h"
 #include "engine/services/store_layer.h"
 
 using namespace store_api;

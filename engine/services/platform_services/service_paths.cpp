@@ -1,4 +1,4 @@
-#include "engine/services/service_paths.h"
+#include "engine/services/platform_services/service_paths.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // callback base.
 #pragma once
 
-#include "engine/services/store_client_api.h"
+#include "engine/services/store/store_client_api.h"
 #include "engine/services/store_layer.h"
 
 // A broadcast callback: registered with Register when its feature starts,

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/services/store_client_api.h"
+#include "engine/services/store/store_client_api.h"
 
 // Adds an installed item's folder (a legacy item's by the folder of its
 // file) to the allowed-path list of the file functions, once.

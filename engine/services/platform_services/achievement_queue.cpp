@@ -1,5 +1,5 @@
 // The achievement and score post queue, its state machine and its cache file.
-#include "engine/services/achievement_queue.h"
+#include "engine/services/platform_services/achievement_queue.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // update, subscribe, install and download state, details, paged queries,
 // downloads into the save area) report their results as store events
 // carrying the request id the builtin returned.
-#include "engine/services/store_ugc.h"
+#include "engine/services/store/store_ugc.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -18,8 +18,8 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/script_value.h"
-#include "engine/services/store_callbacks.h"
-#include "engine/services/store_features.h"
+#include "engine/services/store/store_callbacks.h"
+#include "engine/services/store/store_features.h"
 #include "engine/services/store_layer.h"
 
 using namespace store_api;
