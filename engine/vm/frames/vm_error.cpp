@@ -1,10 +1,10 @@
-#include "engine/vm/vm_error.h"
+#include "engine/vm/frames/vm_error.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "engine/script/runtime_error.h"
-#include "engine/vm/vm_frame.h"
+#include "engine/vm/frames/vm_frame.h"
 
 void VM_Error(VMFrame* frame, const char* format, ...) {
     Error_SetHappened(true);
