@@ -16,7 +16,7 @@
 #include "engine/net/profiler.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/particle_effects.h"
-#include "engine/sim/particle_internal.h"
+#include "engine/sim/particles/particle_internal.h"
 #include "engine/sim/simulation.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/room/layer.h"
 #include "engine/room/layer_links.h"
 #include "engine/room/room.h"
-#include "engine/sim/particle_internal.h"
+#include "engine/sim/particles/particle_internal.h"
 #include "engine/sim/simulation.h"
 
 namespace {

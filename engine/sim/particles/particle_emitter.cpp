@@ -7,7 +7,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/random.h"
-#include "engine/sim/particle_internal.h"
+#include "engine/sim/particles/particle_internal.h"
 #include "engine/sim/simulation.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
-#include "engine/sim/particle_internal.h"
+#include "engine/sim/particles/particle_internal.h"
 #include "engine/sim/simulation.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sim/physics_joint.h"
+#include "engine/sim/physics/physics_joint.h"
 
 #include <box2d/box2d.h>
 
