@@ -1,4 +1,4 @@
-#include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/gestures/gesture_builtins.h"
 
 #include <cstdint>
 

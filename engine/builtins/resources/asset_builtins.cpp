@@ -1,5 +1,5 @@
 // asset_get_index and asset_get_type: any asset looked up by its name.
-#include "engine/builtins/asset_builtins.h"
+#include "engine/builtins/resources/asset_builtins.h"
 
 #include "engine/assets/resources.h"
 #include "engine/audio/audio.h"
