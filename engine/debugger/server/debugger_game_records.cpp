@@ -2,7 +2,7 @@
 // frame rate, restarts, the instance records and list of the current room,
 // the objects, rooms and timelines of the structure upload, the string table
 // of older game files, the render state and the surfaces.
-#include "engine/debugger/debugger_records.h"
+#include "engine/debugger/server/debugger_records.h"
 
 #include <cstring>
 #include <vector>
@@ -23,7 +23,7 @@
 #include "engine/instance/object.h"
 #include "engine/instance/timeline.h"
 #include "engine/net/debug_output.h"
-#include "engine/debugger/debugger_wire.h"
+#include "engine/debugger/server/debugger_wire.h"
 #include "engine/script/code.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
