@@ -1,4 +1,4 @@
-#include "engine/assets/font_description.h"
+#include "engine/assets/fonts/font_description.h"
 
 #include <cstdlib>
 #include <cstring>
