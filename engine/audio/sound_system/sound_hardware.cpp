@@ -10,6 +10,7 @@
 #include "engine/audio/ogg/ogg_audio.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/mixer/al_functions.h"
+#include "engine/audio/mixer/al_system_library.h"
 #include "engine/audio/sound_system/music_stream.h"
 #include "engine/foundation/console.h"
 #include "engine/net/profiler.h"
@@ -317,4 +318,8 @@ void Audio_Finalise() {
     AudioGroup_DestroyAll();
     Audio_FreeAllAssets();
     Audio_ResetEngineState();
+}
+
+void Audio_SetSystemLibraryNames(const char* const* names, int count) {
+    zezurava::AlSystemLibrary_SetNames(names, count);
 }
