@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Tests of check_layers.py on a made-up tree: the area graph of
 cmake/areas.cmake decides which includes pass, a listed area that nothing
-includes fails, a header in a subfolder of an area is private to it, and
+includes fails, a header in a subfolder of an area is private to it (and
+to its tests, tests/<area>/), and
 the graph itself may hold no cycle and must list its areas bottom to top."""
 import contextlib
 import io
@@ -41,6 +42,8 @@ CLEAN = {
     "engine/instance/grid/detail/row.h": "#pragma once\n",
     "engine/instance/walk.h": "#pragma once\n",
     "engine/audio/mix.cpp": '#include "engine/script/value.h"\n',
+    "tests/script/table_test.cpp": '#include "engine/script/core/table.h"\n#include "engine/instance/walk.h"\n',
+    "tests/area_fixture.h": '#include "engine/script/value.h"\n',
 }
 
 
@@ -72,6 +75,10 @@ class CheckLayersTest(unittest.TestCase):
              1, "audio includes engine/script/core/table.h, private to script"),
             ("a private header deeper down", {"engine/instance/walk.h": '#include "engine/script/core/x/y.h"\n'},
              1, "instance includes engine/script/core/x/y.h, private to script"),
+            ("another area's test", {"tests/instance/walk_test.cpp": '#include "engine/script/core/table.h"\n'},
+             1, "tests/instance/walk_test.cpp:1: includes engine/script/core/table.h, private to script"),
+            ("a test outside the areas", {"tests/e2e/play.cpp": '#include "engine/instance/grid/cell.h"\n'},
+             1, "tests/e2e/play.cpp:1: includes engine/instance/grid/cell.h, private to instance"),
         ]
         for what, change, rc, text in cases:
             with self.subTest(what):
