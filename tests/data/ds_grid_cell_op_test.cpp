@@ -8,7 +8,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
 
-namespace script_ds_grid_cell_op_test {
+namespace data_ds_grid_cell_op_test {
 
 namespace {
 
@@ -133,4 +133,4 @@ TEST(DsGridCellOp, MultiplyIgnoresStrings) {
 
 }  // namespace
 
-}  // namespace script_ds_grid_cell_op_test
+}  // namespace data_ds_grid_cell_op_test
