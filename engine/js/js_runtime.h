@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "engine/js/builtin_objects/js_global_functions.h"
-#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/js_function.h"
 #include "engine/script/script_value.h"
 

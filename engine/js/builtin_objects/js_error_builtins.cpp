@@ -5,6 +5,7 @@
 
 #include "engine/js/builtin_objects/js_builtin_objects.h"
 #include "engine/js/builtin_objects/js_support.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"

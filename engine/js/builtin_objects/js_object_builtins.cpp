@@ -8,6 +8,7 @@
 #include "engine/foundation/console.h"
 #include "engine/js/builtin_objects/js_builtin_objects.h"
 #include "engine/js/builtin_objects/js_support.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/js/builtin_objects/js_global_functions.h"
 #include "engine/js/builtin_objects/js_string_methods.h"
 #include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/builtin_objects/js_wrappers.h"
