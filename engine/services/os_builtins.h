@@ -9,7 +9,7 @@
 #include "engine/script/builtin_registry.h"
 // The pause state os_is_paused reports (the platform-service tick turns a
 // request into the one-step pause).
-#include "engine/services/platform_services/platform_services.h"
+#include "engine/services/platform_services.h"
 
 // Adds the OS, device, browser and related constants after the built-in
 // ones; format2 is the header's second-format flag (major version above 1).

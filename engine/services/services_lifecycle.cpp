@@ -4,7 +4,7 @@
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
 #include "engine/services/high_score.h"
-#include "engine/services/platform_services/platform_services.h"
+#include "engine/services/platform_services.h"
 #include "engine/services/run_state.h"
 #include "engine/services/splash_builtins.h"
 #include "engine/services/store_layer.h"

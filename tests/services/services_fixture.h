@@ -20,8 +20,8 @@
 #include "engine/script/script_value.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
+#include "engine/services/platform_services.h"
 #include "engine/services/platform_services/achievement_queue.h"
-#include "engine/services/platform_services/platform_services.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 

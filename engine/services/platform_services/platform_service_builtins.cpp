@@ -13,9 +13,9 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
+#include "engine/services/platform_services.h"
 #include "engine/services/platform_services/achievement_builtins.h"
 #include "engine/services/platform_services/achievement_queue.h"
-#include "engine/services/platform_services/platform_services.h"
 #include "engine/services/platform_services/service_paths.h"
 
 namespace {

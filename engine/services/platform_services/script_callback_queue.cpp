@@ -9,7 +9,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
-#include "engine/services/platform_services/platform_services.h"
+#include "engine/services/platform_services.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The per-step service tick, the pause event and the service shut-down.
-#include "engine/services/platform_services/platform_services.h"
+#include "engine/services/platform_services.h"
 
 #include "engine/foundation/console.h"
 #include "engine/platform/os_platform.h"
