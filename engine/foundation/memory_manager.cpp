@@ -298,6 +298,21 @@ HeapHeader* HeaderOf(const void* block) {
                                          kHeaderSize);
 }
 
+// Blocks from this size up (decoded texture pages, render targets' pixels,
+// sound data) ask the kernel for huge pages where it offers them on request:
+// a fresh 16 MB page image then costs a few dozen page faults instead of
+// four thousand, which dominate its first write on a virtual machine.
+constexpr uint64_t kHugePageAdviceMin = uint64_t{4} << 20;
+constexpr uintptr_t kHugePageSize = uintptr_t{2} << 20;
+
+// Advises huge pages for the whole 2 MB spans inside [start, start + bytes).
+// Only advice: where the kernel has none to give, nothing changes.
+void AdviseHugePages(void* start, size_t bytes) {
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePageSize - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 // A heap block of span bytes whose caller's pointer is cut to the given
 // alignment within it (usable size: the span less the bytes skipped); null
 // when the system has no memory.
@@ -305,6 +320,7 @@ void* HeapAlloc(uint64_t span, uint32_t alignment) {
     if (span > SIZE_MAX - kHeaderSize) return nullptr;
     auto* base = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(span + kHeaderSize)));
     if (base == nullptr) return nullptr;
+    if (span >= kHugePageAdviceMin) AdviseHugePages(base, static_cast<size_t>(span + kHeaderSize));
     uintptr_t start = reinterpret_cast<uintptr_t>(base) + kHeaderSize;
     uintptr_t aligned = (start + alignment - 1) & ~uintptr_t(alignment - 1);
     void* block = reinterpret_cast<void*>(aligned);
@@ -390,6 +406,9 @@ void* CBucketBase::NewRegisteredPage(size_t bytes, CBucketBase* owner) {
     size_t mapped = (bytes + systemPage - 1) / systemPage * systemPage;
     void* page = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return nullptr;
+    // A pool page is written whole as soon as it is made (its fill and free
+    // list): the large ones take huge pages where the kernel offers them.
+    if (mapped >= kHugePageSize) AdviseHugePages(page, mapped);
     if (!MapPoolPage(reinterpret_cast<uintptr_t>(page), mapped, c)) {
         munmap(page, mapped);
         return nullptr;

@@ -106,7 +106,11 @@ void Screen_Create(int32_t width, int32_t height) {
         "This is where it would have set them fullscreen= %d, they are %d,%d    displaywidth/h %d,%d\n",
         fullscreen ? 1 : 0, s_ScreenWidth, s_ScreenHeight, displayWidth, displayHeight);
     Screen_Free();
-    s_ScreenTexture = GLTexture_CreateBlank(width, height, kTextureCreateTarget, kTextureFormatRGBA8);
+    // Nothing draws into the screen texture until something binds it: its
+    // GL side (a window-sized texture and framebuffer, which the driver
+    // allocates and clears) waits for that.
+    s_ScreenTexture =
+        GLTexture_CreateBlank(width, height, kTextureCreateTarget | kTextureCreateOnFirstUse, kTextureFormatRGBA8);
     if (s_ScreenTexture->width <= 0 || s_ScreenTexture->height <= 0) {
         char text[256];
         std::snprintf(text, sizeof text, "Unable to create a screen that is %d x %d - please ensure settings are correct",

@@ -21,11 +21,12 @@ namespace {
 constexpr const char* kShaderBuiltinsMemorySource = "Files/Shader/ShaderBuiltins";
 constexpr int kScratch = 256;
 
-// The shader named by argument 0, or null after "Illegal shader handle".
+// The shader named by argument 0, compiled first when it still waited for
+// its first use; null after "Illegal shader handle".
 Shader* ShaderArgument(ScriptValue* args) {
     Shader* shader = Shader_Get(DVGI32(args, 0));
     if (shader == nullptr) Error_Report("Illegal shader handle", false);
-    return shader;
+    return Shader_Compile(shader);
 }
 
 void ApplyPendingFirst() {

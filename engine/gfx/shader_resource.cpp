@@ -7,6 +7,7 @@
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/matrix4.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/gl/gl_shader.h"
 #include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/vertex_batch.h"
@@ -109,6 +110,15 @@ Shader* ReadEntry(uint32_t offset) {
     return shader;
 }
 
+// A shader that has no program and no compiler text to show for it.
+void SetInvalid(Shader* shader) {
+    MainConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
+                        shader->name != nullptr ? shader->name : "");
+    const char text[] = "Invalid shader";
+    shader->errorText = static_cast<char*>(MemoryManager::Alloc(sizeof text, kShaderResourceMemorySource, __LINE__, false));
+    std::memcpy(shader->errorText, text, sizeof text);
+}
+
 int32_t StageOf(const GLShader* program, const char* name) {
     for (int32_t i = 0; i < program->samplerCount; ++i)
         if (program->samplers[i].name != nullptr && std::strcmp(program->samplers[i].name, name) == 0)
@@ -124,13 +134,27 @@ bool Shader_Load(Shader* shader) {
         MainConsole->Output("NOGL2!!! Shader_Load\n");
         return false;
     }
+    // What can be known without the compiler is known now: a shader without
+    // both GLSL sources, or without GL, has no program to wait for.
+    const char* vertex = shader->sources[2];
+    const char* fragment = shader->sources[3];
+    if (vertex == nullptr || fragment == nullptr || vertex[0] == '\0' || fragment[0] == '\0' || !GL_HasFunctions())
+        return false;
+    shader->compilePending = true;
+    return true;
+}
+
+Shader* Shader_Compile(Shader* shader) {
+    if (shader == nullptr || !shader->compilePending) return shader;
+    shader->compilePending = false;
     int32_t failedStage = -1;
     shader->program = GLShader_Create(shader->sources[2], shader->sources[3], &shader->errorText, &failedStage,
                                       shader->attributeCount, shader->attributeNames);
     const GLShader* program = GLShader_Get(shader->program);
     if (program == nullptr) {
         shader->program = -1;
-        return false;
+        if (shader->errorText == nullptr) SetInvalid(shader);
+        return shader;
     }
     shader->baseTextureStage = StageOf(program, "kr_BaseTexture");
     shader->matrixHandle = GLShader_GetUniform(shader->program, "kr_Matrices");
@@ -139,7 +163,7 @@ bool Shader_Load(Shader* shader) {
     shader->lightColourHandle = GLShader_GetUniform(shader->program, "kr_Lights_Colour");
     shader->ambientHandle = GLShader_GetUniform(shader->program, "kr_AmbientColour");
     shader->lightingHandle = GLShader_GetUniform(shader->program, "kr_LightingEnabled");
-    return true;
+    return shader;
 }
 
 bool Shader_LoadChunk(const uint8_t* chunk, uint32_t length, const uint8_t*) {
@@ -159,13 +183,7 @@ bool Shader_LoadChunk(const uint8_t* chunk, uint32_t length, const uint8_t*) {
         if (shader == nullptr) return false;
         shader->index = static_cast<int32_t>(s_Selection.list.size());
         s_Selection.list.push_back(shader);
-        if (!Shader_Load(shader) && shader->errorText == nullptr) {
-            MainConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
-                                shader->name != nullptr ? shader->name : "");
-            const char text[] = "Invalid shader";
-            shader->errorText = static_cast<char*>(MemoryManager::Alloc(sizeof text, kShaderResourceMemorySource, __LINE__, false));
-            std::memcpy(shader->errorText, text, sizeof text);
-        }
+        if (!Shader_Load(shader) && shader->errorText == nullptr) SetInvalid(shader);
     }
     return true;
 }
@@ -217,7 +235,7 @@ void Shader_Reset() {
 void Shader_Apply() {
     Batch_Flush();
     s_Selection.pending = false;
-    s_Selection.current = s_Selection.requested;
+    s_Selection.current = Shader_Compile(s_Selection.requested);
     GLShader_Request(s_Selection.current != nullptr ? s_Selection.current->program : -1);
     GLShader_SetSetterTarget(s_Selection.current != nullptr ? s_Selection.current->program : -1);
     if (s_Selection.current == nullptr) {

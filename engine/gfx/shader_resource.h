@@ -1,7 +1,7 @@
 // The game's shaders (the "SHDR" chunk): one Shader resource per entry, each
-// compiled at load; which shader scripts selected (requested) and which one
-// the device draws with (current); and the shader and texture-stage
-// builtins.
+// compiled and linked at its first use (selected for drawing, or asked about
+// by a builtin); which shader scripts selected (requested) and which one the
+// device draws with (current); and the shader and texture-stage builtins.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ struct Shader {
     int32_t attributeCount = 0;
     const char** attributeNames = nullptr;  // owned array of pointers into the file
     char* errorText = nullptr;              // null when usable
+    // Sources checked, compile and link waiting for the first use
+    // (Shader_Compile); the program and handles below are unknown until then.
+    bool compilePending = false;
     int32_t program = -1;
     int32_t baseTextureStage = -1;
     int32_t matrixHandle = -1;
@@ -38,8 +41,12 @@ struct Shader {
 // slot, so later shaders keep their indices. False when an entry lies
 // outside the file.
 bool Shader_LoadChunk(const uint8_t* chunk, uint32_t length, const uint8_t* image);
-// Compiles a resource's GLSL pair (the program, stage and handles).
+// Readies a resource's GLSL pair for compiling at its first use; false (no
+// program, ever) without a GL 2 device or without both sources.
 bool Shader_Load(Shader* shader);
+// Compiles and links the pair when that still waits: the program, stage and
+// handles, or the compiler's text as the error text. Answers shader.
+Shader* Shader_Compile(Shader* shader);
 Shader* Shader_Get(int32_t index);
 bool Shader_Exists(int32_t index);
 int32_t Shader_Count();

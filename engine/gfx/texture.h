@@ -28,6 +28,9 @@ constexpr uint32_t kTextureFlagKeepResident = 0x100;  // kept by a partial unloa
 // Creation flags of GLTexture_CreateBlank.
 constexpr int kTextureCreateTarget = 0x2;
 constexpr int kTextureCreateDepth = 0x4;
+// With kTextureCreateTarget: the GL texture, its framebuffer and depth are
+// made at the target's first use, not at once.
+constexpr int kTextureCreateOnFirstUse = 0x8;
 
 constexpr int kTextureStageCount = 8;
 
@@ -105,7 +108,8 @@ struct GLTexture {
 GLTexture* GLTexture_CreateFromData(const uint8_t* data, int32_t length, GLTextureInfo* info, int32_t defaultFormat,
                                     bool scalable);
 // Blank: a pixel copy, or a render target (creation flag 0x2; 0x4 adds depth
-// and stencil). A side of 0 makes a record of size 0 with nothing else.
+// and stencil; 0x8 leaves its GL side to its first use). A side of 0 makes a
+// record of size 0 with nothing else.
 GLTexture* GLTexture_CreateBlank(int32_t width, int32_t height, int creationFlags, int32_t format);
 // From RGBA rows, uploaded at once; null pixels leave the copy cleared.
 GLTexture* GLTexture_CreateFromPixels(const uint8_t* rows, int32_t width, int32_t height, GLTextureInfo* info);

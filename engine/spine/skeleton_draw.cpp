@@ -103,7 +103,7 @@ GLTexture* PageTexture(const AtlasRegion* region) {
 
 // Looks the tint uniform up again when the selected shader changed.
 void RefreshTintShader() {
-    const Shader* shader = Shader_Requested();
+    const Shader* shader = Shader_Compile(Shader_Requested());
     if (shader == s_Draw.tintShader) return;
     s_Draw.tintShader = shader;
     s_Draw.tintStale = true;

@@ -267,7 +267,7 @@ TEST_F(FrameFillPixelTest, AGameShaderLeftSetShadesTheFillAndTheCopyToTheWindow)
     GameFile_SetImage(file.data(), static_cast<uint32_t>(file.size()));
     ASSERT_TRUE(chunks.Read("SHDR", Shader_LoadChunk));
     ASSERT_NE(Shader_Get(0), nullptr);
-    ASSERT_EQ(Shader_Get(0)->errorText, nullptr) << Shader_Get(0)->errorText;
+    ASSERT_EQ(Shader_Compile(Shader_Get(0))->errorText, nullptr) << Shader_Get(0)->errorText;
     auto setLift = [](int steps) {
         Shader_Set(0);
         const int32_t handle = GLShader_GetUniform(Shader_Get(0)->program, "Position");

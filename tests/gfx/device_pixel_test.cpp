@@ -197,7 +197,7 @@ TEST_F(DevicePixelTest, TheDefaultProgramsAndAGameShaderLinkOnMesa) {
     EXPECT_EQ(built, 28);
     ShaderFixture fixture;
     ASSERT_TRUE(fixture.loaded());
-    const Shader* tint = Shader_Get(0);
+    const Shader* tint = Shader_Compile(Shader_Get(0));
     ASSERT_NE(tint, nullptr);
     EXPECT_EQ(tint->errorText, nullptr) << tint->errorText;
     EXPECT_GE(tint->program, 0);

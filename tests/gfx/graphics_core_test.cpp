@@ -181,7 +181,10 @@ TEST_F(GraphicsCoreTest, StartUpSetsPortViewAndStates) {
     Graphics_GetViewPort(&x, &y, &w, &h);
     EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 320, 200}));
     EXPECT_EQ(Visible(), (std::vector<int32_t>{0, 0, 320, 200}));
-    EXPECT_EQ(Recorder().Count("Clear"), 2);  // the screen target's own, then the start-up clear
+    // The start-up clear alone: the screen target's texture, framebuffer and
+    // own clear wait for its first use.
+    EXPECT_EQ(Recorder().Count("Clear"), 1);
+    EXPECT_TRUE(Recorder().framebuffers.empty());
     // The 28 default programs are entered; each compiles at its first draw.
     EXPECT_EQ(GLShader_Count(), 28);
     EXPECT_TRUE(Recorder().programs.empty());

@@ -117,11 +117,11 @@ TEST_F(ShaderResourceTest, AnEmptyEntryKeepsTheIndicesOfTheShadersAfterIt) {
     EXPECT_EQ(Shader_Get(3)->index, 3);
     EXPECT_EQ(Shader_Get(0)->attributeCount, 2);
     EXPECT_STREQ(Shader_Get(0)->attributeNames[1], "in_Colour");
-    EXPECT_GE(Shader_Get(0)->program, 0);
+    EXPECT_GE(Shader_Compile(Shader_Get(0))->program, 0);
     EXPECT_EQ(Shader_Get(0)->baseTextureStage, 0);
     EXPECT_GE(Shader_Get(0)->matrixHandle, 0);
     // The broken one keeps its compiler text and no program.
-    EXPECT_EQ(Shader_Get(2)->program, -1);
+    EXPECT_EQ(Shader_Compile(Shader_Get(2))->program, -1);
     EXPECT_STREQ(Shader_Get(2)->errorText, "compile failed");
     const struct {
         int index;
@@ -135,6 +135,34 @@ TEST_F(ShaderResourceTest, AnEmptyEntryKeepsTheIndicesOfTheShadersAfterIt) {
     ScriptValue name = CallBuiltin("shader_get_name", {Real(3)});
     EXPECT_STREQ(ScriptValue_Text(&name), "sh_tint_copy");
     ScriptValue_Free(&name);
+}
+
+TEST_F(ShaderResourceTest, ShadersCompileAtTheirFirstUse) {
+    // Loading compiled nothing: every shader with both sources waits.
+    const size_t shadersAtLoad = Recorder().shaders.size();
+    for (int32_t i : {0, 2, 3}) {
+        EXPECT_TRUE(Shader_Get(i)->compilePending) << i;
+        EXPECT_EQ(Shader_Get(i)->program, -1) << i;
+        EXPECT_EQ(Shader_Get(i)->errorText, nullptr) << i;
+    }
+    // Asking whether the broken one compiled compiles it, and only it.
+    EXPECT_FALSE(CallBuiltin("shader_is_compiled", {Real(2)}).real != 0);
+    EXPECT_STREQ(Shader_Get(2)->errorText, "compile failed");
+    EXPECT_TRUE(Shader_Get(0)->compilePending);
+    // Selecting one for drawing compiles it before the device takes it.
+    CallBuiltin("shader_set", {Real(3)});
+    EXPECT_FALSE(Shader_Get(3)->compilePending);
+    EXPECT_GE(Shader_Get(3)->program, 0);
+    EXPECT_EQ(Shader_Current(), Shader_Get(3));
+    EXPECT_GT(Recorder().shaders.size(), shadersAtLoad);
+    // A uniform lookup on a waiting shader compiles it too.
+    EXPECT_GE(CallBuiltin("shader_get_uniform", {Real(0), Str("tint")}).real, 0);
+    EXPECT_FALSE(Shader_Get(0)->compilePending);
+    // Compiling again changes nothing.
+    const int32_t program = Shader_Get(0)->program;
+    EXPECT_EQ(Shader_Compile(Shader_Get(0))->program, program);
+    EXPECT_EQ(Shader_Compile(nullptr), nullptr);
+    CallBuiltin("shader_reset", {});
 }
 
 TEST_F(ShaderResourceTest, BadIndicesReportAndChangeNothing) {

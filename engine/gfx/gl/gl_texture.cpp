@@ -254,7 +254,9 @@ GLTexture* GLTexture_CreateBlank(int32_t width, int32_t height, int creationFlag
     }
     t->flags |= kTextureFlagKeepSize;
     if ((creationFlags & kTextureCreateDepth) != 0) t->flags |= kTextureFlagTarget | kTextureFlagDepth;
-    if (!GL_HasFunctions()) return t;
+    // Its first bind or use as a target uploads it: the blank texture, then
+    // the framebuffer (GLTexture::Upload).
+    if (!GL_HasFunctions() || (creationFlags & kTextureCreateOnFirstUse) != 0) return t;
     Generate(t);
     g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (!IsPowerOfTwo(t->width) || !IsPowerOfTwo(t->height)) t->flags |= kTextureFlagNotPowerOfTwo;
