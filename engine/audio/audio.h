@@ -53,11 +53,6 @@ bool Wave_Init(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 // Reads the "AGRP" chunk (new audio); false when it is malformed.
 bool AudioGroup_Load(const uint8_t* chunk, uint32_t length, const uint8_t* image);
 
-// The file names the output device tries, in order, for the system's OpenAL
-// library; null or 0 names restore the system's own two. A name that does not
-// exist leaves the engine on the silent device (how headless runs play).
-void Audio_SetSystemLibraryNames(const char* const* names, int count);
-
 // The game options' audio-engine flag, read when the sound system starts
 // (the runner installs it with its providers).
 void Audio_SetEngineFlagSource(bool (*source)());

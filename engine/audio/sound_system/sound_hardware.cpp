@@ -10,7 +10,6 @@
 #include "engine/audio/ogg/ogg_audio.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/mixer/al_functions.h"
-#include "engine/audio/mixer/al_system_library.h"
 #include "engine/audio/sound_system/music_stream.h"
 #include "engine/foundation/console.h"
 #include "engine/net/profiler.h"
@@ -318,8 +317,4 @@ void Audio_Finalise() {
     AudioGroup_DestroyAll();
     Audio_FreeAllAssets();
     Audio_ResetEngineState();
-}
-
-void Audio_SetSystemLibraryNames(const char* const* names, int count) {
-    zezurava::AlSystemLibrary_SetNames(names, count);
 }
