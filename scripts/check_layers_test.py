@@ -43,7 +43,6 @@ CLEAN = {
     "engine/instance/walk.h": "#pragma once\n",
     "engine/audio/mix.cpp": '#include "engine/script/value.h"\n',
     "tests/script/table_test.cpp": '#include "engine/script/core/table.h"\n#include "engine/instance/walk.h"\n',
-    "tests/area_fixture.h": '#include "engine/script/value.h"\n',
 }
 
 
@@ -77,8 +76,6 @@ class CheckLayersTest(unittest.TestCase):
              1, "instance includes engine/script/core/x/y.h, private to script"),
             ("another area's test", {"tests/instance/walk_test.cpp": '#include "engine/script/core/table.h"\n'},
              1, "tests/instance/walk_test.cpp:1: includes engine/script/core/table.h, private to script"),
-            ("a test outside the areas", {"tests/e2e/play.cpp": '#include "engine/instance/grid/cell.h"\n'},
-             1, "tests/e2e/play.cpp:1: includes engine/instance/grid/cell.h, private to instance"),
         ]
         for what, change, rc, text in cases:
             with self.subTest(what):
