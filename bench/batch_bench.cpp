@@ -7,12 +7,13 @@
 
 #include "engine/foundation/console.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/platform/window.h"
 #include "tests/capture_console.h"
+#include "tests/gfx_support/gl_entries.h"
+#include "tests/gfx_support/recording_device.h"
 #include "tests/gfx_support/recording_gl.h"
 #include "tests/platform/xvfb_server.h"
 
@@ -50,18 +51,13 @@ public:
     RecordingDevice() {
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        Recorder().Reset();
-        Recorder().recordCalls = false;
-        Display_SetHost(nullptr);
-        GR_D3D_Init(0, 640, 480, 0);
+        RecordingDevice_StartCounting();
         const uint32_t white = 0xFFFFFFFFu;
         texture_ = GLTexture_CreateFromPixels(reinterpret_cast<const uint8_t*>(&white), 1, 1, nullptr);
     }
     ~RecordingDevice() {
         GLTexture::Free(texture_);
-        Graphics_Shutdown();
-        GL_ClearFunctions();
-        Recorder().recordCalls = true;
+        RecordingDevice_StopCounting();
         MainConsole = saved_;
     }
     GLTexture* texture() const { return texture_; }
@@ -117,7 +113,7 @@ void BM_BatchQuadsXvfb(benchmark::State& state) {
     for (auto _ : state) {
         Quads(texture, perFrame);
         Batch_Flush();
-        g_GL.Finish();
+        pixel_test::FinishDevice();
     }
     state.SetItemsProcessed(state.iterations() * perFrame);
     GLTexture::Free(texture);

@@ -15,11 +15,11 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/capture_console.h"
 #include "tests/draw/save_area.h"
+#include "tests/gfx_support/recording_device.h"
 #include "tests/gfx_support/recording_gl.h"
 
 namespace {
@@ -33,10 +33,7 @@ public:
     Setting() : save_("font_add_bench") {
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        Recorder().Reset();
-        Recorder().recordCalls = false;
-        Display_SetHost(nullptr);
-        GR_D3D_Init(0, 640, 480, 0);
+        RecordingDevice_StartCounting();
         Font_Init();
         std::ifstream in(kFace, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -46,9 +43,7 @@ public:
     ~Setting() {
         Font_Shutdown();
         Batch_Reset();
-        Graphics_Shutdown();
-        GL_ClearFunctions();
-        Recorder().recordCalls = true;
+        RecordingDevice_StopCounting();
         MainConsole = saved_;
     }
     bool ok() const { return ok_; }

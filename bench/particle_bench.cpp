@@ -8,11 +8,11 @@
 #include "engine/foundation/random.h"
 #include "engine/gfx/builtin_textures.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/sim/particles.h"
 #include "tests/capture_console.h"
+#include "tests/gfx_support/recording_device.h"
 #include "tests/gfx_support/recording_gl.h"
 
 namespace {
@@ -59,19 +59,14 @@ struct Device {
 
     Device() {
         MainConsole = &quiet;
-        Recorder().Reset();
-        Recorder().recordCalls = false;
-        Display_SetHost(nullptr);
-        GR_D3D_Init(0, 640, 480, 0);
+        RecordingDevice_StartCounting();
         Texture_InitBuiltins();
         ParticleShapes_CreateBuiltin();
     }
     ~Device() {
         Batch_Reset();
         ParticleShapes_FreeBuiltin();
-        Graphics_Shutdown();
-        GL_ClearFunctions();
-        Recorder().recordCalls = true;
+        RecordingDevice_StopCounting();
         MainConsole = saved;
     }
 };

@@ -7,7 +7,6 @@
 
 #include "engine/foundation/console.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
@@ -16,6 +15,8 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/platform/window.h"
 #include "tests/capture_console.h"
+#include "tests/gfx_support/gl_entries.h"
+#include "tests/gfx_support/recording_device.h"
 #include "tests/gfx_support/recording_gl.h"
 #include "tests/platform/xvfb_server.h"
 
@@ -40,10 +41,7 @@ void BM_SpriteFramesRecording(benchmark::State& state) {
     test_support::CaptureConsole quiet;
     tagIConsole* saved = MainConsole;
     MainConsole = &quiet;
-    Recorder().Reset();
-    Recorder().recordCalls = false;
-    Display_SetHost(nullptr);
-    GR_D3D_Init(0, 640, 480, 0);
+    RecordingDevice_StartCounting();
     const int32_t page = TexturePage_CreateBlank(64, 64, false, 0, 0);
     TexturePageEntry entries[4];
     MakeEntries(page, entries);
@@ -54,9 +52,7 @@ void BM_SpriteFramesRecording(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * perFrame);
     state.counters["draws/frame"] = static_cast<double>(Recorder().drawCalls) / static_cast<double>(state.iterations());
-    Graphics_Shutdown();
-    GL_ClearFunctions();
-    Recorder().recordCalls = true;
+    RecordingDevice_StopCounting();
     MainConsole = saved;
 }
 BENCHMARK(BM_SpriteFramesRecording)->Arg(1000)->Arg(10000);
@@ -89,7 +85,7 @@ void BM_SpriteFramesXvfb(benchmark::State& state) {
         Frames(entries, perFrame);
         if (intoSurface) Surface_ResetTarget();
         Batch_Flush();
-        g_GL.Finish();
+        pixel_test::FinishDevice();
     }
     state.SetItemsProcessed(state.iterations() * perFrame);
     Graphics_Shutdown();

@@ -37,13 +37,13 @@ void BuildRoom() {
     Room_SetCurrent(new CRoom());
     for (int i = 0; i < kInstances; ++i) {
         CInstance* inst = new CInstance(100000 + i, 0, true, static_cast<float>(i % 640), static_cast<float>(i / 640));
-        Room_Current->InsertByDepth(inst);
+        Room_Current()->InsertByDepth(inst);
         Instance_AddToIdMap(inst);
     }
 }
 
 void TearDownRoom() {
-    delete Room_Current;
+    delete Room_Current();
     Room_SetCurrent(nullptr);
     Object_FreeAll();
 }

@@ -9,11 +9,11 @@
 #include "engine/draw/d3d_model.h"
 #include "engine/foundation/console.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/vertex_batch.h"
 #include "tests/assets/vector_data_writer.h"
 #include "tests/capture_console.h"
+#include "tests/gfx_support/recording_device.h"
 #include "tests/gfx_support/recording_gl.h"
 
 namespace {
@@ -23,16 +23,11 @@ struct Device {
     tagIConsole* saved = MainConsole;
     Device() {
         MainConsole = &quiet;
-        Recorder().Reset();
-        Recorder().recordCalls = false;
-        Display_SetHost(nullptr);
-        GR_D3D_Init(0, 640, 480, 0);
+        RecordingDevice_StartCounting();
         Graphics_SetVisibleBounds(0, 0, 640, 480, 0);
     }
     ~Device() {
-        Graphics_Shutdown();
-        GL_ClearFunctions();
-        Recorder().recordCalls = true;
+        RecordingDevice_StopCounting();
         MainConsole = saved;
     }
 };

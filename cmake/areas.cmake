@@ -68,7 +68,7 @@ set(ENGINE_AREA_GRAPH
   "audio: data foundation net room script"
   "sim: assets data draw foundation gfx instance net room script"
   "services: assets audio data foundation gfx instance net platform room script"
-  "vm: foundation instance js script services"
+  "vm: foundation instance js net script services"
   "builtins: assets audio data draw foundation gfx instance net platform room script services sim"
   "runner: assets audio builtins data draw foundation gfx instance js net platform room script services sim spine vm"
   "debugger: assets data foundation gfx instance net platform room runner script services vm"

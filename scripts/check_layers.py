@@ -14,9 +14,12 @@ docs/ARCHITECTURE.md follow).
 The headers at the top of an area's folder are its interface; those in a
 subfolder (engine/<area>/<sub>/..., such as the OpenGL device in
 engine/gfx/gl) are private to the area, and an include of one from another
-area fails. An area's own tests (tests/<area>/) may include its private
-headers (they are white-box), not another area's. A deliberate exception is
-listed in EXCEPTIONS with its reason.
+area fails. Tests and benchmarks are held to the same rule: an area's own
+tests (tests/<area>/) may include its private headers (they are white-box),
+not another area's; the rest of tests/ and bench/ include interfaces only,
+except the shared test support of an area (TEST_SUPPORT, such as
+tests/gfx_support, which brings the device up on the recording GL table).
+A deliberate exception is listed in EXCEPTIONS with its reason.
 """
 import os
 import re
@@ -79,30 +82,43 @@ ORDER = list(GRAPH)
 # or of another area's private header, each with its reason. Keep this list
 # empty where a hook, a public header or a move will do.
 EXCEPTIONS = {
+    # The mixer benchmarks measure the software mixer itself, under the
+    # audio engine's interface (and the audio benchmark the Ogg layer's
+    # decoding and mixing).
+    ("bench/audio_bench.cpp", "engine/audio/ogg/ogg_audio.h"),
+    ("bench/audio_bench.cpp", "engine/audio/ogg/ogg_channel.h"),
+    ("bench/audio_bench.cpp", "engine/audio/mixer/al_functions.h"),
+    ("bench/audio_bench.cpp", "engine/audio/mixer/alc_device.h"),
+    ("bench/audio_bench.cpp", "engine/audio/mixer/alu.h"),
+    ("bench/mixer_bench.cpp", "engine/audio/mixer/al_functions.h"),
+    ("bench/mixer_bench.cpp", "engine/audio/mixer/alc_device.h"),
+    ("bench/mixer_bench.cpp", "engine/audio/mixer/alu.h"),
+} | {
     # The image index of an instance over a skeleton's animation: the test
     # makes the skeleton's records in memory with the skeletal runtime's own
     # makers, which no engine area outside spine has a use for.
     ("tests/instance/bounding_box_motion_test.cpp", "engine/spine/runtime/" + h)
     for h in ("animation.h", "bone_data.h", "extension.h", "skeleton_data.h")
-} | {
-    # Pixel tests of drawing and skeletons that reach the OpenGL device's own
-    # table to read back what it drew (to go once the device's test support
-    # offers the read-back).
-    ("tests/draw/frame_fill_pixel_test.cpp", "engine/gfx/gl/gl_functions.h"),
-    ("tests/draw/pixel_device.h", "engine/gfx/gl/gl_functions.h"),
-    ("tests/draw/surface_pixel_test.cpp", "engine/gfx/gl/gl_functions.h"),
-    ("tests/spine/skeleton_draw_test.cpp", "engine/gfx/gl/gl_shader.h"),
 }
+
+# Folders of tests/ that are the shared test support of one area and may
+# include its private headers: {folder under tests/: area}.
+TEST_SUPPORT = {"gfx_support": "gfx"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/([^"]+)"')
 
 
-def private_includes_in_area_tests(root, graph):
-    """Includes of another area's private header from an area's own tests
-    (tests/<area>/...), which may include only their own area's."""
+def outside_area_faults(root, graph):
+    """Includes of an area's private header from tests/ and bench/, other
+    than from the area's own tests (tests/<area>/) or its shared test
+    support (TEST_SUPPORT)."""
     bad = []
-    for owner in sorted(graph):
-        for dirpath, _, files in os.walk(os.path.join(root, "tests", owner)):
+    for top in ("tests", "bench"):
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            parts = os.path.relpath(dirpath, root).split(os.sep)
+            owner = None
+            if top == "tests" and len(parts) > 1:
+                owner = parts[1] if parts[1] in graph else TEST_SUPPORT.get(parts[1])
             for name in sorted(files):
                 if not name.endswith((".h", ".cpp", ".def")):
                     continue
@@ -111,18 +127,18 @@ def private_includes_in_area_tests(root, graph):
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for lineno, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if not m or m.group(1) == owner or "/" not in m.group(2):
+                        if not m or "/" not in m.group(2) or m.group(1) == owner:
                             continue
                         header = f"engine/{m.group(1)}/{m.group(2)}"
                         if (rel, header) not in EXCEPTIONS:
-                            bad.append(f"{rel}:{lineno}: includes {header}, private to {m.group(1)} "
-                                       f"(only tests/{m.group(1)}/ may)")
+                            bad.append(f"{rel}:{lineno}: includes {header}, private to {m.group(1)}")
     return bad
 
 
 def main(root):
     graph = read_graph(root)
     bad = graph_faults(graph)
+    bad += outside_area_faults(root, graph)
     used = {a: set() for a in graph}
     engine = os.path.join(root, "engine")
     for area in sorted(os.listdir(engine)):
@@ -156,7 +172,6 @@ def main(root):
                             bad.append(f"{rel}:{lineno}: {area} includes {header}, private to {target}")
                         if "_stand_ins" in m.group(2):
                             bad.append(f"{rel}:{lineno}: includes the stand-in {header}")
-    bad += private_includes_in_area_tests(root, graph)
     for area, deps in graph.items():
         if not os.path.isdir(os.path.join(engine, area)):
             bad.append(f"cmake/areas.cmake: area {area} has no folder engine/{area}")

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Tests of check_layers.py on a made-up tree: the area graph of
 cmake/areas.cmake decides which includes pass, a listed area that nothing
-includes fails, a header in a subfolder of an area is private to it (and
-to its tests, tests/<area>/), and
-the graph itself may hold no cycle and must list its areas bottom to top."""
+includes fails, a header in a subfolder of an area is private to it (also
+for tests and benchmarks: only the area's own tests, tests/<area>/, may
+include it), and the graph itself may hold no cycle and must list its areas
+bottom to top."""
 import contextlib
 import io
 import os
@@ -42,7 +43,6 @@ CLEAN = {
     "engine/instance/grid/detail/row.h": "#pragma once\n",
     "engine/instance/walk.h": "#pragma once\n",
     "engine/audio/mix.cpp": '#include "engine/script/value.h"\n',
-    "tests/script/table_test.cpp": '#include "engine/script/core/table.h"\n#include "engine/instance/walk.h"\n',
 }
 
 
@@ -74,12 +74,38 @@ class CheckLayersTest(unittest.TestCase):
              1, "audio includes engine/script/core/table.h, private to script"),
             ("a private header deeper down", {"engine/instance/walk.h": '#include "engine/script/core/x/y.h"\n'},
              1, "instance includes engine/script/core/x/y.h, private to script"),
-            ("another area's test", {"tests/instance/walk_test.cpp": '#include "engine/script/core/table.h"\n'},
-             1, "tests/instance/walk_test.cpp:1: includes engine/script/core/table.h, private to script"),
         ]
         for what, change, rc, text in cases:
             with self.subTest(what):
                 got_rc, out = self.run_check(GRAPH, dict(CLEAN, **change))
+                self.assertEqual(got_rc, rc, out)
+                self.assertIn(text, out)
+
+    def test_tests_and_benchmarks_outside_the_area_folders_include_interfaces_only(self):
+        graph = GRAPH + ["gfx: script"]
+        clean = dict(CLEAN, **{"engine/gfx/device.cpp": '#include "engine/script/value.h"\n',
+                               "engine/gfx/gl/table.h": "#pragma once\n"})
+        cases = [
+            ("an area's own tests", {"tests/script/value_test.cpp": '#include "engine/script/core/table.h"\n'},
+             0, ""),
+            ("another area's tests", {"tests/instance/walk_test.cpp": '#include "engine/script/core/table.h"\n'},
+             1, "tests/instance/walk_test.cpp:1: includes engine/script/core/table.h, private to script"),
+            ("gfx's shared test support", {"tests/gfx_support/device.h": '#include "engine/gfx/gl/table.h"\n'},
+             0, ""),
+            ("an interface from anywhere", {"bench/walk_bench.cpp": '#include "engine/instance/walk.h"\n'}, 0, ""),
+            ("a benchmark", {"bench/walk_bench.cpp": '#include "engine/gfx/gl/table.h"\n'},
+             1, "bench/walk_bench.cpp:1: includes engine/gfx/gl/table.h, private to gfx"),
+            ("shared test code", {"tests/fixture.h": '#include "engine/script/core/table.h"\n'},
+             1, "tests/fixture.h:1: includes engine/script/core/table.h, private to script"),
+            ("an end-to-end test", {"tests/e2e/run_test.cpp": '#include "engine/gfx/gl/table.h"\n'},
+             1, "private to gfx"),
+            ("gfx's test support, another area", {"tests/gfx_support/device.h":
+                                                  '#include "engine/script/core/table.h"\n'},
+             1, "tests/gfx_support/device.h:1: includes engine/script/core/table.h, private to script"),
+        ]
+        for what, change, rc, text in cases:
+            with self.subTest(what):
+                got_rc, out = self.run_check(graph, dict(clean, **change))
                 self.assertEqual(got_rc, rc, out)
                 self.assertIn(text, out)
 

@@ -34,7 +34,7 @@ uint32_t AlphaWord(uint32_t colour, float alpha) {
 // The four corners of a glyph quad, top-left first, clockwise; with corner
 // ids each corner marks itself in the low bits of red and blue.
 void Corners(uint32_t word, uint32_t out[4]) {
-    if (!g_bCornerId) {
+    if (!Graphics_CornerId()) {
         out[0] = out[1] = out[2] = out[3] = word;
         return;
     }

@@ -7,6 +7,11 @@
 // volume, audio engine) and loads the sounds' data; false on failure.
 bool Sound_Prepare();
 
+// The file names the output device tries for the system's sound library,
+// in order (a name that does not exist: the silent device); null or 0 names
+// restore the system's own. For tests and headless harnesses.
+void Sound_SetSystemLibraryNames(const char* const* names, int count);
+
 // The sound system's end: stops every sound, shuts the audio engine down and
 // closes the output device. Safe to call when it never started.
 void SoundSystem_End();

@@ -53,8 +53,8 @@ float OffsetY(CInstance* self, float y) { return Relative() && self != nullptr ?
 void Report(const char* message) { Error_Report(message, false); }
 
 // The running room's size; 0 without a room.
-int32_t RoomWidth() { return Room_Current != nullptr ? Room_Current->width : 0; }
-int32_t RoomHeight() { return Room_Current != nullptr ? Room_Current->height : 0; }
+int32_t RoomWidth() { return Room_Current() != nullptr ? Room_Current()->width : 0; }
+int32_t RoomHeight() { return Room_Current() != nullptr ? Room_Current()->height : 0; }
 
 // ---- The runner's operations, through the hooks it installs ----
 

@@ -202,7 +202,7 @@ bool SetHealth(S, int32_t, V v) {
 }
 
 bool GetInstanceCount(S, int32_t, ScriptValue* o) {
-    return BuiltinVar_Real(o, Room_Current ? Room_Current->activeCount : 0);
+    return BuiltinVar_Real(o, Room_Current() ? Room_Current()->activeCount : 0);
 }
 // The current room's active list by position, for instance_id[i] (read in
 // loops over every instance). Made again only after the list changed.
@@ -226,36 +226,38 @@ const std::vector<CInstance*>& ActiveInstancesByPosition(const CRoom* room) {
 
 bool GetInstanceId(S, int32_t i, ScriptValue* o) {
     int32_t id = -4;
-    if (Room_Current && i >= 0 && i < Room_Current->activeCount) {
-        const std::vector<CInstance*>& instances = ActiveInstancesByPosition(Room_Current);
+    if (Room_Current() && i >= 0 && i < Room_Current()->activeCount) {
+        const std::vector<CInstance*>& instances = ActiveInstancesByPosition(Room_Current());
         if (static_cast<size_t>(i) < instances.size()) id = instances[static_cast<size_t>(i)]->id;
     }
     return BuiltinVar_Real(o, id);
 }
 
-bool GetRoomWidth(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_Current ? Room_Current->width : 0); }
+bool GetRoomWidth(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_Current() ? Room_Current()->width : 0); }
 bool SetRoomWidth(S, int32_t, V v) {
     const int32_t n = BuiltinVar_NearestOf(v);
-    if (Room_Current) Room_Current->width = n;
+    if (Room_Current()) Room_Current()->width = n;
     return true;
 }
-bool GetRoomHeight(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Room_Current ? Room_Current->height : 0); }
+bool GetRoomHeight(S, int32_t, ScriptValue* o) {
+    return BuiltinVar_Real(o, Room_Current() ? Room_Current()->height : 0);
+}
 bool SetRoomHeight(S, int32_t, V v) {
     const int32_t n = BuiltinVar_NearestOf(v);
-    if (Room_Current) Room_Current->height = n;
+    if (Room_Current()) Room_Current()->height = n;
     return true;
 }
-bool GetRoomCaption(S, int32_t, ScriptValue* o) { return Text(o, Room_Current ? Room_Current->caption : nullptr); }
+bool GetRoomCaption(S, int32_t, ScriptValue* o) { return Text(o, Room_Current() ? Room_Current()->caption : nullptr); }
 bool SetRoomCaption(S, int32_t, V v) {
-    if (!Room_Current) return true;
-    if (Room_Current->caption) MM_FREE(Room_Current->caption);
+    if (!Room_Current()) return true;
+    if (Room_Current()->caption) MM_FREE(Room_Current()->caption);
     const char* text = ScriptValue_Text(v);
-    Room_Current->caption = text ? String_Duplicate(text) : nullptr;
+    Room_Current()->caption = text ? String_Duplicate(text) : nullptr;
     return true;
 }
 bool GetRoomSpeed(S, int32_t, ScriptValue* o) {
     if (Header_State().format2) return BuiltinVar_Real(o, GameClock_FrameRate());
-    return BuiltinVar_Real(o, Room_Current ? Room_Current->speed : 0);
+    return BuiltinVar_Real(o, Room_Current() ? Room_Current()->speed : 0);
 }
 bool SetRoomSpeed(S, int32_t, V v) {
     const double number = BuiltinVar_Number(v);
@@ -265,17 +267,17 @@ bool SetRoomSpeed(S, int32_t, V v) {
     }
     if (Header_State().format2) {
         GameClock_SetFrameRate(number);
-    } else if (Room_Current) {
-        Room_Current->speed = static_cast<int32_t>(number);
+    } else if (Room_Current()) {
+        Room_Current()->speed = static_cast<int32_t>(number);
     }
     return true;
 }
 bool GetRoomPersistent(S, int32_t, ScriptValue* o) {
-    return BuiltinVar_Real(o, Room_Current && Room_Current->persistent ? 1.0 : 0.0);
+    return BuiltinVar_Real(o, Room_Current() && Room_Current()->persistent ? 1.0 : 0.0);
 }
 bool SetRoomPersistent(S, int32_t, V v) {
     const bool flag = BuiltinVar_Flag(v);
-    if (Room_Current) Room_Current->persistent = flag;
+    if (Room_Current()) Room_Current()->persistent = flag;
     return true;
 }
 
@@ -367,23 +369,23 @@ bool GetProgramDirectory(S, int32_t, ScriptValue* o) {
 // ---- Backgrounds of the current room ----
 
 RoomBackground* Background(int32_t i) {
-    return Room_Current ? &Room_Current->backgrounds[BuiltinVar_Slot(i, 8)] : nullptr;
+    return Room_Current() ? &Room_Current()->backgrounds[BuiltinVar_Slot(i, 8)] : nullptr;
 }
 
 bool GetBackgroundColour(S, int32_t, ScriptValue* o) {
-    return BuiltinVar_Real(o, Room_Current ? static_cast<int32_t>(Room_Current->colour) : 0);
+    return BuiltinVar_Real(o, Room_Current() ? static_cast<int32_t>(Room_Current()->colour) : 0);
 }
 bool SetBackgroundColour(S, int32_t, V v) {
     const int32_t n = BuiltinVar_NearestOf(v);
-    if (Room_Current) Room_Current->colour = static_cast<uint32_t>(n);
+    if (Room_Current()) Room_Current()->colour = static_cast<uint32_t>(n);
     return true;
 }
 bool GetBackgroundShowColour(S, int32_t, ScriptValue* o) {
-    return BuiltinVar_Real(o, Room_Current && Room_Current->showColour ? 1.0 : 0.0);
+    return BuiltinVar_Real(o, Room_Current() && Room_Current()->showColour ? 1.0 : 0.0);
 }
 bool SetBackgroundShowColour(S, int32_t, V v) {
     const bool flag = BuiltinVar_Flag(v);
-    if (Room_Current) Room_Current->showColour = flag;
+    if (Room_Current()) Room_Current()->showColour = flag;
     return true;
 }
 
@@ -445,14 +447,14 @@ bool GetBackgroundHeight(S, int32_t i, ScriptValue* o) {
 
 // ---- Views of the current room ----
 
-RoomView* View(int32_t i) { return Room_Current ? &Room_Current->views[BuiltinVar_Slot(i, 8)] : nullptr; }
+RoomView* View(int32_t i) { return Room_Current() ? &Room_Current()->views[BuiltinVar_Slot(i, 8)] : nullptr; }
 
 bool GetViewEnabled(S, int32_t, ScriptValue* o) {
-    return BuiltinVar_Real(o, Room_Current && Room_Current->viewsEnabled ? 1.0 : 0.0);
+    return BuiltinVar_Real(o, Room_Current() && Room_Current()->viewsEnabled ? 1.0 : 0.0);
 }
 bool SetViewEnabled(S, int32_t, V v) {
     const bool flag = BuiltinVar_Flag(v);
-    if (Room_Current) Room_Current->viewsEnabled = flag;
+    if (Room_Current()) Room_Current()->viewsEnabled = flag;
     return true;
 }
 bool GetViewCurrent(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, View_Current()); }
@@ -583,7 +585,7 @@ bool GetEventNumber(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Curr
 bool GetEventObject(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.objectIndex); }
 bool GetEventAction(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, CurrentEvent.actionNumber); }
 bool GetSecureMode(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, 0.0); }
-bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, g_ApplicationSurface); }
+bool GetApplicationSurface(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Surface_ApplicationId()); }
 bool GetFontTexturePageSize(S, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, Font_TexturePageSize()); }
 bool SetFontTexturePageSize(S, int32_t, V v) {
     ScriptValue copy = *v;

@@ -280,11 +280,11 @@ bool GetWebglEnabled(CInstance*, int32_t, ScriptValue* o) { return BuiltinVar_Re
 
 // ---- Physics ----
 
-CPhysicsWorld* World() { return Room_Current ? Room_GetPhysicsWorld(Room_Current) : nullptr; }
+CPhysicsWorld* World() { return Room_Current() ? Room_GetPhysicsWorld(Room_Current()) : nullptr; }
 
 double Rate() {
     if (Header_State().format2) return GameClock_FrameRate();
-    return Room_Current ? Room_Current->speed : 0.0;
+    return Room_Current() ? Room_Current()->speed : 0.0;
 }
 
 bool Undefined(ScriptValue* o) {
@@ -433,16 +433,16 @@ bool SetPhyActive(CInstance* s, int32_t, V v) {
 // ---- Layer ----
 
 bool GetLayer(CInstance* s, int32_t, ScriptValue* o) {
-    if (!(s->flags & InstanceFlag::OnLayer) || !Room_Current) return BuiltinVar_Real(o, -1.0);
-    CLayer* layer = Room_GetLayer(Room_Current, s->layerId);
+    if (!(s->flags & InstanceFlag::OnLayer) || !Room_Current()) return BuiltinVar_Real(o, -1.0);
+    CLayer* layer = Room_GetLayer(Room_Current(), s->layerId);
     return BuiltinVar_Real(o, layer && !layer->beingRemoved ? layer->id : -1);
 }
 bool SetLayer(CInstance* s, int32_t, V v) {
     const double n = BuiltinVar_Number(v);
-    if (Room_Current) Layer_RemoveInstance(Room_Current, s);
+    if (Room_Current()) Layer_RemoveInstance(Room_Current(), s);
     s->layerId = static_cast<int32_t>(n);
-    if (Room_Current) {
-        if (CLayer* layer = Room_GetLayer(Room_Current, s->layerId)) Layer_AddInstance(Room_Current, layer, s);
+    if (Room_Current()) {
+        if (CLayer* layer = Room_GetLayer(Room_Current(), s->layerId)) Layer_AddInstance(Room_Current(), layer, s);
     }
     return true;
 }

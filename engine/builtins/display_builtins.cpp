@@ -11,12 +11,11 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/script_value.h"
+#include "engine/services/run_state.h"
 
 namespace {
 
-bool s_OwnDrawEvent = true;
 int32_t s_OwnSleepMargin = 10;
-bool* s_DrawEvent = &s_OwnDrawEvent;
 int32_t* s_SleepMargin = &s_OwnSleepMargin;
 int32_t s_TimingMethod = 1;
 
@@ -48,7 +47,7 @@ BUILTIN_FUNCTION(F_DisplayMouseSet) {
 }
 
 BUILTIN_FUNCTION(F_DrawEnableDrawEvent) {
-    if (argc >= 1) *s_DrawEvent = DVGB(args, 0);
+    if (argc >= 1) g_RunState.drawingEnabled = DVGB(args, 0);
 }
 
 // Settings of other platforms: fixed answers, no effect.
@@ -84,8 +83,7 @@ BUILTIN_FUNCTION(F_DrawGetSwfAaLevel) { result.setReal(VectorSprite_AALevel()); 
 
 }  // namespace
 
-void DisplayBuiltins_BindSettings(bool* drawEvent, int32_t* sleepMargin) {
-    s_DrawEvent = drawEvent != nullptr ? drawEvent : &s_OwnDrawEvent;
+void DisplayBuiltins_BindSleepMargin(int32_t* sleepMargin) {
     s_SleepMargin = sleepMargin != nullptr ? sleepMargin : &s_OwnSleepMargin;
 }
 
@@ -93,7 +91,6 @@ int32_t Display_GetTimingMethod() { return s_TimingMethod; }
 
 void DisplayBuiltins_Reset() {
     s_TimingMethod = 1;
-    s_OwnDrawEvent = true;
     s_OwnSleepMargin = 10;
 }
 

@@ -10,10 +10,10 @@
 // Registers the display builtins in their fixed order.
 void InitDisplayFunctions();
 
-// Where the draw-event flag and the sleep margin live: the runner binds its
-// run state and flags when it starts. Until then (and after a null) the
-// builtins keep values of their own (drawing on, margin 10).
-void DisplayBuiltins_BindSettings(bool* drawEvent, int32_t* sleepMargin);
+// Where the sleep margin lives: the runner binds its flags when it starts.
+// Until then (and after a null) the builtins keep a margin of their own (10).
+// The draw-event flag is the run state's (engine/services/run_state.h).
+void DisplayBuiltins_BindSleepMargin(int32_t* sleepMargin);
 
 // The timing method (0 or 1; 1 at start).
 int32_t Display_GetTimingMethod();

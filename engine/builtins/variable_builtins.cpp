@@ -47,8 +47,8 @@ bool MatchesByAncestry(const CInstance* instance, int32_t index) {
 template <typename Visit>
 bool ForEachNamedInstance(int32_t target, CInstance* self, CInstance* other, Visit visit) {
     if (target == kTargetAll) {
-        if (Room_Current == nullptr) return false;
-        for (CInstance* i = Room_Current->activeFirst; i != nullptr; i = i->next) {
+        if (Room_Current() == nullptr) return false;
+        for (CInstance* i = Room_Current()->activeFirst; i != nullptr; i = i->next) {
             if (i->IsActive() && visit(i)) return true;
         }
         return false;

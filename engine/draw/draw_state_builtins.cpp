@@ -105,7 +105,7 @@ BUILTIN_FUNCTION(F_ScreenSavePart) {
     if (w < 1 || h < 1) return;
     SavePixels(DVGS(args, 0), x, y, w, h);
 }
-BUILTIN_FUNCTION(F_ShaderEnableCornerId) { g_bCornerId = DVGB(args, 0); }
+BUILTIN_FUNCTION(F_ShaderEnableCornerId) { Graphics_SetCornerId(DVGB(args, 0)); }
 
 // Registers a builtin under its "colour" name and its "color" twin.
 void RegisterBoth(const char* colourName, const char* colorName, BuiltinFunction fn, int32_t argc) {

@@ -58,8 +58,8 @@ bool KindSupported(const CSprite* s, const char* builtin) {
 
 // The room rectangle the tiled draws cover.
 void RoomArea(float* w, float* h) {
-    *w = Room_Current != nullptr ? static_cast<float>(Room_Current->width) : 0.0f;
-    *h = Room_Current != nullptr ? static_cast<float>(Room_Current->height) : 0.0f;
+    *w = Room_Current() != nullptr ? static_cast<float>(Room_Current()->width) : 0.0f;
+    *h = Room_Current() != nullptr ? static_cast<float>(Room_Current()->height) : 0.0f;
 }
 
 BUILTIN_FUNCTION(F_DrawSelf) {

@@ -90,7 +90,7 @@ BUILTIN_FUNCTION(F_SurfaceResize) {
         Error_Report("Invalid surface dimensions", false);
         return;
     }
-    if (id == g_ApplicationSurface) {
+    if (id == Surface_ApplicationId()) {
         AppSurface_RequestResize(w, h);
         result.setReal(1);
         return;
@@ -195,9 +195,9 @@ BUILTIN_FUNCTION(F_DrawSurfaceStretchedExt) {
 
 // Tiles cover the running room (the device's size while no room runs).
 void TiledArea(float* width, float* height) {
-    if (Room_Current != nullptr) {
-        *width = static_cast<float>(Room_Current->width);
-        *height = static_cast<float>(Room_Current->height);
+    if (Room_Current() != nullptr) {
+        *width = static_cast<float>(Room_Current()->width);
+        *height = static_cast<float>(Room_Current()->height);
         return;
     }
     int32_t w = 0, h = 0;

@@ -67,7 +67,7 @@ BUILTIN_FUNCTION(F_TextureGlobalScale) {
         Error_Runtime("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
         return;
     }
-    g_TextureScale = scale;
+    Texture_SetScale(scale);
 }
 
 }  // namespace

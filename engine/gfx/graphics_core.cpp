@@ -25,7 +25,12 @@
 #include "engine/gfx/vertex_buffer.h"
 #include "engine/net/profiler.h"
 
-bool g_bCornerId = false;
+namespace {
+bool s_CornerIdOn = false;
+}  // namespace
+
+bool Graphics_CornerId() { return s_CornerIdOn; }
+void Graphics_SetCornerId(bool value) { s_CornerIdOn = value; }
 
 namespace {
 
@@ -483,11 +488,11 @@ void Draw_GetCornerColours(uint32_t colour, float alpha, uint32_t out[4]) {
             c.cornerIds[2] = base + 0x10000;
             c.cornerIds[3] = w;
         }
-        std::memcpy(out, g_bCornerId ? c.cornerIds : c.corners, sizeof c.corners);
+        std::memcpy(out, s_CornerIdOn ? c.cornerIds : c.corners, sizeof c.corners);
         return;
     }
     const uint32_t w = static_cast<uint32_t>(b) << 24 | (colour & 0xFFFFFFu);
-    if (g_bCornerId) {
+    if (s_CornerIdOn) {
         const uint32_t base = w & ~0x10001u;
         out[0] = base;
         out[1] = base + 1;

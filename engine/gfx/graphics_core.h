@@ -91,7 +91,8 @@ uint32_t Draw_GetColour();
 float Draw_GetAlpha();
 uint32_t Colour_PackRGB(int red, int green, int blue);
 // The corner-id option: quads mark their corners in bit 0 of red and blue.
-extern bool g_bCornerId;
+bool Graphics_CornerId();
+void Graphics_SetCornerId(bool value);
 // Four corner colours (top-left, top-right, bottom-right, bottom-left).
 void Draw_GetCornerColours(uint32_t colour, float alpha, uint32_t out[4]);
 // Clears the current render target to a colour (alpha in the top byte).

@@ -8,7 +8,8 @@
 
 // The texture scale (texture_global_scale): decoded PNGs are halved while it
 // asks for it and the caller allows it. 1 at start.
-extern int32_t g_TextureScale;
+int32_t Texture_Scale();
+void Texture_SetScale(int32_t value);
 
 // Decodes PNG data into the shared decoder state and returns its pixels,
 // which the state owns until PNG_FreeDecoded. Each call decodes its own data:

@@ -7,7 +7,12 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/image_codecs.h"
 
-int32_t g_TextureScale = 1;
+namespace {
+int32_t s_TextureScaleNow = 1;
+}  // namespace
+
+int32_t Texture_Scale() { return s_TextureScaleNow; }
+void Texture_SetScale(int32_t value) { s_TextureScaleNow = value; }
 
 namespace {
 
@@ -168,7 +173,7 @@ uint32_t* PNG_DecodeQuietly(const uint8_t* data, int length, int* width, int* he
 }
 
 void PNG_ScaleDown(uint32_t* pixels, int32_t* width, int32_t* height) {
-    for (int32_t s = g_TextureScale; s >= 2 && *width >= 2 && *height >= 2; s /= 2) {
+    for (int32_t s = s_TextureScaleNow; s >= 2 && *width >= 2 && *height >= 2; s /= 2) {
         Texture_BoxResample(*width / 2, *height / 2, pixels, *width, *height, pixels);
         *width /= 2;
         *height /= 2;

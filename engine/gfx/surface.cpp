@@ -17,10 +17,22 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/runtime_error.h"
 
-int32_t g_ApplicationSurface = kNoApplicationSurface;
-int32_t g_ApplicationSurfaceWidth = -1;
-int32_t g_ApplicationSurfaceHeight = -1;
-bool g_SpriteNoCull = false;
+namespace {
+// The application surface's id and kept size, and the sprites' cull switch.
+int32_t s_AppSurfaceId = kNoApplicationSurface;
+int32_t s_AppSurfaceWidth = -1;
+int32_t s_AppSurfaceHeight = -1;
+bool s_SpriteNoCullOn = false;
+}  // namespace
+
+int32_t Surface_ApplicationId() { return s_AppSurfaceId; }
+void Surface_SetApplicationId(int32_t value) { s_AppSurfaceId = value; }
+int32_t Surface_ApplicationWidth() { return s_AppSurfaceWidth; }
+void Surface_SetApplicationWidth(int32_t value) { s_AppSurfaceWidth = value; }
+int32_t Surface_ApplicationHeight() { return s_AppSurfaceHeight; }
+void Surface_SetApplicationHeight(int32_t value) { s_AppSurfaceHeight = value; }
+bool Surface_SpriteNoCull() { return s_SpriteNoCullOn; }
+void Surface_SetSpriteNoCull(bool value) { s_SpriteNoCullOn = value; }
 
 namespace {
 
@@ -101,9 +113,9 @@ bool IsBound(int32_t id) {
 }
 
 void NoteApplicationSize(int32_t id, int32_t w, int32_t h) {
-    if (id != g_ApplicationSurface) return;
-    g_ApplicationSurfaceWidth = w;
-    g_ApplicationSurfaceHeight = h;
+    if (id != s_AppSurfaceId) return;
+    s_AppSurfaceWidth = w;
+    s_AppSurfaceHeight = h;
 }
 
 // Gives a surface a render-target page; -1 (the surface removed) when it
@@ -196,7 +208,7 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height) {
 }
 
 void Surface_Free(int32_t id, bool force) {
-    if (id == g_ApplicationSurface && !force) return;
+    if (id == s_AppSurfaceId && !force) return;
     Batch_Flush();
     Node* n = FindNode(id);
     if (n == nullptr) return;
@@ -230,17 +242,17 @@ void Surface_ForgetAll() {
         b = Bucket{};
     }
     s_Surfaces.nodes = 0;
-    g_ApplicationSurface = kNoApplicationSurface;
+    s_AppSurfaceId = kNoApplicationSurface;
 }
 
 int32_t Surface_GetWidth(int32_t id) {
-    if (id == g_ApplicationSurface && !Surface_Exists(id)) return g_ApplicationSurfaceWidth;
+    if (id == s_AppSurfaceId && !Surface_Exists(id)) return s_AppSurfaceWidth;
     const Surface* surface = Surface_Get(id);
     return surface != nullptr ? surface->width : -1;
 }
 
 int32_t Surface_GetHeight(int32_t id) {
-    if (id == g_ApplicationSurface && !Surface_Exists(id)) return g_ApplicationSurfaceHeight;
+    if (id == s_AppSurfaceId && !Surface_Exists(id)) return s_AppSurfaceHeight;
     const Surface* surface = Surface_Get(id);
     return surface != nullptr ? surface->height : -1;
 }
@@ -290,7 +302,7 @@ bool Surface_PushTarget(int slot, int32_t id) {
     TargetLevel& level = s_Surfaces.stack[s_Surfaces.depth];
     Graphics_GetViewPort(&level.port[0], &level.port[1], &level.port[2], &level.port[3]);
     if (!Graphics_ActiveCameraView(level.view, &level.viewMatrix, &level.projection)) Graphics_GetViewArea(level.view);
-    level.noCull = g_SpriteNoCull;
+    level.noCull = s_SpriteNoCullOn;
     std::memcpy(level.bound, s_Surfaces.bound, sizeof s_Surfaces.bound);
     ++s_Surfaces.depth;
     if (s_Surfaces.bound[0] == id) return true;
@@ -327,7 +339,7 @@ bool Surface_ResetTarget() {
     }
     --s_Surfaces.depth;
     std::memcpy(s_Surfaces.bound, level.bound, sizeof s_Surfaces.bound);
-    g_SpriteNoCull = level.noCull;
+    s_SpriteNoCullOn = level.noCull;
     if (Graphics_GUIPassRunning() && s_Surfaces.depth == 0) {
         Graphics_GUISetUp();
     } else if (changed) {
@@ -346,7 +358,7 @@ int Surface_StackDepth() { return s_Surfaces.depth; }
 void Surface_ResetStack() {
     s_Surfaces.depth = 0;
     for (int32_t& b : s_Surfaces.bound) b = -1;
-    g_SpriteNoCull = false;
+    s_SpriteNoCullOn = false;
 }
 
 // ---- drawing ------------------------------------------------------------------
@@ -461,9 +473,9 @@ uint32_t Surface_GetPixel(int32_t id, int32_t x, int32_t y) {
 }
 
 void AppSurface_Free() {
-    if (Surface_Exists(g_ApplicationSurface)) Surface_Free(g_ApplicationSurface, true);
-    g_ApplicationSurface = kNoApplicationSurface;
-    g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = -1;
+    if (Surface_Exists(s_AppSurfaceId)) Surface_Free(s_AppSurfaceId, true);
+    s_AppSurfaceId = kNoApplicationSurface;
+    s_AppSurfaceWidth = s_AppSurfaceHeight = -1;
     s_Surfaces.resizePending = false;
 }
 

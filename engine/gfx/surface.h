@@ -23,9 +23,12 @@ constexpr int32_t kNoApplicationSurface = static_cast<int32_t>(0xFEEEDEADu);
 
 // The application surface: its id (kNoApplicationSurface while none) and
 // kept size (-1 at start), set by the frame drawing.
-extern int32_t g_ApplicationSurface;
-extern int32_t g_ApplicationSurfaceWidth;
-extern int32_t g_ApplicationSurfaceHeight;
+int32_t Surface_ApplicationId();
+void Surface_SetApplicationId(int32_t value);
+int32_t Surface_ApplicationWidth();
+void Surface_SetApplicationWidth(int32_t value);
+int32_t Surface_ApplicationHeight();
+void Surface_SetApplicationHeight(int32_t value);
 
 Surface* Surface_Get(int32_t id);
 bool Surface_Exists(int32_t id);
@@ -63,7 +66,8 @@ int Surface_StackDepth();
 // Empties the stack and unbinds every slot (device shut-down).
 void Surface_ResetStack();
 // Sprite drawing skips its visible-rectangle test while this is set.
-extern bool g_SpriteNoCull;
+bool Surface_SpriteNoCull();
+void Surface_SetSpriteNoCull(bool value);
 
 // Drawing (angles in degrees).
 void Surface_Draw(int32_t id, float x, float y);

@@ -12,25 +12,25 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 
-const uint8_t* g_TPAGChunk = nullptr;
-uint32_t g_TPAGLength = 0;
-
 namespace {
 
 constexpr uint32_t kTextureChunkEntrySize = 22;
 
+// The remembered "TPAG" chunk.
+const uint8_t* s_TpagChunk = nullptr;
+uint32_t s_TpagLength = 0;
 std::vector<int32_t> s_TextureIds;
 std::vector<const TexturePageEntry*> s_Issued;
 
 // The TPAG entry at list index i, or null when it lies outside the file.
 uint8_t* TpagEntry(uint32_t i) {
     uint32_t offset = 0;
-    if (!GameFile_ChunkU32(g_TPAGChunk, g_TPAGLength, 1 + i, &offset) || (offset & 1u) != 0) return nullptr;
+    if (!GameFile_ChunkU32(s_TpagChunk, s_TpagLength, 1 + i, &offset) || (offset & 1u) != 0) return nullptr;
     return const_cast<uint8_t*>(GameFile_Range(offset, kTextureChunkEntrySize));
 }
 
 bool TpagCount(uint32_t* count) {
-    return GameFile_ChunkU32(g_TPAGChunk, g_TPAGLength, 0, count) && *count <= (g_TPAGLength - 4) / 4;
+    return GameFile_ChunkU32(s_TpagChunk, s_TpagLength, 0, count) && *count <= (s_TpagLength - 4) / 4;
 }
 
 void ForgetIssued() {
@@ -40,10 +40,15 @@ void ForgetIssued() {
 
 }  // namespace
 
+void TPAG_Remember(const uint8_t* chunk, uint32_t length) {
+    s_TpagChunk = chunk;
+    s_TpagLength = length;
+}
+
 bool TPAG_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     ForgetIssued();
-    g_TPAGChunk = chunk;
-    g_TPAGLength = length;
+    s_TpagChunk = chunk;
+    s_TpagLength = length;
     uint32_t count = 0;
     if (!TpagCount(&count)) return false;
     s_Issued.reserve(count);
@@ -106,7 +111,7 @@ bool TXTR_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
         }
     });
     if (!read) return false;
-    if (g_TPAGChunk != nullptr) {
+    if (s_TpagChunk != nullptr) {
         uint32_t entries = 0;
         if (!TpagCount(&entries)) return false;
         for (uint32_t i = 0; i < entries; ++i) {
@@ -148,7 +153,7 @@ int32_t TXTR_TextureId(int32_t index) {
 void TextureChunk_Release() {
     TextureDecoder_Reset();
     ForgetIssued();
-    g_TPAGChunk = nullptr;
-    g_TPAGLength = 0;
+    s_TpagChunk = nullptr;
+    s_TpagLength = 0;
     s_TextureIds.clear();
 }

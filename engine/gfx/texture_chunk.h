@@ -22,6 +22,6 @@ int32_t TXTR_TextureId(int32_t index);
 // decoded ahead (the game image goes).
 void TextureChunk_Release();
 
-// The remembered "TPAG" chunk.
-extern const uint8_t* g_TPAGChunk;
-extern uint32_t g_TPAGLength;
+// Remembers a "TPAG" chunk without reading its entries (tests of TXTR_Load,
+// which looks its entries up by index).
+void TPAG_Remember(const uint8_t* chunk, uint32_t length);

@@ -268,7 +268,7 @@ bool TexturePageEntry_DrawGeneral(const TexturePageEntry* e, uint32_t c1, uint32
     if (p == nullptr) return false;
     const uint32_t a = AlphaRounded(alpha) << 24;
     uint32_t colours[4] = {a | (c1 & 0xFFFFFFu), a | (c2 & 0xFFFFFFu), a | (c3 & 0xFFFFFFu), a | (c4 & 0xFFFFFFu)};
-    if (g_bCornerId) {
+    if (Graphics_CornerId()) {
         colours[0] &= ~0x10001u;
         colours[1] = (colours[1] & ~0x10001u) | 0x1u;
         colours[2] = (colours[2] & ~0x10001u) | 0x10000u;

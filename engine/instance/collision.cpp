@@ -73,6 +73,9 @@ int32_t g_PassNumber = 0;
 // entry changed; the tree, which the queries search, learns the changes
 // lazily (the instances on g_TreeStale) when a query or a caller asks for it.
 std::vector<CInstance*> g_Entries;
+// Each entry's box beside it (as in CInstance::indexBox): the grid's build
+// reads them in one sweep instead of from every instance.
+std::vector<CollisionGridBox> g_EntryBoxes;
 CollisionGrid g_Grid;
 bool g_GridStale = true;
 LinkedInstances g_TreeStale{&CInstance::treeLink};
@@ -152,11 +155,13 @@ void SetEntry(CInstance* i, const RTreeRect& box) {
     if (!HasEntry(i)) {
         i->indexSlot = static_cast<int32_t>(g_Entries.size());
         g_Entries.push_back(i);
+        g_EntryBoxes.emplace_back();
     }
     i->indexBox[0] = box.left;
     i->indexBox[1] = box.top;
     i->indexBox[2] = box.right;
     i->indexBox[3] = box.bottom;
+    g_EntryBoxes[static_cast<size_t>(i->indexSlot)] = {box.left, box.top, box.right, box.bottom};
     i->flags |= InstanceFlag::InCollisionIndex;
     EntryChanged(i);
 }
@@ -165,6 +170,8 @@ void DropEntry(CInstance* i) {
     if (HasEntry(i)) {
         CInstance* last = g_Entries.back();
         g_Entries[static_cast<size_t>(i->indexSlot)] = last;
+        g_EntryBoxes[static_cast<size_t>(i->indexSlot)] = g_EntryBoxes.back();
+        g_EntryBoxes.pop_back();
         last->indexSlot = i->indexSlot;
         g_Entries.pop_back();
         g_GridStale = true;
@@ -175,6 +182,7 @@ void DropEntry(CInstance* i) {
 void NewTree() {
     g_TreeStale.Clear();
     g_Entries.clear();
+    g_EntryBoxes.clear();
     g_GridStale = true;
     ++g_TreeGeneration;
     // Rooms reset their index when they start and when they are freed, most
@@ -257,27 +265,69 @@ void AppendPartners(CInstance* searching, bool sorted) {
     for (size_t k = 0; k < n; ++k) AppendPair(searching, g_Partners[k]);
 }
 
-void FindPartners(CInstance* i) {
+// The reference pass: one instance searches the tree.
+void FindPartnersInTree(CInstance* i) {
     g_Partners.clear();
-    const RTreeRect box = Collision_NormalisedBox(i);
-    if (g_ReferencePass) {
-        SyncTree();
-        g_Tree->Search(box, FoundPartner, i);
-        AppendPartners(i, g_ReferenceSorted);
-        return;
-    }
-    // IsPartner on the grid's copies: a box's stamp is the last pass its
-    // instance searched in, its object is current (no script runs during
-    // the searches).
-    const int32_t pass = g_PassNumber;
-    const CObject* so = i->object;
-    const int32_t si = i->objectIndex;
+    SyncTree();
+    g_Tree->Search(Collision_NormalisedBox(i), FoundPartner, i);
+    AppendPartners(i, g_ReferenceSorted);
+}
+
+// The grid pass. The searching instances are taken in list order (their
+// order), each box learns its instance's order, and the searches then run
+// in the grid's storage order, one after another through neighbouring
+// cells: a search skips the boxes of instances that searched before it in
+// list order (they met it already) and of itself, so it finds what it would
+// have found in list order. Each search's partners are a run of g_Found;
+// the runs are put back in list order, partners in id order, at the end.
+struct GridPartner {
+    int32_t id;
+    CInstance* instance;
+};
+struct PartnerRun {
+    int32_t start, count;
+};
+// A searching instance whose search box is not its grid box (it has no
+// entry, or its box changed without the entry following).
+struct LoneSearch {
+    CollisionGridBox box;
+    const CObject* object;
+    int32_t objectIndex;
+    int32_t order;
+};
+std::vector<CInstance*> g_Searchers;  // by order
+std::vector<PartnerRun> g_Runs;       // by order
+std::vector<GridPartner> g_Found;
+std::vector<LoneSearch> g_LoneSearches;
+
+void SearchGrid(const CollisionGridBox& box, const CObject* so, int32_t si, int32_t order) {
+    const int32_t start = static_cast<int32_t>(g_Found.size());
     g_Grid.ForEachOverlap(box.left, box.top, box.right, box.bottom, [=](const CollisionGridEntry& e) {
-        if (e.stamp == pass || e.instance == i) return;
-        if (PartnerObjects(so, si, e.object, e.objectIndex)) g_Partners.push_back(e.instance);
+        if (e.order <= order) return;
+        if (PartnerObjects(so, si, e.object, e.objectIndex)) g_Found.push_back({e.id, e.instance});
     });
-    AppendPartners(i, true);
-    if (HasEntry(i)) g_Grid.Stamp(i->indexSlot, pass);
+    g_Runs[static_cast<size_t>(order)] = {start, static_cast<int32_t>(g_Found.size()) - start};
+}
+
+void SearchAllInGrid() {
+    g_Found.clear();
+    g_Runs.assign(g_Searchers.size(), PartnerRun{0, 0});
+    g_Grid.ForEachSearch([](const CollisionGridBox& box, const CollisionGridEntry& e) {
+        SearchGrid(box, e.object, e.objectIndex, e.order);
+    });
+    for (const LoneSearch& l : g_LoneSearches) SearchGrid(l.box, l.object, l.objectIndex, l.order);
+    for (size_t order = 0; order < g_Searchers.size(); ++order) {
+        const PartnerRun run = g_Runs[order];
+        GridPartner* found = g_Found.data() + run.start;
+        // A few at most: insertion sort.
+        for (int32_t k = 1; k < run.count; ++k) {
+            const GridPartner p = found[k];
+            int32_t j = k;
+            for (; j > 0 && found[j - 1].id > p.id; --j) found[j] = found[j - 1];
+            found[j] = p;
+        }
+        for (int32_t k = 0; k < run.count; ++k) AppendPair(g_Searchers[order], found[k].instance);
+    }
 }
 
 // The solid put-back, both Collision events and the move that follows them.
@@ -329,14 +379,17 @@ void HandleIndexed() {
     std::vector<CInstance*> keep;
     if (g_Tree) {
         Collision_ApplyDirty();
-        if (g_EventList.first && !g_ReferencePass) {
+        const bool grid = g_EventList.first && !g_ReferencePass;
+        if (grid) {
             if (g_GridStale) {
-                g_Grid.Build(g_Entries.data(), static_cast<int32_t>(g_Entries.size()));
+                g_Grid.Build(g_Entries.data(), g_EntryBoxes.data(), static_cast<int32_t>(g_Entries.size()));
                 g_GridStale = false;
             } else {
                 // An instance may have changed object since the build.
-                g_Grid.RefreshObjects();
+                g_Grid.Refresh();
             }
+            g_Searchers.clear();
+            g_LoneSearches.clear();
         }
         ForgetPartnerObjects();
         while (CInstance* i = g_EventList.first) {
@@ -345,12 +398,23 @@ void HandleIndexed() {
                 g_EventList.Unlink(i);
                 continue;
             }
-            FindPartners(i);
+            if (grid) {
+                const int32_t order = static_cast<int32_t>(g_Searchers.size());
+                g_Searchers.push_back(i);
+                const RTreeRect box = Collision_NormalisedBox(i);
+                const bool entered = HasEntry(i);
+                const bool fromEntry = entered && i->indexBox[0] == box.left && i->indexBox[1] == box.top &&
+                                       i->indexBox[2] == box.right && i->indexBox[3] == box.bottom;
+                if (entered) g_Grid.SetOrder(i->indexSlot, order, fromEntry);
+                if (!fromEntry) g_LoneSearches.push_back({{box.left, box.top, box.right, box.bottom}, i->object, i->objectIndex, order});
+            } else {
+                FindPartnersInTree(i);
+                i->collisionPass = g_PassNumber;
+            }
             g_EventList.Unlink(i);
             if ((i->flags & InstanceFlag::PreciseMask) && MultiFrameMask(i)) keep.push_back(i);
-            // The grid keeps its own mark (its boxes' stamps).
-            if (g_ReferencePass) i->collisionPass = g_PassNumber;
         }
+        if (grid) SearchAllInGrid();
         ++g_PassNumber;
         g_EventList.Clear();
         for (auto it = keep.rbegin(); it != keep.rend(); ++it) g_EventList.PushFront(*it);
@@ -569,7 +633,12 @@ void Collision_Finalise() {
     g_EventList.Clear();
     g_TreeStale.Clear();
     std::vector<CInstance*>().swap(g_Entries);
+    std::vector<CollisionGridBox>().swap(g_EntryBoxes);
     std::vector<CInstance*>().swap(g_Partners);
+    std::vector<CInstance*>().swap(g_Searchers);
+    std::vector<PartnerRun>().swap(g_Runs);
+    std::vector<GridPartner>().swap(g_Found);
+    std::vector<LoneSearch>().swap(g_LoneSearches);
     g_Grid.Clear();
     g_GridStale = true;
     ++g_TreeGeneration;

@@ -5,7 +5,16 @@
 
 #include "engine/instance/instance.h"
 
-void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
+namespace {
+
+// What a search learns of an instance's box, before any order is set.
+CollisionGridEntry EntryOf(CInstance* i) {
+    return {i, i->object, i->objectIndex, i->id, CollisionGridEntry::kNoOrder, false};
+}
+
+}  // namespace
+
+void CollisionGrid::Build(CInstance* const* instances, const CollisionGridBox* boxes, int32_t count) {
     // The arrays keep their size from the last build and are overwritten
     // (a resize after a clear would zero them first).
     largeBoxes_.clear();
@@ -19,22 +28,17 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
         start_.assign(2, 0);
         return;
     }
-    // The boxes in one array (the instances are read once), and how many
-    // fit each power-of-two cell: e < 2^bits fits a cell of 2^bits.
-    givenBoxes_.resize(static_cast<size_t>(count));
-    given_.resize(static_cast<size_t>(count));
+    // How many boxes fit each power-of-two cell: e < 2^bits fits a cell of
+    // 2^bits. Each instance is read once, when its entry is filed.
     uint32_t bySize[34] = {};
     double extent = 0.0;
     for (int32_t k = 0; k < count; ++k) {
-        const CInstance* i = instances[k];
-        const int32_t* b = i->indexBox;
-        const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(b[2]) - b[0]);
-        const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(b[3]) - b[1]);
+        const CollisionGridBox& b = boxes[k];
+        const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(b.right) - b.left);
+        const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(b.bottom) - b.top);
         const uint64_t e = w > h ? w : h;
         extent += static_cast<double>(e) + 1.0;
         ++bySize[std::bit_width(e)];
-        givenBoxes_[static_cast<size_t>(k)] = {b[0], b[1], b[2], b[3]};
-        given_[static_cast<size_t>(k)] = {instances[k], i->object, i->objectIndex, -1};
     }
     extent /= count;
     // The cell: the smallest power of two (8 at least) not below twice the
@@ -55,12 +59,12 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
     reach_ = 0;
     int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
     for (int32_t k = 0; k < count; ++k) {
-        const CollisionGridBox& b = givenBoxes_[static_cast<size_t>(k)];
+        const CollisionGridBox& b = boxes[k];
         const int64_t w = static_cast<int64_t>(b.right) - b.left, h = static_cast<int64_t>(b.bottom) - b.top;
         if (w >= cell || h >= cell) {
             placeOf_[static_cast<size_t>(k)] = kLargePlace | static_cast<uint32_t>(large_.size());
             largeBoxes_.push_back(b);
-            large_.push_back(given_[static_cast<size_t>(k)]);
+            large_.push_back(EntryOf(instances[k]));
             continue;
         }
         placeOf_[static_cast<size_t>(k)] = 0;
@@ -106,7 +110,7 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
         uint32_t& place = placeOf_[static_cast<size_t>(k)];
         if (place & kLargePlace) continue;
-        const CollisionGridBox& b = givenBoxes_[static_cast<size_t>(k)];
+        const CollisionGridBox& b = boxes[k];
         const int32_t cx = b.left >> shift_, cy = b.top >> shift_;
         place = dense_ ? static_cast<uint32_t>((cy - cellY0_) * width_ + (cx - cellX0_)) : Bucket(cx, cy);
         ++start_[place + 1];
@@ -116,23 +120,28 @@ void CollisionGrid::Build(CInstance* const* instances, int32_t count) {
     entries_.resize(static_cast<size_t>(filed));
     // start_[b] serves as the next free place of bucket b while filling, and
     // is moved back afterwards.
+    constexpr int32_t kAhead = 8;
     for (int32_t k = 0; k < count; ++k) {
+        if (k + kAhead < count) __builtin_prefetch(&instances[k + kAhead]->object);
         uint32_t& place = placeOf_[static_cast<size_t>(k)];
         if (place & kLargePlace) continue;
         const uint32_t at = static_cast<uint32_t>(start_[place]++);
-        boxes_[at] = givenBoxes_[static_cast<size_t>(k)];
-        entries_[at] = given_[static_cast<size_t>(k)];
+        boxes_[at] = boxes[k];
+        entries_[at] = EntryOf(instances[k]);
         place = at;
     }
     for (uint32_t b = buckets; b > 0; --b) start_[b] = start_[b - 1];
     start_[0] = 0;
 }
 
-void CollisionGrid::RefreshObjects() {
+void CollisionGrid::Refresh() {
     for (std::vector<CollisionGridEntry>* list : {&entries_, &large_}) {
         for (CollisionGridEntry& e : *list) {
             e.object = e.instance->object;
             e.objectIndex = e.instance->objectIndex;
+            e.id = e.instance->id;
+            e.order = CollisionGridEntry::kNoOrder;
+            e.searchesHere = false;
         }
     }
 }
@@ -143,8 +152,6 @@ void CollisionGrid::Clear() {
     std::vector<CollisionGridEntry>().swap(entries_);
     std::vector<CollisionGridBox>().swap(largeBoxes_);
     std::vector<CollisionGridEntry>().swap(large_);
-    std::vector<CollisionGridBox>().swap(givenBoxes_);
-    std::vector<CollisionGridEntry>().swap(given_);
     std::vector<uint32_t>().swap(placeOf_);
     bucketMask_ = 0;
     dense_ = false;

@@ -13,13 +13,16 @@
 // beside it): the cells of one row of a search are one run of boxes. Boxes spread thinly over a huge area are hashed into buckets
 // instead. Searches visit in no particular order.
 //
-// Each filed box carries its instance's object and object index as they
-// were at the build (or the last RefreshObjects), and a stamp that the
-// caller sets through the box's number in the build (Stamp) and reads back
-// in the visit: a search decides which boxes are partners without a trip to
-// every instance it meets.
+// Each filed box carries its instance's object, object index and id as they
+// were at the build (or the last Refresh), and the instance's place in the
+// caller's order of searches (SetOrder), read back in the visit: a search
+// decides which boxes are partners without a trip to every instance it
+// meets. ForEachSearch walks the boxes marked to search in storage order,
+// so that one search finds the cells the one before it read still in the
+// cache.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,31 +35,48 @@ struct CollisionGridBox {
 
 // What a search learns of a box it meets.
 struct CollisionGridEntry {
+    static constexpr int32_t kNoOrder = INT32_MAX;
     CInstance* instance;
     const CObject* object;
     int32_t objectIndex;
-    // -1 after a build; then what Stamp last set.
-    int32_t stamp;
+    int32_t id;
+    // The instance's place in the order of searches (kNoOrder after a build
+    // or a Refresh, then what SetOrder last set).
+    int32_t order;
+    // Whether ForEachSearch searches from this box.
+    bool searchesHere;
 };
 
 class CollisionGrid {
 public:
-    // Files `count` boxes, each an instance's `indexBox`; the grid keeps its
+    // Files `count` boxes, boxes[k] that of instances[k]; the grid keeps its
     // storage from build to build.
-    void Build(CInstance* const* instances, int32_t count);
-    // Every box takes its instance's object and object index again.
-    void RefreshObjects();
+    void Build(CInstance* const* instances, const CollisionGridBox* boxes, int32_t count);
+    // Every box takes its instance's object, object index and id again and
+    // loses its order.
+    void Refresh();
     // Frees the storage.
     void Clear();
 
-    // Sets the stamp of the box that was instances[slot] at the last build.
-    void Stamp(int32_t slot, int32_t stamp) {
+    // Gives the box that was instances[slot] at the last build its place in
+    // the order of searches, and whether ForEachSearch searches from it.
+    void SetOrder(int32_t slot, int32_t order, bool searchesHere) {
         if (slot < 0 || static_cast<size_t>(slot) >= placeOf_.size()) return;
         const uint32_t place = placeOf_[static_cast<size_t>(slot)];
-        if (place & kLargePlace) {
-            large_[place & ~kLargePlace].stamp = stamp;
-        } else {
-            entries_[place].stamp = stamp;
+        CollisionGridEntry& e = (place & kLargePlace) ? large_[place & ~kLargePlace] : entries_[place];
+        e.order = order;
+        e.searchesHere = searchesHere;
+    }
+
+    // Calls search(box, entry) for every box marked to search from, in
+    // storage order: cell by cell, the boxes too large for a cell last.
+    template <typename Search>
+    void ForEachSearch(Search&& search) const {
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            if (entries_[k].searchesHere) search(boxes_[k], entries_[k]);
+        }
+        for (size_t k = 0; k < large_.size(); ++k) {
+            if (large_[k].searchesHere) search(largeBoxes_[k], large_[k]);
         }
     }
 
@@ -78,13 +98,22 @@ public:
             if (cx1 >= cellX0_ + width_) cx1 = cellX0_ + width_ - 1;
             if (cy1 >= cellY0_ + height_) cy1 = cellY0_ + height_ - 1;
             if (cx0 > cx1 || cy0 > cy1) return;
+            const CollisionGridBox* boxes = boxes_.data();
+            const CollisionGridEntry* entries = entries_.data();
+            const int32_t* start = start_.data();
             for (int64_t cy = cy0; cy <= cy1; ++cy) {
                 const int64_t row = (cy - cellY0_) * width_ - cellX0_;
-                const int32_t end = start_[static_cast<size_t>(row + cx1 + 1)];
-                for (int32_t k = start_[static_cast<size_t>(row + cx0)]; k < end; ++k) {
-                    if (Meets(boxes_[static_cast<size_t>(k)], left, top, right, bottom)) {
-                        visit(entries_[static_cast<size_t>(k)]);
+                const int32_t end = start[row + cx1 + 1];
+                // The boxes that meet, gathered without a branch on each
+                // (the tests fail at random), a handful at a time.
+                for (int32_t k = start[row + cx0]; k < end;) {
+                    int32_t met[16];
+                    int32_t n = 0;
+                    for (const int32_t stop = std::min(end, k + 16); k < stop; ++k) {
+                        met[n] = k;
+                        n += Meets(boxes[k], left, top, right, bottom);
                     }
+                    for (int32_t m = 0; m < n; ++m) visit(entries[met[m]]);
                 }
             }
             return;
@@ -144,9 +173,6 @@ private:
     std::vector<CollisionGridEntry> entries_;
     std::vector<CollisionGridBox> largeBoxes_;
     std::vector<CollisionGridEntry> large_;
-    // The build's boxes in the order given.
-    std::vector<CollisionGridBox> givenBoxes_;
-    std::vector<CollisionGridEntry> given_;
     // Per box of the build: its bucket or cell while filing, then its place
     // in boxes_ (or in largeBoxes_, with kLargePlace set).
     std::vector<uint32_t> placeOf_;

@@ -94,8 +94,8 @@ void CCamera::Update() {
             if (inst->flags & InstanceFlag::BBoxDirty) Compute_BoundingBox(inst, true);
             const float tx = std::floor(inst->x);
             const float ty = std::floor(inst->y);
-            const float roomW = Room_Current ? static_cast<float>(Room_Current->width) : 0.0f;
-            const float roomH = Room_Current ? static_cast<float>(Room_Current->height) : 0.0f;
+            const float roomW = Room_Current() ? static_cast<float>(Room_Current()->width) : 0.0f;
+            const float roomH = Room_Current() ? static_cast<float>(Room_Current()->height) : 0.0f;
             viewX = Follow(viewX, viewWidth, borderX, speedX, tx, roomW);
             viewY = Follow(viewY, viewHeight, borderY, speedY, ty, roomH);
             RebuildView();
@@ -107,9 +107,9 @@ void CCamera::Update() {
 void CCamera::Apply() {
     if (dirty) RebuildView();
     if (!(projection.m[11] == 0.0f)) {
-        if (Room_Current) {
-            Graphics_SetVisibleBounds(0.0f, 0.0f, static_cast<float>(Room_Current->width),
-                                      static_cast<float>(Room_Current->height), 0.0f);
+        if (Room_Current()) {
+            Graphics_SetVisibleBounds(0.0f, 0.0f, static_cast<float>(Room_Current()->width),
+                                      static_cast<float>(Room_Current()->height), 0.0f);
         } else {
             Graphics_SetVisibleBounds(0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
         }

@@ -253,9 +253,9 @@ BUILTIN_FUNCTION(F_CameraGetMatrix) {
 // ---- Views of the current room ----
 
 RoomView* ViewArg(ScriptValue* args) {
-    if (Room_Current == nullptr) return nullptr;
+    if (Room_Current() == nullptr) return nullptr;
     const int32_t n = DVGI32(args, 0);
-    return &Room_Current->views[n >= 0 && n < 8 ? n : 0];
+    return &Room_Current()->views[n >= 0 && n < 8 ? n : 0];
 }
 
 int32_t Nearest(double value) {

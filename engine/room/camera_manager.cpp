@@ -314,7 +314,7 @@ void CCameraManager::RoomStart() {
         return nullptr;
     };
     recent_[0] = lookup(g_DefaultCameraId);
-    for (int v = 0; v < 8; ++v) recent_[v + 1] = Room_Current ? lookup(Room_Current->views[v].camera) : nullptr;
+    for (int v = 0; v < 8; ++v) recent_[v + 1] = Room_Current() ? lookup(Room_Current()->views[v].camera) : nullptr;
 }
 
 void CCameraManager::RoomEnd() {

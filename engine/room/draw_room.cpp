@@ -95,7 +95,7 @@ void FullWalk(CRoom* room, int32_t type, int32_t number, bool* pendingClear) {
 
 // Runs (type, number) on the room's instances; answers whether the clear ran.
 bool PerformDraw(const int32_t rect[4], int32_t type, int32_t number, bool clear) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     bool pendingClear = clear;
     Graphics_SetVisibleRect(rect);
     if (!room) return false;
@@ -182,33 +182,33 @@ void UpkeepApplicationSurface() {
         if (AppSurface_TakePendingResize(&rw, &rh)) {
             a.width = rw;
             a.height = rh;
-            if (g_ApplicationSurface >= 0 && Surface_Exists(g_ApplicationSurface)) {
-                Surface_Resize(g_ApplicationSurface, rw, rh);
+            if (Surface_ApplicationId() >= 0 && Surface_Exists(Surface_ApplicationId())) {
+                Surface_Resize(Surface_ApplicationId(), rw, rh);
             } else {
-                g_ApplicationSurfaceWidth = rw;
-                g_ApplicationSurfaceHeight = rh;
+                Surface_SetApplicationWidth(rw);
+                Surface_SetApplicationHeight(rh);
             }
         }
-        if (Graphics_IsReady() && (g_ApplicationSurface < 0 || !Surface_Exists(g_ApplicationSurface))) {
-            g_ApplicationSurface = kNoApplicationSurface;
+        if (Graphics_IsReady() && (Surface_ApplicationId() < 0 || !Surface_Exists(Surface_ApplicationId()))) {
+            Surface_SetApplicationId(kNoApplicationSurface);
             const int32_t id = Surface_Create(a.width, a.height, -1);
             if (id >= 0) {
-                g_ApplicationSurface = id;
-                g_ApplicationSurfaceWidth = a.width;
-                g_ApplicationSurfaceHeight = a.height;
+                Surface_SetApplicationId(id);
+                Surface_SetApplicationWidth(a.width);
+                Surface_SetApplicationHeight(a.height);
             }
         }
     } else {
         a.width = WindowWidth();
         a.height = WindowHeight();
-        if (g_ApplicationSurface != kNoApplicationSurface && Surface_Exists(g_ApplicationSurface)) {
-            Surface_Free(g_ApplicationSurface, true);
+        if (Surface_ApplicationId() != kNoApplicationSurface && Surface_Exists(Surface_ApplicationId())) {
+            Surface_Free(Surface_ApplicationId(), true);
         }
-        g_ApplicationSurface = kNoApplicationSurface;
+        Surface_SetApplicationId(kNoApplicationSurface);
     }
     // Without a surface (no device, or the target could not be made) the
     // frame draws straight into the window.
-    a.inUse = a.wanted && Graphics_IsReady() && g_ApplicationSurface != kNoApplicationSurface;
+    a.inUse = a.wanted && Graphics_IsReady() && Surface_ApplicationId() != kNoApplicationSurface;
 }
 
 // The camera hooks the device calls.
@@ -339,7 +339,7 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
 // ---- Views ----
 
 void Room_UpdateViews() {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room || !room->viewsEnabled) {
         for (int32_t i = 0; i < 8; ++i) ViewPort_Clear(i);
         return;
@@ -424,7 +424,7 @@ void Room_UpdateViews() {
 }
 
 void Room_FitWindowToViews() {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room || !Window_Exists()) return;
     int32_t w = 0, h = 0;
     if (room->viewsEnabled) {
@@ -466,7 +466,7 @@ void Room_SetCursorDraw(void (*draw)()) { s_DrawCursor = draw; }
 
 void DrawRoom() {
     ProfileSection section(ProfileMarker::DrawRoom);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     const bool format2 = Header_State().format2;
     Camera_AdvanceCacheFrame();
     UpkeepApplicationSurface();
@@ -489,7 +489,7 @@ void DrawRoom() {
     const bool cleared = Room_PerformPreDraw(windowRect, 8, 76, clear);
     if (format2) Graphics_Set3DMode(mode3d);
 
-    const bool appPushed = inUse && Surface_PushTarget(0, g_ApplicationSurface);
+    const bool appPushed = inUse && Surface_PushTarget(0, Surface_ApplicationId());
     Room_UpdateViews();
     if (room && room->layerCount == 0) room->SortTiles();
 
@@ -576,7 +576,7 @@ void DrawRoom() {
     ViewPort_SetScale(viewScaleX, viewScaleY);
     if (format2) Graphics_SetDepth(0.0f);
     if (g_AppSurface.drawToWindow && inUse) {
-        AppSurface_DrawToWindow(g_ApplicationSurface, 0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh),
+        AppSurface_DrawToWindow(Surface_ApplicationId(), 0.0f, 0.0f, static_cast<float>(ww), static_cast<float>(wh),
                                 AppSurface_KeepAspect(), true);
     }
     if (!format2) Graphics_SetDepth(0.0f);
@@ -597,10 +597,10 @@ void DrawRoom() {
         view.m[13] = -static_cast<float>(wh) / 2.0f;
         view.m[14] = 16000.0f;
         Graphics_SetMatrix(MATRIX_VIEW, view);
-        const bool noCull = g_SpriteNoCull;
-        g_SpriteNoCull = true;
+        const bool noCull = Surface_SpriteNoCull();
+        Surface_SetSpriteNoCull(true);
         s_DrawCursor();
-        g_SpriteNoCull = noCull;
+        Surface_SetSpriteNoCull(noCull);
     }
     Graphics_Set3DMode(mode3d);
     View_SetCurrent(0);

@@ -517,7 +517,7 @@ void Tilemap_SetGlobalMask(uint32_t mask) { g_TilemapGlobalMask = mask; }
 
 CRoom* Layer_GetTargetRoom() {
     if (CRoom* target = Room_Get(g_LayerTargetRoom)) return target;
-    return Room_Current;
+    return Room_Current();
 }
 
 // ---- Elements ----

@@ -342,7 +342,7 @@ void Layer_Deserialise(CRoom* room, IBuffer* buffer) {
     // Layers made later take ids past the restored ones.
     Layer_RaiseIdCounters(layer->id, -1);
 
-    const bool prepare = room == Room_Current;
+    const bool prepare = room == Room_Current();
     // Restored elements keep their saved order: each is appended.
     auto add = [&](CLayerElement* e) {
         e->id = Layer_NextElementId();

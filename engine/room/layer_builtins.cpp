@@ -203,7 +203,7 @@ BUILTIN_FUNCTION(F_LayerAddInstance) {
         return;
     }
     const int32_t id = DVGI32(args, 1);
-    if (room == Room_Current) {
+    if (room == Room_Current()) {
         CInstance* instance = id >= 0 ? Instance_FindById(id) : nullptr;
         if (instance == nullptr) {
             Error_Show("layer_add_instance() - could not find specified instance", false);

@@ -37,7 +37,7 @@ bool ElementOnLayerIs(CRoom* room, ScriptValue* args, uint32_t kind) {
 }
 
 int32_t AddCreatedElement(CRoom* room, CLayer* layer, CLayerElement* element) {
-    return Layer_AddElement(room, layer, element, room == Room_Current);
+    return Layer_AddElement(room, layer, element, room == Room_Current());
 }
 
 // ---- Background elements ----

@@ -131,7 +131,7 @@ void CRoom::Reset() {
     // The spatial index holds the running room's instances: only resetting
     // that room empties it (a room added or read while another runs leaves
     // the running room's index alone).
-    if (this == Room_Current) {
+    if (this == Room_Current()) {
         Collision_ResetTree();
         Collision_AllIndexed = false;
     }
@@ -474,7 +474,7 @@ void CRoom::ScrollBackgrounds() {
 }
 
 void CRoom::Clear() {
-    CRoom* savedCurrent = Room_Current;
+    CRoom* savedCurrent = Room_Current();
     Room_SetCurrent(this);
     if (Header_State().format2) {
         constexpr uint32_t kSkip = InstanceFlag::Deleted | InstanceFlag::Deactivated | InstanceFlag::Persistent;

@@ -227,12 +227,12 @@ private:
     void InsertAllByDepth(std::vector<CInstance*>& added);
 };
 
-// The current room and its index (Room_CurrentIndex -1, Room_Current null
-// before the first room starts).
+// The current room's index (-1 before the first room starts).
 extern int32_t Room_CurrentIndex;
-extern CRoom* Room_Current;
-// Makes `room` the running room (null for none): Room_Current, and the
-// instance lists the instance code walks.
+// The running room (null before the first room starts and between rooms).
+CRoom* Room_Current();
+// Makes `room` the running room (null for none): what Room_Current answers,
+// and the instance lists the instance code walks. The one writer of both.
 void Room_SetCurrent(CRoom* room);
 
 // The room table.

@@ -173,7 +173,7 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t eventType, int32_t
 
 void DrawTheRoom(const int32_t rect[4]) {
     ProfileSection section(ProfileMarker::DrawTheRoom);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     Graphics_SetVisibleRect(rect);
     if (!room) return;
     if (room->showColour) {
@@ -191,6 +191,9 @@ void DrawTheRoom(const int32_t rect[4]) {
 }
 
 namespace {
+
+// Visible and neither destroyed nor deactivated.
+bool Drawable(const CInstance* i) { return (i->flags & InstanceFlag::Visible) && !(i->flags & kRoomDrawNotDrawn); }
 
 // The instance's Draw event, or its sprite when its object has none. With
 // `anyDrawEvent` false no object has a Draw event (the per-event object
@@ -213,16 +216,30 @@ bool DrawInstanceElement(CLayerElement* element, bool anyDrawEvent) {
     CInstance* inst = static_cast<CLayerInstanceElement*>(element)->instance;
     if (!inst) return true;
     if (inst->flags & InstanceFlag::Deactivated) return false;
-    if ((inst->flags & InstanceFlag::Visible) && !(inst->flags & kRoomDrawNotDrawn)) DrawOneInstance(inst, anyDrawEvent);
+    if (Drawable(inst)) DrawOneInstance(inst, anyDrawEvent);
     return true;
 }
 
 bool AnyDrawEvent() { return !Object_EventList(8, 0).empty(); }
 
+// Whether some instance of the room draws anything in the instance pass:
+// any visible one when an object has a Draw event, else only one with a
+// sprite. The scan follows the forward links, which sit in the same cache
+// line as the flags and the sprite (the backward walk of the pass reads two
+// more lines an instance), and stops at the first such instance, so a room
+// of sprites pays for one instance and a room of instances that draw
+// nothing is not walked again.
+bool AnyInstanceDraws(const CRoom* room, bool anyDrawEvent) {
+    for (const CInstance* i = room->activeFirst; i != nullptr; i = i->next) {
+        if (Drawable(i) && (anyDrawEvent || i->spriteIndex >= 0)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Room_DrawLayers(const int32_t rect[4]) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     for (CLayer* layer = room->layerLast; layer != nullptr; layer = layer->previous) {
         if (!layer->visible) continue;
@@ -281,9 +298,9 @@ void Room_DrawBackgroundElement(CLayer* layer, CLayerElement* element, const int
         return;
     }
     float xs = b->xscale, ys = b->yscale;
-    if (b->stretch && Room_Current && sprite->width > 0 && sprite->height > 0) {
-        xs = static_cast<float>(Room_Current->width) / static_cast<float>(sprite->width);
-        ys = static_cast<float>(Room_Current->height) / static_cast<float>(sprite->height);
+    if (b->stretch && Room_Current() && sprite->width > 0 && sprite->height > 0) {
+        xs = static_cast<float>(Room_Current()->width) / static_cast<float>(sprite->width);
+        ys = static_cast<float>(Room_Current()->height) / static_cast<float>(sprite->height);
     }
     const int32_t ox = sprite->xOrigin, oy = sprite->yOrigin;
     sprite->xOrigin = sprite->yOrigin = 0;
@@ -496,7 +513,7 @@ void Room_DrawTilemap(CLayer* layer, CLayerTilemapElement* map, float x, float y
 }
 
 void Room_DrawLegacy(const int32_t rect[4]) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     auto drawSlots = [&](bool foreground) {
         for (const RoomBackground& b : room->backgrounds) {
@@ -514,18 +531,22 @@ void Room_DrawLegacy(const int32_t rect[4]) {
     const bool particles = g_RoomParticleHooks.maxDepth && g_RoomParticleHooks.nextDepthBelow &&
                            g_RoomParticleHooks.drawAtDepth;
     float P = particles ? g_RoomParticleHooks.maxDepth() : -2e8f;
-    CInstance* inst = room->activeLast;
     const bool anyDrawEvent = AnyDrawEvent();
+    // An instance that draws nothing changes nothing the pass leaves behind
+    // (where depths are set, every item drawn sets its own): without any
+    // that draws, the pass is the tiles' and the particles'.
+    CInstance* inst = AnyInstanceDraws(room, anyDrawEvent) ? room->activeLast : nullptr;
     int32_t tileIndex = 0;
     const bool tiles = room->tileCount > 0;
     const bool setDepthAlways = tiles || Graphics_Get3DMode();
     for (;;) {
-        while (inst && (!(inst->flags & InstanceFlag::Visible) || (inst->flags & kRoomDrawNotDrawn))) inst = inst->previous;
+        while (inst && !Drawable(inst)) inst = inst->previous;
         while (tileIndex < room->tileCount && !room->tiles[tileIndex].visible) ++tileIndex;
         const bool haveP = P > -1e8f;
         const bool haveT = tileIndex < room->tileCount;
         if (!inst && !haveP && !haveT) break;
-        const float D = inst ? inst->depth : 0.0f;
+        // The depth decides only against tiles and particles, or where it is set.
+        const float D = inst && (haveP || haveT || setDepthAlways) ? inst->depth : 0.0f;
         const float T = haveT ? room->tiles[tileIndex].depth : 0.0f;
         if ((!inst || P > D) && haveP && (!haveT || P >= T)) {
             if (setDepthAlways) Graphics_SetDepth(std::fmin(11000.0f, P));

@@ -17,14 +17,10 @@
 #include "engine/script/runtime_error.h"
 
 int32_t Room_CurrentIndex = -1;
-CRoom* Room_Current = nullptr;
-
-void Room_SetCurrent(CRoom* room) {
-    Room_Current = room;
-    Room_CurrentInstances = room;
-}
 
 namespace {
+
+CRoom* g_CurrentRoom = nullptr;
 
 std::vector<CRoom*> g_Rooms;
 std::vector<int32_t> g_RoomOrder;
@@ -42,12 +38,19 @@ char* NewRoomName() {
 
 void DeleteRoom(CRoom* room) {
     if (!room) return;
-    if (room == Room_Current) Room_SetCurrent(nullptr);
+    if (room == Room_Current()) Room_SetCurrent(nullptr);
     room->Clear();
     delete room;
 }
 
 }  // namespace
+
+CRoom* Room_Current() { return g_CurrentRoom; }
+
+void Room_SetCurrent(CRoom* room) {
+    g_CurrentRoom = room;
+    Room_CurrentInstances = room;
+}
 
 std::vector<CRoom*>& Room_Table() { return g_Rooms; }
 
@@ -205,8 +208,8 @@ void Room_FreeAll() {
 void Room_Shutdown() { Room_FreeAll(); }
 
 bool Room_GetCurrentSpeed(int32_t* speed) {
-    if (Room_Current) {
-        *speed = Room_Current->speed;
+    if (Room_Current()) {
+        *speed = Room_Current()->speed;
         return true;
     }
     if (!g_HasSpeedWithoutRoom) return false;
@@ -215,8 +218,8 @@ bool Room_GetCurrentSpeed(int32_t* speed) {
 }
 
 void Room_SetCurrentSpeed(int32_t speed) {
-    if (Room_Current) {
-        Room_Current->speed = speed;
+    if (Room_Current()) {
+        Room_Current()->speed = speed;
         return;
     }
     g_HasSpeedWithoutRoom = true;
@@ -228,12 +231,12 @@ void Room_VisitCollectorRoots(void (*visit)(DVObjectBase* object, void* context)
         for (CInstance* i = room->activeFirst; i != nullptr; i = i->next) visit(i, context);
         for (CInstance* i = room->deactivatedFirst; i != nullptr; i = i->next) visit(i, context);
     };
-    if (!Room_Current) return;
-    visitRoom(Room_Current);
+    if (!Room_Current()) return;
+    visitRoom(Room_Current());
     // The instances of persistent rooms waiting for their next visit are
     // live too: without them a collection would release what a revisit uses.
     for (const CRoom* room : Room_LiveRooms()) {
-        if (room && room != Room_Current) visitRoom(room);
+        if (room && room != Room_Current()) visitRoom(room);
     }
 }
 

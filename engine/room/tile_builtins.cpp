@@ -141,7 +141,7 @@ BUILTIN_FUNCTION(F_TilemapCreate) {
     map->width = width;
     map->height = height;
     map->cells = cells;
-    result.setReal(Layer_AddElement(room, layer, map, room == Room_Current));
+    result.setReal(Layer_AddElement(room, layer, map, room == Room_Current()));
 }
 
 BUILTIN_FUNCTION(F_TilemapTileset) {

@@ -16,12 +16,12 @@ namespace {
 // The current room's tile with the id of the first argument; reports and
 // answers null when there is none.
 RoomTile* TileBuiltinsLegacyTileArg(ScriptValue* args) {
-    const int32_t index = Room_Current ? Room_Current->FindTile(DVGI32(args, 0)) : -1;
+    const int32_t index = Room_Current() ? Room_Current()->FindTile(DVGI32(args, 0)) : -1;
     if (index < 0) {
         Error_Report("Tile does not exist.", false);
         return nullptr;
     }
-    return &Room_Current->tiles[index];
+    return &Room_Current()->tiles[index];
 }
 
 struct TileBuiltinsLegacyGetRow {
@@ -90,24 +90,24 @@ BUILTIN_FUNCTION(F_LegacyTileSet) {
 
 BUILTIN_FUNCTION(F_TileGetCount) {
     ScriptValue_Free(&result);
-    result.setReal(Room_Current ? Room_Current->tileCount : 0);
+    result.setReal(Room_Current() ? Room_Current()->tileCount : 0);
 }
 
 BUILTIN_FUNCTION(F_TileGetId) {
     ScriptValue_Free(&result);
     const int32_t index = DVGI32(args, 0);
-    const bool inside = Room_Current && index >= 0 && index < Room_Current->tileCount;
-    result.setReal(inside ? Room_Current->tiles[index].id : -1);
+    const bool inside = Room_Current() && index >= 0 && index < Room_Current()->tileCount;
+    result.setReal(inside ? Room_Current()->tiles[index].id : -1);
 }
 
 // The ids of the tiles that pass the test, as a new array; with no tiles in
 // the room the result is left as it was.
 template <typename Test>
 void IdsArray(ScriptValue& result, Test test, bool zeroWhenNone) {
-    if (Room_Current == nullptr || Room_Current->tileCount == 0) return;
+    if (Room_Current() == nullptr || Room_Current()->tileCount == 0) return;
     std::vector<double> ids;
-    for (int32_t i = 0; i < Room_Current->tileCount; ++i)
-        if (test(Room_Current->tiles[i])) ids.push_back(Room_Current->tiles[i].id);
+    for (int32_t i = 0; i < Room_Current()->tileCount; ++i)
+        if (test(Room_Current()->tiles[i])) ids.push_back(Room_Current()->tiles[i].id);
     if (ids.empty() && zeroWhenNone) ids.push_back(0.0);
     layer_builtins::MakeRealArray(result, ids.data(), static_cast<int32_t>(ids.size()));
 }
@@ -133,7 +133,7 @@ BUILTIN_FUNCTION(F_TileAdd) {
         Error_Report("Background does not exist.", false);
         return;
     }
-    if (Room_Current == nullptr) return;
+    if (Room_Current() == nullptr) return;
     RoomTile tile;
     tile.backgroundIndex = background;
     tile.left = DVGI32(args, 1);
@@ -147,47 +147,47 @@ BUILTIN_FUNCTION(F_TileAdd) {
     tile.blend = 0xFFFFFF;
     tile.alpha = 1.0f;
     tile.visible = true;
-    const int32_t index = Room_Current->AddRuntimeTile(tile);
-    if (index >= 0) result.setReal(Room_Current->tiles[index].id);
+    const int32_t index = Room_Current()->AddRuntimeTile(tile);
+    if (index >= 0) result.setReal(Room_Current()->tiles[index].id);
 }
 
 BUILTIN_FUNCTION(F_LegacyTileExists) {
     ScriptValue_Free(&result);
-    result.setReal(Room_Current && Room_Current->FindTile(DVGI32(args, 0)) >= 0 ? 1.0 : 0.0);
+    result.setReal(Room_Current() && Room_Current()->FindTile(DVGI32(args, 0)) >= 0 ? 1.0 : 0.0);
 }
 
 BUILTIN_FUNCTION(F_TileDelete) {
-    const int32_t index = Room_Current ? Room_Current->FindTile(DVGI32(args, 0)) : -1;
+    const int32_t index = Room_Current() ? Room_Current()->FindTile(DVGI32(args, 0)) : -1;
     if (index < 0) {
         Error_Report("Tile does not exist.", false);
         return;
     }
-    Room_Current->DeleteTileAt(index);
+    Room_Current()->DeleteTileAt(index);
 }
 
 BUILTIN_FUNCTION(F_TileLayerHide) {
-    if (Room_Current) Room_Current->HideTilesAtDepth(DVGF(args, 0));
+    if (Room_Current()) Room_Current()->HideTilesAtDepth(DVGF(args, 0));
 }
 BUILTIN_FUNCTION(F_TileLayerShow) {
-    if (Room_Current) Room_Current->ShowTilesAtDepth(DVGF(args, 0));
+    if (Room_Current()) Room_Current()->ShowTilesAtDepth(DVGF(args, 0));
 }
 BUILTIN_FUNCTION(F_TileLayerDelete) {
-    if (Room_Current) Room_Current->DeleteTilesAtDepth(DVGF(args, 0));
+    if (Room_Current()) Room_Current()->DeleteTilesAtDepth(DVGF(args, 0));
 }
 BUILTIN_FUNCTION(F_TileLayerShift) {
-    if (Room_Current) Room_Current->ShiftTilesAtDepth(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
+    if (Room_Current()) Room_Current()->ShiftTilesAtDepth(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
 }
 BUILTIN_FUNCTION(F_TileLayerFind) {
     ScriptValue_Free(&result);
     const int32_t index =
-        Room_Current ? Room_Current->FindTileAtDepth(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)) : -1;
-    result.setReal(index >= 0 && index < Room_Current->tileCount ? Room_Current->tiles[index].id : -1);
+        Room_Current() ? Room_Current()->FindTileAtDepth(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2)) : -1;
+    result.setReal(index >= 0 && index < Room_Current()->tileCount ? Room_Current()->tiles[index].id : -1);
 }
 BUILTIN_FUNCTION(F_TileLayerDeleteAt) {
-    if (Room_Current) Room_Current->DeleteTilesAtDepthAt(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
+    if (Room_Current()) Room_Current()->DeleteTilesAtDepthAt(DVGF(args, 0), DVGF(args, 1), DVGF(args, 2));
 }
 BUILTIN_FUNCTION(F_TileLayerDepth) {
-    if (Room_Current) Room_Current->SetTilesDepth(DVGF(args, 0), DVGF(args, 1));
+    if (Room_Current()) Room_Current()->SetTilesDepth(DVGF(args, 0), DVGF(args, 1));
 }
 
 }  // namespace

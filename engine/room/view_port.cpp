@@ -58,8 +58,8 @@ int32_t RoundEven(double v) { return Whole(std::nearbyint(v)); }
 // Slots 0 to 7 that are in use, whose room view is visible and has no
 // surface of its own.
 bool IsCandidate(int32_t slot) {
-    if (!Room_Current || slot < 0 || slot >= 8 || !g_ViewPorts[slot].inUse) return false;
-    const RoomView& v = Room_Current->views[slot];
+    if (!Room_Current() || slot < 0 || slot >= 8 || !g_ViewPorts[slot].inUse) return false;
+    const RoomView& v = Room_Current()->views[slot];
     return v.visible && v.surfaceId == -1;
 }
 
@@ -223,7 +223,7 @@ void ViewPort_RoomToWindow(int32_t slot, float rx, float ry, int32_t* outX, int3
 }
 
 int32_t ViewPort_FindAtWindow(int32_t wx, int32_t wy) {
-    if (!Room_Current) return -1;
+    if (!Room_Current()) return -1;
     const Frame f = CurrentFrame();
     for (int32_t slot = 7; slot >= 0; --slot) {
         if (!IsCandidate(slot)) continue;
@@ -235,7 +235,7 @@ int32_t ViewPort_FindAtWindow(int32_t wx, int32_t wy) {
 
 void View_WindowToRoom(int32_t wx, int32_t wy, float* roomX, float* roomY) {
     const Frame f = CurrentFrame();
-    if (!Room_Current) {
+    if (!Room_Current()) {
         if (roomX) *roomX = static_cast<float>(static_cast<int32_t>(static_cast<float>(wx) - f.lx));
         if (roomY) *roomY = static_cast<float>(static_cast<int32_t>(static_cast<float>(wy) - f.ly));
         return;
@@ -251,8 +251,8 @@ void View_WindowToRoom(int32_t wx, int32_t wy, float* roomX, float* roomY) {
         // No view: the room fills the drawing rectangle. Without a window
         // area (no window yet) the point is taken one to one.
         const float aw = f.w - 2.0f * f.lx, ah = f.h - 2.0f * f.ly;
-        const float kx = aw > 0.0f ? static_cast<float>(Room_Current->width) / aw : 1.0f;
-        const float ky = ah > 0.0f ? static_cast<float>(Room_Current->height) / ah : 1.0f;
+        const float kx = aw > 0.0f ? static_cast<float>(Room_Current()->width) / aw : 1.0f;
+        const float ky = ah > 0.0f ? static_cast<float>(Room_Current()->height) / ah : 1.0f;
         rx = static_cast<float>(static_cast<int32_t>((static_cast<float>(wx) - f.lx) * kx));
         ry = static_cast<float>(static_cast<int32_t>((static_cast<float>(wy) - f.ly) * ky));
     }
@@ -271,7 +271,7 @@ int32_t WindowY(int32_t device) { return device == 0 ? IO_MouseY() : Device_Mous
 int32_t View_DeviceRoomX(int32_t device) {
     if (device < 0 || device > 9) return 0;
     const int32_t wx = WindowX(device), wy = WindowY(device);
-    if (!Room_Current) return wx;
+    if (!Room_Current()) return wx;
     float rx = 0.0f, ry = 0.0f;
     View_WindowToRoom(wx, wy, &rx, &ry);
     return static_cast<int32_t>(rx);
@@ -280,7 +280,7 @@ int32_t View_DeviceRoomX(int32_t device) {
 int32_t View_DeviceRoomY(int32_t device) {
     if (device < 0 || device > 9) return 0;
     const int32_t wx = WindowX(device), wy = WindowY(device);
-    if (!Room_Current) return wy;
+    if (!Room_Current()) return wy;
     float rx = 0.0f, ry = 0.0f;
     View_WindowToRoom(wx, wy, &rx, &ry);
     return static_cast<int32_t>(ry);

@@ -76,7 +76,7 @@ bool WalkChunks(const uint8_t* image, uint32_t size, Visit visit) {
 void UpdateCodeSource() {
     CodeSource s;
     const CompiledCodeDescriptor* d = GameFile_Descriptor();
-    s.useCompiled = g_UseCompiledCode;
+    s.useCompiled = GameFile_UsesCompiledCode();
     s.functions = d->functions;
     s.functionCount = d->functionCount;
     s.image = GameFile_Image();
@@ -143,8 +143,8 @@ bool Code_Load(uint8_t* image, uint32_t size) {
                     GameFile_ReportCorrupt("STRG chunk lists more strings than it holds");
                     return false;
                 }
-                g_StringCount = count;
-                g_StringOffsets = c.data + 4;
+                GameFile_SetStringCount(count);
+                GameFile_SetStringOffsets(c.data + 4);
                 return true;
             }
             case Id("VARI"):

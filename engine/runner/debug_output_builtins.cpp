@@ -159,7 +159,7 @@ void Debug_OutputResourceCounts() {
     MainConsole->Output("Resource Counts\n");
     DsTables_OutputResourceCounts();
     MainConsole->Output("MP Grids: %d\n", MotionGrid_Count());
-    MainConsole->Output("Instances: %d\n", Room_Current != nullptr ? Room_Current->activeCount : 0);
+    MainConsole->Output("Instances: %d\n", Room_Current() != nullptr ? Room_Current()->activeCount : 0);
     MainConsole->Output("Sprites: %d\n", Sprite_CountUsed());
     MainConsole->Output("Surfaces: %d\n", Surface_CountUsed());
     MainConsole->Output("Paths: %d\n", PathResource_CountUsed());

@@ -60,9 +60,19 @@ bool s_GameFileHasCode = false;
 CodeIndexList s_GameEndCode{0, nullptr};
 }  // namespace
 
-bool g_UseCompiledCode = true;
-uint32_t g_StringCount = 0;
-const uint8_t* g_StringOffsets = nullptr;
+namespace {
+bool s_UseCompiledCode = true;
+// The STRG table: string count and where its offset words start.
+uint32_t s_StringCount = 0;
+const uint8_t* s_StringOffsets = nullptr;
+}  // namespace
+
+bool GameFile_UsesCompiledCode() { return s_UseCompiledCode; }
+void GameFile_SetUseCompiledCode(bool value) { s_UseCompiledCode = value; }
+uint32_t GameFile_StringCount() { return s_StringCount; }
+void GameFile_SetStringCount(uint32_t value) { s_StringCount = value; }
+const uint8_t* GameFile_StringOffsets() { return s_StringOffsets; }
+void GameFile_SetStringOffsets(const uint8_t* value) { s_StringOffsets = value; }
 
 bool GameFile_HasCode() { return s_GameFileHasCode; }
 void GameFile_MarkHasCode() { s_GameFileHasCode = true; }
@@ -148,8 +158,8 @@ void GameData_Release() {
 void GameData_ReleaseTables() {
     s_GameFileHasCode = false;
     TextureChunk_Release();
-    g_StringCount = 0;
-    g_StringOffsets = nullptr;
+    s_StringCount = 0;
+    s_StringOffsets = nullptr;
     Script_FreeGlobalInitCode();
     if (s_GameEndCode.indices) MM_FREE(s_GameEndCode.indices);
     s_GameEndCode = CodeIndexList{0, nullptr};

@@ -70,12 +70,14 @@ void GameFile_SetCompiledGame(const CompiledCodeDescriptor& descriptor);
 bool GameFile_HasCode();
 void GameFile_MarkHasCode();
 // The runner executes compiled functions (the bytecode path is unused).
-extern bool g_UseCompiledCode;
-
+bool GameFile_UsesCompiledCode();
+void GameFile_SetUseCompiledCode(bool value);
 
 // "STRG": string count and the table of u32 string offsets.
-extern uint32_t g_StringCount;
-extern const uint8_t* g_StringOffsets;
+uint32_t GameFile_StringCount();
+void GameFile_SetStringCount(uint32_t value);
+const uint8_t* GameFile_StringOffsets();
+void GameFile_SetStringOffsets(const uint8_t* value);
 
 // "KREN": code indices run once on the global object at game end, by
 // Run_GameEnd, and freed with the tables. The "GLOB" list (run at script

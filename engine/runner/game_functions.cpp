@@ -89,20 +89,20 @@ void F_Sleep(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* a) {
 
 // New instances of the running room.
 CInstance* Add(int32_t object, float x, float y) {
-    return Room_Current ? Room_Current->AddInstance(object, x, y) : nullptr;
+    return Room_Current() ? Room_Current()->AddInstance(object, x, y) : nullptr;
 }
 CInstance* AddAtDepth(float depth, int32_t object, float x, float y) {
-    return Room_Current ? Room_Current->AddInstanceAtDepth(depth, object, x, y) : nullptr;
+    return Room_Current() ? Room_Current()->AddInstanceAtDepth(depth, object, x, y) : nullptr;
 }
 CInstance* AddOnLayer(int32_t layerId, int32_t object, float x, float y, bool* found) {
-    CLayer* layer = Room_Current ? Layer_Find(Room_Current, layerId) : nullptr;
+    CLayer* layer = Room_Current() ? Layer_Find(Room_Current(), layerId) : nullptr;
     *found = layer != nullptr;
-    return layer ? Room_Current->AddInstanceOnLayer(layer, object, x, y) : nullptr;
+    return layer ? Room_Current()->AddInstanceOnLayer(layer, object, x, y) : nullptr;
 }
 CInstance* AddOnLayerNamed(const char* name, int32_t object, float x, float y, bool* found) {
-    CLayer* layer = Room_Current ? Layer_FindByName(Room_Current, name) : nullptr;
+    CLayer* layer = Room_Current() ? Layer_FindByName(Room_Current(), name) : nullptr;
     *found = layer != nullptr;
-    return layer ? Room_Current->AddInstanceOnLayer(layer, object, x, y) : nullptr;
+    return layer ? Room_Current()->AddInstanceOnLayer(layer, object, x, y) : nullptr;
 }
 int32_t NextId() {
     const int32_t id = Room_GetLastInstanceId() + 1;
@@ -110,10 +110,10 @@ int32_t NextId() {
     return id;
 }
 void Insert(CInstance* instance) {
-    if (Room_Current) Room_Current->InsertInstance(instance);
+    if (Room_Current()) Room_Current()->InsertInstance(instance);
 }
-int32_t Width() { return Room_Current ? Room_Current->width : 640; }
-int32_t Height() { return Room_Current ? Room_Current->height : 480; }
+int32_t Width() { return Room_Current() ? Room_Current()->width : 640; }
+int32_t Height() { return Room_Current() ? Room_Current()->height : 480; }
 
 }  // namespace
 

@@ -35,8 +35,14 @@
 #include "engine/script/gc.h"
 #include "engine/instance/timeline.h"
 
-int64_t g_StepStart = 0;
 int64_t g_StepDelta = 0;
+
+namespace {
+// When the last step began.
+int64_t s_StepStartTime = 0;
+}  // namespace
+
+void GameStep_SetClockStart(int64_t now) { s_StepStartTime = now; }
 
 namespace {
 
@@ -239,7 +245,7 @@ void HandleAlarm() {
 }
 
 void HandleTimelines() {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     const int64_t stamp = InstanceCreationStamp++;
     CInstance* next = nullptr;
@@ -277,7 +283,7 @@ void HandleTimelines() {
 
 bool HandleInstanceMovement(bool anyPath) {
     ProfileSection section(ProfileMarker::HandleInstanceMovement);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return false;
     if (room->physicsWorld) {
         PhysicsWorldUpdate(room->physicsWorld, room->speed, anyPath);
@@ -298,7 +304,7 @@ bool HandleInstanceMovement(bool anyPath) {
 
 void HandleOther() {
     ProfileSection section(ProfileMarker::HandleOther);
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     int64_t stamp = InstanceCreationStamp++;
     Sweep_ForEachListedInstance(EventType::Other, OtherEvent::OutsideRoom, [&](CInstance* inst) {
@@ -351,8 +357,8 @@ void HandleNetworkEvent(bool throughInstanceFilter) {
 
 void DoAStep() {
     const int64_t now = Timing_Time();
-    g_StepDelta = now - g_StepStart;
-    g_StepStart = now;
+    g_StepDelta = now - s_StepStartTime;
+    s_StepStartTime = now;
 
     TimingBar_Begin(0xff808080u, "Garbage Collector");
     if (Header_State().objectModel) GC_Step();
@@ -369,7 +375,7 @@ void DoAStep() {
     // The "Update" bar stays open until the particles have moved; an early
     // return leaves it to the overlay's frame end.
     TimingBar_Begin(0xff0000ffu, "Update");
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     bool anyTimeline = false;
     bool anyPath = false;
     if (room) {
@@ -420,7 +426,7 @@ void DoAStep() {
     TimingBar_End();
 
     TimingBar_Begin(0xff00ffffu, "Draw");
-    room = Room_Current;
+    room = Room_Current();
     if (room) room->RemoveDeadInstances();
     if (g_RunState.drawingEnabled) {
         DrawRoom();
@@ -429,7 +435,7 @@ void DoAStep() {
     TimingBar_End();
 
     TimingBar_Begin(0xff008080u, "Scroll");
-    room = Room_Current;
+    room = Room_Current();
     if (room) room->ScrollBackgrounds();
     UpdateActiveLists();
     ++g_RunState.frameCounter;

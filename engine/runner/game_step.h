@@ -16,10 +16,11 @@ class CInstance;
 
 void DoAStep();
 
-// Step timing (microseconds): when the last step began and the time since
-// the step before it (delta_time).
-extern int64_t g_StepStart;
+// Step timing (microseconds): the time since the step before the last one
+// began (delta_time), and the clock the next step's delta counts from (the
+// main loop's start sets it).
 extern int64_t g_StepDelta;
+void GameStep_SetClockStart(int64_t now);
 
 // The sweeps. HandleStep's `which`: 1 begin, 0 normal, 2 end.
 void HandleStep(int32_t which);

@@ -15,7 +15,7 @@ namespace {
 // Re-files the entries of the depth list that are not deactivated: all are
 // unlinked first, then each goes after every instance of lower or equal depth.
 void ResortDepthChanges() {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     for (CInstance* inst : InstanceLists_DepthChanged().items) {
         if (!(inst->flags & InstanceFlag::Deactivated) && inst->ownerRoom == room) room->UnlinkActive(inst);
@@ -30,7 +30,7 @@ void ResortDepthChanges() {
 void UpdateActiveLists() {
     ProfileSection section(ProfileMarker::UpdateActiveLists);
     if (InstanceLists_ActivationChanged().Count() != 0) {
-        if (Room_Current) Room_Current->ApplyActivation();
+        if (Room_Current()) Room_Current()->ApplyActivation();
         InstanceLists_ActivationChanged().Clear();
     }
     if (InstanceLists_ObjectChanged().Count() != 0) {
@@ -42,10 +42,10 @@ void UpdateActiveLists() {
     if (InstanceLists_DepthChanged().Count() != 0) {
         if (Header_State().format2) {
             // With layers, each instance moves to the layer of its depth.
-            if (Room_Current) {
+            if (Room_Current()) {
                 for (CInstance* inst : InstanceLists_DepthChanged().items) {
-                    Layer_RemoveInstance(Room_Current, inst);
-                    Layer_AssignInstance(Room_Current, inst);
+                    Layer_RemoveInstance(Room_Current(), inst);
+                    Layer_AssignInstance(Room_Current(), inst);
                 }
             }
         } else {

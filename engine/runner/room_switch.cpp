@@ -47,7 +47,7 @@ std::vector<CInstance*> g_Carried;
 std::vector<std::string> g_CarriedLayerNames;
 
 void RemoveDead() {
-    if (Room_Current) Room_Current->RemoveDeadInstances();
+    if (Room_Current()) Room_Current()->RemoveDeadInstances();
 }
 
 void DeleteCarried() {
@@ -234,7 +234,7 @@ void Room_Start(int32_t index, bool starting) {
 }
 
 void Room_End(bool ending) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return;
     for (const RoomView& view : room->views) {
         if (CCamera* camera = Camera_Manager().GetCamera(view.camera)) camera->kept = room->persistent;
@@ -302,12 +302,12 @@ void Run_GameEnd() {
     // No room follows the end of the game: the carried copies go too.
     DeleteCarried();
     for (CRoom* r : g_LiveRooms) {
-        if (r == Room_Current) Room_SetCurrent(nullptr);
+        if (r == Room_Current()) Room_SetCurrent(nullptr);
         delete r;
     }
     g_LiveRooms.clear();
-    if (Room_Current) {
-        delete Room_Current;
+    if (Room_Current()) {
+        delete Room_Current();
         Room_SetCurrent(nullptr);
     }
     Room_CurrentIndex = -1;

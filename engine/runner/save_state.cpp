@@ -257,7 +257,7 @@ bool ApplyState(IBuffer* buffer) {
     if (!Variable_LoadGlobals(buffer)) return false;
     if (!Camera_Manager().Deserialise(buffer)) return false;
 
-    if (Room_Current) Room_Current->ClearInstances();
+    if (Room_Current()) Room_Current()->ClearInstances();
     Instance_FreeAll();
 
     const int32_t savedRooms = Save_ReadS32(buffer);
@@ -294,7 +294,7 @@ bool ApplyState(IBuffer* buffer) {
     if (Header_State().format2) Camera_Manager().RoomStart();
     Room_FitWindowToViews();
 
-    if (CRoom* room = Room_Current) {
+    if (CRoom* room = Room_Current()) {
         for (CInstance* inst = room->activeFirst; inst != nullptr; inst = inst->next) {
             if (Instance_FindById(inst->id) == inst) continue;
             Instance_AddToIdMap(inst);

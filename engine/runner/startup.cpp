@@ -85,7 +85,6 @@
 #include "engine/net/http_transport.h"
 #include "engine/net/network.h"
 #include "engine/net/profiler.h"
-#include "engine/vm/vm_debug.h"
 #include "engine/builtins/window_builtins.h"
 #include "engine/builtins/virtual_button_builtins.h"
 #include "engine/builtins/touch_builtins.h"
@@ -145,16 +144,15 @@
 #include "engine/sim/simulation.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
-#include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_host.h"
 
+namespace {
+
 ErrorForm* g_ErrorForm = nullptr;
 bool g_ErrorFormReady = false;
 int64_t g_GameStartTime = 0;
-
-namespace {
 
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 0;
@@ -197,7 +195,7 @@ void Runner_InstallServices() {
     lookups.findExtension = Extension_FindFunction;
     lookups.extensionArgCount = Extension_GetArgCount;
     lookups.callExtension = Extension_CallById;
-    lookups.usesCompiledCode = g_UseCompiledCode;
+    lookups.usesCompiledCode = GameFile_UsesCompiledCode();
     Function_SetLookups(lookups);
 
     ObjectServices services = Object_GetServices();
@@ -239,6 +237,10 @@ bool PrepareStep(const char* line, bool (*step)(), const char* failure) {
 
 }  // namespace
 
+ErrorForm* Runner_ErrorForm() { return g_ErrorForm; }
+bool Runner_ErrorFormReady() { return g_ErrorFormReady; }
+int64_t Runner_GameStartTime() { return g_GameStartTime; }
+
 void Runner_SetGraphicsInit(GraphicsInitFunction init) { g_GraphicsInit = init != nullptr ? init : GR_D3D_Init; }
 
 void Runner_SetWindowCreate(WindowCreateFunction create) {
@@ -256,25 +258,17 @@ bool ErrorForm::Show(const char* text, bool allowIgnore) {
 }
 
 void Runner_InstallProviders() {
-    Steam_SetExecutablePathSource(Platform_GetExeName);
-    DisplayBuiltins_BindSettings(&g_RunState.drawingEnabled, &g_RunnerFlags.sleepMargin);
+    DisplayBuiltins_BindSleepMargin(&g_RunnerFlags.sleepMargin);
     BuiltinVariables_BindStepDelta(&g_StepDelta);
     Overlay_BindSettings(&g_StartupOptions.overlayFlags, &g_Options.versionMajor, &g_Options.versionMinor);
     Code_SetInterpreter(CodeInterpreter{VM_Execute, VM_HandlerForOpcode});
     VM_InstallObjectRuntimeHooks();
     VMHost host;
     host.stringAt = [](uint32_t index) -> const char* {
-        if (index >= g_StringCount || !g_StringOffsets) return nullptr;
-        return GameFile_String(GameFile_U32(g_StringOffsets + 4ull * index) + 4);
+        if (index >= GameFile_StringCount() || !GameFile_StringOffsets()) return nullptr;
+        return GameFile_String(GameFile_U32(GameFile_StringOffsets() + 4ull * index) + 4);
     };
     VM_SetHost(host);
-    // The interpreter's profiler hooks; the remote debugger's hooks in the
-    // same record are its own (Debugger_Install).
-    VMDebugger debugger = VM_GetDebugger();
-    debugger.profilerEnabled = &CProfiler::enabled;
-    debugger.profilerPush = [](uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); };
-    debugger.profilerPop = [] { g_Profiler.Pop(); };
-    VM_SetDebugger(debugger);
     Network_SetEventRunner(HandleNetworkEvent);
     Window_SetContextHooks(WindowContextHooks{Graphics_OnContextMade, Graphics_OnContextReleased});
     Function_SetInstanceView([](DVObjectBase* object) { return Instance_FromObject(object); });
@@ -320,7 +314,7 @@ void Runner_InstallProviders() {
     SkeletonInstanceHooks skeletonHooks;
     skeletonHooks.animationUpdate = [](CInstance* inst) { Event_PerformInstance(inst, inst, 7, 58); };
     skeletonHooks.spriteOf = [](CInstance* inst) { return Sprite_Data(inst->spriteIndex); };
-    skeletonHooks.roomSpeed = [] { return Room_Current ? static_cast<float>(Room_Current->speed) : -1.0f; };
+    skeletonHooks.roomSpeed = [] { return Room_Current() ? static_cast<float>(Room_Current()->speed) : -1.0f; };
     SkeletonInstance_SetHooks(skeletonHooks);
     Runner_InstallInstanceRoomHooks();
     Runner_InstallActionHooks();
@@ -480,7 +474,7 @@ void Run_Start() {
     MainConsole->Output("**********************************.\n");
     MainConsole->Output("Entering main loop.\n");
     MainConsole->Output("**********************************.\n");
-    g_StepStart = Timing_Time();
+    GameStep_SetClockStart(Timing_Time());
 
     if (Header_State().header.debugOutputDisabled == 0) {
         g_Profiler.Init(g_StartupPaths.profileDumpFile, g_StartupOptions.profileDumpCount, g_StartupPaths.gameFile,

@@ -42,9 +42,9 @@ struct ErrorForm {
     // optional, or the pressed button asked for it.
     bool Show(const char* text, bool allowIgnore);
 };
-// Made by Runner_Start; null before and after a pass.
-extern ErrorForm* g_ErrorForm;
-extern bool g_ErrorFormReady;
+// Made by Runner_Start; null (and not ready) before and after a pass.
+ErrorForm* Runner_ErrorForm();
+bool Runner_ErrorFormReady();
 
 // The graphics device start-up Runner_Start calls (window handle, width,
 // height, header info flags); tests may replace it, null restores the real one.
@@ -58,7 +58,7 @@ using WindowCreateFunction = void (*)(int32_t width, int32_t height);
 void Runner_SetWindowCreate(WindowCreateFunction create);
 
 // Seconds since the epoch when the game file was read.
-extern int64_t g_GameStartTime;
+int64_t Runner_GameStartTime();
 
 // What the script runtime asks of the runner (error reporter environment,
 // script and extension look-ups, object slots), set again every pass from

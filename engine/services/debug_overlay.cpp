@@ -194,12 +194,12 @@ void Overlay_HandleInput() {
     const int hs = Graphics_ScreenHeight();
     int wr = ws;
     int hr = hs;
-    if (Room_Current != nullptr) {
-        wr = Room_Current->width;
-        hr = Room_Current->height;
-        if (Room_Current->viewsEnabled && Room_Current->views[0].visible) {
-            wr = Room_Current->views[0].wport;
-            hr = Room_Current->views[0].hport;
+    if (Room_Current() != nullptr) {
+        wr = Room_Current()->width;
+        hr = Room_Current()->height;
+        if (Room_Current()->viewsEnabled && Room_Current()->views[0].visible) {
+            wr = Room_Current()->views[0].wport;
+            hr = Room_Current()->views[0].hport;
         }
     }
     if (ws > 0 && hs > 0) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/data/ds_services.h"
@@ -16,6 +17,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
 #include "engine/net/async_request.h"
+#include "engine/platform/os_platform.h"
 #include "engine/services/store/store_features.h"
 
 using namespace store_api;
@@ -46,7 +48,9 @@ const char* s_LastFailure = nullptr;
 char s_FailureText[256];
 SteamLibrary s_Lib;
 SteamContext* s_Context = nullptr;
-const char* (*s_ExePathSource)() = nullptr;
+// Set by tests in place of the executable's path.
+bool s_HasExePathForTests = false;
+std::string s_ExePathForTests;
 const char* s_LibraryPathForTests = nullptr;
 std::vector<CCallbackBase*> s_Handlers;
 
@@ -67,7 +71,7 @@ void LookUp(Fn* slot, const char* name) {
 
 // Writes the app id as decimal text into the executable's folder.
 void WriteAppIdFile(int32_t appId) {
-    const char* exe = s_ExePathSource ? s_ExePathSource() : nullptr;
+    const char* exe = s_HasExePathForTests ? s_ExePathForTests.c_str() : Platform_GetExeName();
     char path[1024];
     path[0] = '\0';
     if (exe != nullptr && exe[0] != '\0') {
@@ -332,6 +336,9 @@ int32_t Steam_TakeRequestId() { return AsyncRequest_TakeId(); }
 
 void Steam_PostEvent(int32_t map) { AsyncEvent_PostMap(map, kEventSteam); }
 
-void Steam_SetExecutablePathSource(const char* (*source)()) { s_ExePathSource = source; }
+void Steam_SetExecutablePathForTests(const char* path) {
+    s_HasExePathForTests = path != nullptr;
+    s_ExePathForTests = path != nullptr ? path : "";
+}
 
 void Steam_SetLibraryPathForTests(const char* path) { s_LibraryPathForTests = path; }

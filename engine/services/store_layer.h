@@ -86,9 +86,10 @@ int32_t Steam_TakeRequestId();
 constexpr int32_t kEventSteam = 69;
 void Steam_PostEvent(int32_t map);
 
-// Where the executable lives (the runner installs Platform_GetExeName); the
-// app id file goes into its folder. Null or an empty path: no file.
-void Steam_SetExecutablePathSource(const char* (*source)());
+// Tests: the app id file goes into the folder of this path (copied) instead
+// of the executable's (Platform_GetExeName); an empty path writes no file,
+// null restores the executable's.
+void Steam_SetExecutablePathForTests(const char* path);
 // Tests: the library is opened from this path instead of by its name; null
 // restores the name.
 void Steam_SetLibraryPathForTests(const char* path);

@@ -49,8 +49,8 @@ void Life(int32_t type, float a, float b, float f) {
 
 void Orientation360(int32_t type) { ParticleType_SetOrientation(type, 0.0f, 360.0f, 0.0f, 0.0f, false); }
 
-float RoomWidth() { return Room_Current ? static_cast<float>(Room_Current->width) : 0.0f; }
-float RoomHeight() { return Room_Current ? static_cast<float>(Room_Current->height) : 0.0f; }
+float RoomWidth() { return Room_Current() ? static_cast<float>(Room_Current()->width) : 0.0f; }
+float RoomHeight() { return Room_Current() ? static_cast<float>(Room_Current()->height) : 0.0f; }
 
 void MakeTypes() {
     for (int32_t& t : s_Types) t = ParticleType_Create();
@@ -214,8 +214,8 @@ float Effect_SpeedFactor() {
     int32_t speed = 30;
     if (Particles_RoomsUseLayers()) {
         speed = static_cast<int32_t>(GameClock_FrameRate());
-    } else if (Room_Current) {
-        speed = Room_Current->speed;
+    } else if (Room_Current()) {
+        speed = Room_Current()->speed;
     }
     const int32_t fps = s_Fps ? s_Fps() : 0;
     if (speed < 31 || fps < 31) return 1.0f;

@@ -46,7 +46,7 @@ float ArgF(ScriptValue* args, int i) { return DVGF(args, i); }
 bool ArgB(ScriptValue* args, int i) { return DVGB(args, i); }
 
 void Report(const char* text) { Error_Report(text, false); }
-CPhysicsWorld* World() { return Room_Current ? Room_Current->physicsWorld : nullptr; }
+CPhysicsWorld* World() { return Room_Current() ? Room_Current()->physicsWorld : nullptr; }
 // The world, or null after the no-world report.
 CPhysicsWorld* NeedWorld() {
     CPhysicsWorld* w = World();
@@ -74,7 +74,7 @@ b2Fixture* FixtureById(CInstance* self, int32_t id) {
 // ---- World ----
 
 BUILTIN_FUNCTION(F_WorldCreate) {
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     if (!room) return Report(kNoRoom);
     if (room->physicsWorld) {
         room->physicsWorld->scale = ArgF(args, 0);
@@ -84,7 +84,7 @@ BUILTIN_FUNCTION(F_WorldCreate) {
     room->physicsWorld = new CPhysicsWorld(room->speed, ArgF(args, 0));
 }
 BUILTIN_FUNCTION(F_WorldGravity) {
-    if (!Room_Current) return Report(kNoRoom);
+    if (!Room_Current()) return Report(kNoRoom);
     if (CPhysicsWorld* w = NeedWorld()) w->SetGravity(ArgF(args, 0), ArgF(args, 1));
 }
 // Mended: an update speed or an iteration count in the millions made every
@@ -93,11 +93,11 @@ BUILTIN_FUNCTION(F_WorldGravity) {
 constexpr int32_t kMaxUpdateSpeed = 1000;
 constexpr int32_t kMaxIterations = 100;
 BUILTIN_FUNCTION(F_WorldUpdateSpeed) {
-    if (!Room_Current) return Report(kNoRoom);
+    if (!Room_Current()) return Report(kNoRoom);
     if (CPhysicsWorld* w = NeedWorld()) w->updateSpeed = std::min(ArgI(args, 0), kMaxUpdateSpeed);
 }
 BUILTIN_FUNCTION(F_WorldUpdateIterations) {
-    if (!Room_Current) return Report(kNoRoom);
+    if (!Room_Current()) return Report(kNoRoom);
     if (CPhysicsWorld* w = NeedWorld()) w->iterations = std::min(ArgI(args, 0), kMaxIterations);
 }
 BUILTIN_FUNCTION(F_WorldDrawDebug) {

@@ -635,7 +635,7 @@ void DestroyWorld(CPhysicsWorld* w) { delete w; }
 
 void* WorldOf(CRoomInstances* room) {
     // Bodies are made in the running room only.
-    return room && room == Room_CurrentInstances && Room_Current ? Room_Current->physicsWorld : nullptr;
+    return room && room == Room_CurrentInstances && Room_Current() ? Room_Current()->physicsWorld : nullptr;
 }
 float PixelToMetre(void* w) { return static_cast<CPhysicsWorld*>(w)->scale; }
 CPhysicsObject* CreateFromObject(void* world, const PhysicsFixtureDesc& f, CInstance* inst, float ox, float oy) {

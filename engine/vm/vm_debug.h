@@ -1,8 +1,8 @@
-// The interpreter's side of the remote debugger and the profiler:
-// breakpoint slots patched into bytecode, the single-step request, and the
-// hooks through which the interpreter reaches the debugger and the profiler
-// (the remote debugger, engine/debugger, installs its own and the runner the
-// profiler's; until then no debugger is attached and no sample is taken).
+// The interpreter's side of the remote debugger: breakpoint slots patched
+// into bytecode, the single-step request, and the hooks through which the
+// interpreter reaches the debugger (the remote debugger, engine/debugger,
+// installs them; until then no debugger is attached). The profiler's
+// sections it opens itself (engine/net/profiler.h).
 #pragma once
 
 #include <cstdint>
@@ -31,11 +31,6 @@ struct VMDebugger {
     VMStepRequest* (*stepRequest)() = nullptr;
     // Text `index` of the debugger's string table (push of type ds), or null.
     const char* (*stringAt)(uint32_t index) = nullptr;
-    // The profiler: on while *profilerEnabled; samples of kind 0 (builtin
-    // id) and 1 (code index).
-    const bool* profilerEnabled = nullptr;
-    void (*profilerPush)(uint32_t kind, uint32_t id) = nullptr;
-    void (*profilerPop)() = nullptr;
 };
 void VM_SetDebugger(const VMDebugger& debugger);
 const VMDebugger& VM_GetDebugger();

@@ -12,6 +12,7 @@
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object_access.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/net/profiler.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/code.h"
 #include "engine/script/debug_info.h"
@@ -46,10 +47,9 @@ bool g_InterpreterHooksInstalled = false;
 // call that made them ran (RunFunctionBody leaves them to the collector).
 std::unordered_set<DVObjectBase*> g_LocalsCaptured;
 
-bool ProfilerOn() { return g_Debugger.profilerEnabled && *g_Debugger.profilerEnabled && g_Debugger.profilerPush; }
-void ProfilerPop() {
-    if (g_Debugger.profilerPop) g_Debugger.profilerPop();
-}
+// Script and builtin calls open a profiler section each while it is on.
+bool ProfilerOn() { return CProfiler::enabled; }
+void ProfilerPop() { g_Profiler.Pop(); }
 
 void FreeTryHandlers(VMTryHandler*& list) {
     while (list) {
@@ -267,7 +267,7 @@ void PushFrame(VMRun& run, CCode* code, int32_t argc, CScriptRef* function = nul
     }
     ++run.callDepth;
     f.profiled = ProfilerOn();
-    if (f.profiled) g_Debugger.profilerPush(1, static_cast<uint32_t>(code->index));
+    if (f.profiled) g_Profiler.Push(ProfileKind::Code, static_cast<uint32_t>(code->index));
 }
 
 // ---------------------------------------------------------------------------
@@ -344,7 +344,7 @@ void CallBuiltin(VMRun& run, int32_t id, int32_t argc) {
         if (!VM_CheckEntry(run, i, VMType::V)) return;
     ScriptValue result = ScriptValue::Real(0);
     const bool profiled = ProfilerOn();
-    if (profiled) g_Debugger.profilerPush(0, static_cast<uint32_t>(id));
+    if (profiled) g_Profiler.Push(ProfileKind::Builtin, static_cast<uint32_t>(id));
     StackTraceRecord record;
     StackTrace_Push(&record, entry->name, -1);
     const char* savedName = Function_SetCurrentBuiltinName(entry->name);
@@ -896,7 +896,7 @@ bool RunFunctionBody(DVObjectBase* function, CCode* code, DVObjectBase* self, Sc
         KeepFunction(locals, function);
     }
     const bool profiled = ProfilerOn();
-    if (profiled) g_Debugger.profilerPush(1, static_cast<uint32_t>(code->index));
+    if (profiled) g_Profiler.Push(ProfileKind::Code, static_cast<uint32_t>(code->index));
     VM_Run(code, nullptr, self, self, result, locals, argc, args, function);
     if (profiled) ProfilerPop();
     // Locals a function made by @@script_ref@@ captured stay for the collector.

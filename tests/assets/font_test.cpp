@@ -33,7 +33,7 @@ protected:
     void TearDown() override {
         EngineTest::TearDown();
         Header_StateForLoad().header.version = 0;
-        g_bCornerId = false;
+        Graphics_SetCornerId(false);
         RecordingDevice_Stop();
     }
     static std::vector<BatchVertex> Pending() {
@@ -270,7 +270,7 @@ TEST_F(FontTest, CornerIdsMarkEachCorner) {
     s.glyphs = {{'a', 10, 20, 5, 9, 7, 1}};
     const FontFile f = BuildFonts({s}, static_cast<int16_t>(page), 15);
     ASSERT_TRUE(f.Load());
-    g_bCornerId = true;
+    Graphics_SetCornerId(true);
     Font_Get(0)->Draw(Line("a").data(), 0x000C2257u, 0, 0, 1.0f);
     const std::vector<BatchVertex> v = Pending();
     ASSERT_EQ(v.size(), 6u);

@@ -332,11 +332,11 @@ TEST_F(BuiltinGlobalsTest, InstanceIdFollowsTheActiveListInConstantTimePerRead) 
 
     CRoom other;
     add(other, 100005, 0);
-    Room_Current = &other;
+    Room_SetCurrent(&other);
     EXPECT_EQ(ids(), (std::vector<int32_t>{100005}));
     other.ClearInstances();
     EXPECT_EQ(GetReal("instance_id", 0), -4.0);
-    Room_Current = &room;
+    Room_SetCurrent(&room);
     EXPECT_EQ(ids(), (std::vector<int32_t>{100004, 100001, 100003}));
     room.ClearInstances();
 

@@ -294,9 +294,9 @@ TEST_F(DebuggerHostTest, StructureUploadDescribesTheGamesObjectsRoomsTimelinesAn
     EXPECT_EQ(r.Str(), "first");
     EXPECT_EQ(r.S32(), 200001);
     EXPECT_EQ(r.Str(), "second");
-    EXPECT_EQ(r.U64(), reinterpret_cast<uint64_t>(g_StringOffsets));
+    EXPECT_EQ(r.U64(), reinterpret_cast<uint64_t>(GameFile_StringOffsets()));
     const uint32_t strings = r.U32();
-    EXPECT_EQ(strings, g_StringCount);
+    EXPECT_EQ(strings, GameFile_StringCount());
     std::vector<std::string> texts;
     for (uint32_t i = 0; i < strings && r.ok; ++i) texts.push_back(r.Str());
     for (const char* expected : {"obj_a", "room1", "tl_one", "first"})
@@ -380,7 +380,7 @@ TEST_F(DebuggerHostTest, BreakStateCarriesRenderStateAndSurfacesAndPixelsAreSent
         }
         if (k.surfaces) {
             EXPECT_EQ(r.S32(), TexturePage_Count());
-            EXPECT_EQ(r.S32(), g_ApplicationSurface);
+            EXPECT_EQ(r.S32(), Surface_ApplicationId());
             EXPECT_EQ(r.U32(), 1u);
             EXPECT_EQ(r.U32(), static_cast<uint32_t>(surface));
         } else {

@@ -18,7 +18,7 @@
 #include "engine/platform/window.h"
 #include "tests/builtin_by_name.h"
 #include "tests/draw/draw_fixture.h"
-#include "tests/draw/pixel_device.h"
+#include "tests/gfx_support/pixel_device.h"
 #include "tests/game_chunk.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"

@@ -14,7 +14,6 @@
 #include "engine/foundation/game_image.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/device.h"
-#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/render_state.h"
 #include "engine/gfx/shader_resource.h"
@@ -29,6 +28,7 @@
 #include "tests/draw/recording_builtin_fixture.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx/gfx_chunks.h"
+#include "tests/gfx_support/pixel_device.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 #include "tools/gamepack/shader_writer.h"
@@ -76,11 +76,7 @@ protected:
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        Window_Configure(WindowConfig{0, "Frame fill", nullptr, true, false, nullptr});
-        CreateDesktopWindow(kWidth, kHeight);
-        ASSERT_TRUE(Window_Exists());
-        ASSERT_TRUE(GL_HasFunctions());
-        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), kWidth, kHeight, 0));
+        ASSERT_NO_FATAL_FAILURE(pixel_test::OpenDeviceWindow("Frame fill", kWidth, kHeight));
         drawtest::EnsureDrawFamilies();
         drawtest::EnsureFamily("draw_point_colour", InitPrimitive2DFunctions);
         background_.blend = 0x2060A0;  // red A0, green 60, blue 20
@@ -206,18 +202,19 @@ TEST_F(FrameFillPixelTest, TheSurfaceReachesTheWindowWithTheSamePixelsCopiedOrDr
     const Case cases[] = {{"at the corner", 0, 0, 48, 40}, {"further in", 9, 5, 48, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const GLFunctions full = g_GL;
         Graphics_SetViewPort(0, 0, kWidth, kHeight);
         Draw_Clear(0xFF00FF00u);
         AppSurface_DrawToWindow(id, c.x, c.y, c.w, c.h, false, true);
         const std::vector<uint32_t> copied = WindowPixels();
 
         // Without the blit entry the surface is drawn.
-        g_GL.BlitFramebuffer = nullptr;
-        Draw_Clear(0xFF00FF00u);
-        AppSurface_DrawToWindow(id, c.x, c.y, c.w, c.h, false, true);
-        const std::vector<uint32_t> drawn = WindowPixels();
-        g_GL = full;
+        std::vector<uint32_t> drawn;
+        {
+            const pixel_test::WithoutFramebufferBlit noBlit;
+            Draw_Clear(0xFF00FF00u);
+            AppSurface_DrawToWindow(id, c.x, c.y, c.w, c.h, false, true);
+            drawn = WindowPixels();
+        }
 
         // The window may keep no alpha: colours are compared.
         const int x0 = static_cast<int>(c.x), y0 = static_cast<int>(c.y);

@@ -14,7 +14,7 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/draw/draw_fixture.h"
-#include "tests/draw/pixel_device.h"
+#include "tests/gfx_support/pixel_device.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 #include "tests/spine/skeleton_sprite_fixture.h"

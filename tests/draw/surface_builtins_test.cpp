@@ -21,7 +21,7 @@ protected:
     void TearDown() override {
         Header_StateForLoad().format2 = false;
         Header_StateForLoad().header.debugOutputDisabled = 0;
-        g_ApplicationSurface = kNoApplicationSurface;
+        Surface_SetApplicationId(kNoApplicationSurface);
         int32_t w, h;
         AppSurface_TakePendingResize(&w, &h);
         Surface_SetDepthEnabled(true);
@@ -86,7 +86,7 @@ TEST_F(SurfaceBuiltinTest, ResizeChecksItsSidesAndDefersTheApplicationSurface) {
     EXPECT_EQ(Surface_GetHeight(id), 8);
 
     // The application surface takes its new size later, from the frame drawing.
-    g_ApplicationSurface = id;
+    Surface_SetApplicationId(id);
     EXPECT_EQ(CallReal("surface_resize", {R(id), R(64), R(48)}), 1.0);
     EXPECT_EQ(Surface_GetWidth(id), 32);
     int32_t w = 0, h = 0;

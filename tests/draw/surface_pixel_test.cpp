@@ -12,7 +12,6 @@
 #include "engine/draw/primitive_builder.h"
 #include "engine/draw/sprite_draw_builtins.h"
 #include "engine/foundation/file_locations.h"
-#include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/image_codecs.h"
 #include "engine/gfx/render_state.h"
@@ -25,6 +24,7 @@
 #include "tests/draw/save_area.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
+#include "tests/gfx_support/pixel_device.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
@@ -57,11 +57,7 @@ protected:
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        Window_Configure(WindowConfig{0, "Surfaces", nullptr, true, false, nullptr});
-        CreateDesktopWindow(64, 48);
-        ASSERT_TRUE(Window_Exists());
-        ASSERT_TRUE(GL_HasFunctions());
-        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), 64, 48, 0));
+        ASSERT_NO_FATAL_FAILURE(pixel_test::OpenDeviceWindow("Surfaces", 64, 48));
         drawtest::EnsureDrawFamilies();
         drawtest::EnsureFamily("draw_background", InitSpriteDrawFunctions);
     }

@@ -24,7 +24,7 @@ protected:
     void TearDown() override {
         for (const auto& e : entries_) TexturePageEntry_Unregister(e.get());
         for (int32_t page : pages_) TexturePage_Free(page);
-        g_TextureScale = 1;
+        Texture_SetScale(1);
         DrawBuiltinTest::TearDown();
     }
     int32_t Page(int32_t w, int32_t h) {
@@ -151,15 +151,15 @@ TEST_F(TextureBuiltinTest, TheGlobalScaleTakesPositivePowersOfTwoOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         g_Fatal.clear();
-        g_TextureScale = 2;
+        Texture_SetScale(2);
         Call("texture_global_scale", {R(c.scale)});
         if (c.accepted) {
             EXPECT_TRUE(g_Fatal.empty());
-            EXPECT_EQ(g_TextureScale, static_cast<int32_t>(c.scale));
+            EXPECT_EQ(Texture_Scale(), static_cast<int32_t>(c.scale));
         } else {
             ASSERT_EQ(g_Fatal.size(), 1u);
             EXPECT_EQ(g_Fatal[0], "texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
-            EXPECT_EQ(g_TextureScale, 2);
+            EXPECT_EQ(Texture_Scale(), 2);
         }
     }
 }

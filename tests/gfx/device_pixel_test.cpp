@@ -27,6 +27,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx/gfx_chunks.h"
+#include "tests/gfx_support/pixel_device.h"
 #include "tests/skip_outside_ci.h"
 #include "tools/gamepack/shader_writer.h"
 #include "engine/platform/window.h"
@@ -50,11 +51,7 @@ protected:
         if (!server_->Running()) SKIP_OUTSIDE_CI() << "no virtual X server";
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        Window_Configure(WindowConfig{0, "Pixels", nullptr, true, false, nullptr});
-        CreateDesktopWindow(kWidth, kHeight);
-        ASSERT_TRUE(Window_Exists());
-        ASSERT_TRUE(GL_HasFunctions());
-        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), kWidth, kHeight, 0));
+        ASSERT_NO_FATAL_FAILURE(pixel_test::OpenDeviceWindow("Pixels", kWidth, kHeight));
         MainConsole = saved_;
     }
     void TearDown() override {

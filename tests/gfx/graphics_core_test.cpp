@@ -22,7 +22,7 @@ class GraphicsCoreTest : public EngineTest {
 protected:
     void SetUp() override { EngineTest::SetUp(); RecordingDevice_Start(); }
     void TearDown() override {
-        g_bCornerId = false;
+        Graphics_SetCornerId(false);
         Draw_SetAlpha(1.0f);
         Draw_SetColour(0);
         Graphics_Set3DMode(false);
@@ -100,7 +100,7 @@ TEST_F(GraphicsCoreTest, CornerColoursCarryCornerIdsWhenAsked) {
     uint32_t c[4];
     Draw_GetCornerColours(0xFFFFFF, 1.0f, c);
     EXPECT_EQ(std::vector<uint32_t>(c, c + 4), std::vector<uint32_t>(4, 0xFFFFFFFFu));
-    g_bCornerId = true;
+    Graphics_SetCornerId(true);
     Draw_GetCornerColours(0xFFFFFF, 1.0f, c);
     EXPECT_EQ(std::vector<uint32_t>(c, c + 4),
               (std::vector<uint32_t>{0xFFFEFFFEu, 0xFFFEFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu}));
@@ -108,7 +108,7 @@ TEST_F(GraphicsCoreTest, CornerColoursCarryCornerIdsWhenAsked) {
     EXPECT_EQ(std::vector<uint32_t>(c, c + 4),
               (std::vector<uint32_t>{0x7F000080u, 0x7F000081u, 0x7F010080u, 0x7F010081u}));
     // White at a new alpha rebuilds the cached corners.
-    g_bCornerId = false;
+    Graphics_SetCornerId(false);
     Draw_GetCornerColours(0xFFFFFF, 0.0f, c);
     EXPECT_EQ(c[2], 0x00FFFFFFu);
     Draw_GetCornerColours(0x123456, 7.0f, c);

@@ -32,7 +32,7 @@ class PngDecodeTest : public EngineTest {
 protected:
     void TearDown() override {
         PNG_FreeDecoded();
-        g_TextureScale = 1;
+        Texture_SetScale(1);
         EngineTest::TearDown();
     }
     static std::vector<uint32_t> Decode(const std::vector<uint8_t>& png, int* w, int* h, bool scale = false) {
@@ -87,7 +87,7 @@ TEST_F(PngDecodeTest, TextureScaleHalvesWhileItCan) {
     };
     const Case cases[] = {{10, 7, 2, 5, 3}, {1, 1, 8, 1, 1}, {8, 8, 8, 1, 1}, {8, 8, 3, 4, 4}, {8, 4, 4, 2, 1}};
     for (const Case& c : cases) {
-        g_TextureScale = c.scale;
+        Texture_SetScale(c.scale);
         const auto png = Png(c.width, c.height, PNG_COLOR_TYPE_RGB_ALPHA, 8,
                              std::vector<uint8_t>(static_cast<size_t>(c.width) * c.height * 4, 0x40));
         int w = 0, h = 0;
@@ -99,7 +99,7 @@ TEST_F(PngDecodeTest, TextureScaleHalvesWhileItCan) {
         PNG_FreeDecoded();
     }
     // Without permission nothing is halved.
-    g_TextureScale = 2;
+    Texture_SetScale(2);
     int w = 0, h = 0;
     Decode(Png(4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(16, 0)), &w, &h, false);
     EXPECT_EQ(w, 4);

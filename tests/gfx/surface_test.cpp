@@ -254,25 +254,25 @@ TEST_F(SurfaceTest, DrawingASurfaceGoesThroughItsPage) {
 }
 
 TEST_F(SurfaceTest, TheApplicationSurfaceAnswersItsKeptSize) {
-    g_ApplicationSurface = 77777;
-    g_ApplicationSurfaceWidth = 640;
-    g_ApplicationSurfaceHeight = 360;
+    Surface_SetApplicationId(77777);
+    Surface_SetApplicationWidth(640);
+    Surface_SetApplicationHeight(360);
     EXPECT_EQ(Surface_GetWidth(77777), 640);
     EXPECT_EQ(Surface_GetHeight(77777), 360);
     AppSurface_Free();
-    EXPECT_EQ(g_ApplicationSurface, kNoApplicationSurface);
+    EXPECT_EQ(Surface_ApplicationId(), kNoApplicationSurface);
     // Made through the map, its size follows it.
-    g_ApplicationSurface = Surface_Create(64, 32, -1);
-    const int32_t firstPage = Surface_GetTexture(g_ApplicationSurface);
-    g_ApplicationSurface = Surface_Create(64, 32, g_ApplicationSurface);
-    EXPECT_EQ(g_ApplicationSurfaceWidth, 64);
+    Surface_SetApplicationId(Surface_Create(64, 32, -1));
+    const int32_t firstPage = Surface_GetTexture(Surface_ApplicationId());
+    Surface_SetApplicationId(Surface_Create(64, 32, Surface_ApplicationId()));
+    EXPECT_EQ(Surface_ApplicationWidth(), 64);
     // The page it held went before the new one was made (and its id is reused).
-    EXPECT_EQ(Surface_GetTexture(g_ApplicationSurface), firstPage);
+    EXPECT_EQ(Surface_GetTexture(Surface_ApplicationId()), firstPage);
     EXPECT_TRUE(TexturePage_Exists(firstPage));
-    Surface_Free(g_ApplicationSurface, false);  // not without force
-    EXPECT_TRUE(Surface_Exists(g_ApplicationSurface));
-    Surface_ReleaseTexture(g_ApplicationSurface);
-    EXPECT_EQ(g_ApplicationSurfaceWidth, 1);
+    Surface_Free(Surface_ApplicationId(), false);  // not without force
+    EXPECT_TRUE(Surface_Exists(Surface_ApplicationId()));
+    Surface_ReleaseTexture(Surface_ApplicationId());
+    EXPECT_EQ(Surface_ApplicationWidth(), 1);
     AppSurface_Free();
 }
 

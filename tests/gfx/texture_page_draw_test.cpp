@@ -33,7 +33,7 @@ protected:
         Recorder().ClearCalls();
     }
     void TearDown() override {
-        g_bCornerId = false;
+        Graphics_SetCornerId(false);
         EngineTest::TearDown();
         RecordingDevice_Stop();
         MainConsole = saved_;
@@ -146,7 +146,7 @@ TEST_F(TexturePageDrawTest, ColoursInlineOrByCorner) {
         Batch_Reset();
     }
     // With the corner id option the corners carry their number.
-    g_bCornerId = true;
+    Graphics_SetCornerId(true);
     TexturePageEntry_DrawExt(&entry_, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
     std::vector<uint32_t> colours;
     for (const BatchVertex& v : Pending()) colours.push_back(v.colour);

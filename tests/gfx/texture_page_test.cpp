@@ -195,7 +195,7 @@ TEST_F(TexturePageTest, PagesDecodedAheadUploadWhatTheirFirstUploadWouldDecode) 
     const GfxChunks::Chunk txtr = chunks.Find("TXTR");
     GameFile_SetImage(bytes.data(), static_cast<uint32_t>(bytes.size()));
     Header_StateForLoad().header.majorVersion = 2;
-    g_TextureScale = 2;
+    Texture_SetScale(2);
 
     struct Upload {
         int32_t width = 0, height = 0;
@@ -226,7 +226,7 @@ TEST_F(TexturePageTest, PagesDecodedAheadUploadWhatTheirFirstUploadWouldDecode) 
     };
     const std::vector<Upload> onTheSpot = uploadAll(false);
     const std::vector<Upload> decodedAhead = uploadAll(true);
-    g_TextureScale = 1;
+    Texture_SetScale(1);
     ASSERT_EQ(onTheSpot.size(), 5u);
     ASSERT_EQ(decodedAhead.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {

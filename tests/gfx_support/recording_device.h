@@ -18,3 +18,18 @@ inline void RecordingDevice_Stop() {
     Graphics_Shutdown();
     GL_ClearFunctions();
 }
+
+// For long runs and benchmarks: a width x height device on a fresh recorder
+// that keeps no calls, only its counters; RecordingDevice_StopCounting
+// takes it down and has the recorder keep calls again.
+inline void RecordingDevice_StartCounting(int width = 640, int height = 480) {
+    Recorder().Reset();
+    Recorder().recordCalls = false;
+    Display_SetHost(nullptr);
+    GR_D3D_Init(0, width, height, 0);
+}
+
+inline void RecordingDevice_StopCounting() {
+    RecordingDevice_Stop();
+    Recorder().recordCalls = true;
+}

@@ -103,7 +103,7 @@ protected:
     static void Reset() {
         Run_GameEnd();
         Lifecycle_ResetAll();
-        g_UseCompiledCode = true;
+        GameFile_SetUseCompiledCode(true);
         CurrentEvent = {};
     }
 

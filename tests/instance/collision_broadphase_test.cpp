@@ -44,11 +44,15 @@ struct SceneRun {
 // grid's cells follow the small ones), and with `objectChanges` every fourth
 // step moves nothing and instead changes some instances between object 0
 // and object 5, which shares its sprite and has no Collision events: the
-// boxes stay, the partners change.
+// boxes stay, the partners change. With `collisionsOff` object 1's
+// collisions are off from the fourth step to the eighth: its instances
+// still search, from where they are, while their entries stay where they
+// were.
 struct SceneShape {
     float spread = 1.0f;
     bool fewBeams = false;
     bool objectChanges = false;
+    bool collisionsOff = false;
 };
 
 class CollisionBroadphaseTest : public InstanceTest {
@@ -73,7 +77,8 @@ protected:
                                    AddSprite(9, 31, 4, 0), AddSprite(300, 20, 150, 10)};
         AddObject(0, -1, {{EventType::Collision, 1}, {EventType::Collision, 2}, {EventType::Collision, 0}})
             ->spriteIndex = sprites[1];
-        AddObject(1, -1, {{EventType::Collision, 3, kActionCode}})->spriteIndex = sprites[2];
+        CObject* one = AddObject(1, -1, {{EventType::Collision, 3, kActionCode}});
+        one->spriteIndex = sprites[2];
         CObject* wall = AddObject(2, -1, {{EventType::Collision, 0}});
         wall->spriteIndex = sprites[3];
         if (solids) wall->flags |= ObjectFlag::Solid;
@@ -108,6 +113,7 @@ protected:
 
         SceneRun run;
         for (int32_t step = 0; step < steps; ++step) {
+            if (shape.collisionsOff && (step == 3 || step == 7)) one->flags ^= ObjectFlag::CollisionsEnabled;
             if (shape.objectChanges && step % 4 == 3) {
                 for (CInstance* i : live) {
                     i->xprevious = i->x;
@@ -199,8 +205,9 @@ protected:
 
 // The grid against the tree kept current at every change, partners in id
 // order in both: every pass, every event and every query answer the same,
-// solid put-backs, events that move instances and changes of object that
-// leave every box where it was included, in small and wide rooms.
+// solid put-backs, events that move instances, changes of object that
+// leave every box where it was and instances that search from elsewhere
+// than their entries included, in small and wide rooms.
 TEST_F(CollisionBroadphaseTest, GridGivesTheTreesPairsEventsAndQueryAnswers) {
     int32_t pairs = 0, multi = 0;
     for (uint32_t seed = 1; seed <= 16; ++seed) {
@@ -208,7 +215,7 @@ TEST_F(CollisionBroadphaseTest, GridGivesTheTreesPairsEventsAndQueryAnswers) {
         const bool solids = seed % 3 != 0;
         const int32_t queryEvery = seed % 4 == 0 ? 0 : 3;
         SceneShape shape;
-        if (seed > 10) shape = {seed % 2 == 0 ? 8.0f : 1.0f, true, seed <= 14};
+        if (seed > 10) shape = {seed % 2 == 0 ? 8.0f : 1.0f, true, seed <= 14, seed >= 14};
         const SceneRun tree = Simulate(seed, Mode::TreeSorted, count, 12, queryEvery, solids, true, shape);
         const SceneRun grid = Simulate(seed, Mode::Grid, count, 12, queryEvery, solids, true, shape);
         ASSERT_EQ(tree.passes.size(), grid.passes.size());
@@ -275,7 +282,8 @@ TEST_F(CollisionBroadphaseTest, TreeOrderDiffersOnlyWithinOneSearch) {
 // dense table and the hashed buckets), and queries from a point to wider
 // than the whole area, a few boxes taller than any cell among them; each
 // overlapping box is reported exactly once, with its instance's object and
-// the stamp last set for it.
+// the order last set for it; the boxes marked to search from are each
+// visited once by ForEachSearch, in storage order.
 TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
     const int32_t spr = AddSprite(4, 4, 0, 0);
     AddObject(0)->spriteIndex = spr;
@@ -304,10 +312,12 @@ TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
             boxes.push_back(i);
         }
         CollisionGrid grid;
-        grid.Build(boxes.data(), static_cast<int32_t>(boxes.size()));
+        std::vector<CollisionGridBox> given;
+        for (const CInstance* i : boxes) given.push_back({i->indexBox[0], i->indexBox[1], i->indexBox[2], i->indexBox[3]});
+        grid.Build(boxes.data(), given.data(), static_cast<int32_t>(boxes.size()));
         EXPECT_EQ(grid.Dense(), round.dense) << round.boxes << " boxes over " << round.spread;
         EXPECT_GT(grid.LargeCount(), 0);
-        std::vector<int32_t> stamps(boxes.size(), -1);
+        std::vector<int32_t> orders(boxes.size(), CollisionGridEntry::kNoOrder);
         std::map<const CInstance*, size_t> slotOf;
         for (size_t k = 0; k < boxes.size(); ++k) slotOf[boxes[k]] = k;
         for (int32_t q = 0; q < 200; ++q) {
@@ -323,17 +333,51 @@ TEST_F(CollisionBroadphaseTest, GridReportsEveryOverlapOnce) {
             grid.ForEachOverlap(l, t, r, b, [&](const CollisionGridEntry& e) {
                 got.push_back(e.instance);
                 ASSERT_EQ(slotOf.count(e.instance), 1u);
-                EXPECT_EQ(e.stamp, stamps[slotOf[e.instance]]);
+                EXPECT_EQ(e.order, orders[slotOf[e.instance]]);
                 EXPECT_EQ(e.objectIndex, e.instance->objectIndex);
+                EXPECT_EQ(e.id, e.instance->id);
                 EXPECT_EQ(e.object, e.instance->object);
             });
             std::sort(want.begin(), want.end());
             std::sort(got.begin(), got.end());
             ASSERT_EQ(got, want) << round.boxes << " boxes over " << round.spread << ", query " << q;
             const int32_t marked = static_cast<int32_t>(rng() % boxes.size());
-            grid.Stamp(marked, q);
-            stamps[static_cast<size_t>(marked)] = q;
+            grid.SetOrder(marked, q, q % 2 == 0);
+            orders[static_cast<size_t>(marked)] = q;
         }
+        // The marked boxes, each once: the dense ones in cell order (top-left
+        // corners row by row), then the large ones.
+        std::set<int32_t> marked;
+        std::vector<CInstance*> searched;
+        grid.ForEachSearch([&](const CollisionGridBox& box, const CollisionGridEntry& e) {
+            EXPECT_TRUE(std::equal(e.instance->indexBox, e.instance->indexBox + 4, &box.left));
+            EXPECT_EQ(e.order % 2, 0);
+            searched.push_back(e.instance);
+        });
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            if (orders[k] != CollisionGridEntry::kNoOrder && orders[k] % 2 == 0) marked.insert(static_cast<int32_t>(k));
+        }
+        ASSERT_EQ(searched.size(), marked.size());
+        std::set<int32_t> seen;
+        bool large = false;
+        int64_t lastCell = INT64_MIN;
+        for (CInstance* i : searched) {
+            seen.insert(static_cast<int32_t>(slotOf[i]));
+            const int32_t* b = i->indexBox;
+            const bool isLarge = b[2] - b[0] >= (1 << grid.CellShift()) || b[3] - b[1] >= (1 << grid.CellShift());
+            if (isLarge) large = true;
+            EXPECT_FALSE(large && !isLarge) << "the large boxes come last";
+            if (!round.dense || isLarge) continue;
+            const int64_t cell = (int64_t{b[1] >> grid.CellShift()} << 32) + (b[0] >> grid.CellShift());
+            EXPECT_LE(lastCell, cell) << "in cell order";
+            lastCell = cell;
+        }
+        EXPECT_EQ(seen, marked);
+        grid.Refresh();
+        grid.ForEachOverlap(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2, [&](const CollisionGridEntry& e) {
+            EXPECT_EQ(e.order, CollisionGridEntry::kNoOrder);
+            EXPECT_FALSE(e.searchesHere);
+        });
         for (CInstance* i : boxes) delete i;
     }
 }

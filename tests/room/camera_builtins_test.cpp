@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override {
         MainConsole = saved_;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         EngineTest::TearDown();
     }
     double Num(const char* name, std::vector<ScriptValue> args) {
@@ -160,7 +160,7 @@ TEST_F(CameraBuiltinsTest, MatricesThroughArrays) {
 
 TEST_F(CameraBuiltinsTest, ViewsOfTheRunningRoom) {
     CRoom room;
-    Room_Current = &room;
+    Room_SetCurrent(&room);
     Num("view_set_xport", {R(0), R(33.6)});
     EXPECT_EQ(Num("view_get_xport", {R(9)}), 34);  // outside 0..7: view 0
     Num("view_set_visible", {R(0), R(0.6)});
@@ -170,7 +170,7 @@ TEST_F(CameraBuiltinsTest, ViewsOfTheRunningRoom) {
     Num("view_set_camera", {R(3), R(7)});
     EXPECT_EQ(room.views[3].camera, 7);
     EXPECT_EQ(Num("view_get_camera", {R(3)}), 7);
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     EXPECT_EQ(Num("view_get_wport", {R(0)}), 0);
 }
 

@@ -72,8 +72,8 @@ TEST_F(FrameDrawingTest, DisablingTheSurfaceDrawsIntoTheWindowAndEnablingMakesIt
     StartGame();
     EXPECT_EQ(CallReal("application_surface_is_enabled"), 1.0);
     Frame();
-    ASSERT_TRUE(Surface_Exists(g_ApplicationSurface));
-    const int32_t first = g_ApplicationSurface;
+    ASSERT_TRUE(Surface_Exists(Surface_ApplicationId()));
+    const int32_t first = Surface_ApplicationId();
     EXPECT_EQ(Surface_GetWidth(first), 320);
     EXPECT_EQ(Surface_GetHeight(first), 240);
     EXPECT_TRUE(AppSurface_InUse());
@@ -84,16 +84,16 @@ TEST_F(FrameDrawingTest, DisablingTheSurfaceDrawsIntoTheWindowAndEnablingMakesIt
     EXPECT_TRUE(Surface_Exists(first)) << "the surface goes with the next frame";
     Frame();
     EXPECT_FALSE(Surface_Exists(first));
-    EXPECT_EQ(g_ApplicationSurface, kNoApplicationSurface);
+    EXPECT_EQ(Surface_ApplicationId(), kNoApplicationSurface);
     EXPECT_FALSE(AppSurface_InUse());
     EXPECT_EQ(AppSurface_Width(), 640) << "the frame draws at the window's size";
 
     CallReal("application_surface_enable", {R(0.6)});
     EXPECT_EQ(CallReal("application_surface_is_enabled"), 1.0);
     Frame();
-    ASSERT_TRUE(Surface_Exists(g_ApplicationSurface));
-    EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 320) << "the size it had when disabled";
-    EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), 240);
+    ASSERT_TRUE(Surface_Exists(Surface_ApplicationId()));
+    EXPECT_EQ(Surface_GetWidth(Surface_ApplicationId()), 320) << "the size it had when disabled";
+    EXPECT_EQ(Surface_GetHeight(Surface_ApplicationId()), 240);
     EXPECT_TRUE(AppSurface_InUse());
 }
 
@@ -104,7 +104,7 @@ TEST_F(FrameDrawingTest, DrawEnableDecidesWhetherTheFrameDrawsTheSurfaceIntoTheW
     CallReal("application_surface_draw_enable", {R(0)});
     Frame();
     EXPECT_FALSE(DrewIntoWindow());
-    EXPECT_TRUE(Surface_Exists(g_ApplicationSurface)) << "the room is still drawn into it";
+    EXPECT_TRUE(Surface_Exists(Surface_ApplicationId())) << "the room is still drawn into it";
     CallReal("application_surface_draw_enable", {R(1)});
     Frame();
     EXPECT_TRUE(DrewIntoWindow());
@@ -122,7 +122,7 @@ TEST_F(FrameDrawingTest, ASurfaceThatLandsPixelForPixelIsCopiedIntoTheWindow) {
     EXPECT_TRUE(DrewIntoWindow()) << "320 x 240 stretched over 640 x 480";
     EXPECT_EQ(Recorder().Count("BlitFramebuffer"), 0);
 
-    CallReal("surface_resize", {R(g_ApplicationSurface), R(640), R(480)});
+    CallReal("surface_resize", {R(Surface_ApplicationId()), R(640), R(480)});
     Frame();
     EXPECT_FALSE(DrewIntoWindow());
     const std::vector<RecordedCall> blits = Recorder().Named("BlitFramebuffer");
@@ -139,11 +139,11 @@ TEST_F(FrameDrawingTest, ASurfaceThatLandsPixelForPixelIsCopiedIntoTheWindow) {
 TEST_F(FrameDrawingTest, ResizingTheApplicationSurfaceTakesEffectWhenTheNextFrameStarts) {
     StartGame();
     Frame();
-    const int32_t id = g_ApplicationSurface;
+    const int32_t id = Surface_ApplicationId();
     EXPECT_EQ(CallReal("surface_resize", {R(id), R(400), R(300)}), 1.0);
     EXPECT_EQ(Surface_GetWidth(id), 320) << "nothing changes until the frame";
     Frame();
-    EXPECT_EQ(g_ApplicationSurface, id) << "the same surface, resized";
+    EXPECT_EQ(Surface_ApplicationId(), id) << "the same surface, resized";
     EXPECT_EQ(Surface_GetWidth(id), 400);
     EXPECT_EQ(Surface_GetHeight(id), 300);
     EXPECT_EQ(AppSurface_Width(), 400);
@@ -154,14 +154,14 @@ TEST_F(FrameDrawingTest, ResizingTheApplicationSurfaceTakesEffectWhenTheNextFram
     // A size asked for while the surface is off is the size it comes back at.
     CallReal("application_surface_enable", {R(0)});
     Frame();
-    EXPECT_EQ(CallReal("surface_resize", {R(g_ApplicationSurface), R(200), R(100)}), 1.0);
+    EXPECT_EQ(CallReal("surface_resize", {R(Surface_ApplicationId()), R(200), R(100)}), 1.0);
     Frame();
-    EXPECT_EQ(g_ApplicationSurface, kNoApplicationSurface);
+    EXPECT_EQ(Surface_ApplicationId(), kNoApplicationSurface);
     CallReal("application_surface_enable", {R(1)});
     Frame();
-    ASSERT_TRUE(Surface_Exists(g_ApplicationSurface));
-    EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 200);
-    EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), 100);
+    ASSERT_TRUE(Surface_Exists(Surface_ApplicationId()));
+    EXPECT_EQ(Surface_GetWidth(Surface_ApplicationId()), 200);
+    EXPECT_EQ(Surface_GetHeight(Surface_ApplicationId()), 100);
 }
 
 TEST_F(FrameDrawingTest, ApplicationGetPositionIsTheLetterboxOfTheSurfaceInTheWindow) {
@@ -179,9 +179,9 @@ TEST_F(FrameDrawingTest, ApplicationGetPositionIsTheLetterboxOfTheSurfaceInTheWi
         RecordingDevice_Stop();
         RecordingDevice_Start(c.width, c.height);
         StartGame(c.flags);
-        CallReal("surface_resize", {R(g_ApplicationSurface), R(640), R(480)});
+        CallReal("surface_resize", {R(Surface_ApplicationId()), R(640), R(480)});
         Frame();
-        ASSERT_EQ(Surface_GetWidth(g_ApplicationSurface), 640) << c.what;
+        ASSERT_EQ(Surface_GetWidth(Surface_ApplicationId()), 640) << c.what;
         ScriptValue r = test_support::CallBuiltin("application_get_position", {});
         std::vector<double> got;
         if (r.is(ValueKind::Array) && r.arr != nullptr && r.arr->rowCount > 0)

@@ -37,14 +37,14 @@ protected:
         Header_StateForLoad().format2 = true;
         InitLayerFunctions();
         room_ = new CRoom();
-        Room_Current = room_;
+        Room_SetCurrent(room_);
         saved_ = MainConsole;
         MainConsole = &console_;
     }
     void TearDown() override {
         Tilemap_SetGlobalMask(0x7FFFFFFF);
         MainConsole = saved_;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         delete room_;
         Header_StateForLoad().format2 = false;
         EngineTest::TearDown();

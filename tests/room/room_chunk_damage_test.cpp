@@ -160,7 +160,7 @@ protected:
         Background_Free();
     }
     // The tilemap layer of the running room.
-    static CLayer* MapLayer() { return Room_Current ? Layer_Find(Room_Current, 4) : nullptr; }
+    static CLayer* MapLayer() { return Room_Current() ? Layer_Find(Room_Current(), 4) : nullptr; }
 
     int32_t tileset_ = -1;
 };
@@ -229,7 +229,7 @@ TEST_F(RoomChunkDamageTest, ViewPortsFarPastAnyWindowAreClampedAndValidOnesKept)
         v.wport = c.wport;
         v.hport = c.hport;
         ASSERT_TRUE(StartImage(gamepack::WriteGame(g)));
-        const RoomView& view = Room_Current->views[0];
+        const RoomView& view = Room_Current()->views[0];
         const int32_t got[4] = {view.xport, view.yport, view.wport, view.hport};
         for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], c.want[k]) << c.xport << " field " << k;
         Run();

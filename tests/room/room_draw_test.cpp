@@ -238,7 +238,7 @@ TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
     tile.backgroundIndex = background;
     tile.width = tile.height = 16;
     tile.depth = 5.0f;
-    Room_Current->AddRuntimeTile(tile);
+    Room_Current()->AddRuntimeTile(tile);
     const RoomParticleHooks saved = Room_ParticleHooks();
     RoomParticleHooks hooks = saved;
     hooks.maxDepth = particles::Max;
@@ -257,6 +257,73 @@ TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
     particles::g_Depths.clear();
     Batch_Reset();
     Background_Free();
+    RecordingDevice_Stop();
+}
+
+// Without any Draw event only instances with a sprite draw: whatever the
+// pass leaves out when no instance has one, an instance that gains a sprite
+// (its object has none), wherever it sits in the list, draws again at its
+// depth, and an invisible one does not.
+TEST_F(RoomDrawTest, WithoutDrawEventsOnlyInstancesWithASpriteDrawAtTheirDepth) {
+    RecordingDevice_Start();
+    const int32_t page = TexturePage_CreateBlank(16, 16, false, 0, 0);
+    TexturePageEntry entry{0, 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page)};
+    TexturePageEntry_Register(&entry);
+    CSprite s{16, 16, 0, 0, 1};
+    s.frames.push_back(&entry);
+    const int32_t sprite = Sprite_Add(std::move(s), "spr_square");
+    Start(OneObjectOneRoom({Ev(3, 0)}));  // a Step event only
+    CInstance* first = Instance_FindById(100001);  // depth 0
+    ASSERT_NE(first, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        auto* inst = new CInstance(200001 + k, 0, true, 0, 0);
+        inst->depth = 6.0f;
+        Room_Current()->InsertByDepth(inst);
+        Instance_AddToIdMap(inst);
+    }
+    ASSERT_EQ(Room_Current()->activeFirst, first);
+    CInstance* last = Room_Current()->activeLast;  // drawn first
+    const RoomParticleHooks saved = Room_ParticleHooks();
+    RoomParticleHooks hooks = saved;
+    hooks.maxDepth = particles::Max;
+    hooks.nextDepthBelow = particles::Below;
+    hooks.drawAtDepth = particles::DrawAt;
+    Room_SetParticleHooks(hooks);
+    particles::g_Depths = {10.0f, 4.0f, -2.0f};
+    const int32_t rect[4] = {0, 0, 640, 480};
+    auto draw = [&] {
+        g_Log.clear();
+        Batch_Flush();
+        Room_DrawLegacy(rect);
+        return g_Log;
+    };
+    struct Case {
+        const char* what;
+        CInstance* withSprite;
+        bool visible;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"no sprite anywhere", nullptr, true, {"particles 10, batch 0", "particles 4, batch 0", "particles -2, batch 0"}},
+        {"the last listed instance", last, true,
+         {"particles 10, batch 0", "particles 4, batch 6", "particles -2, batch 6"}},
+        {"the first listed instance", first, true,
+         {"particles 10, batch 0", "particles 4, batch 0", "particles -2, batch 6"}},
+        {"an invisible one", last, false, {"particles 10, batch 0", "particles 4, batch 0", "particles -2, batch 0"}},
+    };
+    for (const Case& c : cases) {
+        for (CInstance* i = Room_Current()->activeFirst; i; i = i->next) {
+            i->SetSpriteIndex(i == c.withSprite ? sprite : -1);
+            i->flags |= InstanceFlag::Visible;
+        }
+        if (!c.visible) c.withSprite->flags &= ~InstanceFlag::Visible;
+        EXPECT_EQ(draw(), c.log) << c.what;
+    }
+    Room_SetParticleHooks(saved);
+    particles::g_Depths.clear();
+    Batch_Reset();
+    Sprite_FreeAll();
+    TexturePageEntry_Unregister(&entry);
+    TexturePage_Free(page);
     RecordingDevice_Stop();
 }
 

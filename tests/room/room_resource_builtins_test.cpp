@@ -171,12 +171,12 @@ TEST_F(RoomResourceTest, ARoomMadeAtRunTimeIsGoneToWithItsInstances) {
         EXPECT_EQ(placed->x, 10.0f);
         EXPECT_EQ(placed->y, 20.0f);
         EXPECT_EQ(Instance_FindById(static_cast<int32_t>(second))->x, -3.0f);
-        EXPECT_EQ(Room_Current->width, 320);
-        EXPECT_EQ(Room_Current->height, 200);
-        EXPECT_STREQ(Room_Current->caption, "made");
+        EXPECT_EQ(Room_Current()->width, 320);
+        EXPECT_EQ(Room_Current()->height, 200);
+        EXPECT_STREQ(Room_Current()->caption, "made");
         if (major == 2) {
             EXPECT_TRUE(placed->flags & InstanceFlag::OnLayer) << "drawn through a layer at its depth";
-            EXPECT_NE(Layer_Find(Room_Current, placed->layerId), nullptr);
+            EXPECT_NE(Layer_Find(Room_Current(), placed->layerId), nullptr);
         }
         // A frame of the new room runs.
         DoAStep();
@@ -403,7 +403,7 @@ TEST_F(RoomResourceTest, LegacyTilesOfTheStoredRoom) {
     // The next visit of the room starts with the tiles.
     const double room = CallNum("room_duplicate", {R(0)});
     GoTo(static_cast<int32_t>(room));
-    EXPECT_EQ(Room_Current->tileCount, static_cast<int32_t>(count));
+    EXPECT_EQ(Room_Current()->tileCount, static_cast<int32_t>(count));
 
     CallBuiltin("room_tile_clear", {R(0)});
     EXPECT_TRUE(Room_Get(0)->TileRecords()->empty());

@@ -123,13 +123,13 @@ TEST_F(RoomStartTest, LayerFormatPutsPlacedInstancesOnTheirLayersAndOthersOnDyna
     CInstance* dynamic = Instance_FindById(100002);
     EXPECT_EQ(onLayer->layerId, 5);
     EXPECT_EQ(onLayer->depth, 50.0f) << "an instance takes its layer's depth";
-    CLayer* d = Layer_Find(Room_Current, dynamic->layerId);
+    CLayer* d = Layer_Find(Room_Current(), dynamic->layerId);
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->dynamic);
     EXPECT_EQ(d->depth, 3);
     EXPECT_GT(d->id, 6) << "run-time layers take ids past the file's";
     // The started room's asset layer lists its sprites in file order.
-    CLayer* a = Layer_Find(Room_Current, 6);
+    CLayer* a = Layer_Find(Room_Current(), 6);
     ASSERT_EQ(a->count, 2);
     EXPECT_STREQ(a->first->name, "first");
     EXPECT_STREQ(a->last->name, "second");
@@ -194,7 +194,7 @@ TEST_F(RoomStartTest, ACarriedInstanceGoesOnTheLayerOfItsName) {
         ASSERT_EQ(Room_CurrentIndex, 1);
         CInstance* inst = Instance_FindById(100001);
         ASSERT_NE(inst, nullptr);
-        CLayer* layer = Layer_Find(Room_Current, inst->layerId);
+        CLayer* layer = Layer_Find(Room_Current(), inst->layerId);
         ASSERT_NE(layer, nullptr) << "target has Actors: " << c.targetHasActors;
         EXPECT_STRCASEEQ(layer->name, "Actors");
         EXPECT_EQ(layer->depth, c.depth);
@@ -209,7 +209,7 @@ TEST_F(RoomStartTest, RoomEndMakesTheLayerElementsNotReadyAndRevisitsBindThemAga
     g.objects[0].persistent = false;
     g.rooms[0].persistent = true;
     Start(g);
-    CRoom* first = Room_Current;
+    CRoom* first = Room_Current();
     Room_Switch(1);
     // The persistent room is kept; its instance's element lost its binding.
     CLayer* actors = Layer_FindByName(first, "Actors");
@@ -218,7 +218,7 @@ TEST_F(RoomStartTest, RoomEndMakesTheLayerElementsNotReadyAndRevisitsBindThemAga
     EXPECT_FALSE(actors->first->ready);
     EXPECT_EQ(static_cast<CLayerInstanceElement*>(actors->first)->instance, nullptr);
     Room_Switch(0);
-    ASSERT_EQ(Room_Current, first);
+    ASSERT_EQ(Room_Current(), first);
     EXPECT_TRUE(actors->first->ready);
     CInstance* inst = Instance_FindById(100001);
     ASSERT_NE(inst, nullptr);

@@ -197,14 +197,14 @@ protected:
 
 TEST_F(SaveStateTest, ARoomWithLayersInstancesAndCamerasReserialisesByteForByte) {
     StartWithVariables(LayeredGame());
-    ASSERT_NE(Room_Current, nullptr);
+    ASSERT_NE(Room_Current(), nullptr);
     Instance_FindById(100002)->SetPosition(70.25f, 8.5f);
     *Instance_FindById(100002)->GetOrAddSlot(1) = ScriptValue::Real(42);
     Instance_FindById(100003)->flags |= InstanceFlag::Deactivated;
-    Room_Current->ApplyActivation();
+    Room_Current()->ApplyActivation();
     RoomTile tile;
     tile.depth = 3;
-    Room_Current->AddRuntimeTile(tile);
+    Room_Current()->AddRuntimeTile(tile);
     g_RunState.score = 1234;
 
     const std::vector<uint8_t> first = State();
@@ -219,36 +219,36 @@ TEST_F(SaveStateTest, ARoomWithLayersInstancesAndCamerasReserialisesByteForByte)
     ASSERT_NE(moved->FindSlot(1), nullptr);
     EXPECT_EQ(moved->FindSlot(1)->real, 42.0);
     EXPECT_EQ(g_RunState.score, 1234);
-    EXPECT_EQ(Room_Current->deactivatedCount, 1);
+    EXPECT_EQ(Room_Current()->deactivatedCount, 1);
     EXPECT_EQ(Instance_FindById(100001)->layerId, 2);
-    EXPECT_NE(Camera_Manager().GetCamera(Room_Current->views[0].camera), nullptr);
+    EXPECT_NE(Camera_Manager().GetCamera(Room_Current()->views[0].camera), nullptr);
     // Restored layers hold their elements in the saved order.
-    CLayer* assets = Layer_Find(Room_Current, 3);
+    CLayer* assets = Layer_Find(Room_Current(), 3);
     ASSERT_NE(assets, nullptr);
     ASSERT_EQ(assets->count, 4);
 }
 
 TEST_F(SaveStateTest, LayersMadeAfterALoadTakeIdsPastTheRestoredOnes) {
     Start(LayeredGame());
-    const int32_t runTime = Layer_Create(Room_Current, 7, "made")->id;
+    const int32_t runTime = Layer_Create(Room_Current(), 7, "made")->id;
     const std::vector<uint8_t> state = State();
     // A fresh run knows only the file's layer ids.
     Layer_ResetIdCounters();
     Layer_RaiseLayerIdFloor(4);
     ASSERT_TRUE(Apply(state));
-    ASSERT_NE(Layer_Find(Room_Current, runTime), nullptr);
-    const int32_t next = Layer_Create(Room_Current, 8, "next")->id;
+    ASSERT_NE(Layer_Find(Room_Current(), runTime), nullptr);
+    const int32_t next = Layer_Create(Room_Current(), 8, "next")->id;
     EXPECT_GT(next, runTime);
-    EXPECT_EQ(Layer_Find(Room_Current, runTime)->depth, 7);
+    EXPECT_EQ(Layer_Find(Room_Current(), runTime)->depth, 7);
 }
 
 TEST_F(SaveStateTest, DamagedCountsAreBoundedByTheData) {
     Start(LayeredGame());
     SaveStateBuffer good;
-    Room_Current->Serialise(&good);
+    Room_Current()->Serialise(&good);
     const std::vector<uint8_t> bytes = Written(good);
     // The tile count follows the properties, background slots and views.
-    const size_t tileCount = std::strlen(Room_Current->caption) + 1 + 3 * 4 + 3 * 4 + 1 + 8 * 13 * 4 + 4 + 8 * 17 * 4;
+    const size_t tileCount = std::strlen(Room_Current()->caption) + 1 + 3 * 4 + 3 * 4 + 1 + 8 * 13 * 4 + 4 + 8 * 17 * 4;
     for (uint32_t huge : {0x7FFFFFFFu, 0x10000000u}) {
         for (size_t at : {tileCount, tileCount + 4}) {
             std::vector<uint8_t> damaged = bytes;
@@ -399,7 +399,7 @@ TEST_F(SaveFileTest, GameSaveThenGameLoadRestoresPositionsAndVariables) {
     EXPECT_EQ(restored->y, 45.0f);
     ASSERT_NE(restored->FindSlot(0), nullptr);
     EXPECT_EQ(restored->FindSlot(0)->real, 7.0);
-    EXPECT_EQ(Room_Current->activeCount, 3);
+    EXPECT_EQ(Room_Current()->activeCount, 3);
     EXPECT_EQ(Object_Lookup(0)->firstInstance != nullptr, true) << "restored instances are in their object's list";
 
     // Two loads in one step: the second is ignored with a warning.

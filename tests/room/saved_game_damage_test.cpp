@@ -168,7 +168,7 @@ protected:
     // that the state holds both rooms.
     void StartRunningGame() {
         Start(TwoRoomGame());
-        ASSERT_NE(Room_Current, nullptr);
+        ASSERT_NE(Room_Current(), nullptr);
         ScriptValue global = Text("kept");
         Variable_SetGlobal(kUserVariableBase + 1, kNoArrayIndex, &global);
         ScriptValue_Free(&global);
@@ -213,9 +213,9 @@ protected:
     // The running room is the live room at the current index, and its
     // instances are the ones the id map finds.
     static void ExpectConsistentRunningRoom() {
-        ASSERT_NE(Room_Current, nullptr);
-        EXPECT_EQ(Room_Current, Run_LiveRoom(Room_CurrentIndex));
-        for (CInstance* i = Room_Current->activeFirst; i; i = i->next) EXPECT_EQ(Instance_FindById(i->id), i);
+        ASSERT_NE(Room_Current(), nullptr);
+        EXPECT_EQ(Room_Current(), Run_LiveRoom(Room_CurrentIndex));
+        for (CInstance* i = Room_Current()->activeFirst; i; i = i->next) EXPECT_EQ(Instance_FindById(i->id), i);
     }
 
     int32_t savedCount_ = 0;
@@ -232,7 +232,7 @@ TEST_F(SavedGameDamageTest, ACutShortSaveLeavesTheRunningGameInItsRoomAndItGoesO
     const int32_t one = 1;
     std::memcpy(&cut[kCurrentRoomAt], &one, 4);
     WriteSave("cut.sav", cut);
-    CRoom* running = Room_Current;
+    CRoom* running = Room_Current();
     g_RunState.score = 77;
     const std::vector<uint8_t> before = State();
 
@@ -248,10 +248,10 @@ TEST_F(SavedGameDamageTest, ACutShortSaveLeavesTheRunningGameInItsRoomAndItGoesO
     ASSERT_TRUE(GameLoad_Pending());
     DoAStep();
     EXPECT_EQ(Room_CurrentIndex, 0);
-    EXPECT_EQ(Room_Current, running);
+    EXPECT_EQ(Room_Current(), running);
     EXPECT_EQ(g_RunState.score, 77);
     ExpectConsistentRunningRoom();
-    EXPECT_EQ(Room_Current->activeCount, 3);
+    EXPECT_EQ(Room_Current()->activeCount, 3);
 
     // A later save, the room change (the running room is not persistent, so
     // it is deleted at its end) and the game end touch no freed room.
@@ -261,13 +261,13 @@ TEST_F(SavedGameDamageTest, ACutShortSaveLeavesTheRunningGameInItsRoomAndItGoesO
     ExpectConsistentRunningRoom();
     Room_Switch(0);
     ExpectConsistentRunningRoom();
-    EXPECT_EQ(Room_Current->activeCount, 3);
+    EXPECT_EQ(Room_Current()->activeCount, 3);
     // The save made after the failed load is whole.
     GameLoad_QueueFile("after.sav");
     EXPECT_TRUE(GameLoad_Apply());
     ExpectConsistentRunningRoom();
     Run_GameEnd();
-    EXPECT_EQ(Room_Current, nullptr);
+    EXPECT_EQ(Room_Current(), nullptr);
 }
 
 // The same state cut short from a game buffer: refused with the buffer's
@@ -344,24 +344,24 @@ TEST_F(SavedGameDamageTest, LayerPositionsAndPortsAreClampedWhereTheStateIsRead)
     RecordingDevice_Start(640, 480);
     StartRunningGame();
     ASSERT_EQ(test_support::AddTestTileset(), 0);
-    CLayer* map = Layer_Find(Room_Current, 4);
+    CLayer* map = Layer_Find(Room_Current(), 4);
     ASSERT_NE(map, nullptr);
     map->x = std::nanf("");
     map->y = -INFINITY;
     map->hspeed = std::nanf("");
-    Room_Current->views[0].xport = 0x7FFFFFF0;
-    Room_Current->views[0].wport = 640;
-    Room_Current->views[0].yport = INT32_MIN;
+    Room_Current()->views[0].xport = 0x7FFFFFF0;
+    Room_Current()->views[0].wport = 640;
+    Room_Current()->views[0].yport = INT32_MIN;
     const std::vector<uint8_t> state = State();
     ASSERT_TRUE(ApplyBytes(state));
-    map = Layer_Find(Room_Current, 4);
+    map = Layer_Find(Room_Current(), 4);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->x, 0.0f);
     EXPECT_EQ(map->y, -kLayerPositionLimit);
     EXPECT_EQ(map->hspeed, 0.0f);
-    EXPECT_EQ(Room_Current->views[0].xport, kViewPortLimit);
-    EXPECT_EQ(Room_Current->views[0].wport, 640);
-    EXPECT_EQ(Room_Current->views[0].yport, -kViewPortLimit);
+    EXPECT_EQ(Room_Current()->views[0].xport, kViewPortLimit);
+    EXPECT_EQ(Room_Current()->views[0].wport, 640);
+    EXPECT_EQ(Room_Current()->views[0].yport, -kViewPortLimit);
     // The frame sizes the ports and draws the tilemap from the corner.
     DrawRoom();
     // Values of a valid state come back as they were saved.
@@ -506,7 +506,7 @@ TEST_F(SavedGameDamageTest, MutatedStatesFromFilesAndBuffersLoadWholeOrNotAtAll)
         // The game goes on from whatever it now holds.
         DoAStep();
         if (ok) DrawRoom();
-        if (i % 8 == 0 && Room_Current) {
+        if (i % 8 == 0 && Room_Current()) {
             const int32_t from = Room_CurrentIndex;
             Room_Switch(from == 0 ? 1 : 0);
             Room_Switch(from);

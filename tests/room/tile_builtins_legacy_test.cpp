@@ -30,7 +30,7 @@ protected:
         EngineTest::SetUp();
         LegacyTileBuiltins_Register();
         background_ = Background_Add(CBackground());
-        Room_Current = &room_;
+        Room_SetCurrent(&room_);
         saved_ = MainConsole;
         MainConsole = &console_;
         Error_SetExitHook([](int) {});
@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         Error_SetExitHook(nullptr);
         MainConsole = saved_;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         EngineTest::TearDown();
     }
     double Num(const char* name, std::vector<ScriptValue> args) {

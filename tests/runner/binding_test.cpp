@@ -181,7 +181,7 @@ TEST_F(LoaderTest, HandWrittenCodeVariableAndFunctionChunksBindByteForByte) {
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 192), 4), "CODE");
     ASSERT_STREQ(reinterpret_cast<const char*>(file.data() + kScore), "score");
 
-    g_UseCompiledCode = false;
+    GameFile_SetUseCompiledCode(false);
     ASSERT_TRUE(Code_Load(file.data(), static_cast<uint32_t>(file.size())));
     EXPECT_EQ(Variable_GlobalCount(), 1);
     EXPECT_EQ(Variable_InstanceCount(), 2);
@@ -232,7 +232,7 @@ TEST_F(LoaderTest, HandWrittenVersion14ChunksBindAndRemapByteForByte) {
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 240), 4), "VARI");
     ASSERT_STREQ(reinterpret_cast<const char*>(file.data() + kRoom), "room");
 
-    g_UseCompiledCode = false;
+    GameFile_SetUseCompiledCode(false);
     ASSERT_TRUE(Load(file));
     const uint32_t faker = static_cast<uint32_t>(Code_Variable_FindRuntime("faker"));
     EXPECT_EQ(faker, kUserVariableBase + 0u) << "the first name of the run-time list";
@@ -290,7 +290,7 @@ TEST_F(LoaderTest, Version14BytecodeIsRewrittenAndOperandsAreSkipped) {
 }
 
 TEST_F(LoaderTest, BytecodeCodeObjectsPointIntoTheImage) {
-    g_UseCompiledCode = false;
+    GameFile_SetUseCompiledCode(false);
     gamepack::GameDescription g = SmallGame();
     g.code[1].bytecode = {0x84000007u, 0x9C000000u};
     g.code[1].locals = 3;
@@ -311,7 +311,7 @@ TEST_F(LoaderTest, BytecodeCodeObjectsPointIntoTheImage) {
 }
 
 TEST_F(LoaderTest, BytecodeCodeObjectsTakeTextAndDebugRecordsFromTheSideFile) {
-    g_UseCompiledCode = false;
+    GameFile_SetUseCompiledCode(false);
     gamepack::GameDescription g = SmallGame();
     g.code[1].bytecode = {0x84000007u, 0x9C000000u};
     std::vector<uint8_t> file = gamepack::WriteGame(g);

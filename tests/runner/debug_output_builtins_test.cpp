@@ -327,7 +327,7 @@ TEST_F(DebugOutputBuiltinsTest, ResourceCountsListEveryTableInOrder) {
     Room_SetSlot(2, new CRoom);  // slot 1 stays empty
     TimeLine_InitTable(3);
     TimeLine_SetSlot(1, "tl");
-    CRoom* savedCurrent = Room_Current;
+    CRoom* savedCurrent = Room_Current();
     Room_SetCurrent(nullptr);
 
     CallText("debug_event", "ResourceCountsPlease");

@@ -120,7 +120,7 @@ TEST_F(LoaderTest, WriterFixtureLoadsAndGlobIndicesBindToTheirFunctions) {
     }
     ASSERT_EQ(GameFile_GameEndCode()->count, 1);
     EXPECT_EQ(GameFile_GameEndCode()->indices[0], 1);
-    EXPECT_GT(g_StringCount, 0u);
+    EXPECT_GT(GameFile_StringCount(), 0u);
 }
 
 TEST_F(LoaderTest, UnknownChunkIsReportedAndFailsTheLoadButTheWalkGoesOn) {
@@ -196,8 +196,7 @@ TEST_F(LoaderTest, TexturePagesTakeTheIdsOfTheTexturesTheyName) {
     ASSERT_EQ(b.b.size(), 122u);
     GameFile_SetImage(b.b.data(), static_cast<uint32_t>(b.b.size()));
     Header_StateForLoad().header.majorVersion = 2;
-    g_TPAGChunk = b.b.data() + 40;
-    g_TPAGLength = 16;
+    TPAG_Remember(b.b.data() + 40, 16);
     ::testing::internal::CaptureStdout();
     EXPECT_TRUE(TXTR_Load(b.b.data(), 40, b.b.data()));
     const std::string out = ::testing::internal::GetCapturedStdout();

@@ -204,7 +204,7 @@ TEST_F(StepTest, ViewEventsFollowTheViewAndItsRotation) {
     for (const Case& c : cases) {
         Start(OneRoom({Ev(EventType::Other, OtherEvent::OutsideView0 + 1),
                        Ev(EventType::Other, OtherEvent::BoundaryView0 + 1)}));
-        CRoom* room = Room_Current;
+        CRoom* room = Room_Current();
         room->viewsEnabled = true;
         room->views[1] = RoomView{true, 100.0f, 100.0f, 100.0f, 100.0f, c.angle};
         CInstance* a = First();
@@ -339,7 +339,7 @@ TEST_F(StepTest, DeactivationAndDestructionApplyAfterTheSweep) {
     DoAStep();
     EXPECT_EQ(Matching("3.0:"), std::vector<std::string>{"3.0:obj_a#100001"});
     EXPECT_EQ(ActiveList(), std::vector<std::string>{"obj_a#100001"});
-    EXPECT_EQ(Room_Current->deactivatedFirst, b);
+    EXPECT_EQ(Room_Current()->deactivatedFirst, b);
     EXPECT_EQ(Instance_FindById(100003), nullptr) << "dead instances are removed at the end of the step";
     (void)c;
     // Reactivation files it again by depth and it takes part once more.
@@ -360,9 +360,9 @@ TEST_F(StepTest, DepthChangesReSortTheActiveListAfterEqualDepths) {
     CInstance* five2 = Spawn(kObjB, 0, 0, 100003);
     CInstance* ten = Spawn(kObjB, 0, 0, 100004);
     for (auto [inst, d] : {std::pair{five1, 5.0f}, {five2, 5.0f}, {ten, 10.0f}}) {
-        Room_Current->UnlinkActive(inst);
+        Room_Current()->UnlinkActive(inst);
         inst->depth = d;
-        Room_Current->InsertByDepth(inst);
+        Room_Current()->InsertByDepth(inst);
     }
     // The first instance moves to depth 5: it goes after both fives.
     First()->depth = 5;
@@ -383,7 +383,7 @@ TEST_F(StepTest, DeletedInstanceLeavesThePendingLists) {
     InstanceLists_DepthChanged().AddUnique(b);
     InstanceLists_ActivationChanged().AddUnique(b);
     Instance_MarkDeleted(b);
-    Room_Current->RemoveDeadInstances();
+    Room_Current()->RemoveDeadInstances();
     EXPECT_EQ(InstanceLists_ObjectChanged().Count(), 0);
     EXPECT_EQ(InstanceLists_DepthChanged().Count(), 0);
     EXPECT_EQ(InstanceLists_ActivationChanged().Count(), 0);

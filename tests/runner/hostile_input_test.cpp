@@ -103,7 +103,7 @@ TEST(HostileInput, MutatedOptionsFilesAreReadWithoutFaults) {
 }
 
 TEST_F(LoaderTest, MutatedDebugSideFilesAreReadWithoutFaults) {
-    g_UseCompiledCode = false;
+    GameFile_SetUseCompiledCode(false);
     gamepack::GameDescription g = SmallGame();
     g.code[1].bytecode = {0x84000007u, 0x9C000000u};
     g.code[2].bytecode = {0x84000007u, 0x9C000000u};

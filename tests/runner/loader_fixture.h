@@ -93,7 +93,7 @@ protected:
     }
     // What the lifecycle table does not hold: the test's own settings.
     static void Reset() {
-        g_UseCompiledCode = true;
+        GameFile_SetUseCompiledCode(true);
         g_StartupOptions.inAWindow = false;
     }
 

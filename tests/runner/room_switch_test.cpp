@@ -88,7 +88,7 @@ TEST_F(StepTest, SwitchEndsTheRoomAndCarriesThePersistentInstance) {
     CInstance* keeper = Instance_FindById(100002);
     ASSERT_NE(keeper, nullptr);
     EXPECT_EQ(keeper->x, 42.0f);
-    EXPECT_EQ(keeper->ownerRoom, Room_Current);
+    EXPECT_EQ(keeper->ownerRoom, Room_Current());
     EXPECT_EQ(Run_CarriedCount(), 0);
     EXPECT_EQ(ActiveList(), (std::vector<std::string>{"obj_a#100003", "keeper#100002"}));
     // The non-persistent room's state is gone.
@@ -125,7 +125,7 @@ TEST_F(StepTest, CarriedInstanceUpdatesThePlacedInstanceWithItsId) {
     g_Log.clear();
     Room_Switch(1);
     int keepers = 0;
-    for (CInstance* i = Room_Current->activeFirst; i; i = i->next) keepers += i->id == 100002;
+    for (CInstance* i = Room_Current()->activeFirst; i; i = i->next) keepers += i->id == 100002;
     EXPECT_EQ(keepers, 1);
     EXPECT_EQ(Instance_FindById(100002)->y, 9.0f);
     // No creation event nor creation code for it; it still gets Room Start.
@@ -171,9 +171,9 @@ TEST_F(StepTest, MissingRoomResourceGivesAnEmptyRoom) {
     Start(TwoRooms());
     Room_Switch(7);
     EXPECT_EQ(Room_CurrentIndex, 7);
-    ASSERT_NE(Room_Current, nullptr);
+    ASSERT_NE(Room_Current(), nullptr);
     EXPECT_EQ(ActiveList(), std::vector<std::string>{"keeper#100002"});
-    EXPECT_EQ(Room_Current->speed, 30);
+    EXPECT_EQ(Room_Current()->speed, 30);
 }
 
 TEST_F(StepTest, GameEndRunsRoomEndThenGameEndAndFreesEveryRoom) {
@@ -185,7 +185,7 @@ TEST_F(StepTest, GameEndRunsRoomEndThenGameEndAndFreesEveryRoom) {
     Run_GameEnd();
     EXPECT_EQ(g_Log, (std::vector<std::string>{"7.5:obj_a#100003", "7.5:keeper#100002", "7.3:obj_a#100003",
                                                "7.3:keeper#100002"}));
-    EXPECT_EQ(Room_Current, nullptr);
+    EXPECT_EQ(Room_Current(), nullptr);
     EXPECT_EQ(Run_LiveRoom(0), nullptr);
     EXPECT_EQ(Run_LiveRoom(1), nullptr);
     // The carried copies of the persistent instance do not outlive the game.

@@ -227,8 +227,8 @@ void ExpectEverythingReleased(int32_t liveObjectsBefore) {
     EXPECT_EQ(GC_GetGlobalObject(), nullptr);
     EXPECT_EQ(GameFile_Image(), nullptr);
     EXPECT_EQ(g_StartupPaths.gameFile, nullptr);
-    EXPECT_EQ(g_ErrorForm, nullptr);
-    EXPECT_EQ(Room_Current, nullptr);
+    EXPECT_EQ(Runner_ErrorForm(), nullptr);
+    EXPECT_EQ(Room_Current(), nullptr);
     EXPECT_FALSE(g_RunState.running);
     EXPECT_EQ(g_Profiler.DumpFileName(), nullptr);
 }
@@ -243,7 +243,7 @@ TEST_F(StartupPassTest, PassStartsTheGameAndShutDownEmptiesEveryTableTwice) {
         EXPECT_EQ(g_GlobalScriptRuns, pass);
         EXPECT_EQ(g_RoomCodeRuns, pass);
         EXPECT_EQ(Room_CurrentIndex, 0);
-        EXPECT_TRUE(g_ErrorFormReady);
+        EXPECT_TRUE(Runner_ErrorFormReady());
         EXPECT_TRUE(Window_Exists());
         // The audio system's status event waits for the first asynchronous sweep.
         EXPECT_EQ(AsyncRequest_Count(), 1);
@@ -368,7 +368,7 @@ TEST_F(StartupPassTest, GameWithoutRoomsStillPrepares) {
     StartPass("-game " + WriteGame(g));
     EXPECT_TRUE(g_RunState.running);
     EXPECT_EQ(g_GlobalScriptRuns, 1);
-    EXPECT_EQ(Room_Current, nullptr);
+    EXPECT_EQ(Room_Current(), nullptr);
     EndPass();
     ExpectEverythingReleased(liveObjects_);
 }

@@ -149,7 +149,7 @@ inline gamepack::GameDescription OneObjectOneRoom(std::vector<gamepack::ObjectEv
 inline void ResetRunner() {
     Run_GameEnd();
     Lifecycle_ResetAll();
-    g_UseCompiledCode = true;
+    GameFile_SetUseCompiledCode(true);
     g_Log.clear();
     g_Hook = nullptr;
     g_Hook2 = nullptr;
@@ -187,8 +187,8 @@ protected:
     // The current room's active instances, first to last, as "<object>#<id>".
     static std::vector<std::string> ActiveList() {
         std::vector<std::string> out;
-        if (!Room_Current) return out;
-        for (CInstance* i = Room_Current->activeFirst; i; i = i->next) out.push_back(Who(i));
+        if (!Room_Current()) return out;
+        for (CInstance* i = Room_Current()->activeFirst; i; i = i->next) out.push_back(Who(i));
         return out;
     }
 
@@ -196,7 +196,7 @@ protected:
     static CInstance* Spawn(int32_t object, float x = 0, float y = 0, int32_t id = 0) {
         static int32_t next = 200000;
         CInstance* inst = new CInstance(id ? id : next++, object, true, x, y);
-        Room_Current->InsertByDepth(inst);
+        Room_Current()->InsertByDepth(inst);
         Instance_AddToIdMap(inst);
         return inst;
     }

@@ -31,7 +31,7 @@ protected:
         EngineTest::SetUp();
         Timing_Init();
         savedOptions_ = Overlay_Options();
-        savedRoom_ = Room_Current;
+        savedRoom_ = Room_Current();
         savedW_ = Window_Metrics().lastSet.width;
         savedH_ = Window_Metrics().lastSet.height;
         Overlay_Options() = 0;

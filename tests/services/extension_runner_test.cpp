@@ -144,7 +144,7 @@ protected:
     static void Reset() {
         Run_GameEnd();
         Lifecycle_ResetAll();
-        g_UseCompiledCode = true;
+        GameFile_SetUseCompiledCode(true);
     }
 
     gamepack::GameDescription Game() {
@@ -228,7 +228,7 @@ protected:
 TEST_F(ExtensionRunnerTest, TheGameCallsItsLibraryFromStartToEnd) {
     Counter("testext_reset", "testext.dll");
     Start(nullptr);
-    ASSERT_NE(Room_Current, nullptr);
+    ASSERT_NE(Room_Current(), nullptr);
     EXPECT_EQ(g_InitCountAtCreate, 1) << "the init function ran once, before the first room";
     EXPECT_TRUE(log_.Has("error trying to load testext.dll")) << "first tried under its own name";
 
@@ -259,7 +259,7 @@ TEST_F(ExtensionRunnerTest, TheGameCallsItsLibraryFromStartToEnd) {
 TEST_F(ExtensionRunnerTest, WithExtCallsAnswerZeroAndNothingOfTheLibraryRuns) {
     Counter("testext_reset", "testext.dll");
     Start("-ext");
-    ASSERT_NE(Room_Current, nullptr);
+    ASSERT_NE(Room_Current(), nullptr);
     EXPECT_EQ(g_InitCountAtCreate, 0);
     for (const Signature& s : AllSignatures()) {
         std::vector<ScriptValue> args;

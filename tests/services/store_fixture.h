@@ -99,11 +99,6 @@ inline std::vector<Event> SweepEvents() {
     return Delivered();
 }
 
-inline std::string& ExePath() {
-    static std::string path;
-    return path;
-}
-
 class StoreTest : public EngineTest {
 protected:
     // Registered after the reset of every test.
@@ -129,15 +124,14 @@ protected:
         setenv("HOME", root.c_str(), 1);
         LoadSave_SetProjectName("storetest");
         save = Platform_GetSaveDirectory();
-        ExePath() = root + "/runner";
-        Steam_SetExecutablePathSource([]() -> const char* { return ExePath().c_str(); });
+        Steam_SetExecutablePathForTests((root + "/runner").c_str());
         Header_StateForLoad().header.steamAppId = 0;
         console.text.clear();
     }
 
     void TearDown() override {
         Steam_SetLibraryPathForTests(nullptr);
-        Steam_SetExecutablePathSource(nullptr);
+        Steam_SetExecutablePathForTests(nullptr);
         Header_StateForLoad().header.steamAppId = 0;
         EngineTest::TearDown();
         LoadSave_SetProjectName("");

@@ -233,7 +233,7 @@ TEST_F(StoreStartupTest, ALibraryWithoutTheEntryPointsFailsToLoadInsteadOfCallin
 }
 
 TEST_F(StoreStartupTest, AnUnwritableAppIdFileIsLoggedAndStartUpGoesOn) {
-    ExePath() = root + "/missing/folder/runner";
+    Steam_SetExecutablePathForTests((root + "/missing/folder/runner").c_str());
     Header_StateForLoad().header.steamAppId = 480;
     Steam_Init();
     EXPECT_TRUE(console.Has("Failed to open " + root + "/missing/folder/steam_appid.txt\n")) << console.text;

@@ -159,7 +159,7 @@ TEST_F(NumberFuzz, PhysicsBuiltinsOutsideTheParticles) {
     AddObject(0)->usesPhysics = true;
     Prepare();
     CRoom room;
-    Room_Current = &room;
+    Room_SetCurrent(&room);
     Room_CurrentInstances = &room;
     inst_test::g_HookRoom = &room;
     auto makeIn = [&room](float x, float y) {
@@ -236,7 +236,7 @@ TEST_F(NumberFuzz, PhysicsBuiltinsOutsideTheParticles) {
     while (room.activeFirst) delete room.activeFirst;
     delete room.physicsWorld;
     room.physicsWorld = nullptr;
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     Room_CurrentInstances = nullptr;
     CPhysicsFixture_FreeAll();
     CPhysicsJoint_FreeAll();

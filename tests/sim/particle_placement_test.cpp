@@ -132,7 +132,7 @@ TEST_F(ParticlePlacementTest, ASystemOnALayerDrawsAtItsDepthAndKeepsToItsNameInT
     ASSERT_GE(kept, 0);
     EXPECT_EQ(Call("part_system_get_layer", {R(kept)}), 5);
     EXPECT_EQ(ParticleSystem_Get(kept)->depth, 100.0f);
-    const CLayer* dynamic = Layer_Find(Room_Current, static_cast<int32_t>(Call("part_system_get_layer", {R(plain)})));
+    const CLayer* dynamic = Layer_Find(Room_Current(), static_cast<int32_t>(Call("part_system_get_layer", {R(plain)})));
     ASSERT_NE(dynamic, nullptr);
     EXPECT_TRUE(dynamic->dynamic);
     EXPECT_EQ(dynamic->depth, 0);
@@ -152,12 +152,12 @@ TEST_F(ParticlePlacementTest, ASystemOnALayerDrawsAtItsDepthAndKeepsToItsNameInT
     Room_Switch(1);
     EXPECT_FALSE(ParticleSystem_Exists(dropped)) << "made without its persistent argument";
     EXPECT_EQ(Particles_Count(kept), 2);
-    const CLayer* effects = Layer_FindByName(Room_Current, "Effects");
+    const CLayer* effects = Layer_FindByName(Room_Current(), "Effects");
     ASSERT_NE(effects, nullptr) << "made in the new room at the system's depth";
     EXPECT_FALSE(effects->dynamic);
     EXPECT_EQ(effects->depth, 100);
     EXPECT_EQ(Call("part_system_get_layer", {R(kept)}), effects->id);
-    const CLayer* again = Layer_Find(Room_Current, static_cast<int32_t>(Call("part_system_get_layer", {R(plain)})));
+    const CLayer* again = Layer_Find(Room_Current(), static_cast<int32_t>(Call("part_system_get_layer", {R(plain)})));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->dynamic);
     DrawLayers();
@@ -167,7 +167,7 @@ TEST_F(ParticlePlacementTest, ASystemOnALayerDrawsAtItsDepthAndKeepsToItsNameInT
 
     // Back in room0 the system finds its layer there again.
     Room_Switch(0);
-    EXPECT_EQ(Call("part_system_get_layer", {R(kept)}), Layer_FindByName(Room_Current, "Effects")->id);
+    EXPECT_EQ(Call("part_system_get_layer", {R(kept)}), Layer_FindByName(Room_Current(), "Effects")->id);
 }
 
 TEST_F(ParticlePlacementTest, LayersAndDepthsMoveSystemsAndClearingTakesThemOff) {
@@ -191,7 +191,7 @@ TEST_F(ParticlePlacementTest, LayersAndDepthsMoveSystemsAndClearingTakesThemOff)
     EXPECT_EQ(InstanceLists_ParticleDepthCount(), 1);
     EXPECT_EQ(Call("part_system_get_layer", {R(sys)}), 6);
     UpdateActiveLists();
-    const CLayer* deep = Layer_Find(Room_Current, static_cast<int32_t>(Call("part_system_get_layer", {R(sys)})));
+    const CLayer* deep = Layer_Find(Room_Current(), static_cast<int32_t>(Call("part_system_get_layer", {R(sys)})));
     ASSERT_NE(deep, nullptr);
     EXPECT_TRUE(deep->dynamic);
     EXPECT_EQ(deep->depth, 300);
@@ -201,7 +201,7 @@ TEST_F(ParticlePlacementTest, LayersAndDepthsMoveSystemsAndClearingTakesThemOff)
     Particles_Create(sys, t, 1, 10, 10);
     Call("part_system_clear", {R(sys)});
     EXPECT_EQ(Call("part_system_get_layer", {R(sys)}), -1);
-    EXPECT_EQ(Layer_Find(Room_Current, deep->id), nullptr) << "the empty dynamic layer went too";
+    EXPECT_EQ(Layer_Find(Room_Current(), deep->id), nullptr) << "the empty dynamic layer went too";
     Particles_Create(sys, t, 1, 10, 10);
     DrawLayers();
     EXPECT_TRUE(g_Drawn.empty());
@@ -217,13 +217,13 @@ TEST_F(ParticlePlacementTest, MakingASystemTakesNoOtherElementAway) {
     gamepack::GameDescription g = LayeredGame();
     g.rooms[0].layers[0].sprites = {gamepack::LayerSpriteDesc{}};
     Start(g);
-    const CLayerElement* first = Layer_FindByName(Room_Current, "Effects")->first;
+    const CLayerElement* first = Layer_FindByName(Room_Current(), "Effects")->first;
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->id, 0);
     const int32_t sys = ParticleSystem_Create(-1, true);
     ParticleSystem_Clear(sys);
     ParticleSystem_Destroy(sys);
-    EXPECT_NE(Layer_FindElement(Room_Current, 0, nullptr), nullptr);
+    EXPECT_NE(Layer_FindElement(Room_Current(), 0, nullptr), nullptr);
 }
 
 TEST_F(ParticlePlacementTest, ADestroyedSystemsPendingDepthDoesNotMoveTheNextInItsSlot) {

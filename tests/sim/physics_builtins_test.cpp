@@ -38,7 +38,7 @@ protected:
         CPhysicsFixture_FreeAll();
         AddObject(0)->usesPhysics = true;
         Prepare();
-        Room_Current = &room;
+        Room_SetCurrent(&room);
         Room_CurrentInstances = &room;
         inst_test::g_HookRoom = &room;
         g_Errors.clear();
@@ -66,7 +66,7 @@ protected:
         while (room.activeFirst) delete room.activeFirst;
         delete room.physicsWorld;
         room.physicsWorld = nullptr;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         Room_CurrentInstances = nullptr;
         Error_SetCaptureHook(nullptr);
         MainConsole = saved_;
@@ -106,10 +106,10 @@ protected:
 
 TEST_F(PhysicsBuiltinsTest, WithoutARoomOrWorldEachBuiltinSaysSo) {
     const std::string noWorld = "The current room does not have a physics world representation";
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     Call("physics_world_gravity", {0, 10});
     Reported("No room is available to create a physics world for");
-    Room_Current = &room;
+    Room_SetCurrent(&room);
     Call("physics_world_gravity", {0, 10});
     Reported(noWorld);
     Call("physics_pause_enable", {1});

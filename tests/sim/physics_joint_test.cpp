@@ -35,7 +35,7 @@ protected:
         AddObject(0)->usesPhysics = true;
         AddObject(1);
         Prepare();
-        Room_Current = &room;
+        Room_SetCurrent(&room);
         Room_CurrentInstances = &room;
         inst_test::g_HookRoom = &room;
         saved_ = MainConsole;
@@ -49,7 +49,7 @@ protected:
         while (room.activeFirst) delete room.activeFirst;
         delete room.physicsWorld;
         room.physicsWorld = nullptr;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         Room_CurrentInstances = nullptr;
         MainConsole = saved_;
         CPhysicsJoint_FreeAll();

@@ -42,7 +42,7 @@ protected:
         Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, sizeof(BatchVertex), 3000);
         Batch_Reset();
         Batch_Flush();
-        Room_Current = &room_;
+        Room_SetCurrent(&room_);
         Room_CurrentInstances = &room_;
         saved_ = MainConsole;
         MainConsole = &console_;
@@ -62,7 +62,7 @@ protected:
         Sprite_FreeAll();
         delete room_.physicsWorld;
         room_.physicsWorld = nullptr;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         Room_CurrentInstances = nullptr;
         MainConsole = saved_;
         RecordingDevice_Stop();

@@ -29,7 +29,7 @@ protected:
         InstanceTest::SetUp();
         int32_t id = -1;
         if (!Function_Find("physics_world_create", &id)) InitPhysicsFunctions();
-        Room_Current = &room;
+        Room_SetCurrent(&room);
         Room_CurrentInstances = &room;
         saved_ = MainConsole;
         MainConsole = &console_;
@@ -40,7 +40,7 @@ protected:
         Buffer_Free(buffer_);
         delete room.physicsWorld;
         room.physicsWorld = nullptr;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         Room_CurrentInstances = nullptr;
         MainConsole = saved_;
         InstanceTest::TearDown();

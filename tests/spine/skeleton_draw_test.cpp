@@ -16,7 +16,6 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_map.h"
 #include "engine/gfx/device.h"
-#include "engine/gfx/gl/gl_shader.h"
 #include "engine/gfx/render_state.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/vertex_batch.h"
@@ -29,6 +28,7 @@
 #include "engine/spine/runtime/skeleton_data.h"
 #include "engine/spine/runtime/slot.h"
 #include "engine/spine/skeleton_sprite.h"
+#include "tests/gfx_support/device_programs.h"
 #include "tests/spine/skeleton_sprite_fixture.h"
 
 namespace spine_skeleton_draw_test {
@@ -140,8 +140,7 @@ const char* const kVertex =
 
 // The values sent to the tint uniform of a shader program.
 std::vector<std::vector<double>> TintCalls(int32_t program) {
-    const int location =
-        Recorder().UniformLocation(static_cast<unsigned>(GLShader_Get(program)->program), "kr_SpineTintBlackColour");
+    const int location = Recorder().UniformLocation(DeviceProgram_GLName(program), "kr_SpineTintBlackColour");
     std::vector<std::vector<double>> out;
     for (const RecordedCall& c : Recorder().Named("Uniform4fv"))
         if (c.args[0] == location) out.push_back(std::vector<double>(c.args.begin() + 2, c.args.end()));
@@ -150,12 +149,10 @@ std::vector<std::vector<double>> TintCalls(int32_t program) {
 
 TEST_F(SkeletonDraw, TheTintUniformIsSentOnlyToAShaderThatDeclaresIt) {
     Shader tinted, plain;
-    tinted.program = GLShader_Create(kVertex,
-                                     "uniform vec4 kr_SpineTintBlackColour;\n"
-                                     "void main() { gl_FragColor = kr_SpineTintBlackColour; }\n",
-                                     nullptr, nullptr, 0, nullptr);
-    plain.program =
-        GLShader_Create(kVertex, "void main() { gl_FragColor = vec4(1.0); }\n", nullptr, nullptr, 0, nullptr);
+    tinted.program = DeviceProgram_Create(kVertex,
+                                          "uniform vec4 kr_SpineTintBlackColour;\n"
+                                          "void main() { gl_FragColor = kr_SpineTintBlackColour; }\n");
+    plain.program = DeviceProgram_Create(kVertex, "void main() { gl_FragColor = vec4(1.0); }\n");
     ASSERT_GE(tinted.program, 0);
     ASSERT_GE(plain.program, 0);
 
@@ -213,8 +210,7 @@ TEST_F(SkeletonDraw, BoundsDrawAsTheBoxThenEachPolygonEdge) {
 
     // With a shader selected the lines go into the batch as line lists.
     Shader shader;
-    shader.program =
-        GLShader_Create(kVertex, "void main() { gl_FragColor = vec4(1.0); }\n", nullptr, nullptr, 0, nullptr);
+    shader.program = DeviceProgram_Create(kVertex, "void main() { gl_FragColor = vec4(1.0); }\n");
     Shader_Request(&shader);
     lines.clear();
     Batch_Flush();

@@ -2,13 +2,14 @@
 // patched into a script's bytecode stop before their instruction and then
 // run it (operand and all), conditions decide whether a stop happens, a
 // requested step stops by its mode, and script and builtin calls open and
-// close profiler samples in pairs.
+// close profiler sections in pairs.
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/game_header.h"
+#include "engine/net/profiler.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_debug.h"
 #include "engine/vm/vm_run.h"
@@ -29,10 +30,32 @@ struct FakeDebugger {
     double condition = 1;
     bool suspended = false;
     VMStepRequest step;
-    std::vector<std::pair<uint32_t, uint32_t>> samples;  // (kind, id); kind 99 marks a close
-    bool profiling = false;
 };
 FakeDebugger* g_Fake = nullptr;
+
+// A profiler section as the call tree holds it: kind, id, times closed and
+// depth under the root.
+struct Section {
+    uint32_t kind, id;
+    uint64_t calls;
+    int depth;
+    bool operator==(const Section&) const = default;
+};
+
+// The profiler's call tree in depth-first order.
+std::vector<Section> Sections() {
+    std::vector<Section> out;
+    const std::vector<ProfileRecord>& records = g_Profiler.Records();
+    auto walk = [&](auto&& self, int32_t first, int depth) -> void {
+        for (int32_t c = first; c != -1; c = records[static_cast<size_t>(c)].nextSibling) {
+            const ProfileRecord& r = records[static_cast<size_t>(c)];
+            out.push_back({r.key >> 28, r.key & 0x0FFFFFFFu, r.calls, depth});
+            self(self, r.firstChild, depth + 1);
+        }
+    };
+    if (!records.empty()) walk(walk, records[0].firstChild, 1);
+    return out;
+}
 
 VMDebugger Hooks() {
     VMDebugger d;
@@ -45,9 +68,6 @@ VMDebugger Hooks() {
     d.evalCondition = [](const uint8_t*, int32_t) { return g_Fake->condition; };
     d.breakpointsSuspended = [] { return g_Fake->suspended; };
     d.stepRequest = [] { return &g_Fake->step; };
-    d.profilerEnabled = &g_Fake->profiling;
-    d.profilerPush = [](uint32_t kind, uint32_t id) { g_Fake->samples.push_back({kind, id}); };
-    d.profilerPop = [] { g_Fake->samples.push_back({99, 0}); };
     return d;
 }
 
@@ -62,6 +82,7 @@ protected:
     void TearDown() override {
         VM_ClearBreakpoints();
         VM_SetDebugger(saved_);
+        g_Profiler.Free();
         g_Fake = nullptr;
         Header_StateForLoad().format2 = false;
         VMTest::TearDown();
@@ -237,16 +258,18 @@ TEST_F(VMDebuggerTest, CallsOpenAndCloseProfilerSamples) {
     Load(programs);
     int32_t power = -1;
     ASSERT_TRUE(Function_Find("power", &power));
-    fake_.profiling = true;
+    g_Profiler.Init(nullptr, 0);
+    CProfiler::enabled = true;
     EXPECT_DOUBLE_EQ(RunScript(1, {}).real, 10);
-    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-        {1, static_cast<uint32_t>(Script_Get(0)->GetCode()->index)}, {99, 0}, {0, static_cast<uint32_t>(power)}, {99, 0}};
-    EXPECT_EQ(fake_.samples, expected);
+    // One section each, closed (counted) before the next opened: both sit
+    // right under the root, in call order.
+    const std::vector<Section> expected = {
+        {1, static_cast<uint32_t>(Script_Get(0)->GetCode()->index), 1, 1}, {0, static_cast<uint32_t>(power), 1, 1}};
+    EXPECT_EQ(Sections(), expected);
     // Off, nothing is sampled.
-    fake_.profiling = false;
-    fake_.samples.clear();
+    CProfiler::enabled = false;
     RunScript(1, {});
-    EXPECT_TRUE(fake_.samples.empty());
+    EXPECT_EQ(Sections(), expected);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ protected:
     static void Reset() {
         Run_GameEnd();
         Lifecycle_ResetAll();
-        g_UseCompiledCode = true;
+        GameFile_SetUseCompiledCode(true);
         CurrentEvent = {};
     }
 
@@ -135,7 +135,7 @@ protected:
         desc_.builtinRefs = builtinList_;
         desc_.functions = functions_.data();
         desc_.stackTraceHead = &g_StackTraceHead;
-        g_UseCompiledCode = false;
+        GameFile_SetUseCompiledCode(false);
         GameFile_SetDescriptor(desc_);
         Code_Load(file_.data(), static_cast<uint32_t>(file_.size()));
         ASSERT_TRUE(LoadGameData());

@@ -10,6 +10,7 @@
 #include "engine/audio/ogg/ogg_audio.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/mixer/al_functions.h"
+#include "engine/audio/mixer/al_system_library.h"
 #include "engine/audio/sound_system/music_stream.h"
 #include "engine/foundation/console.h"
 #include "engine/net/profiler.h"
@@ -281,6 +282,10 @@ void SoundSystem_Start() {
     g_Slots.clear();
     g_Audio.useNewAudio = Audio_EngineFlagFromOptions();
     Audio_Init(g_Hardware.masterVolume);
+}
+
+void Sound_SetSystemLibraryNames(const char* const* names, int count) {
+    zezurava::AlSystemLibrary_SetNames(names, count);
 }
 
 void SoundSystem_End() {

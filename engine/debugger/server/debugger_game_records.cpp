@@ -123,8 +123,8 @@ void Debug_WriteActiveInstances(Buffer_Standard* b) {
     const int32_t at = b->position;
     Dbg_U32(b, 0);
     uint32_t n = 0;
-    if (Room_Current) {
-        for (CInstance* in = Room_Current->activeFirst; in; in = in->next) {
+    if (Room_Current()) {
+        for (CInstance* in = Room_Current()->activeFirst; in; in = in->next) {
             Dbg_U32(b, U(in->id));
             Dbg_U32(b, U(in->objectIndex));
             ++n;
@@ -256,11 +256,11 @@ void Debug_WriteTimelineSection(Buffer_Standard* b) {
 }
 
 void Debug_WriteStringTable(Buffer_Standard* b) {
-    const uint32_t count = g_StringOffsets ? g_StringCount : 0;
-    Dbg_U64(b, reinterpret_cast<uint64_t>(g_StringOffsets));
+    const uint32_t count = GameFile_StringOffsets() ? GameFile_StringCount() : 0;
+    Dbg_U64(b, reinterpret_cast<uint64_t>(GameFile_StringOffsets()));
     Dbg_U32(b, count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = GameFile_U32(g_StringOffsets + 4ull * i);
+        const uint32_t offset = GameFile_U32(GameFile_StringOffsets() + 4ull * i);
         // An offset of -4 names no string.
         Debug_WriteString(b, offset == 0xFFFFFFFCu ? nullptr : GameFile_String(offset + 4));
     }
@@ -280,7 +280,7 @@ void Debug_WriteSurfaceListBody(Buffer_Standard* b) {
     const int32_t pages = TexturePage_Count();
     Dbg_S32(b, pages);
     if (pages <= 0) return;
-    Dbg_S32(b, g_ApplicationSurface);
+    Dbg_S32(b, Surface_ApplicationId());
     const std::vector<int32_t> ids = Surface_Ids();
     Dbg_U32(b, static_cast<uint32_t>(ids.size()));
     for (int32_t id : ids) Dbg_U32(b, U(id));

@@ -122,7 +122,7 @@ void SizeTextureFromPNG(GLTexture* t) {
         return;
     }
     if ((t->flags & kTextureFlagKeepSize) == 0) {
-        for (int32_t s = g_TextureScale; s >= 2 && w >= 2 && h >= 2; s /= 2) {
+        for (int32_t s = Texture_Scale(); s >= 2 && w >= 2 && h >= 2; s /= 2) {
             w /= 2;
             h /= 2;
         }

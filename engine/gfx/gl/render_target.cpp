@@ -274,7 +274,7 @@ void Framebuffer_Reset() {
 
 uint8_t* GLTexture::ReadPixels(GLTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (t == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
-    const bool cpuUsable = t->framebuffer < 0 && (!t->OnGPU() || g_TextureScale != 1);
+    const bool cpuUsable = t->framebuffer < 0 && (!t->OnGPU() || Texture_Scale() != 1);
     if (cpuUsable) {
         const uint8_t* source = nullptr;
         int32_t sw = 0, sh = 0;

@@ -47,7 +47,7 @@ int32_t AddAtDepth(CRoom* room, int32_t depth, CLayerParticleElement* e) {
 }  // namespace
 
 bool ParticlePlacement_Attach(int32_t index, CParticleSystem* s, int32_t layer, bool persistent) {
-    CRoom* current = Room_Current;
+    CRoom* current = Room_Current();
     int32_t id = -1;
     CLayerParticleElement* e = nullptr;
     if (layer == -1) {
@@ -77,7 +77,7 @@ bool ParticlePlacement_Attach(int32_t index, CParticleSystem* s, int32_t layer, 
 }
 
 void ParticlePlacement_Detach(CParticleSystem* s) {
-    if (s->elementId != -1 && Room_Current) Layer_RemoveElement(Room_Current, s->elementId, true, false);
+    if (s->elementId != -1 && Room_Current()) Layer_RemoveElement(Room_Current(), s->elementId, true, false);
     s->elementId = -1;
 }
 
@@ -91,7 +91,7 @@ void ParticleSystem_SetLayer(int32_t index, int32_t layer) {
     CParticleSystem* s = ParticleSystem_Get(index);
     if (!s || !Particles_RoomsUseLayers()) return;
     ParticlePlacement_Detach(s);
-    CRoom* current = Room_Current;
+    CRoom* current = Room_Current();
     CRoom* target = Layer_GetTargetRoom();
     CLayer* found = target ? Layer_Find(target, layer) : nullptr;
     if (!found || target != current) return;
@@ -107,9 +107,9 @@ void ParticleSystem_SetLayer(int32_t index, int32_t layer) {
 
 int32_t ParticleSystem_GetLayer(int32_t index) {
     const CParticleSystem* s = ParticleSystem_Get(index);
-    if (!s || s->elementId == -1 || !Room_Current) return -1;
+    if (!s || s->elementId == -1 || !Room_Current()) return -1;
     CLayer* layer = nullptr;
-    Layer_FindElement(Room_Current, s->elementId, &layer);
+    Layer_FindElement(Room_Current(), s->elementId, &layer);
     return layer ? layer->id : -1;
 }
 
@@ -124,12 +124,12 @@ void ParticleSystem_ApplyDepth(int32_t index) {
     CParticleSystem* s = ParticleSystem_Get(index);
     if (!s || !Particles_RoomsUseLayers()) return;
     ParticlePlacement_Detach(s);
-    s->elementId = AddAtDepth(Room_Current, TruncateDepth(s->depth), NewElement(index));
+    s->elementId = AddAtDepth(Room_Current(), TruncateDepth(s->depth), NewElement(index));
 }
 
 void ParticleSystem_RoomEnd() {
     if (!Particles_RoomsUseLayers()) return;
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     s_KeptNames.assign(static_cast<size_t>(ParticleSystem_SlotCount()), std::nullopt);
     for (int32_t i = 0; i < ParticleSystem_SlotCount(); ++i) {
         CParticleSystem* s = ParticleSystem_Get(i);
@@ -152,7 +152,7 @@ void ParticleSystem_RoomEnd() {
 
 void ParticleSystem_RoomStart() {
     if (!Particles_RoomsUseLayers()) return;
-    CRoom* room = Room_Current;
+    CRoom* room = Room_Current();
     const int32_t slots = ParticleSystem_SlotCount();
     if (s_KeptNames.size() < static_cast<size_t>(slots)) s_KeptNames.resize(static_cast<size_t>(slots));
     for (int32_t i = 0; i < slots && room; ++i) {

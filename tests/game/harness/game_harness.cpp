@@ -15,7 +15,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/audio/mixer/al_system_library.h"
+#include "engine/audio/audio.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/display.h"
@@ -654,7 +654,7 @@ void GameHarness::Start() {
     g_RecordGl = options_.recordGl;
     Runner_SetWindowCreate(HeadlessWindow);
     Runner_SetGraphicsInit(HeadlessGraphics);
-    zezurava::AlSystemLibrary_SetNames(kNoSoundLibrary, 1);
+    Sound_SetSystemLibraryNames(kNoSoundLibrary, 1);
     p.pad.plugged = options_.gamepad;
     Evdev_SetIO(&p.pad);
     g_Exits = &exits_;
@@ -710,7 +710,7 @@ void GameHarness::Finish() {
     TestHooks_ClearOverrides();
     Runner_SetWindowCreate(nullptr);
     Runner_SetGraphicsInit(nullptr);
-    zezurava::AlSystemLibrary_SetNames(nullptr, 0);
+    Sound_SetSystemLibraryNames(nullptr, 0);
     Evdev_SetIO(nullptr);
     Error_SetExitHook(nullptr);
     GameFile_SetExitHook(nullptr);

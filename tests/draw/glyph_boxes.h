@@ -1,7 +1,5 @@
-// The real device under a private Xvfb for the draw pixel tests: a window
-// with the device started on it, drawing in window pixels, the chunks of a
-// fixture game file read, and the glyph boxes of drawn text checked in the
-// frame read back.
+// The glyph boxes of text drawn by the draw pixel tests, checked in the
+// frame read back (the device itself: tests/gfx_support/pixel_device.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,33 +9,8 @@
 #include <vector>
 
 #include "engine/assets/font.h"
-#include "engine/gfx/gl/gl_functions.h"
-#include "engine/gfx/graphics_core.h"
-#include "engine/gfx/vertex_batch.h"
-#include "engine/platform/window.h"
 
 namespace pixel_test {
-
-// Opens a w x h window titled `title` and starts the device on it: the view
-// is the window's pixels, textures unfiltered, alpha full. Call it through
-// ASSERT_NO_FATAL_FAILURE.
-inline void StartDevice(const char* title, int w, int h) {
-    Window_Configure(WindowConfig{0, title, nullptr, true, false, nullptr});
-    CreateDesktopWindow(w, h);
-    ASSERT_TRUE(Window_Exists());
-    ASSERT_TRUE(GL_HasFunctions());
-    ASSERT_TRUE(GR_D3D_Init(Window_Handle(), w, h, 0));
-    Graphics_SetViewArea(0.0f, 0.0f, w, h, 0.0f);
-    Graphics_SetVisibleBounds(0, 0, w, h, 0);
-    Graphics_SetTextureInterpolation(false);
-    Draw_SetAlpha(1.0f);
-}
-
-inline void StopDevice() {
-    Batch_Reset();
-    Graphics_Shutdown();
-    Window_Destroy();
-}
 
 // A glyph's box in the frame and the lit pixels counted in it.
 struct GlyphBox {
