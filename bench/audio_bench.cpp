@@ -16,8 +16,8 @@
 #include "engine/audio/mixer/al_functions.h"
 #include "engine/audio/mixer/alc_device.h"
 #include "engine/audio/mixer/alu.h"
-#include "engine/audio/ogg_audio.h"
-#include "engine/audio/ogg_channel.h"
+#include "engine/audio/ogg/ogg_audio.h"
+#include "engine/audio/ogg/ogg_channel.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 

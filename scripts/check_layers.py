@@ -14,9 +14,10 @@ docs/ARCHITECTURE.md follow).
 The headers at the top of an area's folder are its interface; those in a
 subfolder (engine/<area>/<sub>/..., such as the OpenGL device in
 engine/gfx/gl) are private to the area, and an include of one from another
-area fails. The test code and benchmarks outside the areas' own test
-folders (tests/<area>/) are held to the same rule: they include interfaces
-only, except the shared test support of an area (TEST_SUPPORT, such as
+area fails. Tests and benchmarks are held to the same rule: an area's own
+tests (tests/<area>/) may include its private headers (they are white-box),
+not another area's; the rest of tests/ and bench/ include interfaces only,
+except the shared test support of an area (TEST_SUPPORT, such as
 tests/gfx_support, which brings the device up on the recording GL table).
 A deliberate exception is listed in EXCEPTIONS with its reason.
 """
@@ -82,13 +83,22 @@ ORDER = list(GRAPH)
 # empty where a hook, a public header or a move will do.
 EXCEPTIONS = {
     # The mixer benchmarks measure the software mixer itself, under the
-    # audio engine's interface.
+    # audio engine's interface (and the audio benchmark the Ogg layer's
+    # decoding and mixing).
+    ("bench/audio_bench.cpp", "engine/audio/ogg/ogg_audio.h"),
+    ("bench/audio_bench.cpp", "engine/audio/ogg/ogg_channel.h"),
     ("bench/audio_bench.cpp", "engine/audio/mixer/al_functions.h"),
     ("bench/audio_bench.cpp", "engine/audio/mixer/alc_device.h"),
     ("bench/audio_bench.cpp", "engine/audio/mixer/alu.h"),
     ("bench/mixer_bench.cpp", "engine/audio/mixer/al_functions.h"),
     ("bench/mixer_bench.cpp", "engine/audio/mixer/alc_device.h"),
     ("bench/mixer_bench.cpp", "engine/audio/mixer/alu.h"),
+} | {
+    # The image index of an instance over a skeleton's animation: the test
+    # makes the skeleton's records in memory with the skeletal runtime's own
+    # makers, which no engine area outside spine has a use for.
+    ("tests/instance/bounding_box_motion_test.cpp", "engine/spine/runtime/" + h)
+    for h in ("animation.h", "bone_data.h", "extension.h", "skeleton_data.h")
 }
 
 # Folders of tests/ that are the shared test support of one area and may
@@ -98,29 +108,39 @@ TEST_SUPPORT = {"gfx_support": "gfx"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/([^"]+)"')
 
 
+def engine_includes(root, top):
+    """Every include of an engine header in the files under root/top:
+    (the folder's path parts relative to root, the including file relative
+    to root, line number, included area, header path within that area)."""
+    for dirpath, _, files in os.walk(os.path.join(root, top)):
+        parts = os.path.relpath(dirpath, root).split(os.sep)
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp", ".def")):
+                continue
+            path = os.path.join(dirpath, name)
+            rel = os.path.relpath(path, root)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for lineno, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if m:
+                        yield parts, rel, lineno, m.group(1), m.group(2)
+
+
 def outside_area_faults(root, graph):
-    """Includes of an area's private header from tests/ and bench/ outside
-    the areas' own test folders (tests/<area>/, which belong to their area)."""
+    """Includes of an area's private header from tests/ and bench/, other
+    than from the area's own tests (tests/<area>/) or its shared test
+    support (TEST_SUPPORT)."""
     bad = []
     for top in ("tests", "bench"):
-        for dirpath, dirs, files in os.walk(os.path.join(root, top)):
-            parts = os.path.relpath(dirpath, root).split(os.sep)
-            if parts == ["tests"]:
-                dirs[:] = [d for d in dirs if d not in graph]
-            owner = TEST_SUPPORT.get(parts[1]) if top == "tests" and len(parts) > 1 else None
-            for name in sorted(files):
-                if not name.endswith((".h", ".cpp", ".def")):
-                    continue
-                path = os.path.join(dirpath, name)
-                rel = os.path.relpath(path, root)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for lineno, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if not m or "/" not in m.group(2) or m.group(1) == owner:
-                            continue
-                        header = f"engine/{m.group(1)}/{m.group(2)}"
-                        if (rel, header) not in EXCEPTIONS:
-                            bad.append(f"{rel}:{lineno}: includes {header}, private to {m.group(1)}")
+        for parts, rel, lineno, target, inner in engine_includes(root, top):
+            owner = None
+            if top == "tests" and len(parts) > 1:
+                owner = parts[1] if parts[1] in graph else TEST_SUPPORT.get(parts[1])
+            if "/" not in inner or target == owner:
+                continue
+            header = f"engine/{target}/{inner}"
+            if (rel, header) not in EXCEPTIONS:
+                bad.append(f"{rel}:{lineno}: includes {header}, private to {target}")
     return bad
 
 
@@ -137,30 +157,19 @@ def main(root):
         if area not in graph:
             bad.append(f"engine/{area}: area missing from the graph in cmake/areas.cmake")
             continue
-        for dirpath, _, files in os.walk(top):
-            for name in sorted(files):
-                if not name.endswith((".h", ".cpp", ".def")):
-                    continue
-                path = os.path.join(dirpath, name)
-                rel = os.path.relpath(path, root)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for lineno, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        target = m.group(1)
-                        header = f"engine/{target}/{m.group(2)}"
-                        if target not in graph:
-                            bad.append(f"{rel}:{lineno}: includes {header} of unknown area '{target}'")
-                        elif target != area and target not in graph[area] and (rel, header) not in EXCEPTIONS:
-                            bad.append(f"{rel}:{lineno}: {area} includes {header}, but {target} is not among "
-                                       f"the areas {area} uses (cmake/areas.cmake)")
-                        else:
-                            used[area].add(target)
-                        if target != area and "/" in m.group(2) and (rel, header) not in EXCEPTIONS:
-                            bad.append(f"{rel}:{lineno}: {area} includes {header}, private to {target}")
-                        if "_stand_ins" in m.group(2):
-                            bad.append(f"{rel}:{lineno}: includes the stand-in {header}")
+        for _, rel, lineno, target, inner in engine_includes(root, os.path.join("engine", area)):
+            header = f"engine/{target}/{inner}"
+            if target not in graph:
+                bad.append(f"{rel}:{lineno}: includes {header} of unknown area '{target}'")
+            elif target != area and target not in graph[area] and (rel, header) not in EXCEPTIONS:
+                bad.append(f"{rel}:{lineno}: {area} includes {header}, but {target} is not among "
+                           f"the areas {area} uses (cmake/areas.cmake)")
+            else:
+                used[area].add(target)
+            if target != area and "/" in inner and (rel, header) not in EXCEPTIONS:
+                bad.append(f"{rel}:{lineno}: {area} includes {header}, private to {target}")
+            if "_stand_ins" in inner:
+                bad.append(f"{rel}:{lineno}: includes the stand-in {header}")
     for area, deps in graph.items():
         if not os.path.isdir(os.path.join(engine, area)):
             bad.append(f"cmake/areas.cmake: area {area} has no folder engine/{area}")

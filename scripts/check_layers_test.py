@@ -2,8 +2,9 @@
 """Tests of check_layers.py on a made-up tree: the area graph of
 cmake/areas.cmake decides which includes pass, a listed area that nothing
 includes fails, a header in a subfolder of an area is private to it (also
-for tests and benchmarks outside the area's own test folder), and the graph
-itself may hold no cycle and must list its areas bottom to top."""
+for tests and benchmarks: only the area's own tests, tests/<area>/, may
+include it), and the graph itself may hold no cycle and must list its areas
+bottom to top."""
 import contextlib
 import io
 import os
@@ -87,6 +88,8 @@ class CheckLayersTest(unittest.TestCase):
         cases = [
             ("an area's own tests", {"tests/script/value_test.cpp": '#include "engine/script/core/table.h"\n'},
              0, ""),
+            ("another area's tests", {"tests/instance/walk_test.cpp": '#include "engine/script/core/table.h"\n'},
+             1, "tests/instance/walk_test.cpp:1: includes engine/script/core/table.h, private to script"),
             ("gfx's shared test support", {"tests/gfx_support/device.h": '#include "engine/gfx/gl/table.h"\n'},
              0, ""),
             ("an interface from anywhere", {"bench/walk_bench.cpp": '#include "engine/instance/walk.h"\n'}, 0, ""),

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/assets/font_description.h"
+#include "engine/assets/fonts/font_description.h"
 #include "engine/assets/sprite.h"
 #include "engine/assets/truetype_font.h"
 #include "engine/foundation/colour.h"

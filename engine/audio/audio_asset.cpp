@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_group.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/audio/groups/audio_group.h"
 #include "engine/audio/mixer/al_functions.h"
-#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg/ogg_audio.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 

@@ -12,8 +12,8 @@
 #include "engine/audio/mixer/alc_context.h"
 #include "engine/audio/mixer/mixer_buffer.h"
 #include "engine/audio/mixer/mixer_source.h"
-#include "engine/audio/ogg_audio.h"
-#include "engine/audio/ogg_channel.h"
+#include "engine/audio/ogg/ogg_audio.h"
+#include "engine/audio/ogg/ogg_channel.h"
 
 namespace {
 

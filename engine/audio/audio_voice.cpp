@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "engine/audio/audio_asset.h"
-#include "engine/audio/audio_emitter.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/audio_group.h"
 #include "engine/audio/audio_off.h"
-#include "engine/audio/audio_queue.h"
+#include "engine/audio/buffers/audio_queue.h"
+#include "engine/audio/emitters/audio_emitter.h"
+#include "engine/audio/groups/audio_group.h"
 #include "engine/audio/mixer/al_functions.h"
 #include "engine/audio/mixer/mixer_clock.h"
-#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg/ogg_audio.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"

@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_off.h"
-#include "engine/audio/sound_hardware.h"
+#include "engine/audio/sound_system/sound_hardware.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/game_header.h"

@@ -29,7 +29,7 @@
 #include "engine/room/layer.h"
 #include "engine/room/room.h"
 #include "engine/room/view.h"
-#include "engine/builtins/builtin_variable_conversions.h"
+#include "engine/builtins/variables/builtin_variable_conversions.h"
 #include "engine/builtins/builtin_variable_instance.h"
 #include "engine/platform/os_platform.h"
 #include "engine/services/room_goto.h"

@@ -20,7 +20,7 @@
 #include "engine/room/room_setup.h"
 #include "engine/foundation/game_header.h"
 #include "engine/foundation/timing.h"
-#include "engine/builtins/builtin_variable_conversions.h"
+#include "engine/builtins/variables/builtin_variable_conversions.h"
 #include "engine/builtins/builtin_variable_instance.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/runtime_error.h"

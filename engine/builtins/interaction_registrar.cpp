@@ -2,7 +2,7 @@
 
 #include "engine/platform/async_dialog.h"
 #include "engine/platform/dialog_builtins.h"
-#include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/gestures/gesture_builtins.h"
 #include "engine/platform/interaction_builtins.h"
 #include "engine/platform/io_builtins.h"
 #include "engine/builtins/touch_builtins.h"

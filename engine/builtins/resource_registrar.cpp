@@ -3,7 +3,7 @@
 #include "engine/builtins/resource_registrar.h"
 
 #include "engine/audio/sound_resource_builtins.h"
-#include "engine/builtins/asset_builtins.h"
+#include "engine/builtins/resources/asset_builtins.h"
 #include "engine/draw/draw_builtins.h"
 #include "engine/instance/resource_builtins.h"
 #include "engine/room/room_resource_builtins.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/data/half_float.h"
+#include "engine/data/buffers/half_float.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/argument_getters.h"
 

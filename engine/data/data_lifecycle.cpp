@@ -3,9 +3,9 @@
 #include "engine/data/buffer.h"
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/file_builtins.h"
-#include "engine/data/file_functions.h"
 #include "engine/data/file_handles.h"
 #include "engine/data/file_whitelist.h"
+#include "engine/data/files/file_functions.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data/ds_slots.h"
+#include "engine/data/ds_storage/ds_slots.h"
+#include "engine/data/ds_storage/value_stream.h"
 #include "engine/data/ds_value.h"
-#include "engine/data/value_stream.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/random.h"
 #include "engine/foundation/value_helpers.h"

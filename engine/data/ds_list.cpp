@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/data/ds_nested.h"
-#include "engine/data/ds_slots.h"
+#include "engine/data/ds_storage/ds_nested.h"
+#include "engine/data/ds_storage/ds_slots.h"
+#include "engine/data/ds_storage/value_stream.h"
 #include "engine/data/ds_value.h"
-#include "engine/data/value_stream.h"
 #include "engine/foundation/random.h"
 #include "engine/script/runtime_error.h"
 

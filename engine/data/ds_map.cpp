@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/data/ds_mutex.h"
-#include "engine/data/ds_nested.h"
+#include "engine/data/ds_storage/ds_nested.h"
+#include "engine/data/ds_storage/value_stream.h"
 #include "engine/data/ds_value.h"
-#include "engine/data/value_stream.h"
 #include "engine/foundation/crc32.h"
 #include "engine/script/argument_getters.h"
 

@@ -1,8 +1,8 @@
 #include "engine/data/ds_priority.h"
 
-#include "engine/data/ds_slots.h"
+#include "engine/data/ds_storage/ds_slots.h"
+#include "engine/data/ds_storage/value_stream.h"
 #include "engine/data/ds_value.h"
-#include "engine/data/value_stream.h"
 
 CDS_Priority::~CDS_Priority() { Clear(); }
 

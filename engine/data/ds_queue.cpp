@@ -1,8 +1,8 @@
 #include "engine/data/ds_queue.h"
 
-#include "engine/data/ds_slots.h"
+#include "engine/data/ds_storage/ds_slots.h"
+#include "engine/data/ds_storage/value_stream.h"
 #include "engine/data/ds_value.h"
-#include "engine/data/value_stream.h"
 
 CDS_Queue::~CDS_Queue() {
     for (int32_t i = 0; i < m_allocated; ++i) DsValue_Release(&m_items[i]);

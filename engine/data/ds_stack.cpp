@@ -1,8 +1,8 @@
 #include "engine/data/ds_stack.h"
 
-#include "engine/data/ds_slots.h"
+#include "engine/data/ds_storage/ds_slots.h"
+#include "engine/data/ds_storage/value_stream.h"
 #include "engine/data/ds_value.h"
-#include "engine/data/value_stream.h"
 #include "engine/script/argument_getters.h"
 
 CDS_Stack::~CDS_Stack() { Clear(); }

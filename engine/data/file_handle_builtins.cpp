@@ -2,11 +2,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data/buffered_file.h"
 #include "engine/data/byte_buffer.h"
 #include "engine/data/file_builtins.h"
 #include "engine/data/file_handles.h"
 #include "engine/data/file_parent_directory.h"
+#include "engine/data/files/buffered_file.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/foundation/memory_manager.h"

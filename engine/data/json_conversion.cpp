@@ -13,7 +13,7 @@
 #include "engine/data/ds_handle_table.h"
 #include "engine/data/ds_list.h"
 #include "engine/data/ds_map.h"
-#include "engine/data/ds_nested.h"
+#include "engine/data/ds_storage/ds_nested.h"
 #include "engine/data/ds_value.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/js/js_runtime.h"

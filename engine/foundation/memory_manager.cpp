@@ -15,7 +15,7 @@
 
 #include "engine/foundation/c_bucket.h"
 #include "engine/foundation/console.h"
-#include "engine/foundation/heap_block_registry.h"
+#include "engine/foundation/memory/heap_block_registry.h"
 
 MemoryManager::FatalHook MemoryManager::FatalErrorHook = nullptr;
 bool MemoryManager::FlagBucketError = false;

@@ -6,9 +6,9 @@
 #include <utf8proc.h>
 
 #include "engine/foundation/utf8.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/js_object_access.h"
-#include "engine/js/js_support.h"
-#include "engine/js/number_format.h"
+#include "engine/js/text/number_format.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/value_number.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "engine/foundation/memory_manager.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"

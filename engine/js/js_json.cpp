@@ -8,14 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_array_builtins.h"
 #include "engine/js/js_exception.h"
-#include "engine/js/js_for_in.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
 #include "engine/js/json_tree.h"
+#include "engine/js/properties/js_for_in.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 

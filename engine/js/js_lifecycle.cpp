@@ -1,9 +1,9 @@
 #include "engine/js/js_lifecycle.h"
 
+#include "engine/js/builtin_objects/js_string_methods.h"
 #include "engine/js/js_exception.h"
-#include "engine/js/js_for_in.h"
 #include "engine/js/js_realm.h"
-#include "engine/js/js_string_methods.h"
+#include "engine/js/properties/js_for_in.h"
 
 namespace {
 

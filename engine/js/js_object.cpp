@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object_access.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_support.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/foundation/utf8.h"
+#include "engine/js/builtin_objects/js_support.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_exception.h"
-#include "engine/js/js_support.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"

@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include "engine/js/js_function.h"
-#include "engine/js/js_global_functions.h"
-#include "engine/js/js_wrappers.h"
 #include "engine/script/script_value.h"
 
 struct DVObjectBase;

@@ -6,7 +6,7 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/mutex.h"
-#include "engine/net/curl_library.h"
+#include "engine/net/http/curl_library.h"
 #include "engine/script/script_value.h"
 
 namespace {

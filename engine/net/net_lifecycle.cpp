@@ -6,7 +6,7 @@
 #include "engine/net/network.h"
 #include "engine/net/network_table.h"
 #include "engine/net/profiler.h"
-#include "engine/net/reliable_udp.h"
+#include "engine/net/protocols/reliable_udp.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/net/network.h"
 #include "engine/net/network_event_map.h"
 #include "engine/net/network_table.h"
-#include "engine/net/reliable_udp.h"
+#include "engine/net/protocols/reliable_udp.h"
 #include "engine/net/socket.h"
 #include "engine/net/socket_server.h"
 #include "engine/script/argument_getters.h"

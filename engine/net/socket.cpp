@@ -21,9 +21,9 @@
 #include "engine/foundation/timing.h"
 #include "engine/net/network_debug.h"
 #include "engine/net/network_table.h"
-#include "engine/net/reliable_udp.h"
+#include "engine/net/protocols/reliable_udp.h"
+#include "engine/net/protocols/websocket_framing.h"
 #include "engine/net/socket_server.h"
-#include "engine/net/websocket_framing.h"
 
 namespace {
 

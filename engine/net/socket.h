@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/net/packet_framing.h"
+#include "engine/net/protocols/packet_framing.h"
 
 class Buffer_Standard;
 class dvServer;

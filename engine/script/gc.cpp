@@ -6,8 +6,8 @@
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/timing.h"
+#include "engine/script/collector/gc_state.h"
 #include "engine/script/gc_debug.h"
-#include "engine/script/gc_state.h"
 #include "engine/script/object.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
-#include "engine/script/gc_state.h"
+#include "engine/script/collector/gc_state.h"
 #include "engine/script/object.h"
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,8 @@
 
 #include "engine/foundation/c_bucket.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/script/collector/gc_state.h"
 #include "engine/script/gc.h"
-#include "engine/script/gc_state.h"
 
 namespace {
 

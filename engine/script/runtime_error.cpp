@@ -10,8 +10,8 @@
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/script/console_output/err_stream_console.h"
 #include "engine/script/current_event.h"
-#include "engine/script/err_stream_console.h"
 #include "engine/script/gc.h"
 #include "engine/script/script_value.h"
 #include "engine/script/stack_trace.h"

@@ -9,7 +9,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/value_compare.h"
-#include "engine/script/value_printer.h"
+#include "engine/script/console_output/value_printer.h"
 #include "engine/script/variable_names.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/net/async_request.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/script_value.h"
-#include "engine/services/service_paths.h"
+#include "engine/services/platform_services/service_paths.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/foundation/console.h"
 #include "engine/platform/os_platform.h"
 #include "engine/platform/window.h"
-#include "engine/services/achievement_queue.h"
+#include "engine/services/platform_services/achievement_queue.h"
 
 namespace {
 

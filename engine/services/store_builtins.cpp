@@ -1,7 +1,7 @@
 // The store builtin family: starts the store layer, then registers the 82
 // store builtins in their fixed order (store_builtins.def).
 #include "engine/script/builtin_registry.h"
-#include "engine/services/store_features.h"
+#include "engine/services/store/store_features.h"
 #include "engine/services/store_layer.h"
 #include "engine/services/store_services.h"
 

@@ -18,7 +18,7 @@
 #include "engine/foundation/timing.h"
 #include "engine/net/async_request.h"
 #include "engine/platform/os_platform.h"
-#include "engine/services/store_features.h"
+#include "engine/services/store/store_features.h"
 
 using namespace store_api;
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/services/store_client_api.h"
+#include "engine/services/store/store_client_api.h"
 
 // The interfaces asked of the client object at start-up; a pointer stays
 // null when the client had no such interface (or an earlier one failed).

@@ -11,7 +11,7 @@
 #include "engine/foundation/random.h"
 #include "engine/foundation/timing.h"
 #include "engine/room/room.h"
-#include "engine/sim/particle_internal.h"
+#include "engine/sim/particles/particle_internal.h"
 #include "engine/sim/simulation.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "engine/sim/physics.h"
 #include "engine/sim/physics_assert_hook.h"
 #include "engine/sim/physics_fixture.h"
-#include "engine/sim/physics_joint.h"
+#include "engine/sim/physics/physics_joint.h"
 #include "engine/sim/physics_particles.h"
 #include "engine/data/buffer.h"
 #include "engine/data/ds_handle_table.h"

@@ -17,8 +17,8 @@
 #include "engine/room/room.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
+#include "engine/sim/physics/physics_joint.h"
 #include "engine/sim/physics_assert_hook.h"
-#include "engine/sim/physics_joint.h"
 #include "engine/sim/physics_particles.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "engine/instance/instance_lists.h"
 #include "engine/sim/particles.h"
+#include "engine/sim/physics/physics_joint.h"
 #include "engine/sim/physics_fixture.h"
-#include "engine/sim/physics_joint.h"
 #include "engine/sim/simulation.h"
 
 namespace {

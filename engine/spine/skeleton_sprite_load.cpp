@@ -17,7 +17,7 @@
 #include "engine/spine/runtime/skeleton_json.h"
 #include "engine/spine/runtime/skin.h"
 #include "engine/spine/runtime/slot_data.h"
-#include "engine/spine/skeleton_hooks.h"
+#include "engine/spine/runtime_io/skeleton_hooks.h"
 #include "engine/spine/skeleton_sprite.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/json.h"
 #include "engine/spine/runtime/vertex_attachment.h"
-#include "engine/spine/skeleton_hooks.h"
+#include "engine/spine/runtime_io/skeleton_hooks.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "engine/spine/spine_error_hook.h"
 

@@ -28,7 +28,7 @@
 #include "engine/services/extension.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_debug.h"
-#include "engine/vm/vm_error.h"
+#include "engine/vm/frames/vm_error.h"
 #include "engine/vm/vm_host.h"
 #include "engine/vm/vm_run.h"
 

@@ -16,7 +16,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/value_compare.h"
 #include "engine/script/value_number.h"
-#include "engine/vm/vm_error.h"
+#include "engine/vm/frames/vm_error.h"
 #include "engine/vm/vm_run.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/script/compiled_code.h"
 #include "engine/script/script_value.h"
-#include "engine/vm/vm_frame.h"
+#include "engine/vm/frames/vm_frame.h"
 
 class CCode;
 class VMBuffer;

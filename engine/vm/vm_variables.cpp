@@ -17,9 +17,9 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/variable_list.h"
 #include "engine/script/variable_names.h"
+#include "engine/vm/frames/vm_error.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_debug.h"
-#include "engine/vm/vm_error.h"
 #include "engine/vm/vm_host.h"
 #include "engine/vm/vm_run.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/assets/font.h"
-#include "engine/assets/font_description.h"
+#include "engine/assets/fonts/font_description.h"
 #include "engine/assets/sprite.h"
 #include "engine/foundation/colour.h"
 #include "engine/gfx/graphics_core.h"

@@ -2,7 +2,7 @@
 // asked to draw.
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_overlay.h"
-#include "engine/audio/ogg_channel.h"
+#include "engine/audio/ogg/ogg_channel.h"
 #include "tests/audio/audio_test_support.h"
 
 namespace audio_audio_debug_test {

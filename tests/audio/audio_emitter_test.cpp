@@ -1,7 +1,7 @@
 // Emitters and the listener: the emitter table, falloff models against the
 // attenuation they should give, gains, pitches and listener masks of voices
 // on emitters, the listener's data, and plays at a point.
-#include "engine/audio/audio_emitter.h"
+#include "engine/audio/emitters/audio_emitter.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // Audio groups: loading a group's file on its thread, the loaded event, the
 // sounds of a group refusing to play until it is loaded, unloading once the
 // group's sounds are silent, and shut-down while a load runs.
-#include "engine/audio/audio_group.h"
+#include "engine/audio/groups/audio_group.h"
 
-#include "engine/audio/audio_stream.h"
+#include "engine/audio/ogg/audio_stream.h"
 #include "tests/audio/audio_events.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/gamepack/sound_writer.h"

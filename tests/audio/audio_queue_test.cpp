@@ -1,11 +1,11 @@
 // Buffer sounds made from byte buffers and play queues: the checks of the
 // parameters, lengths, the byte buffer's use count, independence from the
 // byte buffer's memory, and the events of finished and shut-down buffers.
-#include "engine/audio/audio_queue.h"
+#include "engine/audio/buffers/audio_queue.h"
 
 #include <map>
 
-#include "engine/audio/audio_byte_buffers.h"
+#include "engine/audio/buffers/audio_byte_buffers.h"
 #include "tests/audio/audio_events.h"
 #include "tests/audio/audio_test_support.h"
 

@@ -1,10 +1,10 @@
 // Recorders on the stand-in system library's capture devices, and streams.
-#include "engine/audio/audio_recorder.h"
+#include "engine/audio/buffers/audio_recorder.h"
 
 #include <map>
 
-#include "engine/audio/audio_byte_buffers.h"
-#include "engine/audio/audio_stream.h"
+#include "engine/audio/buffers/audio_byte_buffers.h"
+#include "engine/audio/ogg/audio_stream.h"
 #include "engine/foundation/file_locations.h"
 #include "tests/audio/audio_events.h"
 #include "tests/audio/audio_test_support.h"

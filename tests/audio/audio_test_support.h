@@ -18,7 +18,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_off.h"
 #include "engine/audio/audio_voice.h"
-#include "engine/audio/ogg_audio.h"
+#include "engine/audio/ogg/ogg_audio.h"
 #include "engine/foundation/memory_manager.h"
 #include "tests/audio/mixer_test_support.h"
 

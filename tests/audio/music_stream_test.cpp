@@ -3,7 +3,7 @@
 #include "engine/audio/mixer/alc_context.h"
 #include "engine/audio/mixer/mixer_buffer.h"
 #include "engine/audio/mixer/mixer_source.h"
-#include "engine/audio/music_stream.h"
+#include "engine/audio/sound_system/music_stream.h"
 #include "tests/audio/audio_test_support.h"
 
 namespace audio_music_stream_test {

@@ -1,7 +1,7 @@
 // The Ogg layer: whole-sound decoding, format queries, streams played by the
 // stream threads on the stepped device, the block fill, worker messages and
 // the sync groups' mixing.
-#include "engine/audio/ogg_channel.h"
+#include "engine/audio/ogg/ogg_channel.h"
 #include "engine/audio/mixer/alc_context.h"
 #include "engine/audio/mixer/mixer_buffer.h"
 #include "tests/audio/audio_test_support.h"

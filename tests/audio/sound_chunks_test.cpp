@@ -1,7 +1,7 @@
 // The sound chunks: SOND into assets and names, AUDO attaching checked
 // sample data by group, AGRP before it, WAV reading, and the load step.
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_group.h"
+#include "engine/audio/groups/audio_group.h"
 #include "engine/foundation/game_image.h"
 #include "tests/audio/audio_test_support.h"
 #include "tools/gamepack/game_writer.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_group.h"
+#include "engine/audio/groups/audio_group.h"
 #include "engine/foundation/game_image.h"
 #include "engine/net/async_request.h"
 #include "tests/audio/audio_test_support.h"

@@ -1,7 +1,7 @@
 // The legacy device layer: samples on four sources in turn, and the tick's
 // frame-by-frame fades of samples and music.
-#include "engine/audio/music_stream.h"
-#include "engine/audio/sound_hardware.h"
+#include "engine/audio/sound_system/music_stream.h"
+#include "engine/audio/sound_system/sound_hardware.h"
 #include "tests/audio/audio_test_support.h"
 
 namespace audio_sound_hardware_test {

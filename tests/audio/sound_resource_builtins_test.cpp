@@ -6,8 +6,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/legacy_sound.h"
-#include "engine/audio/sound_hardware.h"
 #include "engine/audio/sound_resource_builtins.h"
+#include "engine/audio/sound_system/sound_hardware.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "tests/audio/sound_game_fixture.h"

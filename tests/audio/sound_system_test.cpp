@@ -4,7 +4,7 @@
 // (the silent one, paced by a clock the test moves) and the engine; the
 // frame hook ticks it until the sound has played.
 #include "engine/audio/audio.h"
-#include "engine/audio/sound_hardware.h"
+#include "engine/audio/sound_system/sound_hardware.h"
 #include "engine/runner/options.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/runner/step_fixture.h"

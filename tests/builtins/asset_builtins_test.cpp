@@ -1,7 +1,7 @@
 // asset_get_index and asset_get_type on a game file whose names collide: an
 // object and a sprite of one name, a room and a constant of one name, and
 // names only a constant has.
-#include "engine/builtins/asset_builtins.h"
+#include "engine/builtins/resources/asset_builtins.h"
 
 #include <string>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "engine/instance/event_data.h"
 #include "engine/instance/instance.h"
 #include "engine/instance/object.h"
-#include "engine/builtins/gesture_builtins.h"
+#include "engine/builtins/gestures/gesture_builtins.h"
 #include "engine/platform/io_input.h"
 #include "engine/platform/touch.h"
 #include "engine/foundation/game_header.h"

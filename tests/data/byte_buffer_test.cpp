@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/buffered_file.h"
-#include "engine/data/half_float.h"
+#include "engine/data/buffers/half_float.h"
+#include "engine/data/files/buffered_file.h"
 #include "engine/foundation/memory_manager.h"
 
 namespace data_byte_buffer_test {

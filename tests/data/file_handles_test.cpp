@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data/buffered_file.h"
 #include "engine/data/file_builtins.h"
 #include "engine/data/file_whitelist.h"
+#include "engine/data/files/buffered_file.h"
 #include "tests/data/buffer_test_support.h"
 #include "tests/engine_fixture.h"
 

@@ -16,7 +16,7 @@
 
 #include "engine/data/buffer.h"
 #include "engine/builtins/file_registrar.h"
-#include "engine/data/file_functions.h"
+#include "engine/data/files/file_functions.h"
 #include "engine/foundation/file_locations.h"
 #include "tests/data/ds_test_support.h"
 

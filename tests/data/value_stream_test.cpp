@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/data/value_stream.h"
+#include "engine/data/ds_storage/value_stream.h"
 #include "tests/data/ds_test_support.h"
 
 namespace data_value_stream_test {

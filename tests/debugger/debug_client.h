@@ -19,9 +19,9 @@
 
 #include "engine/foundation/timing.h"
 #include "engine/debugger/debugger.h"
-#include "engine/debugger/debugger_commands.h"
-#include "engine/debugger/debugger_records.h"
-#include "engine/debugger/debugger_wire.h"
+#include "engine/debugger/server/debugger_commands.h"
+#include "engine/debugger/server/debugger_records.h"
+#include "engine/debugger/server/debugger_wire.h"
 #include "engine/net/network.h"
 
 namespace debug_client {

@@ -1,4 +1,4 @@
-#include "engine/foundation/heap_block_registry.h"
+#include "engine/foundation/memory/heap_block_registry.h"
 
 #include <gtest/gtest.h>
 

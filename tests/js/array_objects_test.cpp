@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/js/js_array_builtins.h"
-#include "engine/js/js_property_write.h"
 #include "engine/js/js_realm.h"
+#include "engine/js/properties/js_property_write.h"
 #include "tests/js/js_test_support.h"
 
 namespace js_array_objects_test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/js/js_builtin_objects.h"
+#include "engine/js/builtin_objects/js_builtin_objects.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/js/js_date.h"
+#include "engine/js/builtin_objects/js_date.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/js/js_for_in.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
-#include "engine/js/js_wrappers.h"
+#include "engine/js/properties/js_for_in.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/js/js_builtin_objects.h"
+#include "engine/js/builtin_objects/js_builtin_objects.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/js/js_global_functions.h"
+#include "engine/js/builtin_objects/js_global_functions.h"
 #include "engine/js/js_object.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/js/js_test_support.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/foundation/random.h"
+#include "engine/js/builtin_objects/js_math.h"
 #include "engine/js/js_exception.h"
 #include "engine/js/js_function.h"
-#include "engine/js/js_math.h"
 #include "engine/js/js_object.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"

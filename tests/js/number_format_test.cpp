@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/js/number_format.h"
+#include "engine/js/text/number_format.h"
 
 namespace js_number_format_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/js/builtin_objects/js_number.h"
 #include "engine/js/js_function.h"
-#include "engine/js/js_number.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
-#include "engine/js/js_builtin_objects.h"
+#include "engine/js/builtin_objects/js_builtin_objects.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/foundation/console.h"
+#include "engine/js/builtin_objects/js_regexp.h"
 #include "engine/js/js_realm.h"
-#include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
 #include "engine/script/object.h"
 #include "tests/capture_console.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/js/js_wrappers.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "tests/js/js_test_support.h"
 
 namespace jstest {

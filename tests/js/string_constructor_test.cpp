@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/js/builtin_objects/js_string.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_string.h"
-#include "engine/js/utf16_string.h"
+#include "engine/js/text/utf16_string.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/js/builtin_objects/js_string_methods.h"
+#include "engine/js/builtin_objects/js_string_object.h"
+#include "engine/js/builtin_objects/js_wrappers.h"
 #include "engine/js/ecma_conversions.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_object.h"
 #include "engine/js/js_realm.h"
 #include "engine/js/js_runtime.h"
-#include "engine/js/js_string_methods.h"
-#include "engine/js/js_string_object.h"
-#include "engine/js/js_wrappers.h"
 #include "engine/script/object.h"
 #include "tests/js/js_test_support.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/foundation/timing.h"
+#include "engine/js/builtin_objects/js_regexp.h"
 #include "engine/js/js_function.h"
-#include "engine/js/js_regexp.h"
 #include "engine/js/js_runtime.h"
 #include "tests/js/regexp_test_support.h"
 

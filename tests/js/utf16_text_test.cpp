@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/foundation/memory_manager.h"
-#include "engine/js/utf16_string.h"
-#include "engine/js/value_pair_list.h"
+#include "engine/js/builtin_objects/value_pair_list.h"
+#include "engine/js/text/utf16_string.h"
 #include "engine/script/text_builder.h"
 #include "tests/js/js_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/packet_framing.h"
-#include "engine/net/websocket_framing.h"
+#include "engine/net/protocols/packet_framing.h"
+#include "engine/net/protocols/websocket_framing.h"
 
 namespace net_net_framing_test {
 

@@ -7,7 +7,7 @@
 
 #include "engine/foundation/crc32.h"
 #include "engine/net/network_event_map.h"
-#include "engine/net/reliable_udp.h"
+#include "engine/net/protocols/reliable_udp.h"
 #include "tests/net/net_support.h"
 
 namespace net_network_builtins_test {

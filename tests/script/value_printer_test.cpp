@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/script/console_output/value_printer.h"
 #include "engine/script/ref_array.h"
-#include "engine/script/value_printer.h"
 #include "tests/capture_console.h"
 #include "tests/script/value_test_support.h"
 

@@ -16,7 +16,7 @@
 #include "engine/data/ds_map.h"
 #include "engine/net/async_request.h"
 #include "engine/script/builtin_registry.h"
-#include "engine/services/achievement_builtins.h"
+#include "engine/services/platform_services/achievement_builtins.h"
 #include "tests/builtin_by_name.h"
 #include "tests/services/services_fixture.h"
 

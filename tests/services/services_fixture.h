@@ -18,10 +18,10 @@
 #include "engine/foundation/file_locations.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
-#include "engine/services/achievement_queue.h"
 #include "engine/services/extension.h"
 #include "engine/services/external_call.h"
 #include "engine/services/platform_services.h"
+#include "engine/services/platform_services/achievement_queue.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 

@@ -1,5 +1,5 @@
 // Statistics, achievements and leaderboards on the stand-in client library.
-#include "engine/services/store_user_stats.h"
+#include "engine/services/store/store_user_stats.h"
 
 #include <json-c/json.h>
 

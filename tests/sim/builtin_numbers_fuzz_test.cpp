@@ -25,7 +25,7 @@
 #include "engine/sim/physics.h"
 #include "engine/sim/physics_assert_hook.h"
 #include "engine/sim/physics_fixture.h"
-#include "engine/sim/physics_joint.h"
+#include "engine/sim/physics/physics_joint.h"
 #include "engine/sim/simulation.h"
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"

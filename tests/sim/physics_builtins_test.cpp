@@ -15,7 +15,7 @@
 #include "engine/sim/physics.h"
 #include "engine/sim/physics_assert_hook.h"
 #include "engine/sim/physics_fixture.h"
-#include "engine/sim/physics_joint.h"
+#include "engine/sim/physics/physics_joint.h"
 #include "engine/sim/simulation.h"
 #include "engine/foundation/console.h"
 #include "tests/capture_console.h"

@@ -15,7 +15,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/sim/physics.h"
-#include "engine/sim/physics_joint.h"
+#include "engine/sim/physics/physics_joint.h"
 #include "engine/sim/simulation.h"
 #include "tests/capture_console.h"
 #include "tests/instance/instance_fixture.h"

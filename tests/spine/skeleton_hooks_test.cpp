@@ -1,4 +1,4 @@
-#include "engine/spine/skeleton_hooks.h"
+#include "engine/spine/runtime_io/skeleton_hooks.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

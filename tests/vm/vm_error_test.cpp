@@ -1,9 +1,9 @@
-#include "engine/vm/vm_error.h"
+#include "engine/vm/frames/vm_error.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/script/runtime_error.h"
-#include "engine/vm/vm_frame.h"
+#include "engine/vm/frames/vm_frame.h"
 #include "tests/engine_fixture.h"
 #include "tests/leak_check.h"
 

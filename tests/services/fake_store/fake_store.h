@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/store_client_api.h"
+#include "engine/services/store/store_client_api.h"
 
 namespace fake_store {
 
