@@ -11,7 +11,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/gfx/vertex_buffer.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/render_state.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 
 namespace {
 

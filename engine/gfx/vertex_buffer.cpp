@@ -12,7 +12,7 @@
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/foundation/console.h"
 #include "engine/gfx/vertex_batch.h"
 #include "engine/gfx/vertex_buffer.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"

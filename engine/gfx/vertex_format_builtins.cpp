@@ -1,7 +1,8 @@
 // The vertex_format_* builtins: a format is begun, elements are added in
 // order and ending it registers the format under its id.
+#include "engine/gfx/graphics.h"
 #include "engine/gfx/vertex_batch.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"

@@ -21,7 +21,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/vertex_buffer.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"

@@ -12,7 +12,7 @@
 #include "engine/data/buffer.h"
 #include "engine/foundation/file_locations.h"
 #include "engine/gfx/gl/gl_texture.h"
-#include "engine/gfx/neu_quant.h"
+#include "engine/gfx/gif/neu_quant.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/script/builtin_registry.h"

@@ -9,7 +9,7 @@
 
 #include "engine/gfx/gl/gl_texture.h"
 #include "engine/gfx/render_state.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
 #include "tests/gfx_support/recording_device.h"

@@ -11,7 +11,7 @@
 #include "engine/data/buffer.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/vertex_batch.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"

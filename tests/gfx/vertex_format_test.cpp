@@ -1,8 +1,9 @@
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "engine/gfx/graphics.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "tests/builtin_by_name.h"

@@ -12,7 +12,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/gfx/gl/gl_functions.h"
 #include "engine/gfx/gl/gl_state.h"
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 #include "engine/script/runtime_error.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/gfx/neu_quant.h"
+#include "engine/gfx/gif/neu_quant.h"
 
 #include <cmath>
 #include <cstdlib>

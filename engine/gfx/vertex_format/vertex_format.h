@@ -66,6 +66,3 @@ void VertexFormat_FreeAll();
 VertexFormat* VertexFormat_Building();
 void VertexFormat_SetBuilding(VertexFormat* format);
 int32_t& VertexFormat_NextBit();
-
-// Registers the vertex_format_* builtins.
-void InitVertexFormatFunctions();

@@ -1,4 +1,4 @@
-#include "engine/gfx/vertex_format.h"
+#include "engine/gfx/vertex_format/vertex_format.h"
 
 #include <GL/gl.h>
 
