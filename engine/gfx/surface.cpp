@@ -28,9 +28,11 @@ bool s_SpriteNoCullOn = false;
 int32_t Surface_ApplicationId() { return s_AppSurfaceId; }
 void Surface_SetApplicationId(int32_t value) { s_AppSurfaceId = value; }
 int32_t Surface_ApplicationWidth() { return s_AppSurfaceWidth; }
-void Surface_SetApplicationWidth(int32_t value) { s_AppSurfaceWidth = value; }
 int32_t Surface_ApplicationHeight() { return s_AppSurfaceHeight; }
-void Surface_SetApplicationHeight(int32_t value) { s_AppSurfaceHeight = value; }
+void Surface_SetApplicationSize(int32_t width, int32_t height) {
+    s_AppSurfaceWidth = width;
+    s_AppSurfaceHeight = height;
+}
 bool Surface_SpriteNoCull() { return s_SpriteNoCullOn; }
 void Surface_SetSpriteNoCull(bool value) { s_SpriteNoCullOn = value; }
 

@@ -26,9 +26,8 @@ constexpr int32_t kNoApplicationSurface = static_cast<int32_t>(0xFEEEDEADu);
 int32_t Surface_ApplicationId();
 void Surface_SetApplicationId(int32_t value);
 int32_t Surface_ApplicationWidth();
-void Surface_SetApplicationWidth(int32_t value);
 int32_t Surface_ApplicationHeight();
-void Surface_SetApplicationHeight(int32_t value);
+void Surface_SetApplicationSize(int32_t width, int32_t height);
 
 Surface* Surface_Get(int32_t id);
 bool Surface_Exists(int32_t id);

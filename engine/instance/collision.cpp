@@ -250,18 +250,22 @@ bool FoundPartner(CInstance* found, void* context) {
     return true;
 }
 
-// The partners one instance found, appended in id order (a few at most:
-// insertion sort).
+// Puts one search's partners in id order: a few at most, so an insertion
+// sort (stable, like the order the pairs were found in for equal ids).
+template <typename T, typename IdOf>
+void SortPartnersById(T* partners, size_t n, IdOf idOf) {
+    for (size_t k = 1; k < n; ++k) {
+        const T p = partners[k];
+        size_t j = k;
+        for (; j > 0 && idOf(partners[j - 1]) > idOf(p); --j) partners[j] = partners[j - 1];
+        partners[j] = p;
+    }
+}
+
+// The partners one instance found, appended (in id order when sorted).
 void AppendPartners(CInstance* searching, bool sorted) {
     const size_t n = g_Partners.size();
-    if (sorted) {
-        for (size_t k = 1; k < n; ++k) {
-            CInstance* p = g_Partners[k];
-            size_t j = k;
-            for (; j > 0 && g_Partners[j - 1]->id > p->id; --j) g_Partners[j] = g_Partners[j - 1];
-            g_Partners[j] = p;
-        }
-    }
+    if (sorted) SortPartnersById(g_Partners.data(), n, [](const CInstance* p) { return p->id; });
     for (size_t k = 0; k < n; ++k) AppendPair(searching, g_Partners[k]);
 }
 
@@ -319,13 +323,7 @@ void SearchAllInGrid() {
     for (size_t order = 0; order < g_Searchers.size(); ++order) {
         const PartnerRun run = g_Runs[order];
         GridPartner* found = g_Found.data() + run.start;
-        // A few at most: insertion sort.
-        for (int32_t k = 1; k < run.count; ++k) {
-            const GridPartner p = found[k];
-            int32_t j = k;
-            for (; j > 0 && found[j - 1].id > p.id; --j) found[j] = found[j - 1];
-            found[j] = p;
-        }
+        SortPartnersById(found, static_cast<size_t>(run.count), [](const GridPartner& p) { return p.id; });
         for (int32_t k = 0; k < run.count; ++k) AppendPair(g_Searchers[order], found[k].instance);
     }
 }

@@ -185,8 +185,7 @@ void UpkeepApplicationSurface() {
             if (Surface_ApplicationId() >= 0 && Surface_Exists(Surface_ApplicationId())) {
                 Surface_Resize(Surface_ApplicationId(), rw, rh);
             } else {
-                Surface_SetApplicationWidth(rw);
-                Surface_SetApplicationHeight(rh);
+                Surface_SetApplicationSize(rw, rh);
             }
         }
         if (Graphics_IsReady() && (Surface_ApplicationId() < 0 || !Surface_Exists(Surface_ApplicationId()))) {
@@ -194,8 +193,7 @@ void UpkeepApplicationSurface() {
             const int32_t id = Surface_Create(a.width, a.height, -1);
             if (id >= 0) {
                 Surface_SetApplicationId(id);
-                Surface_SetApplicationWidth(a.width);
-                Surface_SetApplicationHeight(a.height);
+                Surface_SetApplicationSize(a.width, a.height);
             }
         }
     } else {

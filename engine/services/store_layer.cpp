@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,7 @@ char s_FailureText[256];
 SteamLibrary s_Lib;
 SteamContext* s_Context = nullptr;
 // Set by tests in place of the executable's path.
-bool s_HasExePathForTests = false;
-std::string s_ExePathForTests;
+std::optional<std::string> s_ExePathForTests;
 const char* s_LibraryPathForTests = nullptr;
 std::vector<CCallbackBase*> s_Handlers;
 
@@ -71,7 +71,7 @@ void LookUp(Fn* slot, const char* name) {
 
 // Writes the app id as decimal text into the executable's folder.
 void WriteAppIdFile(int32_t appId) {
-    const char* exe = s_HasExePathForTests ? s_ExePathForTests.c_str() : Platform_GetExeName();
+    const char* exe = s_ExePathForTests ? s_ExePathForTests->c_str() : Platform_GetExeName();
     char path[1024];
     path[0] = '\0';
     if (exe != nullptr && exe[0] != '\0') {
@@ -337,8 +337,7 @@ int32_t Steam_TakeRequestId() { return AsyncRequest_TakeId(); }
 void Steam_PostEvent(int32_t map) { AsyncEvent_PostMap(map, kEventSteam); }
 
 void Steam_SetExecutablePathForTests(const char* path) {
-    s_HasExePathForTests = path != nullptr;
-    s_ExePathForTests = path != nullptr ? path : "";
+    s_ExePathForTests = path != nullptr ? std::optional<std::string>(path) : std::nullopt;
 }
 
 void Steam_SetLibraryPathForTests(const char* path) { s_LibraryPathForTests = path; }

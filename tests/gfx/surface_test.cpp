@@ -255,8 +255,7 @@ TEST_F(SurfaceTest, DrawingASurfaceGoesThroughItsPage) {
 
 TEST_F(SurfaceTest, TheApplicationSurfaceAnswersItsKeptSize) {
     Surface_SetApplicationId(77777);
-    Surface_SetApplicationWidth(640);
-    Surface_SetApplicationHeight(360);
+    Surface_SetApplicationSize(640, 360);
     EXPECT_EQ(Surface_GetWidth(77777), 640);
     EXPECT_EQ(Surface_GetHeight(77777), 360);
     AppSurface_Free();
