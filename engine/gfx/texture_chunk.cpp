@@ -47,8 +47,7 @@ void TPAG_Remember(const uint8_t* chunk, uint32_t length) {
 
 bool TPAG_Load(const uint8_t* chunk, uint32_t length, const uint8_t*) {
     ForgetIssued();
-    s_TpagChunk = chunk;
-    s_TpagLength = length;
+    TPAG_Remember(chunk, length);
     uint32_t count = 0;
     if (!TpagCount(&count)) return false;
     s_Issued.reserve(count);
