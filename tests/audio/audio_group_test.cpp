@@ -160,6 +160,9 @@ TEST_F(AudioGroups, ProgressRisesToAHundredInWholeSteps) {
         },
         20.0);
     ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    // The load may finish between a look at the progress and the look at
+    // the loaded flag: the progress once loaded is the last step.
+    if (seen.back() != AudioGroup_Progress(1)) seen.push_back(AudioGroup_Progress(1));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i] % 25, 0) << "a quarter per sound";
         if (i > 0) {
