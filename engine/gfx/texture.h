@@ -15,7 +15,7 @@ constexpr int32_t kTextureFormatSurface12 = 12;
 constexpr int32_t kTextureFormatSurface13 = 13;
 
 // Flag bits.
-constexpr uint32_t kTextureFlagTarget = 0x01;        // render target with depth (set with 0x08)
+constexpr uint32_t kTextureFlagTarget = 0x01;        // render target with depth (set with 0x08), made late
 constexpr uint32_t kTextureFlagKeepSize = 0x02;      // the decoder does not down-scale it
 constexpr uint32_t kTextureFlagNotPowerOfTwo = 0x04;
 constexpr uint32_t kTextureFlagDepth = 0x08;
@@ -28,8 +28,8 @@ constexpr uint32_t kTextureFlagKeepResident = 0x100;  // kept by a partial unloa
 // Creation flags of GLTexture_CreateBlank.
 constexpr int kTextureCreateTarget = 0x2;
 constexpr int kTextureCreateDepth = 0x4;
-// With kTextureCreateTarget: the GL texture, its framebuffer and depth are
-// made at the target's first use, not at once.
+// With kTextureCreateTarget: the GL texture and its framebuffer are made at
+// the target's first use, not at once.
 constexpr int kTextureCreateOnFirstUse = 0x8;
 
 constexpr int kTextureStageCount = 8;
@@ -53,6 +53,11 @@ struct GLTexture {
     int32_t framebuffer = -1;
     int32_t depthBuffer = -1;    // depth, with stencil when packed
     int32_t stencilBuffer = -1;  // only with a separate 8-bit stencil
+    // A target's depth and stencil buffers are made when a draw can see them
+    // (render_target): until then, the depth and stencil its last whole
+    // clear gave, which the buffers are cleared to when they are made.
+    double heldDepth = 1.0;
+    int32_t heldStencil = 0;
     // Sampler values last given to GL for this texture; -1 unknown.
     int32_t magFilter = -1, minFilter = -1, mipFilter = -1, addressU = -1, addressV = -1;
     float minLod = -1.0f, maxLod = -1.0f, lodBias = -1.0f;
@@ -108,7 +113,8 @@ struct GLTexture {
 GLTexture* GLTexture_CreateFromData(const uint8_t* data, int32_t length, GLTextureInfo* info, int32_t defaultFormat,
                                     bool scalable);
 // Blank: a pixel copy, or a render target (creation flag 0x2; 0x4 adds depth
-// and stencil; 0x8 leaves its GL side to its first use). A side of 0 makes a
+// and stencil, made at the first draw that can see them; 0x8 leaves its GL
+// side to its first use). A side of 0 makes a
 // record of size 0 with nothing else.
 GLTexture* GLTexture_CreateBlank(int32_t width, int32_t height, int creationFlags, int32_t format);
 // From RGBA rows, uploaded at once; null pixels leave the copy cleared.

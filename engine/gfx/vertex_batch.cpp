@@ -11,6 +11,7 @@
 #include "engine/gfx/gl/gl_state.h"
 #include "engine/gfx/shader_resource.h"
 #include "engine/gfx/gl/gl_texture.h"
+#include "engine/gfx/gl/render_target.h"
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/render_state.h"
 #include "engine/gfx/vertex_format/vertex_format.h"
@@ -34,6 +35,7 @@ struct Batch {
 };
 
 Batch b;
+bool s_DepthDue = false;
 
 int ResolveStride(int strideArg) {
     if ((strideArg & kVertexFormatIdBit) == 0) return strideArg;
@@ -316,6 +318,8 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
     if (!GL_IsReady() || !GL_IsGL2() || !GL_HasFunctions() || count <= 0) return;
     GLShader* program = GLShader_SelectForDraw(stride);
     if (program == nullptr) return;
+    if (s_DepthDue) [[unlikely]]
+        Framebuffer_MakeDueDepth();
     const auto* base = static_cast<const uint8_t*>(vertices);
     // Null vertices draw from the bound array buffer: nothing to read here.
     const bool quads = kind == BATCH_TRIANGLE_LIST && stride == kQuadStride && count % 6 == 0 && base != nullptr &&
@@ -361,6 +365,8 @@ void Batch_Submit(int kind, int count, const void* vertices, int stride) {
     }
     for (int i = 0; i < enabled.count; ++i) g_GL.DisableVertexAttribArray(static_cast<unsigned>(enabled.locations[i]));
 }
+
+void Batch_SetDepthDue(bool due) { s_DepthDue = due; }
 
 int Batch_Kind() { return b.kind; }
 GLTexture* Batch_Texture() { return b.texture; }

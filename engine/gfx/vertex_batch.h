@@ -61,6 +61,10 @@ void Batch_Free();
 // Draws count vertices at once, outside the batch. Null vertices draw from
 // the start of the array buffer the caller has bound.
 void Batch_Submit(int kind, int count, const void* vertices, int stride);
+// Whether the target drawn into still owes the depth and stencil buffers a
+// draw would now see (set by the render targets); the next draw has them
+// made first.
+void Batch_SetDepthDue(bool due);
 // The largest count one caller should request at once.
 constexpr int kBatchMaxVertices = 16384;
 inline int Batch_GetMaxVertices() { return kBatchMaxVertices; }

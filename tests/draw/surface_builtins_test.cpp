@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "engine/foundation/game_header.h"
+#include "engine/gfx/render_state.h"
 #include "engine/gfx/surface.h"
 #include "engine/gfx/texture.h"
 #include "engine/gfx/texture_page.h"
+#include "engine/gfx/vertex_batch.h"
 #include "engine/net/debug_output.h"
 #include "tests/draw/recording_builtin_fixture.h"
 
@@ -190,6 +192,18 @@ TEST_F(SurfaceBuiltinTest, DepthBuffersOnlyForSurfacesMadeWhileTheyAreOn) {
     GLTexture* none = TexturePage_GetTexture(Surface_GetTexture(after));
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(none, nullptr);
+    // Made at the first draw into the surface with the depth test on.
+    EXPECT_LT(kept->depthBuffer, 0);
+    RenderStateCache::SetState(RS_ZTESTENABLE, 1);
+    for (int32_t id : {before, after}) {
+        Call("surface_set_target", {R(id)});
+        auto* v = static_cast<ColourVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_LIST, nullptr, 16, 3));
+        v[0] = {0, 0, 0, 0xFFFFFFFFu};
+        v[1] = {4, 0, 0, 0xFFFFFFFFu};
+        v[2] = {0, 4, 0, 0xFFFFFFFFu};
+        Call("surface_reset_target");
+    }
+    RenderStateCache::SetState(RS_ZTESTENABLE, 0);
     EXPECT_GE(kept->depthBuffer, 0);
     EXPECT_LT(none->depthBuffer, 0);
     Call("surface_depth_disable", {R(0)});

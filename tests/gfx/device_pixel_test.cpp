@@ -312,6 +312,46 @@ TEST_F(DevicePixelTest, SurfacesTakeDrawingThroughSeventeenLevelsAndReadBackExac
     for (int32_t s : surfaces) Surface_Free(s, false);
 }
 
+// A surface's depth and stencil buffers are made at its first draw with a
+// test on, and hold what its clears left: the depth test sees the cleared
+// 1.0 and what the depth-tested draws wrote, not what the untested draw
+// before them did, and the stencil test sees the clear's stencil value.
+TEST_F(DevicePixelTest, ASurfaceDepthAndStencilMadeAtTheirFirstTestHoldWhatTheClearsLeft) {
+    Graphics_SetViewArea(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+    RenderStateCache::SetState(RS_ALPHABLEND, 0);
+    const int32_t s = Surface_Create(16, 16, -1);
+    ASSERT_GE(s, 0);
+    ASSERT_TRUE(Surface_PushTarget(0, s));
+    Graphics_Clear(0xFF000000u, 1, 3, 1.0f);      // black, depth 1, stencil 1
+    Rectangle(0, 0, 16, 16, 0xFF0000FFu);           // red, neither test on
+    RenderStateCache::SetState(RS_ZTESTENABLE, 1);
+    RenderStateCache::SetState(RS_ZFUNC, 2);        // less
+    Rectangle(0, 0, 8, 16, 0xFF00FF00u);            // green: nearer than the cleared depth
+    Rectangle(0, 0, 16, 16, 0xFFFF0000u);           // blue: fails where green wrote its depth
+    RenderStateCache::SetState(RS_ZTESTENABLE, 0);
+    RenderStateCache::SetState(RS_STENCILENABLE, 1);
+    RenderStateCache::SetState(RS_STENCILFUNC, 3);  // equal
+    RenderStateCache::SetState(RS_STENCILREF, 1);
+    Rectangle(0, 12, 16, 16, 0xFFFFFFFFu);          // white: passes where the clear left 1
+    RenderStateCache::SetState(RS_STENCILREF, 2);
+    Rectangle(0, 8, 16, 12, 0xFF00FFFFu);           // yellow: fails everywhere
+    RenderStateCache::SetState(RS_STENCILENABLE, 0);
+    RenderStateCache::SetState(RS_STENCILFUNC, 8);
+    RenderStateCache::SetState(RS_STENCILREF, 0);
+    RenderStateCache::SetState(RS_ZFUNC, 4);
+    ASSERT_TRUE(Surface_ResetTarget());
+    const GLTexture* t = TexturePage_GetTexture(Surface_GetTexture(s));
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(t->depthBuffer, 0);
+    EXPECT_EQ(Surface_GetPixel(s, 2, 2), 0xFF00FF00u);
+    EXPECT_EQ(Surface_GetPixel(s, 12, 2), 0xFFFF0000u);
+    EXPECT_EQ(Surface_GetPixel(s, 2, 9), 0xFF00FF00u);
+    EXPECT_EQ(Surface_GetPixel(s, 12, 9), 0xFFFF0000u);
+    EXPECT_EQ(Surface_GetPixel(s, 2, 14), 0xFFFFFFFFu);
+    EXPECT_EQ(Surface_GetPixel(s, 12, 14), 0xFFFFFFFFu);
+    Surface_Free(s, false);
+}
+
 TEST_F(DevicePixelTest, ThePointerIsQueriedAndWarpedOnlyWithTheFocus) {
     {
         WindowMetrics m = Window_Metrics();

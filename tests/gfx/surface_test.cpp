@@ -157,19 +157,63 @@ TEST_F(SurfaceTest, AFailedFramebufferPushLeavesTheStackAsItWas) {
     }
 }
 
-TEST_F(SurfaceTest, RenderTargetsGetDepthAndStencilAsTheDeviceOffers) {
+// A coloured quad into whatever is bound, drawn at once.
+void DrawQuad() {
+    auto* v = static_cast<ColourVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_STRIP, nullptr, 16, 4));
+    v[0] = {0, 0, 0, 0xFFFFFFFFu};
+    v[1] = {4, 0, 0, 0xFFFFFFFFu};
+    v[2] = {0, 4, 0, 0xFFFFFFFFu};
+    v[3] = {4, 4, 0, 0xFFFFFFFFu};
+    Batch_Flush();
+}
+
+// The position of the last call named `name` (-1 none).
+int LastCall(const std::string& name) {
+    const std::vector<std::string> names = Recorder().Names();
+    for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i)
+        if (names[static_cast<size_t>(i)] == name) return i;
+    return -1;
+}
+
+// What the renderbuffers attached to a framebuffer hold: {attachment point,
+// depth, stencil} each, -1 for what the point does not hold; -2 for a
+// buffer only partly cleared since its last whole clear.
+std::vector<std::vector<double>> HeldValues(int32_t framebuffer) {
+    std::vector<std::vector<double>> out;
+    const auto fb = Recorder().attachedRenderbuffers.find(static_cast<unsigned>(framebuffer));
+    if (fb == Recorder().attachedRenderbuffers.end()) return out;
+    for (const auto& [point, name] : fb->second) {
+        const RecordedRenderbuffer& rb = Recorder().renderbuffers.at(name);
+        if (rb.partlyCleared) {
+            out.push_back({double(point), -2, -2});
+            continue;
+        }
+        const bool depth = point != GL_STENCIL_ATTACHMENT, stencil = point != GL_DEPTH_ATTACHMENT;
+        out.push_back({double(point), depth ? rb.depth : -1.0, stencil ? double(rb.stencil) : -1.0});
+    }
+    return out;
+}
+
+TEST_F(SurfaceTest, DepthAndStencilComeWithTheFirstDrawThatTestsThemAsTheDeviceOffers) {
     struct Case {
         const char* what;
         bool packed, single, depth24, stencil8;
+        int test;                                      // the render state turned on for the draw
         std::vector<std::vector<double>> attachments;  // {attachment point, renderbuffer index 0/1}
         std::vector<double> storage;
+        std::vector<std::vector<double>> held;  // HeldValues
     };
     const Case cases[] = {
-        {"packed, one attachment point", true, true, true, false, {{GL_DEPTH_STENCIL_ATTACHMENT, 0}}, {GL_DEPTH24_STENCIL8}},
-        {"packed, two points", true, false, true, false, {{GL_DEPTH_ATTACHMENT, 0}, {GL_STENCIL_ATTACHMENT, 0}},
-         {GL_DEPTH24_STENCIL8}},
-        {"separate stencil", false, false, false, true, {{GL_DEPTH_ATTACHMENT, 0}, {GL_STENCIL_ATTACHMENT, 1}},
-         {GL_DEPTH_COMPONENT16, GL_STENCIL_INDEX8}},
+        {"packed, one attachment point", true, true, true, false, RS_ZTESTENABLE,
+         {{GL_DEPTH_STENCIL_ATTACHMENT, 0}}, {GL_DEPTH24_STENCIL8}, {{GL_DEPTH_STENCIL_ATTACHMENT, 1, 0}}},
+        {"packed, two points", true, false, true, false, RS_STENCILENABLE,
+         {{GL_DEPTH_ATTACHMENT, 0}, {GL_STENCIL_ATTACHMENT, 0}}, {GL_DEPTH24_STENCIL8},
+         {{GL_DEPTH_ATTACHMENT, 1, -1}, {GL_STENCIL_ATTACHMENT, -1, 0}}},
+        {"separate stencil", false, false, false, true, RS_ZTESTENABLE,
+         {{GL_DEPTH_ATTACHMENT, 0}, {GL_STENCIL_ATTACHMENT, 1}}, {GL_DEPTH_COMPONENT16, GL_STENCIL_INDEX8},
+         {{GL_DEPTH_ATTACHMENT, 1, -1}, {GL_STENCIL_ATTACHMENT, -1, 0}}},
+        {"depth only", false, false, true, false, RS_STENCILENABLE, {{GL_DEPTH_ATTACHMENT, 0}},
+         {GL_DEPTH_COMPONENT24}, {{GL_DEPTH_ATTACHMENT, 1, -1}}},
     };
     for (const Case& c : cases) {
         GLCapabilities caps = GL_Capabilities();
@@ -180,6 +224,15 @@ TEST_F(SurfaceTest, RenderTargetsGetDepthAndStencilAsTheDeviceOffers) {
         GL_OverrideCapabilities(&caps);
         Recorder().ClearCalls();
         GLTexture* t = GLTexture_CreateBlank(8, 8, kTextureCreateTarget | kTextureCreateDepth, kTextureFormatRGBA8);
+        ASSERT_GE(t->framebuffer, 0) << c.what;
+        ASSERT_TRUE(Framebuffer_Push());
+        ASSERT_TRUE(Framebuffer_SetTarget(0, t));
+        DrawQuad();  // neither test on: nothing can see depth or stencil
+        EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 0) << c.what;
+        EXPECT_LT(t->depthBuffer, 0) << c.what;
+        RenderStateCache::SetState(c.test, 1);
+        DrawQuad();
+        DrawQuad();
         std::vector<std::vector<double>> attachments;
         for (const RecordedCall& call : Recorder().Named("FramebufferRenderbuffer"))
             attachments.push_back({call.args[0], call.args[1] == t->depthBuffer ? 0.0 : 1.0});
@@ -187,9 +240,99 @@ TEST_F(SurfaceTest, RenderTargetsGetDepthAndStencilAsTheDeviceOffers) {
         std::vector<double> storage;
         for (const RecordedCall& call : Recorder().Named("RenderbufferStorage")) storage.push_back(call.args[0]);
         EXPECT_EQ(storage, c.storage) << c.what;
+        EXPECT_EQ(HeldValues(t->framebuffer), c.held) << c.what;
+        // Made into the target's framebuffer before the draw that tests them.
+        ASSERT_GE(Recorder().draws.size(), 3u) << c.what;
+        EXPECT_EQ(Recorder().draws[1].framebuffer, static_cast<unsigned>(t->framebuffer)) << c.what;
+        EXPECT_LT(LastCall("FramebufferRenderbuffer"), LastCall("DrawArrays")) << c.what;
+        RenderStateCache::SetState(c.test, 0);
+        Batch_Flush();
+        ASSERT_TRUE(Framebuffer_Pop());
         GLTexture::Free(t);
+        EXPECT_TRUE(Recorder().renderbuffers.empty()) << c.what;
     }
     GL_OverrideCapabilities(nullptr);
+}
+
+TEST_F(SurfaceTest, LateDepthAndStencilHoldWhatTheClearsLeft) {
+    // Whole clears are kept and given to the buffers when they are made; a
+    // clear of the port alone with the values already held changes nothing.
+    const int32_t s = Surface_Create(16, 16, -1);
+    const GLTexture* t = TexturePage_GetTexture(Surface_GetTexture(s));
+    Recorder().ClearCalls();
+    ASSERT_TRUE(Surface_PushTarget(0, s));
+    Graphics_Clear(0xFF000000u, 5, 3, 1.0f);
+    Graphics_SetViewPort(0, 0, 8, 8);
+    Graphics_Clear(0xFF000000u, 5, 3, 1.0f);
+    Graphics_SetViewPort(0, 0, 16, 16);
+    DrawQuad();
+    EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 0);
+    RenderStateCache::SetState(RS_ZTESTENABLE, 1);
+    DrawQuad();
+    EXPECT_EQ(HeldValues(t->framebuffer), (std::vector<std::vector<double>>{{GL_DEPTH_STENCIL_ATTACHMENT, 1, 5}}));
+    // Made once: later draws and clears reach the buffers as they are.
+    Graphics_Clear(0xFF000000u, 3, 2, 1.0f);
+    DrawQuad();
+    EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 1);
+    EXPECT_EQ(HeldValues(t->framebuffer), (std::vector<std::vector<double>>{{GL_DEPTH_STENCIL_ATTACHMENT, 1, 3}}));
+    RenderStateCache::SetState(RS_ZTESTENABLE, 0);
+    ASSERT_TRUE(Surface_ResetTarget());
+
+    // A clear of part of a surface with other values makes the buffers at
+    // once (from what they held), and the clear reaches only that part.
+    const int32_t part = Surface_Create(16, 16, -1);
+    const GLTexture* pt = TexturePage_GetTexture(Surface_GetTexture(part));
+    ASSERT_TRUE(Surface_PushTarget(0, part));
+    Graphics_SetViewPort(0, 0, 8, 8);
+    Graphics_Clear(0, 9, 2, 1.0f);
+    Graphics_SetViewPort(0, 0, 16, 16);
+    EXPECT_GE(pt->depthBuffer, 0);
+    EXPECT_EQ(HeldValues(pt->framebuffer), (std::vector<std::vector<double>>{{GL_DEPTH_STENCIL_ATTACHMENT, -2, -2}}));
+    const auto clears = Recorder().Named("ClearStencil");
+    ASSERT_GE(clears.size(), 2u);
+    EXPECT_EQ(clears[clears.size() - 2].args[0], 0);  // the made buffers from the creation clear
+    EXPECT_EQ(clears.back().args[0], 9);
+    ASSERT_TRUE(Surface_ResetTarget());
+    Surface_Free(s, false);
+    Surface_Free(part, false);
+    EXPECT_TRUE(Recorder().renderbuffers.empty());
+}
+
+TEST_F(SurfaceTest, DepthComesOnlyToSurfacesMadeWithItAndGoesWithTheirTexture) {
+    Surface_SetDepthEnabled(false);
+    const int32_t none = Surface_Create(8, 8, -1);
+    Surface_SetDepthEnabled(true);
+    const int32_t with = Surface_Create(8, 8, -1);
+    const int32_t copied = Surface_Create(8, 8, -1);
+    Recorder().ClearCalls();
+    RenderStateCache::SetState(RS_ZTESTENABLE, 1);
+    ASSERT_TRUE(Surface_PushTarget(0, none));
+    DrawQuad();
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 0);
+    DrawQuad();  // into the window, which has its own
+    EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 0);
+    ASSERT_TRUE(Surface_PushTarget(0, with));
+    DrawQuad();
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 1);
+    // A copy into a surface is a draw into it.
+    GLTexture::CopyRegionFrom(TexturePage_GetTexture(Surface_GetTexture(copied)), 0, 0,
+                              TexturePage_GetTexture(Surface_GetTexture(none)), 0, 0, 4, 4);
+    EXPECT_GE(TexturePage_GetTexture(Surface_GetTexture(copied))->depthBuffer, 0);
+    EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 2);
+    // A new size is a new texture: the old buffers go, the new ones come late.
+    ASSERT_TRUE(Surface_Resize(with, 16, 16));
+    EXPECT_EQ(Recorder().Count("DeleteRenderbuffers"), 1);
+    EXPECT_EQ(Recorder().renderbuffers.size(), 1u);
+    EXPECT_LT(TexturePage_GetTexture(Surface_GetTexture(with))->depthBuffer, 0);
+    ASSERT_TRUE(Surface_PushTarget(0, with));
+    DrawQuad();
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Recorder().Named("RenderbufferStorage").back().args, (std::vector<double>{GL_DEPTH24_STENCIL8, 16, 16}));
+    RenderStateCache::SetState(RS_ZTESTENABLE, 0);
+    for (int32_t id : {none, with, copied}) Surface_Free(id, false);
+    EXPECT_TRUE(Recorder().renderbuffers.empty());
 }
 
 TEST_F(SurfaceTest, ExtraColourTargetsAttachOnlyInsideAFramebuffer) {

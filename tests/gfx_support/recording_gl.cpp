@@ -22,8 +22,14 @@ void Record(const char* name, std::initializer_list<double> args) {
 
 #define R(name, ...) Record(name, {__VA_ARGS__})
 
-void Enable(unsigned cap) { R("Enable", double(cap)); }
-void Disable(unsigned cap) { R("Disable", double(cap)); }
+void Enable(unsigned cap) {
+    if (cap == GL_SCISSOR_TEST) g_Recorder.scissorTest = true;
+    R("Enable", double(cap));
+}
+void Disable(unsigned cap) {
+    if (cap == GL_SCISSOR_TEST) g_Recorder.scissorTest = false;
+    R("Disable", double(cap));
+}
 void BlendFunc(unsigned s, unsigned d) { R("BlendFunc", double(s), double(d)); }
 void BlendFuncSeparate(unsigned s, unsigned d, unsigned as, unsigned ad) {
     R("BlendFuncSeparate", double(s), double(d), double(as), double(ad));
@@ -41,9 +47,38 @@ void StencilMask(unsigned m) { R("StencilMask", double(m)); }
 void Viewport(int x, int y, int w, int h) { R("Viewport", double(x), double(y), double(w), double(h)); }
 void Scissor(int x, int y, int w, int h) { R("Scissor", double(x), double(y), double(w), double(h)); }
 void ClearColor(float r, float g, float b, float a) { R("ClearColor", r, g, b, a); }
-void ClearDepth(double d) { R("ClearDepth", d); }
-void ClearStencil(int s) { R("ClearStencil", double(s)); }
-void Clear(unsigned mask) { R("Clear", double(mask)); }
+void ClearDepth(double d) {
+    g_Recorder.clearDepth = d;
+    R("ClearDepth", d);
+}
+void ClearStencil(int s) {
+    g_Recorder.clearStencil = s;
+    R("ClearStencil", double(s));
+}
+// Depth and stencil clears reach the renderbuffers attached to the bound
+// framebuffer at the matching points (the write masks are not modelled).
+void Clear(unsigned mask) {
+    auto fb = g_Recorder.attachedRenderbuffers.find(g_Recorder.boundFramebuffer);
+    if (g_Recorder.boundFramebuffer != 0 && fb != g_Recorder.attachedRenderbuffers.end()) {
+        for (const auto& [point, name] : fb->second) {
+            auto rb = g_Recorder.renderbuffers.find(name);
+            if (rb == g_Recorder.renderbuffers.end()) continue;
+            const bool depth = (mask & GL_DEPTH_BUFFER_BIT) != 0 &&
+                               (point == GL_DEPTH_ATTACHMENT || point == GL_DEPTH_STENCIL_ATTACHMENT);
+            const bool stencil = (mask & GL_STENCIL_BUFFER_BIT) != 0 &&
+                                 (point == GL_STENCIL_ATTACHMENT || point == GL_DEPTH_STENCIL_ATTACHMENT);
+            if (!depth && !stencil) continue;
+            if (g_Recorder.scissorTest) {
+                rb->second.partlyCleared = true;
+                continue;
+            }
+            rb->second.partlyCleared = false;
+            if (depth) rb->second.depth = g_Recorder.clearDepth;
+            if (stencil) rb->second.stencil = g_Recorder.clearStencil;
+        }
+    }
+    R("Clear", double(mask));
+}
 const unsigned char* GetString(unsigned name) {
     R("GetString", double(name));
     const std::string* s = nullptr;
@@ -155,7 +190,10 @@ void GenFramebuffers(int n, unsigned* out) {
     R("GenFramebuffers", double(n));
 }
 void DeleteFramebuffers(int n, const unsigned* names) {
-    for (int i = 0; i < n; ++i) g_Recorder.framebuffers.erase(names[i]);
+    for (int i = 0; i < n; ++i) {
+        g_Recorder.framebuffers.erase(names[i]);
+        g_Recorder.attachedRenderbuffers.erase(names[i]);
+    }
     R("DeleteFramebuffers", double(n));
 }
 void BindFramebuffer(unsigned target, unsigned name) {
@@ -173,7 +211,7 @@ unsigned CheckFramebufferStatus(unsigned) { return GL_FRAMEBUFFER_COMPLETE; }
 void GenRenderbuffers(int n, unsigned* out) {
     for (int i = 0; i < n; ++i) {
         out[i] = g_Recorder.nextName++;
-        g_Recorder.renderbuffers[out[i]] = 0;
+        g_Recorder.renderbuffers[out[i]] = RecordedRenderbuffer{};
     }
     R("GenRenderbuffers", double(n));
 }
@@ -181,11 +219,23 @@ void DeleteRenderbuffers(int n, const unsigned* names) {
     for (int i = 0; i < n; ++i) g_Recorder.renderbuffers.erase(names[i]);
     R("DeleteRenderbuffers", double(n));
 }
-void BindRenderbuffer(unsigned target, unsigned name) { R("BindRenderbuffer", double(target), double(name)); }
+void BindRenderbuffer(unsigned target, unsigned name) {
+    g_Recorder.boundRenderbuffer = name;
+    R("BindRenderbuffer", double(target), double(name));
+}
 void RenderbufferStorage(unsigned, unsigned format, int w, int h) {
+    auto rb = g_Recorder.renderbuffers.find(g_Recorder.boundRenderbuffer);
+    if (rb != g_Recorder.renderbuffers.end()) rb->second = RecordedRenderbuffer{format};
     R("RenderbufferStorage", double(format), double(w), double(h));
 }
 void FramebufferRenderbuffer(unsigned, unsigned attachment, unsigned, unsigned renderbuffer) {
+    if (g_Recorder.boundFramebuffer != 0) {
+        auto& points = g_Recorder.attachedRenderbuffers[g_Recorder.boundFramebuffer];
+        if (renderbuffer != 0)
+            points[attachment] = renderbuffer;
+        else
+            points.erase(attachment);
+    }
     R("FramebufferRenderbuffer", double(attachment), double(renderbuffer));
 }
 void DrawBuffer(unsigned buffer) { R("DrawBuffer", double(buffer)); }

@@ -42,6 +42,17 @@ struct RecordedTexture {
     std::map<unsigned, int> parameters;
 };
 
+// A renderbuffer: its storage format (0 none yet) and what clears left in
+// it: the depth and stencil values of the last clear that reached it (-1
+// none yet), and whether a clear with the scissor test on (part of it) came
+// since the last whole one.
+struct RecordedRenderbuffer {
+    unsigned format = 0;
+    double depth = -1.0;
+    int stencil = -1;
+    bool partlyCleared = false;
+};
+
 struct RecordedUniform {
     std::string name;
     unsigned type = 0;
@@ -89,7 +100,14 @@ struct RecordingGL {
 
     std::map<unsigned, RecordedTexture> textures;
     std::map<unsigned, unsigned> framebuffers;  // name -> attached texture
-    std::map<unsigned, int> renderbuffers;      // name -> storage format (0 none)
+    std::map<unsigned, RecordedRenderbuffer> renderbuffers;
+    // Renderbuffers attached to framebuffers: framebuffer -> attachment
+    // point -> renderbuffer.
+    std::map<unsigned, std::map<unsigned, unsigned>> attachedRenderbuffers;
+    unsigned boundRenderbuffer = 0;
+    double clearDepth = 1.0;
+    int clearStencil = 0;
+    bool scissorTest = false;
     std::map<unsigned, std::string> shaders;
     std::map<unsigned, RecordedProgram> programs;
     unsigned nextName = 1;

@@ -157,6 +157,8 @@ void ResetAppliedStates() {
     d.states.stencilFail = d.states.stencilDepthFail = d.states.stencilPass = GL_KEEP;
     d.states.stencilFunc = GL_ALWAYS;
     d.states.stencilReadMask = 0xFFFFFFFFu;
+    d.states.depthWrite = true;
+    d.states.stencilWriteMask = 0xFFFFFFFFu;
     d.states.fogEnd = 1.0f;
     d.states.fogColour[3] = 1.0f;
 }
@@ -198,8 +200,15 @@ void GLState_Apply(int state, int32_t value) {
     if (!d.ready) return;
     GLAppliedStates& s = d.states;
     switch (state) {
-        case 1: Toggle(GL_DEPTH_TEST, value != 0); break;
-        case 4: g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
+        case 1:
+            s.depthTest = value != 0;
+            Toggle(GL_DEPTH_TEST, s.depthTest);
+            Framebuffer_RefreshDepthDue();
+            break;
+        case 4:
+            s.depthWrite = value != 0;
+            g_GL.DepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+            break;
         case 5: s.alphaTest = value != 0; break;
         case 6: s.blendSource = BlendFactor(value); ApplyBlend(); break;
         case 7: s.blendDestination = BlendFactor(value); ApplyBlend(); break;
@@ -220,7 +229,11 @@ void GLState_Apply(int state, int32_t value) {
         case 24:
             g_GL.ColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
             break;
-        case 25: Toggle(GL_STENCIL_TEST, value != 0); break;
+        case 25:
+            s.stencilTest = value != 0;
+            Toggle(GL_STENCIL_TEST, s.stencilTest);
+            Framebuffer_RefreshDepthDue();
+            break;
         case 26: case 27: case 28: {
             const unsigned op = StencilOperation(value);
             if (state == 26) s.stencilFail = op;
@@ -241,7 +254,10 @@ void GLState_Apply(int state, int32_t value) {
             s.stencilReadMask = static_cast<unsigned>(value);
             g_GL.StencilFunc(s.stencilFunc, s.stencilRef, s.stencilReadMask);
             break;
-        case 32: g_GL.StencilMask(static_cast<unsigned>(value)); break;
+        case 32:
+            s.stencilWriteMask = static_cast<unsigned>(value);
+            g_GL.StencilMask(s.stencilWriteMask);
+            break;
         case 34: case 35:
             if (!d.gl2) break;
             if (state == 34)
@@ -402,15 +418,17 @@ void Graphics_Clear(uint32_t colour, int32_t stencil, int flags, float depth) {
                         static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if ((flags & 2) != 0) {
-        g_GL.ClearDepth(1.0);
-        g_GL.ClearStencil(stencil);
-        mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    }
     const int tw = Framebuffer_CurrentWidth();
     const int th = Framebuffer_CurrentHeight();
     const bool whole = d.port[0] == 0 && d.port[1] == 0 && (d.port[2] == tw || d.port[2] == th) &&
                        (d.port[3] == th || d.port[3] == tw);
+    if ((flags & 2) != 0) {
+        // First, as it may make the target's buffers (and clear them).
+        Framebuffer_NoteDepthClear(1.0, stencil, whole);
+        g_GL.ClearDepth(1.0);
+        g_GL.ClearStencil(stencil);
+        mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
     if (whole) g_GL.Disable(GL_SCISSOR_TEST);
     g_GL.Clear(mask);
     if (whole) g_GL.Enable(GL_SCISSOR_TEST);
@@ -419,6 +437,18 @@ void Graphics_Clear(uint32_t colour, int32_t stencil, int flags, float depth) {
 }
 
 void GL_SetClearByDrawing(bool on) { d.clearByDrawing = on; }
+
+void GL_ClearDepthStencilWhole(double depth, int32_t stencil) {
+    g_GL.DepthMask(GL_TRUE);
+    g_GL.StencilMask(0xFFFFFFFFu);
+    g_GL.Disable(GL_SCISSOR_TEST);
+    g_GL.ClearDepth(depth);
+    g_GL.ClearStencil(stencil);
+    g_GL.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    g_GL.Enable(GL_SCISSOR_TEST);
+    g_GL.DepthMask(d.states.depthWrite ? GL_TRUE : GL_FALSE);
+    g_GL.StencilMask(d.states.stencilWriteMask);
+}
 
 void GL_QueryCapabilities() {
     const char* version = GLText(GL_VERSION);

@@ -30,6 +30,9 @@ struct GLAppliedStates {
     unsigned stencilFail, stencilDepthFail, stencilPass, stencilFunc;
     int32_t stencilRef;
     unsigned stencilReadMask;
+    // The depth and stencil tests and write masks as GL has them.
+    bool depthTest, stencilTest, depthWrite;
+    unsigned stencilWriteMask;
 };
 
 void GLSampler_Set(int stage, int setting, int32_t value);
@@ -48,6 +51,11 @@ void GL_SetPortRect(int x, int y, int width, int height);
 // guard band).
 void GL_UseGuardBand(bool on);
 void GL_GuardScale(float* x, float* y);
+
+// Clears the whole of the bound framebuffer's depth and stencil to the
+// values given, whatever the port and the write masks (the masks are given
+// back as they were).
+void GL_ClearDepthStencilWhole(double depth, int32_t stencil);
 
 // Device life. GL_DeviceInit needs an installed GL table.
 void GL_QueryCapabilities();

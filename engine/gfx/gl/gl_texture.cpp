@@ -386,6 +386,7 @@ void GLTexture::BuildMipChain(int32_t w, int32_t h, const uint8_t* texels) {
 
 void GLTexture::Unload() {
     if ((flags & kTextureFlagLogged) != 0 && s.logLevel != 0) Texture_LogFlushed(this);
+    Framebuffer_ForgetTexture(this);
     flags &= ~(kTextureFlagLogged | kTextureFlagHasMips);
     if (glName >= 0) {
         if (GL_HasFunctions()) {

@@ -26,6 +26,7 @@ struct Entry {
     unsigned framebuffer;
     unsigned extra[3];  // GL names attached as colour targets 1-3; 0 none
     int32_t width, height;
+    GLTexture* texture;  // colour target 0 (null: the window or not known)
 };
 
 struct Stack {
@@ -36,6 +37,8 @@ struct Stack {
     unsigned windowDrawBuffer = GL_BACK;
     unsigned current = 0;
     int32_t width = 0, height = 0;
+    // The target drawn into when it still owes its depth and stencil buffers.
+    GLTexture* owing = nullptr;
 };
 
 Stack st;
@@ -49,7 +52,7 @@ void EnsureInitialised() {
     if (st.initialised) return;
     st.initialised = true;
     st.depth = 0;
-    st.entries[0] = Entry{0, {0, 0, 0}, Display_WindowWidth(), Display_WindowHeight()};
+    st.entries[0] = Entry{0, {0, 0, 0}, Display_WindowWidth(), Display_WindowHeight(), nullptr};
     st.current = 0;
     st.width = st.entries[0].width;
     st.height = st.entries[0].height;
@@ -78,6 +81,65 @@ void BindCurrent() {
     if (GL_HasFunctions()) g_GL.BindFramebuffer(GL_FRAMEBUFFER, st.current);
 }
 
+// Depth and stencil buffers made late. A 2D game never turns the depth or
+// the stencil test on, and making the buffers costs as much as the colour
+// texture (the driver allocates and zeroes them), so a target asked with
+// depth gets them only when something can see them: a draw into it with
+// either test on, or a clear that leaves them unlike a whole clear would.
+// Until then GL writes neither (with both tests off it writes no depth and
+// no stencil), so only whole clears change what they hold: the target keeps
+// those values and the buffers start from them.
+
+bool OwesDepth(const GLTexture* t) {
+    return t != nullptr && (t->flags & (kTextureFlagTarget | kTextureFlagDepth)) != 0 && t->framebuffer >= 0 &&
+           t->depthBuffer < 0;
+}
+
+// Sets what the draws owe to t, the target whose framebuffer is bound for
+// drawing.
+void DrawingInto(GLTexture* t) {
+    st.owing = OwesDepth(t) ? t : nullptr;
+    const GLAppliedStates& states = GL_AppliedStates();
+    Batch_SetDepthDue(st.owing != nullptr && (states.depthTest || states.stencilTest));
+}
+
+// Makes, attaches and clears the depth (and stencil) buffers of t, whose
+// framebuffer is bound.
+void MakeDepth(GLTexture* t) {
+    const GLCapabilities& caps = GL_Capabilities();
+    const int32_t width = t->width, height = t->height;
+    unsigned depth = 0;
+    g_GL.GenRenderbuffers(1, &depth);
+    t->depthBuffer = static_cast<int32_t>(depth);
+    g_GL.BindRenderbuffer(GL_RENDERBUFFER, depth);
+    if (caps.packedDepthStencil) {
+        g_GL.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        if (caps.singleDepthStencilAttachment) {
+            g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        } else {
+            g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+            g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+    } else {
+        g_GL.RenderbufferStorage(GL_RENDERBUFFER, caps.depth24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
+                                 height);
+        g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (caps.stencil8) {
+            unsigned stencil = 0;
+            g_GL.GenRenderbuffers(1, &stencil);
+            t->stencilBuffer = static_cast<int32_t>(stencil);
+            DebugConsole->Output("StencilID: %d\n", t->stencilBuffer);
+            g_GL.BindRenderbuffer(GL_RENDERBUFFER, stencil);
+            g_GL.RenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+            g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+        }
+    }
+    GL_ClearDepthStencilWhole(t->heldDepth, t->heldStencil);
+    const unsigned status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        MainConsole->Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, status);
+}
+
 // Reads w x h texels from the bound framebuffer at GL's (x, y).
 uint8_t* ReadBound(int32_t x, int32_t y, int32_t w, int32_t h) {
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(
@@ -103,41 +165,15 @@ void CreateTexture(GLTexture* t, int32_t width, int32_t height) {
     g_GL.BindFramebuffer(GL_FRAMEBUFFER, fb);
     g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, static_cast<unsigned>(t->glName),
                               0);
-    if ((t->flags & (kTextureFlagTarget | kTextureFlagDepth)) != 0) {
-        const GLCapabilities& caps = GL_Capabilities();
-        unsigned depth = 0;
-        g_GL.GenRenderbuffers(1, &depth);
-        t->depthBuffer = static_cast<int32_t>(depth);
-        g_GL.BindRenderbuffer(GL_RENDERBUFFER, depth);
-        if (caps.packedDepthStencil) {
-            g_GL.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-            if (caps.singleDepthStencilAttachment) {
-                g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-            } else {
-                g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-                g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-            }
-        } else {
-            g_GL.RenderbufferStorage(GL_RENDERBUFFER, caps.depth24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                                     width, height);
-            g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-            if (caps.stencil8) {
-                unsigned stencil = 0;
-                g_GL.GenRenderbuffers(1, &stencil);
-                t->stencilBuffer = static_cast<int32_t>(stencil);
-                DebugConsole->Output("StencilID: %d\n", t->stencilBuffer);
-                g_GL.BindRenderbuffer(GL_RENDERBUFFER, stencil);
-                g_GL.RenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
-                g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
-            }
-        }
-    }
+    // Depth and stencil come at the first draw that can see them (MakeDepth).
+    t->depthBuffer = t->stencilBuffer = -1;
+    t->heldDepth = 1.0;
+    t->heldStencil = 0;
     g_GL.Viewport(0, 0, width, height);
     g_GL.Scissor(0, 0, width, height);
     g_GL.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    g_GL.ClearDepth(1.0);
     g_GL.Disable(GL_SCISSOR_TEST);
-    g_GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    g_GL.Clear(GL_COLOR_BUFFER_BIT);
     g_GL.Enable(GL_SCISSOR_TEST);
     const unsigned status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
@@ -156,7 +192,7 @@ bool Framebuffer_Push() {
     return true;
 }
 
-void Framebuffer_Bind(unsigned framebuffer, int32_t width, int32_t height) {
+void Framebuffer_Bind(unsigned framebuffer, int32_t width, int32_t height, GLTexture* texture) {
     EnsureInitialised();
     Entry& top = st.entries[st.depth];
     DetachExtras(top);
@@ -164,9 +200,11 @@ void Framebuffer_Bind(unsigned framebuffer, int32_t width, int32_t height) {
     top.framebuffer = framebuffer;
     top.width = width;
     top.height = height;
+    top.texture = texture;
     st.current = framebuffer;
     st.width = width;
     st.height = height;
+    DrawingInto(texture);
     Framebuffer_SelectDrawBuffers();
 }
 
@@ -192,7 +230,7 @@ bool Framebuffer_SetTarget(int target, GLTexture* texture) {
     Entry& top = st.entries[st.depth];
     if (target == 0) {
         if (texture->framebuffer >= 0) {
-            Framebuffer_Bind(static_cast<unsigned>(texture->framebuffer), texture->width, texture->height);
+            Framebuffer_Bind(static_cast<unsigned>(texture->framebuffer), texture->width, texture->height, texture);
             Graphics_SetProjectionOrientation(-1);
         }
     } else if (top.framebuffer != 0 && texture->OnGPU()) {
@@ -215,6 +253,7 @@ bool Framebuffer_Pop() {
     st.height = below.height;
     BindCurrent();
     --st.depth;
+    DrawingInto(below.texture);
     Framebuffer_SelectDrawBuffers();
     if (st.depth == 0) Graphics_SetProjectionOrientation(1);
     return true;
@@ -267,7 +306,36 @@ bool Framebuffer_IsCurrentTarget(const GLTexture* t) {
 
 void Framebuffer_Reset() {
     st = Stack{};
+    Batch_SetDepthDue(false);
     Graphics_SetProjectionOrientation(1);
+}
+
+void Framebuffer_RefreshDepthDue() { DrawingInto(st.owing); }
+
+void Framebuffer_MakeDueDepth() {
+    if (st.owing == nullptr || !GL_HasFunctions()) return;
+    MakeDepth(st.owing);
+    DrawingInto(nullptr);
+}
+
+void Framebuffer_NoteDepthClear(double depth, int32_t stencil, bool whole) {
+    GLTexture* t = st.owing;
+    if (t == nullptr) return;
+    if (whole) {
+        t->heldDepth = depth;
+        t->heldStencil = stencil;
+    } else if (depth != t->heldDepth || stencil != t->heldStencil) {
+        // Part of the buffers would differ from the rest: they are made now,
+        // and the clear that follows reaches them.
+        Framebuffer_MakeDueDepth();
+    }
+}
+
+void Framebuffer_ForgetTexture(const GLTexture* texture) {
+    if (texture == nullptr) return;
+    for (int level = 0; level <= st.depth; ++level)
+        if (st.entries[level].texture == texture) st.entries[level].texture = nullptr;
+    if (st.owing == texture) DrawingInto(nullptr);
 }
 
 // ---- read-back -----------------------------------------------------------------
@@ -363,6 +431,7 @@ void GLTexture::CopyRegionFrom(GLTexture* target, int32_t x, int32_t y, GLTextur
     GL_GetPortRect(&px, &py, &pw, &ph);
     const int orientation = Graphics_ProjectionOrientation();
     g_GL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target->framebuffer));
+    DrawingInto(target);
     Graphics_SetProjectionOrientation(-1);
     Graphics_SetOrthographicView(static_cast<float>(target->width), static_cast<float>(target->height));
     GL_SetPortRect(0, 0, target->width, target->height);
@@ -380,5 +449,6 @@ void GLTexture::CopyRegionFrom(GLTexture* target, int32_t x, int32_t y, GLTextur
     Graphics_SetProjectionOrientation(orientation);
     Graphics_SetMatrices(&saved[2], &saved[0], &saved[1]);
     BindCurrent();
+    DrawingInto(st.entries[st.depth].texture);
     GL_SetPortRect(px, py, pw, ph);
 }

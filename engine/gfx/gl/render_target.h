@@ -1,5 +1,6 @@
 // Render targets: a texture that carries a GL framebuffer (with optional
-// depth and stencil buffers), the framebuffer stack that records which
+// depth and stencil buffers, made at the first draw that can see them), the
+// framebuffer stack that records which
 // framebuffer and extra colour targets are bound while surfaces are set and
 // reset as targets, and reading pixels back out of targets.
 #pragma once
@@ -19,7 +20,9 @@ void CreateTexture(GLTexture* texture, int32_t width, int32_t height);
 bool Framebuffer_Push();
 bool Framebuffer_SetTarget(int target, GLTexture* texture);
 bool Framebuffer_Pop();
-void Framebuffer_Bind(unsigned framebuffer, int32_t width, int32_t height);
+// Binds a framebuffer as the top entry's; texture is its colour target 0
+// (null: not a texture's).
+void Framebuffer_Bind(unsigned framebuffer, int32_t width, int32_t height, GLTexture* texture);
 void Framebuffer_SelectDrawBuffers();
 int Framebuffer_Depth();
 // The framebuffer drawn into (0: the window) and its size.
@@ -30,6 +33,17 @@ int32_t Framebuffer_CurrentHeight();
 bool Framebuffer_IsCurrentTarget(const GLTexture* texture);
 // Back to the window at depth 0 (device start-up and shut-down).
 void Framebuffer_Reset();
+
+// Late depth and stencil buffers. A target made with depth gets its buffers
+// when a draw into it runs with the depth or the stencil test on: the batch
+// is told whether its next draw needs them (Batch_SetDepthDue) and calls
+// Framebuffer_MakeDueDepth before it draws. RefreshDepthDue follows a change
+// of either test; NoteDepthClear a clear of depth and stencil, the whole
+// target's or only the port's; ForgetTexture a texture leaving the GPU.
+void Framebuffer_RefreshDepthDue();
+void Framebuffer_MakeDueDepth();
+void Framebuffer_NoteDepthClear(double depth, int32_t stencil, bool whole);
+void Framebuffer_ForgetTexture(const GLTexture* texture);
 // Copies the top-left width x height texels of a render target, pixel for
 // pixel, into the window with their top-left corner at window pixel (x, y)
 // (rows from the top, as a surface holds them), through the context's
