@@ -5,7 +5,11 @@
 # monotonic clock; nothing in the runner is needed for it, so any two builds
 # compare alike. Each runner reads the game beside it
 # (<runner folder>/assets/game.unx) and starts with an empty home folder, so
-# every run starts the game afresh. With two runners the runs alternate
+# every run starts the game afresh. The software renderer's own shader cache
+# (Mesa's, under XDG_CACHE_HOME) is what a player's machine holds on every
+# start but the very first: one unmeasured run per runner fills it and the
+# measured runs share it; COLD=1 gives every run an empty one instead (a
+# first start after installing). With two runners the runs alternate
 # A, B, A, B, ... so that both meet the same machine load; the medians are
 # printed with the load before and after. One private virtual X server
 # (Mesa's software renderer) serves all runs.
@@ -57,24 +61,38 @@ DISPLAY=":$display" python3 - "$dir" "$runs" "${runners[@]}" <<'EOF'
 import os, shutil, statistics, subprocess, sys, time
 
 work, runs, runners = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+cold = os.environ.get("COLD") == "1"
 mark = os.path.join(work, "first_swap")
 samples = {r: [] for r in runners}
+
+def start(r, index):
+    home = os.path.join(work, "home")
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    cache = os.path.join(work, "cache", str(index))
+    if cold:
+        shutil.rmtree(cache, ignore_errors=True)
+    os.makedirs(cache, exist_ok=True)
+    if os.path.exists(mark):
+        os.remove(mark)
+    env = dict(os.environ, HOME=home, XDG_CACHE_HOME=cache, LIBGL_ALWAYS_SOFTWARE="1",
+               RUNNER_TEST_MAX_FRAMES="3", LD_PRELOAD=os.path.join(work, "first_swap.so"),
+               FIRST_SWAP_FILE=mark)
+    launched = time.monotonic_ns()
+    p = subprocess.run([r], cwd=os.path.dirname(r), env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+    if not os.path.exists(mark):
+        sys.exit(f"{r}: no frame was shown (exit code {p.returncode})")
+    with open(mark) as f:
+        return (int(f.read()) * 1000 - launched) / 1e6
+
+print("driver shader cache:", "empty on every run (COLD=1)" if cold else "filled by one unmeasured run")
+if not cold:
+    for index, r in enumerate(runners):
+        start(r, index)
 for i in range(runs):
-    for r in runners:
-        home = os.path.join(work, "home")
-        shutil.rmtree(home, ignore_errors=True)
-        os.makedirs(home)
-        if os.path.exists(mark):
-            os.remove(mark)
-        env = dict(os.environ, HOME=home, LIBGL_ALWAYS_SOFTWARE="1", RUNNER_TEST_MAX_FRAMES="3",
-                   LD_PRELOAD=os.path.join(work, "first_swap.so"), FIRST_SWAP_FILE=mark)
-        launched = time.monotonic_ns()
-        p = subprocess.run([r], cwd=os.path.dirname(r), env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=120)
-        if not os.path.exists(mark):
-            sys.exit(f"{r}: no frame was shown (exit code {p.returncode})")
-        with open(mark) as f:
-            samples[r].append((int(f.read()) * 1000 - launched) / 1e6)
+    for index, r in enumerate(runners):
+        samples[r].append(start(r, index))
 for label, r in zip("AB", runners):
     s = samples[r]
     print(f"{label} {r}: launch to first frame, median {statistics.median(s):.1f} ms of {len(s)} runs "
