@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kTunable = "glibc.malloc.hugetlb";
+constexpr const char* kSetting = "glibc.malloc.hugetlb=1";
 
 // The mode the kernel's sysfs file marks with brackets, e.g. "always
 // [madvise] never" -> "madvise"; empty when there is none.
@@ -41,12 +42,13 @@ HugePageHeapPlan HugePageHeap_Plan(const char* tunables, const char* marker, con
     const std::string mode = SelectedMode(thpMode);
     if (mode != "always" && mode != "madvise") return plan;
     plan.action = HugePageHeapPlan::Action::Restart;
-    const std::string setting = std::string(kTunable) + "=1";
     if (tunables != nullptr && tunables[0] != '\0') {
-        plan.tunables = std::string(tunables) + ":" + setting;
+        plan.tunables = tunables;
+        plan.tunables += ':';
+        plan.tunables += kSetting;
         plan.marker = std::string("=") + tunables;
     } else {
-        plan.tunables = setting;
+        plan.tunables = kSetting;
         plan.marker = tunables != nullptr ? "=" : "-";
     }
     return plan;

@@ -188,9 +188,14 @@ void SetFixedSizeHints(int w, int h) {
     XFree(hints);
 }
 
+// The screen's monitors as the server knows them. The server learns them
+// when it starts and when they change; asking it to probe the outputs again
+// (XRRGetScreenResources) can take tens of milliseconds on real hardware.
+XRRScreenResources* ScreenResources() { return XRRGetScreenResourcesCurrent(g_Display, g_Window); }
+
 // Position that centres the window on the first monitor.
 bool CentredPosition(int* x, int* y) {
-    XRRScreenResources* res = XRRGetScreenResources(g_Display, g_Window);
+    XRRScreenResources* res = ScreenResources();
     if (!res) return false;
     bool ok = false;
     if (res->ncrtc > 0) {
@@ -669,7 +674,7 @@ int Window_GetCursor() { return Ready() ? g_CursorCode : 0; }
 
 void Display_QueryMonitorSize() {
     if (!Ready()) return;
-    XRRScreenResources* res = XRRGetScreenResources(g_Display, g_Window);
+    XRRScreenResources* res = ScreenResources();
     if (!res) return;
     if (res->ncrtc > 0) {
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(g_Display, res, res->crtcs[0]);
