@@ -267,9 +267,17 @@ TEST_F(SurfaceTest, LateDepthAndStencilHoldWhatTheClearsLeft) {
     Graphics_SetViewPort(0, 0, 16, 16);
     DrawQuad();
     EXPECT_EQ(Recorder().Count("GenRenderbuffers"), 0);
+    // Made under write masks of the game's: the buffers are cleared whole
+    // and the masks given back.
+    RenderStateCache::SetState(RS_ZWRITEENABLE, 0);
+    RenderStateCache::SetState(RS_STENCILWRITEMASK, 0x0F);
     RenderStateCache::SetState(RS_ZTESTENABLE, 1);
     DrawQuad();
     EXPECT_EQ(HeldValues(t->framebuffer), (std::vector<std::vector<double>>{{GL_DEPTH_STENCIL_ATTACHMENT, 1, 5}}));
+    EXPECT_EQ(Recorder().Named("DepthMask").back().args[0], 0);
+    EXPECT_EQ(Recorder().Named("StencilMask").back().args[0], 0x0F);
+    RenderStateCache::SetState(RS_ZWRITEENABLE, 1);
+    RenderStateCache::SetState(RS_STENCILWRITEMASK, -1);
     // Made once: later draws and clears reach the buffers as they are.
     Graphics_Clear(0xFF000000u, 3, 2, 1.0f);
     DrawQuad();

@@ -34,7 +34,10 @@ void BlendFunc(unsigned s, unsigned d) { R("BlendFunc", double(s), double(d)); }
 void BlendFuncSeparate(unsigned s, unsigned d, unsigned as, unsigned ad) {
     R("BlendFuncSeparate", double(s), double(d), double(as), double(ad));
 }
-void DepthMask(unsigned char on) { R("DepthMask", double(on)); }
+void DepthMask(unsigned char on) {
+    g_Recorder.depthMask = on != 0;
+    R("DepthMask", double(on));
+}
 void DepthFunc(unsigned f) { R("DepthFunc", double(f)); }
 void DepthRange(double n, double f) { R("DepthRange", n, f); }
 void FrontFace(unsigned m) { R("FrontFace", double(m)); }
@@ -43,7 +46,10 @@ void ColorMask(unsigned char r, unsigned char g, unsigned char b, unsigned char 
 }
 void StencilOp(unsigned f, unsigned z, unsigned p) { R("StencilOp", double(f), double(z), double(p)); }
 void StencilFunc(unsigned f, int ref, unsigned mask) { R("StencilFunc", double(f), double(ref), double(mask)); }
-void StencilMask(unsigned m) { R("StencilMask", double(m)); }
+void StencilMask(unsigned m) {
+    g_Recorder.stencilMask = m;
+    R("StencilMask", double(m));
+}
 void Viewport(int x, int y, int w, int h) { R("Viewport", double(x), double(y), double(w), double(h)); }
 void Scissor(int x, int y, int w, int h) { R("Scissor", double(x), double(y), double(w), double(h)); }
 void ClearColor(float r, float g, float b, float a) { R("ClearColor", r, g, b, a); }
@@ -56,7 +62,8 @@ void ClearStencil(int s) {
     R("ClearStencil", double(s));
 }
 // Depth and stencil clears reach the renderbuffers attached to the bound
-// framebuffer at the matching points (the write masks are not modelled).
+// framebuffer at the matching points; one through the scissor, or through
+// a write mask that keeps some bits, reaches part of them.
 void Clear(unsigned mask) {
     auto fb = g_Recorder.attachedRenderbuffers.find(g_Recorder.boundFramebuffer);
     if (g_Recorder.boundFramebuffer != 0 && fb != g_Recorder.attachedRenderbuffers.end()) {
@@ -68,7 +75,8 @@ void Clear(unsigned mask) {
             const bool stencil = (mask & GL_STENCIL_BUFFER_BIT) != 0 &&
                                  (point == GL_STENCIL_ATTACHMENT || point == GL_DEPTH_STENCIL_ATTACHMENT);
             if (!depth && !stencil) continue;
-            if (g_Recorder.scissorTest) {
+            const bool masked = (depth && !g_Recorder.depthMask) || (stencil && (g_Recorder.stencilMask & 0xFF) != 0xFF);
+            if (g_Recorder.scissorTest || masked) {
                 rb->second.partlyCleared = true;
                 continue;
             }

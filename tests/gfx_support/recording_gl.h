@@ -44,8 +44,8 @@ struct RecordedTexture {
 
 // A renderbuffer: its storage format (0 none yet) and what clears left in
 // it: the depth and stencil values of the last clear that reached it (-1
-// none yet), and whether a clear with the scissor test on (part of it) came
-// since the last whole one.
+// none yet), and whether a clear of part of it (through the scissor or a
+// write mask) came since the last whole one.
 struct RecordedRenderbuffer {
     unsigned format = 0;
     double depth = -1.0;
@@ -108,6 +108,8 @@ struct RecordingGL {
     double clearDepth = 1.0;
     int clearStencil = 0;
     bool scissorTest = false;
+    bool depthMask = true;
+    unsigned stencilMask = 0xFFFFFFFFu;
     std::map<unsigned, std::string> shaders;
     std::map<unsigned, RecordedProgram> programs;
     unsigned nextName = 1;
