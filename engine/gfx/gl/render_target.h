@@ -11,7 +11,9 @@ struct GLTexture;
 
 constexpr int kFramebufferStackSize = 100;
 
-// Makes a texture that has a GL name a render target.
+// Makes a texture that has a GL name a render target: its framebuffer with
+// the texture as colour, cleared to transparent black. Depth and stencil,
+// when the texture asks for them, come later (below).
 void CreateTexture(GLTexture* texture, int32_t width, int32_t height);
 
 // The stack. Push copies the top entry (false at depth 99); SetTarget binds
