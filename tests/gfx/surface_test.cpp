@@ -338,6 +338,16 @@ TEST_F(SurfaceTest, DepthComesOnlyToSurfacesMadeWithItAndGoesWithTheirTexture) {
     DrawQuad();
     ASSERT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Recorder().Named("RenderbufferStorage").back().args, (std::vector<double>{GL_DEPTH24_STENCIL8, 16, 16}));
+    // A target freed while it is drawn into is forgotten: the next draw
+    // makes nothing for it.
+    GLTexture* gone = GLTexture_CreateBlank(8, 8, kTextureCreateTarget | kTextureCreateDepth, kTextureFormatRGBA8);
+    ASSERT_TRUE(Framebuffer_Push());
+    ASSERT_TRUE(Framebuffer_SetTarget(0, gone));
+    GLTexture::Free(gone);
+    const int made = Recorder().Count("GenRenderbuffers");
+    DrawQuad();
+    EXPECT_EQ(Recorder().Count("GenRenderbuffers"), made);
+    ASSERT_TRUE(Framebuffer_Pop());
     RenderStateCache::SetState(RS_ZTESTENABLE, 0);
     for (int32_t id : {none, with, copied}) Surface_Free(id, false);
     EXPECT_TRUE(Recorder().renderbuffers.empty());
