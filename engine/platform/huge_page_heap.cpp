@@ -9,7 +9,11 @@
 namespace {
 
 constexpr const char* kTunable = "glibc.malloc.hugetlb";
-constexpr const char* kSetting = "glibc.malloc.hugetlb=1";
+// Huge pages for the heap and its large blocks; blocks under 32 MB from the
+// heap (glibc maps each block from 128 KB on by itself by default, and a
+// mapping of its own starts at any 4 KB boundary, so most of a texture's
+// few megabytes would still fault page by page).
+constexpr const char* kSetting = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432";
 
 // The mode the kernel's sysfs file marks with brackets, e.g. "always
 // [madvise] never" -> "madvise"; empty when there is none.
@@ -42,10 +46,12 @@ HugePageHeapPlan HugePageHeap_Plan(const char* tunables, const char* marker, con
     const std::string mode = SelectedMode(thpMode);
     if (mode != "always" && mode != "madvise") return plan;
     plan.action = HugePageHeapPlan::Action::Restart;
+    // The user's own tunables come after: the last value of a tunable is
+    // the one glibc takes.
     if (tunables != nullptr && tunables[0] != '\0') {
-        plan.tunables = tunables;
+        plan.tunables = kSetting;
         plan.tunables += ':';
-        plan.tunables += kSetting;
+        plan.tunables += tunables;
         plan.marker = std::string("=") + tunables;
     } else {
         plan.tunables = kSetting;

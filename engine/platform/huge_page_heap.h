@@ -5,9 +5,11 @@
 // time that is thousands of page faults, which on the software renderer cost
 // more than the drawing. glibc's malloc asks the kernel for transparent huge
 // pages for its heap and its large blocks when the tunable
-// "glibc.malloc.hugetlb" is 1, but it reads tunables only when a process
+// "glibc.malloc.hugetlb" is 1 (and a block of its own mapping starts at any
+// 4 KB boundary, so blocks under 32 MB are better taken from the heap:
+// "glibc.malloc.mmap_threshold"), but it reads tunables only when a process
 // starts. So the runner, first thing, starts itself once more with the
-// tunable added to GLIBC_TUNABLES, and the restarted process puts the
+// tunables put in front of GLIBC_TUNABLES, and the restarted process puts the
 // variable back as it was, so that programs it starts see the user's own.
 #pragma once
 

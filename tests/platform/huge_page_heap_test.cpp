@@ -9,6 +9,9 @@ namespace {
 
 using Action = HugePageHeapPlan::Action;
 
+// What the restart adds: huge pages, and blocks under 32 MB from the heap.
+constexpr const char* kOurs = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432";
+
 struct PlanCase {
     const char* name;
     const char* tunables;  // GLIBC_TUNABLES, null when unset
@@ -23,13 +26,15 @@ struct PlanCase {
 
 const PlanCase kCases[] = {
     {"first start, no tunables", nullptr, nullptr, nullptr, "always [madvise] never\n", Action::Restart,
-     "glibc.malloc.hugetlb=1", "-", false},
+     kOurs, "-", false},
     {"kernel gives them to every mapping", nullptr, nullptr, nullptr, "[always] madvise never", Action::Restart,
-     "glibc.malloc.hugetlb=1", "-", false},
-    {"the user's tunables kept in front", "glibc.malloc.arena_max=2", nullptr, nullptr, "always [madvise] never",
-     Action::Restart, "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", "=glibc.malloc.arena_max=2", false},
+     kOurs, "-", false},
+    {"the user's tunables after ours, so theirs win", "glibc.malloc.mmap_threshold=4096", nullptr, nullptr,
+     "always [madvise] never", Action::Restart,
+     "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.mmap_threshold=4096",
+     "=glibc.malloc.mmap_threshold=4096", false},
     {"an empty variable comes back empty", "", nullptr, nullptr, "always [madvise] never", Action::Restart,
-     "glibc.malloc.hugetlb=1", "=", false},
+     kOurs, "=", false},
     {"the user chose the tunable", "glibc.malloc.hugetlb=0", nullptr, nullptr, "always [madvise] never",
      Action::Nothing, "", "", false},
     {"huge pages off", nullptr, nullptr, nullptr, "always madvise [never]", Action::Nothing, "", "", false},
@@ -38,7 +43,7 @@ const PlanCase kCases[] = {
      false},
     {"switched off by the user", nullptr, nullptr, "1", "always [madvise] never", Action::Nothing, "", "", false},
     {"an opt-out of 0 is no opt-out", nullptr, nullptr, "0", "always [madvise] never", Action::Restart,
-     "glibc.malloc.hugetlb=1", "-", false},
+     kOurs, "-", false},
     {"restarted, the user had none", "glibc.malloc.hugetlb=1", "-", nullptr, "always [madvise] never",
      Action::Restore, "", "", true},
     {"restarted, the user's value back", "a=1:glibc.malloc.hugetlb=1", "=a=1", nullptr, "always [madvise] never",
