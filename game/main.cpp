@@ -7,7 +7,7 @@
 #include "game/game_descriptor.h"
 
 int main(int argc, char** argv) {
-    HugePageHeap_Start(argv);
+    HugePageHeap_Prepare();
     CompiledCodeDescriptor game{};
     CompiledCode_FillDescriptor(&game);
     Debugger_Install();

@@ -1,19 +1,27 @@
 #include "engine/platform/huge_page_heap.h"
 
-#include <unistd.h>
+#include <malloc.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-constexpr const char* kTunable = "glibc.malloc.hugetlb";
-// Huge pages for the heap and its large blocks; blocks under 32 MB from the
-// heap (glibc maps each block from 128 KB on by itself by default, and a
-// mapping of its own starts at any 4 KB boundary, so most of a texture's
-// few megabytes would still fault page by page).
-constexpr const char* kSetting = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432";
+constexpr size_t kHugePage = size_t{2} << 20;
+// Blocks under this come from the heap (glibc's largest threshold).
+constexpr int kHeapBlockLimit = 32 << 20;
+// The stretch the heap grows by at start, in blocks under the limit.
+constexpr int kReserveBlocks = 8;
+constexpr size_t kReserveBlock = size_t{30} << 20;
+// Above the stretch, so the heap keeps it when it is given back.
+constexpr int kTrimThreshold = 512 << 20;
+// What the heap grows by past the stretch, beyond what a block asks.
+constexpr int kTopPad = 16 << 20;
 
 // The mode the kernel's sysfs file marks with brackets, e.g. "always
 // [madvise] never" -> "madvise"; empty when there is none.
@@ -25,74 +33,58 @@ std::string SelectedMode(const char* text) {
     return std::string(open + 1, close);
 }
 
-}  // namespace
+uintptr_t AlignUp(uintptr_t p) { return (p + kHugePage - 1) & ~(kHugePage - 1); }
+uintptr_t AlignDown(uintptr_t p) { return p & ~(kHugePage - 1); }
 
-HugePageHeapPlan HugePageHeap_Plan(const char* tunables, const char* marker, const char* optOut,
-                                   const char* thpMode) {
-    HugePageHeapPlan plan;
-    if (marker != nullptr) {
-        plan.action = HugePageHeapPlan::Action::Restore;
-        if (marker[0] == '=') {
-            plan.tunables = marker + 1;
-        } else {
-            plan.restoreUnset = true;
-        }
-        return plan;
-    }
-    if (optOut != nullptr && std::strcmp(optOut, "0") != 0 && optOut[0] != '\0') return plan;
-    // The user's own choice of the tunable stands.
-    if (tunables != nullptr && std::strstr(tunables, kTunable) != nullptr) return plan;
-    // Huge pages switched off (or no such kernel feature): nothing to gain.
-    const std::string mode = SelectedMode(thpMode);
-    if (mode != "always" && mode != "madvise") return plan;
-    plan.action = HugePageHeapPlan::Action::Restart;
-    // The user's own tunables come after: the last value of a tunable is
-    // the one glibc takes.
-    if (tunables != nullptr && tunables[0] != '\0') {
-        plan.tunables = kSetting;
-        plan.tunables += ':';
-        plan.tunables += tunables;
-        plan.marker = std::string("=") + tunables;
-    } else {
-        plan.tunables = kSetting;
-        plan.marker = tunables != nullptr ? "=" : "-";
-    }
-    return plan;
+void Advise(uintptr_t begin, uintptr_t end) {
+    const uintptr_t first = AlignUp(begin), last = AlignDown(end);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-void HugePageHeap_Start(char** argv) {
+}  // namespace
+
+bool HugePageHeap_Wanted(const char* tunables, const char* optOut, const char* thpMode) {
+    if (optOut != nullptr && optOut[0] != '\0' && std::strcmp(optOut, "0") != 0) return false;
+    // The user's own tuning of the allocator stands.
+    if (tunables != nullptr && std::strstr(tunables, "glibc.malloc.") != nullptr) return false;
+    const std::string mode = SelectedMode(thpMode);
+    return mode == "always" || mode == "madvise";
+}
+
+void HugePageHeap_Prepare() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator is not glibc's: nothing to prepare.
+    return;
+#endif
     char mode[128] = {};
     if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
         if (std::fgets(mode, sizeof mode, f) == nullptr) mode[0] = '\0';
         std::fclose(f);
     }
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    const std::string userTunables = tunables != nullptr ? tunables : "";
-    const HugePageHeapPlan plan = HugePageHeap_Plan(tunables, std::getenv(kHugePageHeapMarker),
-                                                    std::getenv(kHugePageHeapOptOut), mode[0] != '\0' ? mode : nullptr);
-    switch (plan.action) {
-        case HugePageHeapPlan::Action::Nothing:
-            return;
-        case HugePageHeapPlan::Action::Restore:
-            if (plan.restoreUnset) {
-                unsetenv("GLIBC_TUNABLES");
-            } else {
-                setenv("GLIBC_TUNABLES", plan.tunables.c_str(), 1);
-            }
-            unsetenv(kHugePageHeapMarker);
-            return;
-        case HugePageHeapPlan::Action::Restart:
-            break;
+    if (!HugePageHeap_Wanted(std::getenv("GLIBC_TUNABLES"), std::getenv(kHugePageHeapOptOut),
+                             mode[0] != '\0' ? mode : nullptr)) {
+        return;
     }
-    if (argv == nullptr || argv[0] == nullptr) return;
-    setenv(kHugePageHeapMarker, plan.marker.c_str(), 1);
-    setenv("GLIBC_TUNABLES", plan.tunables.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    // Still here: the restart failed; run on as we are.
-    unsetenv(kHugePageHeapMarker);
-    if (tunables != nullptr) {
-        setenv("GLIBC_TUNABLES", userTunables.c_str(), 1);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_TOP_PAD, kTopPad);
+    // The heap grows by the stretch now, while nothing else allocates; the
+    // blocks are never touched, so only their headers' pages are faulted.
+    void* blocks[kReserveBlocks] = {};
+    uintptr_t low = UINTPTR_MAX, high = 0;
+    for (void*& block : blocks) {
+        block = std::malloc(kReserveBlock);
+        if (block == nullptr) continue;
+        low = std::min(low, reinterpret_cast<uintptr_t>(block));
+        high = std::max(high, reinterpret_cast<uintptr_t>(block) + kReserveBlock);
+    }
+    // One stretch when the heap grew in one piece; block by block when it
+    // could not (another mapping in the way makes glibc map the rest apart).
+    if (high > low && high - low < kReserveBlocks * (kReserveBlock + kHugePage)) {
+        Advise(low, high);
     } else {
-        unsetenv("GLIBC_TUNABLES");
+        for (void* block : blocks)
+            if (block != nullptr) Advise(reinterpret_cast<uintptr_t>(block), reinterpret_cast<uintptr_t>(block) + kReserveBlock);
     }
+    for (int i = kReserveBlocks - 1; i >= 0; --i) std::free(blocks[i]);
 }

@@ -6,7 +6,7 @@
 #include "tests/fixture_game/fixture_game.h"
 
 int main(int argc, char** argv) {
-    HugePageHeap_Start(argv);
+    HugePageHeap_Prepare();
     CompiledCodeDescriptor game{};
     FixtureGame_FillDescriptor(&game);
     Debugger_Install();
