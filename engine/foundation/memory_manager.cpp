@@ -305,13 +305,6 @@ HeapHeader* HeaderOf(const void* block) {
 constexpr uint64_t kHugePageAdviceMin = uint64_t{4} << 20;
 constexpr uintptr_t kHugePageSize = uintptr_t{2} << 20;
 
-// Advises huge pages for the whole 2 MB spans inside [start, start + bytes).
-// Only advice: where the kernel has none to give, nothing changes.
-void AdviseHugePages(void* start, size_t bytes) {
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kHugePageSize - 1) & ~(kHugePageSize - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePageSize - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
 
 // A heap block of span bytes whose caller's pointer is cut to the given
 // alignment within it (usable size: the span less the bytes skipped); null
@@ -320,7 +313,7 @@ void* HeapAlloc(uint64_t span, uint32_t alignment) {
     if (span > SIZE_MAX - kHeaderSize) return nullptr;
     auto* base = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(span + kHeaderSize)));
     if (base == nullptr) return nullptr;
-    if (span >= kHugePageAdviceMin) AdviseHugePages(base, static_cast<size_t>(span + kHeaderSize));
+    if (span >= kHugePageAdviceMin) Memory_AdviseHugePages(base, static_cast<size_t>(span + kHeaderSize));
     uintptr_t start = reinterpret_cast<uintptr_t>(base) + kHeaderSize;
     uintptr_t aligned = (start + alignment - 1) & ~uintptr_t(alignment - 1);
     void* block = reinterpret_cast<void*>(aligned);
@@ -399,6 +392,12 @@ bool CapacityOf(const void* block, uint64_t* capacity) {
 
 }  // namespace
 
+void Memory_AdviseHugePages(void* start, size_t bytes) {
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePageSize - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 void* CBucketBase::NewRegisteredPage(size_t bytes, CBucketBase* owner) {
     uint32_t c = ClassOfElementSize(owner->ElementSize());
     if (c == kClassCount) return nullptr;
@@ -408,7 +407,7 @@ void* CBucketBase::NewRegisteredPage(size_t bytes, CBucketBase* owner) {
     if (page == MAP_FAILED) return nullptr;
     // A pool page is written whole as soon as it is made (its fill and free
     // list): the large ones take huge pages where the kernel offers them.
-    if (mapped >= kHugePageSize) AdviseHugePages(page, mapped);
+    if (mapped >= kHugePageSize) Memory_AdviseHugePages(page, mapped);
     if (!MapPoolPage(reinterpret_cast<uintptr_t>(page), mapped, c)) {
         munmap(page, mapped);
         return nullptr;

@@ -76,6 +76,10 @@ public:
     static bool FlagBucketError;
 };
 
+// Advises huge pages for the whole 2 MB spans inside [start, start + bytes).
+// Only advice: where the kernel has none to give, nothing changes.
+void Memory_AdviseHugePages(void* start, size_t bytes);
+
 void MemoryTrace_Event(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #define MM_ALLOC(size) MemoryManager::Alloc((size), __FILE__, __LINE__, false)

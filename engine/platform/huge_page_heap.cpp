@@ -1,7 +1,6 @@
 #include "engine/platform/huge_page_heap.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "engine/foundation/memory_manager.h"
 
 namespace {
 
@@ -33,13 +34,7 @@ std::string SelectedMode(const char* text) {
     return std::string(open + 1, close);
 }
 
-uintptr_t AlignUp(uintptr_t p) { return (p + kHugePage - 1) & ~(kHugePage - 1); }
-uintptr_t AlignDown(uintptr_t p) { return p & ~(kHugePage - 1); }
-
-void Advise(uintptr_t begin, uintptr_t end) {
-    const uintptr_t first = AlignUp(begin), last = AlignDown(end);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
+void Advise(uintptr_t begin, uintptr_t end) { Memory_AdviseHugePages(reinterpret_cast<void*>(begin), end - begin); }
 
 }  // namespace
 

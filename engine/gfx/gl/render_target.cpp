@@ -81,6 +81,13 @@ void BindCurrent() {
     if (GL_HasFunctions()) g_GL.BindFramebuffer(GL_FRAMEBUFFER, st.current);
 }
 
+// Logs a bound framebuffer GL would not draw into.
+void ReportIfIncomplete() {
+    const unsigned status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        MainConsole->Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, status);
+}
+
 // Depth and stencil buffers made late. A 2D game never turns the depth or
 // the stencil test on, and making the buffers costs as much as the colour
 // texture (the driver allocates and zeroes them), so a target asked with
@@ -135,9 +142,7 @@ void MakeDepth(GLTexture* t) {
         }
     }
     GL_ClearDepthStencilWhole(t->heldDepth, t->heldStencil);
-    const unsigned status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-        MainConsole->Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, status);
+    ReportIfIncomplete();
 }
 
 // Reads w x h texels from the bound framebuffer at GL's (x, y).
@@ -175,9 +180,7 @@ void CreateTexture(GLTexture* t, int32_t width, int32_t height) {
     g_GL.Disable(GL_SCISSOR_TEST);
     g_GL.Clear(GL_COLOR_BUFFER_BIT);
     g_GL.Enable(GL_SCISSOR_TEST);
-    const unsigned status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-        MainConsole->Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, status);
+    ReportIfIncomplete();
     BindCurrent();
     int x, y, w, h;
     GL_GetPortRect(&x, &y, &w, &h);
