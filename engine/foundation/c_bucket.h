@@ -1,6 +1,7 @@
 // Fixed-size element pools. A pool takes large pages from the system and
-// hands out elements of one size from a free list; released elements go back
-// on the free list and pages are never returned.
+// hands out elements of one size: released ones from a free list first, then
+// fresh ones from the newest page, top down. Released elements go back on the
+// free list and pages are never returned.
 //
 // Registered pools (the memory manager's size classes) take their pages from
 // the manager, which maps each one on its own and enters it in its page map,
@@ -54,6 +55,8 @@ public:
     void Reset() override {
         m_Pages = nullptr;
         m_FreeList = nullptr;
+        m_Uncarved = nullptr;
+        m_Lowest = nullptr;
         m_Used = 0;
         m_FreeCount = 0;
     }
@@ -86,9 +89,13 @@ public:
     // Hands out one element (a page is added first when none is free), or
     // null when the system has no memory for a new page.
     void* Alloc(bool clear) {
-        if (m_FreeList == nullptr && !AddPage()) return nullptr;
         void* element = m_FreeList;
-        m_FreeList = *static_cast<void**>(element);
+        if (element != nullptr) {
+            m_FreeList = *static_cast<void**>(element);
+        } else {
+            if (m_Uncarved == nullptr && !AddPage()) return nullptr;
+            element = Carve();
+        }
         --m_FreeCount;
         ++m_Used;
         if (clear) std::memset(element, 0, kElementSize);
@@ -129,6 +136,13 @@ private:
         return (reinterpret_cast<uintptr_t>(page) + 16 + kElementSize) & ~uintptr_t(kElementSize - 1);
     }
 
+    // A new page is written only where it must be: its header and the bytes
+    // in front of the first element. Its elements count as free from the
+    // start but are carved off one at a time, from the top down, as the free
+    // list runs dry, each then written as the whole page used to be at once
+    // (fill and free-list link). A page is mostly touched for the first time
+    // as its elements are handed out, not all at once (a 2 MB page's first
+    // touch costs a few milliseconds of page faults).
     bool AddPage() {
         uint8_t* page;
         if constexpr (kRegistered) {
@@ -138,26 +152,39 @@ private:
             page = static_cast<uint8_t*>(::operator new(kPageBytes, std::nothrow));
         }
         if (page == nullptr) return false;
-        std::memset(page + 16, 'x', kPageBytes - 16);
         *reinterpret_cast<uint8_t**>(page) = m_Pages;
         *reinterpret_cast<CBucketBase**>(page + 8) = this;
         m_Pages = page;
-
-        uint8_t* element = reinterpret_cast<uint8_t*>(FirstElement(page));
-        // The lowest element links to the old head; the highest becomes the
-        // new head, so a fresh page is handed out from its top downward.
-        void* link = m_FreeList;
-        for (uint32_t i = 0; i < kElementsPerPage; ++i, element += kElementSize) {
-            *reinterpret_cast<void**>(element) = link;
-            link = element;
-        }
-        m_FreeList = link;
+        m_Lowest = reinterpret_cast<uint8_t*>(FirstElement(page));
+        std::memset(page + 16, kFill, static_cast<size_t>(m_Lowest - (page + 16)));
+        m_Uncarved = m_Lowest + size_t{kElementSize} * (kElementsPerPage - 1);
         m_FreeCount += kElementsPerPage;
         return true;
     }
 
+    // The highest element not yet handed out of the newest page (there is
+    // one). The first one carved also fills the page's bytes above the last
+    // element. Each element holds what a page threaded whole would have left
+    // in it: the filler, under a link to the element below it (none below
+    // the lowest, as a page is only added to an empty free list).
+    void* Carve() {
+        uint8_t* element = m_Uncarved;
+        uint8_t* top = element + kElementSize;
+        if (top == m_Lowest + size_t{kElementSize} * kElementsPerPage)
+            std::memset(top, kFill, static_cast<size_t>(m_Pages + kPageBytes - top));
+        std::memset(element, kFill, kElementSize);
+        uint8_t* below = element == m_Lowest ? nullptr : element - kElementSize;
+        *reinterpret_cast<void**>(element) = below;
+        m_Uncarved = below;
+        return element;
+    }
+
+    static constexpr int kFill = 'x';
+
     uint8_t* m_Pages = nullptr;
     void* m_FreeList = nullptr;
+    uint8_t* m_Uncarved = nullptr;  // next element to carve off the newest page
+    uint8_t* m_Lowest = nullptr;    // the newest page's lowest element
     uint32_t m_Used = 0;
     uint32_t m_FreeCount = 0;
 };

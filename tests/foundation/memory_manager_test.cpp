@@ -618,6 +618,50 @@ TEST(CBucketTest, PagesAreCarvedTopDownWithOneElementLess) {
     EXPECT_EQ(pool.UsedCount(), 0u);
 }
 
+// Elements are carved off a page as they are handed out; each must still
+// read as the page threaded whole used to leave it: the filler 'x' under a
+// link to the element below (none below the lowest), and the bytes in front
+// of the first element and above the last filled too.
+TEST(CBucketTest, CarvedElementsReadAsAPageThreadedWhole) {
+    using Pool = CBucket<64u, 4096u, false>;
+    Pool pool;
+    pool.Reset();
+    std::vector<unsigned char*> got;
+    for (uint32_t i = 0; i < Pool::kElementsPerPage; ++i) got.push_back(static_cast<unsigned char*>(pool.Alloc(false)));
+    EXPECT_EQ(pool.PageCount(), 1u);
+    EXPECT_EQ(pool.FreeCount(), 0u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        void* link = nullptr;
+        std::memcpy(&link, got[i], sizeof link);
+        void* below = i + 1 < got.size() ? got[i + 1] : nullptr;
+        EXPECT_EQ(link, below) << "element " << i;
+        for (size_t b = sizeof link; b < 64; ++b) ASSERT_EQ(got[i][b], 'x') << "element " << i << " byte " << b;
+    }
+    unsigned char* lowest = got.back();
+    // The page starts 16 to 80 bytes below its lowest element, where its
+    // header names the pool.
+    unsigned char* page = lowest - 16;
+    for (CBucketBase* owner = nullptr; page > lowest - 96; --page) {
+        std::memcpy(&owner, page + 8, sizeof owner);
+        if (owner == &pool) break;
+    }
+    ASSERT_GT(page, lowest - 96);
+    for (unsigned char* b = page + 16; b < lowest; ++b) ASSERT_EQ(*b, 'x') << "gap byte " << (b - page);
+    for (unsigned char* b = got.front() + 64; b < page + Pool::kPageBytes; ++b)
+        ASSERT_EQ(*b, 'x') << "tail byte " << (b - page);
+
+    // Released elements come back first, the newest first; then a new page.
+    pool.Free(got[5]);
+    pool.Free(got[9]);
+    EXPECT_EQ(pool.Alloc(false), got[9]);
+    EXPECT_EQ(pool.Alloc(false), got[5]);
+    EXPECT_EQ(pool.PageCount(), 1u);
+    pool.Alloc(false);
+    EXPECT_EQ(pool.PageCount(), 2u);
+    pool.ValidateFreeList();
+    pool.ReleasePages();
+}
+
 }  // namespace
 
 namespace {
