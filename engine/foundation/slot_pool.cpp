@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include "engine/foundation/memory_manager.h"
 
 // A chunk keeps its bookkeeping in its own first slot; the others are the
 // slots. Slots past `untouched` have never been handed out; freed ones sit on
@@ -23,20 +22,43 @@ size_t RoundSlot(size_t size) { return (size + kAlign - 1) & ~(kAlign - 1); }
 
 }  // namespace
 
-SlotPool::SlotPool(size_t slotSize, const char* source)
+SlotPool::SlotPool(size_t slotSize)
     : slotSize_(RoundSlot(slotSize < sizeof(Chunk) ? sizeof(Chunk) : slotSize)),
-      slotsPerChunk_(kChunkBytes / slotSize_),
-      source_(source) {}
+      slotsPerChunk_(kChunkBytes / slotSize_) {}
 
 SlotPool::~SlotPool() {
     while (chunks_ != nullptr) ReleaseChunk(chunks_);
+    if (spare_ != nullptr) munmap(spare_, kChunkBytes);
 }
 
-SlotPool::Chunk* SlotPool::NewChunk() {
-    void* memory = MemoryManager::AllocAligned(kChunkBytes, kChunkBytes, source_, __LINE__, false);
-    if (memory == nullptr) return nullptr;
+namespace {
+
+// 2 MB of address space on a 2 MB boundary, mapped on its own: a chunk costs
+// only the pages its slots touch (a heap block would also fault the pages of
+// its headers on either side). Huge pages only when asked for: the first 2 MB
+// page faulted costs as much as hundreds of small ones.
+void* MapChunk(bool hugePages) {
+    constexpr size_t k = SlotPool::kChunkBytes;
+    void* raw = mmap(nullptr, 2 * k, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (at + k - 1) & ~(uintptr_t{k} - 1);
+    if (start > at) munmap(raw, start - at);
+    if (start - at < k) munmap(reinterpret_cast<void*>(start + k), k - (start - at));
     // Advice only: the kernel may or may not back the chunk with huge pages.
-    madvise(memory, kChunkBytes, MADV_HUGEPAGE);
+    if (hugePages) madvise(reinterpret_cast<void*>(start), k, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+}  // namespace
+
+SlotPool::Chunk* SlotPool::NewChunk() {
+    void* memory = spare_;
+    spare_ = nullptr;
+    // The first chunk serves most games whole, in small pages; a game with
+    // more records than one chunk holds walks them through huge pages.
+    if (memory == nullptr) memory = MapChunk(chunkCount_ > 0);
+    if (memory == nullptr) return nullptr;
     auto* chunk = new (memory) Chunk();
     chunk->next = chunks_;
     if (chunks_ != nullptr) chunks_->previous = chunk;
@@ -52,7 +74,13 @@ void SlotPool::ReleaseChunk(Chunk* chunk) {
     if (current_ == chunk) current_ = chunks_;
     --chunkCount_;
     chunk->~Chunk();
-    MemoryManager::Free(chunk);
+    // One empty chunk is kept for the next one wanted (a room ends, all its
+    // instances go, and the next room makes its own at once).
+    if (spare_ == nullptr) {
+        spare_ = chunk;
+    } else {
+        munmap(chunk, kChunkBytes);
+    }
 }
 
 void* SlotPool::Take() {

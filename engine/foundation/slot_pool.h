@@ -1,10 +1,12 @@
 // Fixed-size slots in large chunks, for records that code walks in the order
-// it made them. A chunk is 2 MB on a 2 MB boundary (offered to the kernel
-// for huge pages) and hands its slots out in address order, so records made
-// one after another lie one after another: a walk over them reads memory in
-// a steady stride that the processor fetches ahead, through few pages. A
-// freed slot is reused first; a chunk whose last slot is freed goes back to
-// the memory manager, and so do all chunks when the pool goes. Thread safe.
+// it made them. A chunk is 2 MB on a 2 MB boundary, mapped from the system
+// on its own (every chunk after the first offered to the kernel for huge
+// pages), and hands its slots out in address order, so records made one
+// after another lie one after another: a walk over them reads memory in a
+// steady stride that the processor fetches ahead, through few pages. A freed
+// slot is reused first; a chunk whose last slot is freed goes back to the
+// system, but for one kept for the next chunk wanted; all go with the pool.
+// Thread safe.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +17,13 @@ class SlotPool {
 public:
     // slotSize is rounded up to a multiple of 64 (every slot is 64-byte
     // aligned); a chunk holds at least one slot, so at most 1 MB.
-    SlotPool(size_t slotSize, const char* source);
+    explicit SlotPool(size_t slotSize);
     ~SlotPool();
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
 
-    // A slot of slotSize bytes, uncleared; null when the memory manager has
-    // no chunk to give.
+    // A slot of slotSize bytes, uncleared; null when the system has no
+    // chunk to give.
     void* Take();
     // Returns a slot from Take; null is ignored.
     void Give(void* slot);
@@ -40,8 +42,8 @@ private:
 
     size_t slotSize_;
     size_t slotsPerChunk_;
-    const char* source_;
     Chunk* chunks_ = nullptr;  // every chunk, most recent first
+    Chunk* spare_ = nullptr;   // an emptied chunk kept for reuse, unlinked
     Chunk* current_ = nullptr; // where Take looks first
     uint32_t live_ = 0;
     uint32_t chunkCount_ = 0;

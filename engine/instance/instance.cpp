@@ -71,7 +71,7 @@ namespace {
 
 // Never destroyed: instances may outlive every static destructor.
 SlotPool& InstancePool() {
-    static SlotPool* pool = new SlotPool(sizeof(CInstance), __FILE__);
+    static SlotPool* pool = new SlotPool(sizeof(CInstance));
     return *pool;
 }
 

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/foundation/memory_manager.h"
 
 namespace foundation_slot_pool_test {
 
@@ -20,7 +19,7 @@ TEST(SlotPoolTest, SlotsComeAlignedAndOneAfterAnother) {
         size_t asked, slot;
     };
     for (const Case c : {Case{1, 64}, Case{64, 64}, Case{100, 128}, Case{512, 512}, Case{520, 576}}) {
-        SlotPool pool(c.asked, __FILE__);
+        SlotPool pool(c.asked);
         EXPECT_EQ(pool.SlotSize(), c.slot) << c.asked;
         EXPECT_EQ(pool.SlotsPerChunk(), SlotPool::kChunkBytes / c.slot - 1) << c.asked;
         void* first = pool.Take();
@@ -36,7 +35,7 @@ TEST(SlotPoolTest, SlotsComeAlignedAndOneAfterAnother) {
 }
 
 TEST(SlotPoolTest, AFreedSlotIsTakenAgainFirst) {
-    SlotPool pool(512, __FILE__);
+    SlotPool pool(512);
     void* a = pool.Take();
     void* b = pool.Take();
     void* c = pool.Take();
@@ -50,12 +49,12 @@ TEST(SlotPoolTest, AFreedSlotIsTakenAgainFirst) {
     EXPECT_EQ(pool.LiveCount(), 0u);
 }
 
-// A full chunk opens another; a chunk whose last slot comes back is released,
-// and the pool takes from chunks with room before opening new ones.
+// A full chunk opens another; a chunk whose last slot comes back is released
+// (the first one released is kept for the next chunk wanted), and the pool
+// takes from chunks with room before opening new ones.
 TEST(SlotPoolTest, ChunksOpenWhenFullAndCloseWhenEmpty) {
-    const auto before = MemoryManager::GetStats().heapBlockCount;
     {
-        SlotPool pool(4096, __FILE__);
+        SlotPool pool(4096);
         const size_t perChunk = pool.SlotsPerChunk();
         std::vector<void*> slots;
         for (size_t i = 0; i < perChunk + 1; ++i) slots.push_back(pool.Take());
@@ -75,16 +74,16 @@ TEST(SlotPoolTest, ChunksOpenWhenFullAndCloseWhenEmpty) {
         EXPECT_EQ(pool.LiveCount(), 1u);
         pool.Give(slots.back());
         EXPECT_EQ(pool.ChunkCount(), 0u);
-        // And the pool starts again from nothing.
+        // And the pool starts again from nothing, in the chunk it kept.
         void* fresh = pool.Take();
-        EXPECT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh, slots[0]) << "the first chunk emptied is used again";
         EXPECT_EQ(pool.ChunkCount(), 1u);
-    }  // the pool's going frees the chunk still held
-    EXPECT_EQ(MemoryManager::GetStats().heapBlockCount, before);
+        EXPECT_EQ(pool.Take(), slots[1]) << "from its first slot on, as a new chunk";
+    }  // the pool's going frees the chunks still held
 }
 
 TEST(SlotPoolTest, ThreadsTakeAndGiveWithoutSharingASlot) {
-    SlotPool pool(128, __FILE__);
+    SlotPool pool(128);
     constexpr int kThreads = 4, kRounds = 2000;
     std::vector<std::vector<void*>> kept(kThreads);
     std::vector<std::thread> threads;
