@@ -305,7 +305,6 @@ HeapHeader* HeaderOf(const void* block) {
 constexpr uint64_t kHugePageAdviceMin = uint64_t{4} << 20;
 constexpr uintptr_t kHugePageSize = uintptr_t{2} << 20;
 
-
 // A heap block of span bytes whose caller's pointer is cut to the given
 // alignment within it (usable size: the span less the bytes skipped); null
 // when the system has no memory.
@@ -405,9 +404,8 @@ void* CBucketBase::NewRegisteredPage(size_t bytes, CBucketBase* owner) {
     size_t mapped = (bytes + systemPage - 1) / systemPage * systemPage;
     void* page = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return nullptr;
-    // A pool page is written whole as soon as it is made (its fill and free
-    // list): the large ones take huge pages where the kernel offers them.
-    if (mapped >= kHugePageSize) Memory_AdviseHugePages(page, mapped);
+    // Small pages: a pool page is touched as its elements are handed out
+    // (CBucket), and a huge page would fault 2 MB at its first element.
     if (!MapPoolPage(reinterpret_cast<uintptr_t>(page), mapped, c)) {
         munmap(page, mapped);
         return nullptr;

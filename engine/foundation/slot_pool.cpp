@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-
 // A chunk keeps its bookkeeping in its own first slot; the others are the
 // slots. Slots past `untouched` have never been handed out; freed ones sit on
 // the chunk's free list (the link in the slot's first bytes).
@@ -43,8 +42,9 @@ void* MapChunk(bool hugePages) {
     if (raw == MAP_FAILED) return nullptr;
     const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t start = (at + k - 1) & ~(uintptr_t{k} - 1);
+    // The mapping's ends around the aligned 2 MB (the one above is never empty).
     if (start > at) munmap(raw, start - at);
-    if (start - at < k) munmap(reinterpret_cast<void*>(start + k), k - (start - at));
+    munmap(reinterpret_cast<void*>(start + k), k - (start - at));
     // Advice only: the kernel may or may not back the chunk with huge pages.
     if (hugePages) madvise(reinterpret_cast<void*>(start), k, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(start);
