@@ -8,8 +8,9 @@
 // viscosity and the particle and group flags adjust the velocities, which
 // are then limited to one diameter per sub-step; a ray along each particle's
 // move stops it at the first fixture it would cross, so nothing tunnels.
-// What a particle takes from a dynamic body's motion it gives back as an
-// impulse of its mass.
+// After the bodies have stepped, a particle that a body moved onto is put
+// out at the nearest point of the body's surface. What a particle takes from
+// a dynamic body's motion it gives back as an impulse of its mass.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -25,6 +26,10 @@ constexpr float kSolverMinWeight = 1.0f;
 constexpr float kSolverMaxWeight = 5.0f;
 constexpr float kSolverGravityTolerance = 0.01f;
 constexpr int32_t kSolverCellLimit = 1000000000;
+// Tensile cohesion: it holds pairs whose weight is below the reach (further
+// apart than 0.6 diameters), with this pull per unit of strength.
+constexpr float kTensileReach = 0.4f;
+constexpr float kTensilePull = 12.0f;
 
 int32_t SolverCell(float v) {
     if (!(v > -static_cast<float>(kSolverCellLimit))) return -kSolverCellLimit;
@@ -445,6 +450,13 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         }
 
         // ---- Surface tension ----
+        // Tensile particles hold on to the neighbours they are about to
+        // lose (pairs further apart than the reach of the cohesion), with
+        // the ordinary pressure keeping them from crowding. Inside a body of
+        // them the pulls cancel; at its surface they pull it in, so that a
+        // blob rounds up and a puddle stays thick instead of spreading thin.
+        // Where the surface bends out, its normals part, and the bulge is
+        // pulled in as well.
         if (allFlags & PhysicsParticleFlag::Tensile) {
             std::fill(accumulationX.begin(), accumulationX.end(), 0.0f);
             std::fill(accumulationY.begin(), accumulationY.end(), 0.0f);
@@ -456,18 +468,16 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
                 accumulationX[c.a] -= k * c.nx, accumulationY[c.a] -= k * c.ny;
                 accumulationX[c.b] += k * c.nx, accumulationY[c.b] += k * c.ny;
             }
+            const float pull = kTensilePull * tensilePressureStrength * st.criticalVelocity;
+            const float bend = 0.25f * tensileNormalStrength * st.criticalVelocity;
             for (const PhysicsParticleContact& c : contacts) {
                 if (!(c.flags & PhysicsParticleFlag::Tensile)) continue;
-                const float hsum = weight[c.a] + weight[c.b];
+                const float cohesion = std::max(0.0f, kTensileReach - c.weight);
                 const float sx = accumulationX[c.b] - accumulationX[c.a], sy = accumulationY[c.b] - accumulationY[c.a];
-                // Sparse neighbours (a surface) pull together, crowded ones
-                // push apart; where the surface bends out, it is pulled in.
-                const float t = std::clamp(tensilePressureStrength * (hsum - 2.0f) +
-                                               tensileNormalStrength * (sx * c.nx + sy * c.ny),
-                                           -1.0f, 1.0f);
-                const float fn = 0.25f * st.criticalVelocity * c.weight * t;
-                P[c.a].vx -= fn * c.nx, P[c.a].vy -= fn * c.ny;
-                P[c.b].vx += fn * c.nx, P[c.b].vy += fn * c.ny;
+                // Positive: towards each other.
+                const float fn = c.weight * (pull * cohesion + bend * std::clamp(sx * c.nx + sy * c.ny, -1.0f, 1.0f));
+                P[c.a].vx += fn * c.nx, P[c.a].vy += fn * c.ny;
+                P[c.b].vx -= fn * c.nx, P[c.b].vy -= fn * c.ny;
             }
         }
 
@@ -522,7 +532,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         for (int32_t i = 0; i < n; ++i) {
             const float w = std::min(weight[i], kSolverMaxWeight);
             float hp = 0.0f;
-            if (!(P[i].flags & (PhysicsParticleFlag::Powder | PhysicsParticleFlag::Tensile))) {
+            if (!(P[i].flags & PhysicsParticleFlag::Powder)) {
                 hp = std::max(0.0f, w - kSolverMinWeight);
             }
             if (P[i].flags & PhysicsParticleFlag::StaticPressure) hp += staticPressure[i];
@@ -546,7 +556,8 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         // ---- Damping at contacts ----
         // Against a body both ways, so that a particle settles on a surface
         // instead of bouncing on its pressure; between particles only as
-        // they close in.
+        // they close in, except that tensile particles, held together,
+        // are damped both ways and settle instead of ringing.
         for (const PhysicsParticleBodyContact& c : bodyContacts) {
             PhysicsParticle& p = P[c.index];
             const b2Vec2 at(p.x, p.y);
@@ -564,7 +575,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         }
         for (const PhysicsParticleContact& c : contacts) {
             const float vn = (P[c.b].vx - P[c.a].vx) * c.nx + (P[c.b].vy - P[c.a].vy) * c.ny;
-            if (!(vn < 0.0f)) continue;
+            if (!(vn < 0.0f) && !(c.flags & PhysicsParticleFlag::Tensile)) continue;
             const float k = 0.5f * DampingShare(damping, c.weight) * vn;
             P[c.a].vx += k * c.nx, P[c.a].vy += k * c.ny;
             P[c.b].vx -= k * c.nx, P[c.b].vy -= k * c.ny;

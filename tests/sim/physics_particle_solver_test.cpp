@@ -263,7 +263,7 @@ TEST_F(ParticleSolverTest, ParticlesPushADynamicBodyByTheirMass) {
 
 // A floor 1,200 px wide with a wall at each end, its top at y = 590 px,
 // every fixture in one collision group; and a block of particles of radius
-// 4 px, 200 by 100 px, above it.
+// 4 px, 200 by 100 px, poured from above it.
 class PouredBlockTest : public ParticleSolverTest {
 protected:
     static constexpr float kFloorTop = 590.0f;
@@ -280,9 +280,9 @@ protected:
         Grouped(Box(b2_staticBody, 40, 400, 10, 200));
         Grouped(Box(b2_staticBody, 1240, 400, 10, 200));
     }
-    int32_t Pour(uint32_t flags) {
+    int32_t Pour(uint32_t flags, float centreY = 350.0f) {
         Call("physics_particle_set_radius", {kRadius});
-        Group(flags, 0, 660, 350, 100, 50);
+        Group(flags, 0, 660, centreY, 100, 50);
         return static_cast<int32_t>(System().particles.size());
     }
     // How deep (pixels) the deepest particle lies inside any box fixture of
@@ -345,6 +345,24 @@ TEST_F(PouredBlockTest, NoParticleStaysInsideABoxThatMovesUnderTheWater) {
         EXPECT_LE(deepest, 0.25f * kRadius) << c.name << ": " << deepest << " px deep at step " << worstStep;
         EXPECT_GT(travelled, 20.0f) << c.name << ": the box moved along the floor";
     }
+}
+
+TEST_F(PouredBlockTest, TensileWaterHoldsTogetherInANarrowerPuddleThanWater) {
+    // The block dropped from 40 px above the floor: water runs out into a
+    // thin sheet from wall to wall; tensile water, its surface pulling in,
+    // stays a thick puddle.
+    float widths[2];
+    const uint32_t flags[2] = {0u, static_cast<uint32_t>(PhysicsParticleFlag::Tensile)};
+    for (int32_t k = 0; k < 2; ++k) {
+        TearDown();
+        SetUp();
+        Floor();
+        const int32_t n = Pour(flags[k], kFloorTop - 90.0f);
+        Steps(600);
+        widths[k] = Width();
+        for (int32_t i = 0; i < n; ++i) ASSERT_LT(Py(i), kFloorTop) << flags[k] << ": above the floor";
+    }
+    EXPECT_LT(widths[1], 0.5f * widths[0]) << "tensile " << widths[1] << " px, water " << widths[0] << " px";
 }
 
 TEST_F(ParticleSolverTest, ABoxDrivingThroughWaterGivesUpWhatThePushedParticlesTake) {
