@@ -316,17 +316,22 @@ protected:
 
 TEST_F(PouredBlockTest, NoParticleStaysInsideABoxThatMovesUnderTheWater) {
     // Water poured onto a box resting on the floor: left to the water's
-    // push, driven along the floor under it, and driven there and back.
+    // push, driven along the floor under it, and driven there and back; and
+    // a kinematic box, which the water cannot hold back, driven through it.
     struct Case {
         const char* name;
+        b2BodyType type;
         float speed;    // px a second the box is driven at, 0: free
         int32_t turn;   // steps after which the drive reverses, 0: never
-    } cases[] = {{"free", 0.0f, 0}, {"driven", 120.0f, 0}, {"there and back", 240.0f, 150}};
+    } cases[] = {{"free", b2_dynamicBody, 0.0f, 0},
+                 {"driven", b2_dynamicBody, 120.0f, 0},
+                 {"there and back", b2_dynamicBody, 240.0f, 150},
+                 {"kinematic", b2_kinematicBody, 120.0f, 150}};
     for (const Case& c : cases) {
         TearDown();
         SetUp();
         Floor();
-        b2Body* box = Grouped(Box(b2_dynamicBody, 700, 560, 30, 30, 0.5f));
+        b2Body* box = Grouped(Box(c.type, 700, 560, 30, 30, 0.5f));
         Pour(0);
         float deepest = 0.0f;
         int32_t worstStep = -1;
