@@ -8,8 +8,9 @@
 // viscosity and the particle and group flags adjust the velocities, which
 // are then limited to one diameter per sub-step; a ray along each particle's
 // move stops it at the first fixture it would cross, so nothing tunnels.
-// What a particle takes from a dynamic body's motion it gives back as an
-// impulse of its mass.
+// After the bodies have stepped, a particle that a body moved onto is put
+// out at the nearest point of the body's surface. What a particle takes from
+// a dynamic body's motion it gives back as an impulse of its mass.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -25,6 +26,10 @@ constexpr float kSolverMinWeight = 1.0f;
 constexpr float kSolverMaxWeight = 5.0f;
 constexpr float kSolverGravityTolerance = 0.01f;
 constexpr int32_t kSolverCellLimit = 1000000000;
+// Tensile cohesion: it holds pairs whose weight is below the reach (further
+// apart than 0.6 diameters), with this pull per unit of strength.
+constexpr float kTensileReach = 0.4f;
+constexpr float kTensilePull = 12.0f;
 
 int32_t SolverCell(float v) {
     if (!(v > -static_cast<float>(kSolverCellLimit))) return -kSolverCellLimit;
@@ -121,6 +126,16 @@ bool SolverShapeDistance(const b2Shape* shape, const b2Transform& xf, int32_t ch
     }
 }
 
+// A particle's share of a dynamic body's push along n at a point: the
+// body's inverse mass there, 0 for bodies that do not yield.
+float BodyYield(b2Body* b, const b2Vec2& at, const b2Vec2& n) {
+    if (b->GetType() != b2_dynamicBody || !(b->GetMass() > 0.0f)) return 0.0f;
+    const b2Vec2 r = at - b->GetWorldCenter();
+    const float inertia = b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter());
+    const float rn = b2Cross(r, n);
+    return 1.0f / b->GetMass() + (inertia > 0.0f ? rn * rn / inertia : 0.0f);
+}
+
 // How much of the approach speed a contact of this weight takes away.
 float DampingShare(float damping, float weight) { return std::clamp(damping * weight, 0.0f, 1.0f); }
 
@@ -147,6 +162,91 @@ int32_t PhysicsParticleSystem::SubSteps(float dt, float gravity) const {
     const double n = std::max(byGravity, bySpeed);
     if (!(n < kMaxSubSteps)) return kMaxSubSteps;
     return std::max(1, static_cast<int32_t>(n));
+}
+
+void PhysicsParticleSystem::BuildGrid(float invDiameter) {
+    const int32_t n = static_cast<int32_t>(particles.size());
+    const PhysicsParticle* P = particles.data();
+    cellX.resize(static_cast<size_t>(n));
+    cellY.resize(static_cast<size_t>(n));
+    proxies.resize(static_cast<size_t>(n));
+    size_t hashBuckets = 16;
+    while (hashBuckets < static_cast<size_t>(2 * n)) hashBuckets <<= 1;
+    // A dense grid (row after row of the particles' box) when the box spans
+    // few enough cells, so that a cell's neighbours lie next to it in
+    // memory; else cells hashed into twice as many buckets as particles.
+    const size_t denseLimit = static_cast<size_t>(4 * n) + 64;
+    cellStart.reserve(std::max(hashBuckets, denseLimit) + 2);
+    cellCursor.reserve(std::max(hashBuckets, denseLimit) + 1);
+
+    gridMinX = gridMinY = b2_maxFloat;
+    gridMaxX = gridMaxY = -b2_maxFloat;
+    for (int32_t i = 0; i < n; ++i) {
+        cellX[i] = SolverCell(P[i].x * invDiameter);
+        cellY[i] = SolverCell(P[i].y * invDiameter);
+        gridMinX = std::min(gridMinX, P[i].x);
+        gridMinY = std::min(gridMinY, P[i].y);
+        gridMaxX = std::max(gridMaxX, P[i].x);
+        gridMaxY = std::max(gridMaxY, P[i].y);
+    }
+    gridCellX0 = SolverCell(gridMinX * invDiameter), gridCellY0 = SolverCell(gridMinY * invDiameter);
+    gridCellX1 = SolverCell(gridMaxX * invDiameter), gridCellY1 = SolverCell(gridMaxY * invDiameter);
+    const double span =
+        (static_cast<double>(gridCellX1) - gridCellX0 + 1.0) * (static_cast<double>(gridCellY1) - gridCellY0 + 1.0);
+    gridDense = span <= static_cast<double>(denseLimit);
+    gridColumns = gridDense ? gridCellX1 - gridCellX0 + 1 : 0;
+    gridBuckets = gridDense ? static_cast<size_t>(span) : hashBuckets;
+    cellMask = static_cast<int32_t>(hashBuckets - 1);
+    const size_t buckets = gridBuckets;
+    cellStart.assign(buckets + 2, 0);
+    for (int32_t i = 0; i < n; ++i) ++cellStart[GridBucket(cellX[i], cellY[i]) + 1];
+    for (size_t b = 0; b < buckets; ++b) cellStart[b + 1] += cellStart[b];
+    cellStart[buckets + 1] = cellStart[buckets];
+    cellCursor.assign(cellStart.begin(), cellStart.begin() + static_cast<std::ptrdiff_t>(buckets));
+    for (int32_t i = 0; i < n; ++i) {
+        PhysicsParticleProxy& q = proxies[cellCursor[GridBucket(cellX[i], cellY[i])]++];
+        q.cellX = cellX[i];
+        q.cellY = cellY[i];
+        q.x = P[i].x;
+        q.y = P[i].y;
+        q.index = i;
+        q.flags = P[i].flags;
+    }
+}
+
+inline uint32_t PhysicsParticleSystem::GridBucket(int32_t cx, int32_t cy) const {
+    if (!gridDense) return SolverHash(cx, cy) & static_cast<uint32_t>(cellMask);
+    if (cx < gridCellX0 || cx > gridCellX1 || cy < gridCellY0 || cy > gridCellY1) {
+        return static_cast<uint32_t>(gridBuckets);
+    }
+    return static_cast<uint32_t>((cy - gridCellY0) * gridColumns + (cx - gridCellX0));
+}
+
+// Through the grid when the box spans fewer cells than there are particles.
+template <typename Fn>
+void PhysicsParticleSystem::ForEachInBox(float x0, float y0, float x1, float y1, float invDiameter, Fn&& fn) const {
+    const int32_t n = static_cast<int32_t>(proxies.size());
+    x0 = std::max(x0, gridMinX), y0 = std::max(y0, gridMinY);
+    x1 = std::min(x1, gridMaxX), y1 = std::min(y1, gridMaxY);
+    if (x0 > x1 || y0 > y1) return;
+    const int32_t cx0 = SolverCell(x0 * invDiameter), cx1 = SolverCell(x1 * invDiameter);
+    const int32_t cy0 = SolverCell(y0 * invDiameter), cy1 = SolverCell(y1 * invDiameter);
+    const double cells = (static_cast<double>(cx1) - cx0 + 1.0) * (static_cast<double>(cy1) - cy0 + 1.0);
+    if (cells > n) {
+        const PhysicsParticle* P = particles.data();
+        for (int32_t i = 0; i < n; ++i) {
+            if (P[i].x >= x0 && P[i].x <= x1 && P[i].y >= y0 && P[i].y <= y1) fn(i);
+        }
+        return;
+    }
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+        for (int32_t cx = cx0; cx <= cx1; ++cx) {
+            const uint32_t b = GridBucket(cx, cy);
+            for (int32_t k = cellStart[b]; k < cellStart[b + 1]; ++k) {
+                if (proxies[k].cellX == cx && proxies[k].cellY == cy) fn(proxies[k].index);
+            }
+        }
+    }
 }
 
 void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
@@ -181,62 +281,12 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
     accumulationX.resize(static_cast<size_t>(n));
     accumulationY.resize(static_cast<size_t>(n));
     staticPressure.resize(static_cast<size_t>(n), 0.0f);
-    cellX.resize(static_cast<size_t>(n));
-    cellY.resize(static_cast<size_t>(n));
-    proxies.resize(static_cast<size_t>(n));
-    size_t hashBuckets = 16;
-    while (hashBuckets < static_cast<size_t>(2 * n)) hashBuckets <<= 1;
-    // A dense grid (row after row of the particles' box) when the box spans
-    // few enough cells, so that a cell's neighbours lie next to it in
-    // memory; else cells hashed into twice as many buckets as particles.
-    const size_t denseLimit = static_cast<size_t>(4 * n) + 64;
-    cellStart.reserve(std::max(hashBuckets, denseLimit) + 2);
-    cellCursor.reserve(std::max(hashBuckets, denseLimit) + 1);
-
     const float d2 = st.diameter * st.diameter;
     PhysicsParticle* P = particles.data();
 
     for (int32_t sub = 0; sub < subSteps; ++sub) {
         // ---- The grid and the particle pairs ----
-        gridMinX = gridMinY = b2_maxFloat;
-        gridMaxX = gridMaxY = -b2_maxFloat;
-        for (int32_t i = 0; i < n; ++i) {
-            cellX[i] = SolverCell(P[i].x * st.invDiameter);
-            cellY[i] = SolverCell(P[i].y * st.invDiameter);
-            gridMinX = std::min(gridMinX, P[i].x);
-            gridMinY = std::min(gridMinY, P[i].y);
-            gridMaxX = std::max(gridMaxX, P[i].x);
-            gridMaxY = std::max(gridMaxY, P[i].y);
-        }
-        const int32_t cx0 = SolverCell(gridMinX * st.invDiameter), cy0 = SolverCell(gridMinY * st.invDiameter);
-        const int32_t cx1 = SolverCell(gridMaxX * st.invDiameter), cy1 = SolverCell(gridMaxY * st.invDiameter);
-        const double span = (static_cast<double>(cx1) - cx0 + 1.0) * (static_cast<double>(cy1) - cy0 + 1.0);
-        const bool dense = span <= static_cast<double>(denseLimit);
-        const int32_t columns = dense ? cx1 - cx0 + 1 : 0;
-        const size_t buckets = dense ? static_cast<size_t>(span) : hashBuckets;
-        const uint32_t mask = static_cast<uint32_t>(hashBuckets - 1);
-        cellMask = static_cast<int32_t>(mask);
-        // The bucket of a cell; `buckets` (always empty) for a cell outside
-        // the dense grid.
-        auto bucketOf = [&](int32_t cx, int32_t cy) -> uint32_t {
-            if (!dense) return SolverHash(cx, cy) & mask;
-            if (cx < cx0 || cx > cx1 || cy < cy0 || cy > cy1) return static_cast<uint32_t>(buckets);
-            return static_cast<uint32_t>((cy - cy0) * columns + (cx - cx0));
-        };
-        cellStart.assign(buckets + 2, 0);
-        for (int32_t i = 0; i < n; ++i) ++cellStart[bucketOf(cellX[i], cellY[i]) + 1];
-        for (size_t b = 0; b < buckets; ++b) cellStart[b + 1] += cellStart[b];
-        cellStart[buckets + 1] = cellStart[buckets];
-        cellCursor.assign(cellStart.begin(), cellStart.begin() + static_cast<std::ptrdiff_t>(buckets));
-        for (int32_t i = 0; i < n; ++i) {
-            PhysicsParticleProxy& q = proxies[cellCursor[bucketOf(cellX[i], cellY[i])]++];
-            q.cellX = cellX[i];
-            q.cellY = cellY[i];
-            q.x = P[i].x;
-            q.y = P[i].y;
-            q.index = i;
-            q.flags = P[i].flags;
-        }
+        BuildGrid(st.invDiameter);
         contacts.clear();
         // Each pair once, walking the particles in cell order: a particle
         // meets the later particles of its own cell and every particle of
@@ -249,7 +299,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
             const PhysicsParticleProxy& p0 = proxies[k0];
             for (const auto& off : kAfter) {
                 const int32_t cx = p0.cellX + off[0], cy = p0.cellY + off[1];
-                const uint32_t b = bucketOf(cx, cy);
+                const uint32_t b = GridBucket(cx, cy);
                 const bool own = off[0] == 0 && off[1] == 0;
                 for (int32_t k = own ? k0 + 1 : cellStart[b]; k < cellStart[b + 1]; ++k) {
                     const PhysicsParticleProxy& q = proxies[k];
@@ -289,29 +339,8 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
             box.upperBound.Set(gridMaxX + st.diameter, gridMaxY + st.diameter);
             if (box.IsValid()) world->QueryAABB(&query, box);
         }
-        // Calls fn(i) for each particle inside the box, through the grid
-        // when the box spans fewer cells than there are particles.
         auto forEachIn = [&](float x0, float y0, float x1, float y1, auto&& fn) {
-            x0 = std::max(x0, gridMinX), y0 = std::max(y0, gridMinY);
-            x1 = std::min(x1, gridMaxX), y1 = std::min(y1, gridMaxY);
-            if (x0 > x1 || y0 > y1) return;
-            const int32_t cx0 = SolverCell(x0 * st.invDiameter), cx1 = SolverCell(x1 * st.invDiameter);
-            const int32_t cy0 = SolverCell(y0 * st.invDiameter), cy1 = SolverCell(y1 * st.invDiameter);
-            const double cells = (static_cast<double>(cx1) - cx0 + 1.0) * (static_cast<double>(cy1) - cy0 + 1.0);
-            if (cells > n) {
-                for (int32_t i = 0; i < n; ++i) {
-                    if (P[i].x >= x0 && P[i].x <= x1 && P[i].y >= y0 && P[i].y <= y1) fn(i);
-                }
-                return;
-            }
-            for (int32_t cy = cy0; cy <= cy1; ++cy) {
-                for (int32_t cx = cx0; cx <= cx1; ++cx) {
-                    const uint32_t b = bucketOf(cx, cy);
-                    for (int32_t k = cellStart[b]; k < cellStart[b + 1]; ++k) {
-                        if (proxies[k].cellX == cx && proxies[k].cellY == cy) fn(proxies[k].index);
-                    }
-                }
-            }
+            ForEachInBox(x0, y0, x1, y1, st.invDiameter, fn);
         };
         for (b2Fixture* f : fixtures) {
             const b2Shape* shape = f->GetShape();
@@ -350,15 +379,8 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
             const int32_t s = P[i].group;
             return s >= 0 && s < static_cast<int32_t>(groups.size()) ? groups[s].groupFlags : 0u;
         };
-        // A particle's share of a dynamic body's push: the body's inverse
-        // mass at that point, 0 for bodies that do not yield.
         auto yielding = [&](const PhysicsParticleBodyContact& c, const b2Vec2& at) -> float {
-            b2Body* b = c.body;
-            if (b->GetType() != b2_dynamicBody || !(b->GetMass() > 0.0f)) return 0.0f;
-            const b2Vec2 r = at - b->GetWorldCenter();
-            const float inertia = b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter());
-            const float rn = b2Cross(r, b2Vec2(c.nx, c.ny));
-            return 1.0f / b->GetMass() + (inertia > 0.0f ? rn * rn / inertia : 0.0f);
+            return BodyYield(c.body, at, b2Vec2(c.nx, c.ny));
         };
 
         // ---- Bonds made by reactive particles ----
@@ -428,6 +450,13 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         }
 
         // ---- Surface tension ----
+        // Tensile particles hold on to the neighbours they are about to
+        // lose (pairs further apart than the reach of the cohesion), with
+        // the ordinary pressure keeping them from crowding. Inside a body of
+        // them the pulls cancel; at its surface they pull it in, so that a
+        // blob rounds up and a puddle stays thick instead of spreading thin.
+        // Where the surface bends out, its normals part, and the bulge is
+        // pulled in as well.
         if (allFlags & PhysicsParticleFlag::Tensile) {
             std::fill(accumulationX.begin(), accumulationX.end(), 0.0f);
             std::fill(accumulationY.begin(), accumulationY.end(), 0.0f);
@@ -439,18 +468,16 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
                 accumulationX[c.a] -= k * c.nx, accumulationY[c.a] -= k * c.ny;
                 accumulationX[c.b] += k * c.nx, accumulationY[c.b] += k * c.ny;
             }
+            const float pull = kTensilePull * tensilePressureStrength * st.criticalVelocity;
+            const float bend = 0.25f * tensileNormalStrength * st.criticalVelocity;
             for (const PhysicsParticleContact& c : contacts) {
                 if (!(c.flags & PhysicsParticleFlag::Tensile)) continue;
-                const float hsum = weight[c.a] + weight[c.b];
+                const float cohesion = std::max(0.0f, kTensileReach - c.weight);
                 const float sx = accumulationX[c.b] - accumulationX[c.a], sy = accumulationY[c.b] - accumulationY[c.a];
-                // Sparse neighbours (a surface) pull together, crowded ones
-                // push apart; where the surface bends out, it is pulled in.
-                const float t = std::clamp(tensilePressureStrength * (hsum - 2.0f) +
-                                               tensileNormalStrength * (sx * c.nx + sy * c.ny),
-                                           -1.0f, 1.0f);
-                const float fn = 0.25f * st.criticalVelocity * c.weight * t;
-                P[c.a].vx -= fn * c.nx, P[c.a].vy -= fn * c.ny;
-                P[c.b].vx += fn * c.nx, P[c.b].vy += fn * c.ny;
+                // Positive: towards each other.
+                const float fn = c.weight * (pull * cohesion + bend * std::clamp(sx * c.nx + sy * c.ny, -1.0f, 1.0f));
+                P[c.a].vx += fn * c.nx, P[c.a].vy += fn * c.ny;
+                P[c.b].vx -= fn * c.nx, P[c.b].vy -= fn * c.ny;
             }
         }
 
@@ -505,7 +532,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         for (int32_t i = 0; i < n; ++i) {
             const float w = std::min(weight[i], kSolverMaxWeight);
             float hp = 0.0f;
-            if (!(P[i].flags & (PhysicsParticleFlag::Powder | PhysicsParticleFlag::Tensile))) {
+            if (!(P[i].flags & PhysicsParticleFlag::Powder)) {
                 hp = std::max(0.0f, w - kSolverMinWeight);
             }
             if (P[i].flags & PhysicsParticleFlag::StaticPressure) hp += staticPressure[i];
@@ -529,7 +556,8 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         // ---- Damping at contacts ----
         // Against a body both ways, so that a particle settles on a surface
         // instead of bouncing on its pressure; between particles only as
-        // they close in.
+        // they close in, except that tensile particles, held together,
+        // are damped both ways and settle instead of ringing.
         for (const PhysicsParticleBodyContact& c : bodyContacts) {
             PhysicsParticle& p = P[c.index];
             const b2Vec2 at(p.x, p.y);
@@ -547,7 +575,7 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         }
         for (const PhysicsParticleContact& c : contacts) {
             const float vn = (P[c.b].vx - P[c.a].vx) * c.nx + (P[c.b].vy - P[c.a].vy) * c.ny;
-            if (!(vn < 0.0f)) continue;
+            if (!(vn < 0.0f) && !(c.flags & PhysicsParticleFlag::Tensile)) continue;
             const float k = 0.5f * DampingShare(damping, c.weight) * vn;
             P[c.a].vx += k * c.nx, P[c.a].vy += k * c.ny;
             P[c.b].vx -= k * c.nx, P[c.b].vy -= k * c.ny;
@@ -725,5 +753,62 @@ void PhysicsParticleSystem::Step(b2World* world, float dt, int32_t iterations) {
         grp.y += cy - grp.startCentreY;
         grp.startCentreX = cx;
         grp.startCentreY = cy;
+    }
+}
+
+void PhysicsParticleSystem::PushOutOfBodies(b2World* world) {
+    const int32_t n = static_cast<int32_t>(particles.size());
+    if (n == 0 || !world || !(radius > 0.0f)) return;
+    const float invDiameter = 1.0f / (2.0f * radius);
+    BuildGrid(invDiameter);
+    fixtures.clear();
+    SolverFixtureQuery query;
+    query.out = &fixtures;
+    b2AABB box;
+    box.lowerBound.Set(gridMinX, gridMinY);
+    box.upperBound.Set(gridMaxX, gridMaxY);
+    if (!box.IsValid()) return;
+    world->QueryAABB(&query, box);
+    if (fixtures.empty()) return;
+    const float mass = ParticleMass();
+    PhysicsParticle* P = particles.data();
+    for (b2Fixture* f : fixtures) {
+        const b2Shape* shape = f->GetShape();
+        b2Body* body = f->GetBody();
+        const b2Transform& xf = body->GetTransform();
+        for (int32_t child = 0; child < shape->GetChildCount(); ++child) {
+            const b2AABB& fb = f->GetAABB(child);
+            ForEachInBox(fb.lowerBound.x, fb.lowerBound.y, fb.upperBound.x, fb.upperBound.y, invDiameter,
+                         [&](int32_t i) {
+                             PhysicsParticle& p = P[i];
+                             // Walls never move; a rigid group leaves a
+                             // body as one, through its own contacts.
+                             if (p.flags & PhysicsParticleFlag::Wall) return;
+                             if (p.group >= 0 && p.group < static_cast<int32_t>(groups.size()) &&
+                                 (groups[p.group].groupFlags & PhysicsParticleGroupFlag::Rigid)) {
+                                 return;
+                             }
+                             float dist = 0.0f;
+                             b2Vec2 away;
+                             if (!SolverShapeDistance(shape, xf, child, b2Vec2(p.x, p.y), &dist, &away)) return;
+                             if (!(dist < 0.0f)) return;
+                             // Out along the surface's normal, a slop beyond it.
+                             const float out = b2_linearSlop - dist;
+                             p.x += out * away.x;
+                             p.y += out * away.y;
+                             // No longer closing in on the surface: the
+                             // particle takes the body's speed along the
+                             // normal, and the body gives up that momentum.
+                             const b2Vec2 at(p.x, p.y);
+                             const b2Vec2 vb = body->GetLinearVelocityFromWorldPoint(at);
+                             const float vn = (vb.x - p.vx) * away.x + (vb.y - p.vy) * away.y;
+                             if (!(vn > 0.0f)) return;
+                             const float invBody = BodyYield(body, at, away);
+                             const float k = vn / (1.0f + mass * invBody);
+                             p.vx += k * away.x;
+                             p.vy += k * away.y;
+                             if (invBody > 0.0f) body->ApplyLinearImpulse(-mass * k * away, at, true);
+                         });
+        }
     }
 }

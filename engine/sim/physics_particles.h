@@ -170,6 +170,10 @@ struct PhysicsParticleSystem {
     void RemoveZombies();
     // Sub-steps the next step of dt seconds would take.
     int32_t SubSteps(float dt, float gravity) const;
+    // After the bodies have moved: every particle left inside a fixture goes
+    // out to the nearest point of its surface and stops closing in on it;
+    // what it takes from a dynamic body's motion, the body gives up.
+    void PushOutOfBodies(b2World* world);
 
     // Solver scratch, kept from step to step so a step allocates nothing
     // once the buffers have grown.
@@ -182,8 +186,23 @@ struct PhysicsParticleSystem {
     std::vector<b2Fixture*> fixtures;
     int32_t cellMask = 0;
     float gridMinX = 0.0f, gridMinY = 0.0f, gridMaxX = 0.0f, gridMaxY = 0.0f;
+    // The grid's layout: a dense grid spans cells [gridCellX0, gridCellX1]
+    // by [gridCellY0, gridCellY1] row after row; otherwise cells are hashed.
+    bool gridDense = false;
+    int32_t gridColumns = 0, gridCellX0 = 0, gridCellY0 = 0, gridCellX1 = 0, gridCellY1 = 0;
+    size_t gridBuckets = 0;
 
 private:
+    // Sorts the particles' present places into the grid of cells one
+    // diameter wide (1 / invDiameter).
+    void BuildGrid(float invDiameter);
+    // The bucket of a cell; gridBuckets (always empty) for a cell outside
+    // a dense grid.
+    uint32_t GridBucket(int32_t cx, int32_t cy) const;
+    // Calls fn(i) for each particle whose place, when the grid was built,
+    // lay inside the box.
+    template <typename Fn>
+    void ForEachInBox(float x0, float y0, float x1, float y1, float invDiameter, Fn&& fn) const;
     void Compact();
     void Reindex();
     void MakeGroupBonds(int32_t first, int32_t end, const std::vector<int32_t>& gridIndex, int32_t columns,

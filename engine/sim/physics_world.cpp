@@ -570,9 +570,11 @@ void PhysicsWorldUpdate(CPhysicsWorld* w, int32_t roomSpeed, bool pathsPresent) 
         for (int32_t n = 0; e > 0.0f && n < kPhysicsMaxSubSteps; ++n) {
             const float h = e > 1.0f ? dt : dt * e;
             // The particles first, so that their pushes on bodies move the
-            // bodies in this same step.
+            // bodies in this same step; then no particle is left inside a
+            // body that moved onto it.
             w->particles->Step(w->world, h, w->iterations);
             w->world->Step(h, w->iterations, w->iterations);
+            w->particles->PushOutOfBodies(w->world);
             e -= 1.0f;
         }
     }

@@ -261,6 +261,139 @@ TEST_F(ParticleSolverTest, ParticlesPushADynamicBodyByTheirMass) {
     EXPECT_GT(body->GetLinearVelocity().x, 1.5f * light);
 }
 
+// A floor 1,200 px wide with a wall at each end, its top at y = 590 px,
+// every fixture in one collision group; and a block of particles of radius
+// 4 px, 200 by 100 px, poured from above it.
+class PouredBlockTest : public ParticleSolverTest {
+protected:
+    static constexpr float kFloorTop = 590.0f;
+    static constexpr float kRadius = 4.0f;
+
+    b2Body* Grouped(b2Body* b) {
+        b2Filter filter;
+        filter.groupIndex = 1;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
+        return b;
+    }
+    void Floor() {
+        Grouped(Box(b2_staticBody, 640, 600, 600, 10));
+        Grouped(Box(b2_staticBody, 40, 400, 10, 200));
+        Grouped(Box(b2_staticBody, 1240, 400, 10, 200));
+    }
+    int32_t Pour(uint32_t flags, float centreY = 350.0f) {
+        Call("physics_particle_set_radius", {kRadius});
+        Group(flags, 0, 660, centreY, 100, 50);
+        return static_cast<int32_t>(System().particles.size());
+    }
+    // How deep (pixels) the deepest particle lies inside any box fixture of
+    // the world, 0 when none is inside one.
+    float DeepestInside() {
+        float deepest = 0.0f;
+        for (b2Body* b = Library()->GetBodyList(); b; b = b->GetNext()) {
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+                for (const PhysicsParticle& p : System().particles) {
+                    const b2Vec2 local = b->GetLocalPoint(b2Vec2(p.x, p.y));
+                    float depth = b2_maxFloat;
+                    for (int32_t k = 0; k < poly->m_count; ++k) {
+                        depth = std::min(depth, -b2Dot(poly->m_normals[k], local - poly->m_vertices[k]));
+                    }
+                    deepest = std::max(deepest, depth / kScale);
+                }
+            }
+        }
+        return deepest;
+    }
+    // The width of the middle 80% of the particles: the 90th minus the 10th
+    // percentile of x, in pixels.
+    float Width() {
+        std::vector<float> xs;
+        for (int32_t i = 0; i < static_cast<int32_t>(System().particles.size()); ++i) xs.push_back(Px(i));
+        std::sort(xs.begin(), xs.end());
+        return xs[xs.size() * 9 / 10] - xs[xs.size() / 10];
+    }
+};
+
+TEST_F(PouredBlockTest, NoParticleStaysInsideABoxThatMovesUnderTheWater) {
+    // Water poured onto a box resting on the floor: left to the water's
+    // push, driven along the floor under it, and driven there and back; and
+    // a kinematic box, which the water cannot hold back, driven through it.
+    struct Case {
+        const char* name;
+        b2BodyType type;
+        float speed;    // px a second the box is driven at, 0: free
+        int32_t turn;   // steps after which the drive reverses, 0: never
+    } cases[] = {{"free", b2_dynamicBody, 0.0f, 0},
+                 {"driven", b2_dynamicBody, 120.0f, 0},
+                 {"there and back", b2_dynamicBody, 240.0f, 150},
+                 {"kinematic", b2_kinematicBody, 120.0f, 150}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Floor();
+        b2Body* box = Grouped(Box(c.type, 700, 560, 30, 30, 0.5f));
+        Pour(0);
+        float deepest = 0.0f;
+        int32_t worstStep = -1;
+        float travelled = 0.0f;
+        const float startX = box->GetPosition().x / kScale;
+        for (int32_t step = 0; step < 600; ++step) {
+            if (c.speed != 0.0f) {
+                const float dir = c.turn > 0 && (step / c.turn) % 2 == 1 ? -1.0f : 1.0f;
+                box->SetLinearVelocity(b2Vec2(dir * c.speed * kScale, box->GetLinearVelocity().y));
+            }
+            Steps(1);
+            const float d = DeepestInside();
+            if (d > deepest) deepest = d, worstStep = step;
+            travelled = std::max(travelled, std::fabs(box->GetPosition().x / kScale - startX));
+        }
+        EXPECT_LE(deepest, 0.25f * kRadius) << c.name << ": " << deepest << " px deep at step " << worstStep;
+        EXPECT_GT(travelled, 20.0f) << c.name << ": the box moved along the floor";
+    }
+}
+
+TEST_F(PouredBlockTest, TensileWaterHoldsTogetherInANarrowerPuddleThanWater) {
+    // The block dropped from 40 px above the floor: water runs out into a
+    // thin sheet from wall to wall; tensile water, its surface pulling in,
+    // stays a thick puddle.
+    float widths[2];
+    const uint32_t flags[2] = {0u, static_cast<uint32_t>(PhysicsParticleFlag::Tensile)};
+    for (int32_t k = 0; k < 2; ++k) {
+        TearDown();
+        SetUp();
+        Floor();
+        const int32_t n = Pour(flags[k], kFloorTop - 90.0f);
+        Steps(600);
+        widths[k] = Width();
+        for (int32_t i = 0; i < n; ++i) ASSERT_LT(Py(i), kFloorTop) << flags[k] << ": above the floor";
+    }
+    EXPECT_LT(widths[1], 0.5f * widths[0]) << "tensile " << widths[1] << " px, water " << widths[0] << " px";
+}
+
+TEST_F(ParticleSolverTest, ABoxDrivingThroughWaterGivesUpWhatThePushedParticlesTake) {
+    // Without gravity a box runs into a block of water at rest, faster than
+    // the water can give way, so that it moves onto particles in each step:
+    // whatever the particles take from the box, pressed out of it or pushed
+    // by it, the box loses, and their momentum together stays as it was.
+    room.physicsWorld->SetGravity(0.0f, 0.0f);
+    b2Body* box = Box(b2_dynamicBody, 0, 0, 30, 30, 0.5f);
+    box->SetLinearVelocity(b2Vec2(600.0f * kScale, 0.0f));  // 10 px a step
+    Call("physics_particle_set_radius", {4});
+    Group(0, 0, 130, 0, 60, 60);
+    const float mass = System().ParticleMass();
+    auto momentum = [&] {
+        b2Vec2 sum = box->GetMass() * box->GetLinearVelocity();
+        for (const PhysicsParticle& p : System().particles) sum += mass * b2Vec2(p.vx, p.vy);
+        return sum;
+    };
+    const b2Vec2 before = momentum();
+    Steps(60);
+    const b2Vec2 after = momentum();
+    EXPECT_LT(box->GetLinearVelocity().x, 0.9f * before.x / box->GetMass()) << "the water slowed the box";
+    EXPECT_NEAR(after.x, before.x, 0.02f * before.x);
+    EXPECT_NEAR(after.y, 0.0f, 0.02f * before.x);
+}
+
 TEST_F(ParticleSolverTest, ARigidGroupKeepsItsShapeWhileItFallsTurnsAndLands) {
     Call("physics_particle_set_radius", {4});
     const int32_t slot = Group(0, PhysicsParticleGroupFlag::Rigid, 0, 0, 30, 15, 90);
