@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include "tests/gamepack/pack_fixture.h"
 #include "tools/gamepack/sources/json_source.h"
@@ -116,6 +118,58 @@ TEST(Art, FramesVaryByPerFrameListsAndLinearValues) {
     EXPECT_EQ(Rgb(f[0], 0, 1), 0x0000FFu);
     EXPECT_EQ(Rgb(f[1], 0, 1), 0x00FF00u);
     EXPECT_EQ(Rgb(f[2], 0, 1), 0xFF0000u);
+}
+
+TEST(Art, SectorsTakeTheirColoursInTurnFromTheirStartAngle) {
+    // Eight 45-degree sectors of a ring (radius 18, 8 thick) about (20, 20),
+    // four colours twice round; frame 1 starts them 45 degrees further on.
+    const std::vector<RgbaImage> f = Art(R"({"shapes": [{"shape": "sectors", "radius": 18, "thickness": 8,
+        "count": 8, "angle": {"per_frame": [0, 45]},
+        "colours": ["#FF0000", "#00FF00", "#0000FF", "#FFFFFF"]}]})",
+                                         40, 40, 2);
+    ASSERT_EQ(f.size(), 2u);
+    const uint32_t rgb[] = {0x0000FFu, 0x00FF00u, 0xFF0000u, 0xFFFFFFu};  // red, green, blue, white as stored
+    for (int32_t k = 0; k < 8; ++k) {
+        // The middle of sector k, clockwise from +x with y downwards.
+        const double a = (22.5 + 45.0 * k) * std::numbers::pi / 180.0;
+        const auto x = static_cast<int32_t>(std::floor(20.0 + 14.0 * std::cos(a)));
+        const auto y = static_cast<int32_t>(std::floor(20.0 + 14.0 * std::sin(a)));
+        SCOPED_TRACE(testing::Message() << "sector " << k << " at " << x << "," << y);
+        EXPECT_EQ(Alpha(f[0], x, y), 255);
+        EXPECT_EQ(Rgb(f[0], x, y), rgb[k % 4]);
+        EXPECT_EQ(Rgb(f[1], x, y), rgb[(k + 3) % 4]) << "turned one sector on";
+    }
+    EXPECT_EQ(Alpha(f[0], 20, 20), 0) << "the hole";
+    EXPECT_EQ(Alpha(f[0], 0, 0), 0) << "outside";
+    // A pixel astride the line between sectors 0 and 1 (the 45-degree
+    // diagonal) is covered whole by the two colours mixed.
+    const uint32_t astride = f[0].Pixel(30, 30);
+    EXPECT_EQ(astride >> 24, 255u);
+    EXPECT_GT(astride & 0xFF, 0x20u) << "red of sector 0";
+    EXPECT_GT((astride >> 8) & 0xFF, 0x20u) << "green of sector 1";
+
+    // Without a thickness the sectors fill the disc; one colour is enough.
+    const std::vector<RgbaImage> disc =
+        Art(R"({"shapes": [{"shape": "sectors", "radius": 6, "count": 3, "colours": ["#FF0000"]}]})", 16, 16, 1);
+    EXPECT_EQ(Alpha(disc[0], 8, 8), 255);
+    EXPECT_EQ(Rgb(disc[0], 8, 8), 0x0000FFu);
+
+    const struct {
+        const char* json;
+        const char* message;
+    } bad[] = {
+        {R"({"shapes": [{"shape": "sectors", "radius": 6, "count": 0, "colours": ["#FF0000"]}]})", "count"},
+        {R"({"shapes": [{"shape": "sectors", "radius": 6, "count": 4, "colours": []}]})", "colours"},
+        {R"({"shapes": [{"shape": "sectors", "radius": 6, "colours": ["#FF0000"]}]})", "count"},
+    };
+    for (const auto& b : bad) {
+        try {
+            Art(b.json, 16, 16, 1);
+            ADD_FAILURE() << b.json;
+        } catch (const PackError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(Art, KeyCapsAndTextUseTheFontAndGlyphSheetsDifferByFrame) {

@@ -485,6 +485,110 @@ def bars(period, width):
     return fact
 
 
+# The anomalous-motion room's circles: 11 columns, 108 pixels apart from x
+# 56, in 6 rows 118 apart from y 65 (gamedata/rooms/AnomalousMotion.json).
+ANOMALOUS_CIRCLES = [(56 + 108 * c, 65 + 118 * r) for r in range(6) for c in range(11)]
+
+# The two luminance orders of a peripheral-drift ring, as ranks from darkest
+# (0) to lightest (3) in turn along it: black, dark, white, light, or the
+# same backwards; any starting point.
+DRIFT_ORDERS = {tuple((0, 1, 3, 2)[(i + k) % 4] for i in range(4)) for k in range(4)} | \
+    {tuple((0, 2, 3, 1)[(i + k) % 4] for i in range(4)) for k in range(4)}
+
+
+def drift_cycles(p, cx, cy, radius):
+    """How many times in a row the circle of `radius` about (cx, cy) passes
+    through four clearly different luminance levels in a peripheral-drift
+    order (black, dark, white, light, again and again, either way round),
+    each level at the same brightness as in the turn before (within a few
+    steps of luma, or a fifth of the turn's range under a dimming overlay).
+    Flat stretches shorter than three pixels (edges) do not count."""
+    import math
+    n = 720
+    values, last = [], None
+    for k in range(n):
+        a = 2 * math.pi * k / n
+        x, y = math.floor(cx + radius * math.cos(a)), math.floor(cy + radius * math.sin(a))
+        if not (0 <= x < p.width and 0 <= y < p.height):
+            return 0
+        if (x, y) != last:
+            values.append(luma(p.at(x, y)))
+        last = (x, y)
+    # Start at the sharpest edge, so that no flat stretch wraps round.
+    start = max(range(len(values)), key=lambda k: abs(values[k] - values[k - 1]))
+    values = values[start:] + values[:start]
+    # Flat stretches: at least 3 pixels in a row within 12 steps of luma
+    # (the blended pixel of an edge between black and light grey has the
+    # luma of dark grey, but it is only one or two pixels long).
+    tolerance, least_run = 12, 3
+    levels, run = [], [values[0]]
+    for v in values[1:] + [None]:
+        if v is not None and max(run + [v]) - min(run + [v]) <= tolerance:
+            run.append(v)
+            continue
+        if len(run) >= least_run:
+            mean = sum(run) / len(run)
+            if levels and abs(levels[-1] - mean) <= tolerance:
+                levels[-1] = (levels[-1] + mean) / 2
+            else:
+                levels.append(mean)
+        run = [v]
+    best = 0
+    for offset in range(4):
+        streak, before = 0, None
+        for k in range(offset, len(levels) - 3, 4):
+            turn = levels[k:k + 4]
+            ranks = tuple(sorted(range(4), key=lambda i: turn[i]).index(i) for i in range(4))
+            ordered = sorted(turn)
+            if ranks not in DRIFT_ORDERS or min(b - a for a, b in zip(ordered, ordered[1:])) < 16:
+                streak, before = 0, None
+                continue
+            spread = ordered[-1] - ordered[0]
+            again = before is not None and ranks == before[0] and \
+                all(abs(a - b) <= max(12, spread / 5) for a, b in zip(turn, before[1]))
+            streak = streak + 1 if again else 1
+            before = (ranks, turn)
+            best = max(best, streak)
+    return best
+
+
+def peripheral_drift(radius, turns, share):
+    """The anomalous-motion circles are peripheral-drift pictures: on the
+    circle of `radius` about a circle's centre (found once for the whole
+    grid, which may have bobbed up or down), at least `turns` turns of the
+    drift order; so on at least `share` of the circles wholly on the board.
+    Plain rings, two-tone or colour-only patterns never meet it."""
+    def fact(p):
+        centres = [(x, y) for x, y in ANOMALOUS_CIRCLES if x + radius < BOARD[2]]
+        # The grid's shift: among the shifts at which the most of three of
+        # its circles show the turns (first every 4 pixels, then each pixel
+        # near the best: a circle a few pixels off its centre still shows
+        # them), the middle one.
+        references = [centres[len(centres) // 2], centres[len(centres) // 3], centres[2 * len(centres) // 3]]
+
+        def score(dy):
+            counts = [drift_cycles(p, x, y + dy, radius) for x, y in references]
+            return sum(1 for c in counts if c >= turns), sum(min(c, turns) for c in counts)
+
+        coarse = {dy: score(dy) for dy in range(-80, 81, 4)}
+        near = max(coarse, key=lambda dy: (coarse[dy], -abs(dy)))
+        scores = {dy: coarse.get(dy) or score(dy) for dy in range(near - 6, near + 7)}
+        top = max(scores.values())
+        if top[0] == 0:
+            most = max(drift_cycles(p, x, y + near, radius) for x, y in references)
+            return (f'no peripheral-drift circle: round a circle at most {most} turn(s) of black, dark, white, '
+                    f'light, expected {turns}')
+        best = [dy for dy in sorted(scores) if scores[dy] == top]
+        shift = best[len(best) // 2]
+        counts = [drift_cycles(p, x, y + shift, radius) for x, y in centres]
+        good = sum(1 for c in counts if c >= turns)
+        if good < share * len(centres):
+            return (f'{good} of {len(centres)} circles (moved {shift} pixels down) show {turns} turns of black, '
+                    f'dark, white, light, expected {share:.0%}; turns: {counts}')
+        return None
+    return fact
+
+
 def white_line_near(x0, x1, y0, y1):
     """Every row from y0 to y1 holds a white pixel between x0 and x1 (a
     vertical edge of a frame)."""
@@ -553,6 +657,11 @@ FACTS = {
     'Ehrenstein_flag4': [rings_between_rows(True)],
     'Ehrenstein_flag5': [rings_between_rows(False)],
 }
+
+# Anomalous motion: the circles are peripheral-drift pictures under every
+# flag (turned, in their second look, bobbed, under the flashlight).
+for _name in ['AnomalousMotion_base'] + [f'AnomalousMotion_flag{f}' for f in FLAGS]:
+    FACTS[_name] = [peripheral_drift(42.5, 8, 0.9)]
 
 # Every puzzle picture is drawn.
 for _room in TILES:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <optional>
 
 #include "tools/gamepack/sources/json_source.h"
@@ -93,6 +94,31 @@ void FillSampled(Canvas& cv, double x0, double y0, double x1, double y1, const C
                 for (int32_t i = 0; i < 4; ++i)
                     if (inside(px + (i + 0.5) / 4.0, py + (j + 0.5) / 4.0)) ++count;
             if (count > 0) cv.Blend(px, py, colour, static_cast<float>(count) / 16.0f);
+        }
+}
+
+// Like FillSampled, but each sample point takes its own colour:
+// `colourAt(x, y, &c)` is false for a point outside. A pixel gets the mean
+// of its inside samples' colours, covering their share of it.
+template <typename ColourAt>
+void FillSampledColours(Canvas& cv, double x0, double y0, double x1, double y1, ColourAt colourAt) {
+    const int32_t ix0 = std::max(0, static_cast<int32_t>(std::floor(x0)));
+    const int32_t iy0 = std::max(0, static_cast<int32_t>(std::floor(y0)));
+    const int32_t ix1 = std::min(cv.W() - 1, static_cast<int32_t>(std::ceil(x1)));
+    const int32_t iy1 = std::min(cv.H() - 1, static_cast<int32_t>(std::ceil(y1)));
+    for (int32_t py = iy0; py <= iy1; ++py)
+        for (int32_t px = ix0; px <= ix1; ++px) {
+            Colour sum;  // premultiplied by each sample's alpha
+            for (int32_t j = 0; j < 4; ++j)
+                for (int32_t i = 0; i < 4; ++i) {
+                    Colour c;
+                    if (!colourAt(px + (i + 0.5) / 4.0, py + (j + 0.5) / 4.0, &c)) continue;
+                    sum.r += c.r * c.a;
+                    sum.g += c.g * c.a;
+                    sum.b += c.b * c.a;
+                    sum.a += c.a;
+                }
+            if (sum.a > 0.0f) cv.Blend(px, py, {sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, 1.0f}, sum.a / 16.0f);
         }
 }
 
@@ -305,7 +331,7 @@ bool InRoundedRect(double sx, double sy, double x, double y, double w, double h,
 void DrawShape(Canvas& cv, const Value& shapeValue, int32_t frame, int32_t frames) {
     ShapeFields s(shapeValue, frame, frames);
     const std::string shape = s.Required("shape").Word(
-        {"rect", "disc", "ring", "polygon", "line", "stripes", "gradient", "checker", "keycap", "text"});
+        {"rect", "disc", "ring", "sectors", "polygon", "line", "stripes", "gradient", "checker", "keycap", "text"});
     const double W = cv.W(), H = cv.H();
     if (shape == "rect") {
         const double x = s.Num("x", 0.0), y = s.Num("y", 0.0);
@@ -328,6 +354,28 @@ void DrawShape(Canvas& cv, const Value& shapeValue, int32_t frame, int32_t frame
         FillSampled(cv, cx - r, cy - r, cx + r, cy + r, colour, [&](double px, double py) {
             const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
             return d2 <= r * r && (shape == "disc" || d2 >= inner * inner);
+        });
+    } else if (shape == "sectors") {
+        // A ring (a disc when as thick as its radius) cut into `count` equal
+        // sectors, sector k coloured by colours[k mod n], sector 0 starting
+        // `angle` degrees clockwise from the +x axis (y grows downwards).
+        const double cx = s.Num("cx", W / 2.0), cy = s.Num("cy", H / 2.0);
+        const double r = s.Num("radius", std::nullopt, 0.0);
+        const double t = s.Num("thickness", r, 0.0);
+        const int32_t count = s.Int("count", std::nullopt, 1, 100000);
+        std::vector<Colour> colours;
+        for (const Value& c : s.Required("colours").Array(1)) colours.push_back(FromRgba(c.Colour()));
+        const double angle = s.Num("angle", 0.0);
+        const double inner = std::max(0.0, r - t);
+        constexpr double kTurn = 360.0;
+        FillSampledColours(cv, cx - r, cy - r, cx + r, cy + r, [&](double px, double py, Colour* c) {
+            const double dx = px - cx, dy = py - cy, d2 = dx * dx + dy * dy;
+            if (d2 > r * r || d2 < inner * inner) return false;
+            double a = std::fmod(std::atan2(dy, dx) * 180.0 / std::numbers::pi - angle, kTurn);
+            if (a < 0.0) a += kTurn;
+            const auto k = std::min(static_cast<int64_t>(a / kTurn * count), static_cast<int64_t>(count) - 1);
+            *c = colours[static_cast<size_t>(k % static_cast<int64_t>(colours.size()))];
+            return true;
         });
     } else if (shape == "polygon") {
         std::vector<Point> pts;

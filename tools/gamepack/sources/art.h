@@ -1,7 +1,7 @@
 // Art made at pack time: PNG frames read from gamedata/, or frames drawn from
-// a recipe of shapes (rectangles, discs, rings, polygons, line patterns,
-// stripes, gradients, checkers, key caps and text with FreeType), any shape
-// value optionally varying by frame.
+// a recipe of shapes (rectangles, discs, rings, rings of coloured sectors,
+// polygons, line patterns, stripes, gradients, checkers, key caps and text
+// with FreeType), any shape value optionally varying by frame.
 #pragma once
 
 #include <cstdint>
