@@ -344,10 +344,11 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy) {
     if (version != 601 && version != 602) return false;
     int32_t w = s.ReadInt32();
     int32_t h = s.ReadInt32();
-    // Sizes the text cannot hold are refused: negative ones, more cells than
-    // characters, and (mended) a width or height longer than the text where
-    // the other is 0: such a grid has no cells, yet its 2^31 columns were
-    // walked by this read and again by every later call that visits columns.
+    // Sizes the text cannot hold are refused: negative ones and more cells
+    // than characters. Mended: a width or height longer than the text passed
+    // where the other was 0; such a grid has no cells, yet its 2^31 columns
+    // were walked by this read and again by every later call that visits
+    // columns.
     const int64_t budget = s.Budget();
     if (w < 0 || h < 0 || w > budget || h > budget || static_cast<int64_t>(w) * h > budget) return false;
     if (!SetSize(w, h)) return false;

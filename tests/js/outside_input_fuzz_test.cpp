@@ -169,20 +169,21 @@ TEST_F(OutsideInputFuzz, RegExpOfMutatedPatternsAndSubjects) {
 // without separators, multi-byte characters) they end without a fault and
 // without a hang.
 TEST_F(OutsideInputFuzz, StringMethodsOfMutatedPatternsOverShortAndLongTexts) {
-    const std::vector<std::string> patterns = {",",         "(?:)",      "\\s+|-",   "x(-)?",     "(?<![\\s\\S])",
-                                               "[^,]*,",    "\\b",      "(a|b)*c",   "\\Gb|,",   "a(*COMMIT)b|,",
-                                               "\\w+\\Kc", "(*UTF8)(?:)", "(.*)*x",   "(?=b)|,"};
-    const std::vector<std::string> pieces = {"(",     ")",     "*",       "+?",        "{0,2}",    "\\", "[", "]",
-                                             "|",     "(?=",   "(?<=a)",  "(?<!b)",    "\\1",     "$",  "^", "\xC3",
-                                             "\\G",  "\\K",  "(*COMMIT)", "(*UTF8)",   "()",       ","};
-    const std::vector<std::string> shortSubjects = {"aabbc-abc", "a,b,,c", "\xC3\xA9x\xC3\xA9,b", "bbab", "", "x-a b", "XYaca"};
+    const std::vector<std::string> patterns = {",",        "(?:)",        "\\s+|-",  "x(-)?",  "(?<![\\s\\S])",
+                                               "[^,]*,",   "\\b",         "(a|b)*c", "\\Gb|,", "a(*COMMIT)b|,",
+                                               "\\w+\\Kc", "(*UTF8)(?:)", "(.*)*x",  "(?=b)|,"};
+    const std::vector<std::string> pieces = {"(",   ")",   "*",         "+?",      "{0,2}", "\\", "[", "]",
+                                             "|",   "(?=", "(?<=a)",    "(?<!b)",  "\\1",   "$",  "^", "\xC3",
+                                             "\\G", "\\K", "(*COMMIT)", "(*UTF8)", "()",    ","};
+    const std::vector<std::string> shortSubjects = {"aabbc-abc", "a,b,,c", "\xC3\xA9x\xC3\xA9,b", "bbab", "",
+                                                    "x-a b",     "XYaca"};
     // Long enough that backtracking one letter at a time goes deeper than
     // the stack holds.
     const std::string letters(12000, 'a');
     std::string words;
     while (words.size() < 6000) words += "lorem ipsum, dolor-sit amet ";
     std::string accents;
-    while (accents.size() < 6000) accents += "\xC3\xA9\xE2\x82\xAC" "a";
+    while (accents.size() < 6000) accents += "\xC3\xA9\xE2\x82\xAC-";
     std::string twoRuns(3000, 'a');
     twoRuns += ',';
     twoRuns.append(3000, 'b');
@@ -223,10 +224,18 @@ TEST_F(OutsideInputFuzz, StringMethodsOfMutatedPatternsOverShortAndLongTexts) {
             // costs each search PCRE's whole match limit.
             DVObjectBase* subject = longSubjects[rng() % longSubjects.size()];
             switch (rng() % 4) {
-                case 0: Call(subject, "split", {longRx, Real(rng() % 2 ? 3 : 4294967295.0)}); break;
-                case 1: Call(subject, "replace", {longRx, Str("<$1$&>")}); break;
-                case 2: Call(subject, "match", {longRx}); break;
-                default: Call(subject, "search", {longRx}); break;
+                case 0:
+                    Call(subject, "split", {longRx, Real(rng() % 2 ? 3 : 4294967295.0)});
+                    break;
+                case 1:
+                    Call(subject, "replace", {longRx, Str("<$1$&>")});
+                    break;
+                case 2:
+                    Call(subject, "match", {longRx});
+                    break;
+                default:
+                    Call(subject, "search", {longRx});
+                    break;
             }
         }
         Settle();

@@ -87,8 +87,9 @@ public:
             out.push_back(s.substr(static_cast<size_t>(p), static_cast<size_t>(v[0] - p)));
             for (int g = 1; g < rc; ++g) {
                 const bool took = v[2 * g] >= 0 && v[2 * g + 1] >= v[2 * g];
-                out.push_back(took ? s.substr(static_cast<size_t>(v[2 * g]), static_cast<size_t>(v[2 * g + 1] - v[2 * g]))
-                                   : std::string());
+                out.push_back(
+                    took ? s.substr(static_cast<size_t>(v[2 * g]), static_cast<size_t>(v[2 * g + 1] - v[2 * g]))
+                         : std::string());
             }
             if (v[1] == n) {
                 out.emplace_back();

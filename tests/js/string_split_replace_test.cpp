@@ -233,10 +233,10 @@ TEST_F(SplitReplace, SplitStepsPastAStartInsideACharacter) {
         Strings pieces;
     } cases[] = {
         {"\xC3\xA9\xC3\xA9", "(*UTF8)(?:)", {"\xC3\xA9", "\xC3\xA9"}},
-        {"a\xE2\x82\xAC" "b", "(*UTF8)(?:)", {"a", "\xE2\x82\xAC", "b"}},
+        {"a\xE2\x82\xAC-", "(*UTF8)(?:)", {"a", "\xE2\x82\xAC", "-"}},
         {"\xC3\xA9", "(*UTF8)(?:)", {"\xC3\xA9"}},
         {"\xC3\xA9-\xC3\xA9", "(*UTF8)-", {"\xC3\xA9", "\xC3\xA9"}},
-        {"a\xFF" "b", "(*UTF8)(?:)", {"a\xFF" "b"}},
+        {"a\xFF-", "(*UTF8)(?:)", {"a\xFF-"}},
     };
     for (const auto& c : cases) {
         ScriptValue r = CallString(c.subject, "split", {Rx(c.pattern)});
@@ -250,13 +250,25 @@ TEST_F(SplitReplace, SearchesSavedGiveTheAnswersOfSearchingFromEveryStart) {
     // verbs that end or move a search, \K moving a match's start) against
     // plain loops that search afresh from every start.
     const char* const patterns[] = {
-        "\\Gx",        "\\Gb|c",       "(?!\\G)a",   "x(*COMMIT)y", "a(*COMMIT)b|c",
-        "a+(*SKIP)b|a",  "xa(*SKIP)(*F)|a|b", "a\\Kb",      "(?=ab\\K)",    "(?<=a)",
-        "(?<![\\s\\S])", "(*UTF8)\\G(?:)", "b*",         "(?:)",        "(?=a\\K)|b",
+        "\\Gx",
+        "\\Gb|c",
+        "(?!\\G)a",
+        "x(*COMMIT)y",
+        "a(*COMMIT)b|c",
+        "a+(*SKIP)b|a",
+        "xa(*SKIP)(*F)|a|b",
+        "a\\Kb",
+        "(?=ab\\K)",
+        "(?<=a)",
+        "(?<![\\s\\S])",
+        "(*UTF8)\\G(?:)",
+        "b*",
+        "(?:)",
+        "(?=a\\K)|b",
         "X....(*SKIP)(*F)|Ya(*SKIP)(*F)|a",
     };
-    const char* const subjects[] = {"axbx", "aab", "xyaxy", "acab", "aaab", "xab", "abab", "ba", "",
-                                    "\xC3\xA9x\xC3\xA9", "bbcbb", "XYaca"};
+    const char* const subjects[] = {
+        "axbx", "aab", "xyaxy", "acab", "aaab", "xab", "abab", "ba", "", "\xC3\xA9x\xC3\xA9", "bbcbb", "XYaca"};
     for (const char* pattern : patterns) {
         jstest::NaiveSearch naive(pattern);
         ASSERT_TRUE(naive.compiled()) << pattern;
@@ -273,8 +285,7 @@ TEST_F(SplitReplace, SearchesSavedGiveTheAnswersOfSearchingFromEveryStart) {
     // from 1 jumps over the "a" at 2.
     EXPECT_EQ(Elements(CallString("axbx", "split", {Rx("\\Gx")})), (Strings{"a", "b", ""}));
     EXPECT_EQ(CallString("acab", "search", {Rx("a(*COMMIT)b")}).real, 2);
-    EXPECT_EQ(Elements(CallString("XYaca", "split", {Rx("X....(*SKIP)(*F)|Ya(*SKIP)(*F)|a")})),
-              (Strings{"XYac", ""}));
+    EXPECT_EQ(Elements(CallString("XYaca", "split", {Rx("X....(*SKIP)(*F)|Ya(*SKIP)(*F)|a")})), (Strings{"XYac", ""}));
 }
 
 TEST_F(SplitReplace, DeepBacktrackingOverALongTextEndsWithAnError) {

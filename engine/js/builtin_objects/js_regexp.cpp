@@ -237,7 +237,10 @@ int JS_RegExp_Exec(DVObjectBase* regexp, const char* text, int32_t length, int32
 RegExpExecCounts JS_RegExp_ExecCounts() { return g_execCounts; }
 
 RegExpSearch::RegExpSearch(DVObjectBase* regexp, const char* text, int32_t length, int* vector, int32_t vectorSize)
-    : regexp_(regexp), text_(text), length_(length), vector_(vector),
+    : regexp_(regexp),
+      text_(text),
+      length_(length),
+      vector_(vector),
       vectorSize_(std::min(vectorSize, kRegExpLongVector)) {}
 
 RegExpSearch::Kind RegExpSearch::KindOf() {
