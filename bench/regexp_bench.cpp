@@ -6,9 +6,10 @@
 #include <string>
 
 #include "engine/foundation/foundation_lifecycle.h"
-#include "engine/js/builtin_objects/js_regexp.h"
-#include "engine/js/builtin_objects/js_wrappers.h"
+#include "engine/js/ecma_conversions.h"
+#include "engine/js/js_function.h"
 #include "engine/js/js_lifecycle.h"
+#include "engine/js/js_object.h"
 #include "engine/js/js_runtime.h"
 #include "engine/script/gc.h"
 #include "engine/script/object.h"
@@ -35,54 +36,48 @@ void StartRuntime() {
     (void)started;
 }
 
-ScriptValue StringObject(const std::string& text) {
-    ScriptValue value;
-    value.setUndefined();
-    ScriptValue_MakeString(&value, text.c_str());
-    ScriptValue made = ScriptValue::Undefined();
-    JS_MakeStringObject(made, nullptr, nullptr, 1, &value);
-    ScriptValue_Clear(&value);
-    return made;
+// The object a property holds (null when it holds none).
+DVObjectBase* ObjectProperty(DVObjectBase* object, const char* name) {
+    ScriptValue v = ScriptValue::Undefined();
+    JS_GetPropertyValue(object, &v, name);
+    return v.is(ValueKind::Object) ? v.obj : nullptr;
 }
 
-ScriptValue RegExp(const char* pattern) {
-    ScriptValue source;
-    source.setUndefined();
-    ScriptValue_MakeString(&source, pattern);
-    ScriptValue made = ScriptValue::Undefined();
-    JS_RegExp_Construct(made, nullptr, nullptr, 1, &source);
-    ScriptValue_Clear(&source);
-    return made;
-}
-
-// text.method(pattern[, replacement]) over `state.range(0)` letters a.
-void RunOverLetters(benchmark::State& state, const char* pattern, bool replace) {
+// text.method(new RegExp(pattern)[, "-"]) over `state.range(0)` letters a.
+void RunOverLetters(benchmark::State& state, const char* pattern, const char* method, bool replace) {
     StartRuntime();
-    const ScriptValue text = StringObject(std::string(static_cast<size_t>(state.range(0)), 'a'));
-    ScriptValue args[2] = {RegExp(pattern), ScriptValue::Undefined()};
+    ScriptValue text = ScriptValue::Undefined();
+    ScriptValue_MakeString(&text, std::string(static_cast<size_t>(state.range(0)), 'a').c_str());
+    ScriptValue object = ScriptValue::Undefined();
+    F_JS_ToObject(&object, &text);
+    ScriptValue source = ScriptValue::Undefined();
+    ScriptValue_MakeString(&source, pattern);
+    ScriptValue args[2] = {ScriptValue::Undefined(), ScriptValue::Undefined()};
+    DVObjectBase* global = GC_GetGlobalObject();
+    JS_CallFunctionObject(global, &args[0], ObjectProperty(global, "RegExp"), 1, &source);
     ScriptValue_MakeString(&args[1], "-");
-    auto* self = reinterpret_cast<CInstance*>(text.obj);
+    DVObjectBase* routine = ObjectProperty(object.obj, method);
     for (auto _ : state) {
         ScriptValue result = ScriptValue::Undefined();
-        if (replace) {
-            JS_StringProto_Replace(result, self, nullptr, 2, args);
-        } else {
-            JS_StringProto_Split(result, self, nullptr, 1, args);
-        }
+        JS_CallFunctionObject(object.obj, &result, routine, replace ? 2 : 1, args);
         benchmark::DoNotOptimize(result);
         ScriptValue_Clear(&result);
     }
     ScriptValue_Clear(&args[1]);
+    ScriptValue_Clear(&source);
+    ScriptValue_Clear(&text);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SplitBySeparatorNeverFound(benchmark::State& state) { RunOverLetters(state, ",", false); }
+void BM_SplitBySeparatorNeverFound(benchmark::State& state) { RunOverLetters(state, ",", "split", false); }
 BENCHMARK(BM_SplitBySeparatorNeverFound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_SplitByEmptyMatchAtTheStartOnly(benchmark::State& state) { RunOverLetters(state, "(?<![\\s\\S])", false); }
+void BM_SplitByEmptyMatchAtTheStartOnly(benchmark::State& state) {
+    RunOverLetters(state, "(?<![\\s\\S])", "split", false);
+}
 BENCHMARK(BM_SplitByEmptyMatchAtTheStartOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_ReplaceSeparatorNeverFound(benchmark::State& state) { RunOverLetters(state, ",", true); }
+void BM_ReplaceSeparatorNeverFound(benchmark::State& state) { RunOverLetters(state, ",", "replace", true); }
 BENCHMARK(BM_ReplaceSeparatorNeverFound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
