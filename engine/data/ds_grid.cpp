@@ -344,8 +344,13 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy) {
     if (version != 601 && version != 602) return false;
     int32_t w = s.ReadInt32();
     int32_t h = s.ReadInt32();
-    // Sizes the text cannot hold (negative, or more cells than characters) are refused.
-    if (w < 0 || h < 0 || static_cast<int64_t>(w) * h > s.Budget()) return false;
+    // Sizes the text cannot hold are refused: negative ones and more cells
+    // than characters. Mended: a width or height longer than the text passed
+    // where the other was 0; such a grid has no cells, yet its 2^31 columns
+    // were walked by this read and again by every later call that visits
+    // columns.
+    const int64_t budget = s.Budget();
+    if (w < 0 || h < 0 || w > budget || h > budget || static_cast<int64_t>(w) * h > budget) return false;
     if (!SetSize(w, h)) return false;
     ReadMode mode = legacy ? ReadMode::Legacy : version == 601 ? ReadMode::FirstVersion : ReadMode::Current;
     for (int32_t x = 0; x < m_width; ++x)

@@ -270,9 +270,8 @@ TEST_F(DsGridTest, SizesThatCannotBeStoredGiveAnEmptyGrid) {
     }
     // No cells but a huge height: every walk over the grid stays instant.
     Val g = Call("ds_grid_create", {R(1), R(1)});
-    Call("ds_grid_read", {g, S("5A02000000000000FFFFFF7F")});
-    EXPECT_EQ(Num("ds_grid_height", {g}), 2147483647.0);
     Call("ds_grid_resize", {g, R(0), R(2147483647.0)});
+    EXPECT_EQ(Num("ds_grid_height", {g}), 2147483647.0);
     Call("ds_grid_shuffle", {g});
     Call("ds_grid_clear", {g, R(1)});
     EXPECT_EQ(Text("ds_grid_write", {g}), "5A02000000000000FFFFFF7F");
@@ -292,10 +291,21 @@ TEST_F(DsGridTest, StringFormRoundTripsAndRefusesOtherText) {
     Val l = Call("ds_list_create", {});
     Call("ds_grid_read", {back, S(Text("ds_list_write", {l}).c_str())});
     EXPECT_EQ(Rows(back), Rows(g));
-    // A size larger than the text can hold is refused.
-    Call("ds_grid_read", {back, S("5A020000FFFF0000FFFF0000")});
-    Call("ds_grid_read", {back, S("5A020000FFFFFFFF01000000")});
-    EXPECT_EQ(Rows(back), Rows(g));
+    // A size the text cannot hold is refused and leaves the grid as it was:
+    // more cells than characters, a negative size, and a width or height
+    // longer than the text even where the grid would have no cells (its
+    // columns were walked one by one, by the read and every later call).
+    for (const char* refused : {"5A020000FFFF0000FFFF0000", "5A020000FFFFFFFF01000000", "5A020000FFFFFF7F00000000",
+                                "5A02000000000000FFFFFF7F", "5A0200001900000000000000", "5A0200000000000019000000"}) {
+        Call("ds_grid_read", {back, S(refused)});
+        ASSERT_EQ(Num("ds_grid_width", {back}), 2) << refused;
+        ASSERT_EQ(Num("ds_grid_height", {back}), 2) << refused;
+        EXPECT_EQ(Rows(back), Rows(g)) << refused;
+    }
+    // The 24 characters of a grid string without cells hold a width of 24.
+    Call("ds_grid_read", {back, S("5A0200001800000000000000")});
+    EXPECT_EQ(Num("ds_grid_width", {back}), 24);
+    EXPECT_EQ(Num("ds_grid_height", {back}), 0);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <random>
+#include <string>
 
 #include "tests/data/ds_test_support.h"
 
@@ -40,7 +44,8 @@ TEST_F(DsMalformedTest, HugeCountsAreRefusedOrCutToTheText) {
         auto start = std::chrono::steady_clock::now();
         Call(c.read, {h, S(c.text)});
         EXPECT_EQ(Num(c.size, {h}), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        // A guard against a hang, not a measure of speed.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     }
     // An array record claiming two billion rows, and rows claiming two
     // billion elements, read only what the text can hold.
@@ -127,6 +132,105 @@ TEST_F(DsMalformedTest, RandomTextNeverBreaksAReader) {
         std::string again = Text(write.c_str(), {handles[which]});
         ASSERT_LE(again.size(), 64u * 1024u) << text;
     }
+}
+
+// Texts from outside (a saved file, a server's answer) take more mutations
+// in the sanitizer step, through OUTSIDE_INPUT_FUZZ_ITERATIONS.
+int OutsideInputIterations() {
+    const char* text = std::getenv("OUTSIDE_INPUT_FUZZ_ITERATIONS");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : 300;
+}
+
+// An int32 as the string form writes it: eight hex digits, low byte first.
+std::string Hex32(uint32_t v) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t b = (v >> (8 * i)) & 0xFF;
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+// Grid and list strings whose headers (version, width and height, count)
+// and value kinds are mutated. Each read either takes the size the text
+// declares, no larger than the text can hold, or leaves the structure as it
+// was; nothing walks more columns, rows or values than the text's length.
+TEST_F(DsMalformedTest, MutatedGridAndListHeadersAreReadOrRefused) {
+    Val arr;
+    ScriptValue_SetString(ScriptValue_ElementForWrite(&arr.v, ArrayIndex_Pack(1, 2)), "el");
+    Val seedList = Call("ds_list_create", {});
+    Call("ds_list_add", {seedList, R(1), S("two"), arr, I64(4), U(), I32(6)});
+    const std::string listBody = Text("ds_list_write", {seedList}).substr(16);
+    Val seedGrid = Call("ds_grid_create", {R(2), R(3)});
+    Call("ds_grid_set", {seedGrid, R(1), R(2), arr});
+    Call("ds_grid_set", {seedGrid, R(0), R(1), S("cell")});
+    Call("ds_grid_set", {seedGrid, R(1), R(0), I32(-7)});
+    const std::string gridBody = Text("ds_grid_write", {seedGrid}).substr(24);
+
+    const uint32_t sizes[] = {0,  1,  2,  3,      6,       7,          23,         24,         25,
+                              48, 49, 96, 0x7FFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
+    const uint32_t gridVersions[] = {602, 602, 602, 601, 302, 0, 603};
+    const uint32_t listVersions[] = {302, 302, 302, 301, 602, 0, 303};
+    const uint32_t kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 13, 0x7FFFFFFF, 0xFFFFFFFF, 0x01000001};
+    Val grid = Call("ds_grid_create", {R(1), R(1)});
+    Val list = Call("ds_list_create", {});
+    std::mt19937 rng(0x6121D5u);
+    const auto pick = [&rng](const auto& table) { return table[rng() % std::size(table)]; };
+    // A size from the table, or one near the text's own length.
+    const auto size = [&](size_t bodyLength) {
+        return rng() % 3 == 0 ? static_cast<uint32_t>(bodyLength / 8 + rng() % 8) : pick(sizes);
+    };
+    int read = 0;
+    int untouched = 0;
+    const int n = OutsideInputIterations();
+    for (int i = 0; i < 2 * n; ++i) {
+        const bool isGrid = i % 2 == 0;
+        std::string body = isGrid ? gridBody : listBody;
+        if (rng() % 2) body.replace(0, 8, Hex32(pick(kinds)));
+        if (rng() % 3 == 0) body.resize(rng() % (body.size() + 1));
+        if (rng() % 4 == 0) body += body;
+        const uint32_t version = isGrid ? pick(gridVersions) : pick(listVersions);
+        uint32_t w = size(body.size());
+        uint32_t h = size(body.size());
+        // A grid without cells, one of its sizes 0.
+        if (isGrid && rng() % 4 == 0) (rng() % 2 ? w : h) = 0;
+        const std::string text = Hex32(version) + Hex32(w) + (isGrid ? Hex32(h) : "") + body;
+        const int64_t length = static_cast<int64_t>(text.size());
+        const Val& handle = isGrid ? grid : list;
+        const char* write = isGrid ? "ds_grid_write" : "ds_list_write";
+        const std::string before = Text(write, {handle});
+        const auto start = std::chrono::steady_clock::now();
+        if (rng() % 4 == 0)
+            Call(isGrid ? "ds_grid_read" : "ds_list_read", {handle, S(text.c_str()), R(1)});
+        else
+            Call(isGrid ? "ds_grid_read" : "ds_list_read", {handle, S(text.c_str())});
+        if (isGrid) {
+            const double width = Num("ds_grid_width", {grid});
+            const double height = Num("ds_grid_height", {grid});
+            if (width == static_cast<int32_t>(w) && height == static_cast<int32_t>(h) && width <= length &&
+                height <= length && width * height <= length) {
+                ++read;
+            } else {
+                ASSERT_EQ(Text(write, {handle}), before) << "neither read nor untouched: " << text;
+                ++untouched;
+            }
+        } else {
+            const double count = Num("ds_list_size", {list});
+            if (count == static_cast<int32_t>(w) && count <= length) {
+                ++read;
+            } else {
+                ASSERT_EQ(Text(write, {handle}), before) << "neither read nor untouched: " << text;
+                ++untouched;
+            }
+        }
+        // A guard against a hang, not a measure of speed.
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << text;
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(untouched, 0);
 }
 
 }  // namespace

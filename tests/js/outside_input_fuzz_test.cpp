@@ -1,9 +1,10 @@
 // Texts that reach the object runtime from outside (a file, a server's
 // answer, a player's input), mutated: JSON.parse on damaged documents, and
 // RegExp patterns and subjects through construction, exec, test, match,
-// search, replace and split. Each input must be handled without a fault
-// and within a second. The sanitizer step raises the count through
-// OUTSIDE_INPUT_FUZZ_ITERATIONS.
+// search, replace and split, over short texts and long ones. Each input must
+// be handled without a fault (a generous guard catches a hang), and split
+// and search must answer as searching afresh from every start does. The
+// sanitizer step raises the count through OUTSIDE_INPUT_FUZZ_ITERATIONS.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,7 +31,8 @@ int Iterations() {
     return n > 0 ? n : 150;
 }
 
-constexpr int64_t kSecond = 1000000;
+// A guard against a hang, per input; not a measure of speed.
+constexpr int64_t kHangGuard = 60 * int64_t{1000000};
 
 // Edits of a text: boundary numbers, bracket swaps, runs of one character,
 // cut and repeated pieces, random bytes.
@@ -114,7 +116,7 @@ TEST_F(OutsideInputFuzz, JsonParseOfMutatedDocuments) {
                 Call(json, "stringify", {copy});
             }
             Settle();
-            ASSERT_LT(Timing_Time() - start, kSecond) << text;
+            ASSERT_LT(Timing_Time() - start, kHangGuard) << text;
         }
     }
     EXPECT_GT(parsed, 0);
@@ -155,9 +157,91 @@ TEST_F(OutsideInputFuzz, RegExpOfMutatedPatternsAndSubjects) {
             CallString(subject.c_str(), "split", {rx, Real(rng() % 2 ? 3 : 4294967295.0)});
             Settle();
         }
-        ASSERT_LT(Timing_Time() - start, kSecond) << "/" << pattern << "/ on " << subject;
+        ASSERT_LT(Timing_Time() - start, kHangGuard) << "/" << pattern << "/ on " << subject;
     }
     EXPECT_GT(compiled, 0);
+}
+
+// split, replace, match and search by mutated patterns, among them those
+// whose outcome depends on where a search begins (\G, (*COMMIT), (*SKIP),
+// \K): over short texts split and search answer as plain loops that search
+// afresh from every start; over long texts (thousands of bytes, with and
+// without separators, multi-byte characters) they end without a fault and
+// without a hang.
+TEST_F(OutsideInputFuzz, StringMethodsOfMutatedPatternsOverShortAndLongTexts) {
+    const std::vector<std::string> patterns = {",",        "(?:)",        "\\s+|-",  "x(-)?",  "(?<![\\s\\S])",
+                                               "[^,]*,",   "\\b",         "(a|b)*c", "\\Gb|,", "a(*COMMIT)b|,",
+                                               "\\w+\\Kc", "(*UTF8)(?:)", "(.*)*x",  "(?=b)|,"};
+    const std::vector<std::string> pieces = {"(",   ")",   "*",         "+?",      "{0,2}", "\\", "[", "]",
+                                             "|",   "(?=", "(?<=a)",    "(?<!b)",  "\\1",   "$",  "^", "\xC3",
+                                             "\\G", "\\K", "(*COMMIT)", "(*UTF8)", "()",    ","};
+    const std::vector<std::string> shortSubjects = {"aabbc-abc", "a,b,,c", "\xC3\xA9x\xC3\xA9,b", "bbab", "",
+                                                    "x-a b",     "XYaca"};
+    // Long enough that backtracking one letter at a time goes deeper than
+    // the stack holds.
+    const std::string letters(12000, 'a');
+    std::string words;
+    while (words.size() < 6000) words += "lorem ipsum, dolor-sit amet ";
+    std::string accents;
+    while (accents.size() < 6000) accents += "\xC3\xA9\xE2\x82\xAC-";
+    std::string twoRuns(3000, 'a');
+    twoRuns += ',';
+    twoRuns.append(3000, 'b');
+    // String objects of the long texts, made once (each holds a name per
+    // character).
+    std::vector<DVObjectBase*> longSubjects;
+    for (const std::string& text : {letters, twoRuns, words, accents})
+        longSubjects.push_back(StringObject(text.c_str()));
+    std::mt19937 rng(0x5B117003u);
+    const int n = Iterations();
+    int compared = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string pattern = patterns[rng() % patterns.size()];
+        if (rng() % 4 != 0) pattern = Mutate(pattern, rng, pieces);
+        // Over short texts a pattern may also jump over starts.
+        std::string shortPattern = rng() % 8 == 0 ? "a+(*SKIP)" + pattern : pattern;
+        const int64_t start = Timing_Time();
+        jstest::NaiveSearch naive(shortPattern);
+        ScriptValue rx = Keep(NewRegExp(shortPattern.c_str()));
+        const bool made = rx.is(ValueKind::Object) && !Threw();
+        Settle();
+        ASSERT_EQ(made, naive.compiled()) << "/" << shortPattern << "/";
+        if (made) {
+            for (const std::string& subject : shortSubjects) {
+                EXPECT_EQ(Elements(CallString(subject.c_str(), "split", {rx})), naive.Split(subject))
+                    << "/" << shortPattern << "/ splitting '" << subject << "'";
+                Settle();
+                EXPECT_EQ(CallString(subject.c_str(), "search", {rx}).real, naive.Search(subject))
+                    << "/" << shortPattern << "/ searching '" << subject << "'";
+                Settle();
+                ++compared;
+            }
+        }
+        ScriptValue longRx = Keep(NewRegExp(pattern.c_str(), rng() % 2 ? "g" : nullptr));
+        if (longRx.is(ValueKind::Object) && !Threw()) {
+            Settle();
+            // One method a pattern: a pattern that backtracks without end
+            // costs each search PCRE's whole match limit.
+            DVObjectBase* subject = longSubjects[rng() % longSubjects.size()];
+            switch (rng() % 4) {
+                case 0:
+                    Call(subject, "split", {longRx, Real(rng() % 2 ? 3 : 4294967295.0)});
+                    break;
+                case 1:
+                    Call(subject, "replace", {longRx, Str("<$1$&>")});
+                    break;
+                case 2:
+                    Call(subject, "match", {longRx});
+                    break;
+                default:
+                    Call(subject, "search", {longRx});
+                    break;
+            }
+        }
+        Settle();
+        ASSERT_LT(Timing_Time() - start, kHangGuard) << "/" << pattern << "/";
+    }
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace

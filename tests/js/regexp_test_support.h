@@ -49,6 +49,76 @@ private:
     void (*savedFree_)(void*) = nullptr;
 };
 
+// Split and search by a pattern as plain loops over PCRE that search afresh
+// from every start (a lasting error ends them; split steps past a start
+// inside a UTF-8 character): the answers the runtime's routines must give,
+// whatever searches they save. The pattern is compiled as the RegExp
+// constructor compiles one without flags.
+class NaiveSearch {
+public:
+    explicit NaiveSearch(const std::string& pattern) {
+        const char* error = nullptr;
+        int offset = 0;
+        code_ = pcre_compile(pattern.c_str(), PCRE_JAVASCRIPT_COMPAT, &error, &offset, nullptr);
+        if (code_ != nullptr) study_ = pcre_study(code_, 0, &error);
+    }
+    ~NaiveSearch() {
+        if (study_ != nullptr) pcre_free_study(study_);
+        if (code_ != nullptr) pcre_free(code_);
+    }
+    NaiveSearch(const NaiveSearch&) = delete;
+    NaiveSearch& operator=(const NaiveSearch&) = delete;
+    bool compiled() const { return code_ != nullptr; }
+
+    std::vector<std::string> Split(const std::string& s) const {
+        const int n = static_cast<int>(s.size());
+        int v[100];
+        if (n == 0) return Exec(s, 0, v) < 0 ? std::vector<std::string>{""} : std::vector<std::string>{};
+        std::vector<std::string> out;
+        int p = 0;
+        int q = 0;
+        for (;;) {
+            const int rc = Exec(s, q, v);
+            if (rc < PCRE_ERROR_NOMATCH && rc != PCRE_ERROR_BADUTF8_OFFSET) break;
+            if (rc <= 0 || v[1] == p) {
+                if (++q >= n) break;
+                continue;
+            }
+            out.push_back(s.substr(static_cast<size_t>(p), static_cast<size_t>(v[0] - p)));
+            for (int g = 1; g < rc; ++g) {
+                const bool took = v[2 * g] >= 0 && v[2 * g + 1] >= v[2 * g];
+                out.push_back(
+                    took ? s.substr(static_cast<size_t>(v[2 * g]), static_cast<size_t>(v[2 * g + 1] - v[2 * g]))
+                         : std::string());
+            }
+            if (v[1] == n) {
+                out.emplace_back();
+                return out;
+            }
+            p = q = v[1];
+        }
+        out.push_back(s.substr(static_cast<size_t>(p)));
+        return out;
+    }
+    // The byte offset of the first match, -1 for none.
+    int Search(const std::string& s) const {
+        int v[30];
+        for (int i = 0; i <= static_cast<int>(s.size()); ++i) {
+            const int rc = pcre_exec(code_, study_, s.data(), static_cast<int>(s.size()), i, 0, v, 30);
+            if (rc >= 0) return v[0];
+            if (rc != PCRE_ERROR_NOMATCH) return -1;
+        }
+        return -1;
+    }
+
+private:
+    int Exec(const std::string& s, int start, int* v) const {
+        return pcre_exec(code_, study_, s.data(), static_cast<int>(s.size()), start, 0, v, 100);
+    }
+    pcre* code_ = nullptr;
+    pcre_extra* study_ = nullptr;
+};
+
 class RegExpTest : public RuntimeTest {
 protected:
     void TearDown() override {

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/timing.h"
+#include "engine/foundation/console.h"
 #include "engine/js/builtin_objects/js_regexp.h"
 #include "engine/js/js_function.h"
 #include "engine/js/js_runtime.h"
+#include "tests/capture_console.h"
 #include "tests/js/regexp_test_support.h"
 
 namespace js_string_split_replace_test {
@@ -140,17 +141,179 @@ TEST_F(SplitReplace, SplitByRegExp) {
 TEST_F(SplitReplace, SplitEndsAtALastingMatchError) {
     // /(.*)*x/ runs into PCRE's match limit at the first start; trying every
     // later start as well took minutes. The error counts as no match for
-    // the rest of the text, at once.
+    // the rest of the text, at once: one search.
     const std::string subject = std::string(2000, 'a') + "-";
     for (const double limit : {1.0, -1.0}) {
         std::vector<ScriptValue> args{Rx("(.*)*x")};
         if (limit >= 0) args.push_back(Real(limit));
-        const int64_t start = Timing_Time();
+        const uint64_t before = JS_RegExp_ExecCounts().runs;
         ScriptValue r = CallString(subject.c_str(), "split", args);
-        EXPECT_LT(Timing_Time() - start, 1000000) << limit;
+        EXPECT_EQ(JS_RegExp_ExecCounts().runs - before, 1u) << limit;
         EXPECT_FALSE(Threw()) << TakeThrown();
         EXPECT_EQ(Elements(r), (Strings{subject})) << limit;
     }
+}
+
+// 40 capturing groups: more than the match vector holds, so a match counts
+// as none in split.
+std::string FortyGroups(const char* tail) {
+    std::string pattern;
+    for (int i = 0; i < 40; ++i) pattern += "()";
+    return pattern + tail;
+}
+
+TEST_F(SplitReplace, SplitSearchesTheTextOnceWhenNothingMoreMatches) {
+    // A search that finds nothing has tried every later start too; searching
+    // again from each of them made a long text without a separator cost
+    // time growing with the square of its length.
+    const std::string plain(10000, 'a');
+    const struct {
+        std::string subject;
+        std::string pattern;
+        Strings pieces;
+        uint64_t mostRuns;
+    } cases[] = {
+        {plain, ",", {plain}, 1},
+        // An empty match where the first piece starts, then nothing.
+        {plain, "(?<![\\s\\S])", {plain}, 2},
+        // A match the vector cannot hold, found again from every start
+        // before it.
+        {plain + ",", FortyGroups(","), {plain + ","}, 1},
+        // Pieces, then a rest without separator.
+        {"x," + plain, ",", {"x", plain}, 2},
+        {"x," + plain + ",y", ",", {"x", plain, "y"}, 3},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = JS_RegExp_ExecCounts().runs;
+        ScriptValue r = CallString(c.subject.c_str(), "split", {Rx(c.pattern.c_str())});
+        EXPECT_LE(JS_RegExp_ExecCounts().runs - before, c.mostRuns) << "/" << c.pattern << "/";
+        EXPECT_FALSE(Threw()) << TakeThrown();
+        EXPECT_EQ(Elements(r), c.pieces) << "/" << c.pattern << "/";
+    }
+}
+
+TEST_F(SplitReplace, MatchingSearchesTheTextOnceWhenNothingMatches) {
+    // exec, test, match, search and replace share the matching loop, which
+    // searched again from every start after a search that found nothing.
+    const std::string subject(10000, 'a');
+    const struct {
+        const char* method;
+        const char* flags;
+    } calls[] = {{"match", nullptr}, {"match", "g"}, {"search", nullptr}, {"replace", nullptr}, {"replace", "g"}};
+    for (const auto& c : calls) {
+        const uint64_t before = JS_RegExp_ExecCounts().runs;
+        std::vector<ScriptValue> args{Rx(",", c.flags)};
+        if (std::string(c.method) == "replace") args.push_back(Str("-"));
+        ScriptValue r = CallString(subject.c_str(), c.method, args);
+        EXPECT_EQ(JS_RegExp_ExecCounts().runs - before, 1u) << c.method << " " << (c.flags ? c.flags : "");
+        EXPECT_FALSE(Threw()) << TakeThrown();
+        const std::string method = c.method;
+        if (method == "search") {
+            EXPECT_EQ(r.real, -1);
+        } else if (method == "replace") {
+            EXPECT_EQ(Text(r), subject);
+        } else {
+            EXPECT_TRUE(r.is(ValueKind::Null));
+        }
+    }
+    ScriptValue rx = Rx(",");
+    const uint64_t before = JS_RegExp_ExecCounts().runs;
+    Call(rx.obj, "exec", {Str(subject.c_str())});
+    Call(rx.obj, "test", {Str(subject.c_str())});
+    EXPECT_EQ(JS_RegExp_ExecCounts().runs - before, 2u);
+}
+
+TEST_F(SplitReplace, SplitStepsPastAStartInsideACharacter) {
+    // In UTF-8 mode a search cannot start inside a character; that start is
+    // passed over, not taken as the end of the split. Invalid UTF-8 in the
+    // text fails every search alike and does end it.
+    const struct {
+        const char* subject;
+        const char* pattern;
+        Strings pieces;
+    } cases[] = {
+        {"\xC3\xA9\xC3\xA9", "(*UTF8)(?:)", {"\xC3\xA9", "\xC3\xA9"}},
+        {"a\xE2\x82\xAC-", "(*UTF8)(?:)", {"a", "\xE2\x82\xAC", "-"}},
+        {"\xC3\xA9", "(*UTF8)(?:)", {"\xC3\xA9"}},
+        {"\xC3\xA9-\xC3\xA9", "(*UTF8)-", {"\xC3\xA9", "\xC3\xA9"}},
+        {"a\xFF-", "(*UTF8)(?:)", {"a\xFF-"}},
+    };
+    for (const auto& c : cases) {
+        ScriptValue r = CallString(c.subject, "split", {Rx(c.pattern)});
+        EXPECT_FALSE(Threw()) << TakeThrown();
+        EXPECT_EQ(Elements(r), c.pieces) << "/" << c.pattern << "/ on " << c.subject;
+    }
+}
+
+TEST_F(SplitReplace, SearchesSavedGiveTheAnswersOfSearchingFromEveryStart) {
+    // Patterns whose outcome depends on where a search begins (\G, the
+    // verbs that end or move a search, \K moving a match's start) against
+    // plain loops that search afresh from every start.
+    const char* const patterns[] = {
+        "\\Gx",
+        "\\Gb|c",
+        "(?!\\G)a",
+        "x(*COMMIT)y",
+        "a(*COMMIT)b|c",
+        "a+(*SKIP)b|a",
+        "xa(*SKIP)(*F)|a|b",
+        "a\\Kb",
+        "(?=ab\\K)",
+        "(?<=a)",
+        "(?<![\\s\\S])",
+        "(*UTF8)\\G(?:)",
+        "b*",
+        "(?:)",
+        "(?=a\\K)|b",
+        "X....(*SKIP)(*F)|Ya(*SKIP)(*F)|a",
+    };
+    const char* const subjects[] = {
+        "axbx", "aab", "xyaxy", "acab", "aaab", "xab", "abab", "ba", "", "\xC3\xA9x\xC3\xA9", "bbcbb", "XYaca"};
+    for (const char* pattern : patterns) {
+        jstest::NaiveSearch naive(pattern);
+        ASSERT_TRUE(naive.compiled()) << pattern;
+        for (const char* subject : subjects) {
+            EXPECT_EQ(Elements(CallString(subject, "split", {Rx(pattern)})), naive.Split(subject))
+                << "/" << pattern << "/ splitting '" << subject << "'";
+            EXPECT_EQ(CallString(subject, "search", {Rx(pattern)}).real, naive.Search(subject))
+                << "/" << pattern << "/ searching '" << subject << "'";
+            EXPECT_FALSE(Threw()) << TakeThrown();
+        }
+    }
+    // Two that stopping at the first search that finds nothing gets wrong,
+    // and one that trying each later start on its own gets wrong: the search
+    // from 1 jumps over the "a" at 2.
+    EXPECT_EQ(Elements(CallString("axbx", "split", {Rx("\\Gx")})), (Strings{"a", "b", ""}));
+    EXPECT_EQ(CallString("acab", "search", {Rx("a(*COMMIT)b")}).real, 2);
+    EXPECT_EQ(Elements(CallString("XYaca", "split", {Rx("X....(*SKIP)(*F)|Ya(*SKIP)(*F)|a")})), (Strings{"XYac", ""}));
+}
+
+TEST_F(SplitReplace, DeepBacktrackingOverALongTextEndsWithAnError) {
+    // /(a|b)*c/ recurses in PCRE once or more per letter: over 100,000
+    // letters the stack overflowed. The search now ends with PCRE's
+    // recursion-limit error, which counts as no match (and is written on the
+    // console where the matching loop meets it).
+    const std::string subject(100000, 'a');
+    test_support::CaptureConsole console;
+    tagIConsole* saved = MainConsole;
+    MainConsole = &console;
+    const ScriptValue pieces = CallString(subject.c_str(), "split", {Rx("(a|b)*c")});
+    const ScriptValue replaced = CallString(subject.c_str(), "replace", {Rx("(a|b)*c", "g"), Str("-")});
+    const std::string replaceConsole = console.text;
+    console.text.clear();
+    const ScriptValue matched = CallString(subject.c_str(), "match", {Rx("(a|b)*c")});
+    const std::string matchConsole = console.text;
+    console.text.clear();
+    const ScriptValue found = CallString(subject.c_str(), "search", {Rx("(a|b)*c")});
+    MainConsole = saved;
+    EXPECT_FALSE(Threw()) << TakeThrown();
+    EXPECT_EQ(Elements(pieces), (Strings{subject}));
+    EXPECT_EQ(Text(replaced), subject);
+    EXPECT_EQ(replaceConsole, "unkown error\n");
+    EXPECT_TRUE(matched.is(ValueKind::Null));
+    EXPECT_EQ(matchConsole, "unkown error\n");
+    EXPECT_EQ(found.real, -1);
+    EXPECT_EQ(console.text, "unknown error\n");
 }
 
 TEST_F(SplitReplace, ReplaceWithTextPattern) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/script/gc.h"
@@ -16,12 +17,22 @@ inline std::vector<std::string>& Names() {
     return names;
 }
 
+// The slot of each name in Names(): a String object of a long text adds a
+// name per character, which a walk through the list made slow.
+inline std::unordered_map<std::string, int32_t>& NameSlots() {
+    static std::unordered_map<std::string, int32_t> slots;
+    return slots;
+}
+
 inline int32_t FindSlot(const char* name) {
+    auto& slots = NameSlots();
     const auto& names = Names();
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return static_cast<int32_t>(i);
+    if (slots.size() != names.size()) {
+        slots.clear();
+        for (size_t i = 0; i < names.size(); ++i) slots.emplace(names[i], static_cast<int32_t>(i));
     }
-    return -1;
+    const auto found = slots.find(name);
+    return found != slots.end() ? found->second : -1;
 }
 
 inline const char* SlotName(int32_t slot) {
@@ -33,7 +44,9 @@ inline int32_t FindOrAddSlot(const char* name) {
     const int32_t id = FindSlot(name);
     if (id >= 0) return id;
     Names().push_back(name);
-    return static_cast<int32_t>(Names().size() - 1);
+    const auto slot = static_cast<int32_t>(Names().size() - 1);
+    NameSlots().emplace(name, slot);
+    return slot;
 }
 
 // Releases every object and empties the table and the recycled lists.
@@ -48,6 +61,7 @@ inline void ReleaseEverything() {
 inline void StartClean(bool collectorOn) {
     ReleaseEverything();
     Names().clear();
+    NameSlots().clear();
     ObjectServices services;
     services.findSlot = FindSlot;
     services.findOrAddSlot = FindOrAddSlot;

@@ -3,9 +3,12 @@
 #include "engine/js/builtin_objects/js_regexp.h"
 
 #include <pcre.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/console.h"
@@ -164,21 +167,164 @@ bool JS_IsRegExpValue(const ScriptValue* value) {
 }
 
 // ---------------------------------------------------------------------------
+// Searching
+
+namespace {
+
+RegExpExecCounts g_execCounts;
+
+// The size of one level of PCRE's recursive matcher on the stack; 0 when it
+// recurses on the heap.
+uintptr_t MatcherFrameSize() {
+    static const uintptr_t size = [] {
+        int onStack = 0;
+        pcre_config(PCRE_CONFIG_STACKRECURSE, &onStack);
+        if (onStack == 0) return uintptr_t{0};
+        // A call with these arguments answers the frame size, negated.
+        const int negated = pcre_exec(nullptr, nullptr, nullptr, -999, -999, 0, nullptr, 0);
+        return negated < 0 ? static_cast<uintptr_t>(-negated) : uintptr_t{1024};
+    }();
+    return size;
+}
+
+// The lowest address of this thread's stack; 0 when unknown.
+uintptr_t StackBottom() {
+    thread_local const uintptr_t bottom = [] {
+        uintptr_t low = 0;
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return low;
+        void* address = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &address, &size) == 0) low = reinterpret_cast<uintptr_t>(address);
+        pthread_attr_destroy(&attributes);
+        return low;
+    }();
+    return bottom;
+}
+
+// How deep PCRE's matcher may recurse from here: as many levels as the stack
+// left below this frame holds, less a margin for what runs beside it.
+unsigned long RecursionLimit(uintptr_t frameSize) {
+    constexpr uintptr_t kMargin = 256 * 1024;
+    // Where the stack's extent is unknown, what 4 MB hold.
+    constexpr uintptr_t kAssumedStack = 4 * 1024 * 1024;
+    const uintptr_t bottom = StackBottom();
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t left = bottom == 0 ? kAssumedStack : here > bottom ? here - bottom : 0;
+    return left > kMargin ? static_cast<unsigned long>((left - kMargin) / frameSize) : 1;
+}
+
+}  // namespace
+
+int JS_RegExp_Exec(DVObjectBase* regexp, const char* text, int32_t length, int32_t start, int options, int* vector,
+                   int32_t vectorSize) {
+    ++g_execCounts.runs;
+    if ((options & PCRE_ANCHORED) == 0) ++g_execCounts.searches;
+    pcre_extra extra{};
+    if (const auto* study = static_cast<const pcre_extra*>(regexp->regularExpressionData)) extra = *study;
+    // Mended: backtracking over a long text (/(a|b)*c/ over 10,000 letters)
+    // recursed in PCRE until the stack overflowed and the process died; the
+    // depth is limited to what the stack holds, and a search that needs more
+    // ends with PCRE's recursion-limit error.
+    if (const uintptr_t frameSize = MatcherFrameSize()) {
+        extra.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+        extra.match_limit_recursion = RecursionLimit(frameSize);
+    }
+    return pcre_exec(static_cast<const pcre*>(regexp->regularExpression), &extra, text, length, start, options, vector,
+                     vectorSize);
+}
+
+RegExpExecCounts JS_RegExp_ExecCounts() { return g_execCounts; }
+
+RegExpSearch::RegExpSearch(DVObjectBase* regexp, const char* text, int32_t length, int* vector, int32_t vectorSize)
+    : regexp_(regexp),
+      text_(text),
+      length_(length),
+      vector_(vector),
+      vectorSize_(std::min(vectorSize, kRegExpLongVector)) {}
+
+RegExpSearch::Kind RegExpSearch::KindOf() {
+    if (kind_ != Kind::Unknown) return kind_;
+    // The compiled source ("source" is neither writable nor configurable).
+    // Any text that could spell one of these constructs counts, even where
+    // it is escaped or quoted: that costs searches, never a different answer.
+    ScriptValue source;
+    JS_Object_GetOwnProperty(regexp_, &source, "source");
+    if (!source.is(K::String)) {
+        kind_ = Kind::SearchEveryStart;
+        return kind_;
+    }
+    const std::string_view text(TextOf(source));
+    const auto has = [&text](const char* piece) { return text.find(piece) != std::string_view::npos; };
+    startMoves_ = has("\\K");
+    if (has("(*SKIP")) {
+        kind_ = Kind::SearchEveryStart;
+    } else if (has("\\G") || has("(*COMMIT")) {
+        kind_ = Kind::ProbeLaterStarts;
+    } else {
+        kind_ = Kind::Plain;
+    }
+    return kind_;
+}
+
+int RegExpSearch::Run(int32_t start, int options) {
+    return JS_RegExp_Exec(regexp_, text_, length_, start, options, vector_, vectorSize_);
+}
+
+int RegExpSearch::Exec(int32_t start) {
+    if (known_ && start > knownFrom_ && KindOf() != Kind::SearchEveryStart) {
+        const bool probe = kind_ == Kind::ProbeLaterStarts;
+        if (knownRc_ == PCRE_ERROR_NOMATCH) {
+            // Every later start failed where \G does not hold; \G holds at
+            // the start of a search, and (*COMMIT) may have ended the search
+            // early: that start is tried on its own.
+            return probe ? Run(start, PCRE_ANCHORED) : PCRE_ERROR_NOMATCH;
+        }
+        const int32_t at = knownVector_[0];
+        if (!startMoves_ && (start < at || (start == at && !probe))) {
+            // The starts before the match failed; only the start itself may
+            // answer otherwise where the search begins there.
+            if (probe) {
+                const int rc = Run(start, PCRE_ANCHORED);
+                if (rc != PCRE_ERROR_NOMATCH) return rc;
+            }
+            std::copy(knownVector_, knownVector_ + vectorSize_, vector_);
+            return knownRc_;
+        }
+    }
+    const int rc = Run(start, 0);
+    known_ = rc >= 0 || rc == PCRE_ERROR_NOMATCH;
+    if (known_) {
+        knownFrom_ = start;
+        knownRc_ = rc;
+        if (rc >= 0) std::copy(vector_, vector_ + vectorSize_, knownVector_);
+    }
+    return rc;
+}
+
+bool RegExpSearch::NothingLater() { return known_ && knownRc_ == PCRE_ERROR_NOMATCH && KindOf() == Kind::Plain; }
+
+// ---------------------------------------------------------------------------
 // The matching loop
 
 int32_t JS_RegExp_Match(DVObjectBase* regexp, const char* text, int32_t length, int32_t start, int* vector,
                         int32_t vectorSize, const char* unknownText) {
     if (regexp == nullptr || regexp->regularExpression == nullptr) return -1;
-    const auto* code = static_cast<const pcre*>(regexp->regularExpression);
-    const auto* extra = static_cast<const pcre_extra*>(regexp->regularExpressionData);
+    RegExpSearch search(regexp, text, length, vector, vectorSize);
     for (int32_t i = start; i >= 0 && i <= length; ++i) {
-        const int rc = pcre_exec(code, extra, text, length, i, 0, vector, vectorSize);
+        const int rc = search.Exec(i);
         // Mended: a result of 0 (more groups than the vector holds) is a
         // match whose first groups are in the vector; taking it as a count
         // of 0 dropped even the whole match.
         if (rc == 0) return vectorSize / 3;
         if (rc > 0) return rc;
-        if (rc == PCRE_ERROR_NOMATCH) continue;
+        // Mended: after a search that found nothing, one more ran from every
+        // later start, each over the rest of the text again, so a text
+        // without a match cost time growing with the square of its length.
+        if (rc == PCRE_ERROR_NOMATCH) {
+            if (search.NothingLater()) return -1;
+            continue;
+        }
         ReportExecError(rc, unknownText);
         // Mended: retrying at the same start repeated a lasting error (a
         // match limit, say) without end; the error ends the search.

@@ -40,6 +40,62 @@ void JS_StringProto_Replace(ScriptValue& result, CInstance* self, CInstance* oth
 // prototype included, which has no compiled pattern).
 bool JS_IsRegExpValue(const ScriptValue* value);
 
+// One pcre_exec run of the object's compiled pattern over text[0 .. length)
+// from `start`; `options` is 0 or PCRE_ANCHORED (only `start` itself tried).
+int JS_RegExp_Exec(DVObjectBase* regexp, const char* text, int32_t length, int32_t start, int options, int* vector,
+                   int32_t vectorSize);
+
+// Test hook: the pcre_exec runs made through JS_RegExp_Exec since start-up,
+// all of them and those that searched on from their start (not anchored).
+struct RegExpExecCounts {
+    uint64_t runs = 0;
+    uint64_t searches = 0;
+};
+RegExpExecCounts JS_RegExp_ExecCounts();
+
+// Searches one text for the loops that try one start after another (the
+// matching loop, split): search from a start and, on an answer the loop does
+// not take, from the next start. A search already tries every start from its
+// own to the end, so the searcher runs pcre_exec only where the searches
+// before leave the answer open: after one found nothing no later start can
+// match, and one that found a match at m finds it again from every start up
+// to m. Patterns whose outcome depends on where a search begins are the
+// exceptions: after \G or (*COMMIT) the later starts are tried one by one,
+// anchored, and with (*SKIP), which jumps over starts, every start is
+// searched afresh.
+class RegExpSearch {
+public:
+    RegExpSearch(DVObjectBase* regexp, const char* text, int32_t length, int* vector, int32_t vectorSize);
+
+    // pcre_exec's answer for a search from `start` (the vector filled on a
+    // match). Starts must rise; for a loop that moves on by one start after
+    // every answer it does not take, the first match it takes and the errors
+    // it meets are those of searching afresh from every start.
+    int Exec(int32_t start);
+    // True when the last answer shows that no later start can match.
+    bool NothingLater();
+
+private:
+    enum class Kind { Unknown, Plain, ProbeLaterStarts, SearchEveryStart };
+    Kind KindOf();
+    int Run(int32_t start, int options);
+
+    DVObjectBase* regexp_;
+    const char* text_;
+    int32_t length_;
+    int* vector_;
+    int32_t vectorSize_;
+    Kind kind_ = Kind::Unknown;
+    // A match may be reported to start after where its attempt began (\K).
+    bool startMoves_ = false;
+    // What the last full search showed: its start, its answer (a match or
+    // no match) and the vector of a match.
+    bool known_ = false;
+    int32_t knownFrom_ = 0;
+    int knownRc_ = 0;
+    int knownVector_[kRegExpLongVector] = {};
+};
+
 // The matching loop: runs the object's compiled pattern over text[0 .. length)
 // from `start`, trying each later start after a failure, until a match or
 // the start `length` has failed. Answers the group count pcre_exec reported

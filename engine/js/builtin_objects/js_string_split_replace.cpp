@@ -150,25 +150,31 @@ void SplitByText(Pieces* pieces, std::string_view s, std::string_view r) {
 }
 
 void JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_t n) {
-    const auto* code = static_cast<const pcre*>(regexp->regularExpression);
-    const auto* extra = static_cast<const pcre_extra*>(regexp->regularExpressionData);
+    const bool compiled = regexp->regularExpression != nullptr;
     int vector[kRegExpLongVector];
     if (n == 0) {
-        if (code == nullptr || pcre_exec(code, extra, s, 0, 0, 0, vector, kRegExpLongVector) < 0) pieces->Add(s, 0);
+        if (!compiled || JS_RegExp_Exec(regexp, s, 0, 0, 0, vector, kRegExpLongVector) < 0) pieces->Add(s, 0);
         return;
     }
+    RegExpSearch search(regexp, s, n, vector, kRegExpLongVector);
     int32_t p = 0;
     int32_t q = 0;
-    while (code != nullptr) {
-        const int rc = pcre_exec(code, extra, s, n, q, 0, vector, kRegExpLongVector);
+    while (compiled) {
+        const int rc = search.Exec(q);
         // Mended: after an error other than no match (a match or recursion
         // limit, say) every later start was tried too, each as costly as the
-        // first, so a split could run for minutes; an error counts as no
-        // match from here to the end.
-        if (rc < PCRE_ERROR_NOMATCH) break;
+        // first, so a split could run for minutes; such an error counts as
+        // no match from here to the end. A start inside a UTF-8 character
+        // (a pattern in UTF-8 mode) is no such error: the next start is
+        // tried.
+        if (rc < PCRE_ERROR_NOMATCH && rc != PCRE_ERROR_BADUTF8_OFFSET) break;
         // Errors and a full vector count as no match, as does an empty
         // match where the current piece starts.
         if (rc <= 0 || vector[1] == p) {
+            // Mended: a search that found nothing was followed by one from
+            // every later start, each over the rest of the text again, so a
+            // long text without a separator took minutes.
+            if (rc == PCRE_ERROR_NOMATCH && search.NothingLater()) break;
             if (++q >= n) break;
             continue;
         }

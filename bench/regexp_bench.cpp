@@ -1,0 +1,83 @@
+// String methods by a RegExp over long texts that hold no match: split and
+// replace by a separator that never occurs, and split by a pattern that
+// matches only where the text begins. The argument is the text's length.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/foundation/foundation_lifecycle.h"
+#include "engine/js/ecma_conversions.h"
+#include "engine/js/js_function.h"
+#include "engine/js/js_lifecycle.h"
+#include "engine/js/js_object.h"
+#include "engine/js/js_runtime.h"
+#include "engine/script/gc.h"
+#include "engine/script/object.h"
+#include "engine/script/script_lifecycle.h"
+#include "engine/script/variable_names.h"
+
+namespace {
+
+// The object runtime on a global object of its own, made once.
+void StartRuntime() {
+    static const bool started = [] {
+        const LifecycleList lists[] = {Foundation_Lifecycle(), Script_Lifecycle(), Js_Lifecycle()};
+        Lifecycle_ResetEntries(Lifecycle_Compose(lists, 3));
+        ObjectServices services = Object_GetServices();
+        services.findSlot = Code_Variable_FindPropertySlot;
+        services.findOrAddSlot = Code_Variable_FindOrAddPropertySlot;
+        services.slotName = Code_Variable_PropertySlotName;
+        Object_SetServices(services);
+        GC_Init(false);
+        GC_SetGlobalObject(DVObjectBase_Alloc(8, ValueKind::Unset, false));
+        JS_Runtime_Init();
+        return true;
+    }();
+    (void)started;
+}
+
+// The object a property holds (null when it holds none).
+DVObjectBase* ObjectProperty(DVObjectBase* object, const char* name) {
+    ScriptValue v = ScriptValue::Undefined();
+    JS_GetPropertyValue(object, &v, name);
+    return v.is(ValueKind::Object) ? v.obj : nullptr;
+}
+
+// text.method(new RegExp(pattern)[, "-"]) over `state.range(0)` letters a.
+void RunOverLetters(benchmark::State& state, const char* pattern, const char* method, bool replace) {
+    StartRuntime();
+    ScriptValue text = ScriptValue::Undefined();
+    ScriptValue_MakeString(&text, std::string(static_cast<size_t>(state.range(0)), 'a').c_str());
+    ScriptValue object = ScriptValue::Undefined();
+    F_JS_ToObject(&object, &text);
+    ScriptValue source = ScriptValue::Undefined();
+    ScriptValue_MakeString(&source, pattern);
+    ScriptValue args[2] = {ScriptValue::Undefined(), ScriptValue::Undefined()};
+    DVObjectBase* global = GC_GetGlobalObject();
+    JS_CallFunctionObject(global, &args[0], ObjectProperty(global, "RegExp"), 1, &source);
+    ScriptValue_MakeString(&args[1], "-");
+    DVObjectBase* routine = ObjectProperty(object.obj, method);
+    for (auto _ : state) {
+        ScriptValue result = ScriptValue::Undefined();
+        JS_CallFunctionObject(object.obj, &result, routine, replace ? 2 : 1, args);
+        benchmark::DoNotOptimize(result);
+        ScriptValue_Clear(&result);
+    }
+    ScriptValue_Clear(&args[1]);
+    ScriptValue_Clear(&source);
+    ScriptValue_Clear(&text);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SplitBySeparatorNeverFound(benchmark::State& state) { RunOverLetters(state, ",", "split", false); }
+BENCHMARK(BM_SplitBySeparatorNeverFound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SplitByEmptyMatchAtTheStartOnly(benchmark::State& state) {
+    RunOverLetters(state, "(?<![\\s\\S])", "split", false);
+}
+BENCHMARK(BM_SplitByEmptyMatchAtTheStartOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceSeparatorNeverFound(benchmark::State& state) { RunOverLetters(state, ",", "replace", true); }
+BENCHMARK(BM_ReplaceSeparatorNeverFound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
