@@ -329,13 +329,39 @@ def rings_between_rows(present):
     return fact
 
 
+# The tiles whose preview is line work drawn on the tiles' shared face: the
+# size, line and contour puzzles. The others (checker shadow and Cornsweet
+# among them, whose previews are near-equal greys on purpose) fill their face
+# with a picture of their own.
+LINE_WORK_TILES = ('MullerLyer', 'Ebbinghaus', 'TLine', 'Ponzo', 'Jastrow',
+                   'Zollner', 'Poggendorff', 'CafeWall', 'IllusoryContour', 'Ehrenstein')
+
+
+def relative_luminance(c):
+    """The relative luminance of an sRGB colour, 0 (black) to 1 (white)."""
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in c[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, 1 (the same) to 21 (black and white)."""
+    la, lb = relative_luminance(a), relative_luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
 def level_tiles(side_b, leave_out=()):
     """Every level's tile is drawn: around its place the most common colour
     is the tile's face, not the window's most common colour (the cubes
-    behind the grid), and at least 3% of it is line work clearly lighter or
-    darker than that face."""
+    behind the grid), and at least 3% of it is line work: on a line-work
+    tile pixels of a contrast ratio of at least 3:1 to the face, on the
+    others pixels clearly lighter or darker than the face. Names every tile
+    that falls short."""
     def fact(p):
         cubes, _ = most_common(p.box(0, 0, p.width, p.height, step=4))
+        problems = []
         for room, (column, row, on_b) in TILES.items():
             if on_b != side_b or room in leave_out:
                 continue
@@ -343,11 +369,18 @@ def level_tiles(side_b, leave_out=()):
             pixels = p.box(x - 30, y - 40, x + 30, y + 25)
             face, _ = most_common(pixels)
             if face == cubes:
-                return f'no tile face at the {room} slot ({x}, {y}): mostly {face}'
-            lines = sum(1 for c in pixels if abs(luma(c) - luma(face)) > 10) / len(pixels)
-            if lines < 0.03:
-                return f'the {room} tile ({x}, {y}) has no line work on its face {face}: {lines:.1%}'
-        return None
+                problems.append(f'no tile face at the {room} slot ({x}, {y}): mostly {face}')
+            elif room in LINE_WORK_TILES:
+                ratios = {c: contrast(c, face) for c in set(pixels)}
+                lines = sum(1 for c in pixels if ratios[c] >= 3) / len(pixels)
+                if lines < 0.03:
+                    problems.append(f'the {room} tile ({x}, {y}) has no line work of 3:1 contrast on its face {face}: '
+                                    f'{lines:.1%} of it, the best ratio {max(ratios.values()):.2f}:1')
+            else:
+                lines = sum(1 for c in pixels if abs(luma(c) - luma(face)) > 10) / len(pixels)
+                if lines < 0.03:
+                    problems.append(f'the {room} tile ({x}, {y}) has no line work on its face {face}: {lines:.1%}')
+        return '; '.join(problems) or None
     return fact
 
 
