@@ -529,6 +529,17 @@ def white_line_near(x0, x1, y0, y1):
     return fact
 
 
+def dark_box(x0, y0, x1, y1, what):
+    """Nothing drawn in the box: every pixel of it near black."""
+    def fact(p):
+        lit = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if max(p.at(x, y)) > 40]
+        if lit:
+            x, y = lit[0]
+            return f'{what}: {len(lit)} pixels lit in ({x0}, {y0}) to ({x1}, {y1}), the first ({x}, {y}) {p.at(x, y)}'
+        return None
+    return fact
+
+
 FACTS = {
     # The warning: the yellow triangle and black text on white.
     'warning': [drawn, colour_at(265, 625, lambda c: c[0] > 200 and c[1] > 150 and c[2] < 80, 'warning yellow'),
@@ -566,7 +577,9 @@ FACTS = {
                 white_line_near(702, 719, 260, 320), white_line_near(822, 839, 260, 320),
                 colour_at(912, 290, lambda c: c[1] > c[0] + 40 and c[1] > c[2] + 40, 'the green continue icon'),
                 colour_at(745, 290, lambda c: c[0] > 120 and c[0] > c[2] + 60, 'the brown take-a-break icon'),
-                colour_at(520, 80, lambda c: 90 <= luma(c) <= 170, 'the grey slider bar')],
+                colour_at(520, 80, lambda c: 90 <= luma(c) <= 170, 'the grey slider bar'),
+                # The emblem on the cover stays clear of the frames' lower edges.
+                dark_box(700, 357, 1010, 363, 'the emblem under the prompt frames')],
     # Shuffle, stage 1, in the checker room: the scrolling background of
     # difficulty 3, and the track of the shuffle's five stages.
     'Shuffle': [drawn, stripes_across((20, 360, 700), 120, 136, 20), track(5, 1)],
