@@ -552,7 +552,11 @@ FACTS = {
     # picture is seen whole (black corners, grey bars), apart from the
     # labelled white disc below it.
     'settings': [drawn, colour_at(20, 700, lambda c: max(c) < 16, 'the black backdrop'),
-                 hermann_test_whole, colour_at(1080, 340, lambda c: min(c) > 240, 'the white disc')],
+                 hermann_test_whole, colour_at(1080, 340, lambda c: min(c) > 240, 'the white disc'),
+                 # Nothing runs past the right edge (the largest Ebbinghaus
+                 # preview), and the colour squares end above the toggle row.
+                 dark_box(1272, 440, 1280, 680, 'the right edge of the panel'),
+                 dark_box(80, 641, 720, 644, 'between the colour squares and the toggle row')],
     'credits': [drawn],
     'keymap': [drawn],
     'endscreen': [drawn],
