@@ -329,13 +329,39 @@ def rings_between_rows(present):
     return fact
 
 
+# The tiles whose preview is line work drawn on the tiles' shared face: the
+# size, line and contour puzzles. The others (checker shadow and Cornsweet
+# among them, whose previews are near-equal greys on purpose) fill their face
+# with a picture of their own.
+LINE_WORK_TILES = ('MullerLyer', 'Ebbinghaus', 'TLine', 'Ponzo', 'Jastrow',
+                   'Zollner', 'Poggendorff', 'CafeWall', 'IllusoryContour', 'Ehrenstein')
+
+
+def relative_luminance(c):
+    """The relative luminance of an sRGB colour, 0 (black) to 1 (white)."""
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in c[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, 1 (the same) to 21 (black and white)."""
+    la, lb = relative_luminance(a), relative_luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
 def level_tiles(side_b, leave_out=()):
     """Every level's tile is drawn: around its place the most common colour
     is the tile's face, not the window's most common colour (the cubes
-    behind the grid), and at least 3% of it is line work clearly lighter or
-    darker than that face."""
+    behind the grid), and at least 3% of it is line work: on a line-work
+    tile pixels of a contrast ratio of at least 3:1 to the face, on the
+    others pixels clearly lighter or darker than the face. Names every tile
+    that falls short."""
     def fact(p):
         cubes, _ = most_common(p.box(0, 0, p.width, p.height, step=4))
+        problems = []
         for room, (column, row, on_b) in TILES.items():
             if on_b != side_b or room in leave_out:
                 continue
@@ -343,11 +369,18 @@ def level_tiles(side_b, leave_out=()):
             pixels = p.box(x - 30, y - 40, x + 30, y + 25)
             face, _ = most_common(pixels)
             if face == cubes:
-                return f'no tile face at the {room} slot ({x}, {y}): mostly {face}'
-            lines = sum(1 for c in pixels if abs(luma(c) - luma(face)) > 10) / len(pixels)
-            if lines < 0.03:
-                return f'the {room} tile ({x}, {y}) has no line work on its face {face}: {lines:.1%}'
-        return None
+                problems.append(f'no tile face at the {room} slot ({x}, {y}): mostly {face}')
+            elif room in LINE_WORK_TILES:
+                ratios = {c: contrast(c, face) for c in set(pixels)}
+                lines = sum(1 for c in pixels if ratios[c] >= 3) / len(pixels)
+                if lines < 0.03:
+                    problems.append(f'the {room} tile ({x}, {y}) has no line work of 3:1 contrast on its face {face}: '
+                                    f'{lines:.1%} of it, the best ratio {max(ratios.values()):.2f}:1')
+            else:
+                lines = sum(1 for c in pixels if abs(luma(c) - luma(face)) > 10) / len(pixels)
+                if lines < 0.03:
+                    problems.append(f'the {room} tile ({x}, {y}) has no line work on its face {face}: {lines:.1%}')
+        return '; '.join(problems) or None
     return fact
 
 
@@ -600,6 +633,17 @@ def white_line_near(x0, x1, y0, y1):
     return fact
 
 
+def dark_box(x0, y0, x1, y1, what):
+    """Nothing drawn in the box: every pixel of it near black."""
+    def fact(p):
+        lit = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if max(p.at(x, y)) > 40]
+        if lit:
+            x, y = lit[0]
+            return f'{what}: {len(lit)} pixels lit in ({x0}, {y0}) to ({x1}, {y1}), the first ({x}, {y}) {p.at(x, y)}'
+        return None
+    return fact
+
+
 FACTS = {
     # The warning: the yellow triangle and black text on white.
     'warning': [drawn, colour_at(265, 625, lambda c: c[0] > 200 and c[1] > 150 and c[2] < 80, 'warning yellow'),
@@ -612,7 +656,11 @@ FACTS = {
     # picture is seen whole (black corners, grey bars), apart from the
     # labelled white disc below it.
     'settings': [drawn, colour_at(20, 700, lambda c: max(c) < 16, 'the black backdrop'),
-                 hermann_test_whole, colour_at(1080, 340, lambda c: min(c) > 240, 'the white disc')],
+                 hermann_test_whole, colour_at(1080, 340, lambda c: min(c) > 240, 'the white disc'),
+                 # Nothing runs past the right edge (the largest Ebbinghaus
+                 # preview), and the colour squares end above the toggle row.
+                 dark_box(1272, 440, 1280, 680, 'the right edge of the panel'),
+                 dark_box(80, 641, 720, 644, 'between the colour squares and the toggle row')],
     'credits': [drawn],
     'keymap': [drawn],
     'endscreen': [drawn],
@@ -637,7 +685,9 @@ FACTS = {
                 white_line_near(702, 719, 260, 320), white_line_near(822, 839, 260, 320),
                 colour_at(912, 290, lambda c: c[1] > c[0] + 40 and c[1] > c[2] + 40, 'the green continue icon'),
                 colour_at(745, 290, lambda c: c[0] > 120 and c[0] > c[2] + 60, 'the brown take-a-break icon'),
-                colour_at(520, 80, lambda c: 90 <= luma(c) <= 170, 'the grey slider bar')],
+                colour_at(520, 80, lambda c: 90 <= luma(c) <= 170, 'the grey slider bar'),
+                # The emblem on the cover stays clear of the frames' lower edges.
+                dark_box(700, 357, 1010, 363, 'the emblem under the prompt frames')],
     # Shuffle, stage 1, in the checker room: the scrolling background of
     # difficulty 3, and the track of the shuffle's five stages.
     'Shuffle': [drawn, stripes_across((20, 360, 700), 120, 136, 20), track(5, 1)],

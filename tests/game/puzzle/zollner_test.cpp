@@ -220,7 +220,7 @@ TEST(Zollner, TheLinesWidthScrollGreyAndDrawing) {
     h.Step(1);
     std::vector<BuiltinCall> looks;
     for (const auto& call : h.Calls().Named("draw_sprite_ext"))
-        if (call.Num(0) == spr::spr_zollnerline && std::fabs(call.Num(2) - (Get(down, bv::x) + Get(down, v::xscroll))) < 1e-3)
+        if (call.Num(0) == spr::spr_zollnerarrow && std::fabs(call.Num(2) - (Get(down, bv::x) + Get(down, v::xscroll))) < 1e-3)
             looks.push_back(call);
     ASSERT_EQ(looks.size(), 2u);
     const double want[2][2] = {{0, 0.25}, {1, 0.75}};

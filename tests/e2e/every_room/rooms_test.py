@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Tests of the level-tile rule of rooms.py on made-up pictures of the level
+select: line work on a line-work tile must stand out from the tile's face by
+a contrast ratio of 3:1; a tile that fills its face with a picture of its own
+keeps the looser rule of a clear luma step."""
+import os
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import rooms  # noqa: E402
+
+CUBES = (40, 60, 90)
+FACE = (0xE0, 0xE0, 0xE0)
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+
+
+def level_select(side_b, line_colour, face=FACE):
+    """A 1280 x 720 picture of the cubes with a face behind every tile of the
+    side, crossed by two upright lines 4 pixels wide; `line_colour` maps a
+    room to the colour of its lines."""
+    w, h = 1280, 720
+    rgb = bytearray(bytes(CUBES) * (w * h))
+    for room, (column, row, on_b) in rooms.TILES.items():
+        if on_b != side_b:
+            continue
+        x, y = rooms.tile(column, row, side_b)
+        for py in range(y - 50, y + 35):
+            for px in range(x - 40, x + 40):
+                lines = px in range(x - 12, x - 8) or px in range(x + 8, x + 12)
+                i = (py * w + px) * 3
+                rgb[i:i + 3] = bytes(line_colour(room) if lines else face)
+    return rooms.Picture(w, h, bytes(rgb))
+
+
+class ContrastTest(unittest.TestCase):
+    def test_ratios(self):
+        # (colour, colour, ratio): the extremes, the old failure (white
+        # hatches on the light face) and a mid grey that reads on both.
+        for a, b, want in ((BLACK, WHITE, 21.0), (WHITE, WHITE, 1.0), (WHITE, FACE, 1.32),
+                           (BLACK, FACE, 15.91), (WHITE, (0x76, 0x76, 0x76), 4.54)):
+            with self.subTest(a=a, b=b):
+                self.assertAlmostEqual(rooms.contrast(a, b), want, places=2)
+                self.assertAlmostEqual(rooms.contrast(b, a), want, places=2)
+
+
+class LevelTilesTest(unittest.TestCase):
+    def test_dark_line_work_passes(self):
+        for side_b in (False, True):
+            with self.subTest(side_b=side_b):
+                self.assertIsNone(rooms.level_tiles(side_b)(level_select(side_b, lambda room: BLACK)))
+
+    def test_faint_line_work_on_a_line_tile_fails(self):
+        # White on the light face differs by far more than 10 in luma, but
+        # its contrast is only 1.3:1.
+        picture = level_select(False, lambda room: WHITE if room == 'Zollner' else BLACK)
+        problem = rooms.level_tiles(False)(picture)
+        self.assertIsNotNone(problem)
+        self.assertIn('Zollner', problem)
+        self.assertIn('1.32:1', problem)
+        self.assertNotIn('MullerLyer', problem)
+
+    def test_every_faint_tile_is_named(self):
+        faint = {'Zollner', 'Ebbinghaus', 'Ponzo'}
+        problem = rooms.level_tiles(False)(level_select(False, lambda room: WHITE if room in faint else BLACK))
+        for room in faint:
+            self.assertIn(room, problem)
+
+    def test_tiles_of_their_own_picture_keep_the_luma_step(self):
+        # Near-equal greys on the checker-shadow and colour tiles pass with a
+        # luma step over 10 and fail without one.
+        own = {'CheckerShadow', 'ColorContrast'}
+        for grey, passes in (((0xC8, 0xC8, 0xC8), True), ((0xDA, 0xDA, 0xDA), False)):
+            with self.subTest(grey=grey):
+                problem = rooms.level_tiles(False)(level_select(False, lambda room: grey if room in own else BLACK))
+                if passes:
+                    self.assertIsNone(problem)
+                else:
+                    self.assertIn('CheckerShadow', problem)
+                    self.assertIn('ColorContrast', problem)
+
+    def test_a_missing_tile_is_named(self):
+        problem = rooms.level_tiles(False)(level_select(False, lambda room: BLACK, face=CUBES))
+        self.assertIn('no tile face at the Tutorial slot', problem)
+
+
+if __name__ == '__main__':
+    unittest.main()
