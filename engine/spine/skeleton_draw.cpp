@@ -119,7 +119,18 @@ void SendTint(const float tint[4]) {
     s_Draw.tintStale = false;
 }
 
-uint32_t Channel(float v) { return static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFu; }
+// A colour channel times 255, cut toward zero as an int. Mended: a channel
+// that is not a number (a colour or an alpha a script set so, or an
+// animation mixed it to) or beyond the int range was converted with
+// undefined behaviour; it gives 0, or the nearer end of the int range.
+int32_t WholeChannel(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+uint32_t Channel(float v) { return static_cast<uint32_t>(WholeChannel(v)) & 0xFFu; }
 
 // A skeleton instance that lives for one call.
 struct TemporarySkeleton {
@@ -279,7 +290,7 @@ void CSkeletonSprite::DrawSkeleton(Skeleton* skeleton, uint32_t colour, float al
             auto* out = static_cast<BatchVertex*>(Batch_AllocVertices(BATCH_TRIANGLE_LIST, texture, 24, indexCount));
             const uint32_t packed = Channel(ac.r * sc.r * red * 255.0f) | Channel(ac.g * sc.g * green * 255.0f) << 8 |
                                     Channel(ac.b * sc.b * blue * 255.0f) << 16 |
-                                    static_cast<uint32_t>(static_cast<int32_t>(ac.a * sc.a * alpha * 255.0f)) << 24;
+                                    static_cast<uint32_t>(WholeChannel(ac.a * sc.a * alpha * 255.0f)) << 24;
             const float z = Graphics_GetDepth();
             for (int32_t i = 0; i < indexCount; ++i) {
                 const int32_t k = triangles[i];

@@ -2,7 +2,9 @@
 // posing at an image index, animations, skins, attachments, slots and bones.
 #include "engine/spine/skeleton_instance.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/assets/sprite.h"
@@ -42,11 +44,22 @@ float RoomSpeedOr30() {
     return speed < 0 ? 30.0f : speed;
 }
 
-// x wrapped into [0, w) (x itself when w is not positive).
-float ModPlus(float x, float w) {
+// x wrapped into [0, w) (x itself when w is not positive). In double
+// precision: a loop of more frames than a float holds (an animation of 1e38
+// seconds) still wraps.
+double ModPlus(double x, double w) {
     if (w <= 0) return x;
-    const float q = x / w;
+    const double q = x / w;
     return (q - std::floor(q)) * w;
+}
+
+// A count truncated to an int: 0 for not a number, the nearer end of the int
+// range beyond it.
+int32_t SaturatedInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 void* InstanceTextureAsRenderer(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
@@ -252,19 +265,25 @@ bool CSkeletonInstance::Update(CInstance* inst, const CSprite* sprite, float fra
 
     const TrackEntry* track0 = animationState ? AnimationState_GetCurrent(animationState, 0) : nullptr;
     if (track0 && track0->animation) {
-        const float w = SkeletonInstance_SpriteFrameRate(sprite) * track0->animation->duration;
+        // Mended: an image index that is not a number or is infinite, or a
+        // loop of more frames than a float holds, made the time step not a
+        // number, and the track time with it for good (every timeline then
+        // searched its keys with it). The step is worked out in double
+        // precision, and one that is still not a finite float is not taken.
+        const double w = static_cast<double>(SkeletonInstance_SpriteFrameRate(sprite)) * track0->animation->duration;
         if (w > 0) {
-            float to = ModPlus(frame, w);
-            const float from = ModPlus(lastFrame, w);
+            double to = ModPlus(frame, w);
+            const double from = ModPlus(lastFrame, w);
             int32_t newDirection = 0;
-            if (0.5f * w > std::fabs(to - from)) newDirection = to > from ? 1 : (to < from ? -1 : 0);
+            if (0.5 * w > std::fabs(to - from)) newDirection = to > from ? 1 : (to < from ? -1 : 0);
             if (to < from && direction > 0) to += w;  // a forward step that wrapped
             if (from - to >= w - 1) to += w;
             direction = newDirection;
             // Mended: track 0 set outside this instance left no current
             // animation to take the duration from.
             const Animation* timed = currentAnimation ? currentAnimation : track0->animation;
-            AnimationState_Update(animationState, (to - from) / w * timed->duration);
+            const double step = (to - from) / w * timed->duration;
+            if (std::fabs(step) <= FLT_MAX) AnimationState_Update(animationState, static_cast<float>(step));
         }
     }
     if (animationState) AnimationState_Apply(animationState, skeleton);
@@ -348,17 +367,19 @@ float CSkeletonInstance::GetTrackFrameCount(const CSprite* sprite, int32_t track
 float CSkeletonInstance::GetTrackFrame(int32_t track) const {
     const TrackEntry* entry = TrackOf(animationState, track);
     if (!entry) return 0;
-    const float rate = SkeletonInstance_IntegerFrameRate();
+    const double rate = SkeletonInstance_IntegerFrameRate();
     if (rate <= 0) return 0;
-    return ModPlus(entry->trackTime * rate, rate * entry->animation->duration);
+    return static_cast<float>(ModPlus(entry->trackTime * rate, rate * entry->animation->duration));
 }
 
 void CSkeletonInstance::SetTrackFrame(int32_t track, float frame) {
     TrackEntry* entry = const_cast<TrackEntry*>(TrackOf(animationState, track));
     if (!entry) return;
-    const float rate = SkeletonInstance_IntegerFrameRate();
-    if (rate <= 0) return;
-    entry->trackTime = ModPlus(frame, entry->animation->duration * rate) / rate;
+    const double rate = SkeletonInstance_IntegerFrameRate();
+    // Mended: a frame that is not a number or is infinite made the track
+    // time not a number; it is not taken.
+    if (rate <= 0 || !std::isfinite(frame)) return;
+    entry->trackTime = static_cast<float>(ModPlus(frame, entry->animation->duration * rate) / rate);
     forceUpdate = true;
 }
 
@@ -377,7 +398,9 @@ int32_t CSkeletonInstance::GetAnimationFrameCount(const char* name) const {
         MainConsole->Output("WARNING: Could not find animation \"%s\"\n", name ? name : "");
         return 0;
     }
-    return static_cast<int32_t>(SkeletonInstance_IntegerFrameRate() * animation->duration + 0.5f);
+    // Mended: a count beyond the int range (an animation of 1e38 seconds)
+    // was converted with undefined behaviour; it saturates.
+    return SaturatedInt(SkeletonInstance_IntegerFrameRate() * animation->duration + 0.5f);
 }
 
 // ---- skins and attachments ----
@@ -669,5 +692,5 @@ void Skeleton_DeleteInstance(CSkeletonInstance* skeleton) {
 }
 
 int32_t Skeleton_GetTrackFrameCount(const CSkeletonInstance* skeleton) {
-    return skeleton ? static_cast<int32_t>(skeleton->GetTrackFrameCount(nullptr, 0)) : 0;
+    return skeleton ? SaturatedInt(skeleton->GetTrackFrameCount(nullptr, 0)) : 0;
 }

@@ -544,6 +544,39 @@ TEST_F(SpineAnimationState, MoreEventsThanTheScratchArrayHoldsAreAllDelivered) {
     Animation_Dispose(many);
 }
 
+TEST_F(SpineAnimationState, AMixedRotationWithoutKeysOrAtAnOddTimeStaysInsideItsKeys) {
+    // A rotation mixed in at half alpha on track 1 from a looping 2 s
+    // animation whose rotate timeline has no keys (an empty keyframe array)
+    // or one key at 1 s (40 degrees), its entry's time set directly. No keys:
+    // the arm is left alone. One key: before it the setup rotation (0), after
+    // it half of 40; a time that is not a number (what an infinite one loops
+    // to as well) counts as one before it.
+    struct Case {
+        int32_t keys;
+        float trackTime;
+        float want;
+    } cases[] = {
+        {0, 1.5f, 33}, {0, NAN, 33}, {1, 1.5f, 20}, {1, 0.5f, 0}, {1, NAN, 0}, {1, -INFINITY, 0}, {1, INFINITY, 0},
+    };
+    const int32_t armIndex = arm->data->index;
+    for (const Case& c : cases) {
+        Animation* bare = Animation_Create("bare", 1);
+        RotateTimeline* rotate = RotateTimeline_Create(c.keys);
+        rotate->index = armIndex;
+        if (c.keys > 0) RotateTimeline_SetFrame(rotate, 0, 1, 40);
+        bare->timelines[0] = rotate;
+        bare->duration = 2;
+        TrackEntry* entry = AnimationState_SetAnimation(state, 1, bare, 1);
+        entry->alpha = 0.5f;
+        entry->trackTime = c.trackTime;
+        arm->rotation = 33;
+        AnimationState_Apply(state, skeleton);
+        EXPECT_NEAR(arm->rotation, c.want, 1e-3) << c.keys << " keys at " << c.trackTime;
+        AnimationState_ClearTracks(state);
+        Animation_Dispose(bare);
+    }
+}
+
 }  // namespace
 
 }  // namespace spine_animation_state_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -145,6 +146,28 @@ std::vector<std::vector<double>> TintCalls(int32_t program) {
     for (const RecordedCall& c : Recorder().Named("Uniform4fv"))
         if (c.args[0] == location) out.push_back(std::vector<double>(c.args.begin() + 2, c.args.end()));
     return out;
+}
+
+TEST_F(SkeletonDraw, ChannelsThatAreNotNumbersOrBeyondTheIntRangePackAsEnds) {
+    // The back slot (the quad) in white at full alpha, one channel odd: a
+    // channel that is not a number packs as 0; one beyond the int range as
+    // the nearer end of it (0xFF for a huge one, 0 for a huge negative one).
+    struct Case {
+        float slotRed, slotAlpha, alpha;
+        uint32_t want;
+    } cases[] = {
+        {NAN, 1, 1, 0xFFFFFF00u}, {1e30f, 1, 1, 0xFFFFFFFFu}, {-1e30f, 1, 1, 0xFFFFFF00u}, {1, NAN, 1, 0x00FFFFFFu},
+        {1, 1, NAN, 0x00FFFFFFu}, {1, 1, 1e30f, 0xFFFFFFFFu}, {1, 1, -1e30f, 0x00FFFFFFu}, {1, 1, 1, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        skeleton_->slots[0]->color = Color{c.slotRed, 1, 1, c.slotAlpha};
+        hero_->DrawSkeleton(skeleton_, 0xFFFFFF, c.alpha);
+        const std::vector<BatchVertex> v = Pending();
+        ASSERT_EQ(v.size(), 9u);
+        EXPECT_EQ(v[0].colour, c.want) << std::hex << "red " << c.slotRed << " slot alpha " << c.slotAlpha << " alpha "
+                                       << c.alpha << ": " << v[0].colour;
+        Batch_Flush();
+    }
 }
 
 TEST_F(SkeletonDraw, TheTintUniformIsSentOnlyToAShaderThatDeclaresIt) {

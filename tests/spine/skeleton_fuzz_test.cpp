@@ -2,10 +2,15 @@
 // mutated: numbers swapped for boundary values, objects turned into arrays,
 // names swapped, bytes changed, pieces cut or repeated. Each must be read
 // without a fault; one the reader accepts is then posed, animated on every
-// track, drawn and hit-tested, all within a second. The sanitizer step
-// raises the count through OUTSIDE_INPUT_FUZZ_ITERATIONS.
+// track, drawn and hit-tested, and an instance of it posed at odd frames.
+// Small skeletons with every kind of timeline are also posed and drawn at
+// frames and times a script can hand over: not numbers, infinite, negative,
+// huge, negative zero. The sanitizer step raises the counts through
+// OUTSIDE_INPUT_FUZZ_ITERATIONS; each input has a generous guard against a
+// hang, not a time bound.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -21,6 +26,7 @@
 #include "engine/spine/runtime/skeleton.h"
 #include "engine/spine/runtime/skeleton_bounds.h"
 #include "engine/spine/runtime/skeleton_data.h"
+#include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/capture_console.h"
 #include "tests/spine/skeleton_sprite_fixture.h"
@@ -39,6 +45,10 @@ int Iterations() {
     const int n = text != nullptr ? std::atoi(text) : 0;
     return n > 0 ? n : 150;
 }
+
+// Microseconds one input may take before it counts as hung: far beyond what
+// any input needs, even under the sanitizers on a busy machine.
+constexpr int64_t kHangGuardMicros = 60 * 1000000;
 
 // Every kind of attachment, weighted and unweighted vertices, constraints
 // and each timeline kind, on the fixture's two regions.
@@ -99,10 +109,76 @@ const char kRigJson[] = R"({
   }
 })";
 
+// Timelines at the edges of their keys, on the fixture's two regions:
+// "once" keys every kind of timeline once (at 0.5 s) and has a lone event
+// before its start; "early" fires events at negative times; "empty" has
+// empty keyframe arrays; "far" keys up to 1e38 s, longer than a float of
+// frames.
+const char kEdgeJson[] = R"({
+  "skeleton": {"hash": "e", "spine": "3.7"},
+  "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "length": 10},
+            {"name": "hand", "parent": "arm", "x": 10}, {"name": "goal", "parent": "root", "x": 5, "y": 5}],
+  "slots": [
+    {"name": "back", "bone": "root", "attachment": "square"},
+    {"name": "skin", "bone": "arm", "attachment": "tri", "dark": "203040"},
+    {"name": "clip", "bone": "root", "attachment": "cut"},
+    {"name": "box", "bone": "hand", "attachment": "hit"},
+    {"name": "rail", "bone": "root", "attachment": "curve"}
+  ],
+  "ik": [{"name": "reach", "bones": ["arm", "hand"], "target": "goal"}],
+  "transform": [{"name": "copy", "bones": ["goal"], "target": "arm", "rotateMix": 0.5}],
+  "path": [{"name": "follow", "bones": ["hand"], "target": "rail"}],
+  "skins": {"default": {
+    "back": {"square": {"width": 10, "height": 10}},
+    "skin": {"tri": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                     "vertices": [0, 0, 10, 0, 0, 10], "hull": 3}},
+    "clip": {"cut": {"type": "clipping", "end": "box", "vertexCount": 3, "vertices": [-8, -8, 8, -8, 0, 8]}},
+    "box": {"hit": {"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 5, 0, 0, 5]}},
+    "rail": {"curve": {"type": "path", "vertexCount": 6, "vertices": [0, 0, 5, 5, 10, 0, 15, -5, 20, 0, 25, 5],
+                       "lengths": [30, 60]}}
+  }},
+  "events": {"tick": {"int": 1}},
+  "animations": {
+    "once": {
+      "slots": {"back": {"color": [{"time": 0.5, "color": "ff000080"}], "attachment": [{"time": 0.5, "name": null}]},
+                "skin": {"twoColor": [{"time": 0.5, "light": "ffffffff", "dark": "000000"}]}},
+      "bones": {"arm": {"rotate": [{"time": 0.5, "angle": 45}], "translate": [{"time": 0.5, "x": 2}],
+                        "scale": [{"time": 0.5, "x": 2, "y": 2}], "shear": [{"time": 0.5, "x": 5}]}},
+      "ik": {"reach": [{"time": 0.5, "mix": 0.5, "bendPositive": false}]},
+      "transform": {"copy": [{"time": 0.5, "rotateMix": 1}]},
+      "paths": {"follow": {"position": [{"time": 0.5, "position": 0.5}], "spacing": [{"time": 0.5, "spacing": 0.1}],
+                           "mix": [{"time": 0.5}]}},
+      "deform": {"default": {"skin": {"tri": [{"time": 0.5, "vertices": [1, 1]}]}}},
+      "drawOrder": [{"time": 0.5, "offsets": [{"slot": "back", "offset": 1}]}],
+      "events": [{"time": -1, "name": "tick"}]
+    },
+    "early": {
+      "bones": {"arm": {"rotate": [{"time": 0, "angle": 10}, {"time": 1, "angle": 20}]}},
+      "events": [{"time": -2.5, "name": "tick"}, {"time": -1, "name": "tick"}, {"time": -1, "name": "tick", "int": 2}]
+    },
+    "empty": {
+      "bones": {"arm": {"rotate": [], "translate": [], "scale": [], "shear": []}},
+      "slots": {"back": {"color": [], "attachment": []}, "skin": {"twoColor": []}},
+      "ik": {"reach": []}, "transform": {"copy": []},
+      "paths": {"follow": {"position": [], "spacing": [], "mix": []}},
+      "deform": {"default": {"skin": {"tri": []}}},
+      "drawOrder": [], "events": []
+    },
+    "far": {
+      "bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1e38, "angle": 90}]}},
+      "events": [{"time": -1, "name": "tick"}, {"time": 1e37, "name": "tick"}]
+    }
+  }
+})";
+
+// Frames and times a script can hand over.
+const double kOddNumbers[] = {NAN,   INFINITY, -INFINITY, -0.0, 0,   -1, -2.5, 1e38, -1e38,
+                              1e300, -1e300,   1e9,       -1e9, 0.5, 3,  29.5, 59,   60};
+
 // Mutates a text as a hand editing it, or a damaged download, might.
 std::string Mutate(const std::string& seed, std::mt19937& rng) {
     static const char* const kNumbers[] = {"2147483647", "-2147483648", "4294967295", "65535", "65536", "1e30",
-                                           "-1e30", "1e999", "-1e999", "0", "-1", "0.0001", "3"};
+                                           "-1e30", "1e999", "-1e999", "0e999", "1e38", "0", "-1", "0.0001", "3"};
     static const char* const kNames[] = {"root", "arm", "hand", "goal", "back", "skin", "tri", "square", "hit",
                                          "default", "extra", "tick", "move", "nope", "", "vertices", "triangles"};
     std::string text = seed;
@@ -206,13 +282,83 @@ protected:
             AnimationState_Dispose(state);
             AnimationStateData_Dispose(mixes);
             Skeleton_Dispose(skeleton);
+            PoseAtOddFrames(sprite, 6);
         }
         SkeletonSprite_Free(sprite);
         Recorder().ClearCalls();
         quiet_.text.clear();
     }
 
-    // Runs each mutation of the seed texts, each within a second.
+    // A number for a frame, a time or a mix: an odd one half of the time,
+    // else an ordinary one.
+    float OddNumber() {
+        if (odd_() % 2 == 0)
+            return static_cast<float>(kOddNumbers[odd_() % (sizeof kOddNumbers / sizeof kOddNumbers[0])]);
+        return std::uniform_real_distribution<float>(-100.0f, 100.0f)(odd_);
+    }
+
+    // An animation name of the data, null (the first) or a missing one.
+    const char* AnimationName(const SkeletonData* data) {
+        const uint32_t n = static_cast<uint32_t>(data->animationsCount);
+        const uint32_t pick = odd_() % (n + 2);
+        if (pick < n) return data->animations[pick]->name;
+        return pick == n ? nullptr : "missing";
+    }
+
+    // An instance of the sprite's skeleton with animations on three tracks,
+    // taken through `steps` operations at odd frames and times: updates and
+    // draws, track frames, draws at a frame, at a time, of a copy and of the
+    // bounding boxes, new animations and frame counts.
+    void PoseAtOddFrames(CSkeletonSprite* sprite, int steps) {
+        const SkeletonData* data = sprite->skeletonData;
+        CSkeletonInstance inst(sprite);
+        for (int32_t track = 0; track < 3; ++track) inst.SetAnimationOnTrack(AnimationName(data), track);
+        const char* from = AnimationName(data);
+        const char* to = AnimationName(data);
+        if (from != nullptr && to != nullptr) inst.SetMix(from, to, OddNumber());
+        for (int step = 0; step < steps; ++step) {
+            const float frame = OddNumber();
+            const float x = std::uniform_real_distribution<float>(-50.0f, 50.0f)(odd_);
+            const float y = std::uniform_real_distribution<float>(-50.0f, 50.0f)(odd_);
+            const float scale = odd_() % 2 == 0 ? 1.0f : -0.5f;
+            const float angle = std::uniform_real_distribution<float>(0.0f, 360.0f)(odd_);
+            const float alpha = odd_() % 4 == 0 ? OddNumber() : 1.0f;
+            const int32_t track = static_cast<int32_t>(odd_() % 4) - 1;
+            switch (odd_() % 8) {
+                case 0:
+                case 1:
+                case 2:
+                    inst.Update(nullptr, nullptr, frame, x, y, scale, 1.0f, angle);
+                    sprite->DrawSkeleton(inst.skeleton, 0xFFFFFF, alpha);
+                    break;
+                case 3:
+                    inst.SetTrackFrame(track, frame);
+                    inst.GetTrackFrame(track);
+                    inst.GetTrackFrameCount(nullptr, track);
+                    break;
+                case 4:
+                    sprite->DrawFrame(AnimationName(data), nullptr, 0x00FF00, nullptr, frame, x, y, scale, 1.0f, angle,
+                                      alpha);
+                    break;
+                case 5:
+                    sprite->DrawTime(AnimationName(data), nullptr, 0xFF0000, frame, x, y, scale, 1.0f, angle, alpha);
+                    break;
+                case 6:
+                    sprite->DrawInstanceCopy(&inst, AnimationName(data), nullptr, 0xFFFFFF, frame, x, y, 1.0f, scale,
+                                             angle, alpha);
+                    break;
+                default:
+                    sprite->DrawCollision(AnimationName(data), nullptr, frame, x, y, scale, 1.0f, angle);
+                    inst.SetAnimationOnTrack(AnimationName(data), track);
+                    inst.GetAnimationFrameCount(AnimationName(data));
+                    break;
+            }
+            Batch_Flush();
+        }
+        inst.Free();
+    }
+
+    // Runs each mutation of the seed texts, each well within the hang guard.
     void Fuzz(const std::string& json, const std::string& atlas, uint32_t salt) {
         Exercise(json, atlas);
         ASSERT_EQ(loaded_, 1) << "the seed itself must read";
@@ -225,14 +371,16 @@ protected:
             const int64_t start = Timing_Time();
             Exercise(mutatedJson, mutatedAtlas);
             const int64_t took = Timing_Time() - start;
-            ASSERT_LT(took, 1000000) << "input " << i << " took " << took << " us:\n" << mutatedJson << "\n"
-                                     << mutatedAtlas;
+            ASSERT_LT(took, kHangGuardMicros) << "input " << i << " took " << took << " us:\n"
+                                              << mutatedJson << "\n"
+                                              << mutatedAtlas;
         }
         EXPECT_GT(loaded_, 1) << "some mutations must still read";
     }
 
     std::string png_;
     int loaded_ = 0;
+    std::mt19937 odd_{0x0DDF4A3Eu};
     test_support::CaptureConsole quiet_;
     tagIConsole* saved_ = nullptr;
 };
@@ -240,6 +388,36 @@ protected:
 TEST_F(SkeletonFuzz, MutatedFixtureSkeleton) { Fuzz(kHeroJson, HeroAtlas(), 1); }
 
 TEST_F(SkeletonFuzz, MutatedRigWithEveryAttachmentAndTimeline) { Fuzz(kRigJson, HeroAtlas(), 2); }
+
+TEST_F(SkeletonFuzz, MutatedEdgeTimelines) { Fuzz(kEdgeJson, HeroAtlas(), 3); }
+
+TEST_F(SkeletonFuzz, InstancesPosedAtOddFramesAndTimes) {
+    const std::string atlas = HeroAtlas();
+    const std::string seeds[] = {kRigJson, kEdgeJson, kHeroJson};
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<CSkeletonSprite*> sprites;
+    for (const std::string& json : seeds) {
+        blocks.push_back(Format1Block(json, atlas, png_));
+        CSkeletonSprite* sprite = SkeletonSprite_CreateFromData(
+            blocks.back().data() + 24, static_cast<uint32_t>(json.size()), static_cast<uint32_t>(atlas.size()),
+            static_cast<uint32_t>(png_.size()), 16, 16);
+        sprites.push_back(sprite);
+        ASSERT_TRUE(SkeletonSprite_IsLoaded(sprite)) << json;
+    }
+    const int n = Iterations();
+    uint64_t drawn = 0;
+    for (int i = 0; i < n; ++i) {
+        const int64_t start = Timing_Time();
+        PoseAtOddFrames(sprites[static_cast<size_t>(i) % sprites.size()], 12);
+        const int64_t took = Timing_Time() - start;
+        ASSERT_LT(took, kHangGuardMicros) << "input " << i << " took " << took << " us";
+        drawn += Recorder().drawnVertices;
+        Recorder().ClearCalls();
+        quiet_.text.clear();
+    }
+    for (CSkeletonSprite* sprite : sprites) SkeletonSprite_Free(sprite);
+    EXPECT_GT(drawn, 0u) << "the posed skeletons must draw";
+}
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,53 @@ TEST_F(SpineSkeletonInstance, TrackFramesWrapByTheAnimationLength) {
     EXPECT_FLOAT_EQ(inst->GetAnimationDuration("missing"), 0);
     EXPECT_EQ(Skeleton_GetTrackFrameCount(inst), 60);
     EXPECT_EQ(Skeleton_GetTrackFrameCount(nullptr), 0);
+}
+
+TEST_F(SpineSkeletonInstance, OddFramesLeaveTheTrackTimeANumber) {
+    // An image index that is not a number or is infinite (a script can store
+    // one) makes no time step, nor does the step from it; ordinary frames
+    // step again afterwards.
+    const float before = Track(0)->trackTime;
+    for (float frame : {NAN, INFINITY, -INFINITY, NAN}) {
+        inst->Update(nullptr, nullptr, frame, 0, 0, 1, 1, 0);
+        EXPECT_EQ(Track(0)->trackTime, before) << frame;
+        EXPECT_FALSE(std::isnan(BoneNamed("arm")->rotation)) << frame;
+    }
+    inst->Update(nullptr, nullptr, 10, 0, 0, 1, 1, 0);  // from NaN: no step
+    EXPECT_EQ(Track(0)->trackTime, before);
+    inst->Update(nullptr, nullptr, 25, 0, 0, 1, 1, 0);  // 15 frames at 30 a second
+    EXPECT_NEAR(Track(0)->trackTime - before, 0.5f, 1e-5);
+    // A track frame that is not a number or is infinite is not taken.
+    for (float frame : {NAN, INFINITY, -INFINITY}) {
+        inst->SetTrackFrame(0, frame);
+        EXPECT_NEAR(Track(0)->trackTime - before, 0.5f, 1e-5) << frame;
+        EXPECT_NEAR(inst->GetTrackFrame(0), 15, 1e-3) << frame;
+    }
+}
+
+TEST_F(SpineSkeletonInstance, AnAnimationLongerThanAFloatOfFramesStillSteps) {
+    // Keys up to 1e38 s: at 30 frames a second the loop is 3e39 frames, more
+    // than a float holds. A step of 30 frames is still one second.
+    const char* text = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root"}],
+        "animations": {"long": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1e38, "angle": 90}]}}}}})";
+    SkeletonData* longData = SkeletonJson_ReadSkeletonData(reader, text);
+    ASSERT_NE(longData, nullptr) << (reader->error ? reader->error : "");
+    CSkeletonInstance* longInst = new CSkeletonInstance();
+    longInst->Setup(longData);
+    const TrackEntry* track = AnimationState_GetCurrent(longInst->animationState, 0);
+    ASSERT_NE(track, nullptr);
+    longInst->Update(nullptr, nullptr, 30, 0, 0, 1, 1, 0);
+    EXPECT_NEAR(track->trackTime, 1, 1e-5);
+    longInst->Update(nullptr, nullptr, 45, 0, 0, 1, 1, 0);
+    EXPECT_NEAR(track->trackTime, 1.5f, 1e-5);
+    EXPECT_NEAR(longInst->GetTrackFrame(0), 45, 1e-3);
+    longInst->SetTrackFrame(0, 60);
+    EXPECT_NEAR(track->trackTime, 2, 1e-5);
+    // Frame counts beyond the int range saturate.
+    EXPECT_EQ(longInst->GetAnimationFrameCount("long"), INT32_MAX);
+    EXPECT_EQ(Skeleton_GetTrackFrameCount(longInst), INT32_MAX);
+    Skeleton_DeleteInstance(longInst);
+    SkeletonData_Dispose(longData);
 }
 
 TEST_F(SpineSkeletonInstance, AnimationsGoOnTracks) {

@@ -216,6 +216,8 @@ TEST_F(SpineJsonAnimations, DrawOrderOffsetsBuildTheOrder) {
         {R"([{"slot": "A", "offset": 1}, {"slot": "B", "offset": 0}])", {}},
         {R"([{"slot": "C", "offset": 0}, {"slot": "A", "offset": 0}])", {}},
         {R"([{"slot": "A", "offset": -1}])", {}},
+        {R"([{"slot": "B", "offset": 2147483647}])", {}},
+        {R"([{"slot": "D", "offset": -2147483648}])", {}},
     };
     for (const Case& c : cases) {
         Animation* a = Read(std::string(R"({"d": {"drawOrder": [{"time": 2, "offsets": )") + c.offsets + "}]}}");
@@ -245,6 +247,9 @@ TEST_F(SpineJsonAnimations, DeformValuesAreOffsetsOrPositions) {
         {"B", "mesh", R"({"offset": -1, "vertices": [5, 9]})", 1, {9, 0, 10, 0, 10, 10, 0, 10}},
         {"C", "wmesh", R"({"offset": 1, "vertices": [2, 4]})", 2, {0, 4, 8, 0}},
         {"C", "wmesh", "{}", 1, {0, 0, 0, 0}},
+        // Offsets far outside the int range place every number outside.
+        {"B", "mesh", R"({"offset": 1e10, "vertices": [5, 9]})", 1, {0, 0, 10, 0, 10, 10, 0, 10}},
+        {"B", "mesh", R"({"offset": -1e10, "vertices": [5, 9]})", 1, {0, 0, 10, 0, 10, 10, 0, 10}},
     };
     for (const Case& c : cases) {
         const std::string text = std::string(R"({"d": {"deform": {"default": {")") + c.slot + R"(": {")" +
@@ -294,6 +299,38 @@ TEST_F(SpineJsonAnimations, FailuresNameWhatWasNotFound) {
         EXPECT_EQ(a, nullptr) << c.body;
         EXPECT_EQ(Error(), c.error) << c.body;
     }
+}
+
+TEST_F(SpineJsonAnimations, KeyTimesMustBeFiniteNumbers) {
+    // A key time beyond the float range ("1e999") or not a number (0 times
+    // that) fails the animation, in every kind of timeline.
+    const char* const bodies[] = {
+        R"("bones": {"arm": {"rotate": [{"time": 0}, {"time": 1e999}]}})",
+        R"("bones": {"arm": {"translate": [{"time": -1e999}]}})",
+        R"("bones": {"arm": {"scale": [{"time": 0e999}]}})",
+        R"("bones": {"arm": {"shear": [{"time": 1e999}]}})",
+        R"("slots": {"A": {"color": [{"time": 1e999, "color": "ffffffff"}]}})",
+        R"("slots": {"A": {"twoColor": [{"time": 0e999, "light": "ffffffff", "dark": "ffffff"}]}})",
+        R"("slots": {"A": {"attachment": [{"time": 1e999, "name": null}]}})",
+        R"("ik": {"ik": [{"time": 1e999}]})",
+        R"("transform": {"tc": [{"time": -1e999}]})",
+        R"("paths": {"pc": {"position": [{"time": 1e999}]}})",
+        R"("paths": {"pc": {"spacing": [{"time": 1e999}]}})",
+        R"("paths": {"pc": {"mix": [{"time": 0e999}]}})",
+        R"("deform": {"default": {"B": {"mesh": [{"time": 1e999}]}}})",
+        R"("drawOrder": [{"time": 1e999}])",
+        R"("events": [{"time": 0, "name": "step"}, {"time": -1e999, "name": "step"}])",
+    };
+    for (const char* body : bodies) {
+        Animation* a = Read(std::string(R"({"bad": {)") + body + "}}");
+        EXPECT_EQ(a, nullptr) << body;
+        EXPECT_EQ(Error(), "Invalid animation: bad") << body;
+    }
+    // Huge finite times and negative ones read.
+    Animation* a = Read(R"({"far": {"bones": {"arm": {"rotate": [{"time": -1}, {"time": 1e38}]}},
+                                    "events": [{"time": -2, "name": "step"}]}})");
+    ASSERT_NE(a, nullptr) << Error();
+    EXPECT_FLOAT_EQ(a->duration, 1e38f);
 }
 
 TEST_F(SpineJsonAnimations, UnknownConstraintNamesAndOddCurvesAreTolerated) {

@@ -563,6 +563,17 @@ TEST_F(SpineTimelines, EventsFireInTheTimeWindow) {
         {0.2f, 0.3f, {}},
         {-1, 2, {0, 1, 2, 3, 4}},
         {0.6f, 0.55f, {4, 0, 1, 2, 3}},
+        // Times that are not ordinary: a last time past the end mark (or
+        // infinite) has nothing after it and goes on from the start; a last
+        // time that is not a number counts from the start, a time that is not
+        // one fires nothing.
+        {3e9f, 0.5f, {0, 1, 2, 3}},
+        {INFINITY, 0.1f, {0}},
+        {NAN, 0.5f, {0, 1, 2, 3}},
+        {0.4f, NAN, {}},
+        {-INFINITY, 0.5f, {0, 1, 2, 3}},
+        {0.9f, -INFINITY, {4}},
+        {0.2f, INFINITY, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         Event* fired[16] = {};
@@ -694,6 +705,180 @@ TEST_F(SpineTimelines, TransformAndPathTimelinesMixTheirValues) {
     EXPECT_FLOAT_EQ(p.rotateMix, 0.75f);
     EXPECT_FLOAT_EQ(p.translateMix, 0.625f);
     EXPECT_FLOAT_EQ(p.position, 7);
+}
+
+// ---- times that are not ordinary numbers ----
+
+// One timeline of every kind over the rig, each keyed `keys` times (at 1, 2,
+// ...) away from the setup pose: rotate 40, translate (5, 6), scale (3, 4),
+// shear (7, 8) on the arm; colour and two-colour on slot A, which is shown
+// "head2"; a deform of the mesh on slot B; events; the reversed draw order;
+// the IK, transform and path constraints.
+std::vector<Timeline*> EveryKind(SkeletonData* data, int32_t keys) {
+    RotateTimeline* rotate = RotateTimeline_Create(keys);
+    TranslateTimeline* translate = TranslateTimeline_Create(keys);
+    ScaleTimeline* scale = ScaleTimeline_Create(keys);
+    ShearTimeline* shear = ShearTimeline_Create(keys);
+    rotate->index = translate->index = scale->index = shear->index = 1;
+    ColorTimeline* color = ColorTimeline_Create(keys);
+    TwoColorTimeline* twoColor = TwoColorTimeline_Create(keys);
+    color->index = twoColor->index = 0;
+    AttachmentTimeline* attachment = AttachmentTimeline_Create(keys);
+    attachment->slotIndex = 0;
+    DeformTimeline* deform = DeformTimeline_Create(keys, 8);
+    deform->slotIndex = 1;
+    deform->attachment = static_cast<VertexAttachment*>(Skin_GetAttachment(data->defaultSkin, 1, "mesh"));
+    EventTimeline* events = EventTimeline_Create(keys);
+    DrawOrderTimeline* drawOrder = DrawOrderTimeline_Create(keys, 4);
+    IkConstraintTimeline* ik = IkConstraintTimeline_Create(keys);
+    TransformConstraintTimeline* transform = TransformConstraintTimeline_Create(keys);
+    PathConstraintPositionTimeline* position = PathConstraintPositionTimeline_Create(keys);
+    PathConstraintSpacingTimeline* spacing = PathConstraintSpacingTimeline_Create(keys);
+    PathConstraintMixTimeline* pathMix = PathConstraintMixTimeline_Create(keys);
+    const float moved[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    const int32_t reversed[4] = {3, 2, 1, 0};
+    for (int32_t k = 0; k < keys; ++k) {
+        const float time = 1.0f + static_cast<float>(k);
+        RotateTimeline_SetFrame(rotate, k, time, 40);
+        TranslateTimeline_SetFrame(translate, k, time, 5, 6);
+        TranslateTimeline_SetFrame(scale, k, time, 3, 4);
+        TranslateTimeline_SetFrame(shear, k, time, 7, 8);
+        ColorTimeline_SetFrame(color, k, time, 1, 0, 0, 1);
+        TwoColorTimeline_SetFrame(twoColor, k, time, 0, 1, 0, 1, 1, 1, 1);
+        AttachmentTimeline_SetFrame(attachment, k, time, "head2");
+        DeformTimeline_SetFrame(deform, k, time, moved);
+        EventTimeline_SetFrame(events, k, Event_Create(time, data->events[0]));
+        DrawOrderTimeline_SetFrame(drawOrder, k, time, reversed);
+        IkConstraintTimeline_SetFrame(ik, k, time, 0, -1, 1, 0);
+        TransformConstraintTimeline_SetFrame(transform, k, time, 0, 0, 0, 0);
+        PathConstraintPositionTimeline_SetFrame(position, k, time, 9);
+        PathConstraintPositionTimeline_SetFrame(spacing, k, time, 9);
+        PathConstraintMixTimeline_SetFrame(pathMix, k, time, 0, 0);
+    }
+    return {rotate, translate, scale, shear,     color,    twoColor, attachment, deform,
+            events, drawOrder, ik,    transform, position, spacing,  pathMix};
+}
+
+// Whether every posed number of the rig is a number.
+bool PoseIsNumbers(const Rig& rig) {
+    std::vector<float> values;
+    for (const Bone& b : rig.bones)
+        values.insert(values.end(), {b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY});
+    for (const Slot& s : rig.slots) {
+        values.insert(values.end(), {s.color.r, s.color.g, s.color.b, s.color.a});
+        if (s.darkColor) values.insert(values.end(), {s.darkColor->r, s.darkColor->g, s.darkColor->b});
+        for (int32_t i = 0; i < s.deformCount; ++i) values.push_back(s.deformVertices[i]);
+    }
+    values.insert(values.end(), {rig.ik.mix, rig.tc.rotateMix, rig.tc.translateMix, rig.tc.scaleMix, rig.tc.shearMix,
+                                 rig.pc.position, rig.pc.spacing, rig.pc.rotateMix, rig.pc.translateMix});
+    for (float v : values)
+        if (std::isnan(v)) return false;
+    return true;
+}
+
+TEST_F(SpineTimelines, EveryKindStaysInsideItsKeysAtAnyTime) {
+    // Applied at times that are not numbers, infinite, huge or negative, from
+    // such last times, in every blend and direction and at full and half
+    // alpha, every timeline looks inside its keys (the sanitizer build checks
+    // each read) and leaves numbers in the pose.
+    const float odd[] = {NAN, INFINITY, -INFINITY, -0.0f, 1e38f, -1e38f, 1.5f, 2.0f};
+    const MixBlend blends[] = {kSetup, kFirst, kReplace, kAdd};
+    for (int32_t keys : {1, 2}) {
+        std::vector<Timeline*> timelines = EveryKind(data, keys);
+        owned.insert(owned.end(), timelines.begin(), timelines.end());
+        int bad = 0;
+        std::string firstBad;
+        for (const Timeline* t : timelines) {
+            for (float time : odd) {
+                for (float lastTime : odd) {
+                    for (MixBlend blend : blends) {
+                        for (MixDirection direction : {kIn, kOut}) {
+                            for (float alpha : {1.0f, 0.5f}) {
+                                rig->ToSetup();
+                                rig->slots[1].attachment = rig->Find(1, "mesh");
+                                Event* fired[4] = {};
+                                int32_t count = 0;
+                                Timeline_Apply(t, &rig->skeleton, lastTime, time, fired, &count, alpha, blend,
+                                               direction);
+                                if (!PoseIsNumbers(*rig) || count > keys) {
+                                    if (bad++ == 0)
+                                        firstBad = "type " + std::to_string(static_cast<int>(t->type)) + " time " +
+                                                   std::to_string(time) + " last " + std::to_string(lastTime);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(bad, 0) << keys << " keys, first: " << firstBad;
+
+        // A time that is not a number counts as one before the first key: in
+        // the Setup blend every kind puts the setup pose back, and no event
+        // fires.
+        rig->ToSetup();
+        Bone& arm = rig->bones[1];
+        arm.rotation = arm.x = arm.y = arm.scaleX = arm.scaleY = arm.shearX = arm.shearY = 99;
+        rig->slots[0].color = Color{0, 0, 0, 0};
+        *rig->slots[0].darkColor = Color{1, 1, 1, 1};
+        rig->slots[0].attachment = rig->Find(0, "head2");
+        rig->slots[1].attachment = rig->Find(1, "mesh");
+        for (int i = 0; i < 4; ++i) rig->drawOrder[i] = rig->slotPtrs[3 - i];
+        rig->ik.mix = 0, rig->tc.rotateMix = 0, rig->pc.position = 0, rig->pc.spacing = 0, rig->pc.rotateMix = 0;
+        Event* fired[4] = {};
+        int32_t count = 0;
+        for (const Timeline* t : timelines) Timeline_Apply(t, &rig->skeleton, -1, NAN, fired, &count, 1, kSetup, kIn);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(arm.rotation, 10);
+        EXPECT_EQ(arm.x, 1);
+        EXPECT_EQ(arm.y, 2);
+        EXPECT_EQ(arm.scaleX, 2);
+        EXPECT_EQ(arm.scaleY, -1);
+        EXPECT_EQ(arm.shearX, 3);
+        EXPECT_EQ(arm.shearY, 4);
+        EXPECT_EQ(rig->slots[0].color.r, 0.5f);
+        EXPECT_EQ(rig->slots[0].darkColor->r, 0.25f);
+        EXPECT_EQ(rig->slots[0].attachment, rig->Find(0, "head"));
+        EXPECT_EQ(rig->slots[1].deformCount, 0);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(rig->drawOrder[i], rig->slotPtrs[i]) << i;
+        EXPECT_EQ(rig->ik.mix, 0.5f);
+        EXPECT_EQ(rig->tc.rotateMix, 1);
+        EXPECT_EQ(rig->pc.position, 4);
+        EXPECT_EQ(rig->pc.spacing, 2);
+        EXPECT_EQ(rig->pc.rotateMix, 1);
+    }
+}
+
+TEST_F(SpineTimelines, EventsBeforeTheStartFireOnAWrapInsideTheirKeys) {
+    // A looping animation that wraps goes on from -1: events keyed at -1 or
+    // earlier are then at or before that time. A lone one behaves as a pair
+    // at the same time does.
+    struct Case {
+        std::vector<float> times;
+        std::vector<int> want;
+    } cases[] = {
+        {{-1}, {0}},
+        {{-1, -1}, {0, 1}},
+        {{-3}, {0}},
+        {{-3, -3}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        const int32_t n = static_cast<int32_t>(c.times.size());
+        EventTimeline* t = EventTimeline_Create(n);
+        for (int32_t i = 0; i < n; ++i) EventTimeline_SetFrame(t, i, Event_Create(c.times[i], data->events[0]));
+        Animation* animation = Animation_Create("loop", 1);
+        animation->duration = 1;
+        animation->timelines[0] = t;
+        Event* fired[4] = {};
+        int32_t count = 0;
+        Animation_Apply(animation, &rig->skeleton, 0.9f, 1.1f, 1, fired, &count, 1, kReplace, kIn);
+        std::vector<int> got;
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t k = 0; k < n; ++k)
+                if (fired[i] == t->events[k]) got.push_back(k);
+        EXPECT_EQ(got, c.want) << "first key at " << c.times[0] << ", " << n << " keys";
+        Animation_Dispose(animation);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 namespace {
 
+using spine_timeline::BeforeFirstKey;
 using spine_timeline::Sign;
 using spine_timeline::WrapDegrees;
 
@@ -333,10 +334,14 @@ void ApplyRotateTimeline(const Timeline* timeline, Skeleton* skeleton, float tim
         return;
     }
     const RotateTimeline* rotate = static_cast<const RotateTimeline*>(timeline);
+    // Mended: a rotate timeline read from an empty keyframe array had its
+    // first key read from no keys when mixed; like any timeline without keys
+    // it now does nothing.
+    if (rotate->framesCount == 0) return;
     const float* frames = rotate->frames;
     Bone* bone = skeleton->bones[rotate->index];
     const float setup = bone->data->rotation;
-    if (time < frames[0]) {
+    if (BeforeFirstKey(time, frames[0])) {
         if (blend == MixBlend::Setup) bone->rotation = setup;
         return;
     }

@@ -7,6 +7,7 @@
 #include "engine/spine/runtime/skeleton.h"
 #include "engine/spine/runtime/timeline_support.h"
 
+using spine_timeline::BeforeFirstKey;
 using spine_timeline::FindFrameStep;
 using spine_timeline::Sign;
 using spine_timeline::WrapDegrees;
@@ -37,7 +38,7 @@ void RotateApply(const Timeline* timeline, Skeleton* skeleton, float, float time
     const float setup = bone->data->rotation;
     const float* frames = self->frames;
 
-    if (time < frames[0]) {
+    if (BeforeFirstKey(time, frames[0])) {
         switch (blend) {
             case MixBlend::Setup:
                 bone->rotation = setup;
@@ -103,7 +104,7 @@ void KeyedPair(const BaseTimeline* self, float time, float* x, float* y) {
 // Translate and shear share their mixing: f is the bone's field, s its setup.
 void MixOffsetPair(const BaseTimeline* self, float time, float alpha, MixBlend blend, float* fx, float* fy, float sx,
                    float sy) {
-    if (time < self->frames[0]) {
+    if (BeforeFirstKey(time, self->frames[0])) {
         switch (blend) {
             case MixBlend::Setup:
                 *fx = sx, *fy = sy;
@@ -203,7 +204,7 @@ void ScaleApply(const Timeline* timeline, Skeleton* skeleton, float, float time,
     Bone* bone = skeleton->bones[self->index];
     const float sx = bone->data->scaleX;
     const float sy = bone->data->scaleY;
-    if (time < self->frames[0]) {
+    if (BeforeFirstKey(time, self->frames[0])) {
         switch (blend) {
             case MixBlend::Setup:
                 bone->scaleX = sx, bone->scaleY = sy;

@@ -9,6 +9,7 @@
 #include "engine/spine/runtime/transform_constraint.h"
 #include "engine/spine/runtime/transform_constraint_data.h"
 
+using spine_timeline::BeforeFirstKey;
 using spine_timeline::FindFrameStep;
 
 namespace {
@@ -40,7 +41,7 @@ void KeyedValues(const BaseTimeline* self, float time, int32_t entries, float* o
 void MixValues(const BaseTimeline* self, float time, int32_t entries, float alpha, MixBlend blend, float** fields,
                const float* setups) {
     const int32_t count = entries - 1;
-    if (time < self->frames[0]) {
+    if (BeforeFirstKey(time, self->frames[0])) {
         if (blend == MixBlend::Setup) {
             for (int32_t i = 0; i < count; ++i) *fields[i] = setups[i];
         } else if (blend == MixBlend::First) {
@@ -70,7 +71,7 @@ void IkApply(const Timeline* timeline, Skeleton* skeleton, float, float time, Ev
         constraint->compress = data->compress;
         constraint->stretch = data->stretch;
     };
-    if (time < self->frames[0]) {
+    if (BeforeFirstKey(time, self->frames[0])) {
         if (blend == MixBlend::Setup) {
             constraint->mix = data->mix;
             takeSetup();

@@ -6,10 +6,17 @@
 #include "engine/spine/runtime/event.h"
 #include "engine/spine/runtime/extension.h"
 #include "engine/spine/runtime/skeleton.h"
+#include "engine/spine/runtime/timeline_support.h"
+
+using spine_timeline::BeforeFirstKey;
 
 namespace {
 
 // ---- event timeline ----
+
+// The end of an animation's events when it wraps: the largest 32-bit signed
+// integer as a float.
+constexpr float kEventsEnd = 2147483648.0f;
 
 int32_t EventPropertyId(const Timeline*) { return static_cast<int32_t>(TimelineType::Event) << 24; }
 
@@ -23,19 +30,28 @@ void EventApply(const Timeline* timeline, Skeleton* skeleton, float lastTime, fl
 
     if (lastTime > time) {
         // The animation wrapped: fire what is left up to its end, then go on
-        // from its start.
-        EventApply(timeline, skeleton, lastTime, 2147483648.0f, firedEvents, eventsCount, alpha, blend, direction);
+        // from its start. Mended: a last time at or past the end (a key time
+        // that large, or infinity) made this call itself again without end;
+        // nothing is left after such a time.
+        if (lastTime < kEventsEnd)
+            EventApply(timeline, skeleton, lastTime, kEventsEnd, firedEvents, eventsCount, alpha, blend, direction);
         lastTime = -1;
     } else if (lastTime >= frames[count - 1]) {
         return;
     }
-    if (time < frames[0]) return;
+    // A time that is not a number fires nothing; a last time that is not one
+    // counts from the first key.
+    if (BeforeFirstKey(time, frames[0])) return;
 
     int32_t frame;
-    if (lastTime < frames[0]) {
+    if (BeforeFirstKey(lastTime, frames[0])) {
         frame = 0;
     } else {
-        frame = Timeline_BinarySearch(frames, count, lastTime, 1);
+        // Mended: after a wrap (last time -1) a lone key at -1 or earlier was
+        // searched for the key after it, past the keys. As the search answers
+        // the last key when none lies after the time, a lone key is its own
+        // answer.
+        frame = count > 1 ? Timeline_BinarySearch(frames, count, lastTime, 1) : 0;
         const float frameTime = frames[frame];
         while (frame > 0 && frames[frame - 1] == frameTime) --frame;
     }
@@ -72,7 +88,7 @@ void DrawOrderApply(const Timeline* timeline, Skeleton* skeleton, float, float t
     }
     if (self->framesCount == 0) return;
     const float* frames = self->frames;
-    if (time < frames[0]) {
+    if (BeforeFirstKey(time, frames[0])) {
         if (blend == MixBlend::Setup || blend == MixBlend::First) RestoreSetupOrder(skeleton);
         return;
     }

@@ -2,6 +2,7 @@
 // keyframe array becomes one timeline of the animation.
 #include "engine/spine/runtime/skeleton_json_animations.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/spine/runtime/animation.h"
@@ -41,6 +42,75 @@ float AnimationsColorChannel(const char* text, int32_t i) {
 }
 
 int32_t MemberCount(Json* object) { return object ? object->size : 0; }
+
+// Whether every key time of a timeline is a finite number. Frame searches
+// and the animation's wrapping work on ordered, finite times; the reader
+// refuses the others.
+bool KeyTimesFinite(const Timeline* timeline) {
+    const float* times = nullptr;
+    int32_t count = 0, step = 1;
+    switch (timeline->type) {
+        case TimelineType::Attachment: {
+            const auto* t = static_cast<const AttachmentTimeline*>(timeline);
+            times = t->frames, count = t->framesCount;
+            break;
+        }
+        case TimelineType::Deform: {
+            const auto* t = static_cast<const DeformTimeline*>(timeline);
+            times = t->frames, count = t->framesCount;
+            break;
+        }
+        case TimelineType::Event: {
+            const auto* t = static_cast<const EventTimeline*>(timeline);
+            times = t->frames, count = t->framesCount;
+            break;
+        }
+        case TimelineType::DrawOrder: {
+            const auto* t = static_cast<const DrawOrderTimeline*>(timeline);
+            times = t->frames, count = t->framesCount;
+            break;
+        }
+        default: {
+            // The bone, slot and constraint curve timelines: records of a
+            // fixed size, time first.
+            const auto* t = static_cast<const BaseTimeline*>(timeline);
+            switch (timeline->type) {
+                case TimelineType::Rotate:
+                    step = kRotateEntries;
+                    break;
+                case TimelineType::Translate:
+                case TimelineType::Scale:
+                case TimelineType::Shear:
+                    step = kTranslateEntries;
+                    break;
+                case TimelineType::Color:
+                    step = kColorEntries;
+                    break;
+                case TimelineType::TwoColor:
+                    step = kTwoColorEntries;
+                    break;
+                case TimelineType::IkConstraint:
+                    step = kIkConstraintEntries;
+                    break;
+                case TimelineType::TransformConstraint:
+                    step = kTransformConstraintEntries;
+                    break;
+                case TimelineType::PathConstraintPosition:
+                case TimelineType::PathConstraintSpacing:
+                    step = kPathConstraintPositionEntries;
+                    break;
+                default:
+                    step = kPathConstraintMixEntries;
+                    break;
+            }
+            times = t->frames, count = t->framesCount;
+            break;
+        }
+    }
+    for (int32_t i = 0; i < count; i += step)
+        if (!std::isfinite(times[i])) return false;
+    return true;
+}
 
 // Whether a group is absent or an object whose members are objects down to
 // `levels` levels: the reader looks up every level's members by name, and
@@ -355,10 +425,12 @@ bool AnimationReader::ReadDeform(Json* deform) {
                         for (int32_t v = 0; v < length; ++v) scratch[v] = weighted ? 0 : attachment->vertices[v];
                     } else {
                         std::memset(scratch, 0, sizeof(float) * length);
-                        int32_t v = Json_GetInt(frame, "offset", 0);
                         // Mended: numbers reaching past the deform length (or
                         // placed before its start) were written outside the
-                        // scratch array; they are ignored.
+                        // scratch array; they are ignored. The position counts
+                        // in 64 bits: from an offset at the end of the int
+                        // range it overflowed.
+                        int64_t v = Json_GetInt(frame, "offset", 0);
                         for (Json* value = vertices->child; value; value = value->next, ++v) {
                             if (v < 0 || v >= length) continue;
                             scratch[v] = scale != 1 ? value->valueFloat * scale : value->valueFloat;
@@ -413,11 +485,12 @@ bool AnimationReader::ReadDrawOrder(Json* drawOrder) {
                 continue;
             }
             while (cursor != slotIndex) unchanged[unchangedCount++] = cursor++;
-            const int32_t target = cursor + Json_GetInt(offsetMap, "offset", 0);
+            // In 64 bits: an offset near the end of the int range overflowed.
+            const int64_t target = static_cast<int64_t>(cursor) + Json_GetInt(offsetMap, "offset", 0);
             if (target < 0 || target >= slotCount || order[target] != -1) {
                 consistent = false;
             } else {
-                order[target] = cursor;
+                order[static_cast<int32_t>(target)] = cursor;
             }
             ++cursor;
         }
@@ -513,6 +586,16 @@ Animation* SkeletonJson_ReadAnimation(SkeletonJson* self, Json* root, SkeletonDa
         reader.ReadTransform(transform);
         ok = reader.ReadPaths(paths) && reader.ReadDeform(deform) && reader.ReadDrawOrder(drawOrder) &&
              reader.ReadEvents(events);
+    }
+    // Mended: a key time beyond the float range or not a number (read from
+    // "1e999" or "0e999") gave the frame searches no order to go by, and as
+    // the animation's duration it made every time step of an instance not a
+    // number; such an animation fails the read.
+    for (int32_t i = 0; ok && i < animation->timelinesCount; ++i) {
+        if (!KeyTimesFinite(animation->timelines[i])) {
+            SkeletonJson_SetError(self, nullptr, "Invalid animation: ", root->name);
+            ok = false;
+        }
     }
     if (!ok) {
         Animation_Dispose(animation);

@@ -12,6 +12,7 @@
 #include "engine/spine/runtime/timeline_support.h"
 #include "engine/spine/runtime/vertex_attachment.h"
 
+using spine_timeline::BeforeFirstKey;
 using spine_timeline::FindFrameStep;
 
 namespace {
@@ -43,7 +44,7 @@ void ColorApply(const Timeline* timeline, Skeleton* skeleton, float, float time,
     if (self->framesCount == 0) return;
     Slot* slot = skeleton->slots[self->index];
     const Color& setup = slot->data->color;
-    if (time < self->frames[0]) {
+    if (BeforeFirstKey(time, self->frames[0])) {
         switch (blend) {
             case MixBlend::Setup:
                 Color_SetFromColor(&slot->color, &setup);
@@ -79,7 +80,7 @@ void TwoColorApply(const Timeline* timeline, Skeleton* skeleton, float, float ti
     const Color* setupDark = slot->data->darkColor;
     if (!setupDark) dark = nullptr;
     const Color& setup = slot->data->color;
-    if (time < self->frames[0]) {
+    if (BeforeFirstKey(time, self->frames[0])) {
         switch (blend) {
             case MixBlend::Setup:
                 Color_SetFromColor(&light, &setup);
@@ -134,7 +135,7 @@ void AttachmentApply(const Timeline* timeline, Skeleton* skeleton, float, float 
     }
     if (self->framesCount == 0) return;
     const float* frames = self->frames;
-    if (time < frames[0]) {
+    if (BeforeFirstKey(time, frames[0])) {
         if (blend == MixBlend::Setup || blend == MixBlend::First) {
             SetSlotAttachmentByName(skeleton, slot, self->slotIndex, slot->data->attachmentName);
         }
@@ -202,7 +203,7 @@ void DeformApply(const Timeline* timeline, Skeleton* skeleton, float, float time
     };
 
     const float* frames = self->frames;
-    if (time < frames[0]) {
+    if (BeforeFirstKey(time, frames[0])) {
         switch (blend) {
             case MixBlend::Setup:
                 slot->deformCount = 0;

@@ -1,5 +1,6 @@
-// Private helpers shared by the timeline sources: the angle wrap and the
-// step between two keyed frames of a fixed-size record timeline.
+// Private helpers shared by the timeline sources: the angle wrap, the test
+// for a time before the first key, and the step between two keyed frames of a
+// fixed-size record timeline.
 #pragma once
 
 #include <cmath>
@@ -23,6 +24,14 @@ inline float WrapDegrees(float r) {
     const int32_t whole = static_cast<int32_t>(shifted);
     return r - static_cast<float>(16384 - whole) * 360.0f;
 }
+
+// Whether a time lies before a timeline's first key. A time that is not a
+// number counts as before it: every other time is then either before the
+// first key, at or after the last, or between two keys, which is where a
+// frame search answers inside the keys. Mended: tested as "time < first
+// key", a time that is not a number passed both end tests, and a one-key
+// timeline searched past its keys.
+inline bool BeforeFirstKey(float time, float firstKeyTime) { return !(time >= firstKeyTime); }
 
 // Where a time falls inside the keyed range of a record timeline with n
 // floats per frame: the next frame's offset and the eased fraction from the
