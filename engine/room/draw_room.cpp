@@ -42,6 +42,9 @@ AppSurfaceState g_AppSurface;
 // The frame state: drawing GUI and the current view surface's texture.
 bool g_DrawingGui = false;
 int32_t g_ViewSurfaceTexture = -1;
+// The size the views of the room fitted last wanted; 0 x 0 before the first.
+int32_t g_FittedViewsWidth = 0;
+int32_t g_FittedViewsHeight = 0;
 
 }  // namespace
 
@@ -421,9 +424,11 @@ void Room_UpdateViews() {
                       static_cast<float>(AppSurface_Height()) / (bottom - top));
 }
 
+void Room_ForgetFittedViews() { g_FittedViewsWidth = g_FittedViewsHeight = 0; }
+
 void Room_FitWindowToViews() {
     CRoom* room = Room_Current();
-    if (!room || !Window_Exists()) return;
+    if (!room) return;
     int32_t w = 0, h = 0;
     if (room->viewsEnabled) {
         for (const RoomView& v : room->views) {
@@ -440,9 +445,19 @@ void Room_FitWindowToViews() {
     const int32_t dw = Display_GetWidth(), dh = Display_GetHeight();
     if (dw > 0 && w > dw) w = dw;
     if (dh > 0 && h > dh) h = dh;
+    // Only a change of the views' size refits the window: comparing with the
+    // size the window was last given instead set a window the game had sized
+    // to the player's choice (window_set_size after a drag of its edge) back
+    // to the room's size, and centred it, at every room change.
+    const bool first = g_FittedViewsWidth == 0 && g_FittedViewsHeight == 0;
+    const int32_t beforeWidth = first ? Window_LastSetSize().width : g_FittedViewsWidth;
+    const int32_t beforeHeight = first ? Window_LastSetSize().height : g_FittedViewsHeight;
+    g_FittedViewsWidth = w;
+    g_FittedViewsHeight = h;
+    if (!Window_Exists()) return;
     // The device takes the size at once; the window follows through the
     // display reset.
-    if (w != Window_LastSetSize().width || h != Window_LastSetSize().height) {
+    if (w != beforeWidth || h != beforeHeight) {
         Graphics_SetDeviceSize(w, h);
         Window_SetSize(w, h);
     }

@@ -29,8 +29,14 @@ bool Room_PerformPreDraw(const int32_t rect[4], int32_t type, int32_t number, bo
 // Follows, updates the view cameras and fills the view-port slots and the
 // port scales.
 void Room_UpdateViews();
-// Sizes the window to the views (or the room) at room start.
+// Sizes the window to the views (or the room) at room start, when they want
+// another size than the views of the room fitted before (the first room:
+// than the size the runner gave the window). A room whose views want the
+// size the last room's wanted keeps the window as it is, so a size the game
+// or the player chose since survives the room change.
 void Room_FitWindowToViews();
+// Forgets the size the last room's views wanted (the end of a pass).
+void Room_ForgetFittedViews();
 
 // Runs a layer's begin or end script (-1: none).
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t eventType, int32_t eventNumber);

@@ -1,6 +1,7 @@
 #include "engine/room/room_lifecycle.h"
 
 #include "engine/room/camera_manager.h"
+#include "engine/room/draw_room.h"
 #include "engine/room/layer.h"
 #include "engine/room/layer_builtins.h"
 #include "engine/room/room.h"
@@ -13,6 +14,8 @@ const LifecycleEntry kEntries[] = {
     {"room: camera and view builtins", LifecycleStage::Process, InitCameraFunctions, nullptr, nullptr},
 
     {"room: rooms", LifecycleStage::Game, nullptr, Room_FreeAll, nullptr},
+    {"room: the views' size the window was last fitted to", LifecycleStage::Game, nullptr, Room_ForgetFittedViews,
+     nullptr},
     {"room: cameras, their view cache and the layer-script instance", LifecycleStage::Game, nullptr,
      [] {
          Camera_Manager().Reset();

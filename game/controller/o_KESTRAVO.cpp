@@ -5,6 +5,7 @@
 // room, keep the mask surfaces, draw the caption and the heads-up display
 // and answer the debug keys.
 #include "game/identity/identity.h"
+#include "game/library/blocked_keys.h"
 #include "game/library/game_constants.h"
 
 using gs::Val;
@@ -273,6 +274,10 @@ GS_EVENT(o_KESTRAVO, Alarm, 11) {
 // input method (the mouse is tested first; one switch a step at most).
 GS_EVENT(o_KESTRAVO, BeginStep) {
     F.script(krl_Script_update_controller_state);
+    // Mended: a key held through a clear of the input acted again when let
+    // go; key_check passes such keys over, and here they are freed once let
+    // go (blocked_keys.h).
+    gk::UpdateBlockedKeys(F);
     const bool anyKey = Held(F, k::vk_anykey);
     const bool anyButton = static_cast<bool>(F.g(v::anybuttonpressed));
     if (anyButton && !anyKey && F.g(v::promptstodisplay) != 1)

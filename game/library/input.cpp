@@ -4,10 +4,65 @@
 // input. key_check answers held, pressed and released for an action; the
 // input-method scripts switch between mouse and focus controls.
 #include "game/identity/identity.h"
+#include "game/library/blocked_keys.h"
 #include "game/library/input_codes.h"
 #include "game/library/keymap_defaults.h"
 
 using gs::Val;
+
+namespace {
+
+constexpr int32_t kKeyCodes = 256;
+
+}  // namespace
+
+namespace gk {
+
+// The controller keeps them in its instance variable `locked` (the level
+// buttons' name for their unlock count; one name list serves every object).
+// Read through a target without an instance it is 0: without a controller
+// nothing is blocked.
+Val BlockedKeys(gs::Frame& F) { return F.on(obj::o_KESTRAVO).get(v::locked); }
+
+void BlockHeldKeys(gs::Frame& F) {
+    if (!F.call(bi::keyboard_check, k::vk_anykey) || !F.call(bi::instance_exists, obj::o_KESTRAVO)) return;
+    Val blocked = BlockedKeys(F);
+    if (!F.call(bi::is_array, blocked)) blocked = F.call(bi::array_create, kKeyCodes, 0);
+    // 0 and 1 are the keyboard checks' "no key" and "any key", not keys.
+    for (Val key = 2; key < Val(kKeyCodes); ++key) {
+        if (F.call(bi::keyboard_check, key)) blocked.at(key) = 1;
+    }
+    F.on(obj::o_KESTRAVO).set(v::locked, blocked);
+}
+
+void UpdateBlockedKeys(gs::Frame& F) {
+    Val blocked = BlockedKeys(F);
+    if (!F.call(bi::is_array, blocked)) return;
+    bool changed = false;
+    for (Val key = 0; key < Val(kKeyCodes); ++key) {
+        const Val state = blocked[key];
+        if (!state) continue;
+        Val next = state;
+        if (state == Val(2))
+            next = 0;
+        else if (F.call(bi::keyboard_check_pressed, key))
+            next = 0;
+        else if (F.call(bi::keyboard_check_released, key))
+            next = 2;
+        if (next != state) {
+            blocked.at(key) = next;
+            changed = true;
+        }
+    }
+    if (changed) F.on(obj::o_KESTRAVO).set(v::locked, blocked);
+}
+
+bool KeyBlocked(const Val& blocked, const Val& key) {
+    if (key < Val(0) || key >= Val(kKeyCodes)) return false;
+    return static_cast<bool>(blocked[key]);
+}
+
+}  // namespace gk
 
 // global.key and global.ctr with only their locked slot 0 per action.
 GS_SCRIPT(key_basicmap) {
@@ -40,10 +95,18 @@ GS_SCRIPT(key_check) {
     const Val act = F.arg(0);
     Val mode = 0;
     if (F.argc() > 1) mode = F.arg(1);
+    // Mended: a key held through input_clear read as released when let go,
+    // so the key that switched to focus controls (or that a menu cleared)
+    // acted a second time on its release. Such a key is passed over until
+    // it is let go (blocked_keys.h).
+    const Val blocked = gk::BlockedKeys(F);
+    const bool anyBlocked = static_cast<bool>(F.call(bi::is_array, blocked));
+    auto passedOver = [&](const Val& key) { return anyBlocked && gk::KeyBlocked(blocked, key); };
 
     if (mode == 0) {
         for (Val s = 0; s < F.call(bi::array_length_2d, F.g(v::key), act); ++s) {
-            if (F.call(bi::keyboard_check, F.g(v::key)(act, s))) return F.ret(1);
+            const Val key = F.g(v::key)(act, s);
+            if (!passedOver(key) && F.call(bi::keyboard_check, key)) return F.ret(1);
         }
         if (F.g(v::gamepad)) {
             for (Val s = 0; s < F.call(bi::array_length_2d, F.g(v::ctr), act); ++s) {
@@ -57,6 +120,7 @@ GS_SCRIPT(key_check) {
         Val pressed = 0;
         for (Val s = 0; s < F.call(bi::array_length_2d, F.g(v::key), act); ++s) {
             const Val key = F.g(v::key)(act, s);
+            if (passedOver(key)) continue;
             if (F.call(bi::keyboard_check_pressed, key)) pressed = 1;
             if (F.call(bi::keyboard_check, key) && !F.call(bi::keyboard_check_pressed, key)) return F.ret(0);
         }
@@ -76,6 +140,7 @@ GS_SCRIPT(key_check) {
         Val released = 0;
         for (Val s = 0; s < F.call(bi::array_length_2d, F.g(v::key), act); ++s) {
             const Val key = F.g(v::key)(act, s);
+            if (passedOver(key)) continue;
             if (F.call(bi::keyboard_check_released, key)) released = 1;
             if (F.call(bi::keyboard_check, key)) return F.ret(0);
         }
@@ -92,9 +157,13 @@ GS_SCRIPT(key_check) {
 }
 
 // Empties the keyboard and mouse state and blocks every gamepad button
-// (-1) until it is let go, so an input held across a change of context
-// cannot fire in the new one.
+// (-1) and every held key until it is let go, so an input held across a
+// change of context cannot fire in the new one.
 GS_SCRIPT(input_clear) {
+    // Mended: the keys held now were forgotten, yet their release came
+    // later as a release, so the key behind the clear acted again when let
+    // go; they stay blocked until let go, as held gamepad buttons do.
+    gk::BlockHeldKeys(F);
     F.call(bi::io_clear);
     for (Val i = 0; i < F.g(v::buttoncount); ++i) {
         F.g(v::prevbuttonspressed).at(i) = -1;

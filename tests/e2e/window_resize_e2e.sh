@@ -6,7 +6,8 @@
 # surface on the new size, and a screenshot of the whole window must show the
 # room everywhere: the far right and bottom edges hold the room's own pixels
 # (the level select's light background), not black and not the old frame's
-# 1280 x 720 corner.
+# 1280 x 720 corner. The player then moves the window and enters a puzzle:
+# the room change keeps the window's size and place.
 # usage: window_resize_e2e.sh <runner> <gamepack> <gamedata dir> <temp base> [keep-png-path]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,6 +49,25 @@ if [ "${1:-}" = --drive ]; then
   sleep 3
   xwininfo -id "$win" >"$dir/geometry"
   import -window root "$dir/root.png"
+  # The player moves the window, then enters the checker puzzle (its tile
+  # sits 110 x 62 further right and down in the wider view): the new room
+  # keeps the window's size and place.
+  xdotool windowmove "$win" 50 60
+  sleep 1
+  xwininfo -id "$win" >"$dir/geometry.moved"
+  xdotool mousemove --window "$win" 945 292; sleep 0.5
+  until logged '^ENDING ROOM: LevelSelect'; do
+    alive || exit 6
+    click 951 295
+    for i in $(seq 15); do
+      logged '^ENDING ROOM: LevelSelect' && break
+      sleep 0.2
+    done
+  done
+  until logged '^STARTING ROOM: CheckerShadow'; do alive || exit 7; sleep 0.2; done
+  sleep 3
+  xwininfo -id "$win" >"$dir/geometry.puzzle"
+  import -window root "$dir/root.puzzle.png"
   kill "$game"
   wait "$game"
   exit 0
@@ -96,6 +116,18 @@ y=$(awk '/Absolute upper-left Y:/ {print $4}' "$dir/geometry")
 [ "$w" = 1500 ] && [ "$h" = 844 ] || fail "the window is ${w}x${h}, expected 1500x844"
 convert "$dir/root.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/shot.png" || fail "no screenshot"
 [ -n "$keep" ] && cp "$dir/shot.png" "$keep"
+
+# The room change kept the player's window: its size and its place.
+place() { awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+               /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}' "$1"; }
+moved=$(place "$dir/geometry.moved")
+puzzle=$(place "$dir/geometry.puzzle")
+[ "${moved%%+*}" = 1500x844 ] || fail "the moved window is $moved"
+[ "$puzzle" = "$moved" ] || fail "the window was $moved before the room change and is $puzzle after it"
+if [ -n "$keep" ]; then
+  set -- $(echo "$puzzle" | tr 'x+' '  ')
+  convert "$dir/root.puzzle.png" -crop "$1x$2+$3+$4" +repage "${keep%.png}.puzzle.png"
+fi
 
 # The level select's background is light grey everywhere, with a few dark
 # tiles on it; the frame's old corner ended at x 1280 and y 720. Each strip

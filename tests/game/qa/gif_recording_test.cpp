@@ -166,6 +166,9 @@ TEST(GifRecording, TheRecordButtonsReplayEndsInASavedGif) {
     const int32_t button = First(h, obj::o_gifrecord);
     EXPECT_EQ(Num(qa_test::Get(button, bv::x)), 74);
     EXPECT_EQ(Num(qa_test::Get(button, bv::y)), 0);
+    // A player on focus controls: a mouse player's first key only switches
+    // to them.
+    h.SetGlobal(v::inputmethod, 1);
     h.Tap(vk::Tab);
     ASSERT_EQ(h.Count(obj::o_autoQA), 1);
     EXPECT_EQ(Num(h.Global(v::points)), 5) << "one hit's points are taken back";

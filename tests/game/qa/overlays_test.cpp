@@ -210,6 +210,9 @@ TEST(TesterOverlays, TheRecordButtonStartsAGifReplayOnlyWhenItMay) {
         h.Step(1);
         qa_test::Set(button, bv::visible, c.visible ? 1 : 0);
         if (c.transition) h.Call("instance_create_depth", {0, 0, 0, obj::o_transition});
+        // A player on focus controls: a mouse player's first key only
+        // switches to them.
+        h.SetGlobal(v::inputmethod, 1);
         h.Press(vk::Tab);
         h.Step(1);
         h.Release(vk::Tab);
