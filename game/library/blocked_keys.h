@@ -5,8 +5,8 @@
 // of a mouse player, which only switches to focus controls), or one held
 // across a change of menu, cannot act in the new context.
 //
-// The persistent controller o_KESTRAVO keeps them in its variable `locked`:
-// not an array while it never blocked a key, else an array of 256 by virtual
+// The persistent controller o_KESTRAVO keeps them in its variable
+// `blockedkeys`: not an array while it never blocked a key, else an array of 256 by virtual
 // key code: 1 held since the clear, 2 let go in this step (that release is
 // not one), 0 free. Without a controller no key is blocked.
 #pragma once

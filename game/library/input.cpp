@@ -18,11 +18,10 @@ constexpr int32_t kKeyCodes = 256;
 
 namespace gk {
 
-// The controller keeps them in its instance variable `locked` (the level
-// buttons' name for their unlock count; one name list serves every object).
-// Read through a target without an instance it is 0: without a controller
-// nothing is blocked.
-Val BlockedKeys(gs::Frame& F) { return F.on(obj::o_KESTRAVO).get(v::locked); }
+// The controller keeps them in its instance variable `blockedkeys`. Read
+// through a target without an instance it is 0: without a controller nothing
+// is blocked.
+Val BlockedKeys(gs::Frame& F) { return F.on(obj::o_KESTRAVO).get(v::blockedkeys); }
 
 void BlockHeldKeys(gs::Frame& F) {
     if (!F.call(bi::keyboard_check, k::vk_anykey) || !F.call(bi::instance_exists, obj::o_KESTRAVO)) return;
@@ -32,7 +31,7 @@ void BlockHeldKeys(gs::Frame& F) {
     for (Val key = 2; key < Val(kKeyCodes); ++key) {
         if (F.call(bi::keyboard_check, key)) blocked.at(key) = 1;
     }
-    F.on(obj::o_KESTRAVO).set(v::locked, blocked);
+    F.on(obj::o_KESTRAVO).set(v::blockedkeys, blocked);
 }
 
 void UpdateBlockedKeys(gs::Frame& F) {
@@ -54,7 +53,7 @@ void UpdateBlockedKeys(gs::Frame& F) {
             changed = true;
         }
     }
-    if (changed) F.on(obj::o_KESTRAVO).set(v::locked, blocked);
+    if (changed) F.on(obj::o_KESTRAVO).set(v::blockedkeys, blocked);
 }
 
 bool KeyBlocked(const Val& blocked, const Val& key) {
