@@ -39,8 +39,7 @@ protected:
             [&] {
                 Audio_Tick();
                 return AudioGroup_IsLoaded(group);
-            },
-            20.0);
+            });
     }
 };
 
@@ -157,8 +156,7 @@ TEST_F(AudioGroups, ProgressRisesToAHundredInWholeSteps) {
             if (seen.empty() || seen.back() != p) seen.push_back(p);
             Audio_Tick();
             return AudioGroup_IsLoaded(1);
-        },
-        20.0);
+        });
     ASSERT_TRUE(AudioGroup_IsLoaded(1));
     // The load may finish between a look at the progress and the look at
     // the loaded flag: the progress once loaded is the last step.

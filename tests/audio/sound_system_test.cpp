@@ -51,7 +51,7 @@ protected:
         g_FakeNow += 16667;
         const int64_t now = g_FakeNow;
         if (SoundHardware::DeviceOpen() && zezurava::Mixer_LastMixTime() != 0)
-            mixer_test::WaitFor([&] { return zezurava::Mixer_LastMixTime() >= now - 33333; }, 2.0);
+            mixer_test::WaitFor([&] { return zezurava::Mixer_LastMixTime() >= now - 33333; });
         SoundTick();
     }
 
