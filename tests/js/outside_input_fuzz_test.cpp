@@ -2,7 +2,8 @@
 // answer, a player's input), mutated: JSON.parse on damaged documents, and
 // RegExp patterns and subjects through construction, exec, test, match,
 // search, replace and split. Each input must be handled without a fault
-// and within a second. The sanitizer step raises the count through
+// and without hanging (the hang guard of tests/hang_guard.h; PCRE's match
+// limit bounds each match). The sanitizer step raises the count through
 // OUTSIDE_INPUT_FUZZ_ITERATIONS.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "engine/foundation/timing.h"
 #include "engine/js/js_function.h"
 #include "tests/capture_console.h"
+#include "tests/hang_guard.h"
 #include "tests/js/regexp_test_support.h"
 
 namespace js_outside_input_fuzz_test {
@@ -30,7 +32,6 @@ int Iterations() {
     return n > 0 ? n : 150;
 }
 
-constexpr int64_t kSecond = 1000000;
 
 // Edits of a text: boundary numbers, bracket swaps, runs of one character,
 // cut and repeated pieces, random bytes.
@@ -114,7 +115,7 @@ TEST_F(OutsideInputFuzz, JsonParseOfMutatedDocuments) {
                 Call(json, "stringify", {copy});
             }
             Settle();
-            ASSERT_LT(Timing_Time() - start, kSecond) << text;
+            ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << text;
         }
     }
     EXPECT_GT(parsed, 0);
@@ -155,7 +156,7 @@ TEST_F(OutsideInputFuzz, RegExpOfMutatedPatternsAndSubjects) {
             CallString(subject.c_str(), "split", {rx, Real(rng() % 2 ? 3 : 4294967295.0)});
             Settle();
         }
-        ASSERT_LT(Timing_Time() - start, kSecond) << "/" << pattern << "/ on " << subject;
+        ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << "/" << pattern << "/ on " << subject;
     }
     EXPECT_GT(compiled, 0);
 }

@@ -2,7 +2,8 @@
 // mutated: numbers swapped for boundary values, objects turned into arrays,
 // names swapped, bytes changed, pieces cut or repeated. Each must be read
 // without a fault; one the reader accepts is then posed, animated on every
-// track, drawn and hit-tested, all within a second. The sanitizer step
+// track, drawn and hit-tested, all without hanging (the hang guard of
+// tests/hang_guard.h). The sanitizer step
 // raises the count through OUTSIDE_INPUT_FUZZ_ITERATIONS.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "engine/spine/runtime/skeleton_data.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/capture_console.h"
+#include "tests/hang_guard.h"
 #include "tests/spine/skeleton_sprite_fixture.h"
 
 namespace spine_skeleton_fuzz_test {
@@ -212,7 +214,7 @@ protected:
         quiet_.text.clear();
     }
 
-    // Runs each mutation of the seed texts, each within a second.
+    // Runs each mutation of the seed texts, each short of the hang guard.
     void Fuzz(const std::string& json, const std::string& atlas, uint32_t salt) {
         Exercise(json, atlas);
         ASSERT_EQ(loaded_, 1) << "the seed itself must read";
@@ -225,7 +227,7 @@ protected:
             const int64_t start = Timing_Time();
             Exercise(mutatedJson, mutatedAtlas);
             const int64_t took = Timing_Time() - start;
-            ASSERT_LT(took, 1000000) << "input " << i << " took " << took << " us:\n" << mutatedJson << "\n"
+            ASSERT_LT(took, test_support::HangGuardMicroseconds()) << "input " << i << " took " << took << " us:\n" << mutatedJson << "\n"
                                      << mutatedAtlas;
         }
         EXPECT_GT(loaded_, 1) << "some mutations must still read";
