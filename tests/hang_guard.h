@@ -24,9 +24,7 @@ inline constexpr bool kUnderSanitizer =
 
 // The longest a test waits for something that should happen soon: a minute,
 // three under a sanitizer.
-inline std::chrono::steady_clock::duration HangGuard() {
-    return std::chrono::seconds(kUnderSanitizer ? 180 : 60);
-}
+inline std::chrono::steady_clock::duration HangGuard() { return std::chrono::seconds(kUnderSanitizer ? 180 : 60); }
 
 // The same in microseconds and milliseconds, for waits on the engine's
 // clock (Timing_Time).

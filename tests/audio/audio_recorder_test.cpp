@@ -83,12 +83,11 @@ TEST_F(Recorders, RecordingDeliversSamplesInNewBuffersThroughEvents) {
     EXPECT_TRUE(SweepEvents().empty()) << "a tenth of a second or less waits";
     fake.PushCapture("Fake Microphone", samples.data() + 1600, 1600);
     std::vector<audio_test::Delivered> events;
-    mixer_test::WaitFor(
-        [&] {
-            Audio_Tick();
-            for (const auto& e : SweepEvents()) events.push_back(e);
-            return !events.empty();
-        });
+    mixer_test::WaitFor([&] {
+        Audio_Tick();
+        for (const auto& e : SweepEvents()) events.push_back(e);
+        return !events.empty();
+    });
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].number, 73);
     EXPECT_EQ(events[0].load["channel_index"], "0");

@@ -54,7 +54,8 @@ TEST_F(OggLayer, CompressedSoundPlaysToItsEndOnTheSteppedDevice) {
     const int32_t snd = AddCompressedSound(audio_test::OggTone(2, 13230));
     const int32_t id = Audio_PlaySimpleSound(snd, 0, 1.0f);
     ASSERT_EQ(id, 400001);
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(Audio_VoiceSource(g_Audio.voices[0]), AL_BUFFERS_QUEUED) == 2; }));
+    ASSERT_TRUE(
+        mixer_test::WaitFor([&] { return Geti(Audio_VoiceSource(g_Audio.voices[0]), AL_BUFFERS_QUEUED) == 2; }));
     EXPECT_TRUE(Audio_IsPlaying(id));
     // The device runs at 48000 Hz: 0.3 s is 14400 frames; give it twice that.
     const bool ended = StepUntil([&] { return !Audio_IsPlaying(id); }, 48000, 1024);
@@ -99,8 +100,8 @@ TEST_F(OggLayer, EveryVoiceHasAChannelWhenTheCountIsNoMultipleOfFour) {
     ASSERT_GT(id, 0) << "voice 5 of 6 starts its stream";
     EXPECT_EQ(g_Audio.voices[5]->id, id);
     EXPECT_NE(g_OggAudio.FindChannel(5, -1), nullptr);
-    EXPECT_TRUE(mixer_test::WaitFor(
-        [&] { return Geti(Audio_VoiceSource(g_Audio.voices[5]), AL_SOURCE_STATE) == AL_PLAYING; }));
+    EXPECT_TRUE(
+        mixer_test::WaitFor([&] { return Geti(Audio_VoiceSource(g_Audio.voices[5]), AL_SOURCE_STATE) == AL_PLAYING; }));
 }
 
 TEST_F(OggLayer, LoopingFillRewindsSoShortStreamsFillWholeBlocks) {

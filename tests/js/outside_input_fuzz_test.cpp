@@ -32,7 +32,6 @@ int Iterations() {
     return n > 0 ? n : 150;
 }
 
-
 // Edits of a text: boundary numbers, bracket swaps, runs of one character,
 // cut and repeated pieces, random bytes.
 std::string Mutate(const std::string& seed, std::mt19937& rng, const std::vector<std::string>& pieces) {

@@ -227,8 +227,9 @@ protected:
             const int64_t start = Timing_Time();
             Exercise(mutatedJson, mutatedAtlas);
             const int64_t took = Timing_Time() - start;
-            ASSERT_LT(took, test_support::HangGuardMicroseconds()) << "input " << i << " took " << took << " us:\n" << mutatedJson << "\n"
-                                     << mutatedAtlas;
+            ASSERT_LT(took, test_support::HangGuardMicroseconds()) << "input " << i << " took " << took << " us:\n"
+                                                                   << mutatedJson << "\n"
+                                                                   << mutatedAtlas;
         }
         EXPECT_GT(loaded_, 1) << "some mutations must still read";
     }
