@@ -192,9 +192,6 @@ void ScriptValue_TypeError(const char* op, const ScriptValue* a, const ScriptVal
 void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v);
 // The same for a builder that keeps the length of its text (*length, updated).
 void ScriptValue_AppendText(char** text, int32_t* capacity, int32_t* length, const ScriptValue* v);
-// Tests: how often the two above grew a text block so far (each growth at
-// least doubles the block).
-uint64_t ScriptValue_TextBlockGrowths();
 uint32_t ScriptValue_Hash(const ScriptValue* v);
 void ScriptValue_Serialise(const ScriptValue* v, IBuffer* buffer);
 void ScriptValue_Deserialise(ScriptValue* v, IBuffer* buffer);

@@ -74,8 +74,13 @@ TEST_F(OggLayer, StreamWhoseFileCannotBeOpenedReleasesItsVoice) {
     EXPECT_EQ(Audio_GetType(snd), 1);
     const int32_t id = Audio_PlaySimpleSound(snd, 0, 1.0f);
     ASSERT_GT(id, 0);
-    EXPECT_TRUE(audio_test::AudioEngineTest::StepUntil([&] { return !Audio_IsPlaying(id); }, 48000, 1024))
-        << "a stream that never opened stops counting as playing";
+    // Its worker gives the voice back once the open failed; the audio tick
+    // then frees it. (Nothing reaches the device: the stream never settles
+    // into buffers, so this does not step the device.)
+    EXPECT_TRUE(mixer_test::WaitFor([&] {
+        Audio_Tick();
+        return !Audio_IsPlaying(id);
+    })) << "a stream that never opened stops counting as playing";
     EXPECT_FALSE(g_Audio.voices[0]->active);
     EXPECT_TRUE(log.Has("): Could not open Ogg file /nonexistent/folder/missing.ogg\n")) << log.text;
 }
