@@ -1,6 +1,7 @@
 // Costs of the value helpers compiled game code calls every frame.
 #include <benchmark/benchmark.h>
 
+#include "engine/foundation/memory_manager.h"
 #include "engine/script/ref_array.h"
 #include "engine/script/script_value.h"
 #include "engine/script/value_compare.h"
@@ -97,5 +98,25 @@ void BM_ArrayWriteCopyOnWrite(benchmark::State& state) {
     ScriptValue_Free(&a);
 }
 BENCHMARK(BM_ArrayWriteCopyOnWrite)->Arg(8)->Arg(64)->Arg(1024);
+
+// The text form of a 32-row array of range(0) sevens per row (string(),
+// show_debug_message of an array): linear in the text it makes.
+void BM_LargeArrayText(benchmark::State& state) {
+    ScriptValue a = ScriptValue::Undefined();
+    ScriptValue seven = ScriptValue::Real(7.0);
+    const int32_t columns = static_cast<int32_t>(state.range(0));
+    for (int32_t r = 0; r < 32; ++r)
+        for (int32_t c = columns - 1; c >= 0; --c) ScriptValue_SetElement(&a, &seven, ArrayIndex_Pack(r, c));
+    for (auto _ : state) {
+        char* text = nullptr;
+        int32_t capacity = 0;
+        ScriptValue_AppendText(&text, &capacity, &a);
+        benchmark::DoNotOptimize(text);
+        MM_FREE(text);
+    }
+    state.SetBytesProcessed(state.iterations() * 32 * columns * 2);
+    ScriptValue_Free(&a);
+}
+BENCHMARK(BM_LargeArrayText)->Arg(1000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

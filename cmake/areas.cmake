@@ -136,7 +136,9 @@ function(test_area name)
   else()
     set(discovery POST_BUILD)
   endif()
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery}
+  # The discovery's time-out only guards against a hang: listing the tests
+  # of an instrumented executable on a busy machine can take a while.
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 300 DISCOVERY_MODE ${discovery}
     PROPERTIES ENVIRONMENT "RUNNER_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
 endfunction()
 

@@ -212,12 +212,14 @@ struct ActiveListIndex {
     std::vector<CInstance*> instances;
 };
 ActiveListIndex g_ActiveIndex;
+uint64_t g_ActiveIndexWalked = 0;
 
 const std::vector<CInstance*>& ActiveInstancesByPosition(const CRoom* room) {
     ActiveListIndex& index = g_ActiveIndex;
     if (index.room != room || index.version != g_ActiveListVersion) {
         index.instances.clear();
         for (CInstance* inst = room->activeFirst; inst; inst = inst->next) index.instances.push_back(inst);
+        g_ActiveIndexWalked += index.instances.size();
         index.room = room;
         index.version = g_ActiveListVersion;
     }
@@ -607,6 +609,8 @@ void Variable_FillActionRunState(ActionRunnerHooks* hooks) {
     for (int i = 0; i < 6; ++i) hooks->setCaption[i] = captions[i];
     hooks->setCursorSprite = SetCursorSprite;
 }
+
+uint64_t Variable_InstanceIdIndexWalked() { return g_ActiveIndexWalked; }
 
 void Variable_RegisterGlobalBuiltins() {
     Variable_BeginGlobalBuiltins();

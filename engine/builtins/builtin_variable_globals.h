@@ -17,6 +17,9 @@ void ScriptValue_SetDirectory(ScriptValue* value, const char* text);
 
 // Adds these built-ins to the built-in variable table.
 void Variable_RegisterGlobalBuiltins();
+// Tests: the instances walked so far to index the active list by position
+// for instance_id[i] (the index is made again only after the list changed).
+uint64_t Variable_InstanceIdIndexWalked();
 // Where fps reads the frames counted in the last whole second (the runner
 // binds its main loop's when it builds the table); null: 0. fps_real reads
 // the step length delta_time reads.

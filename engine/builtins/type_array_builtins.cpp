@@ -317,6 +317,12 @@ void F_ArrayCreate(ScriptValue& result, CInstance*, CInstance*, int argc, Script
     for (int32_t i = size - 1; i >= 0; --i) RefArray_SetElement(&result, &args[1], i);
 }
 
+namespace {
+uint64_t g_ArrayCopyVisited = 0;
+}  // namespace
+
+uint64_t ArrayCopy_IndicesVisited() { return g_ArrayCopyVisited; }
+
 void F_ArrayCopy(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (!CheckWholeArrays("array_copy", 5, argc, args, {0, 2})) return;
     const int64_t di = DVGI32(args, 1);
@@ -332,6 +338,7 @@ void F_ArrayCopy(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* ar
     const int64_t kLow = si < 0 ? -si : 0;
     for (int64_t k = kHigh; k >= kLow; --k) {
         const int64_t target = di + k;
+        ++g_ArrayCopyVisited;
         if (target < 0 || target > std::numeric_limits<int32_t>::max()) continue;
         const ScriptValue* element = ScriptValue_ElementForRead(&args[2], static_cast<int32_t>(si + k));
         if (element == nullptr) continue;

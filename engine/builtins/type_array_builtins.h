@@ -35,3 +35,5 @@ BUILTIN_FUNCTION(F_ArraySet2DPost);
 BUILTIN_FUNCTION(F_ArrayEquals);
 BUILTIN_FUNCTION(F_ArrayCreate);
 BUILTIN_FUNCTION(F_ArrayCopy);
+// Tests: the source indices array_copy has looked at so far.
+uint64_t ArrayCopy_IndicesVisited();

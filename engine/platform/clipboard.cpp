@@ -11,8 +11,17 @@ namespace {
 std::string g_Text;
 bool g_HaveText = false;
 
-constexpr long kWaitMicroseconds = 250000;
+constexpr int64_t kWaitMicroseconds = 250000;
 constexpr long kMaxPropertyLongs = 1 << 22;  // 16 MB of text at most
+
+// Microseconds on the monotonic clock.
+int64_t MonotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+ClipboardClock g_Now = MonotonicNow;
 
 Display* Dpy() { return static_cast<Display*>(Window_Display()); }
 
@@ -33,15 +42,11 @@ bool Convert(Display* dpy, Atom target, std::string* out) {
     XDeleteProperty(dpy, win, prop);
     XConvertSelection(dpy, clip, target, prop, win, CurrentTime);
     XFlush(dpy);
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int64_t start = g_Now();
     XEvent ev;
     for (;;) {
         if (XCheckTypedWindowEvent(dpy, win, SelectionNotify, &ev)) break;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const long elapsed = (now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000L;
-        if (elapsed > kWaitMicroseconds) return false;
+        if (g_Now() - start > kWaitMicroseconds) return false;
         timespec pause{0, 2000000};
         nanosleep(&pause, nullptr);
     }
@@ -100,6 +105,8 @@ void AnswerRequest(Display* dpy, const XSelectionRequestEvent& req) {
 }
 
 }  // namespace
+
+void Clipboard_SetClock(ClipboardClock now) { g_Now = now ? now : MonotonicNow; }
 
 void Clipboard_SetText(const char* utf8) {
     g_Text = utf8 ? utf8 : "";

@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Keeps the text and claims the selection for the main window.
@@ -17,3 +18,7 @@ bool Clipboard_HasText();
 bool Clipboard_HandleEvent(void* xevent);
 // Forgets the kept text (shut-down, tests).
 void Clipboard_Clear();
+// Tests: the clock (microseconds) the wait for another owner's answer
+// reads; null restores the monotonic clock.
+using ClipboardClock = int64_t (*)();
+void Clipboard_SetClock(ClipboardClock now);

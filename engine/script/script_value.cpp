@@ -60,6 +60,8 @@ struct TextSink {
     size_t length;
 };
 
+uint64_t g_TextBlockGrowths = 0;
+
 void AppendRaw(TextSink& sink, const char* s, size_t n) {
     char*& text = *sink.text;
     const size_t needed = sink.length + n + 1;
@@ -67,6 +69,7 @@ void AppendRaw(TextSink& sink, const char* s, size_t n) {
         size_t grown = static_cast<size_t>(*sink.capacity) * 2;
         if (grown < needed + 1) grown = needed + 1;
         char* bigger = static_cast<char*>(text ? MM_REALLOC(text, grown) : MM_ALLOC(grown));
+        ++g_TextBlockGrowths;
         if (text == nullptr) bigger[0] = 0;
         text = bigger;
         *sink.capacity = static_cast<int32_t>(grown);
@@ -893,6 +896,8 @@ void ScriptValue_AppendText(char** text, int32_t* capacity, const ScriptValue* v
     int32_t length = *text ? static_cast<int32_t>(std::strlen(*text)) : 0;
     ScriptValue_AppendText(text, capacity, &length, v);
 }
+
+uint64_t ScriptValue_TextBlockGrowths() { return g_TextBlockGrowths; }
 
 uint32_t ScriptValue_Hash(const ScriptValue* v) {
     switch (v->kind()) {

@@ -6,6 +6,11 @@
 
 struct ScriptValue;
 
+// Tests: how often the text forms (ScriptValue_AppendText, so the builder's
+// AppendValue too) grew a text block so far; each growth at least doubles
+// the block.
+uint64_t ScriptValue_TextBlockGrowths();
+
 class CTextBuilder {
 public:
     CTextBuilder() = default;

@@ -52,6 +52,7 @@ SteamContext* s_Context = nullptr;
 // Set by tests in place of the executable's path.
 std::optional<std::string> s_ExePathForTests;
 const char* s_LibraryPathForTests = nullptr;
+SteamSleep s_Sleep = Timing_Sleep;
 std::vector<CCallbackBase*> s_Handlers;
 
 // Looks up one entry point (dlerror cleared first); a missing one is logged
@@ -286,7 +287,7 @@ void Steam_Shutdown() {
         return;
     }
     ShutdownLayer(true);
-    Timing_Sleep(1000000);
+    s_Sleep(1000000);
 }
 
 void Steam_Reset() {
@@ -341,3 +342,5 @@ void Steam_SetExecutablePathForTests(const char* path) {
 }
 
 void Steam_SetLibraryPathForTests(const char* path) { s_LibraryPathForTests = path; }
+
+void Steam_SetSleepForTests(SteamSleep sleep) { s_Sleep = sleep ? sleep : Timing_Sleep; }

@@ -93,3 +93,7 @@ void Steam_SetExecutablePathForTests(const char* path);
 // Tests: the library is opened from this path instead of by its name; null
 // restores the name.
 void Steam_SetLibraryPathForTests(const char* path);
+// Tests: the shut-down's wait calls this instead of Timing_Sleep; null
+// restores Timing_Sleep.
+using SteamSleep = void (*)(int64_t microseconds);
+void Steam_SetSleepForTests(SteamSleep sleep);

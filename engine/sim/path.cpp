@@ -9,7 +9,11 @@ namespace {
 
 const PathPoint kNoPoint{};
 
+uint64_t g_InternalPointsComputed = 0;
+
 }  // namespace
+
+uint64_t Path_InternalPointsComputed() { return g_InternalPointsComputed; }
 
 const PathPoint& CPath::GetPoint(int32_t index) const {
     if (index < 0 || index >= GetCount()) return kNoPoint;
@@ -204,6 +208,7 @@ void CPath::ComputeInternal() {
         }
     }
 
+    g_InternalPointsComputed += internal_.size();
     length_ = 0.0f;
     time_ = 0.0f;
     for (size_t i = 1; i < internal_.size(); ++i) {

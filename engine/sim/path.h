@@ -16,6 +16,10 @@ struct PathInternalPoint {
     float x = 0.0f, y = 0.0f, speed = 0.0f, distance = 0.0f;
 };
 
+// Tests: the internal points all paths have computed so far (a path
+// computes them again after every change to its points or settings).
+uint64_t Path_InternalPointsComputed();
+
 class CPath {
 public:
     // A new path: no points, straight, closed, precision 4.

@@ -7,7 +7,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -300,11 +299,10 @@ TEST_F(TrueTypeFontTest, TheCachePageShrinksToTheCellsWantedAndEvictsTheOldest) 
 }
 
 TEST_F(TrueTypeFontTest, KerningIsReadForTheGlyphsInUseOnly) {
-    const auto start = std::chrono::steady_clock::now();
     const int32_t font = Font_AddTrueType(kFileName, false, false, 32, 127, 12);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Thousands of glyphs: reading every pair of the map took minutes.
-    EXPECT_LT(seconds, 2.0);
+    // Thousands of glyphs: reading every pair of the map took minutes. The
+    // load asks the face for no pair at all (bench/font_add_bench.cpp times
+    // the load).
     const TrueTypeFont& tt = State(font);
     EXPECT_GT(Font_Get(font)->GlyphCount(), 3000);
     EXPECT_EQ(tt.kerningLookups, 0);

@@ -35,12 +35,10 @@ protected:
 
     // Ticks until the group is loaded (the load thread has ended).
     bool TickUntilLoaded(int32_t group) {
-        return mixer_test::WaitFor(
-            [&] {
-                Audio_Tick();
-                return AudioGroup_IsLoaded(group);
-            },
-            20.0);
+        return mixer_test::WaitFor([&] {
+            Audio_Tick();
+            return AudioGroup_IsLoaded(group);
+        });
     }
 };
 
@@ -151,14 +149,12 @@ TEST_F(AudioGroups, ProgressRisesToAHundredInWholeSteps) {
     LoadGroupedGame(4);
     ASSERT_TRUE(AudioGroup_StartLoad(1));
     std::vector<int32_t> seen;
-    mixer_test::WaitFor(
-        [&] {
-            const int32_t p = AudioGroup_Progress(1);
-            if (seen.empty() || seen.back() != p) seen.push_back(p);
-            Audio_Tick();
-            return AudioGroup_IsLoaded(1);
-        },
-        20.0);
+    mixer_test::WaitFor([&] {
+        const int32_t p = AudioGroup_Progress(1);
+        if (seen.empty() || seen.back() != p) seen.push_back(p);
+        Audio_Tick();
+        return AudioGroup_IsLoaded(1);
+    });
     ASSERT_TRUE(AudioGroup_IsLoaded(1));
     // The load may finish between a look at the progress and the look at
     // the loaded flag: the progress once loaded is the last step.

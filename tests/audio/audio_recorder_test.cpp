@@ -78,18 +78,16 @@ TEST_F(Recorders, RecordingDeliversSamplesInNewBuffersThroughEvents) {
     FakeOpenAl& fake = FakeOpenAl::Get();
     ASSERT_NE(fake.PushCapture, nullptr);
     fake.PushCapture("Fake Microphone", samples.data(), 1600);
-    mixer_test::WaitFor([] { return false; }, 0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Audio_Tick();
     EXPECT_TRUE(SweepEvents().empty()) << "a tenth of a second or less waits";
     fake.PushCapture("Fake Microphone", samples.data() + 1600, 1600);
     std::vector<audio_test::Delivered> events;
-    mixer_test::WaitFor(
-        [&] {
-            Audio_Tick();
-            for (const auto& e : SweepEvents()) events.push_back(e);
-            return !events.empty();
-        },
-        10.0);
+    mixer_test::WaitFor([&] {
+        Audio_Tick();
+        for (const auto& e : SweepEvents()) events.push_back(e);
+        return !events.empty();
+    });
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].number, 73);
     EXPECT_EQ(events[0].load["channel_index"], "0");

@@ -245,7 +245,7 @@ protected:
             // Let a stream thread take its commands and refill what played
             // (generous: under ThreadSanitizer on a loaded machine the thread
             // can take seconds; a settled stream returns at once).
-            mixer_test::WaitFor([&] { return StreamsSettled(); }, 10.0);
+            mixer_test::WaitFor([&] { return StreamsSettled(); });
             device.StepFloat(step);
             Audio_Tick();
         }

@@ -74,7 +74,7 @@ TEST_F(CaptureDevice, DeliversTheSystemSamplesAt16kMono) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(Available(device), 0) << "nothing moves before capture starts";
     alcCaptureStart(device);
-    ASSERT_TRUE(WaitFor([&] { return Available(device) == 2048; }, 2.0)) << Available(device);
+    ASSERT_TRUE(WaitFor([&] { return Available(device) == 2048; })) << Available(device);
 
     ALCint untouched = -7;
     alcGetIntegerv(device, ALC_CAPTURE_SAMPLES, 0, &untouched);
@@ -104,7 +104,7 @@ TEST_F(CaptureDevice, TwoRecordersKeepTheirOwnSystemDevices) {
     const std::vector<int16_t> a(1024, 111), b(1024, -222);
     fake.PushCapture("Fake Microphone", a.data(), 1024);
     fake.PushCapture("Fake Line In", b.data(), 1024);
-    ASSERT_TRUE(WaitFor([&] { return Available(mic) == 1024 && Available(line) == 1024; }, 2.0));
+    ASSERT_TRUE(WaitFor([&] { return Available(mic) == 1024 && Available(line) == 1024; }));
     std::vector<int16_t> out(1024);
     alcCaptureSamples(mic, out.data(), 1024);
     EXPECT_EQ(out, a);
@@ -118,7 +118,7 @@ TEST_F(CaptureDevice, TwoRecordersKeepTheirOwnSystemDevices) {
     EXPECT_EQ(captures, 1);
     const std::vector<int16_t> c(1024, 333);
     fake.PushCapture("Fake Line In", c.data(), 1024);
-    ASSERT_TRUE(WaitFor([&] { return Available(line) == 1024; }, 2.0));
+    ASSERT_TRUE(WaitFor([&] { return Available(line) == 1024; }));
     alcCaptureSamples(line, out.data(), 1024);
     EXPECT_EQ(out, c);
 
@@ -135,14 +135,14 @@ TEST_F(CaptureDevice, AFullRingKeepsWholeSamples) {
     // 32 blocks of 1024 samples; the ring holds 63999 bytes.
     const std::vector<int16_t> first = Pattern(32 * 1024, 1);
     fake.PushCapture("Fake Microphone", first.data(), static_cast<int>(first.size()));
-    ASSERT_TRUE(WaitFor([&] { return Available(device) == 31999; }, 3.0)) << Available(device);
+    ASSERT_TRUE(WaitFor([&] { return Available(device) == 31999; })) << Available(device);
     std::vector<int16_t> out(31999);
     alcCaptureSamples(device, out.data(), 31999);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), first.begin())) << "the oldest samples are kept";
 
     const std::vector<int16_t> second = Pattern(1024, 9);
     fake.PushCapture("Fake Microphone", second.data(), 1024);
-    ASSERT_TRUE(WaitFor([&] { return Available(device) >= 1024; }, 2.0));
+    ASSERT_TRUE(WaitFor([&] { return Available(device) >= 1024; }));
     EXPECT_EQ(Available(device), 1024);
     std::vector<int16_t> after(1024);
     alcCaptureSamples(device, after.data(), 1024);

@@ -22,6 +22,7 @@
 #include "engine/audio/mixer/mixer_clock.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
+#include "tests/hang_guard.h"
 
 namespace mixer_test {
 
@@ -54,14 +55,11 @@ public:
 inline std::atomic<int64_t> g_FakeNow{0};
 inline int64_t FakeNow() { return g_FakeNow.load(); }
 
-// Polls the condition every 2 ms until it holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& condition, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+// Polls the condition every 2 ms until it holds (true) or the hang guard
+// runs out (false): a device thread run late by a busy machine or a
+// sanitizer is waited for.
+inline bool WaitFor(const std::function<bool()>& condition) {
+    return test_support::WaitUntil(condition, std::chrono::milliseconds(2));
 }
 
 inline ALint Geti(ALuint source, ALenum param) {

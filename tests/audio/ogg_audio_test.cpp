@@ -54,8 +54,8 @@ TEST_F(OggLayer, CompressedSoundPlaysToItsEndOnTheSteppedDevice) {
     const int32_t snd = AddCompressedSound(audio_test::OggTone(2, 13230));
     const int32_t id = Audio_PlaySimpleSound(snd, 0, 1.0f);
     ASSERT_EQ(id, 400001);
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(Audio_VoiceSource(g_Audio.voices[0]), AL_BUFFERS_QUEUED) == 2; },
-                                    5.0));
+    ASSERT_TRUE(
+        mixer_test::WaitFor([&] { return Geti(Audio_VoiceSource(g_Audio.voices[0]), AL_BUFFERS_QUEUED) == 2; }));
     EXPECT_TRUE(Audio_IsPlaying(id));
     // The device runs at 48000 Hz: 0.3 s is 14400 frames; give it twice that.
     const bool ended = StepUntil([&] { return !Audio_IsPlaying(id); }, 48000, 1024);
@@ -74,8 +74,13 @@ TEST_F(OggLayer, StreamWhoseFileCannotBeOpenedReleasesItsVoice) {
     EXPECT_EQ(Audio_GetType(snd), 1);
     const int32_t id = Audio_PlaySimpleSound(snd, 0, 1.0f);
     ASSERT_GT(id, 0);
-    EXPECT_TRUE(audio_test::AudioEngineTest::StepUntil([&] { return !Audio_IsPlaying(id); }, 48000, 1024))
-        << "a stream that never opened stops counting as playing";
+    // Its worker gives the voice back once the open failed; the audio tick
+    // then frees it. (Nothing reaches the device: the stream never settles
+    // into buffers, so this does not step the device.)
+    EXPECT_TRUE(mixer_test::WaitFor([&] {
+        Audio_Tick();
+        return !Audio_IsPlaying(id);
+    })) << "a stream that never opened stops counting as playing";
     EXPECT_FALSE(g_Audio.voices[0]->active);
     EXPECT_TRUE(log.Has("): Could not open Ogg file /nonexistent/folder/missing.ogg\n")) << log.text;
 }
@@ -100,8 +105,8 @@ TEST_F(OggLayer, EveryVoiceHasAChannelWhenTheCountIsNoMultipleOfFour) {
     ASSERT_GT(id, 0) << "voice 5 of 6 starts its stream";
     EXPECT_EQ(g_Audio.voices[5]->id, id);
     EXPECT_NE(g_OggAudio.FindChannel(5, -1), nullptr);
-    EXPECT_TRUE(mixer_test::WaitFor(
-        [&] { return Geti(Audio_VoiceSource(g_Audio.voices[5]), AL_SOURCE_STATE) == AL_PLAYING; }, 5.0));
+    EXPECT_TRUE(
+        mixer_test::WaitFor([&] { return Geti(Audio_VoiceSource(g_Audio.voices[5]), AL_SOURCE_STATE) == AL_PLAYING; }));
 }
 
 TEST_F(OggLayer, LoopingFillRewindsSoShortStreamsFillWholeBlocks) {
@@ -213,20 +218,20 @@ TEST_F(OggLayer, SyncGroupPlaysItsSoundsThroughOneSource) {
     g_OggAudio.PlaySyncGroup(group);
     EXPECT_TRUE(g_OggAudio.IsSyncGroupPlaying(group));
     COggSyncGroup* g = g_OggAudio.SyncGroup(group);
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(g->source, AL_SOURCE_STATE) == AL_PLAYING; }, 5.0));
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(g->source, AL_SOURCE_STATE) == AL_PLAYING; }));
     EXPECT_EQ(Geti(g->source, AL_BUFFERS_QUEUED), 2);
     EXPECT_NEAR(g_OggAudio.GetSyncGroupPosition(group), 8192.0 / 44100.0, 1e-6);
     // A second play while it plays is refused with its message.
     g_OggAudio.PlaySyncGroup(group);
     device.StepFloat(4096);
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return g->messages.Pending(); }, 5.0));
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return g->messages.Pending(); }));
     Audio_Tick();
     EXPECT_TRUE(log.Has("OggSyncThread already playing, ignoring new play request\n"));
     // The worker refilled the played block: the position runs on.
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return g_OggAudio.GetSyncGroupPosition(group) > 0.27; }, 5.0));
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return g_OggAudio.GetSyncGroupPosition(group) > 0.27; }));
     g_OggAudio.StopSyncGroup(group);
     EXPECT_FALSE(g_OggAudio.IsSyncGroupPlaying(group));
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(g->source, AL_SOURCE_STATE) == AL_STOPPED; }, 5.0));
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(g->source, AL_SOURCE_STATE) == AL_STOPPED; }));
     g_OggAudio.DestroySyncGroup(group);
     EXPECT_EQ(g_OggAudio.SyncGroup(group), nullptr);
 }
@@ -254,11 +259,11 @@ TEST_F(OggLayer, StreamPositionFollowsStartOffsetsAndSeeks) {
     const int32_t id = Audio_PlaySimpleSound(snd, 0, 1.0f);
     ASSERT_GT(id, 0);
     const ALuint source = Audio_VoiceSource(g_Audio.voices[0]);
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(source, AL_BUFFERS_QUEUED) == 2; }, 5.0));
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return Geti(source, AL_BUFFERS_QUEUED) == 2; }));
     EXPECT_NEAR(Audio_GetTrackPos(id), 1.5f, 0.01f) << "decoding began at 1500 ms";
 
     Audio_SetTrackPos(id, 0.25f);
-    ASSERT_TRUE(mixer_test::WaitFor([&] { return std::fabs(Audio_GetTrackPos(id) - 0.25f) < 0.01f; }, 5.0))
+    ASSERT_TRUE(mixer_test::WaitFor([&] { return std::fabs(Audio_GetTrackPos(id) - 0.25f) < 0.01f; }))
         << Audio_GetTrackPos(id);
     EXPECT_EQ(Geti(source, AL_SOURCE_STATE), AL_PLAYING);
 

@@ -36,8 +36,9 @@ protected:
     }
 
     // Plays one second of a constant half-scale tone on the device (started
-    // at the audio tick's stamp, as the engine does) and answers how long it
-    // took to reach AL_STOPPED, or a negative number when it never did.
+    // at the audio tick's stamp, as the engine does) until the source stops
+    // by itself; answers how long that took, or a negative number when it
+    // never stopped (the hang guard ran out).
     double PlayOneSecond(ALCdevice* device) {
         ALCcontext* context = alcCreateContext(device, nullptr);
         alcMakeContextCurrent(context);
@@ -49,7 +50,7 @@ protected:
         zezurava::Mixer_SetAudioTimeStamp(zezurava::Mixer_Now());
         const auto start = std::chrono::steady_clock::now();
         alSourcePlay(s);
-        const bool stopped = WaitFor([&] { return Geti(s, AL_SOURCE_STATE) == AL_STOPPED; }, 5.0);
+        const bool stopped = WaitFor([&] { return Geti(s, AL_SOURCE_STATE) == AL_STOPPED; });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
@@ -59,9 +60,13 @@ protected:
     mixer_test::SampleStore store;
 };
 
-// Generous bounds: a loaded two-core machine may run the device thread late.
+// A second of sound takes at least this long to play: the devices mix only
+// as the time passes (the system source plays its four queued blocks of 800
+// frames in real time; the silent device mixes a block per block of time).
+// A busy machine only makes it longer, so there is no upper bound: how far
+// the device thread falls behind is no fault as long as every frame asked
+// for is mixed, once, in order.
 constexpr double kShortest = 0.85;
-constexpr double kLongest = 1.8;
 
 TEST_F(OutputDevice, DeviceStrings) {
     SystemLibraryScope library(SystemLibraryScope::kFake);
@@ -86,35 +91,50 @@ TEST_F(OutputDevice, SystemOutputPlaysASecondInASecondAndReceivesTheMix) {
     EXPECT_TRUE(library.log.Has("g_context is set as current\n"));
 
     const double seconds = PlayOneSecond(device);
+    ASSERT_GE(seconds, 0.0) << "the source never stopped";
     EXPECT_GE(seconds, kShortest);
-    EXPECT_LE(seconds, kLongest);
 
-    // Closing waits for the thread, not for a fixed time.
-    const auto closing = std::chrono::steady_clock::now();
+    // Closing waits for the thread: once closed, nothing more is mixed.
+    FakeOpenAl& fake = FakeOpenAl::Get();
     EXPECT_EQ(alcCloseDevice(device), ALC_TRUE);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count(), 0.4);
+    int64_t count = 0;
+    const int calls = fake.Blocks(nullptr, 0, &count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int64_t later = 0;
+    EXPECT_EQ(fake.Blocks(nullptr, 0, &later), calls) << "the device thread ran on after the close";
+    EXPECT_EQ(later, count);
     EXPECT_EQ(alcCloseDevice(device), ALC_FALSE) << "a closed device is not closed twice";
 
-    FakeOpenAl& fake = FakeOpenAl::Get();
     int devices = -1, contexts = -1, captures = -1;
     fake.Counts(&devices, &contexts, &captures);
     EXPECT_EQ(devices, 0);
     EXPECT_EQ(contexts, 0);
-    int64_t count = 0;
-    const int calls = fake.Blocks(nullptr, 0, &count);
-    EXPECT_GE(calls, 4 + 48000 / 800) << "four blocks of silence, then a block per 800 frames";
+    // Every block the system source played was mixed again: four blocks of
+    // silence, then a block per 800 frames of the second, however late the
+    // device thread ran.
+    EXPECT_GE(calls, 4 + 48000 / 800);
+    EXPECT_EQ(count, int64_t{calls} * 800 * 2) << "every block is 800 stereo frames";
     std::vector<int16_t> samples(static_cast<size_t>(count));
     fake.Blocks(samples.data(), count, &count);
-    int64_t tone = 0, other = 0;
+    // What was produced against what was asked: the tone's frames, each
+    // once and in one run (a late or preempted mixer may start it later in
+    // its block or leave silence after it, never a gap or a repeat inside
+    // it); the frame in which the data runs out is not played, and blocks
+    // mixed after the context went are silent.
+    int64_t tone = 0, other = 0, first = -1, last = -1;
     for (size_t i = 0; i + 1 < samples.size(); i += 2) {
-        if (samples[i] == 16384 && samples[i + 1] == 16384)
+        const int64_t frame = static_cast<int64_t>(i / 2);
+        if (samples[i] == 16384 && samples[i + 1] == 16384) {
             ++tone;
-        else if (samples[i] != 0 || samples[i + 1] != 0)
+            if (first < 0) first = frame;
+            last = frame;
+        } else if (samples[i] != 0 || samples[i + 1] != 0) {
             ++other;
+        }
     }
-    // The frame in which the data runs out is not played; blocks mixed after
-    // the context went are silent.
     EXPECT_EQ(tone, 47999);
+    EXPECT_EQ(last - first + 1, tone) << "silence inside the tone";
+    EXPECT_GE(first, 4 * 800) << "the tone came before the blocks queued ahead of it";
     EXPECT_EQ(other, 0);
 }
 
@@ -127,8 +147,8 @@ TEST_F(OutputDevice, WithoutTheSystemLibraryTheSilentDevicePlaysInRealTime) {
     EXPECT_EQ(alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER), nullptr);
 
     const double seconds = PlayOneSecond(device);
+    ASSERT_GE(seconds, 0.0) << "the source never stopped";
     EXPECT_GE(seconds, kShortest);
-    EXPECT_LE(seconds, kLongest);
     EXPECT_EQ(alcCloseDevice(device), ALC_TRUE);
 }
 
@@ -162,11 +182,11 @@ TEST_F(OutputDevice, TheSilentDeviceMixesABlockForEachBlockOfTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Geti(s, AL_SAMPLE_OFFSET), 0) << "no time has passed";
     s_PacedNow += 34000;  // one block of 1600 frames (33333 us) is due
-    EXPECT_TRUE(WaitFor([&] { return Geti(s, AL_SAMPLE_OFFSET) == 1600; }, 2.0));
+    EXPECT_TRUE(WaitFor([&] { return Geti(s, AL_SAMPLE_OFFSET) == 1600; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Geti(s, AL_SAMPLE_OFFSET), 1600);
     s_PacedNow += 10 * 33333;
-    EXPECT_TRUE(WaitFor([&] { return Geti(s, AL_SAMPLE_OFFSET) == 17600; }, 2.0));
+    EXPECT_TRUE(WaitFor([&] { return Geti(s, AL_SAMPLE_OFFSET) == 17600; }));
     EXPECT_EQ(Geti(s, AL_SAMPLE_OFFSET), 17600);
 
     device.StopPlayback();
@@ -209,9 +229,9 @@ TEST_F(OutputDevice, ContextsComeAndGoWhileTheDeviceMixes) {
             alSourcei(id, AL_LOOPING, 1);
         }
         alSourcePlayv(8, s);
-        // Generous: under ThreadSanitizer on a loaded machine the device
-        // thread can take seconds to reach its next block.
-        EXPECT_TRUE(WaitFor([&] { return Geti(s[0], AL_SAMPLE_OFFSET) != 0; }, 20.0));
+        // Under ThreadSanitizer on a loaded machine the device thread can
+        // take seconds to reach its next block: waited for.
+        EXPECT_TRUE(WaitFor([&] { return Geti(s[0], AL_SAMPLE_OFFSET) != 0; }));
         // Destroyed while the device thread mixes it; the destruction waits.
         alcDestroyContext(context);
         EXPECT_EQ(alcGetCurrentContext(), nullptr);

@@ -15,11 +15,23 @@ namespace {
 
 using mixer_test::g_FakeNow;
 
+// The test's clock, counting the readings made off the test's own thread:
+// the silent device's thread takes its start from its first reading and
+// reads again at every turn of its loop.
+std::thread::id g_TestThread;
+std::atomic<int> g_DeviceReadings{0};
+int64_t CountingNow() {
+    if (std::this_thread::get_id() != g_TestThread) g_DeviceReadings.fetch_add(1);
+    return g_FakeNow.load();
+}
+
 class SoundSystem : public step_test::StepTest {
 protected:
     void SetUp() override {
         step_test::StepTest::SetUp();
-        zezurava::Mixer_SetClock(mixer_test::FakeNow);
+        g_TestThread = std::this_thread::get_id();
+        g_DeviceReadings = 0;
+        zezurava::Mixer_SetClock(CountingNow);
         g_FakeNow = 1000000;
         zezurava::Mixer_SetLastMixTime(0);
         Audio_Off = false;
@@ -51,16 +63,17 @@ protected:
         g_FakeNow += 16667;
         const int64_t now = g_FakeNow;
         if (SoundHardware::DeviceOpen() && zezurava::Mixer_LastMixTime() != 0)
-            mixer_test::WaitFor([&] { return zezurava::Mixer_LastMixTime() >= now - 33333; }, 2.0);
+            mixer_test::WaitFor([&] { return zezurava::Mixer_LastMixTime() >= now - 33333; });
         SoundTick();
     }
 
     // Starts the sound system and runs frames until its device has mixed.
     bool Prepare() {
         if (!Sound_Prepare()) return false;
-        // The device's thread takes its start from the clock when it begins;
-        // give it the time to begin before the clock moves.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The device's thread takes its start from the clock when it begins:
+        // the clock moves only once the thread runs its loop (a frame would
+        // otherwise wait for a block the thread never sees due).
+        if (SoundHardware::DeviceOpen()) mixer_test::WaitFor([] { return g_DeviceReadings.load() >= 2; });
         Frame();
         for (int i = 0; i < 20 && SoundHardware::DeviceOpen(); ++i) {
             Frame();

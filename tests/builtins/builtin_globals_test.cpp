@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -340,14 +339,18 @@ TEST_F(BuiltinGlobalsTest, InstanceIdFollowsTheActiveListInConstantTimePerRead) 
     EXPECT_EQ(ids(), (std::vector<int32_t>{100004, 100001, 100003}));
     room.ClearInstances();
 
+    // A loop over every instance walks the list once, not once per instance.
     constexpr int32_t kCrowd = 40000;
     for (int32_t n = 0; n < kCrowd; ++n) add(room, 200000 + n, 0);
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t walked = Variable_InstanceIdIndexWalked();
     int64_t sum = 0;
     for (int32_t i = 0; i < kCrowd; ++i) sum += static_cast<int64_t>(GetReal("instance_id", i));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(sum, int64_t{200000} * kCrowd + int64_t{kCrowd} * (kCrowd - 1) / 2);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(Variable_InstanceIdIndexWalked() - walked, static_cast<uint64_t>(kCrowd));
+    // A change to the list is seen at the next read.
+    add(room, 300000, 0);
+    EXPECT_EQ(GetReal("instance_id", kCrowd), 300000.0);
+    EXPECT_EQ(Variable_InstanceIdIndexWalked() - walked, static_cast<uint64_t>(2 * kCrowd + 1));
     room.ClearInstances();
 }
 

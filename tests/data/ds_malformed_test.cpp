@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "engine/data/ds_storage/value_stream.h"
 #include "tests/data/ds_test_support.h"
 
 namespace data_ds_malformed_test {
@@ -41,11 +42,12 @@ TEST_F(DsMalformedTest, HugeCountsAreRefusedOrCutToTheText) {
         std::string kind = std::string(c.read).substr(3);
         kind = kind.substr(0, kind.find('_'));
         Val h = Call(("ds_" + kind + "_create").c_str(), {});
-        auto start = std::chrono::steady_clock::now();
+        // The count is refused before any value is read: nothing is read
+        // from the used-up text two billion times over.
+        const uint64_t pastTheEnd = DsReadStream_ReadsPastTheEnd();
         Call(c.read, {h, S(c.text)});
         EXPECT_EQ(Num(c.size, {h}), 0);
-        // A guard against a hang, not a measure of speed.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_LE(DsReadStream_ReadsPastTheEnd() - pastTheEnd, 2u);
     }
     // An array record claiming two billion rows, and rows claiming two
     // billion elements, read only what the text can hold.

@@ -23,6 +23,7 @@
 #include "engine/debugger/server/debugger_records.h"
 #include "engine/debugger/server/debugger_wire.h"
 #include "engine/net/network.h"
+#include "tests/hang_guard.h"
 
 namespace debug_client {
 
@@ -67,8 +68,9 @@ public:
     bool Send(const std::string& bytes) {
         return fd_ >= 0 && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
-    // Exactly n bytes, or empty after the time limit.
-    std::string Read(size_t n, int64_t limitMs = 3000) {
+    // Exactly n bytes, or empty after the time limit (by default the hang
+    // guard: a reply is waited for however slowly the machine runs).
+    std::string Read(size_t n, int64_t limitMs = test_support::HangGuardMilliseconds()) {
         std::string out;
         const int64_t start = Timing_Time();
         while (out.size() < n && Timing_Time() - start < limitMs * 1000) {
@@ -85,7 +87,7 @@ public:
         return out.size() == n ? out : std::string();
     }
     // One reply: its first two words, then the rest its length word gives.
-    std::string Reply(int64_t limitMs = 3000) {
+    std::string Reply(int64_t limitMs = test_support::HangGuardMilliseconds()) {
         std::string head = Read(8, limitMs);
         if (head.size() != 8) return {};
         uint32_t length;

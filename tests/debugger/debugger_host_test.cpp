@@ -34,6 +34,7 @@
 #include "engine/vm/vm.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tests/debugger/debug_client.h"
+#include "tests/hang_guard.h"
 #include "tests/runner/step_fixture.h"
 #include "tests/vm/bytecode_assembler.h"
 
@@ -142,13 +143,13 @@ protected:
         client_ = std::make_unique<DebugClient>(Debug_ListeningPort(), true);
         ASSERT_TRUE(client_->LogIn());
         const int64_t start = Timing_Time();
-        while (!Debug_IsConnected() && Timing_Time() - start < 3000000) Debug_Tick();
+        while (!Debug_IsConnected() && Timing_Time() - start < test_support::HangGuardMicroseconds()) Debug_Tick();
         ASSERT_TRUE(Debug_IsConnected());
     }
     void Pause() {
         ASSERT_TRUE(client_->Send(Request(3, "")));
         const int64_t start = Timing_Time();
-        while (!Debugger_IsPaused() && Timing_Time() - start < 3000000) Debug_Tick();
+        while (!Debugger_IsPaused() && Timing_Time() - start < test_support::HangGuardMicroseconds()) Debug_Tick();
         ASSERT_TRUE(Debugger_IsPaused());
     }
     std::unique_ptr<DebugClient> client_;
@@ -523,7 +524,7 @@ TEST_F(DebuggerHostTest, ConditionalBreakpointStopsOnlyWhenItsConditionHolds) {
     ASSERT_TRUE(client_->Send(Request(
         9, Words({1}) + Word64(base + pushTwo) + Words({1, static_cast<uint32_t>(condition.size())}) + condition)));
     const int64_t start = Timing_Time();
-    while (Debug_BreakpointCount() != 1 && Timing_Time() - start < 3000000) Debug_Tick();
+    while (Debug_BreakpointCount() != 1 && Timing_Time() - start < test_support::HangGuardMicroseconds()) Debug_Tick();
     ASSERT_EQ(Debug_BreakpointCount(), 1);
     Debug_Tick();  // the break word back in place after the service
 
@@ -549,7 +550,7 @@ TEST_F(DebuggerHostTest, ConditionalBreakpointStopsOnlyWhenItsConditionHolds) {
                 breakState = client_->Exchange(11, Words({32}));  // with the self instance record
             } else {
                 const int64_t t0 = Timing_Time();
-                while (!finished && Timing_Time() - t0 < 2000000) Timing_Sleep(1000);
+                while (!finished && Timing_Time() - t0 < test_support::HangGuardMicroseconds()) Timing_Sleep(1000);
                 if (finished) return;
                 resumedByGuard = true;
             }

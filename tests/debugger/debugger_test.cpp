@@ -24,6 +24,7 @@
 #include "engine/script/code.h"
 #include "engine/vm/vm_debug.h"
 #include "tests/net/net_support.h"
+#include "tests/hang_guard.h"
 
 namespace debugger_debugger_test {
 
@@ -67,11 +68,11 @@ public:
 
     void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size()); }
 
-    // Reads exactly n bytes (empty after two seconds).
+    // Reads exactly n bytes (empty when the hang guard runs out).
     std::string Read(size_t n) {
         std::string out;
         const int64_t start = Timing_Time();
-        while (out.size() < n && Timing_Time() - start < 2000000) {
+        while (out.size() < n && Timing_Time() - start < test_support::HangGuardMicroseconds()) {
             Debug_Tick();
             char buf[65536];
             const ssize_t got = recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
@@ -131,11 +132,11 @@ protected:
         Header_StateForLoad().format2 = false;
         NetTest::TearDown();
     }
-    // Serves until the condition holds or two seconds pass.
+    // Serves until the condition holds (true) or the hang guard runs out.
     static bool TickUntil(const std::function<bool()>& done) {
         const int64_t start = Timing_Time();
         while (!done()) {
-            if (Timing_Time() - start > 2000000) return false;
+            if (Timing_Time() - start > test_support::HangGuardMicroseconds()) return false;
             Debug_Tick();
             Timing_Sleep(300);
         }

@@ -23,6 +23,7 @@
 #include "engine/script/script_value.h"
 #include "tests/debugger/debug_client.h"
 #include "tests/net/net_support.h"
+#include "tests/hang_guard.h"
 
 namespace debugger_debugger_thread_test {
 
@@ -80,7 +81,7 @@ protected:
     static bool TickUntil(const std::function<bool()>& done) {
         const int64_t start = Timing_Time();
         while (!done()) {
-            if (Timing_Time() - start > 3000000) return false;
+            if (Timing_Time() - start > test_support::HangGuardMicroseconds()) return false;
             Debug_Tick();
             Timing_Sleep(300);
         }
@@ -159,7 +160,7 @@ TEST_F(DebuggerThreadTest, DebuggerThreadRunsOnlyInsideTheModalDialogBuiltins) {
                 if (line.find(k.line) == std::string::npos) return;
                 sawDialog = true;
                 threadRunning = Debugger_State().thread != nullptr;
-                if (connected) reply = c.Reply(2000);
+                if (connected) reply = c.Reply();
             };
             ScriptValue result;
             result.setUndefined();

@@ -19,7 +19,9 @@ if [ "${1:-}" = --drive ]; then
   [ -n "${CHECKER_PLAY_RECORD:-}" ] && record=(-record "$CHECKER_PLAY_RECORD")
   (cd "$dir" && HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_SEED=7 exec ./runner "${record[@]}" >"$dir/out" 2>"$dir/err") &
   game=$!
-  deadline=$((SECONDS + 150))
+  # A guard against a hung game only: every action waits for the log line
+  # that shows the game ready for it, however slowly the machine runs.
+  deadline=$((SECONDS + ${E2E_PLAY_GUARD_SECONDS:-900}))
   logged() { grep -aq "$1" "$dir/out" 2>/dev/null; }
   count() { grep -ac "$1" "$dir/out" 2>/dev/null; }
   alive() { kill -0 "$game" 2>/dev/null && [ $SECONDS -lt $deadline ]; }

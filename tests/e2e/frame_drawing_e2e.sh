@@ -17,15 +17,17 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/home" "$dir/assets"
 ln "$runner" "$dir/runner" 2>/dev/null || cp "$runner" "$dir/runner"
 
-# Inside the X server: start the runner, wait (bounded) for the game's
-# "ready" file, shoot the window, let the game end.
+# Inside the X server: start the runner, wait for the game's "ready" file
+# (bounded only by a guard against a hung runner), shoot the window, let the
+# game end.
 cat >"$dir/shoot.sh" <<'INNER'
 set -u
 cd "$1"
 rm -f ready done shot.png root.png geometry
 HOME="$1/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_MAX_FRAMES=3000 ./runner >out 2>err &
 pid=$!
-for _ in $(seq 1 300); do
+deadline=$((SECONDS + 300))
+while [ $SECONDS -lt $deadline ]; do
   [ -e ready ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05

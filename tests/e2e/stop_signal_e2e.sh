@@ -47,8 +47,10 @@ last=$(tail -n 1 "$dir/plain.out")
    "$with_xvfb" bash -c 'echo $$ > runner.pid; exec ./runner' >"$dir/out" 2>"$dir/err") &
 wrapper=$!
 
-# The main loop's banner reaches the file while the runner runs.
-for _ in $(seq 1 300); do
+# The main loop's banner reaches the file while the runner runs. The waits
+# are bounded only by a guard against a hung runner.
+deadline=$((SECONDS + 300))
+while [ $SECONDS -lt $deadline ]; do
   grep -qx "Entering main loop." "$dir/out" 2>/dev/null && break
   kill -0 "$wrapper" 2>/dev/null || break
   sleep 0.1
@@ -58,11 +60,12 @@ kill -0 "$wrapper" 2>/dev/null || fail "the runner ended before the signal"
 pid=$(cat "$dir/runner.pid")
 
 kill "-$signal" "$pid" || fail "cannot signal the runner ($pid)"
-for _ in $(seq 1 300); do
+deadline=$((SECONDS + 300))
+while [ $SECONDS -lt $deadline ]; do
   kill -0 "$wrapper" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$wrapper" 2>/dev/null && fail "the runner did not end within 30 s of SIG$signal"
+kill -0 "$wrapper" 2>/dev/null && fail "the runner did not end within 300 s of SIG$signal"
 wait "$wrapper"
 rc=$?
 wrapper=

@@ -12,12 +12,27 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+# crop_window <dir>: the window's part of <dir>/root.png as <dir>/shot.png,
+# by <dir>/geometry (xwininfo's answer).
+crop_window() {
+  local w h x y
+  w=$(awk '/Width:/ {print $2}' "$1/geometry")
+  h=$(awk '/Height:/ {print $2}' "$1/geometry")
+  x=$(awk '/Absolute upper-left X:/ {print $4}' "$1/geometry")
+  y=$(awk '/Absolute upper-left Y:/ {print $4}' "$1/geometry")
+  convert "$1/root.png" -crop "${w}x${h}+${x}+${y}" +repage "$1/shot.png"
+}
+# mean_of <dir> <geometry>: the mean brightness (0 to 1) of that part of the
+# window's shot.
+mean_of() { convert "$1/shot.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+
 if [ "${1:-}" = --drive ]; then
   # Inside the virtual X server: run the game, resize it, shoot it.
   dir=$2
   (cd "$dir" && HOME="$dir/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_SEED=7 exec ./runner >"$dir/out" 2>"$dir/err") &
   game=$!
-  deadline=$((SECONDS + 90))
+  # A guard against a hung game only (see checker_play_e2e.sh).
+  deadline=$((SECONDS + ${E2E_PLAY_GUARD_SECONDS:-900}))
   logged() { grep -aq "$1" "$dir/out" 2>/dev/null; }
   alive() { kill -0 "$game" 2>/dev/null && [ $SECONDS -lt $deadline ]; }
   win=
@@ -48,7 +63,16 @@ if [ "${1:-}" = --drive ]; then
   until logged '^Corrected resolution to 1500x844'; do alive || exit 5; sleep 0.2; done
   sleep 3
   xwininfo -id "$win" >"$dir/geometry"
-  import -window root "$dir/root.png"
+  # Those steps may take longer than the seconds waited on a busy machine:
+  # shot again until the bottom-right corner shows the room, or until the
+  # guard (the checks below then tell what the last shot shows).
+  while :; do
+    import -window root "$dir/root.png"
+    crop_window "$dir" &&
+      awk -v m="$(mean_of "$dir" 40x40+1458+802)" 'BEGIN { exit !(m > 0.5) }' && break
+    alive || break
+    sleep 1
+  done
   # The player moves the window, then enters the checker puzzle (its tile
   # sits 110 x 62 further right and down in the wider view): the new room
   # keeps the window's size and place.
@@ -111,10 +135,8 @@ fi
 
 w=$(awk '/Width:/ {print $2}' "$dir/geometry")
 h=$(awk '/Height:/ {print $2}' "$dir/geometry")
-x=$(awk '/Absolute upper-left X:/ {print $4}' "$dir/geometry")
-y=$(awk '/Absolute upper-left Y:/ {print $4}' "$dir/geometry")
 [ "$w" = 1500 ] && [ "$h" = 844 ] || fail "the window is ${w}x${h}, expected 1500x844"
-convert "$dir/root.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/shot.png" || fail "no screenshot"
+crop_window "$dir" || fail "no screenshot"
 [ -n "$keep" ] && cp "$dir/shot.png" "$keep"
 
 # The room change kept the player's window: its size and its place.
@@ -135,7 +157,7 @@ fi
 # the black of a window the frame never reached.
 strip() {  # name geometry
   local mean
-  mean=$(convert "$dir/shot.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:)
+  mean=$(mean_of "$dir" "$2")
   awk -v m="$mean" 'BEGIN { exit !(m > 0.5) }' || fail "the $1 ($2) is not the room: mean brightness $mean"
 }
 strip "right edge" 200x800+1296+20

@@ -11,7 +11,9 @@ fifo=$(mktemp -u)
 mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 server=$!
-read -r -t 20 display <"$fifo"
+# Waits for the server's display number; the limit only guards against a
+# server that never starts (a busy machine can take many seconds).
+read -r -t 120 display <"$fifo"
 rm -f "$fifo"
 if [ -z "${display:-}" ]; then
   kill "$server" 2>/dev/null

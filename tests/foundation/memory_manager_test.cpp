@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/foundation/c_bucket.h"
+#include "tests/hang_guard.h"
 
 // Under the sanitizers an impossible request must fail like it does without
 // them (a null answer) rather than stop the process.
@@ -330,7 +331,7 @@ void RecordingHook(const char* message, int code) {
         MM_FREE(p);
         done->set_value();
     }).detach();
-    g_Hook.allocatorUsableFromOtherThread = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    g_Hook.allocatorUsableFromOtherThread = finished.wait_for(test_support::HangGuard()) == std::future_status::ready;
 }
 
 TEST_F(MemoryManagerTest, FailedAllocationsReachTheHookWithoutTheLock) {

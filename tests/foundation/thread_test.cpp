@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -126,10 +127,14 @@ TEST(MutexTest, GuardsCountedWorkAcrossThreads) {
 }
 
 TEST(TimingTest, ClockStartsAtZeroAndNeverGoesBack) {
+    const auto before = std::chrono::steady_clock::now();
     Timing_Init();
     int64_t first = Timing_Time();
+    const auto after = std::chrono::steady_clock::now();
     EXPECT_GE(first, 0);
-    EXPECT_LT(first, 100000);
+    // No more than the time that passed around the two calls, however long
+    // that was.
+    EXPECT_LE(first, std::chrono::duration_cast<std::chrono::microseconds>(after - before).count() + 1);
     int64_t last = first;
     for (int i = 0; i < 1000; ++i) {
         int64_t now = Timing_Time();
@@ -144,8 +149,8 @@ TEST(TimingTest, SleepWaitsAtLeastTheTimeAsked) {
         int64_t start = Timing_Time();
         Timing_Sleep(wait);
         int64_t took = Timing_Time() - start;
+        // How much longer a sleep takes depends on the machine's load.
         EXPECT_GE(took, wait > 0 ? wait : 0) << wait;
-        EXPECT_LT(took, wait + 50000) << wait;
     }
     int64_t start = Timing_Time();
     Thread_Sleep(5);

@@ -2,9 +2,10 @@
 // answer, a player's input), mutated: JSON.parse on damaged documents, and
 // RegExp patterns and subjects through construction, exec, test, match,
 // search, replace and split, over short texts and long ones. Each input must
-// be handled without a fault (a generous guard catches a hang), and split
-// and search must answer as searching afresh from every start does. The
-// sanitizer step raises the count through OUTSIDE_INPUT_FUZZ_ITERATIONS.
+// be handled without a fault (the hang guard of tests/hang_guard.h catches a
+// hang), and split and search must answer as searching afresh from every
+// start does. The sanitizer step raises the count through
+// OUTSIDE_INPUT_FUZZ_ITERATIONS.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "engine/foundation/timing.h"
 #include "engine/js/js_function.h"
 #include "tests/capture_console.h"
+#include "tests/hang_guard.h"
 #include "tests/js/regexp_test_support.h"
 
 namespace js_outside_input_fuzz_test {
@@ -30,9 +32,6 @@ int Iterations() {
     const int n = text != nullptr ? std::atoi(text) : 0;
     return n > 0 ? n : 150;
 }
-
-// A guard against a hang, per input; not a measure of speed.
-constexpr int64_t kHangGuard = 60 * int64_t{1000000};
 
 // Edits of a text: boundary numbers, bracket swaps, runs of one character,
 // cut and repeated pieces, random bytes.
@@ -116,7 +115,7 @@ TEST_F(OutsideInputFuzz, JsonParseOfMutatedDocuments) {
                 Call(json, "stringify", {copy});
             }
             Settle();
-            ASSERT_LT(Timing_Time() - start, kHangGuard) << text;
+            ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << text;
         }
     }
     EXPECT_GT(parsed, 0);
@@ -157,7 +156,7 @@ TEST_F(OutsideInputFuzz, RegExpOfMutatedPatternsAndSubjects) {
             CallString(subject.c_str(), "split", {rx, Real(rng() % 2 ? 3 : 4294967295.0)});
             Settle();
         }
-        ASSERT_LT(Timing_Time() - start, kHangGuard) << "/" << pattern << "/ on " << subject;
+        ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << "/" << pattern << "/ on " << subject;
     }
     EXPECT_GT(compiled, 0);
 }
@@ -239,7 +238,7 @@ TEST_F(OutsideInputFuzz, StringMethodsOfMutatedPatternsOverShortAndLongTexts) {
             }
         }
         Settle();
-        ASSERT_LT(Timing_Time() - start, kHangGuard) << "/" << pattern << "/";
+        ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << "/" << pattern << "/";
     }
     EXPECT_GT(compared, 0);
 }

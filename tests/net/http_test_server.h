@@ -1,7 +1,9 @@
 // A tiny HTTP/1.1 server for the HTTP tests: it listens on 127.0.0.1 at an
 // ephemeral port, serves one request per connection on its own thread, and
 // answers each with the raw response its handler builds. Every socket
-// operation times out within seconds, so a broken client never hangs a test.
+// operation gives up after the hang guard (tests/hang_guard.h), so a broken
+// client never hangs a test, and a client slowed by a busy machine is still
+// waited for.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/hang_guard.h"
 
 namespace net_test {
 
@@ -92,7 +97,8 @@ private:
             if (poll(&p, 1, 50) <= 0) continue;
             const int client = accept(listener_, nullptr, nullptr);
             if (client < 0) continue;
-            timeval timeout{3, 0};
+            const auto guard = std::chrono::duration_cast<std::chrono::seconds>(test_support::HangGuard());
+            timeval timeout{static_cast<time_t>(guard.count()), 0};
             setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
             setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
             HttpRequestSeen request;

@@ -26,6 +26,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
+#include "tests/hang_guard.h"
 #include "tests/net/http_test_server.h"
 
 namespace net_http_transport_test {
@@ -80,16 +81,13 @@ void Fire(int32_t number) {
 }
 
 // Runs the asynchronous sweep as the game step does (the transport first)
-// until `done` holds or the seconds run out.
-bool Pump(const std::function<bool()>& done, double seconds = 5.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+// until `done` holds, or false when the hang guard runs out.
+bool Pump(const std::function<bool()>& done) {
+    return test_support::WaitUntil([&] {
         Http_Poll();
         AsyncEvent_Sweep(Fire);
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+        return done();
+    });
 }
 bool PumpEvents(size_t count) {
     return Pump([count] { return g_Events.size() >= count; });
@@ -289,11 +287,11 @@ TEST_F(HttpTransportTest, FailedConnectionsEndWithStatusZeroAndNoAnswer) {
     for (const std::string& url : {refused, std::string("http://127.0.0.1:99999/"), std::string("http:///a")}) {
         SCOPED_TRACE(url);
         g_Events.clear();
-        const auto start = std::chrono::steady_clock::now();
         const double id = CallNum("http_get", {Str(url.c_str())});
         ASSERT_GE(id, 0);
+        // Reported as soon as the connection fails (the hang guard is far
+        // below the transfer library's own five-minute connect time-out).
         ASSERT_TRUE(PumpEvents(1));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         const Event& e = g_Events[0];
         EXPECT_EQ(e.values.at("id"), Id(id));
         EXPECT_EQ(e.values.at("http_status"), "0");

@@ -28,6 +28,7 @@
 #include "tests/builtin_by_name.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
+#include "tests/hang_guard.h"
 
 namespace net_support {
 
@@ -117,15 +118,16 @@ protected:
         MainConsole = saved_;
     }
 
-    // Runs the socket service until the condition holds (true) or 2 s pass.
-    static bool ServeUntil(const std::function<bool()>& done, int64_t limitMs = 2000) {
-        const int64_t start = Timing_Time();
-        while (!done()) {
-            if (Timing_Time() - start > limitMs * 1000) return false;
-            Network_Service();
-            Timing_Sleep(500);
-        }
-        return true;
+    // Runs the socket service until the condition holds (true) or the hang
+    // guard runs out (false).
+    static bool ServeUntil(const std::function<bool()>& done) {
+        return test_support::WaitUntil(
+            [&] {
+                if (done()) return true;
+                Network_Service();
+                return false;
+            },
+            std::chrono::microseconds(500));
     }
     // Runs the service for a while (for checks that nothing happens).
     static void ServeFor(int64_t ms) {

@@ -307,6 +307,8 @@ TEST_F(NetworkBuiltinsTest, ReliableUdpResendsADroppedPacketUntilAcknowledged) {
     const int32_t receiver = UdpSocket();
     Call("network_set_config", {Num(2), Num(sender)});
     Call("network_set_config", {Num(2), Num(receiver)});
+    // Not due again until the test says so, however slowly it runs.
+    Rely_SetOption("RESEND_TIME", "30");
     EXPECT_EQ(SendUdp(sender, SocketPort(receiver), std::string(100, 'r')), 100);
     EXPECT_EQ(Rely_PendingResends(), 1);
     // The first copy is lost on the way.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -278,12 +277,19 @@ TEST_F(MainLoopTest, RealClockPacesAShortRun) {
     MainLoop_ResetTiming();
     Room_SetCurrentSpeed(100);
     setenv("RUNNER_TEST_MAX_FRAMES", "6", 1);
-    auto start = std::chrono::steady_clock::now();
+    const int64_t start = Timing_Time();
     MainLoop_Run();
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const int64_t end = Timing_Time();
     // Six frames of 10 ms each; the first may start at once after the reset.
-    EXPECT_GE(us, 50000);
-    EXPECT_LT(us, 2000000);
+    // A busy machine only makes the run longer.
+    EXPECT_GE(end - start, 50000);
+    // The frames read the real clock (the test's stands at 5 s) and each
+    // waited at most its own period.
+    EXPECT_GE(g_FrameTiming.lastFrameTime, start);
+    EXPECT_LE(g_FrameTiming.lastFrameTime, end);
+    EXPECT_GE(g_FrameTiming.lastWait, 0);
+    EXPECT_LE(g_FrameTiming.lastWait, 10000);
+    EXPECT_TRUE(g_Sleeps.empty());
 }
 
 int g_DialogUpdatesLeft = 0;

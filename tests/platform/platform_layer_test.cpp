@@ -19,6 +19,7 @@
 #include "engine/script/builtin_registry.h"
 #include "tests/capture_console.h"
 #include "tests/engine_fixture.h"
+#include "tests/hang_guard.h"
 
 namespace platform_platform_layer_test {
 
@@ -238,14 +239,17 @@ TEST_F(PlatformLayerTest, OpenUrlHandsTheUrlToXdgOpenInAnotherProcess) {
     // behind (0 would only mean that some other child is still running).
     int status = 0;
     EXPECT_LE(waitpid(-1, &status, WNOHANG), 0);
+    // The other process writes what it was given: waited for.
     std::string recorded;
-    for (int i = 0; i < 500 && recorded.empty(); ++i) {
-        std::ifstream in(g_ExecRecordPath);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        recorded = ss.str();
-        if (recorded.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_support::WaitUntil(
+        [&] {
+            std::ifstream in(g_ExecRecordPath);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            recorded = ss.str();
+            return !recorded.empty();
+        },
+        std::chrono::milliseconds(10));
     EXPECT_EQ(recorded, "/usr/bin/xdg-open|https://example.org/a b|https://example.org/a b");
 }
 

@@ -23,6 +23,7 @@
 #include "engine/script/script_value.h"
 #include "tests/builtin_call_support.h"
 #include "tests/engine_fixture.h"
+#include "tests/hang_guard.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
@@ -212,6 +213,7 @@ protected:
         ASSERT_NE(other_, nullptr);
     }
     void TearDown() override {
+        Clipboard_SetClock(nullptr);
         if (other_) XCloseDisplay(other_);
         other_ = nullptr;
         Window_Destroy();
@@ -222,6 +224,23 @@ protected:
     Display* other_ = nullptr;
 };
 std::unique_ptr<XvfbServer> WindowBuiltinsXTest::server_;
+
+// The clock the clipboard's wait for another owner reads, in microseconds:
+// the real one slowed down so far that the quarter of a second the game
+// waits lasts the hang guard (an owner run late by a busy machine is still
+// waited for) ...
+int64_t SlowClock() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 250000 /
+           test_support::HangGuardMicroseconds();
+}
+// ... or one that moves 10 ms at every reading, counting its readings.
+int64_t g_SteppedNow = 0;
+int g_SteppedReadings = 0;
+int64_t SteppingClock() {
+    ++g_SteppedReadings;
+    return g_SteppedNow += 10000;
+}
 
 TEST_F(WindowBuiltinsXTest, HandleIsTheWindowIdAndFullscreenReadsBack) {
     ScriptValue h = CallReal(F_WindowHandle);
@@ -259,7 +278,7 @@ TEST_F(WindowBuiltinsXTest, ClipboardTextTravelsToAnotherClient) {
     XSync(other_, False);
     XEvent ev;
     bool answered = false;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto until = std::chrono::steady_clock::now() + test_support::HangGuard();
     while (!answered && std::chrono::steady_clock::now() < until) {
         Window_PumpEvents(nullptr);
         answered = XCheckTypedWindowEvent(other_, requestor, SelectionNotify, &ev);
@@ -316,6 +335,7 @@ TEST_F(WindowBuiltinsXTest, ClipboardTextComesFromAnotherOwner) {
         }
     });
     // Taking the selection away is noticed by the game.
+    Clipboard_SetClock(SlowClock);
     const bool has = CallReal(F_ClipboardHasText).real == 1.0;
     const std::string text = CallText(F_ClipboardGetText);
     stop = true;
@@ -335,10 +355,15 @@ TEST_F(WindowBuiltinsXTest, LosingTheSelectionForgetsTheText) {
         Window_PumpEvents(nullptr);
         usleep(1000);
     }
-    // The new owner never answers: the game waits a bounded time and finds no text.
-    const auto start = std::chrono::steady_clock::now();
+    // The new owner never answers: the game waits a quarter of a second of
+    // its clock for each of the two forms it asks for, and finds no text.
+    g_SteppedNow = 0;
+    g_SteppedReadings = 0;
+    Clipboard_SetClock(SteppingClock);
     EXPECT_EQ(CallText(F_ClipboardGetText), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    Clipboard_SetClock(nullptr);
+    EXPECT_GE(g_SteppedReadings, 2 * 25);
+    EXPECT_LE(g_SteppedReadings, 2 * 28);
     // Owning it again offers the new text.
     CallWithText(F_ClipboardSetText, "again");
     EXPECT_EQ(CallText(F_ClipboardGetText), "again");

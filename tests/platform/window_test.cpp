@@ -18,6 +18,7 @@
 
 #include "engine/platform/io_input.h"
 #include "tests/engine_fixture.h"
+#include "tests/hang_guard.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/leak_check.h"
 #include "tests/skip_outside_ci.h"
@@ -93,9 +94,10 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return Window_Metrics().hasFocus != 0; }));
     }
 
-    // Pumps the runner's events until the condition holds (2 s at most).
+    // Pumps the runner's events until the condition holds (true), or false
+    // when the hang guard runs out.
     bool PumpUntil(const std::function<bool()>& done, bool* stillRunning = nullptr) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + test_support::HangGuard();
         while (std::chrono::steady_clock::now() < until) {
             bool running = Window_PumpEvents(nullptr);
             if (stillRunning) *stillRunning = *stillRunning && running;
@@ -326,7 +328,7 @@ TEST_F(WindowTest, ExposeDrawsAFrameAtOnceWithThePointerPosition) {
     g_ExposeFrames = 0;
     XClearArea(client_, Window_Handle(), 0, 0, 0, 0, True);
     XSync(client_, False);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto until = std::chrono::steady_clock::now() + test_support::HangGuard();
     while (g_ExposeFrames == 0 && std::chrono::steady_clock::now() < until) {
         Window_PumpEvents(CountExposeFrame);
         usleep(1000);

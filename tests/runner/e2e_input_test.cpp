@@ -5,6 +5,7 @@
 // test extension, exactly as a user's would arrive.
 #include "engine/assets/sprite.h"
 #include "tests/runner/step_fixture.h"
+#include "tests/hang_guard.h"
 
 #include "engine/platform/window.h"
 #include "engine/runner/input_record.h"
@@ -116,8 +117,10 @@ protected:
         MainLoop_ResetTiming();
     }
 
+    // Pumps the window's events until the condition holds (true), or false
+    // when the hang guard runs out.
     bool PumpUntil(const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + test_support::HangGuard();
         while (std::chrono::steady_clock::now() < until) {
             Window_PumpEvents(nullptr);
             if (done()) return true;
@@ -141,9 +144,10 @@ protected:
         g_Log.clear();
     }
 
-    // Passes until the latest step holds the event (2 s at most).
+    // Passes until the latest step holds the event (true), or false when
+    // the hang guard runs out.
     bool PassUntil(const std::string& event) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + test_support::HangGuard();
         while (std::chrono::steady_clock::now() < until) {
             const size_t before = steps_.size();
             Pass();
@@ -208,8 +212,10 @@ TEST_F(E2EInputTest, HeldKeyPressesOnceAndRunsKeyboardEveryStepUntilReleased) {
     ASSERT_TRUE(PassUntil("9.65"));
     const size_t pressed = steps_.size() - 1;
     // Held past the server's auto-repeat delay: repeats must neither press
-    // again nor release.
+    // again nor release. Held for a dozen steps at least, however slowly
+    // they run.
     PassFor(900);
+    if (steps_.size() < pressed + 12) PassSteps(pressed + 12 - steps_.size());
     FakeKey(XK_a, false);
     ASSERT_TRUE(PassUntil("10.65"));
     const size_t released = steps_.size() - 1;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -459,9 +458,10 @@ TEST_F(TypeArrayTest, CopyWithinOneArrayShiftsUpwardsWithoutSmearing) {
 TEST_F(TypeArrayTest, CopyWithAHugeCountOnlyVisitsTheSource) {
     Array dest({0, 0});
     Array src({5, 6});
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t visited = ArrayCopy_IndicesVisited();
     Call(F_ArrayCopy, {dest.value, Real(0), src.value, Real(0), Real(2147483647)});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // At most the indices a one-row source can hold, not two billion.
+    EXPECT_LE(ArrayCopy_IndicesVisited() - visited, static_cast<uint64_t>(kArrayRowStride));
     EXPECT_EQ(ElementReal(&dest.value, 0, 0), 5.0);
     EXPECT_EQ(ElementReal(&dest.value, 0, 1), 6.0);
     EXPECT_EQ(dest.length(), 2);

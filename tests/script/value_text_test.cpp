@@ -8,6 +8,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/text_builder.h"
 #include "tests/script/value_test_support.h"
+#include "tests/hang_guard.h"
 
 namespace script_value_text_test {
 
@@ -170,8 +171,10 @@ TEST(Hash, ByKind) {
 }
 
 // The text form is built without measuring the text over again for every
-// piece: a large array (2 MB of text in some two million pieces) renders in
-// well under a second; measuring the whole text per piece takes tens of seconds.
+// piece, and its block grows by doubling: a large array (2 MB of text in
+// some two million pieces) renders in some twenty growths of the block.
+// Measuring the whole text per piece took tens of seconds: only the hang
+// guard times it here (bench/value_bench.cpp measures it).
 TEST(TextForm, LargeArrayRendersInTimeProportionalToItsText) {
     constexpr int32_t kRows = 32;
     constexpr int32_t kColumns = 32000;
@@ -181,11 +184,14 @@ TEST(TextForm, LargeArrayRendersInTimeProportionalToItsText) {
         for (int32_t c = kColumns - 1; c >= 0; --c) ScriptValue_SetElement(&a, &seven, ArrayIndex_Pack(r, c));
     }
     const auto start = std::chrono::steady_clock::now();
+    const uint64_t growths = ScriptValue_TextBlockGrowths();
     CTextBuilder builder;
     builder.Append("a=");
     builder.AppendValue(&a);
     const std::string plain = TextOf(&a);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Two renderings of about 2 MB, each from a block of a few bytes.
+    EXPECT_LE(ScriptValue_TextBlockGrowths() - growths, 2u * 24u);
 
     std::string row = "{ 7";
     for (int32_t c = 1; c < kColumns; ++c) row += ",7";
@@ -196,7 +202,7 @@ TEST(TextForm, LargeArrayRendersInTimeProportionalToItsText) {
     EXPECT_EQ(plain, expected);
     EXPECT_EQ(builder.Length(), static_cast<int32_t>(expected.size() + 2));
     EXPECT_EQ(std::string(builder.Text()), "a=" + expected);
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(took, test_support::HangGuard());
     ScriptValue_Clear(&a);
 }
 

@@ -72,6 +72,13 @@ inline std::map<std::string, std::string> MapTexts(CDS_Map* map) {
     return out;
 }
 
+// The waits the store layer asked for (its shut-down's), instead of sleeping.
+inline std::vector<int64_t>& Sleeps() {
+    static std::vector<int64_t> sleeps;
+    return sleeps;
+}
+inline void RecordSleep(int64_t microseconds) { Sleeps().push_back(microseconds); }
+
 inline std::vector<Event>& Delivered() {
     static std::vector<Event> events;
     return events;
@@ -125,6 +132,8 @@ protected:
         LoadSave_SetProjectName("storetest");
         save = Platform_GetSaveDirectory();
         Steam_SetExecutablePathForTests((root + "/runner").c_str());
+        Sleeps().clear();
+        Steam_SetSleepForTests(RecordSleep);
         Header_StateForLoad().header.steamAppId = 0;
         console.text.clear();
     }
@@ -132,6 +141,7 @@ protected:
     void TearDown() override {
         Steam_SetLibraryPathForTests(nullptr);
         Steam_SetExecutablePathForTests(nullptr);
+        Steam_SetSleepForTests(nullptr);
         Header_StateForLoad().header.steamAppId = 0;
         EngineTest::TearDown();
         LoadSave_SetProjectName("");

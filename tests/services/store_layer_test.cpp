@@ -1,7 +1,6 @@
 // The store layer on the stand-in client library: the start-up and
 // shut-down orders, the interfaces asked for, the callbacks registered,
 // a client that refuses to start, and missing interfaces.
-#include <chrono>
 
 #include "tests/services/store_fixture.h"
 
@@ -82,9 +81,8 @@ TEST_F(StoreLayerTest, StartUpAsksForEveryInterfaceStartsEachFeatureAndShutDownE
     EXPECT_EQ(store->runCallbacksCount, 1);
 
     console.text.clear();
-    const auto start = std::chrono::steady_clock::now();
     Steam_Shutdown();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(Sleeps(), std::vector<int64_t>{1000000}) << "a second's wait after the layer ended";
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_EQ(console.text,
               "Steam_Shutdown1\nSteam_Shutdown2\nSteam_Shutdown3\nSteam_Shutdown4\nSteam_Shutdown5\n"

@@ -2,7 +2,6 @@
 // app id and no client library. Also the builtins' registration order and
 // the start-up's refusals (a library without the entry points start-up
 // needs, a client that does not start).
-#include <chrono>
 #include <set>
 
 #include "tests/registered_builtins.h"
@@ -204,9 +203,8 @@ TEST_F(StoreStartupTest, WithAnAppIdAndNoLibraryStartUpFailsWithItsLines) {
     Steam_Init();
     EXPECT_EQ(console.text, "Steam already initialised\n");
     console.text.clear();
-    const auto start = std::chrono::steady_clock::now();
     Steam_Shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(Sleeps(), std::vector<int64_t>{});
     EXPECT_EQ(console.text, "Not shutting down steam as it is not initialised\n");
 }
 

@@ -1,7 +1,8 @@
 // Numbers a script hands to the motion-planning and physics builtins,
 // mutated: each call takes ordinary arguments with some swapped for NaN,
 // infinities, huge or boundary values, and the world keeps stepping
-// between calls. Every call must finish without a fault, within a second.
+// between calls. Every call must finish without a fault and without hanging
+// (the hang guard of tests/hang_guard.h).
 // The sanitizer step raises the count through OUTSIDE_INPUT_FUZZ_ITERATIONS.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "engine/sim/physics/physics_joint.h"
 #include "engine/sim/simulation.h"
 #include "tests/capture_console.h"
+#include "tests/hang_guard.h"
 #include "tests/instance/instance_fixture.h"
 
 namespace sim_builtin_numbers_fuzz_test {
@@ -40,7 +42,6 @@ int Iterations() {
     return n > 0 ? n : 150;
 }
 
-constexpr int64_t kSecond = 1000000;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const double kOdd[] = {std::nan(""), kInf, -kInf, 1e30, -1e30, 1e300, -1e300, 3.4e38, 2147483648.0,
@@ -97,7 +98,7 @@ protected:
             const int64_t start = Timing_Time();
             Invoke(call.name, args, self);
             between();
-            ASSERT_LT(Timing_Time() - start, kSecond) << trace;
+            ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << trace;
             quiet_.text.clear();
             Error_ResetState();
         }

@@ -241,7 +241,8 @@ TEST_F(PlannerTest, PotentialPathsStopAtTheirLengthLimitOrWhenTheyStopGrowing) {
 
 TEST_F(PlannerTest, LongPathsTakeTimeInProportionAndAreBounded) {
     // Goals 100,000 and 20,000 pixels away at two pixels a step: every step
-    // used to recompute the whole path. Past 100,000 straight or 20,000
+    // used to recompute the whole path; the path's points are computed once,
+    // when the planner is done. Past 100,000 straight or 20,000
     // potential-field steps a path form gives up.
     const int32_t path = NewPath();
     const double p = path;
@@ -258,9 +259,10 @@ TEST_F(PlannerTest, LongPathsTakeTimeInProportionAndAreBounded) {
     };
     for (const Case& c : cases) {
         Place(0, 0, c.args[1] < 0 ? 180 : 0);
-        const int64_t start = Timing_Time();
+        const uint64_t computed = Path_InternalPointsComputed();
         EXPECT_EQ(Call(c.builtin, c.args), c.result) << c.builtin << " " << c.args[1];
-        EXPECT_LT(Timing_Time() - start, 1000000) << c.builtin << " " << c.args[1];
+        EXPECT_LE(Path_InternalPointsComputed() - computed, static_cast<uint64_t>(c.points) + 1)
+            << c.builtin << " " << c.args[1];
         const CPath* recorded = PathResource_Get(path);
         ASSERT_EQ(recorded->GetCount(), c.points) << c.builtin << " " << c.args[1];
         const PathPoint& last = recorded->GetPoint(c.points - 1);

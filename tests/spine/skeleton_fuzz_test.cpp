@@ -6,8 +6,8 @@
 // Small skeletons with every kind of timeline are also posed and drawn at
 // frames and times a script can hand over: not numbers, infinite, negative,
 // huge, negative zero. The sanitizer step raises the counts through
-// OUTSIDE_INPUT_FUZZ_ITERATIONS; each input has a generous guard against a
-// hang, not a time bound.
+// OUTSIDE_INPUT_FUZZ_ITERATIONS; each input has the hang guard of
+// tests/hang_guard.h, not a time bound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +29,7 @@
 #include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/capture_console.h"
+#include "tests/hang_guard.h"
 #include "tests/spine/skeleton_sprite_fixture.h"
 
 namespace spine_skeleton_fuzz_test {
@@ -45,10 +46,6 @@ int Iterations() {
     const int n = text != nullptr ? std::atoi(text) : 0;
     return n > 0 ? n : 150;
 }
-
-// Microseconds one input may take before it counts as hung: far beyond what
-// any input needs, even under the sanitizers on a busy machine.
-constexpr int64_t kHangGuardMicros = 60 * 1000000;
 
 // Every kind of attachment, weighted and unweighted vertices, constraints
 // and each timeline kind, on the fixture's two regions.
@@ -358,7 +355,7 @@ protected:
         inst.Free();
     }
 
-    // Runs each mutation of the seed texts, each well within the hang guard.
+    // Runs each mutation of the seed texts, each short of the hang guard.
     void Fuzz(const std::string& json, const std::string& atlas, uint32_t salt) {
         Exercise(json, atlas);
         ASSERT_EQ(loaded_, 1) << "the seed itself must read";
@@ -371,9 +368,9 @@ protected:
             const int64_t start = Timing_Time();
             Exercise(mutatedJson, mutatedAtlas);
             const int64_t took = Timing_Time() - start;
-            ASSERT_LT(took, kHangGuardMicros) << "input " << i << " took " << took << " us:\n"
-                                              << mutatedJson << "\n"
-                                              << mutatedAtlas;
+            ASSERT_LT(took, test_support::HangGuardMicroseconds()) << "input " << i << " took " << took << " us:\n"
+                                                                   << mutatedJson << "\n"
+                                                                   << mutatedAtlas;
         }
         EXPECT_GT(loaded_, 1) << "some mutations must still read";
     }
@@ -410,7 +407,7 @@ TEST_F(SkeletonFuzz, InstancesPosedAtOddFramesAndTimes) {
         const int64_t start = Timing_Time();
         PoseAtOddFrames(sprites[static_cast<size_t>(i) % sprites.size()], 12);
         const int64_t took = Timing_Time() - start;
-        ASSERT_LT(took, kHangGuardMicros) << "input " << i << " took " << took << " us";
+        ASSERT_LT(took, test_support::HangGuardMicroseconds()) << "input " << i << " took " << took << " us";
         drawn += Recorder().drawnVertices;
         Recorder().ClearCalls();
         quiet_.text.clear();

@@ -1,5 +1,6 @@
 #include "engine/data/ds_storage/value_stream.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/data/ds_value.h"
@@ -110,6 +111,12 @@ std::string DsWriteStream::ToHex() const {
     return out;
 }
 
+namespace {
+std::atomic<uint64_t> g_ReadsPastTheEnd{0};
+}  // namespace
+
+uint64_t DsReadStream_ReadsPastTheEnd() { return g_ReadsPastTheEnd.load(std::memory_order_relaxed); }
+
 DsReadStream::DsReadStream(const char* text) {
     size_t len = text != nullptr ? std::strlen(text) : 0;
     m_budget = static_cast<int64_t>(len);
@@ -128,6 +135,7 @@ DsReadStream::DsReadStream(const uint8_t* bytes, size_t length) : m_bytes(bytes,
 
 int32_t DsReadStream::ReadInt32() {
     if (Remaining() < 4) {
+        if (Remaining() == 0) g_ReadsPastTheEnd.fetch_add(1, std::memory_order_relaxed);
         m_pos = m_bytes.size();
         return 0;
     }
@@ -139,6 +147,7 @@ int32_t DsReadStream::ReadInt32() {
 
 int64_t DsReadStream::ReadInt64() {
     if (Remaining() < 8) {
+        if (Remaining() == 0) g_ReadsPastTheEnd.fetch_add(1, std::memory_order_relaxed);
         m_pos = m_bytes.size();
         return 0;
     }

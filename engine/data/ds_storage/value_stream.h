@@ -62,6 +62,10 @@ private:
     friend struct DsReadNesting;
 };
 
+// Tests: the number reads made so far (of any stream) that found the data
+// already used up.
+uint64_t DsReadStream_ReadsPastTheEnd();
+
 // Appends the value record of v (kind, then the payload of the kind).
 void WriteValue(DsWriteStream& s, const ScriptValue* v);
 // Reads one value record into dst, releasing what dst held.

@@ -9,16 +9,23 @@ frames (RUNNER_TEST_SCREENSHOTS); each picture is checked against the facts
 listed for its room (rooms.py) and copied, named after its room, into the
 folder given, for a person to look through.
 
+The check counts steps, not seconds: every picture is taken at its step
+however slowly the machine runs. The one time limit is a guard against a
+hung runner (EVERY_ROOM_GUARD_SECONDS, 1800 by default; CTest passes the
+number it also builds its TIMEOUT from, tests/e2e/CMakeLists.txt).
+
 usage: drive.py <runner> <gamepack> <gamedata dir> <temp base> <shard> [<picture folder>]
 """
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+GUARD_SECONDS = int(os.environ.get('EVERY_ROOM_GUARD_SECONDS') or 1800)
 sys.path.insert(0, HERE)
 import rooms  # noqa: E402
 
@@ -173,12 +180,23 @@ def run(runner, gamepack, gamedata, work, shard, pictures):
                RUNNER_TEST_NO_PACING='1', RUNNER_TEST_MAX_FRAMES=str(plan.step),
                RUNNER_TEST_DIALOG_ANSWER='1', RUNNER_TEST_SCREENSHOTS=os.path.join(work, 'shots'),
                RUNNER_TEST_SCREENSHOT_FRAMES=','.join(str(s) for s, _ in plan.shots))
+    # The runner and its X server run in a session of their own, so that a
+    # hung run is ended whole.
     with open(os.path.join(work, 'out'), 'wb') as out, open(os.path.join(work, 'err'), 'wb') as err:
-        rc = subprocess.run([os.path.join(HERE, '..', 'with_xvfb.sh'), './runner', '-playback', 'input.rec'],
-                            cwd=work, env=env, stdout=out, stderr=err, timeout=280).returncode
+        run = subprocess.Popen([os.path.join(HERE, '..', 'with_xvfb.sh'), './runner', '-playback', 'input.rec'],
+                               cwd=work, env=env, stdout=out, stderr=err, start_new_session=True)
+        try:
+            rc = run.wait(timeout=GUARD_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            run.wait()
+            rc = None
     log = open(os.path.join(work, 'out'), 'rb').read().decode('utf-8', 'replace')
     failures = []
-    if rc != 0:
+    if rc is None:
+        failures.append(f'the runner hung: still running after {GUARD_SECONDS} s '
+                        f'({len(os.listdir(os.path.join(work, "shots")))} of {len(plan.shots)} pictures taken)')
+    elif rc != 0:
         failures.append(f'the runner ended with {rc}')
     for line in log.splitlines():
         if 'ERROR' in line or line.startswith('Screenshot '):
