@@ -206,6 +206,9 @@ void CBitmap32::SmoothEdges() {
 
 void CBitmap32::InitGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2, int kind) {
     Clear();
+    // Mended: a size no bitmap may have (see Allocate) was first drawn into
+    // a canvas of that size, billions of pixels, before it was refused.
+    if (static_cast<int64_t>(std::max(width, 1)) * std::max(height, 1) * 4 > kMaxBytes) return;
     TBitmap canvas;
     canvas.SetFormat(kBitmapFormat24);
     canvas.SetWidth(std::max(width, 1));
