@@ -458,7 +458,8 @@ void Draw_SetColour(uint32_t colour) {
 }
 
 void Draw_SetAlpha(float alpha) {
-    if (alpha < 0.0f) alpha = 0.0f;
+    // Mended: NaN passed both clamps and was cast (undefined); it reads as 0.
+    if (!(alpha > 0.0f)) alpha = 0.0f;
     if (alpha > 1.0f) alpha = 1.0f;
     c.drawAlpha = static_cast<uint8_t>(alpha * 255.0f);
     c.drawColour = (c.drawColour & 0xFFFFFFu) | (static_cast<uint32_t>(c.drawAlpha) << 24);
