@@ -371,6 +371,25 @@ TEST_F(NumberSweep, EveryBuiltinTakesOddNumbersInEveryPosition) {
     std::free(saved);
 }
 
+// Mended: x + width overflowed, so a width near the top of the int range
+// escaped the clipping of a grab that does not start at 0; and a gradient of a
+// size no bitmap may have was drawn pixel by pixel before it was refused.
+TEST_F(NumberSweep, HugeRectanglesAreClippedToTheScreenOrRefused) {
+    using test_support::CallNum;
+    FreshWorld();
+    const double top = -2147483649.0;  // reads as 2^31-1
+    const double sprite = CallNum("sprite_create_from_screen", {ScriptValue::Real(1), ScriptValue::Real(1),
+                                                                ScriptValue::Real(top), ScriptValue::Real(top),
+                                                                ScriptValue::Real(0), ScriptValue::Real(0),
+                                                                ScriptValue::Real(0), ScriptValue::Real(0)});
+    EXPECT_EQ(CallNum("sprite_get_width", {ScriptValue::Real(sprite)}), 639);
+    EXPECT_EQ(CallNum("sprite_get_height", {ScriptValue::Real(sprite)}), 479);
+    const double background = CallNum("background_create_gradient",
+                                      {ScriptValue::Real(top), ScriptValue::Real(1), ScriptValue::Real(0),
+                                       ScriptValue::Real(0xFFFFFF), ScriptValue::Real(0)});
+    EXPECT_GE(background, 0);
+}
+
 }  // namespace
 
 }  // namespace builtins_numbers_sweep_test
