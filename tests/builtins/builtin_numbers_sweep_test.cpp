@@ -76,7 +76,7 @@ const Skipped kSkipped[] = {
 // and what it is asked cannot be done in a test.
 struct Excluded {
     const char* name;
-    int position;
+    int position;  // also leaves out the call with every argument this odd
     const char* odd;  // the name in kOdd
     const char* reason;
 };
@@ -129,8 +129,9 @@ const Making kMade[] = {
 };
 
 // The ordinary value of the other arguments: index 0 or 1 of the resources
-// above, small coordinates, sizes and flags.
-const double kBases[] = {0, 1};
+// above, small coordinates, sizes and flags; 7 for a size, place or count
+// that is not the smallest.
+const double kBases[] = {0, 1, 7};
 
 // Argument counts a builtin that takes any number of arguments is called with.
 const int kVariadicCounts[] = {1, 4};
@@ -187,9 +188,10 @@ private:
     std::thread thread_;
 };
 
+// Position -1 is the call with every argument odd.
 bool IsExcluded(const std::string& name, int position, const char* odd) {
     for (const Excluded& e : kExcluded)
-        if (name == e.name && position == e.position && std::string(odd) == e.odd) return true;
+        if (name == e.name && (position == e.position || position < 0) && std::string(odd) == e.odd) return true;
     return false;
 }
 
@@ -340,6 +342,13 @@ TEST_F(NumberSweep, EveryBuiltinTakesOddNumbersInEveryPosition) {
         if (trace) std::fprintf(stderr, "sweep %s\n", name.c_str());
         // The reset empties and refills the registry: `name` is the copy.
         FreshWorld();
+        // Every argument the same odd number, too.
+        for (int count : counts) {
+            for (const Odd& odd : kOdd) {
+                if (IsExcluded(name, -1, odd.name)) continue;
+                CallOnce(name.c_str(), fn, std::vector<double>(static_cast<size_t>(count), odd.value));
+            }
+        }
         for (double base : kBases) {
             for (int count : counts) {
                 for (int position = 0; position < count; ++position) {
