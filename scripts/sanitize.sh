@@ -89,7 +89,8 @@ run_all() {
 # the plain build, and so does the mutated-bytecode test of the interpreter;
 # so do the tests of what scripts take from outside (skeleton files and
 # atlases, JSON.parse, RegExp and the String methods that take one, grid and
-# list strings, the motion-planning and physics numbers).
+# list strings, the motion-planning and physics numbers); test_builtins
+# sweeps every registered builtin with extreme numbers.
 cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_WERROR=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt

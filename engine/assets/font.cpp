@@ -336,10 +336,11 @@ void CFontKR::InitFromSprite(int32_t spriteIndex, const char* map, bool proporti
         }
         FontGlyph g{static_cast<uint16_t>(c), 0, 0, static_cast<int16_t>(i), static_cast<int16_t>(s->height), 0, 0};
         if (proportional) {
-            g.shift = static_cast<int16_t>(right + separation - left);
+            // In 64 bits: a separation near the end of the int range overflowed.
+            g.shift = static_cast<int16_t>(int64_t{right} + separation - left);
             g.offset = static_cast<int16_t>(-left);
         } else {
-            g.shift = static_cast<int16_t>(s->width + separation);
+            g.shift = static_cast<int16_t>(int64_t{s->width} + separation);
         }
         if (i < n && c != 32) widest = std::max<int32_t>(widest, g.shift);
         records.push_back(g);

@@ -45,7 +45,8 @@ std::string ConsecutiveMap(int32_t sprite, int32_t first) {
     for (int32_t i = 0; i < frames; ++i) {
         char bytes[8] = {};
         char* out = bytes;
-        UTF8_Encode(&out, static_cast<uint32_t>(first + i));
+        // Unsigned: a first character near the top of the int range overflowed.
+        UTF8_Encode(&out, static_cast<uint32_t>(first) + static_cast<uint32_t>(i));
         map.append(bytes, static_cast<size_t>(out - bytes));
     }
     return map;

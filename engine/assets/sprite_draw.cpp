@@ -13,6 +13,7 @@
 #include "engine/gfx/graphics_hooks.h"
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/net/profiler.h"
+#include "engine/script/value_number.h"
 
 CInstance* Draw_CurrentInstance = nullptr;
 
@@ -156,7 +157,9 @@ void SpriteDraw(const CSprite* s, uint32_t colour, float imageIndex, float x, fl
                 float angle, float alpha) {
     ProfileSection section(ProfileMarker::SpriteDraw);
     if (s == nullptr || s->frameCount <= 0) return;
-    const int32_t frame = Sprite_WrapIndex(static_cast<int32_t>(std::floor(imageIndex)), s->frameCount);
+    // Checked: an image index that is not a finite number in the int range was
+    // cast as it was, which is undefined.
+    const int32_t frame = Sprite_WrapIndex(Real_TruncToInt32(std::floor(imageIndex)), s->frameCount);
     if (!s->skeleton && !g_bSkipSpriteCulling && !Graphics_Get3DMode()) {
         const float r = static_cast<float>(s->cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale));
         if (!Visible(x, y, r)) return;
@@ -192,7 +195,7 @@ void CSprite::DrawInstance(CInstance* instance) const {
         if (!Visible(st.x, st.y, r)) return;
     }
     if (frameCount <= 0) return;
-    const int32_t frame = Sprite_WrapIndex(static_cast<int32_t>(st.imageIndex), frameCount);
+    const int32_t frame = Sprite_WrapIndex(Real_TruncToInt32(st.imageIndex), frameCount);
     switch (Kind()) {
         case SpriteKind::Skeleton:
             Draw_CurrentInstance = instance;
@@ -216,7 +219,7 @@ void CSprite::DrawInstanceSimple(CInstance* instance) const {
     const SpriteInstanceState st = ReadInstance(instance);
     if (!skeleton && !g_bSkipSpriteCulling && !Visible(st.x, st.y, static_cast<float>(cullRadius))) return;
     if (frameCount <= 0) return;
-    const int32_t frame = Sprite_WrapIndex(static_cast<int32_t>(st.imageIndex), frameCount);
+    const int32_t frame = Sprite_WrapIndex(Real_TruncToInt32(st.imageIndex), frameCount);
     if (skeleton) Draw_CurrentInstance = instance;
     DrawSimpleFrame(this, frame, instance, st.imageIndex, st.x, st.y);
     if (skeleton) Draw_CurrentInstance = nullptr;

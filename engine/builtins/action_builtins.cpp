@@ -43,6 +43,7 @@
 #include "engine/script/value_compare.h"
 #include "engine/sim/particle_effects.h"
 #include "engine/sim/particles.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -792,8 +793,9 @@ BUILTIN_FUNCTION(F_ActionDrawSprite) {
         return;
     }
     float subimage = DVGF(args, 3);
-    if (subimage < 0.0f && self != nullptr) subimage = static_cast<float>(static_cast<int32_t>(self->GetImageIndex()));
-    SpriteDrawSimple(s, static_cast<int32_t>(subimage), OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
+    if (subimage < 0.0f && self != nullptr) subimage = static_cast<float>(Real_TruncToInt32(self->GetImageIndex()));
+    // Checked: a NaN or huge subimage was cast as it was (undefined).
+    SpriteDrawSimple(s, Real_TruncToInt32(subimage), OffsetX(self, DVGF(args, 1)), OffsetY(self, DVGF(args, 2)));
 }
 BUILTIN_FUNCTION(F_ActionDrawBackground) {
     const CBackground* b = Background_Get(DVGI32(args, 0));

@@ -92,12 +92,14 @@ BUILTIN_FUNCTION(F_DrawGetPixelExt) { result.setReal(PixelAt(args)); }
 BUILTIN_FUNCTION(F_ScreenSave) { Screen_Save(DVGS(args, 0)); }
 BUILTIN_FUNCTION(F_ScreenSavePart) {
     int32_t x = DVGI32(args, 1), y = DVGI32(args, 2), w = DVGI32(args, 3), h = DVGI32(args, 4);
+    // Mended: a negative place added to a negative size overflowed; the sum
+    // is kept in 64 bits and only its sign matters below the range.
     if (x < 0) {
-        w += x;
+        w = static_cast<int32_t>(std::max<int64_t>(int64_t{w} + x, INT32_MIN));
         x = 0;
     }
     if (y < 0) {
-        h += y;
+        h = static_cast<int32_t>(std::max<int64_t>(int64_t{h} + y, INT32_MIN));
         y = 0;
     }
     w = std::min(w, Window_GetWidth() - x);

@@ -9,6 +9,7 @@
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/vertex_batch.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ void Put(ColourVertex* v, float x, float y, uint32_t c) { *v = ColourVertex{x, y
 void Put(BatchVertex* v, float x, float y, uint32_t c) { *v = BatchVertex(x, y, Graphics_GetDepth(), c, 0.0f, 0.0f); }
 
 // A whole number: its floor converted to int and back is itself.
-bool Whole(float v) { return static_cast<float>(static_cast<int32_t>(std::floor(v))) == v; }
+// Checked: NaN and values outside the int range are not whole here.
+bool Whole(float v) { return std::isfinite(v) && static_cast<float>(Real_TruncToInt32(std::floor(v))) == v; }
 
 void WideLine(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2, float width) {
     const float dx = x2 - x1, dy = y2 - y1;

@@ -86,7 +86,8 @@ BUILTIN_FUNCTION(F_SurfaceCreateExt) {
 
 BUILTIN_FUNCTION(F_SurfaceResize) {
     const int32_t id = DVGI32(args, 0), w = DVGI32(args, 1), h = DVGI32(args, 2);
-    if ((static_cast<uint32_t>(w - 1) | static_cast<uint32_t>(h - 1)) >= static_cast<uint32_t>(kMaxResizeSide)) {
+    // Unsigned, so that a side of INT32_MIN does not overflow.
+    if (((static_cast<uint32_t>(w) - 1u) | (static_cast<uint32_t>(h) - 1u)) >= static_cast<uint32_t>(kMaxResizeSide)) {
         Error_Report("Invalid surface dimensions", false);
         return;
     }

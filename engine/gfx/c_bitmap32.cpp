@@ -30,8 +30,11 @@ void CBitmap32::Clear() {
 bool CBitmap32::Allocate(int32_t width, int32_t height) {
     Clear();
     if (width < 0 || height < 0) return false;
-    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    if (bytes > kMaxBytes) return false;
+    // Mended: for two sides near the top of the int range the byte count
+    // overflowed (to a negative number, which passed the limit).
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    if (pixels > kMaxBytes / 4) return false;
+    const int64_t bytes = pixels * 4;
     m_width = width;
     m_height = height;
     m_data.length = static_cast<int32_t>(bytes);
@@ -206,6 +209,9 @@ void CBitmap32::SmoothEdges() {
 
 void CBitmap32::InitGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2, int kind) {
     Clear();
+    // Mended: a size no bitmap may have (see Allocate) was first drawn into
+    // a canvas of that size, billions of pixels, before it was refused.
+    if (static_cast<int64_t>(std::max(width, 1)) * std::max(height, 1) > kMaxBytes / 4) return;
     TBitmap canvas;
     canvas.SetFormat(kBitmapFormat24);
     canvas.SetWidth(std::max(width, 1));

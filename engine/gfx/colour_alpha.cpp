@@ -1,7 +1,8 @@
 #include "engine/gfx/colour_alpha.h"
 
 int Colour_AlphaToByte(float alpha) {
-    if (alpha < 0.0f) alpha = 0.0f;
+    // Mended: NaN passed both clamps and was cast (undefined); it reads as 0.
+    if (!(alpha > 0.0f)) alpha = 0.0f;
     if (alpha > 1.0f) alpha = 1.0f;
     return static_cast<int>(alpha * 255.0f);
 }

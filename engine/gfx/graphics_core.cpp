@@ -458,7 +458,8 @@ void Draw_SetColour(uint32_t colour) {
 }
 
 void Draw_SetAlpha(float alpha) {
-    if (alpha < 0.0f) alpha = 0.0f;
+    // Mended: NaN passed both clamps and was cast (undefined); it reads as 0.
+    if (!(alpha > 0.0f)) alpha = 0.0f;
     if (alpha > 1.0f) alpha = 1.0f;
     c.drawAlpha = static_cast<uint8_t>(alpha * 255.0f);
     c.drawColour = (c.drawColour & 0xFFFFFFu) | (static_cast<uint32_t>(c.drawAlpha) << 24);
@@ -522,8 +523,9 @@ void Draw_Clear(uint32_t colour) {
 }
 
 uint8_t* Graphics_ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height) {
-    if (!Graphics_IsReady() || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > screenWidth ||
-        y + height > screenHeight)
+    // In 64 bits: a place or size near the top of the int range overflowed.
+    if (!Graphics_IsReady() || width <= 0 || height <= 0 || x < 0 || y < 0 || int64_t{x} + width > screenWidth ||
+        int64_t{y} + height > screenHeight)
         return nullptr;
     Batch_Flush();
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 4;
@@ -547,8 +549,9 @@ TBitmap* Graphics_GrabScreen(int x, int y, int width, int height) {
     const int screenHeight = c.visible[3] - c.visible[1];
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    if (x + width > screenWidth) width = screenWidth - x;
-    if (y + height > screenHeight) height = screenHeight - y;
+    // In 64 bits: a place or size near the top of the int range overflowed.
+    if (int64_t{x} + width > screenWidth) width = screenWidth - x;
+    if (int64_t{y} + height > screenHeight) height = screenHeight - y;
     if (width <= 0 || height <= 0) return nullptr;
     TBitmap* bitmap = TBitmap_New();
     bitmap->SetFormat(kBitmapFormat32);

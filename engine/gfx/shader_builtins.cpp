@@ -15,6 +15,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ BUILTIN_FUNCTION(F_ShaderSetUniformI) {
     if (argc < 1) return;
     int32_t values[4] = {};
     const int count = argc - 1 > 4 ? 4 : argc - 1;
-    for (int i = 0; i < count; ++i) values[i] = static_cast<int32_t>(DVGR(args, i + 1));
+    for (int i = 0; i < count; ++i) values[i] = Real_TruncToInt32(DVGR(args, i + 1));
     GLShader_SetUniformI(DVGI32(args, 0), count, values);
 }
 
@@ -122,7 +123,7 @@ BUILTIN_FUNCTION(F_ShaderSetUniformIArray) {
     }
     int32_t stack[kScratch];
     int32_t* values = Scratch(stack, count);
-    for (int32_t i = 0; i < count; ++i) values[i] = static_cast<int32_t>(DVGR(elements, i));
+    for (int32_t i = 0; i < count; ++i) values[i] = Real_TruncToInt32(DVGR(elements, i));
     GLShader_SetUniformIArray(DVGI32(args, 0), count, values);
     Release(values, stack);
 }

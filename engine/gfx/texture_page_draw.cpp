@@ -9,6 +9,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/gfx/vertex_batch.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ void ClipToCrop(const TexturePageEntry* e, float left, float top, float* width, 
                 float xScale, float yScale, float s, float c, float* cropLeft, float* cropTop) {
     if (left < e->xOffset) {
         const float d = e->xOffset - left;
-        *y -= static_cast<float>(static_cast<int32_t>(s * d * yScale));
-        *x += static_cast<float>(static_cast<int32_t>(c * d * xScale));
+        *y -= static_cast<float>(Real_TruncToInt32(s * d * yScale));
+        *x += static_cast<float>(Real_TruncToInt32(c * d * xScale));
         *width -= d;
         *cropLeft = 0;
     } else {
@@ -101,8 +102,8 @@ void ClipToCrop(const TexturePageEntry* e, float left, float top, float* width, 
     }
     if (top < e->yOffset) {
         const float d = e->yOffset - top;
-        *x += static_cast<float>(static_cast<int32_t>(s * d * xScale));
-        *y += static_cast<float>(static_cast<int32_t>(c * d * yScale));
+        *x += static_cast<float>(Real_TruncToInt32(s * d * xScale));
+        *y += static_cast<float>(Real_TruncToInt32(c * d * yScale));
         *height -= d;
         *cropTop = 0;
     } else {

@@ -18,6 +18,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int32_t ElementBytes(int writer, ScriptValue* args, uint8_t out[16]) {
     switch (writer) {
         case W_COLOUR:
         case W_COLOR: {
-            int32_t alpha = static_cast<int32_t>(DVGR(args, 2) * 255.0);
+            int32_t alpha = Real_TruncToInt32(DVGR(args, 2) * 255.0);
             alpha = std::clamp(alpha, 0, 255);
             const uint32_t word = (static_cast<uint32_t>(alpha) << 24) | (DVGU32(args, 1) & 0xFFFFFFu);
             std::memcpy(out, &word, 4);

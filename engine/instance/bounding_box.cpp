@@ -23,8 +23,10 @@ void Compute_BoundingBox(CInstance* inst, bool update) {
     const int32_t old[4] = {inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
     const CSprite* sprite = Sprite_Data(inst->MaskSprite());
     if (!sprite) {
-        inst->bboxLeft = inst->bboxRight = static_cast<int32_t>(inst->x);
-        inst->bboxTop = inst->bboxBottom = static_cast<int32_t>(inst->y);
+        // Mended: a position that is not a finite number in the int range was
+        // cast as it was, which is undefined.
+        inst->bboxLeft = inst->bboxRight = Real_TruncToInt32(inst->x);
+        inst->bboxTop = inst->bboxBottom = Real_TruncToInt32(inst->y);
         inst->flags &= ~(InstanceFlag::PreciseMask | InstanceFlag::BBoxDirty);
         return;
     }

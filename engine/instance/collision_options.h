@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/script/value_number.h"
+
 bool Collision_IndexOption();
 bool Collision_RoundingOption();
 void Collision_SetIndexOption(bool on);
@@ -19,14 +21,15 @@ bool Collision_Truncates();
 
 // Collision coordinates to integers: truncated when `truncate`, otherwise to
 // nearest, ties to even. A loop that rounds many reads Collision_Truncates
-// once and passes it in.
+// once and passes it in. A coordinate no room holds (NaN, infinite, or beyond
+// the int range) gives INT32_MIN.
 inline int32_t Collision_RoundWith(float v, bool truncate) {
-    if (truncate) return static_cast<int32_t>(v);
-    return static_cast<int32_t>(std::lrint(v));
+    if (truncate) return Real_TruncToInt32(v);
+    return Real_TruncToInt32(std::nearbyint(static_cast<double>(v)));
 }
 
 // Collision_RoundWith under the options in force.
 int32_t Collision_Round(float v);
 
-// To nearest, ties to even, whatever the options.
-inline int32_t Collision_Nearest(double v) { return static_cast<int32_t>(std::lrint(v)); }
+// To nearest, ties to even, whatever the options (INT32_MIN as above).
+inline int32_t Collision_Nearest(double v) { return Real_TruncToInt32(std::nearbyint(v)); }

@@ -7,6 +7,7 @@
 #include "engine/instance/room_instances.h"
 #include "engine/script/current_event.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -103,5 +104,6 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t numb
 }
 
 void Event_User(CInstance* self, CInstance* other, int32_t n) {
-    Event_PerformInstance(self, other, EventType::Other, n + 10);
+    // Wrapping as script integers do: n near the top of the range overflowed.
+    Event_PerformInstance(self, other, EventType::Other, Int32_Add(n, 10));
 }

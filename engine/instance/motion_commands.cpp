@@ -70,7 +70,9 @@ void CInstance::Bounce(bool advanced, bool all) {
         }
         return;
     }
-    const float d0 = static_cast<float>(std::lrint(direction / 10.0f) * 10);
+    // Mended: a direction that is not a finite number (or a huge one) was
+    // rounded to a long and multiplied, which overflowed.
+    const float d0 = std::nearbyint(direction / 10.0f) * 10.0f;
     auto probe = [&](float angle) {
         const float radians = angle * kPiF / 180.0f;
         const double px = static_cast<double>(x) + std::cos(static_cast<double>(radians)) * speed;

@@ -36,6 +36,14 @@ float Normalised(float degrees) {
 
 bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 
+// Whether a step can be planned at all: a goal or a place that is not a
+// finite number, or a step size that is NaN or minus infinity, would put the
+// instance (and the places the planner tests) at no position a room holds.
+// An infinite step size reaches any goal at once.
+bool Steppable(float x, float y, float xgoal, float ygoal, float stepSize) {
+    return Finite(x, y) && Finite(xgoal, ygoal) && !std::isnan(stepSize) && stepSize != -INFINITY;
+}
+
 // Saves the instance's place and direction and puts them back at the end of
 // a path form.
 class SavedPlace {
@@ -86,6 +94,8 @@ float MotionPlanning_Direction(float x, float y, float tx, float ty) {
 
 bool CInstance::MpLinearStep(int32_t target, bool checkAll, float xgoal, float ygoal, float stepSize) {
     if (x == xgoal && y == ygoal) return true;
+    // Mended: such a goal or step size moved the instance to NaN.
+    if (!Steppable(x, y, xgoal, ygoal, stepSize)) return false;
     const float d = Distance(x, y, xgoal, ygoal);
     bool arrived = true;
     float nx = xgoal, ny = ygoal;
@@ -136,6 +146,9 @@ bool CInstance::MpPotentialTry(int32_t target, bool checkAll, float dir, float s
 
 bool CInstance::MpPotentialStep(int32_t target, bool checkAll, float xgoal, float ygoal, float stepSize) {
     if (x == xgoal && y == ygoal) return true;
+    // Mended: such a goal or step size tested places (and moved the instance)
+    // at NaN.
+    if (!Steppable(x, y, xgoal, ygoal, stepSize)) return false;
     if (Distance(x, y, xgoal, ygoal) <= stepSize) {
         if (Blocked(this, target, checkAll, xgoal, ygoal)) return true;
         SetDirection(MotionPlanning_Direction(x, y, xgoal, ygoal));

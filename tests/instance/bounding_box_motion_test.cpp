@@ -1,6 +1,7 @@
 // Bounding boxes, the image setters, motion, paths and physics bodies.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
 Box BoxOf(const CInstance* i) { return {i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom}; }
 
 TEST_F(BoxMotionTest, BoundingBoxTable) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr int32_t kMin = INT32_MIN;
     const int32_t s32 = AddSprite(32, 32, 16, 16);           // box 0..31, origin 16, 16
     const int32_t s5 = AddSprite(5, 3, 0, 0, 1, true);       // a precise mask
     AddObject(0);
@@ -53,6 +57,15 @@ TEST_F(BoxMotionTest, BoundingBoxTable) {
         {"truncated", s32, 100.5f, 101.7f, 1, 1, 0, true, {84, 85, 115, 116}},
         {"angle 45", s5, 10, 10, 1, 1, 45, false, {10, 6, 15, 11}},
         {"missing sprite", 99, 12.9f, -3.7f, 1, 1, 0, false, {12, -3, 12, -3}},
+        // Mended: places no room holds were converted to int as they were
+        // (undefined); every edge is now the bottom of the int range.
+        {"NaN place", s32, kNaN, kNaN, 1, 1, 0, false, {kMin, kMin, kMin, kMin}},
+        {"NaN place truncated", s32, kNaN, 5, 1, 1, 0, true, {kMin, -11, kMin, 20}},
+        {"infinite place", s32, kInf, -kInf, 1, 1, 0, false, {kMin, kMin, kMin, kMin}},
+        {"huge place", s32, 1e30f, -3e9f, 1, 1, 0, true, {kMin, kMin, kMin, kMin}},
+        {"NaN place at an angle", s32, kNaN, kNaN, 1, 1, 30, false, {kMin, kMin, kMin, kMin}},
+        {"NaN place, missing sprite", 99, kNaN, 1e10f, 1, 1, 0, true, {kMin, kMin, kMin, kMin}},
+        {"NaN scale", s32, 100, 100, kNaN, 1, 0, false, {kMin, 84, kMin, 115}},
     };
     for (const Case& c : cases) {
         CInstance* i = Make(0);

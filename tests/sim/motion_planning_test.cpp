@@ -160,6 +160,38 @@ TEST_F(PlannerTest, PotentialStepsTurnAwayFromWhatBlocksThem) {
     EXPECT_EQ(mover_->direction, -150.0f);
 }
 
+TEST_F(PlannerTest, StepFormsRefuseGoalsAndStepSizesNoRoomHolds) {
+    // Mended: the goal or step size went into the places the planners test,
+    // whose collision boxes converted NaN to int (undefined), and the mover
+    // was moved to NaN.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Make(kSolid, 25, -5);
+    Make(kWall, -40, -5);
+    struct Case {
+        std::vector<double> args;  // goal x, goal y, step size, flag or object
+    } cases[] = {
+        {{nan, 150, 4, kSolid}}, {{150, nan, 4, kSolid}}, {{inf, 0, 4, kSolid}},
+        {{-inf, 0, 4, kSolid}},  {{0, inf, 4, kSolid}},   {{150, 150, nan, kSolid}},
+        {{150, 150, -inf, kSolid}},
+    };
+    for (const char* builtin :
+         {"mp_potential_step_object", "mp_potential_step", "mp_linear_step_object", "mp_linear_step"}) {
+        for (const Case& c : cases) {
+            Place(3, 4, 77);
+            EXPECT_EQ(Call(builtin, c.args), 0) << builtin << " " << c.args[0] << " " << c.args[1] << " " << c.args[2];
+            EXPECT_EQ(mover_->x, 3.0f) << builtin;
+            EXPECT_EQ(mover_->y, 4.0f) << builtin;
+            EXPECT_EQ(mover_->direction, 77.0f) << builtin;
+        }
+        // An infinite step size reaches any goal at once.
+        Place(3, 4, 77);
+        EXPECT_EQ(Call(builtin, {3, 300, inf, kSolid}), 1) << builtin;
+        EXPECT_EQ(mover_->y, 300.0f) << builtin;
+    }
+    EXPECT_TRUE(console_.text.empty());
+}
+
 TEST_F(PlannerTest, WithNoWayOpenItTurnsOnTheSpotWhenAllowed) {
     Make(kBlock, 0, 0);
     Place(0, 0, 0);

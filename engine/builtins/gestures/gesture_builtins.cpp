@@ -5,6 +5,7 @@
 #include "engine/builtins/gesture.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/script_value.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr double kMicroseconds = 1000000.0;
 
 int64_t SecondsArg(int argc, ScriptValue* args, int64_t current) {
     if (argc < 1) return current;
-    return static_cast<int64_t>(DVGR(args, 0) * kMicroseconds);
+    return Real_TruncToInt64(DVGR(args, 0) * kMicroseconds);
 }
 
 float FloatArg(int argc, ScriptValue* args, float current) { return argc < 1 ? current : DVGF(args, 0); }
