@@ -79,16 +79,23 @@ private:
     std::vector<Colour> px_;
 };
 
+// The canvas pixels the box (x0, y0)-(x1, y1) touches, inclusive.
+struct PixelBox {
+    int32_t x0, y0, x1, y1;
+};
+PixelBox CoveredPixels(const Canvas& cv, double x0, double y0, double x1, double y1) {
+    return {std::max(0, static_cast<int32_t>(std::floor(x0))), std::max(0, static_cast<int32_t>(std::floor(y0))),
+            std::min(cv.W() - 1, static_cast<int32_t>(std::ceil(x1))),
+            std::min(cv.H() - 1, static_cast<int32_t>(std::ceil(y1)))};
+}
+
 // Fills what `inside` holds within the box (x0, y0)-(x1, y1), each pixel
 // covered by the share of its 4x4 sample points inside.
 template <typename Inside>
 void FillSampled(Canvas& cv, double x0, double y0, double x1, double y1, const Colour& colour, Inside inside) {
-    const int32_t ix0 = std::max(0, static_cast<int32_t>(std::floor(x0)));
-    const int32_t iy0 = std::max(0, static_cast<int32_t>(std::floor(y0)));
-    const int32_t ix1 = std::min(cv.W() - 1, static_cast<int32_t>(std::ceil(x1)));
-    const int32_t iy1 = std::min(cv.H() - 1, static_cast<int32_t>(std::ceil(y1)));
-    for (int32_t py = iy0; py <= iy1; ++py)
-        for (int32_t px = ix0; px <= ix1; ++px) {
+    const PixelBox b = CoveredPixels(cv, x0, y0, x1, y1);
+    for (int32_t py = b.y0; py <= b.y1; ++py)
+        for (int32_t px = b.x0; px <= b.x1; ++px) {
             int32_t count = 0;
             for (int32_t j = 0; j < 4; ++j)
                 for (int32_t i = 0; i < 4; ++i)
@@ -102,12 +109,9 @@ void FillSampled(Canvas& cv, double x0, double y0, double x1, double y1, const C
 // of its inside samples' colours, covering their share of it.
 template <typename ColourAt>
 void FillSampledColours(Canvas& cv, double x0, double y0, double x1, double y1, ColourAt colourAt) {
-    const int32_t ix0 = std::max(0, static_cast<int32_t>(std::floor(x0)));
-    const int32_t iy0 = std::max(0, static_cast<int32_t>(std::floor(y0)));
-    const int32_t ix1 = std::min(cv.W() - 1, static_cast<int32_t>(std::ceil(x1)));
-    const int32_t iy1 = std::min(cv.H() - 1, static_cast<int32_t>(std::ceil(y1)));
-    for (int32_t py = iy0; py <= iy1; ++py)
-        for (int32_t px = ix0; px <= ix1; ++px) {
+    const PixelBox b = CoveredPixels(cv, x0, y0, x1, y1);
+    for (int32_t py = b.y0; py <= b.y1; ++py)
+        for (int32_t px = b.x0; px <= b.x1; ++px) {
             Colour sum;  // premultiplied by each sample's alpha
             for (int32_t j = 0; j < 4; ++j)
                 for (int32_t i = 0; i < 4; ++i) {
