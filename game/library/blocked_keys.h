@@ -6,9 +6,9 @@
 // across a change of menu, cannot act in the new context.
 //
 // The persistent controller o_KESTRAVO keeps them in its variable
-// `blockedkeys`: not an array while it never blocked a key, else an array of 256 by virtual
-// key code: 1 held since the clear, 2 let go in this step (that release is
-// not one), 0 free. Without a controller no key is blocked.
+// `blockedkeys`: not an array while no key is blocked, else an array of 256
+// by virtual key code: 1 held since the clear, 2 let go in this step (that
+// release is not one), 0 free. Without a controller no key is blocked.
 #pragma once
 
 #include "game/identity/identity.h"
@@ -25,8 +25,8 @@ void BlockHeldKeys(gs::Frame& F);
 // release went to another window) is free at once.
 void UpdateBlockedKeys(gs::Frame& F);
 
-// The blocked keys as the controller holds them (not an array when it never
-// blocked one, or when there is no controller); read once per key_check.
+// The blocked keys as the controller holds them (not an array when none is
+// blocked, or when there is no controller); read once per key_check.
 gs::Val BlockedKeys(gs::Frame& F);
 
 // Whether key_check passes over the key: it reads as neither held, pressed

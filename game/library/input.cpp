@@ -38,6 +38,7 @@ void UpdateBlockedKeys(gs::Frame& F) {
     Val blocked = BlockedKeys(F);
     if (!F.call(bi::is_array, blocked)) return;
     bool changed = false;
+    bool anyLeft = false;
     for (Val key = 0; key < Val(kKeyCodes); ++key) {
         const Val state = blocked[key];
         if (!state) continue;
@@ -52,8 +53,13 @@ void UpdateBlockedKeys(gs::Frame& F) {
             blocked.at(key) = next;
             changed = true;
         }
+        if (next) anyLeft = true;
     }
-    if (changed) F.on(obj::o_KESTRAVO).set(v::blockedkeys, blocked);
+    // Once every key is free the array goes, so later steps skip this walk.
+    if (!anyLeft)
+        F.on(obj::o_KESTRAVO).set(v::blockedkeys, 0);
+    else if (changed)
+        F.on(obj::o_KESTRAVO).set(v::blockedkeys, blocked);
 }
 
 bool KeyBlocked(const Val& blocked, const Val& key) {
