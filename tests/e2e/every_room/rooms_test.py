@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Tests of the level-tile rule of rooms.py on made-up pictures of the level
-select: line work on a line-work tile must stand out from the tile's face by
-a contrast ratio of 3:1; a tile that fills its face with a picture of its own
-keeps the looser rule of a clear luma step."""
+"""Tests of the level-tile and bridge rules of rooms.py on made-up pictures
+of the level select: line work on a line-work tile must stand out from the
+tile's face by a contrast ratio of 3:1; a tile that fills its face with a
+picture of its own keeps the looser rule of a clear luma step; a bridge
+must lie in the gap it crosses and across no tile's picture."""
 import os
 import sys
 import unittest
