@@ -384,6 +384,66 @@ def level_tiles(side_b, leave_out=()):
     return fact
 
 
+# The bridges between the cubes: a slab of this slate grey on top (its darker
+# side below it), drawn above the tiles; no tile's picture uses it.
+BRIDGE_COLOUR = (0x6E, 0x74, 0x80)
+
+
+def grid_cells(side_b):
+    """The cells of a side's grid that hold a tile, as (column, row) -> the
+    room or button; the Ultimate Shuffle button's picture stands 60 pixels
+    above its cell."""
+    cells = {(c, r): room for room, (c, r, on_b) in TILES.items() if on_b == side_b}
+    cells[SIDE_TOGGLE] = 'SideToggle'
+    cells[(4, 4) if side_b else (5, 3)] = 'UltimateShuffle' if side_b else 'Shuffle'
+    return cells
+
+
+def tile_centre(column, row, side_b):
+    x, y = tile(column, row, side_b)
+    return (x, y - 60) if side_b and (column, row) == (4, 4) else (x, y)
+
+
+def bridges_clear_of_tiles(side_b):
+    """No bridge lies across a tile's picture: inside every tile's picture
+    (the tile's hexagon, 121 x 132, less 2 pixels) no 5 x 5 block is all of
+    the bridges' colour (anti-aliased edges in the pictures make no such
+    block). And the bridges are drawn: with every level beaten, each one
+    that leads from a level to an occupied neighbour shows its colour in the
+    middle of the gap it crosses (lower right, upper right, below the
+    difficulty circles)."""
+    def bridge_colour(c):
+        return all(abs(a - b) <= 3 for a, b in zip(c, BRIDGE_COLOUR))
+
+    def fact(p):
+        cells = grid_cells(side_b)
+        problems = []
+        for (column, row), room in cells.items():
+            cx, cy = tile_centre(column, row, side_b)
+            solid = 0
+            for y in range(cy - 64, cy + 65):
+                for x in range(cx - 58, cx + 59):
+                    if abs(y - cy) > 64 - abs(x - cx) / 2 or not 2 <= x < p.width - 2 or not 2 <= y < p.height - 2:
+                        continue
+                    if bridge_colour(p.at(x, y)) and all(bridge_colour(c) for c in p.box(x - 2, y - 2, x + 3, y + 3)):
+                        solid += 1
+            if solid:
+                problems.append(f'a bridge across the {room} tile ({cx}, {cy}): {solid} pixels of solid bridge colour')
+        for (column, row), room in cells.items():
+            if room == 'SideToggle':  # a button, not a level of the save
+                continue
+            x, y = tile(column, row, side_b)
+            for (dc, dr), (dx, dy), way in (((1, 1), (83, 41), 'lower right'), ((1, 0), (83, -42), 'upper right'),
+                                            ((0, 1), (0, 92), 'down')):
+                if (column + dc, row + dr) not in cells or not 0 <= y + dy < p.height:
+                    continue
+                seen = p.at(x + dx, y + dy)
+                if not bridge_colour(seen):
+                    problems.append(f'no bridge {way} of the {room} tile: ({x + dx}, {y + dy}) is {seen}')
+        return '; '.join(problems) or None
+    return fact
+
+
 # The Hermann brightness test picture on the open settings panel (184 x 186,
 # grey bars 24 wide across its middle).
 HERMANN_TEST = (980, 40, 1164, 226)
@@ -650,8 +710,8 @@ FACTS = {
                 colour_at(20, 20, lambda c: min(c) > 240, 'white')],
     # The title: the dark band across the middle over the puzzle behind.
     'title': [drawn, colour_at(40, 360, lambda c: max(c) < 48, 'the dark title band')],
-    'levelselect_a': [drawn, level_tiles(False)],
-    'levelselect_b': [drawn, level_tiles(True)],
+    'levelselect_a': [drawn, level_tiles(False), bridges_clear_of_tiles(False)],
+    'levelselect_b': [drawn, level_tiles(True), bridges_clear_of_tiles(True)],
     # The settings panel on its black backdrop; the Hermann brightness test
     # picture is seen whole (black corners, grey bars), apart from the
     # labelled white disc below it.

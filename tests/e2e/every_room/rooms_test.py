@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Tests of the level-tile rule of rooms.py on made-up pictures of the level
-select: line work on a line-work tile must stand out from the tile's face by
-a contrast ratio of 3:1; a tile that fills its face with a picture of its own
-keeps the looser rule of a clear luma step."""
+"""Tests of the level-tile and bridge rules of rooms.py on made-up pictures
+of the level select: line work on a line-work tile must stand out from the
+tile's face by a contrast ratio of 3:1; a tile that fills its face with a
+picture of its own keeps the looser rule of a clear luma step; a bridge
+must lie in the gap it crosses and across no tile's picture."""
 import os
 import sys
 import unittest
@@ -84,6 +85,73 @@ class LevelTilesTest(unittest.TestCase):
     def test_a_missing_tile_is_named(self):
         problem = rooms.level_tiles(False)(level_select(False, lambda room: BLACK, face=CUBES))
         self.assertIn('no tile face at the Tutorial slot', problem)
+
+
+def with_bridges(side_b, bars=()):
+    """The level select of `side_b` with every tile's face and the bridges
+    of an all-beaten save drawn in the gaps between the cubes, plus `bars`:
+    (x0, y0, x1, y1) boxes of the bridges' colour drawn over everything."""
+    w, h = 1280, 720
+    rgb = bytearray(bytes(CUBES) * (w * h))
+
+    def put(x, y, colour):
+        if 0 <= x < w and 0 <= y < h:
+            rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] = bytes(colour)
+
+    cells = rooms.grid_cells(side_b)
+    for (column, row) in cells:
+        cx, cy = rooms.tile_centre(column, row, side_b)
+        for y in range(cy - 66, cy + 67):
+            for x in range(cx - 60, cx + 61):
+                if abs(y - cy) <= 66 - abs(x - cx) / 2:
+                    put(x, y, FACE)
+    for (column, row), room in cells.items():
+        if room == 'SideToggle':
+            continue
+        x, y = rooms.tile(column, row, side_b)
+        if (column + 1, row + 1) in cells:  # a slab 10 high from (63, 31) to (103, 51)
+            for dx in range(63, 104):
+                for dy in range(-5, 5):
+                    put(x + dx, y + dx // 2 + dy, rooms.BRIDGE_COLOUR)
+        if (column + 1, row) in cells:
+            for dx in range(63, 104):
+                for dy in range(-5, 5):
+                    put(x + dx, y - dx // 2 + dy, rooms.BRIDGE_COLOUR)
+        if (column, row + 1) in cells:
+            for dy in range(69, 98):
+                for dx in range(-5, 5):
+                    put(x + dx, y + dy, rooms.BRIDGE_COLOUR)
+    for x0, y0, x1, y1 in bars:
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                put(x, y, rooms.BRIDGE_COLOUR)
+    return rooms.Picture(w, h, bytes(rgb))
+
+
+class BridgesTest(unittest.TestCase):
+    def test_bridges_in_the_gaps_pass(self):
+        for side_b in (False, True):
+            with self.subTest(side_b=side_b):
+                self.assertIsNone(rooms.bridges_clear_of_tiles(side_b)(with_bridges(side_b)))
+
+    def test_a_bar_across_a_tile_is_named(self):
+        # The old upper-right bar of the T-line tile, 80 x 12 from (96, -54)
+        # off its cube, lies across the anomalous-motion tile's lower left.
+        x, y = rooms.tile(*rooms.TILES['TLine'][:2])
+        problem = rooms.bridges_clear_of_tiles(False)(with_bridges(False, [(x + 96, y - 54, x + 176, y - 42)]))
+        self.assertIsNotNone(problem)
+        self.assertIn('across the AnomalousMotion tile', problem)
+        self.assertNotIn('across the TLine tile', problem)
+
+    def test_a_missing_bridge_is_named(self):
+        x, y = rooms.tile(*rooms.TILES['Cornsweet'][:2], True)
+        picture = with_bridges(True)
+        rgb = bytearray(picture.rgb)
+        for py in range(y + 60, y + 100):  # the bridge down to FlashLag, covered by the cubes' colour
+            for px in range(x - 8, x + 8):
+                rgb[(py * 1280 + px) * 3:(py * 1280 + px) * 3 + 3] = bytes(CUBES)
+        problem = rooms.bridges_clear_of_tiles(True)(rooms.Picture(1280, 720, bytes(rgb)))
+        self.assertEqual(problem, f'no bridge down of the Cornsweet tile: ({x}, {y + 92}) is {CUBES}')
 
 
 if __name__ == '__main__':

@@ -85,7 +85,9 @@ TEST(LibraryDecorations, RightClickRemovesABridgeOnlyInDebugMode) {
     ASSERT_TRUE(h.Started());
     library_a_test::ControllerGlobals(h);
     h.Step(1);
-    h.MouseTo(240, 200);  // inside the bridge's box
+    // The middle of the bridge's box, wherever its sprite's origin puts it.
+    h.MouseTo(static_cast<int>((Num(Var(h, 1, "bbox_left")) + Num(Var(h, 1, "bbox_right"))) / 2),
+              static_cast<int>((Num(Var(h, 1, "bbox_top")) + Num(Var(h, 1, "bbox_bottom"))) / 2));
     h.SetGlobal(v::debug, 0);
     h.Click(harness::mb::Right);
     EXPECT_EQ(h.Count(obj::o_bridgex), 1);
