@@ -338,7 +338,7 @@ TEST_F(RegExpObjects, MatchErrorsAreReportedOnceAndEndTheSearch) {
     ScriptValue s = CallString(subject, "search", {ObjectValue(RegExp("(a+)+b"))});
     MainConsole = saved;
     EXPECT_TRUE(r.is(ValueKind::Null));
-    EXPECT_EQ(execText, "unkown error\n");
+    EXPECT_EQ(execText, "unknown error\n");
     EXPECT_EQ(s.real, -1);
     EXPECT_EQ(console.text, "unknown error\n");
 }
