@@ -554,13 +554,16 @@ TEST_F(SplitReplace, DeepBacktrackingRunsOnALargeStack) {
     EXPECT_EQ(JS_RegExp_ExecCounts().deepRuns, before);
 
     // On that stack a search may try every start of a long text, each going
-    // through the rest of it (hours for 100,000 letters without a c): its
-    // work is counted, and past its share the search throws RangeError.
+    // through the rest of it (hours for 100,000 letters without a c), and
+    // the matching loop may try every start with (*COMMIT): the work of a
+    // call there is counted, and past its share the call throws RangeError.
     const std::string letters(12000, 'a');
-    before = JS_RegExp_ExecCounts().deepRuns;
-    CallString(letters.c_str(), "search", {Rx("(a|b)*c")});
-    EXPECT_EQ(TakeThrown().rfind("RangeError: ", 0), 0u);
-    EXPECT_EQ(JS_RegExp_ExecCounts().deepRuns - before, 1u);
+    for (const char* pattern : {"(a|b)*c", "(a(*COMMIT)|b)*c"}) {
+        before = JS_RegExp_ExecCounts().deepRuns;
+        CallString(letters.c_str(), "search", {Rx(pattern)});
+        EXPECT_EQ(TakeThrown().rfind("RangeError: ", 0), 0u) << pattern;
+        EXPECT_GE(JS_RegExp_ExecCounts().deepRuns - before, 1u) << pattern;
+    }
 
     // A search that needs more than even that stack (here: more than the
     // pattern's own recursion limit) throws RangeError in every method.

@@ -404,11 +404,12 @@ struct FollowedStarts {
 // What the callout answers to stop a search at a start already known.
 constexpr int kStopAtKnownStart = PCRE_ERROR_CALLOUT;
 
-// How many callouts a search on the large stack may make: with a stack that
-// deep, one search can try every start of a long text, each attempt going
-// through the rest of it (/(a|b)*c/ over 100,000 letters a: hours). Matching
+// How many callouts the searches of one call may make on the large stack:
+// with a stack that deep, a search can try every start of a long text, each
+// attempt going through the rest of it (/(a|b)*c/ over 100,000 letters a:
+// hours), and so can a loop that tries one start after another. Matching
 // 100,000 characters by /(a|b)*c/ takes some 400,000.
-constexpr uint64_t kDeepSearchCallouts = 10'000'000;
+constexpr uint64_t kDeepSearchCallouts = 4'000'000;
 
 // The callout data of a search through the copy of the pattern with
 // callouts: the starts it follows (or none), and the callouts it may still
@@ -491,7 +492,8 @@ RegExpSearch::RegExpSearch(DVObjectBase* regexp, const char* text, int32_t lengt
       text_(text),
       length_(length),
       vector_(vector),
-      vectorSize_(std::min(vectorSize, kRegExpLongVector)) {}
+      vectorSize_(std::min(vectorSize, kRegExpLongVector)),
+      deepCalloutsLeft_(kDeepSearchCallouts) {}
 
 RegExpSearch::~RegExpSearch() {
     if (followStudy_ != nullptr) pcre_free_study(static_cast<pcre_extra*>(followStudy_));
@@ -578,8 +580,11 @@ int RegExpSearch::RunWith(const void* code, const void* study, void* followed, i
     }
     CalloutState state;
     state.followed = static_cast<FollowedStarts*>(followed);
-    int rc = RunPcre(code, study, followed != nullptr ? &state : nullptr, text_, length_, start, options, vector_,
+    int rc = PCRE_ERROR_RECURSIONLIMIT;
+    if (!deep_) {
+        rc = RunPcre(code, study, followed != nullptr ? &state : nullptr, text_, length_, start, options, vector_,
                      vectorSize_, false);
+    }
     // Mended: every search checked the whole text as UTF-8 again, so a split
     // or a global replace in UTF-8 mode took time growing with the square of
     // the text's length. PCRE checks the text before anything but the
@@ -595,13 +600,15 @@ int RegExpSearch::RunWith(const void* code, const void* study, void* followed, i
     // Mended: a search deeper than the stack left (/(a|b)*c/ over 10,000
     // letters) ended with PCRE's recursion-limit error, which answered "no
     // match"; it runs again on the thread with a large stack, through the
-    // copy of the pattern with callouts, which count its work. Ordinary
-    // searches never go there.
+    // copy of the pattern with callouts, which count its work, and so do the
+    // later searches of the call. Ordinary searches never go there.
     if (rc == PCRE_ERROR_RECURSIONLIMIT && MatcherFrameSize() != 0 && CalloutCopy()) {
+        deep_ = true;
         state.counted = true;
-        state.left = kDeepSearchCallouts;
+        state.left = deepCalloutsLeft_;
         if (Utf8() && subject_ == Subject::Valid) options |= PCRE_NO_UTF8_CHECK;
         rc = RunPcre(followCode_, followStudy_, &state, text_, length_, start, options, vector_, vectorSize_, true);
+        deepCalloutsLeft_ = state.left;
     }
     // Where even that was not enough, the search throws.
     if (rc == PCRE_ERROR_RECURSIONLIMIT && !JS_IsUnwinding()) {

@@ -87,9 +87,10 @@ RegExpExecCounts JS_RegExp_ExecCounts();
 // character is answered PCRE_ERROR_BADUTF8_OFFSET without a search. A text
 // that is no valid UTF-8 answers PCRE_ERROR_BADUTF8 to every search.
 //
-// A search too deep for the calling thread's stack runs again on a thread
-// with a large stack, through the copy of the pattern with callouts; one
-// that needs more stack than even that, or more work there than
+// A search too deep for the calling thread's stack (or more than 8 MB of it)
+// runs again on a thread with a large stack, through the copy of the pattern
+// with callouts, and so do the call's later searches; one that needs more
+// stack than even that, or a call whose searches there make more than
 // kDeepSearchCallouts callouts, throws RangeError (the answer is then
 // PCRE_ERROR_RECURSIONLIMIT).
 class RegExpSearch {
@@ -149,6 +150,10 @@ private:
     void* followCode_ = nullptr;
     void* followStudy_ = nullptr;
     bool followFailed_ = false;
+    // Once a search was too deep for this thread's stack, the later ones run
+    // on the large-stack thread at once, sharing what may be spent there.
+    bool deep_ = false;
+    uint64_t deepCalloutsLeft_;
     std::vector<int32_t> answerAt_;
     struct KeptAnswer {
         int rc;
