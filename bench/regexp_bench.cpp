@@ -114,9 +114,7 @@ void BM_ReplaceUTF8GlobalCommas(benchmark::State& state) {
 BENCHMARK(BM_ReplaceUTF8GlobalCommas)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // (*SKIP) over letters without a comma, and over fields of four letters.
-void BM_SplitBySkipNoSeparator(benchmark::State& state) {
-    RunOverLetters(state, "a(*SKIP)(*FAIL)|,", "split", false);
-}
+void BM_SplitBySkipNoSeparator(benchmark::State& state) { RunOverLetters(state, "a(*SKIP)(*FAIL)|,", "split", false); }
 BENCHMARK(BM_SplitBySkipNoSeparator)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceBySkipGlobalNoSeparator(benchmark::State& state) {

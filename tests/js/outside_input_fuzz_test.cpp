@@ -251,24 +251,30 @@ TEST_F(OutsideInputFuzz, StringMethodsOfMutatedPatternsOverShortAndLongTexts) {
 // global match answer as plain loops that search afresh from every start.
 // One text of 100,000 bytes takes one method a pattern.
 TEST_F(OutsideInputFuzz, VerbsKAndLookaroundsAtRandomPlacesOverLongTexts) {
-    const std::vector<std::string> bases = {"a(*SKIP)(*FAIL)|,", "(?=a\\K)",  "\\B(?=(\\d{3})+$)", "x(?=a\\K)|b",
-                                            "(?<=\\K.).",        "a+(*SKIP)b|a", ",",                  "(?:)",
-                                            "\\w+(*COMMIT),|;",  "\\b"};
-    const std::vector<std::string> pieces = {
-        "\\K",     "(?=a\\K)", "(?<=\\K.)", "(?=",        "(?!",     "(?<=a)",  "(?<!b)",    ")",
-        "(*SKIP)", "(*F)",      "(*FAIL)",   "(*COMMIT)", "(*PRUNE)", "(*THEN)", "(*ACCEPT)", "(*MARK:m)",
-        "(*SKIP:m)", "\\b",    "\\B",      "$",         "^",       "a",       ",",         "|",
-        ".",       "\\W",      "(",         "*",         "+?",      "\xC3\xA9"};
+    const std::vector<std::string> bases = {
+        "a(*SKIP)(*FAIL)|,", "(?=a\\K)", "\\B(?=(\\d{3})+$)", "x(?=a\\K)|b", "(?<=\\K.).", "a+(*SKIP)b|a", ",", "(?:)",
+        "\\w+(*COMMIT),|;",  "\\b"};
+    const std::vector<std::string> pieces = {"\\K",      "(?=a\\K)", "(?<=\\K.)", "(?=",       "(?!",       "(?<=a)",
+                                             "(?<!b)",   ")",        "(*SKIP)",   "(*F)",      "(*FAIL)",   "(*COMMIT)",
+                                             "(*PRUNE)", "(*THEN)",  "(*ACCEPT)", "(*MARK:m)", "(*SKIP:m)", "\\b",
+                                             "\\B",      "$",        "^",         "a",         ",",         "|",
+                                             ".",        "\\W",      "(",         "*",         "+?",        "\xC3\xA9"};
     // The texts the answers are checked on, and one long text.
     std::string fields;
     while (fields.size() < 1500) fields += "aaa,ab,xa;b,,1234567 ";
     std::string accents;
-    while (accents.size() < 1500) accents += "\xC3\xA9" "a,\xE2\x82\xAC\xC3\xA9 b";
+    while (accents.size() < 1500)
+        accents +=
+            "\xC3\xA9"
+            "a,\xE2\x82\xAC\xC3\xA9 b";
     std::string broken = accents.substr(0, 700) + "\xFF" + accents.substr(0, 700);
     std::string letters(1500, 'a');
     const std::vector<std::string> subjects = {fields, accents, broken, letters, "a", ""};
     std::string huge;
-    while (huge.size() < 100000) huge += "aaa,\xC3\xA9" "b;xa 12 ";
+    while (huge.size() < 100000)
+        huge +=
+            "aaa,\xC3\xA9"
+            "b;xa 12 ";
     DVObjectBase* hugeObject = StringObject(huge.c_str());
     const char* const methods[] = {"exec", "match", "replace", "search", "split"};
     std::mt19937 rng(0x4B5E7004u);

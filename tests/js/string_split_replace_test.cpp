@@ -348,8 +348,8 @@ protected:
             const std::string outcome = Run(c);
             MainConsole = saved;
             EXPECT_FALSE(Threw()) << TakeThrown();
-            EXPECT_EQ(outcome, c.outcome) << "'" << c.subject << "'." << c.method << "(/" << c.pattern << "/"
-                                          << (c.flags ? c.flags : "") << ")";
+            EXPECT_EQ(outcome, c.outcome)
+                << "'" << c.subject << "'." << c.method << "(/" << c.pattern << "/" << (c.flags ? c.flags : "") << ")";
             EXPECT_EQ(console.text, "") << "/" << c.pattern << "/ " << c.method;
         }
     }
@@ -417,7 +417,10 @@ TEST_F(MethodCases, UTF8ModeStepsOverStartsInsideACharacter) {
     // exec from a lastIndex inside a character.
     ScriptValue rx = Rx("(*UTF8).", "g");
     SetLastIndex(rx.obj, 1);
-    EXPECT_EQ(Outcome(Call(rx.obj, "exec", {Str("\xC3\xA9" "a")})), "['a']@2");
+    EXPECT_EQ(Outcome(Call(rx.obj, "exec",
+                           {Str("\xC3\xA9"
+                                "a")})),
+              "['a']@2");
     EXPECT_EQ(Number(rx.obj, "lastIndex"), 3);
 }
 
@@ -432,11 +435,8 @@ TEST_F(SplitReplace, UTF8ModeChecksTheTextOncePerCall) {
         const char* flags;
         size_t elements;  // of the array answered; 0 for replace
     } calls[] = {
-        {"split", "(*UTF8)", nullptr, 4000},
-        {"split", "(*UTF8),", nullptr, 2001},
-        {"replace", "(*UTF8),", "g", 0},
-        {"replace", "(*UTF8)", "g", 0},
-        {"match", "(*UTF8),", "g", 2000},
+        {"split", "(*UTF8)", nullptr, 4000}, {"split", "(*UTF8),", nullptr, 2001}, {"replace", "(*UTF8),", "g", 0},
+        {"replace", "(*UTF8)", "g", 0},      {"match", "(*UTF8),", "g", 2000},
     };
     for (const auto& c : calls) {
         std::vector<ScriptValue> args{Rx(c.pattern, c.flags)};
@@ -450,8 +450,7 @@ TEST_F(SplitReplace, UTF8ModeChecksTheTextOncePerCall) {
             EXPECT_EQ(Elements(r).size(), c.elements) << c.method << " /" << c.pattern << "/";
         }
     }
-    EXPECT_EQ(Text(CallString("\xC3\xA9,\xC3\xA9,", "replace", {Rx("(*UTF8),", "g"), Str("-")})),
-              "\xC3\xA9-\xC3\xA9-");
+    EXPECT_EQ(Text(CallString("\xC3\xA9,\xC3\xA9,", "replace", {Rx("(*UTF8),", "g"), Str("-")})), "\xC3\xA9-\xC3\xA9-");
 
     // A text that is no valid UTF-8 fails its check once: no match, one
     // console line where the matching loop meets it.
@@ -572,8 +571,8 @@ TEST_F(SplitReplace, DeepBacktrackingRunsOnALargeStack) {
     const struct {
         const char* method;
         const char* flags;
-    } calls[] = {{"match", nullptr}, {"match", "g"}, {"search", nullptr}, {"split", nullptr},
-                 {"replace", nullptr}, {"replace", "g"}, {"exec", nullptr}, {"test", nullptr}};
+    } calls[] = {{"match", nullptr},   {"match", "g"},   {"search", nullptr}, {"split", nullptr},
+                 {"replace", nullptr}, {"replace", "g"}, {"exec", nullptr},   {"test", nullptr}};
     for (const auto& c : calls) {
         const std::string method = c.method;
         ScriptValue rx = Rx(limited, c.flags);

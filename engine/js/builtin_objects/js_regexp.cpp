@@ -439,8 +439,8 @@ int SearchCallout(pcre_callout_block* block) {
     if (followed == nullptr) return 0;
     if (followed->firstItem < 0) followed->firstItem = block->pattern_position;
     const int at = block->start_match;
-    if (block->pattern_position != followed->firstItem || block->current_position != at ||
-        at <= followed->lastTried || at < 0 || static_cast<size_t>(at) >= followed->answerAt->size()) {
+    if (block->pattern_position != followed->firstItem || block->current_position != at || at <= followed->lastTried ||
+        at < 0 || static_cast<size_t>(at) >= followed->answerAt->size()) {
         return 0;
     }
     followed->lastTried = at;
@@ -504,8 +504,8 @@ bool RegExpSearch::Utf8() {
     if (utf8_ < 0) {
         unsigned long options = 0;
         utf8_ = regexp_ != nullptr && regexp_->regularExpression != nullptr &&
-                        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr,
-                                      PCRE_INFO_OPTIONS, &options) == 0 &&
+                        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr, PCRE_INFO_OPTIONS,
+                                      &options) == 0 &&
                         (options & PCRE_UTF8) != 0
                     ? 1
                     : 0;
@@ -690,7 +690,7 @@ int RegExpSearch::Follow(int32_t start) {
     // The starts before the first attempt were passed over by PCRE's start-up
     // checks, which look at each start alone: from each of them a search
     // goes on to that same first attempt.
-    const int32_t first = !followed.tried.empty() ? followed.tried.front()
+    const int32_t first = !followed.tried.empty()   ? followed.tried.front()
                           : rc == kStopAtKnownStart ? followed.lastTried
                                                     : length_ + 1;
     for (int32_t i = start; i < first && i <= length_; ++i) answerAt_[static_cast<size_t>(i)] = answer;
