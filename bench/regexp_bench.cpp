@@ -1,6 +1,8 @@
-// String methods by a RegExp over long texts that hold no match: split and
-// replace by a separator that never occurs, and split by a pattern that
-// matches only where the text begins. The argument is the text's length.
+// String methods by a RegExp over long texts: split and replace by a
+// separator that never occurs, split by a pattern that matches only where
+// the text begins, split and global replace in UTF-8 mode, and split and
+// global replace by a pattern with (*SKIP). The argument is the text's
+// length in characters.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -43,18 +45,21 @@ DVObjectBase* ObjectProperty(DVObjectBase* object, const char* name) {
     return v.is(ValueKind::Object) ? v.obj : nullptr;
 }
 
-// text.method(new RegExp(pattern)[, "-"]) over `state.range(0)` letters a.
-void RunOverLetters(benchmark::State& state, const char* pattern, const char* method, bool replace) {
+// text.method(new RegExp(pattern, flags)[, "-"]) over `text`; the bytes
+// processed are counted as `state.range(0)` characters a call.
+void RunOver(benchmark::State& state, const std::string& subject, const char* pattern, const char* flags,
+             const char* method, bool replace) {
     StartRuntime();
     ScriptValue text = ScriptValue::Undefined();
-    ScriptValue_MakeString(&text, std::string(static_cast<size_t>(state.range(0)), 'a').c_str());
+    ScriptValue_MakeString(&text, subject.c_str());
     ScriptValue object = ScriptValue::Undefined();
     F_JS_ToObject(&object, &text);
-    ScriptValue source = ScriptValue::Undefined();
-    ScriptValue_MakeString(&source, pattern);
+    ScriptValue source[2] = {ScriptValue::Undefined(), ScriptValue::Undefined()};
+    ScriptValue_MakeString(&source[0], pattern);
+    ScriptValue_MakeString(&source[1], flags);
     ScriptValue args[2] = {ScriptValue::Undefined(), ScriptValue::Undefined()};
     DVObjectBase* global = GC_GetGlobalObject();
-    JS_CallFunctionObject(global, &args[0], ObjectProperty(global, "RegExp"), 1, &source);
+    JS_CallFunctionObject(global, &args[0], ObjectProperty(global, "RegExp"), 2, source);
     ScriptValue_MakeString(&args[1], "-");
     DVObjectBase* routine = ObjectProperty(object.obj, method);
     for (auto _ : state) {
@@ -64,9 +69,23 @@ void RunOverLetters(benchmark::State& state, const char* pattern, const char* me
         ScriptValue_Clear(&result);
     }
     ScriptValue_Clear(&args[1]);
-    ScriptValue_Clear(&source);
+    ScriptValue_Clear(&source[1]);
+    ScriptValue_Clear(&source[0]);
     ScriptValue_Clear(&text);
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// text.method(new RegExp(pattern)[, "-"]) over `state.range(0)` letters a.
+void RunOverLetters(benchmark::State& state, const char* pattern, const char* method, bool replace) {
+    RunOver(state, std::string(static_cast<size_t>(state.range(0)), 'a'), pattern, "", method, replace);
+}
+
+// `state.range(0)` characters: the piece repeated (and cut to that length).
+std::string Repeated(benchmark::State& state, const std::string& piece, size_t charactersInPiece) {
+    std::string out;
+    const auto n = static_cast<size_t>(state.range(0));
+    for (size_t c = 0; c < n; c += charactersInPiece) out += piece;
+    return out;
 }
 
 void BM_SplitBySeparatorNeverFound(benchmark::State& state) { RunOverLetters(state, ",", "split", false); }
@@ -81,3 +100,34 @@ void BM_ReplaceSeparatorNeverFound(benchmark::State& state) { RunOverLetters(sta
 BENCHMARK(BM_ReplaceSeparatorNeverFound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// UTF-8 mode: every character a piece, and a global replace of every comma
+// between two-byte characters.
+void BM_SplitUTF8EveryCharacter(benchmark::State& state) {
+    RunOver(state, Repeated(state, "\xC3\xA9", 1), "(*UTF8)", "", "split", false);
+}
+BENCHMARK(BM_SplitUTF8EveryCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceUTF8GlobalCommas(benchmark::State& state) {
+    RunOver(state, Repeated(state, "\xC3\xA9,", 2), "(*UTF8),", "g", "replace", true);
+}
+BENCHMARK(BM_ReplaceUTF8GlobalCommas)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// (*SKIP) over letters without a comma, and over fields of four letters.
+void BM_SplitBySkipNoSeparator(benchmark::State& state) { RunOverLetters(state, "a(*SKIP)(*FAIL)|,", "split", false); }
+BENCHMARK(BM_SplitBySkipNoSeparator)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceBySkipGlobalNoSeparator(benchmark::State& state) {
+    RunOver(state, std::string(static_cast<size_t>(state.range(0)), 'a'), "a(*SKIP)(*FAIL)|,", "g", "replace", true);
+}
+BENCHMARK(BM_ReplaceBySkipGlobalNoSeparator)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SplitBySkipFields(benchmark::State& state) {
+    RunOver(state, Repeated(state, "aaaa,", 5), "a(*SKIP)(*FAIL)|,", "", "split", false);
+}
+BENCHMARK(BM_SplitBySkipFields)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceBySkipGlobalFields(benchmark::State& state) {
+    RunOver(state, Repeated(state, "aaaa,", 5), "a(*SKIP)(*FAIL)|,", "g", "replace", true);
+}
+BENCHMARK(BM_ReplaceBySkipGlobalFields)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 namespace js_outside_input_fuzz_test {
 
 using namespace valuetest;
+using Strings = std::vector<std::string>;
 
 namespace {
 
@@ -236,6 +237,96 @@ TEST_F(OutsideInputFuzz, StringMethodsOfMutatedPatternsOverShortAndLongTexts) {
                     Call(subject, "search", {longRx});
                     break;
             }
+        }
+        Settle();
+        ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << "/" << pattern << "/";
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// Patterns with \K, lookarounds and backtracking verbs put at random places,
+// with and without (*UTF8), over long texts (fields, digits, multi-byte
+// characters, a byte that is no UTF-8): exec, match, replace, search and
+// split end without a fault and without a hang, and split, search and a
+// global match answer as plain loops that search afresh from every start.
+// One text of 100,000 bytes takes one method a pattern.
+TEST_F(OutsideInputFuzz, VerbsKAndLookaroundsAtRandomPlacesOverLongTexts) {
+    const std::vector<std::string> bases = {
+        "a(*SKIP)(*FAIL)|,", "(?=a\\K)", "\\B(?=(\\d{3})+$)", "x(?=a\\K)|b", "(?<=\\K.).", "a+(*SKIP)b|a", ",", "(?:)",
+        "\\w+(*COMMIT),|;",  "\\b"};
+    const std::vector<std::string> pieces = {"\\K",      "(?=a\\K)", "(?<=\\K.)", "(?=",       "(?!",       "(?<=a)",
+                                             "(?<!b)",   ")",        "(*SKIP)",   "(*F)",      "(*FAIL)",   "(*COMMIT)",
+                                             "(*PRUNE)", "(*THEN)",  "(*ACCEPT)", "(*MARK:m)", "(*SKIP:m)", "\\b",
+                                             "\\B",      "$",        "^",         "a",         ",",         "|",
+                                             ".",        "\\W",      "(",         "*",         "+?",        "\xC3\xA9"};
+    // The texts the answers are checked on, and one long text.
+    std::string fields;
+    while (fields.size() < 1500) fields += "aaa,ab,xa;b,,1234567 ";
+    std::string accents;
+    while (accents.size() < 1500)
+        accents +=
+            "\xC3\xA9"
+            "a,\xE2\x82\xAC\xC3\xA9 b";
+    std::string broken = accents.substr(0, 700) + "\xFF" + accents.substr(0, 700);
+    std::string letters(1500, 'a');
+    const std::vector<std::string> subjects = {fields, accents, broken, letters, "a", ""};
+    std::string huge;
+    while (huge.size() < 100000)
+        huge +=
+            "aaa,\xC3\xA9"
+            "b;xa 12 ";
+    DVObjectBase* hugeObject = StringObject(huge.c_str());
+    const char* const methods[] = {"exec", "match", "replace", "search", "split"};
+    std::mt19937 rng(0x4B5E7004u);
+    const int n = Iterations();
+    int compared = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string pattern = bases[rng() % bases.size()];
+        const int inserts = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < inserts; ++k) pattern.insert(rng() % (pattern.size() + 1), pieces[rng() % pieces.size()]);
+        if (rng() % 2) pattern = "(*UTF8)" + pattern;
+        const std::string& subject = subjects[rng() % subjects.size()];
+        const int64_t start = Timing_Time();
+        jstest::NaiveSearch naive(pattern);
+        ScriptValue rx = Keep(NewRegExp(pattern.c_str()));
+        const bool made = rx.is(ValueKind::Object) && !Threw();
+        Settle();
+        ASSERT_EQ(made, naive.compiled()) << "/" << pattern << "/";
+        if (!made) continue;
+        ScriptValue globalRx = Keep(NewRegExp(pattern.c_str(), "g"));
+        const Strings pieces = Elements(CallString(subject.c_str(), "split", {rx}));
+        const bool splitThrew = Threw();
+        Settle();
+        const double found = CallString(subject.c_str(), "search", {rx}).real;
+        const bool searchThrew = Threw();
+        Settle();
+        const ScriptValue all = CallString(subject.c_str(), "match", {globalRx});
+        const Strings matches = all.is(ValueKind::Null) ? Strings{} : Elements(all);
+        const bool matchThrew = Threw();
+        Settle();
+        const Strings naivePieces = naive.Split(subject);
+        const int naiveFound = naive.Search(subject);
+        const Strings naiveMatches = naive.MatchAll(subject);
+        if (!naive.inconclusive() && !splitThrew && !searchThrew && !matchThrew) {
+            EXPECT_EQ(pieces, naivePieces) << "/" << pattern << "/ splitting " << subject.substr(0, 40);
+            EXPECT_EQ(found, naiveFound) << "/" << pattern << "/ searching " << subject.substr(0, 40);
+            EXPECT_EQ(matches, naiveMatches) << "/" << pattern << "/g matching " << subject.substr(0, 40);
+            ++compared;
+        }
+        SetLastIndex(globalRx.obj, static_cast<double>(rng() % (subject.size() + 2)));
+        Call(globalRx.obj, "exec", {Str(subject.c_str())});
+        Settle();
+        CallString(subject.c_str(), "replace", {globalRx, Str("<$1$&$'$`$$>")});
+        Settle();
+        CallString(subject.c_str(), "replace", {rx, Str("[$&]")});
+        Settle();
+        const std::string method = methods[rng() % 5];
+        if (method == "exec") {
+            Call(globalRx.obj, "exec", {ObjectValue(hugeObject)});
+        } else if (method == "replace") {
+            Call(hugeObject, "replace", {globalRx, Str("<$&>")});
+        } else {
+            Call(hugeObject, method.c_str(), {globalRx});
         }
         Settle();
         ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << "/" << pattern << "/";

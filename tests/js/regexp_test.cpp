@@ -338,9 +338,50 @@ TEST_F(RegExpObjects, MatchErrorsAreReportedOnceAndEndTheSearch) {
     ScriptValue s = CallString(subject, "search", {ObjectValue(RegExp("(a+)+b"))});
     MainConsole = saved;
     EXPECT_TRUE(r.is(ValueKind::Null));
-    EXPECT_EQ(execText, "unkown error\n");
+    EXPECT_EQ(execText, "unknown error\n");
     EXPECT_EQ(s.real, -1);
     EXPECT_EQ(console.text, "unknown error\n");
+}
+
+TEST_F(RegExpObjects, MatchOffsetsAreMadeSoundBeforeAnyTextIsRead) {
+    // PCRE reports a match that \K moved past its end (/(?=a\K)/ on "a":
+    // 1 to 0), or before where its search began (\K in a lookbehind); group
+    // texts were copied by whatever length the offsets gave. Every match
+    // passes through this before a text is cut from it, groups included.
+    const char* text = "abcdef";
+    const struct {
+        int from, to;  // as reported
+        int soundFrom, soundTo;
+        const char* group;  // null: took no part
+    } groups[] = {
+        {3, 1, 1, 1, ""},          // the whole match, searched from 2: empty at its end
+        {5, 2, 2, 2, ""},          // a group past its end: empty at its end
+        {-1, 4, -1, -1, nullptr},  // one offset missing: took no part
+        {2, 99, 2, 6, "cdef"},     // an end past the text
+        {0, 3, 0, 3, "abc"},       // a group may lie before the search's start
+    };
+    int vector[30] = {};
+    for (int g = 0; g < 5; ++g) {
+        vector[2 * g] = groups[g].from;
+        vector[2 * g + 1] = groups[g].to;
+    }
+    JS_RegExp_NormalizeMatch(vector, 5, 30, 2, 6);
+    for (int g = 0; g < 5; ++g) {
+        EXPECT_EQ(vector[2 * g], groups[g].soundFrom) << g;
+        EXPECT_EQ(vector[2 * g + 1], groups[g].soundTo) << g;
+        const char* at = nullptr;
+        int32_t size = -1;
+        const bool took = JS_RegExp_GroupText(text, 6, vector, 5, g, &at, &size);
+        EXPECT_EQ(took, groups[g].group != nullptr) << g;
+        if (took) {
+            EXPECT_EQ(std::string(at, static_cast<size_t>(size)), groups[g].group) << g;
+        }
+    }
+    // The whole match moved before its search's start begins there.
+    int before[6] = {0, 4, 0, 0, 0, 0};
+    JS_RegExp_NormalizeMatch(before, 1, 6, 2, 6);
+    EXPECT_EQ(before[0], 2);
+    EXPECT_EQ(before[1], 4);
 }
 
 TEST_F(RegExpObjects, CompiledPatternsAreReleasedWithTheirObjects) {

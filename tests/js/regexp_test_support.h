@@ -5,6 +5,7 @@
 
 #include <pcre.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,11 +50,15 @@ private:
     void (*savedFree_)(void*) = nullptr;
 };
 
-// Split and search by a pattern as plain loops over PCRE that search afresh
-// from every start (a lasting error ends them; split steps past a start
-// inside a UTF-8 character): the answers the runtime's routines must give,
-// whatever searches they save. The pattern is compiled as the RegExp
-// constructor compiles one without flags.
+// Split, search and a global match by a pattern as plain loops over PCRE
+// that search afresh from every start (a lasting error ends them; a start
+// inside a UTF-8 character is stepped over; every empty match of a global
+// match is stepped past): the answers the runtime's routines must give,
+// whatever searches they save. A match is taken in sound form: the whole
+// match begins no earlier than its search and no later than its end. The
+// pattern is compiled as the RegExp constructor compiles one without flags.
+// PCRE recurses here no deeper than a few megabytes of stack hold; a search
+// that needs more marks the answers inconclusive.
 class NaiveSearch {
 public:
     explicit NaiveSearch(const std::string& pattern) {
@@ -61,6 +66,9 @@ public:
         int offset = 0;
         code_ = pcre_compile(pattern.c_str(), PCRE_JAVASCRIPT_COMPAT, &error, &offset, nullptr);
         if (code_ != nullptr) study_ = pcre_study(code_, 0, &error);
+        if (study_ != nullptr) extra_ = *study_;
+        extra_.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+        extra_.match_limit_recursion = 4000;
     }
     ~NaiveSearch() {
         if (study_ != nullptr) pcre_free_study(study_);
@@ -69,6 +77,8 @@ public:
     NaiveSearch(const NaiveSearch&) = delete;
     NaiveSearch& operator=(const NaiveSearch&) = delete;
     bool compiled() const { return code_ != nullptr; }
+    // True once a search needed more stack than allowed here.
+    bool inconclusive() const { return inconclusive_; }
 
     std::vector<std::string> Split(const std::string& s) const {
         const int n = static_cast<int>(s.size());
@@ -100,23 +110,47 @@ public:
         out.push_back(s.substr(static_cast<size_t>(p)));
         return out;
     }
-    // The byte offset of the first match, -1 for none.
-    int Search(const std::string& s) const {
-        int v[30];
-        for (int i = 0; i <= static_cast<int>(s.size()); ++i) {
-            const int rc = pcre_exec(code_, study_, s.data(), static_cast<int>(s.size()), i, 0, v, 30);
+    // The byte offset of the first match from `from`, -1 for none; the
+    // vector of the match in `v` (100 ints).
+    int SearchFrom(const std::string& s, int from, int* v) const {
+        for (int i = from; i <= static_cast<int>(s.size()); ++i) {
+            const int rc = Exec(s, i, v);
             if (rc >= 0) return v[0];
-            if (rc != PCRE_ERROR_NOMATCH) return -1;
+            if (rc != PCRE_ERROR_NOMATCH && rc != PCRE_ERROR_BADUTF8_OFFSET) return -1;
         }
         return -1;
+    }
+    int Search(const std::string& s) const {
+        int v[100];
+        return SearchFrom(s, 0, v);
+    }
+    // The texts a global match lists.
+    std::vector<std::string> MatchAll(const std::string& s) const {
+        std::vector<std::string> out;
+        int v[100];
+        for (int from = 0; from <= static_cast<int>(s.size());) {
+            if (SearchFrom(s, from, v) < 0) break;
+            out.push_back(s.substr(static_cast<size_t>(v[0]), static_cast<size_t>(v[1] - v[0])));
+            from = v[0] == v[1] ? v[1] + 1 : v[1];
+        }
+        return out;
     }
 
 private:
     int Exec(const std::string& s, int start, int* v) const {
-        return pcre_exec(code_, study_, s.data(), static_cast<int>(s.size()), start, 0, v, 100);
+        const int n = static_cast<int>(s.size());
+        const int rc = pcre_exec(code_, &extra_, s.data(), n, start, 0, v, 100);
+        if (rc == PCRE_ERROR_RECURSIONLIMIT) inconclusive_ = true;
+        if (rc >= 0) {
+            v[1] = std::min(std::max(v[1], 0), n);
+            v[0] = std::min(std::max(v[0], start), v[1]);
+        }
+        return rc;
     }
     pcre* code_ = nullptr;
     pcre_extra* study_ = nullptr;
+    pcre_extra extra_{};
+    mutable bool inconclusive_ = false;
 };
 
 class RegExpTest : public RuntimeTest {

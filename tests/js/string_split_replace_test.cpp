@@ -266,6 +266,13 @@ TEST_F(SplitReplace, SearchesSavedGiveTheAnswersOfSearchingFromEveryStart) {
         "(?:)",
         "(?=a\\K)|b",
         "X....(*SKIP)(*F)|Ya(*SKIP)(*F)|a",
+        "a(*SKIP)(*FAIL)|b",
+        "aa(*SKIP)(*F)|a|(?=b)",
+        "(*SKIP)b|\\b",
+        "a(*MARK:m)b(*SKIP:m)(*F)|b|$",
+        "b(*COMMIT)c|a(*SKIP)(*F)|b",
+        "(?<=a\\K)b(*SKIP)(*F)|a",
+        "(*UTF8)\\W(*SKIP)(*F)|x|(?:)",
     };
     const char* const subjects[] = {
         "axbx", "aab", "xyaxy", "acab", "aaab", "xab", "abab", "ba", "", "\xC3\xA9x\xC3\xA9", "bbcbb", "XYaca"};
@@ -277,6 +284,9 @@ TEST_F(SplitReplace, SearchesSavedGiveTheAnswersOfSearchingFromEveryStart) {
                 << "/" << pattern << "/ splitting '" << subject << "'";
             EXPECT_EQ(CallString(subject, "search", {Rx(pattern)}).real, naive.Search(subject))
                 << "/" << pattern << "/ searching '" << subject << "'";
+            const ScriptValue all = CallString(subject, "match", {Rx(pattern, "g")});
+            EXPECT_EQ(all.is(ValueKind::Null) ? Strings{} : Elements(all), naive.MatchAll(subject))
+                << "/" << pattern << "/g matching '" << subject << "'";
             EXPECT_FALSE(Threw()) << TakeThrown();
         }
     }
@@ -288,32 +298,293 @@ TEST_F(SplitReplace, SearchesSavedGiveTheAnswersOfSearchingFromEveryStart) {
     EXPECT_EQ(Elements(CallString("XYaca", "split", {Rx("X....(*SKIP)(*F)|Ya(*SKIP)(*F)|a")})), (Strings{"XYac", ""}));
 }
 
-TEST_F(SplitReplace, DeepBacktrackingOverALongTextEndsWithAnError) {
-    // /(a|b)*c/ recurses in PCRE once or more per letter: over 100,000
-    // letters the stack overflowed. The search now ends with PCRE's
-    // recursion-limit error, which counts as no match (and is written on the
-    // console where the matching loop meets it).
-    const std::string subject(100000, 'a');
+// One call of a method with a new RegExp: exec, match, search, split, or
+// replace by the template `replacement`.
+struct MethodCase {
+    const char* subject;
+    const char* pattern;
+    const char* flags;
+    const char* method;
+    const char* replacement;
+    const char* outcome;
+};
+
+class MethodCases : public SplitReplace {
+protected:
+    // What a call gave, as one line: an array's elements quoted (followed by
+    // @index where it has an index, as exec's have), a number, a text, or
+    // null.
+    static std::string Outcome(const ScriptValue& r) {
+        if (r.is(ValueKind::Null)) return "null";
+        if (r.is(ValueKind::Real)) return std::to_string(static_cast<long long>(r.real));
+        if (r.is(ValueKind::String)) return ScriptValue_Text(&r);
+        if (!r.is(ValueKind::Object)) return std::string("<") + ScriptValue_KindName(&r) + ">";
+        std::string out = "[";
+        const Strings elements = Elements(r);
+        for (size_t i = 0; i < elements.size(); ++i) out += (i ? ",'" : "'") + elements[i] + "'";
+        out += "]";
+        const ScriptValue index = Get(r.obj, "index");
+        if (index.is(ValueKind::Real)) out += "@" + std::to_string(static_cast<long long>(index.real));
+        return out;
+    }
+    std::string Run(const MethodCase& c) {
+        const std::string method = c.method;
+        ScriptValue rx = Rx(c.pattern, c.flags);
+        ScriptValue r;
+        if (method == "exec") {
+            r = Call(rx.obj, "exec", {Str(c.subject)});
+        } else if (method == "replace") {
+            r = CallString(c.subject, "replace", {rx, Str(c.replacement)});
+        } else {
+            r = CallString(c.subject, c.method, {rx});
+        }
+        return Outcome(r);
+    }
+    void RunAll(const std::vector<MethodCase>& cases) {
+        for (const MethodCase& c : cases) {
+            test_support::CaptureConsole console;
+            tagIConsole* saved = MainConsole;
+            MainConsole = &console;
+            const std::string outcome = Run(c);
+            MainConsole = saved;
+            EXPECT_FALSE(Threw()) << TakeThrown();
+            EXPECT_EQ(outcome, c.outcome)
+                << "'" << c.subject << "'." << c.method << "(/" << c.pattern << "/" << (c.flags ? c.flags : "") << ")";
+            EXPECT_EQ(console.text, "") << "/" << c.pattern << "/ " << c.method;
+        }
+    }
+};
+
+TEST_F(MethodCases, MatchesThatBeginAfterTheirEnd) {
+    // \K inside a lookahead makes PCRE report a match that begins after its
+    // end (/(?=a\K)/ on "a": 1 to 0); group texts were copied by that
+    // length: replace crashed, match aborted in malloc, and a start before
+    // the search began (\K in a lookbehind) cut a split piece of length -1.
+    // Such a match is the empty match at its end, beginning no earlier
+    // than its search.
+    RunAll({
+        {"a", "(?=a\\K)", nullptr, "replace", "[$`|$&|$']", "[||a]a"},
+        {"ab", "(?=ab\\K)", nullptr, "replace", "[$`|$&|$']", "[||ab]ab"},
+        {"ab", "(?=ab\\K)", "g", "replace", "X", "Xab"},
+        {"xa", "x(?=a\\K)", nullptr, "replace", "[$`|$&|$']", "x[x||a]a"},
+        {"a", "(?=a\\K)", nullptr, "match", nullptr, "['']@0"},
+        {"a", "(?=a\\K)", "g", "match", nullptr, "['']"},
+        {"a", "(?=(a)\\K)", nullptr, "exec", nullptr, "['','a']@0"},
+        {"a", "(?=a\\K)", nullptr, "search", nullptr, "0"},
+        {"a", "(?=a\\K)", nullptr, "split", nullptr, "['a']"},
+        {"xa", "x(?=a\\K)", nullptr, "split", nullptr, "['x','a']"},
+        {"abc", "(?<=\\K.).", nullptr, "split", nullptr, "['','','']"},
+        {"abc", "(?<=\\K.).", "g", "replace", "[$`|$&|$']", "[|ab|c][ab|c|]"},
+        {"abc", "(?<=\\K.).", "g", "match", nullptr, "['ab','c']"},
+    });
+    // A replacement function is handed the empty match and its offset.
+    EXPECT_EQ(Text(CallString("ab", "replace", {Rx("(?=a(b)\\K)"), Function(Recorder)})), "<>ab");
+    EXPECT_EQ(Calls(), (Strings{"|b|0|ab"}));
+}
+
+TEST_F(MethodCases, EveryEmptyMatchIsSteppedPast) {
+    // A global replace or match moved on by one only past an empty match
+    // where its search began; one found further on was found again by the
+    // next search and listed twice ("1,,234,,567").
+    RunAll({
+        {"1234567", "\\B(?=(\\d{3})+$)", "g", "replace", ",", "1,234,567"},
+        {"ab", "$", "g", "replace", "-", "ab-"},
+        {"ab cd", "\\b", "g", "replace", "|", "|ab| |cd|"},
+        {"baa", "a*", "g", "replace", "-", "-b--"},
+        {"ab", "(?=b)", "g", "match", nullptr, "['']"},
+        {"ab", "$", "g", "match", nullptr, "['']"},
+        {"ab cd", "\\b", "g", "match", nullptr, "['','','','']"},
+        {"baa", "a*", "g", "match", nullptr, "['','aa','']"},
+        // split already stepped past them (its last piece after a match at
+        // the end is the empty text).
+        {"ab cd", "\\b", nullptr, "split", nullptr, "['ab',' ','cd','']"},
+        {"ab", "(?=b)", nullptr, "split", nullptr, "['a','b']"},
+        {"ab", "$", nullptr, "split", nullptr, "['ab','']"},
+    });
+    EXPECT_EQ(Text(CallString("ab", "replace", {Rx("$", "g"), Function(Recorder)})), "ab<>");
+    EXPECT_EQ(Calls(), (Strings{"|2|ab"}));
+}
+
+TEST_F(MethodCases, UTF8ModeStepsOverStartsInsideACharacter) {
+    // replace, match, exec and search stopped at a start inside a character
+    // and wrote "unkown error"; they step over it as split does.
+    RunAll({
+        {"\xC3\xA9\xC3\xA9", "(*UTF8)", "g", "replace", "-", "-\xC3\xA9-\xC3\xA9-"},
+        {"\xC3\xA9\xC3\xA9", "(*UTF8)", "g", "match", nullptr, "['','','']"},
+        {"a\xE2\x82\xAC", "(*UTF8)(?:)", "g", "replace", "-", "-a-\xE2\x82\xAC-"},
+        {"\xC3\xA9x", "(*UTF8)\\Gx", nullptr, "search", nullptr, "2"},
+    });
+    // exec from a lastIndex inside a character.
+    ScriptValue rx = Rx("(*UTF8).", "g");
+    SetLastIndex(rx.obj, 1);
+    EXPECT_EQ(Outcome(Call(rx.obj, "exec",
+                           {Str("\xC3\xA9"
+                                "a")})),
+              "['a']@2");
+    EXPECT_EQ(Number(rx.obj, "lastIndex"), 3);
+}
+
+TEST_F(SplitReplace, UTF8ModeChecksTheTextOncePerCall) {
+    // Every search checked the whole text as UTF-8 again: a split of 40,000
+    // characters took 27 s. One check a call now, whatever the searches.
+    std::string accents;
+    for (int i = 0; i < 2000; ++i) accents += "\xC3\xA9,";
+    const struct {
+        const char* method;
+        const char* pattern;
+        const char* flags;
+        size_t elements;  // of the array answered; 0 for replace
+    } calls[] = {
+        {"split", "(*UTF8)", nullptr, 4000}, {"split", "(*UTF8),", nullptr, 2001}, {"replace", "(*UTF8),", "g", 0},
+        {"replace", "(*UTF8)", "g", 0},      {"match", "(*UTF8),", "g", 2000},
+    };
+    for (const auto& c : calls) {
+        std::vector<ScriptValue> args{Rx(c.pattern, c.flags)};
+        if (std::string(c.method) == "replace") args.push_back(Str("-"));
+        const RegExpExecCounts before = JS_RegExp_ExecCounts();
+        ScriptValue r = CallString(accents.c_str(), c.method, args);
+        EXPECT_EQ(JS_RegExp_ExecCounts().utf8Checks - before.utf8Checks, 1u) << c.method << " /" << c.pattern << "/";
+        EXPECT_GT(JS_RegExp_ExecCounts().runs - before.runs, 1u) << c.method << " /" << c.pattern << "/";
+        EXPECT_FALSE(Threw()) << TakeThrown();
+        if (c.elements > 0) {
+            EXPECT_EQ(Elements(r).size(), c.elements) << c.method << " /" << c.pattern << "/";
+        }
+    }
+    EXPECT_EQ(Text(CallString("\xC3\xA9,\xC3\xA9,", "replace", {Rx("(*UTF8),", "g"), Str("-")})), "\xC3\xA9-\xC3\xA9-");
+
+    // A text that is no valid UTF-8 fails its check once: no match, one
+    // console line where the matching loop meets it.
     test_support::CaptureConsole console;
     tagIConsole* saved = MainConsole;
     MainConsole = &console;
-    const ScriptValue pieces = CallString(subject.c_str(), "split", {Rx("(a|b)*c")});
-    const ScriptValue replaced = CallString(subject.c_str(), "replace", {Rx("(a|b)*c", "g"), Str("-")});
-    const std::string replaceConsole = console.text;
-    console.text.clear();
+    const RegExpExecCounts before = JS_RegExp_ExecCounts();
+    ScriptValue replaced = CallString("a\xFF-b-", "replace", {Rx("(*UTF8)-", "g"), Str("+")});
+    ScriptValue pieces = CallString("a\xFF-b-", "split", {Rx("(*UTF8)-")});
+    MainConsole = saved;
+    EXPECT_EQ(JS_RegExp_ExecCounts().runs - before.runs, 2u);
+    EXPECT_EQ(Text(replaced), "a\xFF-b-");
+    EXPECT_EQ(Elements(pieces), (Strings{"a\xFF-b-"}));
+    EXPECT_EQ(console.text, "unknown error\n");
+}
+
+TEST_F(SplitReplace, SkipPatternsTryEachStartOnce) {
+    // With (*SKIP) every start was searched afresh, each search over the
+    // rest of the text: split by /a(*SKIP)(*FAIL)|,/ took 131 s at 100,000
+    // characters. The searches follow the starts PCRE tries, and each start
+    // is tried once a call.
+    const std::string letters(20000, 'a');
+    std::string fields;
+    for (int i = 0; i < 2000; ++i) fields += "aaaa,";
+    const Strings fieldPieces = [] {
+        Strings out(2000, "aaaa");
+        out.emplace_back();
+        return out;
+    }();
+    Strings fieldPieces3(2000, "aaa");
+    fieldPieces3.emplace_back();
+    const struct {
+        const std::string* subject;
+        const char* pattern;
+        Strings pieces;
+        uint64_t mostRuns;
+    } cases[] = {
+        {&letters, "a(*SKIP)(*FAIL)|,", {letters}, 1},
+        {&fields, "a(*SKIP)(*FAIL)|,", fieldPieces, 2001},
+        {&letters, "x(*SKIP)(*FAIL)|,", {letters}, 1},
+        {&fields, "aaa(*SKIP)(*FAIL)|a,", fieldPieces3, 2001},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = JS_RegExp_ExecCounts().runs;
+        ScriptValue r = CallString(c.subject->c_str(), "split", {Rx(c.pattern)});
+        EXPECT_LE(JS_RegExp_ExecCounts().runs - before, c.mostRuns) << "/" << c.pattern << "/";
+        EXPECT_FALSE(Threw()) << TakeThrown();
+        EXPECT_EQ(Elements(r), c.pieces) << "/" << c.pattern << "/";
+    }
+    // The matching loop of replace, match and search.
+    uint64_t before = JS_RegExp_ExecCounts().runs;
+    EXPECT_EQ(CallString(letters.c_str(), "search", {Rx("a(*SKIP)(*FAIL)|,")}).real, -1);
+    EXPECT_EQ(Text(CallString(letters.c_str(), "replace", {Rx("a(*SKIP)(*FAIL)|,", "g"), Str("-")})), letters);
+    // (One search each, and one from the end of the text, which no search
+    // before tried.)
+    EXPECT_LE(JS_RegExp_ExecCounts().runs - before, 4u);
+    before = JS_RegExp_ExecCounts().runs;
+    ScriptValue matched = CallString(fields.c_str(), "match", {Rx("a(*SKIP)(*FAIL)|,", "g")});
+    EXPECT_EQ(Elements(matched), Strings(2000, ","));
+    std::string dashed;
+    for (int i = 0; i < 2000; ++i) dashed += "aaaa-";
+    EXPECT_EQ(Text(CallString(fields.c_str(), "replace", {Rx("a(*SKIP)(*FAIL)|,", "g"), Str("-")})).substr(0, 500),
+              dashed.substr(0, 500));
+    EXPECT_LE(JS_RegExp_ExecCounts().runs - before, 2u * 2001);
+}
+
+TEST_F(SplitReplace, DeepBacktrackingRunsOnALargeStack) {
+    // /(a|b)*c/ recurses in PCRE twice a letter. The recursion cap that kept
+    // the stack from overflowing made a long subject answer "no match" (and
+    // write "unkown error"): such a search runs again on a thread with a
+    // large stack, and matches over 100,000 characters.
+    std::string subject;
+    for (int i = 0; i < 50000; ++i) subject += "ab";
+    subject += 'c';
+    // Well past what a search takes of its caller's stack (some 8,000
+    // letters).
+    const std::string shorter = subject.substr(subject.size() - 30001);
+    test_support::CaptureConsole console;
+    tagIConsole* saved = MainConsole;
+    MainConsole = &console;
+    uint64_t before = JS_RegExp_ExecCounts().deepRuns;
     const ScriptValue matched = CallString(subject.c_str(), "match", {Rx("(a|b)*c")});
-    const std::string matchConsole = console.text;
-    console.text.clear();
-    const ScriptValue found = CallString(subject.c_str(), "search", {Rx("(a|b)*c")});
+    const ScriptValue found = CallString(shorter.c_str(), "search", {Rx("(a|b)*c")});
+    const ScriptValue pieces = CallString(shorter.c_str(), "split", {Rx("(a|b)*c")});
+    const ScriptValue replaced = CallString(shorter.c_str(), "replace", {Rx("(a|b)*c", "g"), Str("-")});
+    const ScriptValue tested = Call(Rx("(a|b)*c").obj, "test", {Str(shorter.c_str())});
     MainConsole = saved;
     EXPECT_FALSE(Threw()) << TakeThrown();
-    EXPECT_EQ(Elements(pieces), (Strings{subject}));
-    EXPECT_EQ(Text(replaced), subject);
-    EXPECT_EQ(replaceConsole, "unkown error\n");
-    EXPECT_TRUE(matched.is(ValueKind::Null));
-    EXPECT_EQ(matchConsole, "unkown error\n");
-    EXPECT_EQ(found.real, -1);
-    EXPECT_EQ(console.text, "unknown error\n");
+    EXPECT_GE(JS_RegExp_ExecCounts().deepRuns - before, 5u);
+    EXPECT_EQ(Elements(matched), (Strings{subject, "b"}));
+    EXPECT_EQ(found.real, 0);
+    EXPECT_EQ(Elements(pieces), (Strings{"", "b", ""}));
+    EXPECT_EQ(Text(replaced), "-");
+    EXPECT_TRUE(tested.is(ValueKind::Bool) && tested.real != 0);
+    EXPECT_EQ(console.text, "");
+
+    // Ordinary searches never start the thread.
+    before = JS_RegExp_ExecCounts().deepRuns;
+    EXPECT_EQ(Elements(CallString("ababc", "match", {Rx("(a|b)*c")})), (Strings{"ababc", "b"}));
+    EXPECT_EQ(JS_RegExp_ExecCounts().deepRuns, before);
+
+    // On that stack a search may try every start of a long text, each going
+    // through the rest of it (hours for 100,000 letters without a c), and
+    // the matching loop may try every start with (*COMMIT): the work of a
+    // call there is counted, and past its share the call throws RangeError.
+    const std::string letters(12000, 'a');
+    for (const char* pattern : {"(a|b)*c", "(a(*COMMIT)|b)*c"}) {
+        before = JS_RegExp_ExecCounts().deepRuns;
+        CallString(letters.c_str(), "search", {Rx(pattern)});
+        EXPECT_EQ(TakeThrown().rfind("RangeError: ", 0), 0u) << pattern;
+        EXPECT_GE(JS_RegExp_ExecCounts().deepRuns - before, 1u) << pattern;
+    }
+
+    // A search that needs more than even that stack (here: more than the
+    // pattern's own recursion limit) throws RangeError in every method.
+    const std::string deep = subject.substr(subject.size() - 2001);
+    const char* limited = "(*LIMIT_RECURSION=1000)(a|b)*c";
+    const struct {
+        const char* method;
+        const char* flags;
+    } calls[] = {{"match", nullptr},   {"match", "g"},   {"search", nullptr}, {"split", nullptr},
+                 {"replace", nullptr}, {"replace", "g"}, {"exec", nullptr},   {"test", nullptr}};
+    for (const auto& c : calls) {
+        const std::string method = c.method;
+        ScriptValue rx = Rx(limited, c.flags);
+        if (method == "exec" || method == "test") {
+            Call(rx.obj, c.method, {Str(deep.c_str())});
+        } else if (method == "replace") {
+            CallString(deep.c_str(), "replace", {rx, Str("-")});
+        } else {
+            CallString(deep.c_str(), c.method, {rx});
+        }
+        EXPECT_EQ(TakeThrown().rfind("RangeError: ", 0), 0u) << c.method << " " << (c.flags ? c.flags : "");
+    }
 }
 
 TEST_F(SplitReplace, ReplaceWithTextPattern) {

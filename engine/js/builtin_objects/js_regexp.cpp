@@ -4,9 +4,13 @@
 
 #include <pcre.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,14 +73,15 @@ bool ThisText(CInstance* self, ScriptValue* text) {
     return ToText(&thisValue, text, "NoMessage");
 }
 
-void ReportExecError(int code, const char* unknownText) {
+void ReportExecError(int code) {
     switch (code) {
         case PCRE_ERROR_NULL: MainConsole->Output("PCRE_ERROR_NULL error\n"); break;
         case PCRE_ERROR_BADOPTION: MainConsole->Output("PCRE_ERROR_BADOPTION error\n"); break;
         case PCRE_ERROR_BADMAGIC: MainConsole->Output("PCRE_ERROR_BADMAGIC error\n"); break;
         case PCRE_ERROR_UNKNOWN_NODE: MainConsole->Output("PCRE_ERROR_UNKNOWN_NODE error\n"); break;
         case PCRE_ERROR_NOMEMORY: MainConsole->Output("PCRE_ERROR_NOMEMORY error\n"); break;
-        default: MainConsole->Output("%s", unknownText); break;
+        // Mended: exec, test, match and replace wrote "unkown error".
+        default: MainConsole->Output("unknown error\n"); break;
     }
 }
 
@@ -105,38 +110,52 @@ bool StartOffset(DVObjectBase* regexp, int32_t* start) {
 
 // One exec step: the matching loop from the start offset; a match moves
 // lastIndex past it, no match resets lastIndex to 0. Answers the group count
-// of a match, -1 for none, -2 when an exception is in flight.
-int32_t ExecStep(DVObjectBase* regexp, const char* text, int32_t length, int* vector, int32_t vectorSize) {
+// of a match (the searcher's vector filled), -1 for none, -2 when an
+// exception is in flight.
+int32_t ExecStep(RegExpSearch& search) {
     int32_t start = 0;
-    if (!StartOffset(regexp, &start)) return -2;
-    const int32_t rc = JS_RegExp_Match(regexp, text, length, start, vector, vectorSize, "unkown error\n");
+    if (!StartOffset(search.regexp(), &start)) return -2;
+    const int32_t rc = JS_RegExp_Match(search, start);
     if (rc < 0) {
-        JS_RegExp_PutLastIndex(regexp, 0, false);
+        if (JS_IsUnwinding()) return -2;
+        JS_RegExp_PutLastIndex(search.regexp(), 0, false);
         return JS_IsUnwinding() ? -2 : -1;
     }
-    if (JS_RegExp_PutLastIndex(regexp, vector[1], true) == kJSThrowing) return -2;
+    if (JS_RegExp_PutLastIndex(search.regexp(), search.vector()[1], true) == kJSThrowing) return -2;
     return rc;
 }
 
+// A group's text as a string value; false for a group beyond rc or one that
+// took no part.
+bool GroupValue(ScriptValue* value, const char* text, int32_t length, const int* vector, int32_t rc, int32_t group) {
+    const char* at = nullptr;
+    int32_t size = 0;
+    const bool took = JS_RegExp_GroupText(text, length, vector, rc, group, &at, &size);
+    if (!took && group >= rc) return false;
+    // Mended: groups were copied by pcre_get_substring with whatever length
+    // their offsets gave: a match that \K made begin after its end gave -1,
+    // which crashed. Only checked offsets are read.
+    const std::string copy = took ? std::string(at, static_cast<size_t>(size)) : std::string();
+    ScriptValue_MakeString(value, copy.c_str());
+    return true;
+}
+
 // exec's result array from a match with `rc` groups reported.
-void MatchArray(ScriptValue* result, DVObjectBase* regexp, const ScriptValue& input, int* vector, int32_t rc) {
+void MatchArray(ScriptValue* result, DVObjectBase* regexp, const ScriptValue& input, const int* vector, int32_t rc) {
     int captureCount = 0;
     pcre_fullinfo(static_cast<const pcre*>(regexp->regularExpression),
                   static_cast<const pcre_extra*>(regexp->regularExpressionData), PCRE_INFO_CAPTURECOUNT,
                   &captureCount);
     const char* text = TextOf(input);
+    const auto length = static_cast<int32_t>(std::strlen(text));
     const int32_t count = captureCount + 1;
     std::vector<ScriptValue> elements(static_cast<size_t>(count));
     for (int32_t j = 0; j < count; ++j) {
         ScriptValue& element = elements[static_cast<size_t>(j)];
         element.setUndefined();
-        const char* substring = nullptr;
         // Groups that took no part below the highest one that did give the
         // empty text; those above it stay undefined.
-        if (j < rc && pcre_get_substring(text, vector, rc, j, &substring) >= 0) {
-            ScriptValue_MakeString(&element, substring);
-            pcre_free_substring(substring);
-        }
+        GroupValue(&element, text, length, vector, rc, j);
         element.flags = kECW;
     }
     ScriptValue array;
@@ -204,34 +223,266 @@ uintptr_t StackBottom() {
 
 // How deep PCRE's matcher may recurse from here: as many levels as the stack
 // left below this frame holds, less a margin for what runs beside it.
-unsigned long RecursionLimit(uintptr_t frameSize) {
+// On a caller's thread no more than `most` is taken, so that a search too
+// deep for that goes to the large-stack thread, where its work is counted,
+// whatever the caller's stack.
+unsigned long RecursionLimit(uintptr_t frameSize, uintptr_t most) {
     constexpr uintptr_t kMargin = 256 * 1024;
     // Where the stack's extent is unknown, what 4 MB hold.
     constexpr uintptr_t kAssumedStack = 4 * 1024 * 1024;
     const uintptr_t bottom = StackBottom();
     const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    const uintptr_t left = bottom == 0 ? kAssumedStack : here > bottom ? here - bottom : 0;
+    const uintptr_t left = std::min(bottom == 0 ? kAssumedStack : here > bottom ? here - bottom : 0, most);
     return left > kMargin ? static_cast<unsigned long>((left - kMargin) / frameSize) : 1;
+}
+
+// The most of a caller's stack a search takes.
+constexpr uintptr_t kCallerStack = 8 * 1024 * 1024;
+
+// The stack of the thread that runs a search too deep for its caller's
+// stack: /(a|b)*c/ takes two levels of about 500 bytes a character, so this
+// holds such a search over some 250,000 characters. Its pages are taken
+// only as deep as the search goes.
+constexpr size_t kDeepStack = size_t{256} * 1024 * 1024;
+
+// One pcre_exec call, with what it answered.
+struct PcreRun {
+    const pcre* code = nullptr;
+    pcre_extra extra{};
+    const char* text = nullptr;
+    int length = 0;
+    int start = 0;
+    int options = 0;
+    int* vector = nullptr;
+    int vectorSize = 0;
+    int rc = PCRE_ERROR_NOMATCH;
+};
+
+// Runs it on this thread, recursing no deeper than this thread's stack holds.
+void RunHere(PcreRun* run, uintptr_t most) {
+    if (const uintptr_t frameSize = MatcherFrameSize()) {
+        run->extra.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+        run->extra.match_limit_recursion = RecursionLimit(frameSize, most);
+    }
+    run->rc = pcre_exec(run->code, &run->extra, run->text, run->length, run->start, run->options, run->vector,
+                        run->vectorSize);
+}
+
+// The thread with a large stack, started the first time a search needs it
+// and kept waiting for the next one: a new thread would take each page of
+// its stack afresh from the system, which costs a deep search more than the
+// search itself. After a search it gives back the pages deeper than
+// kKeptStack.
+class DeepStackThread {
+public:
+    // Runs `run` on the thread; false when the thread could not be started.
+    static bool Run(PcreRun* run) {
+        static DeepStackThread* const started = Start();
+        DeepStackThread* thread = started;
+        if (thread == nullptr) return false;
+        std::unique_lock<std::mutex> lock(thread->mutex_);
+        thread->idle_.wait(lock, [thread] { return thread->job_ == nullptr; });
+        thread->job_ = run;
+        thread->done_ = false;
+        thread->wake_.notify_all();
+        thread->idle_.wait(lock, [thread] { return thread->done_; });
+        thread->job_ = nullptr;
+        thread->idle_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr uintptr_t kKeptStack = 32u * 1024 * 1024;
+
+    // Made once and never released: the thread waits on it until the
+    // process ends.
+    static DeepStackThread* Start() {
+        auto* made = new DeepStackThread;
+        pthread_attr_t attributes;
+        bool started = false;
+        if (pthread_attr_init(&attributes) == 0) {
+            pthread_t thread;
+            started = pthread_attr_setstacksize(&attributes, kDeepStack) == 0 &&
+                      pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                      pthread_create(&thread, &attributes, Loop, made) == 0;
+            pthread_attr_destroy(&attributes);
+        }
+        if (!started) {
+            delete made;
+            return nullptr;
+        }
+        return made;
+    }
+
+    static void* Loop(void* self) {
+        auto* thread = static_cast<DeepStackThread*>(self);
+        for (;;) {
+            PcreRun* run = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(thread->mutex_);
+                thread->wake_.wait(lock, [thread] { return thread->job_ != nullptr && !thread->done_; });
+                run = thread->job_;
+            }
+            RunHere(run, kDeepStack);
+            GiveBackDeepPages();
+            {
+                std::lock_guard<std::mutex> lock(thread->mutex_);
+                thread->done_ = true;
+            }
+            thread->idle_.notify_all();
+        }
+        return nullptr;
+    }
+
+    // The pages of this thread's stack deeper than kKeptStack below this
+    // frame read as zero again and no longer take memory.
+    static void GiveBackDeepPages() {
+        const uintptr_t bottom = StackBottom();
+        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        if (bottom == 0 || page == 0 || here < bottom + kKeptStack + page) return;
+        const uintptr_t from = (bottom + page - 1) / page * page;
+        const uintptr_t to = (here - kKeptStack) / page * page;
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    PcreRun* job_ = nullptr;
+    bool done_ = false;
+};
+
+// A pcre_exec run of `code` with its study data and callout data, on this
+// thread or on the large-stack one; a match is answered in sound form. Runs
+// on the large stack count as deep runs, the others as runs.
+int RunPcre(const void* code, const void* study, void* calloutData, const char* text, int32_t length, int32_t start,
+            int options, int* vector, int32_t vectorSize, bool onDeepStack) {
+    if (onDeepStack) {
+        ++g_execCounts.deepRuns;
+    } else {
+        ++g_execCounts.runs;
+        if ((options & PCRE_ANCHORED) == 0) ++g_execCounts.searches;
+    }
+    PcreRun run;
+    run.code = static_cast<const pcre*>(code);
+    if (study != nullptr) run.extra = *static_cast<const pcre_extra*>(study);
+    if (calloutData != nullptr) {
+        run.extra.flags |= PCRE_EXTRA_CALLOUT_DATA;
+        run.extra.callout_data = calloutData;
+    }
+    run.text = text;
+    run.length = length;
+    run.start = start;
+    run.options = options;
+    run.vector = vector;
+    run.vectorSize = vectorSize;
+    if (!onDeepStack) {
+        RunHere(&run, kCallerStack);
+    } else if (!DeepStackThread::Run(&run)) {
+        run.rc = PCRE_ERROR_RECURSIONLIMIT;
+    }
+    if (run.rc >= 0) JS_RegExp_NormalizeMatch(vector, run.rc, vectorSize, start, length);
+    return run.rc;
+}
+
+// What a search that follows its starts learns through the callouts of the
+// copy of its pattern compiled with PCRE_AUTO_CALLOUT.
+struct FollowedStarts {
+    // What every start known so far answers (-1 while unknown).
+    const std::vector<int32_t>* answerAt = nullptr;
+    // The pattern position of the callout that opens every attempt (the one
+    // before the first item), from the first callout of the search.
+    int firstItem = -1;
+    int lastTried = -1;
+    // The starts this search tried whose answer was unknown.
+    std::vector<int32_t> tried;
+    // The answer of a start tried before, where the search stopped.
+    int32_t met = -1;
+};
+
+// What the callout answers to stop a search at a start already known.
+constexpr int kStopAtKnownStart = PCRE_ERROR_CALLOUT;
+
+// How many callouts the searches of one call may make on the large stack:
+// with a stack that deep, a search can try every start of a long text, each
+// attempt going through the rest of it (/(a|b)*c/ over 100,000 letters a:
+// hours), and so can a loop that tries one start after another. Matching
+// 100,000 characters by /(a|b)*c/ takes some 400,000.
+constexpr uint64_t kDeepSearchCallouts = 4'000'000;
+
+// The callout data of a search through the copy of the pattern with
+// callouts: the starts it follows (or none), and the callouts it may still
+// make (when counted).
+struct CalloutState {
+    FollowedStarts* followed = nullptr;
+    bool counted = false;
+    uint64_t left = 0;
+};
+
+// The callout of every RegExp search: does nothing but for a search through
+// the copy of its pattern with callouts. A search on the large stack ends
+// with PCRE's recursion-limit error when its callouts run out. For a search
+// that follows its starts: the first callout of each attempt sits before the
+// first item with nothing consumed; there the attempt's start is noted, and
+// the search stops when that start's answer is known already. (A search run
+// again on the large stack tries the same starts again; those are passed
+// over.)
+int SearchCallout(pcre_callout_block* block) {
+    auto* state = static_cast<CalloutState*>(block->callout_data);
+    if (state == nullptr) return 0;
+    if (state->counted) {
+        if (state->left == 0) return PCRE_ERROR_RECURSIONLIMIT;
+        --state->left;
+    }
+    FollowedStarts* followed = state->followed;
+    if (followed == nullptr) return 0;
+    if (followed->firstItem < 0) followed->firstItem = block->pattern_position;
+    const int at = block->start_match;
+    if (block->pattern_position != followed->firstItem || block->current_position != at || at <= followed->lastTried ||
+        at < 0 || static_cast<size_t>(at) >= followed->answerAt->size()) {
+        return 0;
+    }
+    followed->lastTried = at;
+    const int32_t known = (*followed->answerAt)[static_cast<size_t>(at)];
+    if (known >= 0) {
+        followed->met = known;
+        return kStopAtKnownStart;
+    }
+    followed->tried.push_back(at);
+    return 0;
+}
+
+bool InsideCharacter(const char* text, int32_t length, int32_t at) {
+    return at > 0 && at < length && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
 }
 
 }  // namespace
 
-int JS_RegExp_Exec(DVObjectBase* regexp, const char* text, int32_t length, int32_t start, int options, int* vector,
-                   int32_t vectorSize) {
-    ++g_execCounts.runs;
-    if ((options & PCRE_ANCHORED) == 0) ++g_execCounts.searches;
-    pcre_extra extra{};
-    if (const auto* study = static_cast<const pcre_extra*>(regexp->regularExpressionData)) extra = *study;
-    // Mended: backtracking over a long text (/(a|b)*c/ over 10,000 letters)
-    // recursed in PCRE until the stack overflowed and the process died; the
-    // depth is limited to what the stack holds, and a search that needs more
-    // ends with PCRE's recursion-limit error.
-    if (const uintptr_t frameSize = MatcherFrameSize()) {
-        extra.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
-        extra.match_limit_recursion = RecursionLimit(frameSize);
+void JS_RegExp_NormalizeMatch(int* vector, int rc, int32_t vectorSize, int32_t start, int32_t length) {
+    const int32_t groups = std::min(rc == 0 ? vectorSize / 3 : rc, vectorSize / 3);
+    for (int32_t g = 0; g < groups; ++g) {
+        int& from = vector[2 * g];
+        int& to = vector[2 * g + 1];
+        if (g > 0 && (from < 0 || to < 0)) {
+            from = to = -1;
+            continue;
+        }
+        to = std::clamp(to, 0, length);
+        const int lowest = g == 0 ? std::clamp(start, 0, to) : 0;
+        from = std::clamp(from, lowest, to);
     }
-    return pcre_exec(static_cast<const pcre*>(regexp->regularExpression), &extra, text, length, start, options, vector,
-                     vectorSize);
+}
+
+bool JS_RegExp_GroupText(const char* text, int32_t length, const int* vector, int32_t rc, int32_t group,
+                         const char** at, int32_t* size) {
+    if (group < 0 || group >= rc) return false;
+    const int from = vector[2 * group];
+    const int to = vector[2 * group + 1];
+    if (from < 0 || to < from || to > length) return false;
+    *at = text + from;
+    *size = to - from;
+    return true;
 }
 
 RegExpExecCounts JS_RegExp_ExecCounts() { return g_execCounts; }
@@ -241,7 +492,26 @@ RegExpSearch::RegExpSearch(DVObjectBase* regexp, const char* text, int32_t lengt
       text_(text),
       length_(length),
       vector_(vector),
-      vectorSize_(std::min(vectorSize, kRegExpLongVector)) {}
+      vectorSize_(std::min(vectorSize, kRegExpLongVector)),
+      deepCalloutsLeft_(kDeepSearchCallouts) {}
+
+RegExpSearch::~RegExpSearch() {
+    if (followStudy_ != nullptr) pcre_free_study(static_cast<pcre_extra*>(followStudy_));
+    if (followCode_ != nullptr) pcre_free(followCode_);
+}
+
+bool RegExpSearch::Utf8() {
+    if (utf8_ < 0) {
+        unsigned long options = 0;
+        utf8_ = regexp_ != nullptr && regexp_->regularExpression != nullptr &&
+                        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr, PCRE_INFO_OPTIONS,
+                                      &options) == 0 &&
+                        (options & PCRE_UTF8) != 0
+                    ? 1
+                    : 0;
+    }
+    return utf8_ == 1;
+}
 
 RegExpSearch::Kind RegExpSearch::KindOf() {
     if (kind_ != Kind::Unknown) return kind_;
@@ -258,7 +528,16 @@ RegExpSearch::Kind RegExpSearch::KindOf() {
     const auto has = [&text](const char* piece) { return text.find(piece) != std::string_view::npos; };
     startMoves_ = has("\\K");
     if (has("(*SKIP")) {
-        kind_ = Kind::SearchEveryStart;
+        // Following the starts takes every attempt to begin as a search from
+        // that start would, and to be told apart from the rest of the match:
+        // \G holds only where a search begins, after \K a recursion into the
+        // whole pattern looks like an attempt of its own, and an anchored
+        // pattern tries one start a search anyway.
+        unsigned long options = 0;
+        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr, PCRE_INFO_OPTIONS, &options);
+        const bool recursion = has("(?R") || has("(?0") || has("(?+0") || has("\\g");
+        const bool anchored = (options & PCRE_ANCHORED) != 0;
+        kind_ = has("\\G") || (startMoves_ && recursion) || anchored ? Kind::SearchEveryStart : Kind::FollowStarts;
     } else if (has("\\G") || has("(*COMMIT")) {
         kind_ = Kind::ProbeLaterStarts;
     } else {
@@ -268,11 +547,79 @@ RegExpSearch::Kind RegExpSearch::KindOf() {
 }
 
 int RegExpSearch::Run(int32_t start, int options) {
-    return JS_RegExp_Exec(regexp_, text_, length_, start, options, vector_, vectorSize_);
+    return RunWith(regexp_->regularExpression, regexp_->regularExpressionData, nullptr, start, options);
+}
+
+bool RegExpSearch::CalloutCopy() {
+    if (followCode_ == nullptr && !followFailed_) {
+        ScriptValue source;
+        JS_Object_GetOwnProperty(regexp_, &source, "source");
+        unsigned long options = 0;
+        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr, PCRE_INFO_OPTIONS, &options);
+        const char* error = nullptr;
+        int errorOffset = 0;
+        pcre* code = source.is(K::String) ? pcre_compile(TextOf(source), static_cast<int>(options) | PCRE_AUTO_CALLOUT,
+                                                         &error, &errorOffset, nullptr)
+                                          : nullptr;
+        followCode_ = code;
+        followFailed_ = code == nullptr;
+        if (code != nullptr) followStudy_ = pcre_study(code, 0, &error);
+        pcre_callout = SearchCallout;
+    }
+    return !followFailed_;
+}
+
+int RegExpSearch::RunWith(const void* code, const void* study, void* followed, int32_t start, int options) {
+    if (Utf8()) {
+        if (subject_ == Subject::Invalid) return PCRE_ERROR_BADUTF8;
+        if (subject_ == Subject::Valid) {
+            if (InsideCharacter(text_, length_, start)) return PCRE_ERROR_BADUTF8_OFFSET;
+            options |= PCRE_NO_UTF8_CHECK;
+        }
+        if ((options & PCRE_NO_UTF8_CHECK) == 0) ++g_execCounts.utf8Checks;
+    }
+    CalloutState state;
+    state.followed = static_cast<FollowedStarts*>(followed);
+    int rc = PCRE_ERROR_RECURSIONLIMIT;
+    if (!deep_) {
+        rc = RunPcre(code, study, followed != nullptr ? &state : nullptr, text_, length_, start, options, vector_,
+                     vectorSize_, false);
+    }
+    // Mended: every search checked the whole text as UTF-8 again, so a split
+    // or a global replace in UTF-8 mode took time growing with the square of
+    // the text's length. PCRE checks the text before anything but the
+    // arguments, so any answer but those of bad arguments tells.
+    if (subject_ == Subject::Unchecked && Utf8()) {
+        if (rc == PCRE_ERROR_BADUTF8 || rc == PCRE_ERROR_SHORTUTF8) {
+            subject_ = Subject::Invalid;
+        } else if (rc >= 0 || rc == PCRE_ERROR_NOMATCH || rc == PCRE_ERROR_BADUTF8_OFFSET ||
+                   rc == PCRE_ERROR_MATCHLIMIT || rc == PCRE_ERROR_RECURSIONLIMIT || rc == kStopAtKnownStart) {
+            subject_ = Subject::Valid;
+        }
+    }
+    // Mended: a search deeper than the stack left (/(a|b)*c/ over 10,000
+    // letters) ended with PCRE's recursion-limit error, which answered "no
+    // match"; it runs again on the thread with a large stack, through the
+    // copy of the pattern with callouts, which count its work, and so do the
+    // later searches of the call. Ordinary searches never go there.
+    if (rc == PCRE_ERROR_RECURSIONLIMIT && MatcherFrameSize() != 0 && CalloutCopy()) {
+        deep_ = true;
+        state.counted = true;
+        state.left = deepCalloutsLeft_;
+        if (Utf8() && subject_ == Subject::Valid) options |= PCRE_NO_UTF8_CHECK;
+        rc = RunPcre(followCode_, followStudy_, &state, text_, length_, start, options, vector_, vectorSize_, true);
+        deepCalloutsLeft_ = state.left;
+    }
+    // Where even that was not enough, the search throws.
+    if (rc == PCRE_ERROR_RECURSIONLIMIT && !JS_IsUnwinding()) {
+        JS_ThrowRangeError("RegExp match needs more stack than is available");
+    }
+    return rc;
 }
 
 int RegExpSearch::Exec(int32_t start) {
-    if (known_ && start > knownFrom_ && KindOf() != Kind::SearchEveryStart) {
+    if (KindOf() == Kind::FollowStarts) return Follow(start);
+    if (known_ && start > knownFrom_ && kind_ != Kind::SearchEveryStart) {
         const bool probe = kind_ == Kind::ProbeLaterStarts;
         if (knownRc_ == PCRE_ERROR_NOMATCH) {
             // Every later start failed where \G does not hold; \G holds at
@@ -293,6 +640,8 @@ int RegExpSearch::Exec(int32_t start) {
         }
     }
     const int rc = Run(start, 0);
+    // A start inside a character is no search: what the last one showed holds.
+    if (rc == PCRE_ERROR_BADUTF8_OFFSET) return rc;
     known_ = rc >= 0 || rc == PCRE_ERROR_NOMATCH;
     if (known_) {
         knownFrom_ = start;
@@ -302,21 +651,78 @@ int RegExpSearch::Exec(int32_t start) {
     return rc;
 }
 
+// Mended: with (*SKIP) every start was searched afresh, each search over the
+// rest of the text, so a split by /a(*SKIP)(*FAIL)|,/ took time growing with
+// the square of the text's length. A search follows the starts PCRE tries
+// (a failed attempt goes on at the next start, or past the starts (*SKIP)
+// jumps over, or nowhere after (*COMMIT)); what a search answers, every
+// start it tried answers too, since each attempt does not depend on where
+// the search began. So each start is tried once in a call.
+int RegExpSearch::Follow(int32_t start) {
+    if (start < 0 || start > length_) return Run(start, 0);
+    // A start inside a character is no start, whatever the starts around it
+    // answer.
+    if (Utf8() && subject_ == Subject::Valid && InsideCharacter(text_, length_, start)) {
+        return PCRE_ERROR_BADUTF8_OFFSET;
+    }
+    if (answerAt_.empty()) answerAt_.assign(static_cast<size_t>(length_) + 1, -1);
+    const int32_t knownAnswer = answerAt_[static_cast<size_t>(start)];
+    if (knownAnswer >= 0) return Answer(knownAnswer, start);
+    // Searched afresh where the copy could not be made.
+    if (!CalloutCopy()) return Run(start, 0);
+    FollowedStarts followed;
+    followed.answerAt = &answerAt_;
+    const int rc = RunWith(followCode_, followStudy_, &followed, start, 0);
+    int32_t answer = -1;
+    if (rc == kStopAtKnownStart) {
+        answer = followed.met;
+    } else if (rc >= 0 || rc == PCRE_ERROR_NOMATCH) {
+        answer = static_cast<int32_t>(answers_.size());
+        answers_.push_back({rc, answerVectors_.size()});
+        if (rc >= 0) {
+            const int32_t count = 2 * std::min(rc == 0 ? vectorSize_ / 3 : rc, vectorSize_ / 3);
+            answerVectors_.insert(answerVectors_.end(), vector_, vector_ + count);
+        }
+    } else {
+        // Errors (a start inside a character among them) teach nothing.
+        return rc;
+    }
+    // The starts before the first attempt were passed over by PCRE's start-up
+    // checks, which look at each start alone: from each of them a search
+    // goes on to that same first attempt.
+    const int32_t first = !followed.tried.empty()   ? followed.tried.front()
+                          : rc == kStopAtKnownStart ? followed.lastTried
+                                                    : length_ + 1;
+    for (int32_t i = start; i < first && i <= length_; ++i) answerAt_[static_cast<size_t>(i)] = answer;
+    for (const int32_t at : followed.tried) answerAt_[static_cast<size_t>(at)] = answer;
+    return Answer(answer, start);
+}
+
+int RegExpSearch::Answer(int32_t answer, int32_t start) {
+    const KeptAnswer& kept = answers_[static_cast<size_t>(answer)];
+    if (kept.rc >= 0) {
+        const int32_t count = 2 * std::min(kept.rc == 0 ? vectorSize_ / 3 : kept.rc, vectorSize_ / 3);
+        std::copy(answerVectors_.begin() + static_cast<std::ptrdiff_t>(kept.at),
+                  answerVectors_.begin() + static_cast<std::ptrdiff_t>(kept.at) + count, vector_);
+        // Found from an earlier start: the match begins no earlier than this one.
+        JS_RegExp_NormalizeMatch(vector_, kept.rc, vectorSize_, start, length_);
+    }
+    return kept.rc;
+}
+
 bool RegExpSearch::NothingLater() { return known_ && knownRc_ == PCRE_ERROR_NOMATCH && KindOf() == Kind::Plain; }
 
 // ---------------------------------------------------------------------------
 // The matching loop
 
-int32_t JS_RegExp_Match(DVObjectBase* regexp, const char* text, int32_t length, int32_t start, int* vector,
-                        int32_t vectorSize, const char* unknownText) {
-    if (regexp == nullptr || regexp->regularExpression == nullptr) return -1;
-    RegExpSearch search(regexp, text, length, vector, vectorSize);
-    for (int32_t i = start; i >= 0 && i <= length; ++i) {
+int32_t JS_RegExp_Match(RegExpSearch& search, int32_t start) {
+    if (search.regexp() == nullptr || search.regexp()->regularExpression == nullptr) return -1;
+    for (int32_t i = start; i >= 0 && i <= search.length(); ++i) {
         const int rc = search.Exec(i);
         // Mended: a result of 0 (more groups than the vector holds) is a
         // match whose first groups are in the vector; taking it as a count
         // of 0 dropped even the whole match.
-        if (rc == 0) return vectorSize / 3;
+        if (rc == 0) return search.vectorSize() / 3;
         if (rc > 0) return rc;
         // Mended: after a search that found nothing, one more ran from every
         // later start, each over the rest of the text again, so a text
@@ -325,7 +731,12 @@ int32_t JS_RegExp_Match(DVObjectBase* regexp, const char* text, int32_t length, 
             if (search.NothingLater()) return -1;
             continue;
         }
-        ReportExecError(rc, unknownText);
+        // Mended: a start inside a UTF-8 character ended the search as an
+        // error; it is stepped over, as split does.
+        if (rc == PCRE_ERROR_BADUTF8_OFFSET) continue;
+        // A search too deep for the stack has thrown.
+        if (JS_IsUnwinding()) return -1;
+        ReportExecError(rc);
         // Mended: retrying at the same start repeated a lasting error (a
         // match limit, say) without end; the error ends the search.
         return -1;
@@ -333,16 +744,17 @@ int32_t JS_RegExp_Match(DVObjectBase* regexp, const char* text, int32_t length, 
     return -1;
 }
 
-int32_t JS_RegExp_MatchFrom(DVObjectBase* regexp, const char* text, int32_t length, int* vector,
-                            int32_t* groupCount, int32_t start) {
-    const int32_t rc = JS_RegExp_Match(regexp, text, length, start, vector, kRegExpLongVector, "unkown error\n");
+int32_t JS_RegExp_MatchFrom(RegExpSearch& search, int32_t* groupCount, int32_t start) {
+    DVObjectBase* regexp = search.regexp();
+    const int32_t rc = JS_RegExp_Match(search, start);
     if (rc < 0) {
+        if (JS_IsUnwinding()) return -2;
         JS_RegExp_PutLastIndex(regexp, 0, false);
         return JS_IsUnwinding() ? -2 : -1;
     }
-    if (JS_RegExp_PutLastIndex(regexp, vector[1], true) == kJSThrowing) return -2;
+    if (JS_RegExp_PutLastIndex(regexp, search.vector()[1], true) == kJSThrowing) return -2;
     *groupCount = rc;
-    return vector[1];
+    return search.vector()[1];
 }
 
 int32_t JS_RegExp_PutLastIndex(DVObjectBase* regexp, double value, bool throwOnReject) {
@@ -452,7 +864,8 @@ void JS_RegExpProto_Exec(ScriptValue& result, CInstance* self, CInstance*, int a
     if (!ToText(Arg(argc, args, 0), &input, "Could not convert pattern argument to a string in new RegExp")) return;
     const char* text = TextOf(input);
     int vector[kRegExpLongVector];
-    const int32_t rc = ExecStep(regexp, text, static_cast<int32_t>(std::strlen(text)), vector, kRegExpLongVector);
+    RegExpSearch search(regexp, text, static_cast<int32_t>(std::strlen(text)), vector, kRegExpLongVector);
+    const int32_t rc = ExecStep(search);
     if (rc >= 0) {
         MatchArray(&result, regexp, input, vector, rc);
     } else if (rc == -1) {
@@ -472,9 +885,9 @@ void JS_RegExpProto_Test(ScriptValue& result, CInstance* self, CInstance*, int a
     int32_t start = 0;
     if (StartOffset(regexp, &start)) {
         int vector[kRegExpShortVector];
-        const int32_t rc = JS_RegExp_Match(regexp, text, static_cast<int32_t>(std::strlen(text)), start, vector,
-                                           kRegExpShortVector, "unkown error\n");
-        result.setBool(rc >= 0);
+        RegExpSearch search(regexp, text, static_cast<int32_t>(std::strlen(text)), vector, kRegExpShortVector);
+        const int32_t rc = JS_RegExp_Match(search, start);
+        if (!JS_IsUnwinding()) result.setBool(rc >= 0);
     }
     ScriptValue_Clear(&input);
 }
@@ -527,35 +940,30 @@ void JS_StringProto_Match(ScriptValue& result, CInstance* self, CInstance* other
     const auto length = static_cast<int32_t>(std::strlen(text));
     std::vector<ScriptValue> matches;
     bool failed = JS_RegExp_PutLastIndex(regexp, 0, true) == kJSThrowing;
-    int32_t previous = 0;
     int vector[kRegExpLongVector];
+    RegExpSearch search(regexp, text, length, vector, kRegExpLongVector);
     while (!failed) {
-        const int32_t rc = ExecStep(regexp, text, length, vector, kRegExpLongVector);
+        const int32_t rc = ExecStep(search);
         if (rc == -2) failed = true;
         if (rc < 0) break;
-        ScriptValue lastIndex;
-        if (!ReadProperty(regexp, "lastIndex", &lastIndex)) {
-            failed = true;
-            break;
-        }
-        const int32_t thisIndex = ScriptValue_ToInt32(&lastIndex);
-        if (thisIndex == previous) {
-            // An empty match: move on by one so the next search ends.
+        // Mended: the search moved on by one only past an empty match where
+        // it had begun, so an empty match further on ("ab" by /(?=b)/g) was
+        // found, and listed, twice. Every empty match is stepped past.
+        if (vector[0] == vector[1]) {
+            ScriptValue lastIndex;
+            if (!ReadProperty(regexp, "lastIndex", &lastIndex)) {
+                failed = true;
+                break;
+            }
+            const int32_t thisIndex = ScriptValue_ToInt32(&lastIndex);
             if (JS_RegExp_PutLastIndex(regexp, static_cast<double>(thisIndex) + 1, true) == kJSThrowing) {
                 failed = true;
                 break;
             }
-            previous = thisIndex + 1;
-        } else {
-            previous = thisIndex;
         }
         ScriptValue match;
         match.setUndefined();
-        const char* substring = nullptr;
-        if (pcre_get_substring(text, vector, rc, 0, &substring) >= 0) {
-            ScriptValue_MakeString(&match, substring);
-            pcre_free_substring(substring);
-        }
+        GroupValue(&match, text, length, vector, rc, 0);
         match.flags = kECW;
         matches.push_back(match);
     }
@@ -587,9 +995,9 @@ void JS_StringProto_Search(ScriptValue& result, CInstance* self, CInstance*, int
     }
     const char* text = TextOf(subject);
     int vector[kRegExpShortVector];
-    const int32_t rc = JS_RegExp_Match(regexp, text, static_cast<int32_t>(std::strlen(text)), 0, vector,
-                                       kRegExpShortVector, "unknown error\n");
-    result.setReal(rc >= 0 ? vector[0] : -1);
+    RegExpSearch search(regexp, text, static_cast<int32_t>(std::strlen(text)), vector, kRegExpShortVector);
+    const int32_t rc = JS_RegExp_Match(search, 0);
+    if (!JS_IsUnwinding()) result.setReal(rc >= 0 ? vector[0] : -1);
     ScriptValue_Clear(&subject);
 }
 

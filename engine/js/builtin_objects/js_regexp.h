@@ -6,7 +6,9 @@
 // function receives) is a byte offset, not a UTF-16 position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/script/script_value.h"
 
@@ -40,45 +42,92 @@ void JS_StringProto_Replace(ScriptValue& result, CInstance* self, CInstance* oth
 // prototype included, which has no compiled pattern).
 bool JS_IsRegExpValue(const ScriptValue* value);
 
-// One pcre_exec run of the object's compiled pattern over text[0 .. length)
-// from `start`; `options` is 0 or PCRE_ANCHORED (only `start` itself tried).
-int JS_RegExp_Exec(DVObjectBase* regexp, const char* text, int32_t length, int32_t start, int options, int* vector,
-                   int32_t vectorSize);
+// Puts a match that pcre_exec reported from `start` (rc as it answered, 0
+// meaning the vector is full) in sound form: \K inside a lookaround can
+// report a match that begins after its end, or before the search began.
+// The whole match begins no earlier than `start` and no later than its end
+// (a start past the end makes it the empty match at its end); a group's end
+// lies within the text and its start no later than its end; a group with
+// one offset missing took no part.
+void JS_RegExp_NormalizeMatch(int* vector, int rc, int32_t vectorSize, int32_t start, int32_t length);
 
-// Test hook: the pcre_exec runs made through JS_RegExp_Exec since start-up,
-// all of them and those that searched on from their start (not anchored).
+// The text of group `group` of a match with `rc` groups reported (vector in
+// sound form): false for a group beyond rc or one that took no part.
+bool JS_RegExp_GroupText(const char* text, int32_t length, const int* vector, int32_t rc, int32_t group,
+                         const char** at, int32_t* size);
+
+// Test hook: the pcre_exec runs made by the searcher since start-up: all of
+// them, those that searched on from their start (not anchored), those run
+// again on the large-stack thread (not counted as runs), and those in UTF-8
+// mode that had PCRE check the whole text as UTF-8.
 struct RegExpExecCounts {
     uint64_t runs = 0;
     uint64_t searches = 0;
+    uint64_t deepRuns = 0;
+    uint64_t utf8Checks = 0;
 };
 RegExpExecCounts JS_RegExp_ExecCounts();
 
-// Searches one text for the loops that try one start after another (the
-// matching loop, split): search from a start and, on an answer the loop does
-// not take, from the next start. A search already tries every start from its
-// own to the end, so the searcher runs pcre_exec only where the searches
-// before leave the answer open: after one found nothing no later start can
-// match, and one that found a match at m finds it again from every start up
-// to m. Patterns whose outcome depends on where a search begins are the
-// exceptions: after \G or (*COMMIT) the later starts are tried one by one,
-// anchored, and with (*SKIP), which jumps over starts, every start is
-// searched afresh.
+// Searches one text for one call of a method (exec, test, match, search,
+// replace, split) and answers searches from rising starts. A search already
+// tries every start from its own to the end, so the searcher runs pcre_exec
+// only where the searches before leave the answer open: after one found
+// nothing no later start can match, and one that found a match at m finds
+// it again from every start up to m. Patterns whose outcome depends on where
+// a search begins are the exceptions: after \G or (*COMMIT) the later starts
+// are tried one by one, anchored; with (*SKIP), which jumps over starts, the
+// searcher follows the starts each search tried (through a copy of the
+// pattern with callouts) and keeps what every tried start answers, so a
+// search from a start some search tried already is answered at once and
+// one from a start jumped over runs only until it meets a start tried
+// before.
+//
+// In UTF-8 mode ((*UTF8) and its kind) the text is checked once, by the
+// first search; the later ones skip PCRE's check, and a start inside a
+// character is answered PCRE_ERROR_BADUTF8_OFFSET without a search. A text
+// that is no valid UTF-8 answers PCRE_ERROR_BADUTF8 to every search.
+//
+// A search too deep for the calling thread's stack (or more than 8 MB of it)
+// runs again on a thread with a large stack, through the copy of the pattern
+// with callouts, and so do the call's later searches; one that needs more
+// stack than even that, or a call whose searches there make more than
+// kDeepSearchCallouts callouts, throws RangeError (the answer is then
+// PCRE_ERROR_RECURSIONLIMIT).
 class RegExpSearch {
 public:
     RegExpSearch(DVObjectBase* regexp, const char* text, int32_t length, int* vector, int32_t vectorSize);
+    ~RegExpSearch();
+    RegExpSearch(const RegExpSearch&) = delete;
+    RegExpSearch& operator=(const RegExpSearch&) = delete;
 
-    // pcre_exec's answer for a search from `start` (the vector filled on a
-    // match). Starts must rise; for a loop that moves on by one start after
-    // every answer it does not take, the first match it takes and the errors
-    // it meets are those of searching afresh from every start.
+    // pcre_exec's answer for a search from `start` (the vector filled, in
+    // sound form, on a match). Starts must rise; for a loop that moves on by
+    // one start after every answer it does not take, the first match it
+    // takes and the errors it meets are those of searching afresh from
+    // every start.
     int Exec(int32_t start);
     // True when the last answer shows that no later start can match.
     bool NothingLater();
+    bool Utf8();
+    int* vector() const { return vector_; }
+    int32_t vectorSize() const { return vectorSize_; }
+    const char* text() const { return text_; }
+    int32_t length() const { return length_; }
+    DVObjectBase* regexp() const { return regexp_; }
 
 private:
-    enum class Kind { Unknown, Plain, ProbeLaterStarts, SearchEveryStart };
+    enum class Kind { Unknown, Plain, ProbeLaterStarts, FollowStarts, SearchEveryStart };
+    enum class Subject { Unchecked, Valid, Invalid };
     Kind KindOf();
     int Run(int32_t start, int options);
+    // A run of `code` (the pattern or its copy with callouts, which a search
+    // that follows its starts passes with `followed`); a run too deep for
+    // this thread's stack runs again on the large-stack thread.
+    int RunWith(const void* code, const void* study, void* followed, int32_t start, int options);
+    // The copy of the pattern with callouts; false when it cannot be made.
+    bool CalloutCopy();
+    int Follow(int32_t start);
+    int Answer(int32_t answer, int32_t start);
 
     DVObjectBase* regexp_;
     const char* text_;
@@ -86,6 +135,8 @@ private:
     int* vector_;
     int32_t vectorSize_;
     Kind kind_ = Kind::Unknown;
+    int utf8_ = -1;
+    Subject subject_ = Subject::Unchecked;
     // A match may be reported to start after where its attempt began (\K).
     bool startMoves_ = false;
     // What the last full search showed: its start, its answer (a match or
@@ -94,23 +145,39 @@ private:
     int32_t knownFrom_ = 0;
     int knownRc_ = 0;
     int knownVector_[kRegExpLongVector] = {};
+    // Following the starts: the pattern with callouts, and what every start
+    // known so far answers (an index into the answers, -1 while unknown).
+    void* followCode_ = nullptr;
+    void* followStudy_ = nullptr;
+    bool followFailed_ = false;
+    // Once a search was too deep for this thread's stack, the later ones run
+    // on the large-stack thread at once, sharing what may be spent there.
+    bool deep_ = false;
+    uint64_t deepCalloutsLeft_;
+    std::vector<int32_t> answerAt_;
+    struct KeptAnswer {
+        int rc;
+        size_t at;
+    };
+    std::vector<KeptAnswer> answers_;
+    std::vector<int> answerVectors_;
 };
 
-// The matching loop: runs the object's compiled pattern over text[0 .. length)
-// from `start`, trying each later start after a failure, until a match or
-// the start `length` has failed. Answers the group count pcre_exec reported
-// (the vector filled) or -1 for no match. An error of pcre_exec other than
-// no match writes one console line (`unknownText` for codes without a name
-// of their own) and counts as no match.
-int32_t JS_RegExp_Match(DVObjectBase* regexp, const char* text, int32_t length, int32_t start, int* vector,
-                        int32_t vectorSize, const char* unknownText);
+// The matching loop: runs the searcher's pattern over its text from `start`,
+// trying each later start after a failure (or a start inside a UTF-8
+// character), until a match or the start `length` has failed. Answers the
+// group count pcre_exec reported (the searcher's vector filled) or -1 for
+// no match. An error of pcre_exec other than no match writes one console
+// line and counts as no match, except a search too deep for the stack,
+// which throws RangeError.
+int32_t JS_RegExp_Match(RegExpSearch& search, int32_t start);
 
-// The matching loop with the long vector from `start`, keeping lastIndex: a
-// match sets lastIndex to the offset after it (a put that may throw), stores
-// the group count and answers that offset; no match sets lastIndex to 0 and
-// answers -1; -2 when a script exception is in flight.
-int32_t JS_RegExp_MatchFrom(DVObjectBase* regexp, const char* text, int32_t length, int* vector,
-                            int32_t* groupCount, int32_t start);
+// The matching loop with the searcher (of the long vector) from `start`,
+// keeping lastIndex: a match sets lastIndex to the offset after it (a put
+// that may throw), stores the group count and answers that offset; no match
+// sets lastIndex to 0 and answers -1; -2 when a script exception is in
+// flight.
+int32_t JS_RegExp_MatchFrom(RegExpSearch& search, int32_t* groupCount, int32_t start);
 
 // Writes lastIndex as [[Put]] does (a setter runs, a read-only property is
 // kept); with `throwOnReject` a refused write throws TypeError "NoMessage".

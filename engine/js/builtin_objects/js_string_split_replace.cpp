@@ -149,14 +149,17 @@ void SplitByText(Pieces* pieces, std::string_view s, std::string_view r) {
     pieces->Add(s.data() + p, n - p);
 }
 
-void JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_t n) {
+// False when a search threw (the pieces are then not the answer).
+bool JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_t n) {
     const bool compiled = regexp->regularExpression != nullptr;
     int vector[kRegExpLongVector];
-    if (n == 0) {
-        if (!compiled || JS_RegExp_Exec(regexp, s, 0, 0, 0, vector, kRegExpLongVector) < 0) pieces->Add(s, 0);
-        return;
-    }
     RegExpSearch search(regexp, s, n, vector, kRegExpLongVector);
+    if (n == 0) {
+        const int rc = compiled ? search.Exec(0) : PCRE_ERROR_NOMATCH;
+        if (JS_IsUnwinding()) return false;
+        if (rc < 0) pieces->Add(s, 0);
+        return true;
+    }
     int32_t p = 0;
     int32_t q = 0;
     while (compiled) {
@@ -167,7 +170,11 @@ void JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_
         // no match from here to the end. A start inside a UTF-8 character
         // (a pattern in UTF-8 mode) is no such error: the next start is
         // tried.
-        if (rc < PCRE_ERROR_NOMATCH && rc != PCRE_ERROR_BADUTF8_OFFSET) break;
+        if (rc < PCRE_ERROR_NOMATCH && rc != PCRE_ERROR_BADUTF8_OFFSET) {
+            // A search too deep for the stack has thrown.
+            if (JS_IsUnwinding()) return false;
+            break;
+        }
         // Errors and a full vector count as no match, as does an empty
         // match where the current piece starts.
         if (rc <= 0 || vector[1] == p) {
@@ -178,21 +185,23 @@ void JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_
             if (++q >= n) break;
             continue;
         }
+        // The match lies within [q, e]: the searcher puts it in sound form.
         const int32_t e = vector[1];
-        if (pieces->Add(s + p, static_cast<size_t>(vector[0] - p))) return;
+        if (pieces->Add(s + p, static_cast<size_t>(vector[0] - p))) return true;
         for (int g = 1; g < rc; ++g) {
-            const int start = vector[2 * g];
-            const int end = vector[2 * g + 1];
-            const bool took = start >= 0 && end >= start;
-            if (pieces->Add(took ? s + start : s, took ? static_cast<size_t>(end - start) : 0)) return;
+            const char* at = s;
+            int32_t size = 0;
+            JS_RegExp_GroupText(s, n, vector, rc, g, &at, &size);
+            if (pieces->Add(at, static_cast<size_t>(size))) return true;
         }
         if (e == n) {
             pieces->Add(s, 0);
-            return;
+            return true;
         }
         p = q = e;
     }
     pieces->Add(s + p, static_cast<size_t>(n - p));
+    return true;
 }
 
 // One match of a RegExp replace: each group's offsets (-1 when it took no
@@ -204,17 +213,23 @@ struct MatchRecord {
     std::vector<std::string> texts;
 };
 
-MatchRecord RecordOf(const char* s, int* vector, int32_t count) {
+MatchRecord RecordOf(const char* s, int32_t n, const int* vector, int32_t count) {
     MatchRecord record;
     record.count = count;
     for (int32_t g = 0; g < count; ++g) {
-        record.starts.push_back(vector[2 * g]);
-        record.ends.push_back(vector[2 * g + 1]);
-        const char* substring = nullptr;
-        if (pcre_get_substring(s, vector, count, g, &substring) >= 0) {
-            record.texts.emplace_back(substring);
-            pcre_free_substring(substring);
+        // Mended: group texts were copied by pcre_get_substring with whatever
+        // length their offsets gave; a match that \K made begin after its
+        // end crashed the process. The searcher gives sound offsets, and
+        // only checked ones are read.
+        const char* at = nullptr;
+        int32_t size = 0;
+        if (JS_RegExp_GroupText(s, n, vector, count, g, &at, &size)) {
+            record.starts.push_back(vector[2 * g]);
+            record.ends.push_back(vector[2 * g + 1]);
+            record.texts.emplace_back(at, static_cast<size_t>(size));
         } else {
+            record.starts.push_back(-1);
+            record.ends.push_back(-1);
             record.texts.emplace_back();
         }
     }
@@ -319,25 +334,30 @@ void JS_RegExp_Replace(ScriptValue& result, DVObjectBase* regexp, const ScriptVa
     const char* s = TextOf(subject);
     const auto n = static_cast<int32_t>(std::strlen(s));
     int vector[kRegExpLongVector];
+    RegExpSearch search(regexp, s, n, vector, kRegExpLongVector);
     // Mended: the kept records live in storage that grows with them (at most
     // 100), never in a fixed array on the stack that a long run of matches
     // would overrun.
     std::vector<MatchRecord> matches;
     if (!global) {
         int32_t count = 0;
-        const int32_t end = JS_RegExp_MatchFrom(regexp, s, n, vector, &count, 0);
+        const int32_t end = JS_RegExp_MatchFrom(search, &count, 0);
         if (end == -2) return;
-        if (end >= 0) matches.push_back(RecordOf(s, vector, count));
+        if (end >= 0) matches.push_back(RecordOf(s, n, vector, count));
     } else {
         if (JS_RegExp_PutLastIndex(regexp, 0, true) == kJSThrowing) return;
         int32_t from = 0;
         for (;;) {
             int32_t count = 0;
-            const int32_t end = JS_RegExp_MatchFrom(regexp, s, n, vector, &count, from);
+            const int32_t end = JS_RegExp_MatchFrom(search, &count, from);
             if (end == -2) return;
             if (end < 0) break;
-            if (matches.size() < kMaxMatchRecords) matches.push_back(RecordOf(s, vector, count));
-            from = end == from ? end + 1 : end;
+            if (matches.size() < kMaxMatchRecords) matches.push_back(RecordOf(s, n, vector, count));
+            // Mended: only an empty match where the search began was stepped
+            // past, so one found further on ("ab" by /$/g) was found, and
+            // replaced, twice. Every empty match is stepped past; a match
+            // lies within [from, end], so the kept ones follow each other.
+            from = vector[0] == end ? end + 1 : end;
         }
     }
     if (matches.empty()) {
@@ -457,7 +477,11 @@ void JS_StringProto_Split(ScriptValue& result, CInstance* self, CInstance*, int 
     }
     if (limit != 0) {
         if (regexp != nullptr) {
-            JS_RegExp_Split(&pieces, regexp, s, static_cast<int32_t>(std::strlen(s)));
+            if (!JS_RegExp_Split(&pieces, regexp, s, static_cast<int32_t>(std::strlen(s)))) {
+                ScriptValue_Clear(&r);
+                ScriptValue_Clear(&subject);
+                return;
+            }
         } else if (*s == 0) {
             if (*TextOf(r) != 0) pieces.Add(s, 0);
         } else {
