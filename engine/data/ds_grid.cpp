@@ -87,8 +87,8 @@ void CDS_Grid::Resize(int32_t width, int32_t height) {
 }
 
 void CDS_Grid::SetAll(const ScriptValue* v) {
-    // A grid without cells may still be 2^31 columns wide or rows high:
-    // every walk below starts only where there are cells.
+    // A grid without cells may still be 2^31 columns wide or rows high;
+    // like every walk over a grid, this one starts only where there are cells.
     if (m_cells == nullptr) return;
     for (int32_t x = 0; x < m_width; ++x) {
         ++g_walkSteps;
