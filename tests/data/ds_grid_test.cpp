@@ -393,7 +393,9 @@ TEST_F(DsGridTest, GridsWithoutCellsCostNothingToWalk) {
                 const uint64_t before = DsGrid_WalkSteps();
                 const Val r = call(u.fn, u.args);
                 EXPECT_EQ(DsGrid_WalkSteps() - before, 0u) << u.fn;
-                if (!std::isnan(u.result)) EXPECT_EQ(r.real(), u.result) << u.fn;
+                if (!std::isnan(u.result)) {
+                    EXPECT_EQ(r.real(), u.result) << u.fn;
+                }
                 EXPECT_EQ(Num("ds_grid_width", {g}), w) << u.fn;
                 EXPECT_EQ(Num("ds_grid_height", {g}), h) << u.fn;
             }
