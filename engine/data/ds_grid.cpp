@@ -24,7 +24,12 @@ int32_t ClampToInt(double d, int32_t lo, int32_t hi) {
 
 bool IsString(const ScriptValue* v) { return v->kind() == ValueKind::String; }
 
+// Every step of a walk's outer loop (a column, or a row where rows lead).
+uint64_t g_walkSteps = 0;
+
 }  // namespace
+
+uint64_t DsGrid_WalkSteps() { return g_walkSteps; }
 
 CDS_Grid::CDS_Grid(int32_t width, int32_t height) { SetSize(width, height); }
 
@@ -72,17 +77,23 @@ void CDS_Grid::Resize(int32_t width, int32_t height) {
     m_width = m_height = 0;
     SetSize(width, height);
     int32_t keepW = std::min(m_width, oldW), keepH = m_cells != nullptr && oldCells != nullptr ? std::min(m_height, oldH) : 0;
-    for (int32_t y = 0; y < keepH; ++y)
-        for (int32_t x = 0; x < keepW; ++x)
-            DsValue_Store(Cell(x, y), &oldCells[x + static_cast<int64_t>(y) * oldW]);
+    for (int32_t y = 0; y < keepH; ++y) {
+        ++g_walkSteps;
+        for (int32_t x = 0; x < keepW; ++x) DsValue_Store(Cell(x, y), &oldCells[x + static_cast<int64_t>(y) * oldW]);
+    }
     int64_t n = static_cast<int64_t>(oldW) * oldH;
     for (int64_t i = 0; i < n; ++i) DsValue_Release(&oldCells[i]);
     MemoryManager::Free(oldCells);
 }
 
 void CDS_Grid::SetAll(const ScriptValue* v) {
-    for (int32_t x = 0; x < m_width; ++x)
+    // A grid without cells may still be 2^31 columns wide or rows high;
+    // like every walk over a grid, this one starts only where there are cells.
+    if (m_cells == nullptr) return;
+    for (int32_t x = 0; x < m_width; ++x) {
+        ++g_walkSteps;
         for (int32_t y = 0; y < m_height; ++y) DsValue_Store(Cell(x, y), v);
+    }
 }
 
 void CDS_Grid::SetCell(int32_t x, int32_t y, const ScriptValue* v) { DsValue_Store(Cell(x, y), v); }
@@ -103,9 +114,12 @@ void CDS_Grid::ForRect(const DsRect& r, F&& fn) {
     int32_t xb = std::min(std::max(r.x1, r.x2), m_width - 1);
     int32_t ya = std::max(0, std::min(r.y1, r.y2));
     int32_t yb = std::min(std::max(r.y1, r.y2), m_height - 1);
-    for (int32_t x = xa; x <= xb; ++x)
+    if (xa > xb || ya > yb) return;
+    for (int32_t x = xa; x <= xb; ++x) {
+        ++g_walkSteps;
         for (int32_t y = ya; y <= yb; ++y)
             if (fn(x, y, Cell(x, y))) return;
+    }
 }
 
 template <typename F>
@@ -118,12 +132,15 @@ void CDS_Grid::ForDisk(const DsDisk& d, F&& fn) {
     int32_t ya = std::max(0, ClampToInt(std::floor(d.ym - d.r), -1, m_height));
     int32_t yb = std::min(m_height - 1, ClampToInt(std::ceil(d.ym + d.r), -1, m_height));
     double r2 = d.r * d.r;
-    for (int32_t x = xa; x <= xb; ++x)
+    if (xa > xb || ya > yb) return;
+    for (int32_t x = xa; x <= xb; ++x) {
+        ++g_walkSteps;
         for (int32_t y = ya; y <= yb; ++y) {
             double dx = x - d.xm, dy = y - d.ym;
             if (dx * dx + dy * dy <= r2)
                 if (fn(x, y, Cell(x, y))) return;
         }
+    }
 }
 
 void CDS_Grid::ApplyRegion(int32_t op, const DsRect& r, const ScriptValue* v) {
@@ -155,6 +172,7 @@ void CDS_Grid::ApplyGridRegion(int32_t op, CDS_Grid* s, const DsRect& r, int32_t
     bool xDown = std::max<int64_t>(xpos, 0) > xa;
     bool yDown = std::max<int64_t>(ypos, 0) > ya;
     for (int64_t i = 0; i <= xb - xa; ++i) {
+        ++g_walkSteps;
         int64_t x = xDown ? xb - i : xa + i;
         for (int64_t j = 0; j <= yb - ya; ++j) {
             int64_t y = yDown ? yb - j : ya + j;
@@ -322,6 +340,7 @@ void CDS_Grid::Sort(int32_t column, int32_t direction) {
     // Rows only move, so no reference count changes: copy the raw cells.
     std::vector<ScriptValue> old(m_cells, m_cells + static_cast<int64_t>(m_width) * m_height);
     for (int32_t i = 0; i < m_height; ++i) {
+        ++g_walkSteps;
         int32_t k = rows[static_cast<size_t>(i)];
         if (k == i) continue;
         for (int32_t x = 0; x < m_width; ++x) *Cell(x, i) = old[x + static_cast<size_t>(k) * m_width];
@@ -333,8 +352,10 @@ std::string CDS_Grid::WriteToString() const {
     s.WriteInt32(602);
     s.WriteInt32(m_width);
     s.WriteInt32(m_height);
-    for (int32_t x = 0; x < m_width; ++x)
+    for (int32_t x = 0; m_cells != nullptr && x < m_width; ++x) {
+        ++g_walkSteps;
         for (int32_t y = 0; y < m_height; ++y) WriteValue(s, &m_cells[x + static_cast<int64_t>(y) * m_width]);
+    }
     return s.ToHex();
 }
 
@@ -345,23 +366,26 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy) {
     int32_t w = s.ReadInt32();
     int32_t h = s.ReadInt32();
     // Sizes the text cannot hold are refused: negative ones and more cells
-    // than characters. Mended: a width or height longer than the text passed
-    // where the other was 0; such a grid has no cells, yet its 2^31 columns
-    // were walked by this read and again by every later call that visits
-    // columns.
+    // than characters. A size of 0 by anything holds no cells and reads back
+    // (as ds_grid_write gives it); no walk visits the columns or rows of a
+    // grid without cells.
     const int64_t budget = s.Budget();
-    if (w < 0 || h < 0 || w > budget || h > budget || static_cast<int64_t>(w) * h > budget) return false;
+    if (w < 0 || h < 0 || static_cast<int64_t>(w) * h > budget) return false;
     if (!SetSize(w, h)) return false;
     ReadMode mode = legacy ? ReadMode::Legacy : version == 601 ? ReadMode::FirstVersion : ReadMode::Current;
-    for (int32_t x = 0; x < m_width; ++x)
+    for (int32_t x = 0; m_cells != nullptr && x < m_width; ++x) {
+        ++g_walkSteps;
         for (int32_t y = 0; y < m_height; ++y) ReadValue(Cell(x, y), s, mode);
+    }
     return true;
 }
 
 void CDS_Grid::VisitValues(DsValueVisitor visit, void* context) {
     if (m_cells == nullptr) return;
-    for (int32_t y = 0; y < m_height; ++y)
+    for (int32_t y = 0; y < m_height; ++y) {
+        ++g_walkSteps;
         for (int32_t x = 0; x < m_width; ++x) visit(Cell(x, y), context);
+    }
 }
 
 int32_t DsGrid_Create(int32_t width, int32_t height) { return DsGrid_Table().Insert(new CDS_Grid(width, height)); }

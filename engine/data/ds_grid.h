@@ -93,3 +93,7 @@ private:
 void DsGrid_SetCell(int32_t handle, int32_t x, int32_t y, ScriptValue value);
 void DsGrid_GetCell(ScriptValue& out, int32_t handle, int32_t x, int32_t y);
 int32_t DsGrid_Create(int32_t width, int32_t height);
+
+// Test hook: the steps of the grid walks' outer loops (one per column, or
+// per row where rows lead) since start-up. A grid without cells takes none.
+uint64_t DsGrid_WalkSteps();

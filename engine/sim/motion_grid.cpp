@@ -59,7 +59,12 @@ private:
 
 CellQueue g_Queue;
 
+// Every step of a walk's outer loop over columns.
+uint64_t g_ColumnSteps = 0;
+
 }  // namespace
+
+uint64_t MotionGrid_ColumnSteps() { return g_ColumnSteps; }
 
 CGrid::CGrid(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight)
     : left_(left),
@@ -83,8 +88,13 @@ void CGrid::SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
     const int64_t h2 = std::min<int64_t>(hcells_ - 1, Column(std::max(x1, x2)));
     const int64_t v1 = std::max<int64_t>(0, Row(std::min(y1, y2)));
     const int64_t v2 = std::min<int64_t>(vcells_ - 1, Row(std::max(y1, y2)));
-    for (int64_t h = h1; h <= h2; ++h)
+    // A grid without rows (or columns) may still count 2^31 of the other:
+    // an empty range of either ends the walk before it starts.
+    if (h1 > h2 || v1 > v2) return;
+    for (int64_t h = h1; h <= h2; ++h) {
+        ++g_ColumnSteps;
         for (int64_t v = v1; v <= v2; ++v) Cell(static_cast<int32_t>(h), static_cast<int32_t>(v)) = value;
+    }
 }
 
 void CGrid::AddInstance(CInstance* instance, bool precise) {
@@ -93,7 +103,7 @@ void CGrid::AddInstance(CInstance* instance, bool precise) {
     const int64_t h2 = std::min<int64_t>(hcells_ - 1, Column(instance->bboxRight));
     const int64_t v1 = std::max<int64_t>(0, Row(instance->bboxTop));
     const int64_t v2 = std::min<int64_t>(vcells_ - 1, Row(instance->bboxBottom));
-    if (h1 > h2) return;
+    if (h1 > h2 || v1 > v2) return;
     // Without the precise test, only a sprite tested as a rotated rectangle
     // (its own, no mask) is worth the rectangle test: the others fill their box.
     bool wholeBox = false;
@@ -102,6 +112,7 @@ void CGrid::AddInstance(CInstance* instance, bool precise) {
         wholeBox = instance->maskIndex >= 0 || sprite == nullptr || !sprite->rotatedRect;
     }
     for (int64_t h = h1; h <= h2; ++h) {
+        ++g_ColumnSteps;
         for (int64_t v = v1; v <= v2; ++v) {
             int32_t& cell = Cell(static_cast<int32_t>(h), static_cast<int32_t>(v));
             if (wholeBox) {
@@ -210,7 +221,9 @@ void CGrid::BuildPath(CPath* path, int32_t startH, int32_t startV, int32_t goalH
 }
 
 void CGrid::Draw() const {
+    if (cells_.empty()) return;
     for (int32_t h = 0; h < hcells_; ++h) {
+        ++g_ColumnSteps;
         for (int32_t v = 0; v < vcells_; ++v) {
             const uint32_t colour = Value(h, v) == kForbidden ? 0x0000FFu : 0x008000u;
             Draw_RectangleColour(colour, colour, colour, colour, false,
@@ -274,7 +287,9 @@ void MotionGrid_ToDsGrid(int32_t id, int32_t dsGrid) {
         Error_Report("Error, grid sizes do not match (mp_grid_to_ds_grid) ", false);
         return;
     }
+    if (grid->HCells() == 0 || grid->VCells() == 0) return;
     for (int32_t h = 0; h < grid->HCells(); ++h) {
+        ++g_ColumnSteps;
         for (int32_t v = 0; v < grid->VCells(); ++v) {
             const ScriptValue value = ScriptValue::Real(grid->GetCell(h, v));
             target->SetCell(h, v, &value);

@@ -73,3 +73,6 @@ void MotionGrid_FreeAll();
 // Copies the cells into the ds_grid as reals, reporting a bad grid or
 // ds_grid or a size that differs.
 void MotionGrid_ToDsGrid(int32_t id, int32_t dsGrid);
+// Test hook: the columns the grids' walks have stepped through since
+// start-up. A grid without cells takes no step.
+uint64_t MotionGrid_ColumnSteps();

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "engine/data/ds_grid.h"
 #include "tests/data/ds_test_support.h"
@@ -292,20 +294,123 @@ TEST_F(DsGridTest, StringFormRoundTripsAndRefusesOtherText) {
     Call("ds_grid_read", {back, S(Text("ds_list_write", {l}).c_str())});
     EXPECT_EQ(Rows(back), Rows(g));
     // A size the text cannot hold is refused and leaves the grid as it was:
-    // more cells than characters, a negative size, and a width or height
-    // longer than the text even where the grid would have no cells (its
-    // columns were walked one by one, by the read and every later call).
-    for (const char* refused : {"5A020000FFFF0000FFFF0000", "5A020000FFFFFFFF01000000", "5A020000FFFFFF7F00000000",
-                                "5A02000000000000FFFFFF7F", "5A0200001900000000000000", "5A0200000000000019000000"}) {
+    // more cells than characters (65535 x 65535, and 5 x 5 in 24 of them),
+    // and a negative size.
+    for (const char* refused : {"5A020000FFFF0000FFFF0000", "5A0200000500000005000000", "5A020000FFFFFFFF01000000"}) {
         Call("ds_grid_read", {back, S(refused)});
         ASSERT_EQ(Num("ds_grid_width", {back}), 2) << refused;
         ASSERT_EQ(Num("ds_grid_height", {back}), 2) << refused;
         EXPECT_EQ(Rows(back), Rows(g)) << refused;
     }
-    // The 24 characters of a grid string without cells hold a width of 24.
-    Call("ds_grid_read", {back, S("5A0200001800000000000000")});
-    EXPECT_EQ(Num("ds_grid_width", {back}), 24);
-    EXPECT_EQ(Num("ds_grid_height", {back}), 0);
+    // A grid without cells holds nothing the text must carry: whatever its
+    // width or height, it reads back as ds_grid_write gave it.
+    struct Empty {
+        double w, h;
+        const char* text;
+    } empties[] = {
+        {24, 0, "5A0200001800000000000000"},           {25, 0, "5A0200001900000000000000"},
+        {0, 25, "5A0200000000000019000000"},           {2147483647.0, 0, "5A020000FFFFFF7F00000000"},
+        {0, 2147483647.0, "5A02000000000000FFFFFF7F"}, {0, 0, "5A0200000000000000000000"},
+    };
+    for (const Empty& e : empties) {
+        Val made = Call("ds_grid_create", {R(e.w), R(e.h)});
+        EXPECT_EQ(Text("ds_grid_write", {made}), e.text);
+        Val into = Call("ds_grid_create", {R(2), R(2)});
+        Call("ds_grid_read", {into, S(e.text)});
+        EXPECT_EQ(Num("ds_grid_width", {into}), e.w) << e.text;
+        EXPECT_EQ(Num("ds_grid_height", {into}), e.h) << e.text;
+        Call("ds_grid_destroy", {made});
+        Call("ds_grid_destroy", {into});
+    }
+}
+
+// Grids without cells may be 2^31 columns wide or rows high. Every call
+// over them costs nothing: no walk steps through their columns or rows.
+TEST_F(DsGridTest, GridsWithoutCellsCostNothingToWalk) {
+    // Calls a builtin with arguments taken from a vector (the table below).
+    const auto call = [](const char* name, const std::vector<Val>& args) {
+        BuiltinFunction fn = Lookup(name);
+        EXPECT_NE(fn, nullptr) << name;
+        std::vector<ScriptValue> a;
+        for (const Val& x : args) {
+            ScriptValue c;
+            c.setUndefined();
+            ScriptValue_Copy(&c, &x.v);
+            a.push_back(c);
+        }
+        Val result;
+        if (fn != nullptr) fn(result.v, nullptr, nullptr, static_cast<int>(a.size()), a.data());
+        for (ScriptValue& c : a) DsValue_Release(&c);
+        return result;
+    };
+    const Val full = Grid(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const Val v = R(1), far = R(2147483647.0), big = R(1e9);
+    for (const double size : {2147483647.0, 100000.0}) {
+        for (const bool wide : {true, false}) {
+            const double w = wide ? size : 0, h = wide ? 0 : size;
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            const Val g = Call("ds_grid_create", {R(w), R(h)});
+            const Val text = Call("ds_grid_write", {g});
+            struct Use {
+                const char* fn;
+                std::vector<Val> args;
+                double result;  // NaN: any
+            };
+            const double any = std::nan("");
+            const Use uses[] = {
+                {"ds_grid_clear", {g, v}, any},
+                {"ds_grid_set_region", {g, R(0), R(0), far, far, v}, any},
+                {"ds_grid_add_region", {g, R(-5), R(-5), far, R(5), v}, any},
+                {"ds_grid_multiply_region", {g, R(0), R(0), far, far, v}, any},
+                {"ds_grid_set_disk", {g, R(0), R(0), big, v}, any},
+                {"ds_grid_add_disk", {g, R(5), R(5), big, v}, any},
+                {"ds_grid_multiply_disk", {g, R(0), R(0), big, v}, any},
+                {"ds_grid_set_grid_region", {g, full, R(0), R(0), R(2), R(2), R(0), R(0)}, any},
+                {"ds_grid_add_grid_region", {full, g, R(0), R(0), far, far, R(0), R(0)}, any},
+                {"ds_grid_multiply_grid_region", {g, g, R(0), R(0), far, far, R(1), R(1)}, any},
+                {"ds_grid_get_sum", {g, R(0), R(0), far, far}, 0},
+                {"ds_grid_get_max", {g, R(0), R(0), far, far}, any},
+                {"ds_grid_get_min", {g, R(0), R(0), far, far}, any},
+                {"ds_grid_get_mean", {g, R(0), R(0), far, far}, 0},
+                {"ds_grid_get_disk_sum", {g, R(0), R(0), big}, 0},
+                {"ds_grid_get_disk_max", {g, R(0), R(0), big}, any},
+                {"ds_grid_get_disk_min", {g, R(0), R(0), big}, any},
+                {"ds_grid_get_disk_mean", {g, R(0), R(0), big}, 0},
+                {"ds_grid_value_exists", {g, R(0), R(0), far, far, v}, 0},
+                {"ds_grid_value_x", {g, R(0), R(0), far, far, v}, -1},
+                {"ds_grid_value_y", {g, R(0), R(0), far, far, v}, -1},
+                {"ds_grid_value_disk_exists", {g, R(0), R(0), big, v}, 0},
+                {"ds_grid_value_disk_x", {g, R(0), R(0), big, v}, -1},
+                {"ds_grid_value_disk_y", {g, R(0), R(0), big, v}, -1},
+                {"ds_grid_shuffle", {g}, any},
+                {"ds_grid_sort", {g, R(0), R(1)}, any},
+                {"ds_grid_write", {g}, any},
+                {"ds_grid_read", {g, text}, any},
+                {"ds_grid_resize", {g, R(w), R(h)}, any},
+                {"ds_grid_copy", {g, g}, any},
+            };
+            for (const Use& u : uses) {
+                const uint64_t before = DsGrid_WalkSteps();
+                const Val r = call(u.fn, u.args);
+                EXPECT_EQ(DsGrid_WalkSteps() - before, 0u) << u.fn;
+                if (!std::isnan(u.result)) {
+                    EXPECT_EQ(r.real(), u.result) << u.fn;
+                }
+                EXPECT_EQ(Num("ds_grid_width", {g}), w) << u.fn;
+                EXPECT_EQ(Num("ds_grid_height", {g}), h) << u.fn;
+            }
+            // The collector's visit walks the 3 x 3 grid's rows only.
+            const uint64_t before = DsGrid_WalkSteps();
+            DsTables_VisitValues([](ScriptValue*, void*) {}, nullptr);
+            EXPECT_EQ(DsGrid_WalkSteps() - before, 3u);
+            Call("ds_grid_destroy", {g});
+        }
+    }
+    EXPECT_EQ(Rows(full), (std::vector<std::string>{"1 2 3", "4 5 6", "7 8 9"}));
+    // Where there are cells the walks step through their columns.
+    const uint64_t before = DsGrid_WalkSteps();
+    Call("ds_grid_clear", {full, R(0)});
+    EXPECT_EQ(DsGrid_WalkSteps() - before, 3u);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <random>
 #include <string>
 
+#include "engine/data/ds_grid.h"
 #include "engine/data/ds_storage/value_stream.h"
 #include "tests/data/ds_test_support.h"
+#include "tests/hang_guard.h"
 
 namespace data_ds_malformed_test {
 
@@ -158,8 +160,9 @@ std::string Hex32(uint32_t v) {
 
 // Grid and list strings whose headers (version, width and height, count)
 // and value kinds are mutated. Each read either takes the size the text
-// declares, no larger than the text can hold, or leaves the structure as it
-// was; nothing walks more columns, rows or values than the text's length.
+// declares, with no more cells or values than the text can hold, or leaves
+// the structure as it was; no walk over a grid steps through more columns
+// than it has cells.
 TEST_F(DsMalformedTest, MutatedGridAndListHeadersAreReadOrRefused) {
     Val arr;
     ScriptValue_SetString(ScriptValue_ElementForWrite(&arr.v, ArrayIndex_Pack(1, 2)), "el");
@@ -212,9 +215,13 @@ TEST_F(DsMalformedTest, MutatedGridAndListHeadersAreReadOrRefused) {
         if (isGrid) {
             const double width = Num("ds_grid_width", {grid});
             const double height = Num("ds_grid_height", {grid});
-            if (width == static_cast<int32_t>(w) && height == static_cast<int32_t>(h) && width <= length &&
-                height <= length && width * height <= length) {
+            if (width == static_cast<int32_t>(w) && height == static_cast<int32_t>(h) && width * height <= length) {
                 ++read;
+                // No walk over the grid steps through more columns than it
+                // has cells: none at all where one size is 0.
+                const uint64_t steps = DsGrid_WalkSteps();
+                Call("ds_grid_clear", {grid, R(0)});
+                ASSERT_LE(static_cast<double>(DsGrid_WalkSteps() - steps), width * height) << text;
             } else {
                 ASSERT_EQ(Text(write, {handle}), before) << "neither read nor untouched: " << text;
                 ++untouched;
@@ -229,7 +236,7 @@ TEST_F(DsMalformedTest, MutatedGridAndListHeadersAreReadOrRefused) {
             }
         }
         // A guard against a hang, not a measure of speed.
-        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << text;
+        ASSERT_LT(std::chrono::steady_clock::now() - start, test_support::HangGuard()) << text;
     }
     EXPECT_GT(read, 0);
     EXPECT_GT(untouched, 0);

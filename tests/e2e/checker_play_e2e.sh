@@ -79,7 +79,13 @@ if [ "${1:-}" = --drive ]; then
   until [ "$(grep -a '^STARTING ROOM: ' "$dir/out" | tail -1 | awk '{print $3}')" = LevelSelect ]; do
     alive || exit 8; sleep 1; key Escape
   done
-  sleep 1
+  # The level select counts the win and saves it: stop the game once both
+  # are done (the checks after the run tell what is missing at the guard).
+  saved="$dir/home/.config/Quevora/user-default/save.ini"
+  until logged '^Total difficulties beaten: 22$' &&
+      grep -a -A2 '^\[CheckerShadow\]' "$saved" 2>/dev/null | grep -q '^Completed="-1'; do
+    alive || break; sleep 0.2
+  done
   kill "$game"
   wait "$game"
   exit 0

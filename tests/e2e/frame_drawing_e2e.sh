@@ -19,12 +19,13 @@ ln "$runner" "$dir/runner" 2>/dev/null || cp "$runner" "$dir/runner"
 
 # Inside the X server: start the runner, wait for the game's "ready" file
 # (bounded only by a guard against a hung runner), shoot the window, let the
-# game end.
+# game end. The game ends itself once "done" exists; its frame limit (five
+# minutes at 60 frames a second, as the guard) only stops a game left alone.
 cat >"$dir/shoot.sh" <<'INNER'
 set -u
 cd "$1"
 rm -f ready done shot.png root.png geometry
-HOME="$1/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_MAX_FRAMES=3000 ./runner >out 2>err &
+HOME="$1/home" LIBGL_ALWAYS_SOFTWARE=1 RUNNER_TEST_MAX_FRAMES=18000 ./runner >out 2>err &
 pid=$!
 deadline=$((SECONDS + 300))
 while [ $SECONDS -lt $deadline ]; do

@@ -22,6 +22,9 @@ crop_window() {
   y=$(awk '/Absolute upper-left Y:/ {print $4}' "$1/geometry")
   convert "$1/root.png" -crop "${w}x${h}+${x}+${y}" +repage "$1/shot.png"
 }
+# place <xwininfo answer>: the window's size and place, as WxH+X+Y.
+place() { awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+               /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}' "$1"; }
 # mean_of <dir> <geometry>: the mean brightness (0 to 1) of that part of the
 # window's shot.
 mean_of() { convert "$1/shot.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
@@ -61,12 +64,11 @@ if [ "${1:-}" = --drive ]; then
   # The game notices within 10 steps, corrects the window 5 steps later and
   # resizes its application surface 12 steps after that.
   until logged '^Corrected resolution to 1500x844'; do alive || exit 5; sleep 0.2; done
-  sleep 3
-  xwininfo -id "$win" >"$dir/geometry"
-  # Those steps may take longer than the seconds waited on a busy machine:
-  # shot again until the bottom-right corner shows the room, or until the
-  # guard (the checks below then tell what the last shot shows).
+  # The surface follows some steps later, however long they take: shoot
+  # until the bottom-right corner shows the room, or until the guard (the
+  # checks below then tell what the last shot shows).
   while :; do
+    xwininfo -id "$win" >"$dir/geometry"
     import -window root "$dir/root.png"
     crop_window "$dir" &&
       awk -v m="$(mean_of "$dir" 40x40+1458+802)" 'BEGIN { exit !(m > 0.5) }' && break
@@ -77,8 +79,9 @@ if [ "${1:-}" = --drive ]; then
   # sits 110 x 62 further right and down in the wider view): the new room
   # keeps the window's size and place.
   xdotool windowmove "$win" 50 60
-  sleep 1
-  xwininfo -id "$win" >"$dir/geometry.moved"
+  until xwininfo -id "$win" >"$dir/geometry.moved" && [ "$(place "$dir/geometry.moved")" = 1500x844+50+60 ]; do
+    alive || break; sleep 0.2
+  done
   xdotool mousemove --window "$win" 945 292; sleep 0.5
   until logged '^ENDING ROOM: LevelSelect'; do
     alive || exit 6
@@ -140,8 +143,6 @@ crop_window "$dir" || fail "no screenshot"
 [ -n "$keep" ] && cp "$dir/shot.png" "$keep"
 
 # The room change kept the player's window: its size and its place.
-place() { awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-               /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}' "$1"; }
 moved=$(place "$dir/geometry.moved")
 puzzle=$(place "$dir/geometry.puzzle")
 [ "${moved%%+*}" = 1500x844 ] || fail "the moved window is $moved"

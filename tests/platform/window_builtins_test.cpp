@@ -272,7 +272,9 @@ TEST_F(WindowBuiltinsXTest, ClipboardTextTravelsToAnotherClient) {
     Atom clip = XInternAtom(other_, "CLIPBOARD", False);
     Atom utf8 = XInternAtom(other_, "UTF8_STRING", False);
     Atom prop = XInternAtom(other_, "TEST_PROP", False);
-    EXPECT_EQ(XGetSelectionOwner(other_, clip), Window_Handle());
+    // The claim travels on the game's own connection: the server has it
+    // once it answers so.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return XGetSelectionOwner(other_, clip) == Window_Handle(); }));
     Window requestor = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 1, 1, 0, 0, 0);
     XConvertSelection(other_, clip, utf8, prop, requestor, CurrentTime);
     XSync(other_, False);
@@ -347,14 +349,44 @@ TEST_F(WindowBuiltinsXTest, ClipboardTextComesFromAnotherOwner) {
 TEST_F(WindowBuiltinsXTest, LosingTheSelectionForgetsTheText) {
     CallWithText(F_ClipboardSetText, "mine");
     Atom clip = XInternAtom(other_, "CLIPBOARD", False);
+    Atom utf8 = XInternAtom(other_, "UTF8_STRING", False);
+    Atom prop = XInternAtom(other_, "TEST_PROP", False);
+    Window requestor = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 1, 1, 0, 0, 0);
+    // Asks the game's window itself for its text (a request sent to it
+    // straight, whoever owns the selection), pumps the game's events until
+    // its answer arrives and gives the property it named: None when it
+    // offers no text. Its answer comes after every event the server sent
+    // it before the request.
+    auto askTheGame = [&] {
+        XEvent req{};
+        req.xselectionrequest.type = SelectionRequest;
+        req.xselectionrequest.owner = Window_Handle();
+        req.xselectionrequest.requestor = requestor;
+        req.xselectionrequest.selection = clip;
+        req.xselectionrequest.target = utf8;
+        req.xselectionrequest.property = prop;
+        req.xselectionrequest.time = CurrentTime;
+        XSendEvent(other_, Window_Handle(), False, NoEventMask, &req);
+        XSync(other_, False);
+        XEvent ev{};
+        EXPECT_TRUE(test_support::WaitUntil([&] {
+            Window_PumpEvents(nullptr);
+            return XCheckTypedWindowEvent(other_, requestor, SelectionNotify, &ev) == True;
+        }));
+        XDeleteProperty(other_, requestor, prop);
+        return ev.xselection.property;
+    };
+    ASSERT_TRUE(test_support::WaitUntil([&] { return XGetSelectionOwner(other_, clip) == Window_Handle(); }));
+    EXPECT_EQ(askTheGame(), prop) << "the owner offers its text";
+
+    // Another client takes the selection: the server tells the game at once
+    // (a SelectionClear), before the request that follows.
     Window owner = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(other_, clip, owner, CurrentTime);
     XSync(other_, False);
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < until) {
-        Window_PumpEvents(nullptr);
-        usleep(1000);
-    }
+    ASSERT_EQ(XGetSelectionOwner(other_, clip), owner);
+    EXPECT_EQ(askTheGame(), static_cast<Atom>(None)) << "the text is forgotten";
+
     // The new owner never answers: the game waits a quarter of a second of
     // its clock for each of the two forms it asks for, and finds no text.
     g_SteppedNow = 0;

@@ -107,13 +107,11 @@ protected:
         return false;
     }
 
-    // Pumps for a while whatever arrives.
-    void PumpFor(int milliseconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < until) {
-            Window_PumpEvents(nullptr);
-            usleep(1000);
-        }
+    // Takes every event the server has sent the game so far: a round trip
+    // on the game's own connection brings them all in, one pump handles them.
+    static void Drain() {
+        XSync(static_cast<Display*>(Window_Display()), False);
+        Window_PumpEvents(nullptr);
     }
 
     void FakeKey(KeySym sym, bool down) {
@@ -167,8 +165,9 @@ TEST_F(WindowTest, KeyFromTheServerReachesTheLiveStateOnce) {
     EXPECT_TRUE(IO_KeyPressed(65));
     EXPECT_TRUE(IO_KeyHeld(65));
     EXPECT_EQ(IO_LiveState().lastChar, 'a');
-    // Held for a while: the key stays held without pressing again.
-    PumpFor(1000);
+    // Held: whatever the server sends since, the key stays held without
+    // pressing again.
+    Drain();
     IO_BeginStep();
     IO_Latch();
     EXPECT_FALSE(IO_KeyPressed(65));
@@ -322,7 +321,7 @@ void CountExposeFrame() { ++g_ExposeFrames; }
 
 TEST_F(WindowTest, ExposeDrawsAFrameAtOnceWithThePointerPosition) {
     Open(320, 240);
-    PumpFor(50);
+    Drain();  // the exposures of the window's mapping are drawn before the count
     XTestFakeMotionEvent(client_, 0, Window_GetX() + 7, Window_GetY() + 9, CurrentTime);
     XSync(client_, False);
     g_ExposeFrames = 0;

@@ -157,9 +157,26 @@ protected:
         return false;
     }
 
-    void PassFor(int milliseconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < until) Pass();
+    // Passes until the server has repeated the held key (true), or false
+    // when the hang guard runs out. This client listens to the game
+    // window's keys beside the game; once it has seen a repeat, a round trip
+    // on the game's connection brings the game every key event up to it,
+    // and one more pass takes them.
+    bool PassUntilRepeated(KeySym sym) {
+        const unsigned code = XKeysymToKeycode(client_, sym);
+        int presses = 0;
+        auto until = std::chrono::steady_clock::now() + test_support::HangGuard();
+        while (presses < 2 && std::chrono::steady_clock::now() < until) {
+            Pass();
+            XEvent ev;
+            while (XCheckTypedWindowEvent(client_, Window_Handle(), KeyPress, &ev))
+                if (ev.xkey.keycode == code) ++presses;
+            if (presses < 2) usleep(1000);
+        }
+        if (presses < 2) return false;
+        XSync(static_cast<Display*>(Window_Display()), False);
+        Pass();
+        return true;
     }
 
     void PassSteps(size_t count) {
@@ -208,13 +225,18 @@ TEST_F(E2EInputTest, HeldKeyPressesOnceAndRunsKeyboardEveryStepUntilReleased) {
     PassSteps(3);
     ASSERT_EQ(CountIn(steps_, "5.65"), 0u);
 
+    // This client hears the window's keys too: it tells when the server
+    // repeats the held key.
+    XAutoRepeatOn(client_);
+    XSelectInput(client_, Window_Handle(), KeyPressMask);
+    XSync(client_, False);
     FakeKey(XK_a, true);
     ASSERT_TRUE(PassUntil("9.65"));
     const size_t pressed = steps_.size() - 1;
-    // Held past the server's auto-repeat delay: repeats must neither press
-    // again nor release. Held for a dozen steps at least, however slowly
-    // they run.
-    PassFor(900);
+    // Held past the server's auto-repeat delay, until the game has had a
+    // repeat: repeats must neither press again nor release. Held for a dozen
+    // steps at least, however slowly they run.
+    ASSERT_TRUE(PassUntilRepeated(XK_a)) << "the server never repeated the key";
     if (steps_.size() < pressed + 12) PassSteps(pressed + 12 - steps_.size());
     FakeKey(XK_a, false);
     ASSERT_TRUE(PassUntil("10.65"));

@@ -6,6 +6,7 @@
 
 #include "engine/platform/window.h"
 #include "engine/runner/room_switch.h"
+#include "tests/hang_guard.h"
 #include "tests/platform/xvfb_server.h"
 #include "tests/skip_outside_ci.h"
 
@@ -71,10 +72,10 @@ protected:
         StepTest::TearDown();
     }
 
-    // Pumps the window's events until `done` holds (20 s at most: a guard
-    // against a hang, not a bound).
+    // Pumps the window's events until `done` holds (true), or false when
+    // the hang guard runs out.
     static bool PumpUntil(const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + test_support::HangGuard();
         while (std::chrono::steady_clock::now() < until) {
             Window_PumpEvents(nullptr);
             if (done()) return true;
@@ -82,14 +83,12 @@ protected:
         }
         return done();
     }
-    // Pumps the window's events for a while: whatever the server was asked
-    // to do with the window, it has done.
+    // Whatever the runner asked the server to do with the window, it has
+    // done: a round trip on the runner's own connection waits for that, and
+    // one pump handles the events it brought.
     static void Settle() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (std::chrono::steady_clock::now() < until) {
-            Window_PumpEvents(nullptr);
-            usleep(1000);
-        }
+        XSync(static_cast<Display*>(Window_Display()), False);
+        Window_PumpEvents(nullptr);
     }
 
     // The window as the X server has it: size, and place on the screen.

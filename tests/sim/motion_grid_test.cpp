@@ -351,6 +351,53 @@ TEST_F(MotionGridTest, TheGridCopiedIntoADsGrid) {
     }
 }
 
+// A grid without cells may count 2^31 columns or rows. Every call over it
+// costs nothing: no walk steps through its columns.
+TEST_F(MotionGridTest, GridsWithoutCellsCostNothingToWalk) {
+    AddObject(0);
+    CInstance* inst = Make(0, 50, 50);
+    const int32_t path = PathResource_Add();
+    PathResource_Get(path)->AddPoint(1, 2, 3);
+    for (const bool wide : {true, false}) {
+        const double h = wide ? 2147483647.0 : 0, v = wide ? 0 : 2147483647.0;
+        SCOPED_TRACE(wide ? "2^31 - 1 columns, no rows" : "no columns, 2^31 - 1 rows");
+        const double g = Call("mp_grid_create", {0, 0, h, v, 1, 1});
+        ASSERT_GE(g, 0);
+        const int32_t ds = DsGrid_Create(static_cast<int32_t>(h), static_cast<int32_t>(v));
+        struct Use {
+            const char* name;
+            std::vector<double> args;
+            double result;  // -999: none
+        } uses[] = {
+            {"mp_grid_add_rectangle", {g, 0, 0, 2147483647.0, 2147483647.0}, -999},
+            {"mp_grid_clear_rectangle", {g, -2147483647.0, -5, 2147483647.0, 5}, -999},
+            {"mp_grid_clear_all", {g}, -999},
+            {"mp_grid_add_cell", {g, 0, 0}, -999},
+            {"mp_grid_get_cell", {g, 0, 0}, -1},
+            {"mp_grid_add_instances", {g, 0, 0}, -999},
+            {"mp_grid_add_instances", {g, 0, 1}, -999},
+            {"mp_grid_path", {g, static_cast<double>(path), 0, 0, 100, 0, 1}, 0},
+            {"mp_grid_to_ds_grid", {g, static_cast<double>(ds)}, -999},
+            {"mp_grid_draw", {g}, -999},
+        };
+        for (const Use& u : uses) {
+            const uint64_t before = MotionGrid_ColumnSteps();
+            EXPECT_EQ(Call(u.name, u.args, inst), u.result) << u.name;
+            EXPECT_EQ(MotionGrid_ColumnSteps() - before, 0u) << u.name;
+        }
+        EXPECT_EQ(PathPoints(path), (Points{{1, 2}}));
+        EXPECT_TRUE(TakeReports().empty());
+        Call("mp_grid_destroy", {g});
+    }
+    // Where there are cells the walks step through their columns.
+    const double g = Call("mp_grid_create", {0, 0, 4, 3, 10, 10});
+    const uint64_t before = MotionGrid_ColumnSteps();
+    Call("mp_grid_add_rectangle", {g, 0, 0, 25, 25});
+    EXPECT_EQ(MotionGrid_ColumnSteps() - before, 3u);
+    EXPECT_EQ(Forbidden(g).size(), 9u);
+    delete inst;
+}
+
 }  // namespace
 
 }  // namespace sim_motion_grid_test
