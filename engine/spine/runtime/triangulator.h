@@ -8,10 +8,10 @@
 
 // The most vertices a polygon may have. Vertex numbers are 16-bit and the
 // decomposition keeps float offsets (twice the number) in 16 bits, and ear
-// clipping costs up to the cube of the count (a polygon of nearly collinear
-// points reaches it: about 2e8 steps at 1,000 vertices), on every draw; at
-// this limit the worst polygon costs a few million steps. The skeleton reader
-// refuses clipping polygons with more vertices.
+// clipping costs up to the cube of the count, on every draw (nearly collinear
+// points come close: some 2e7 steps of the ear search at 1,000 vertices,
+// 6e5 at this limit). The skeleton reader refuses clipping polygons with
+// more vertices.
 constexpr int32_t kTriangulatorMaxVertices = 256;
 
 struct Triangulator {
