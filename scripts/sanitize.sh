@@ -92,7 +92,9 @@ run_all() {
 # atlases, JSON.parse, RegExp and the String methods that take one, grid and
 # list strings, the motion-planning and physics numbers); test_builtins
 # sweeps every registered builtin with extreme numbers.
-cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_WERROR=ON -DRUNNER_SANITIZE=address,undefined -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
+# GCC's "undefined" group leaves out float-cast-overflow (a real converted
+# to an integer type that cannot hold it, or a NaN): it is named on its own.
+cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_WERROR=ON -DRUNNER_SANITIZE=address,undefined,float-cast-overflow -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null
 cmake --build build-asan --target unit_tests
 mapfile -t unit_tests <build-asan/unit_tests.txt
 # The game's harness tests start the whole game in every test and take far

@@ -17,6 +17,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_draw.h"
 #include "engine/gfx/vertex_batch.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -419,12 +420,14 @@ int32_t CFontKR::StringWidth(const uint32_t* line) const {
     for (; *line != 0; ++line) {
         const FontGlyph* g = LookupGlyph(*line);
         if (g == nullptr) continue;
-        w = static_cast<int32_t>(static_cast<float>(w) + static_cast<float>(g->shift) * scaleX);
+        // Mended: a scale from a damaged font chunk (or a width that is not a
+        // number) converted with undefined behaviour; such widths give INT32_MIN.
+        w = Real_TruncToInt32(static_cast<float>(w) + static_cast<float>(g->shift) * scaleX);
     }
     return w;
 }
 
-int32_t CFontKR::LineHeight() const { return static_cast<int32_t>(static_cast<float>(lineHeight) * scaleY); }
+int32_t CFontKR::LineHeight() const { return Real_TruncToInt32(static_cast<float>(lineHeight) * scaleY); }
 
 int32_t CFontKR::PageId() const { return entry != nullptr ? entry->texturePage : texture; }
 

@@ -24,6 +24,7 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/gfx/vertex_buffer.h"
 #include "engine/net/profiler.h"
+#include "engine/script/value_number.h"
 
 namespace {
 bool s_CornerIdOn = false;
@@ -71,12 +72,15 @@ int32_t FloatBits(float f) {
 
 int32_t ClampToDisplay(int32_t value, int32_t display) { return display > 0 && value > display ? display : value; }
 
+// Mended: a view beyond the int range or not a number (a camera a script
+// moved or sized so) made these conversions undefined; such edges give
+// INT32_MIN.
 void VisibleRectangle(float x, float y, float w, float h, float angle, int32_t out[4]) {
     if (std::fabs(angle) < 0.001f) {
-        out[0] = static_cast<int32_t>(x - 0.999f);
-        out[1] = static_cast<int32_t>(y - 0.999f);
-        out[2] = static_cast<int32_t>(x + w + 0.999f);
-        out[3] = static_cast<int32_t>(y + h + 0.999f);
+        out[0] = Real_TruncToInt32(x - 0.999f);
+        out[1] = Real_TruncToInt32(y - 0.999f);
+        out[2] = Real_TruncToInt32(x + w + 0.999f);
+        out[3] = Real_TruncToInt32(y + h + 0.999f);
         return;
     }
     const float r = angle * 0.017453292f;
@@ -84,10 +88,10 @@ void VisibleRectangle(float x, float y, float w, float h, float angle, int32_t o
     const float co = std::fabs(std::cos(r));
     const float W = s * h + co * w;
     const float H = s * w + co * h;
-    out[0] = static_cast<int32_t>((w - W) * 0.5f + x);
-    out[2] = static_cast<int32_t>((W + w) * 0.5f + x);
-    out[1] = static_cast<int32_t>((h - H) * 0.5f + y);
-    out[3] = static_cast<int32_t>((H + h) * 0.5f + y);
+    out[0] = Real_TruncToInt32((w - W) * 0.5f + x);
+    out[2] = Real_TruncToInt32((W + w) * 0.5f + x);
+    out[1] = Real_TruncToInt32((h - H) * 0.5f + y);
+    out[3] = Real_TruncToInt32((H + h) * 0.5f + y);
 }
 
 // The inverse of m; false (out untouched) when m is singular.
@@ -337,8 +341,8 @@ void Graphics_UpdateVisibleBounds() {
     bool first = true;
     for (float px : xs) {
         for (float py : ys) {
-            const int32_t tx = static_cast<int32_t>(px * inverse[0] + py * inverse[4] + inverse[12]);
-            const int32_t ty = static_cast<int32_t>(px * inverse[1] + py * inverse[5] + inverse[13]);
+            const int32_t tx = Real_TruncToInt32(px * inverse[0] + py * inverse[4] + inverse[12]);
+            const int32_t ty = Real_TruncToInt32(px * inverse[1] + py * inverse[5] + inverse[13]);
             if (first || tx < left) left = tx;
             if (first || tx > right) right = tx;
             if (first || ty < top) top = ty;

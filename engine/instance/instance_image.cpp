@@ -4,6 +4,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/instance/collision.h"
 #include "engine/instance/instance.h"
+#include "engine/script/value_number.h"
 #include "engine/spine/skeleton_instance.h"
 
 namespace {
@@ -33,7 +34,9 @@ void CInstance::SetSpriteIndex(int32_t index) {
         Skeleton_DeleteInstance(skeleton);
         skeleton = sprite->skeleton ? Skeleton_CreateInstance(index) : nullptr;
     }
-    if (static_cast<int32_t>(imageIndex) >= frames) imageIndex = 0.0f;
+    // Mended: an index that is not a number or lies beyond the int range (a
+    // script sets any) was converted with undefined behaviour.
+    if (Real_TruncToInt32(imageIndex) >= frames) imageIndex = 0.0f;
     BoundsChanged(this);
 }
 
@@ -106,7 +109,7 @@ float CInstance::GetImageIndex() {
         } else if (n != c) {
             const float ratio = n / c;
             imageIndex *= ratio;
-            skeleton->lastFrame = static_cast<float>(static_cast<int32_t>(ratio * skeleton->lastFrame));
+            skeleton->lastFrame = static_cast<float>(Real_TruncToInt32(ratio * skeleton->lastFrame));
             skeletonFrameCount = n;
         }
     }

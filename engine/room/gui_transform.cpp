@@ -10,6 +10,7 @@
 #include "engine/platform/window.h"
 #include "engine/room/draw_room.h"
 #include "engine/room/view.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -18,14 +19,17 @@ bool g_GuiTransformReady = false;
 
 float Offset(float value) { return value == GUI_OFFSET_UNSET ? 0.0f : value; }
 
-// The GUI area of the window for the transform's scales and offsets.
+// The GUI area of the window for the transform's scales and offsets. Mended:
+// a GUI size a script set so that the area lies beyond the int range (or
+// scales that are not numbers) made these conversions undefined; such edges
+// give INT32_MIN.
 void GuiArea(const float t[4], int32_t out[4]) {
     const float ww = static_cast<float>(Frame_WindowWidth()), wh = static_cast<float>(Frame_WindowHeight());
     const float sx = t[0], sy = t[1], ox = t[2], oy = t[3];
-    out[0] = static_cast<int32_t>(std::floor((-ww / 2.0f - ox) / sx));
-    out[2] = static_cast<int32_t>(std::ceil((ww / 2.0f - ox) / sx));
-    out[1] = static_cast<int32_t>(std::floor((-oy - wh / 2.0f) / sy));
-    out[3] = static_cast<int32_t>(std::ceil((wh / 2.0f - oy) / sy));
+    out[0] = Real_TruncToInt32(std::floor((-ww / 2.0f - ox) / sx));
+    out[2] = Real_TruncToInt32(std::ceil((ww / 2.0f - ox) / sx));
+    out[1] = Real_TruncToInt32(std::floor((-oy - wh / 2.0f) / sy));
+    out[3] = Real_TruncToInt32(std::ceil((wh / 2.0f - oy) / sy));
 }
 
 }  // namespace

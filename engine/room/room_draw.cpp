@@ -27,6 +27,7 @@
 #include "engine/script/gc.h"
 #include "engine/script/script.h"
 #include "engine/script/script_value.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -87,9 +88,11 @@ bool FillIsClear(uint32_t colour) {
 
 // The whole target filled with a colour through clip space.
 void FillTarget(uint32_t blend, float alpha) {
-    int32_t a = static_cast<int32_t>(alpha * 255.0f);
-    if (a < 0) a = 0;
-    if (a > 255) a = 255;
+    // Mended: an alpha that is not a number or beyond the int range (a
+    // script sets any) was converted with undefined behaviour; it is clamped
+    // before the conversion (not a number: 0).
+    const float scaled = alpha * 255.0f;
+    const int32_t a = !(scaled > 0.0f) ? 0 : scaled >= 255.0f ? 255 : static_cast<int32_t>(scaled);
     const uint32_t colour = (blend & 0xFFFFFFu) | (static_cast<uint32_t>(a) << 24);
     if (FillIsClear(colour)) {
         // The same pixels as the quad below, without shading the port.
@@ -304,7 +307,7 @@ void Room_DrawBackgroundElement(CLayer* layer, CLayerElement* element, const int
     }
     const int32_t ox = sprite->xOrigin, oy = sprite->yOrigin;
     sprite->xOrigin = sprite->yOrigin = 0;
-    sprite->DrawTiled(static_cast<int32_t>(b->imageIndex), b->htiled, b->vtiled, b->blend, layer->x, layer->y, xs, ys,
+    sprite->DrawTiled(Real_TruncToInt32(b->imageIndex), b->htiled, b->vtiled, b->blend, layer->x, layer->y, xs, ys,
                       static_cast<float>(rect[0]), static_cast<float>(rect[1]), static_cast<float>(rect[2] - rect[0]),
                       static_cast<float>(rect[3] - rect[1]), b->alpha);
     sprite->xOrigin = ox;
@@ -408,7 +411,7 @@ void Room_DrawTilemap(CLayer* layer, CLayerTilemapElement* map, float x, float y
         z = Graphics_GetDepth();
     }
     const uint32_t mask = map->mask & Tilemap_GlobalMask();
-    int32_t frame = static_cast<int32_t>(map->frame);
+    int32_t frame = Real_TruncToInt32(map->frame);
     if (frame < 0 || frame >= framesPerTile) frame = ((frame % framesPerTile) + framesPerTile) % framesPerTile;
     const int64_t tableSize = static_cast<int64_t>(tileset->tileCount) * framesPerTile;
     const int32_t columns = tileset->tileColumns;

@@ -10,6 +10,7 @@
 #include "engine/room/draw_room.h"
 #include "engine/room/room.h"
 #include "engine/room/view.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -68,8 +69,10 @@ bool ContainsRoomPoint(const ViewPort& p, float rx, float ry) {
 }
 
 bool ContainsWindowPoint(const ViewPort& p, const Frame& f, int32_t wx, int32_t wy) {
-    const int32_t mx = static_cast<int32_t>(Ratio(f.sw, f.w, f.lx) / g_PortScaleX * static_cast<float>(wx));
-    const int32_t my = static_cast<int32_t>(Ratio(f.sh, f.h, f.ly) / g_PortScaleY * static_cast<float>(wy));
+    // Mended: a port scale of 0 or one that is not a number (a damaged
+    // room's view) made these conversions undefined.
+    const int32_t mx = Real_TruncToInt32(Ratio(f.sw, f.w, f.lx) / g_PortScaleX * static_cast<float>(wx));
+    const int32_t my = Real_TruncToInt32(Ratio(f.sh, f.h, f.ly) / g_PortScaleY * static_cast<float>(wy));
     const float fx = static_cast<float>(mx), fy = static_cast<float>(my);
     return p.portX <= fx && fx < p.portX + p.portWidth && p.portY <= fy && fy < p.portY + p.portHeight;
 }

@@ -14,6 +14,7 @@
 #include "engine/data/ds_list.h"
 #include "engine/data/ds_services.h"
 #include "engine/foundation/memory_manager.h"
+#include "engine/script/value_number.h"
 #include "engine/spine/runtime/attachment.h"
 #include "engine/spine/runtime/bone.h"
 #include "engine/spine/runtime/bounding_box_attachment.h"
@@ -47,13 +48,20 @@ bool Point(const CSkeletonInstance* s, float x, float y) {
 }
 
 // ((d / r) squared; a zero radius holds only its centre line.
-double Term(int32_t d, int32_t r) {
+double Term(int64_t d, int64_t r) {
     if (r == 0) return d == 0 ? 0.0 : std::numeric_limits<double>::infinity();
     const double q = static_cast<double>(d) / static_cast<double>(r);
     return q * q;
 }
 
-int32_t Whole(float v) { return static_cast<int32_t>(std::floor(v + 0.5f)); }
+// Rounded to the nearest whole pixel. Mended: a coordinate that is not a
+// number or lies beyond the int range was converted with undefined behaviour
+// (a script's huge scale, position or ellipse); it gives INT32_MIN, as the
+// instances' own boxes do.
+int32_t Whole(float v) { return Real_TruncToInt32(std::floor(v + 0.5f)); }
+
+// A bounds edge cut toward zero, INT32_MIN beyond the int range.
+int32_t Edge(float v) { return Real_TruncToInt32(v); }
 
 // The edge sign of (px, py) against the directed edge a -> b.
 float EdgeSign(float xa, float ya, float xb, float yb, float px, float py) {
@@ -128,10 +136,10 @@ bool Skeleton_GetBoundingBox(CSkeletonInstance* s, const SkeletonPose& pose, int
     Pose(s, pose, Draw_CurrentInstance);
     const SkeletonBounds* b = s->bounds;
     if (b->count <= 0) return false;
-    box[0] = static_cast<int32_t>(b->minX + 0.5f);
-    box[1] = static_cast<int32_t>(b->minY + 0.5f);
-    box[2] = static_cast<int32_t>(b->maxX + 0.5f);
-    box[3] = static_cast<int32_t>(b->maxY + 0.5f);
+    box[0] = Edge(b->minX + 0.5f);
+    box[1] = Edge(b->minY + 0.5f);
+    box[2] = Edge(b->maxX + 0.5f);
+    box[3] = Edge(b->maxY + 0.5f);
     return true;
 }
 
@@ -195,12 +203,14 @@ bool Skeleton_CollisionEllipse(CSkeletonInstance* s, const SkeletonPose& pose, f
     if (!Pose(s, pose)) return false;
     const int32_t x1 = Whole(fx1), y1 = Whole(fy1), x2 = Whole(fx2), y2 = Whole(fy2);
     const SkeletonBounds* b = s->bounds;
-    const int32_t left = std::max(static_cast<int32_t>(b->minX), x1);
-    const int32_t right = std::min(static_cast<int32_t>(b->maxX), x2);
-    const int32_t top = std::max(static_cast<int32_t>(b->minY), y1);
-    const int32_t bottom = std::min(static_cast<int32_t>(b->maxY), y2);
+    const int32_t left = std::max(Edge(b->minX), x1);
+    const int32_t right = std::min(Edge(b->maxX), x2);
+    const int32_t top = std::max(Edge(b->minY), y1);
+    const int32_t bottom = std::min(Edge(b->maxY), y2);
     if (left > right || top > bottom) return false;
-    const int32_t cx = (x1 + x2) / 2, rx = (x2 - x1) / 2, cy = (y1 + y2) / 2, ry = (y2 - y1) / 2;
+    // In 64 bits: corners far apart overflow the int sums.
+    const int64_t cx = (int64_t{x1} + x2) / 2, rx = (int64_t{x2} - x1) / 2, cy = (int64_t{y1} + y2) / 2,
+                  ry = (int64_t{y2} - y1) / 2;
     const float dx = pose.x - b->minX, dy = pose.y - b->minY;
     const float width = b->maxX - b->minX, height = b->maxY - b->minY;
     const bool plain = pose.xscale == 1.0f && pose.yscale == 1.0f && std::fabs(pose.angle) < 0.0001f;
@@ -212,8 +222,8 @@ bool Skeleton_CollisionEllipse(CSkeletonInstance* s, const SkeletonPose& pose, f
             if (Term(i - cx, rx) + Term(j - cy, ry) > 1.0) continue;
             float u, v;
             if (plain) {
-                u = static_cast<float>(i - static_cast<int32_t>(pose.x - dx - 0.5f));
-                v = static_cast<float>(j - static_cast<int32_t>(pose.y - dy - 0.5f));
+                u = static_cast<float>(int64_t{i} - Edge(pose.x - dx - 0.5f));
+                v = static_cast<float>(int64_t{j} - Edge(pose.y - dy - 0.5f));
             } else {
                 const float di = static_cast<float>(i) - pose.x, dj = static_cast<float>(j) - pose.y;
                 u = std::floor((sn * dj + cs * di) / pose.xscale + dx);
@@ -252,10 +262,10 @@ bool Skeleton_CollisionMask(CSkeletonInstance* s, const SkeletonPose& pose, cons
     const int32_t maskCount = static_cast<int32_t>(mask->masks.size());
     if (maskCount > 0) frame = Sprite_WrapIndex(frame, maskCount);
     const SkeletonBounds* b = s->bounds;
-    const int32_t left = std::max(static_cast<int32_t>(b->minX), maskPose.bboxLeft);
-    const int32_t right = std::min(static_cast<int32_t>(b->maxX), maskPose.bboxRight);
-    const int32_t top = std::max(static_cast<int32_t>(b->minY), maskPose.bboxTop);
-    const int32_t bottom = std::min(static_cast<int32_t>(b->maxY), maskPose.bboxBottom);
+    const int32_t left = std::max(Edge(b->minX), maskPose.bboxLeft);
+    const int32_t right = std::min(Edge(b->maxX), maskPose.bboxRight);
+    const int32_t top = std::max(Edge(b->minY), maskPose.bboxTop);
+    const int32_t bottom = std::min(Edge(b->maxY), maskPose.bboxBottom);
     const float a = maskPose.angle * -0.017453292f;
     const float sn = std::sin(a), cs = std::cos(a);
     const float sx = static_cast<float>(maskPose.x), sy = static_cast<float>(maskPose.y);
@@ -263,8 +273,8 @@ bool Skeleton_CollisionMask(CSkeletonInstance* s, const SkeletonPose& pose, cons
     for (int32_t j = top; j <= bottom; ++j) {
         for (int32_t i = left; i <= right; ++i) {
             const float di = static_cast<float>(i) - sx, dj = static_cast<float>(j) - sy;
-            const int32_t mx = mask->xOrigin + static_cast<int32_t>((sn * dj + cs * di) * (1.0f / maskPose.xscale));
-            const int32_t my = mask->yOrigin + static_cast<int32_t>((dj * cs - di * sn) * (1.0f / maskPose.yscale));
+            const int64_t mx = int64_t{mask->xOrigin} + Edge((sn * dj + cs * di) * (1.0f / maskPose.xscale));
+            const int64_t my = int64_t{mask->yOrigin} + Edge((dj * cs - di * sn) * (1.0f / maskPose.yscale));
             if (mx < 0 || mx >= mask->width || my < 0 || my >= mask->height) continue;
             if (mask->precise) {
                 // Mended: a precise sprite without masks, or a mask smaller

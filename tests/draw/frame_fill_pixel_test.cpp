@@ -6,6 +6,7 @@
 // Skipped when Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -153,6 +154,10 @@ TEST_F(FrameFillPixelTest, AColourBackgroundFillsItsPortAsAQuadWould) {
         {"additive blend", 1.0f, [] { Graphics_SetBlendMode(1); }, 0xFF6080B0u},
         // Blending off writes the colour with its own alpha byte (127).
         {"half alpha, blending off", 0.5f, [] { RenderStateCache::SetState(RS_ALPHABLEND, 0); }, 0x7F2060A0u},
+        // An alpha a script set beyond the int range is opaque; one that is
+        // not a number is 0.
+        {"alpha 1e30, blending off", 1e30f, [] { RenderStateCache::SetState(RS_ALPHABLEND, 0); }, 0xFF2060A0u},
+        {"alpha not a number, blending off", NAN, [] { RenderStateCache::SetState(RS_ALPHABLEND, 0); }, 0x002060A0u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -328,6 +328,29 @@ TEST_F(CollisionShapesTest, EdgeCases) {
     EXPECT_FALSE(RotatedBox_TouchesEllipse(box, 100, 100, 0, 5)) << "no width";
 }
 
+TEST_F(CollisionShapesTest, ImageIndicesThatAreNotNumbersOrBeyondTheIntRange) {
+    // A script may set any image_index; the precise tests pick the mask
+    // frame from it and a new sprite checks it against its frames.
+    const int32_t s = AddSprite(11, 11, 0, 0, 2, true);
+    CInstance* a = Make(0, 10, 10);
+    a->SetSpriteIndex(s);
+    CInstance* b = Make(0, 15, 15);
+    b->SetSpriteIndex(s);
+    const bool point = a->CollisionPoint(true, 15, 15), pair = Collision_Instance(a, b, true);
+    for (float index : {NAN, 1e30f, -1e30f, 3e9f, -2147483904.0f, INFINITY}) {
+        a->imageIndex = index;
+        EXPECT_EQ(a->CollisionPoint(true, 15, 15), point) << index;
+        EXPECT_EQ(Collision_Instance(a, b, true), pair) << index;
+        EXPECT_EQ(Collision_Instance(b, a, true), pair) << index;
+        a->SetSpriteIndex(AddSprite(5, 5, 0, 0));
+        a->SetSpriteIndex(s);
+    }
+    // An index past the frames of the new sprite starts it again.
+    a->imageIndex = 7;
+    a->SetSpriteIndex(AddSprite(5, 5, 0, 0, 3));
+    EXPECT_EQ(a->imageIndex, 0.0f);
+}
+
 }  // namespace
 
 }  // namespace instance_collision_shapes_test

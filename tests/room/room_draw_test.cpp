@@ -3,6 +3,7 @@
 // and the Draw-event shortcut for an instance whose layer is gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,17 @@ TEST_F(TilemapDrawTest, TileWordsOutsideTheTilesetDrawNothing) {
         cells_[0] = c.cell;
         const_cast<CBackground*>(Background_Get(tileset_))->framesPerTile = c.framesPerTile;
         EXPECT_EQ(Draw(0, 0, 16, 16), c.vertices) << c.what;
+    }
+}
+
+TEST_F(TilemapDrawTest, AnimationFramesThatAreNotNumbersOrBeyondTheIntRangeStillDraw) {
+    // A script sets any frame; with one frame per tile every frame shows
+    // the same tiles.
+    const int shown = Draw(0, 0, 16, 16);
+    ASSERT_GT(shown, 0);
+    for (float frame : {NAN, INFINITY, 1e30f, -1e30f, 3e9f, -3e9f}) {
+        map_.frame = frame;
+        EXPECT_EQ(Draw(0, 0, 16, 16), shown) << frame;
     }
 }
 

@@ -139,6 +139,82 @@ TEST_F(SpineClipping, TriangulatorCoversConvexAndConcavePolygonsExactly) {
     EXPECT_EQ(g_LiveBlocks, 0);
 }
 
+// A regular polygon of n corners about the origin, counter-clockwise; with
+// `inner` > 0 every second corner lies at that radius instead (a star).
+std::vector<float> RegularPolygon(int32_t n, float radius, float inner = 0) {
+    std::vector<float> points;
+    for (int32_t i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double r = inner > 0 && i % 2 == 1 ? inner : radius;
+        points.push_back(static_cast<float>(r * std::cos(a)));
+        points.push_back(static_cast<float>(r * std::sin(a)));
+    }
+    return points;
+}
+
+TEST_F(SpineClipping, TriangulatorTakesPolygonsUpToItsVertexLimit) {
+    Triangulator* triangulator = Triangulator_Create();
+    // At the limit, convex and star-shaped: every vertex number and float
+    // offset names a vertex of the polygon, and the pieces cover it exactly.
+    struct Accepted {
+        const char* what;
+        std::vector<float> polygon;
+    };
+    const Accepted accepted[] = {
+        {"convex", RegularPolygon(kTriangulatorMaxVertices, 1000)},
+        {"star", RegularPolygon(kTriangulatorMaxVertices, 1000, 600)},
+    };
+    for (const Accepted& c : accepted) {
+        FloatArray* polygon = MakePolygon(c.polygon);
+        SkeletonClipping_MakeClockwise(polygon);
+        const float area = std::fabs(SignedArea(polygon->items, polygon->size));
+        ShortArray* triangles = Triangulator_Triangulate(triangulator, polygon);
+        ASSERT_EQ(triangles->size, 3 * (kTriangulatorMaxVertices - 2)) << c.what;
+        double sum = 0;
+        for (int32_t i = 0; i < triangles->size; i += 3) {
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_GE(triangles->items[i + k], 0) << c.what;
+                ASSERT_LT(triangles->items[i + k], kTriangulatorMaxVertices) << c.what;
+            }
+            sum += TriangleArea(polygon->items, triangles->items[i], triangles->items[i + 1], triangles->items[i + 2]);
+        }
+        EXPECT_NEAR(sum, area, area * 1e-4) << c.what;
+        ArrayFloatArray* pieces = Triangulator_Decompose(triangulator, polygon, triangles);
+        if (std::strcmp(c.what, "convex") == 0) {
+            ASSERT_EQ(pieces->size, 1);
+            EXPECT_EQ(pieces->items[0]->size, 2 * kTriangulatorMaxVertices);
+        }
+        double pieceArea = 0;
+        for (int32_t p = 0; p < pieces->size; ++p) {
+            const FloatArray* piece = pieces->items[p];
+            const ShortArray* offsets = triangulator->convexPolygonsIndices->items[p];
+            ASSERT_EQ(piece->size, 2 * offsets->size) << c.what;
+            for (int32_t k = 0; k < offsets->size; ++k) {
+                const int32_t at = offsets->items[k];
+                ASSERT_TRUE(at >= 0 && at < polygon->size && at % 2 == 0) << c.what << " offset " << at;
+                EXPECT_EQ(piece->items[2 * k], polygon->items[at]) << c.what;
+                EXPECT_EQ(piece->items[2 * k + 1], polygon->items[at + 1]) << c.what;
+            }
+            pieceArea += std::fabs(SignedArea(piece->items, piece->size));
+        }
+        EXPECT_NEAR(pieceArea, area, area * 1e-4) << c.what;
+        FloatArray_Dispose(polygon);
+    }
+    // Beyond it nothing is triangulated: from 16,384 vertices the float
+    // offsets overflowed 16 bits (wrong pieces), from 32,768 the vertex
+    // numbers did (reads outside the polygon).
+    for (int32_t n : {kTriangulatorMaxVertices + 1, 16384, 32768}) {
+        FloatArray* polygon = MakePolygon(RegularPolygon(n, 1000));
+        SkeletonClipping_MakeClockwise(polygon);
+        ShortArray* triangles = Triangulator_Triangulate(triangulator, polygon);
+        EXPECT_EQ(triangles->size, 0) << n;
+        EXPECT_EQ(Triangulator_Decompose(triangulator, polygon, triangles)->size, 0) << n;
+        FloatArray_Dispose(polygon);
+    }
+    Triangulator_Dispose(triangulator);
+    EXPECT_EQ(g_LiveBlocks, 0);
+}
+
 TEST_F(SpineClipping, MakeClockwiseReversesOnlyPositiveArea) {
     FloatArray* ccw = MakePolygon(kSquareCcw);
     SkeletonClipping_MakeClockwise(ccw);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,6 +133,47 @@ TEST_F(SkeletonCollision, PointLineRectangleAndEllipseAgainstTheSquare) {
     };
     for (const auto& e : ellipses)
         EXPECT_EQ(Skeleton_CollisionEllipse(a_, e.pose, e.x1, e.y1, e.x2, e.y2), e.hit) << e.what;
+}
+
+TEST_F(SkeletonCollision, PosesBeyondTheIntRangeGiveDefinedAnswers) {
+    // The square (20 x 20 about the skeleton's position) scaled, placed or
+    // turned so that its edges lie beyond the int range or are not numbers:
+    // those edges come out as INT32_MIN, as the instances' own boxes do.
+    const int32_t kNone = INT32_MIN;
+    const struct {
+        const char* what;
+        SkeletonPose pose;
+        int32_t box[4];
+    } cases[] = {
+        {"scaled 2.2e8 across", At(32, 32, 2.2e8f), {kNone, 22, kNone, 42}},
+        {"scaled -3e9 both ways", At(32, 32, -3e9f, 3e9f), {kNone, kNone, kNone, kNone}},
+        {"beyond the int range", At(3e9f, -3e9f), {kNone, kNone, kNone, kNone}},
+        {"x not a number", At(NAN, 32), {kNone, 22, kNone, 42}},
+        {"scale not a number", At(32, 32, NAN, NAN), {kNone, kNone, kNone, kNone}},
+        {"angle not a number", At(32, 32, 1, 1, NAN), {kNone, kNone, kNone, kNone}},
+    };
+    CSprite mask;
+    mask.width = mask.height = 8;
+    mask.frameCount = 1;
+    SpriteMaskPose maskPose;
+    maskPose.x = maskPose.y = maskPose.bboxLeft = maskPose.bboxTop = 28;
+    maskPose.bboxRight = maskPose.bboxBottom = 35;
+    for (const auto& c : cases) {
+        int32_t box[4] = {};
+        ASSERT_TRUE(Skeleton_GetBoundingBox(a_, c.pose, box)) << c.what;
+        EXPECT_EQ(std::vector<int32_t>(box, box + 4), std::vector<int32_t>(c.box, c.box + 4)) << c.what;
+        // The tests that walk the box's pixels answer without a fault.
+        Skeleton_CollisionEllipse(a_, c.pose, 28, 28, 36, 36);
+        Skeleton_CollisionEllipse(a_, c.pose, -3e9f, 28, 3e9f, 36);
+        Skeleton_CollisionMask(a_, c.pose, &mask, maskPose);
+    }
+    // A position that is not a number touches nothing.
+    EXPECT_FALSE(Skeleton_CollisionEllipse(a_, At(NAN, 32), 28, 28, 36, 36));
+    EXPECT_FALSE(Skeleton_CollisionMask(a_, At(NAN, 32), &mask, maskPose));
+    // An ellipse whose corners lie beyond the int range, or far apart.
+    EXPECT_FALSE(Skeleton_CollisionEllipse(a_, At(32, 32), 3e9f, 3e9f, 4e9f, 4e9f));
+    EXPECT_FALSE(Skeleton_CollisionEllipse(a_, At(32, 32), NAN, NAN, NAN, NAN));
+    EXPECT_TRUE(Skeleton_CollisionEllipse(a_, At(32, 32), -2e9f, 20, 2e9f, 44));
 }
 
 TEST_F(SkeletonCollision, SkeletonsCollideWhenTheirEdgesCross) {

@@ -28,6 +28,7 @@
 #include "engine/spine/runtime/skeleton_bounds.h"
 #include "engine/spine/runtime/skeleton_data.h"
 #include "engine/spine/runtime/slot.h"
+#include "engine/spine/runtime/triangulator.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/gfx_support/device_programs.h"
 #include "tests/spine/skeleton_sprite_fixture.h"
@@ -167,6 +168,71 @@ TEST_F(SkeletonDraw, ChannelsThatAreNotNumbersOrBeyondTheIntRangePackAsEnds) {
         EXPECT_EQ(v[0].colour, c.want) << std::hex << "red " << c.slotRed << " slot alpha " << c.slotAlpha << " alpha "
                                        << c.alpha << ": " << v[0].colour;
         Batch_Flush();
+    }
+}
+
+// A skeleton whose first slot clips the square region (20 x 20 about the
+// root) to a regular polygon of `corners` corners and radius 5.
+std::string ClippedSquareJson(int32_t corners) {
+    std::string points;
+    for (int32_t i = 0; i < corners; ++i) {
+        const double a = 2 * M_PI * i / corners;
+        points += (i > 0 ? ", " : "") + std::to_string(5 * std::cos(a)) + ", " + std::to_string(5 * std::sin(a));
+    }
+    return R"({"skeleton": {"hash": "c", "spine": "3.7"}, "bones": [{"name": "root"}],
+  "slots": [{"name": "clip", "bone": "root", "attachment": "cut"},
+            {"name": "back", "bone": "root", "attachment": "square"}],
+  "skins": {"default": {"clip": {"cut": {"type": "clipping", "vertexCount": )" +
+           std::to_string(corners) + R"(, "vertices": [)" + points + R"(]}},
+                        "back": {"square": {"width": 20, "height": 20}}}}})";
+}
+
+TEST_F(SkeletonDraw, ClippingPolygonsBeyondTheTriangulatorsLimitAreRefusedByTheReader) {
+    for (int32_t corners : {kTriangulatorMaxVertices, kTriangulatorMaxVertices + 1}) {
+        SCOPED_TRACE(corners);
+        const std::string json = ClippedSquareJson(corners);
+        const std::vector<uint8_t> block = spine_test_support::Format1Block(json, spine_test_support::HeroAtlas(),
+                                                                            spine_test_support::Png(16, 16));
+        CSkeletonSprite* sprite = SkeletonSprite_CreateFromData(
+            block.data() + 24, static_cast<uint32_t>(json.size()),
+            static_cast<uint32_t>(spine_test_support::HeroAtlas().size()),
+            static_cast<uint32_t>(block.size() - 24 - json.size() - spine_test_support::HeroAtlas().size()), 16, 16);
+        if (corners > kTriangulatorMaxVertices) {
+            EXPECT_FALSE(SkeletonSprite_IsLoaded(sprite));
+            EXPECT_NE(std::string(SkeletonSprite_LastError()).find("Invalid vertices in attachment: cut"),
+                      std::string::npos)
+                << SkeletonSprite_LastError();
+            SkeletonSprite_Free(sprite);
+            continue;
+        }
+        // At the limit the square is cut to the polygon: every point drawn
+        // lies on or inside it, and the triangles cover its area.
+        ASSERT_TRUE(SkeletonSprite_IsLoaded(sprite)) << SkeletonSprite_LastError();
+        Skeleton* skeleton = Skeleton_Create(sprite->skeletonData);
+        Skeleton_SetSkinByName(skeleton, "default");
+        Skeleton_SetSlotsToSetupPose(skeleton);
+        skeleton->x = 32.0f;
+        skeleton->y = 32.0f;
+        Skeleton_UpdateWorldTransform(skeleton);
+        sprite->DrawSkeleton(skeleton, 0xFFFFFF, 1.0f);  // the batch grows to hold the cut
+        Batch_Flush();
+        sprite->DrawSkeleton(skeleton, 0xFFFFFF, 1.0f);
+        const std::vector<BatchVertex> v = Pending();
+        ASSERT_GT(v.size(), 0u);
+        ASSERT_EQ(v.size() % 3, 0u);
+        double area = 0;
+        for (size_t i = 0; i < v.size(); i += 3) {
+            area += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) -
+                              (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) /
+                    2;
+            for (size_t k = i; k < i + 3; ++k)
+                ASSERT_LE(std::hypot(v[k].x - 32.0f, v[k].y - 32.0f), 5.001f) << v[k].x << ", " << v[k].y;
+        }
+        const double polygon = corners / 2.0 * 25 * std::sin(2 * M_PI / corners);
+        EXPECT_NEAR(area, polygon, 0.01);
+        Batch_Flush();
+        Skeleton_Dispose(skeleton);
+        SkeletonSprite_Free(sprite);
     }
 }
 

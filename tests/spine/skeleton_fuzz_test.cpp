@@ -5,7 +5,10 @@
 // track, drawn and hit-tested, and an instance of it posed at odd frames.
 // Small skeletons with every kind of timeline are also posed and drawn at
 // frames and times a script can hand over: not numbers, infinite, negative,
-// huge, negative zero. The sanitizer step raises the counts through
+// huge, negative zero. Skeletons with clipping polygons of odd vertex counts
+// and shapes (the triangulator's limit and the 16-bit bounds on either side,
+// stars, combs, scattered and coincident points, huge coordinates, weighted
+// vertices) are read and drawn. The sanitizer step raises the counts through
 // OUTSIDE_INPUT_FUZZ_ITERATIONS; each input has the hang guard of
 // tests/hang_guard.h, not a time bound.
 #include <gtest/gtest.h>
@@ -26,6 +29,7 @@
 #include "engine/spine/runtime/skeleton.h"
 #include "engine/spine/runtime/skeleton_bounds.h"
 #include "engine/spine/runtime/skeleton_data.h"
+#include "engine/spine/runtime/triangulator.h"
 #include "engine/spine/skeleton_instance.h"
 #include "engine/spine/skeleton_sprite.h"
 #include "tests/capture_console.h"
@@ -227,6 +231,64 @@ std::string Mutate(const std::string& seed, std::mt19937& rng) {
     return text;
 }
 
+// A skeleton whose clipping polygon (vertex count `corners`, of the shape
+// `shape`, weighted or not) cuts a region and a mesh drawn after it. A
+// `short` polygon gives one vertex fewer than it declares.
+std::string ClippingDocument(int32_t corners, uint32_t shape, bool weighted, bool shortOfOne, std::mt19937& rng) {
+    std::string points;
+    const int32_t given = shortOfOne && corners > 0 ? corners - 1 : corners;
+    std::uniform_real_distribution<float> scatter(-30.0f, 30.0f);
+    for (int32_t i = 0; i < given; ++i) {
+        const double a = 2 * M_PI * i / (corners > 0 ? corners : 1);
+        std::string x, y;
+        switch (shape) {
+            case 0:  // convex
+                x = std::to_string(20 * std::cos(a)), y = std::to_string(20 * std::sin(a));
+                break;
+            case 1:  // star
+                x = std::to_string((i % 2 ? 4 : 25) * std::cos(a)), y = std::to_string((i % 2 ? 4 : 25) * std::sin(a));
+                break;
+            case 2:  // comb: teeth along the bottom, a straight top
+                x = std::to_string(i < given / 2 ? i : given - i), y = std::to_string(i < given / 2 ? (i % 2) * 9 : 20);
+                break;
+            case 3:  // scattered points, crossing edges
+                x = std::to_string(scatter(rng)), y = std::to_string(scatter(rng));
+                break;
+            case 4:  // every point the same
+                x = "3", y = "3";
+                break;
+            case 5:  // on one line
+                x = std::to_string(i), y = std::to_string(2 * i);
+                break;
+            default:  // huge and infinite coordinates among ordinary ones
+            {
+                static const char* const kHuge[] = {"1e30", "-1e38", "3.4e38", "1e999", "-1e999", "0", "1e-40"};
+                x = i % 3 == 0 ? kHuge[rng() % 7] : std::to_string(scatter(rng));
+                y = i % 5 == 1 ? kHuge[rng() % 7] : std::to_string(scatter(rng));
+                break;
+            }
+        }
+        if (!points.empty()) points += ", ";
+        // A weighted vertex: one bone (the root), its offset, weight 1.
+        points += weighted ? "1, 0, " + x + ", " + y + ", 1" : x + ", " + y;
+    }
+    static const char* const kEnds[] = {"", R"("end": "back", )", R"("end": "skin", )", R"("end": "clip", )"};
+    return R"({"skeleton": {"hash": "c", "spine": "3.7"}, "bones": [{"name": "root"}],
+  "slots": [{"name": "clip", "bone": "root", "attachment": "cut"},
+            {"name": "back", "bone": "root", "attachment": "square"},
+            {"name": "skin", "bone": "root", "attachment": "tri"}],
+  "skins": {"default": {
+    "clip": {"cut": {"type": "clipping", )" +
+           std::string(kEnds[rng() % 4]) + R"("vertexCount": )" + std::to_string(corners) + R"(, "vertices": [)" + points +
+           R"(]}},
+    "back": {"square": {"width": 40, "height": 30, "rotation": 10}},
+    "skin": {"tri": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1, 1, 1], "triangles": [0, 1, 2, 1, 3, 2],
+                     "vertices": [-20, -20, 20, -20, -20, 20, 20, 20], "hull": 4}}}},
+  "animations": {"turn": {"bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90}],
+                                              "scale": [{"time": 0, "x": 1, "y": 1}, {"time": 1, "x": -2, "y": 0}]}}}}
+})";
+}
+
 class SkeletonFuzz : public spine_test_support::SkeletonSpriteTest {
 protected:
     void SetUp() override {
@@ -387,6 +449,44 @@ TEST_F(SkeletonFuzz, MutatedFixtureSkeleton) { Fuzz(kHeroJson, HeroAtlas(), 1); 
 TEST_F(SkeletonFuzz, MutatedRigWithEveryAttachmentAndTimeline) { Fuzz(kRigJson, HeroAtlas(), 2); }
 
 TEST_F(SkeletonFuzz, MutatedEdgeTimelines) { Fuzz(kEdgeJson, HeroAtlas(), 3); }
+
+TEST_F(SkeletonFuzz, ClippingPolygonsOfOddVertexCounts) {
+    // Around the triangulator's limit, and where 16-bit float offsets and
+    // vertex numbers overflow (long texts: one input in 16).
+    static const int32_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 64, kTriangulatorMaxVertices - 1, kTriangulatorMaxVertices,
+                                      kTriangulatorMaxVertices + 1, 1024};
+    static const int32_t kLongCounts[] = {16383, 16384, 32767, 32768, 33000, 65535, 65536};
+    std::mt19937 rng(0xC11B0000u);
+    const std::string atlas = HeroAtlas();
+    // Each input is read and drawn whole, a long one in about a second.
+    const int n = Iterations() / 3;
+    for (int i = 0; i < n; ++i) {
+        // Otherwise half the inputs take a count from the table, the other
+        // half any count the triangulator takes.
+        const uint32_t pick = rng() % 16;
+        const int32_t corners = pick == 0  ? kLongCounts[rng() % (sizeof kLongCounts / sizeof kLongCounts[0])]
+                                 : pick < 8 ? kCounts[rng() % (sizeof kCounts / sizeof kCounts[0])]
+                                            : 3 + static_cast<int32_t>(rng() % (kTriangulatorMaxVertices - 2));
+        const uint32_t shape = rng() % 7;
+        const bool weighted = rng() % 4 == 0;
+        const bool shortOfOne = rng() % 8 == 0;
+        const std::string json = ClippingDocument(corners, shape, weighted, shortOfOne, rng);
+        const int before = loaded_;
+        const int64_t start = Timing_Time();
+        Exercise(json, atlas);
+        const int64_t took = Timing_Time() - start;
+        ASSERT_LT(took, test_support::HangGuardMicroseconds())
+            << "input " << i << ": " << corners << " vertices, shape " << shape << ", took " << took << " us";
+        // The reader refuses a polygon longer than the triangulator takes
+        // and one short of its declared count (beyond the lenient count 0),
+        // and takes every other.
+        const bool refused = corners > kTriangulatorMaxVertices || (shortOfOne && corners > 0);
+        EXPECT_EQ(loaded_ - before, refused ? 0 : 1)
+            << "input " << i << ": " << corners << " vertices, shape " << shape << (weighted ? ", weighted" : "")
+            << (shortOfOne ? ", one short" : "");
+    }
+    EXPECT_GT(loaded_, 0);
+}
 
 TEST_F(SkeletonFuzz, InstancesPosedAtOddFramesAndTimes) {
     const std::string atlas = HeroAtlas();

@@ -11,6 +11,7 @@
 #include "engine/instance/instance.h"
 #include "engine/instance/collision/rotated_box.h"
 #include "engine/net/profiler.h"
+#include "engine/script/value_number.h"
 #include "engine/spine/skeleton_instance.h"
 
 namespace {
@@ -22,7 +23,9 @@ SkeletonPose PoseOf(const CInstance* i) {
 // The mask pose of a per-pixel test, the position converted by `round`.
 SpriteMaskPose MaskPose(const CInstance* i, int32_t (*round)(float)) {
     SpriteMaskPose p;
-    p.frame = static_cast<int32_t>(i->imageIndex);
+    // Mended: an index beyond the int range or not a number (a script sets
+    // any) was converted with undefined behaviour.
+    p.frame = Real_TruncToInt32(i->imageIndex);
     p.bboxLeft = i->bboxLeft;
     p.bboxTop = i->bboxTop;
     p.bboxRight = i->bboxRight;

@@ -24,6 +24,7 @@
 #include "engine/spine/runtime/skin.h"
 #include "engine/spine/runtime/slot_data.h"
 #include "engine/spine/runtime/transform_constraint_data.h"
+#include "engine/spine/runtime/triangulator.h"
 
 namespace {
 
@@ -584,8 +585,12 @@ SkeletonData* SkeletonJson_ReadSkeletonData(SkeletonJson* self, const char* json
                             auto* clip = static_cast<ClippingAttachment*>(attachment);
                             if (const char* end = Text(attachmentMap, "end", nullptr))
                                 clip->endSlot = SkeletonData_FindSlot(data, end);
-                            verticesRead = ReadVertices(self, attachmentMap, clip,
-                                                        WorldLengthOfVertexCount(attachmentMap), data->bonesCount);
+                            // Mended: a polygon longer than the triangulator
+                            // takes was read and then drawn from outside its
+                            // vertices, wrongly cut, or over seconds per draw.
+                            const int64_t worldLength = WorldLengthOfVertexCount(attachmentMap);
+                            verticesRead = worldLength <= 2 * kTriangulatorMaxVertices &&
+                                           ReadVertices(self, attachmentMap, clip, worldLength, data->bonesCount);
                             if (verticesRead) AttachmentLoader_ConfigureAttachment(loader, attachment);
                             break;
                         }

@@ -67,6 +67,14 @@ void Triangulator_Dispose(Triangulator* self) {
 ShortArray* Triangulator_Triangulate(Triangulator* self, FloatArray* polygon) {
     const float* vertices = polygon->items;
     int32_t vertexCount = polygon->size >> 1;
+    // Mended: beyond 16,383 vertices the float offsets of the decomposition
+    // wrapped (wrong pieces), beyond 32,767 the vertex numbers did (reads
+    // outside the polygon), and the time grew with the cube of the count;
+    // such a polygon is not triangulated.
+    if (vertexCount > kTriangulatorMaxVertices) {
+        ShortArray_Clear(self->triangles);
+        return self->triangles;
+    }
 
     ShortArray_Clear(self->indicesArray);
     int16_t* indices = ShortArray_SetSize(self->indicesArray, vertexCount)->items;
