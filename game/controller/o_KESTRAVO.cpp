@@ -288,7 +288,7 @@ GS_EVENT(o_KESTRAVO, BeginStep) {
     if (!F.call(bi::instance_exists, obj::o_focus)) {
         F.call(bi::instance_create_depth, F.me(bv::room_width) / 2, F.me(bv::room_height) / 2,
                F.me(bv::depth) - 1000, obj::o_focus);
-    } else if (F.g(v::inputmethod) != 0 && F.call(bi::mouse_check_button_pressed, k::mb_any) > 0.5) {
+    } else if (F.g(v::inputmethod) != 0 && gk::MouseButton(F, k::mb_any, 1) > 0.5) {
         F.script(krl_Script_input_mouse);
     } else if (F.g(v::inputmethod) != 1 && F.script(krl_Script_anykey_check) > 0.5) {
         F.script(krl_Script_input_keys);
@@ -317,7 +317,7 @@ GS_EVENT(o_KESTRAVO, Step, 0) {
     F.g(v::blink) += 0.01;
     if (F.g(v::blink) >= 1) F.g(v::blink) -= 1;
 
-    bool c = F.call(bi::mouse_check_button_released, k::mb_left) > 0.5;
+    bool c = gk::MouseButton(F, k::mb_left, 2) > 0.5;
     if (!c) c = F.script(krl_Script_anykey_check, 2) > 0.5;
     if (c && F.g(v::won) && !F.script(krl_Script_transition_active) && !F.script(krl_Script_is_autoplaying)) {
         const Val t = F.call(bi::instance_create_depth, 0, 0, -10, obj::o_transition);

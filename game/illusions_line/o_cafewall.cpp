@@ -5,6 +5,7 @@
 // layer, 3 turns every row by the controller's shared angle, 4 slides every
 // even-numbered row along itself, 5 changes the image.
 #include "game/identity/identity.h"
+#include "game/library/blocked_keys.h"
 #include "game/library/hit_box.h"
 
 using gs::Val;
@@ -45,7 +46,7 @@ GS_EVENT(o_cafewall, Step, 0) {
         F.script(krl_Script_difficulty, 3) ? F.on(obj::o_cafewallcontroller).get(v::fakerotate) : Val(0);
     F.me(bv::sprite_index) =
         F.script(krl_Script_difficulty, 5) ? Val(spr::spr_cafewallrow_d5) : Val(spr::spr_cafewallrow);
-    if (F.g(v::debug)) F.me(v::i_debug) = F.call(bi::mouse_check_button, 3);
+    if (F.g(v::debug)) F.me(v::i_debug) = gk::MouseButton(F, k::mb_middle, 0);
     const bool won = static_cast<bool>(F.g(v::won));
     if (won && F.me(v::accusedstate) == -1) {
         F.me(bv::image_yscale) = gs::max(F, F.me(bv::image_yscale) - Val(0.1), 1);

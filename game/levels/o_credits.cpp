@@ -3,6 +3,7 @@
 // the switch key is held; it fades in and out with `show`, and closes by
 // itself once fully open and scrolled past the middle of the room.
 #include "game/identity/identity.h"
+#include "game/library/blocked_keys.h"
 #include "game/library/game_constants.h"
 
 #include <array>
@@ -63,7 +64,7 @@ GS_EVENT(o_credits, Create, 0) {
 
 // Scrolling, and the open level moving 0.05 a step towards `show`.
 GS_EVENT(o_credits, Step, 0) {
-    if (F.call(bi::mouse_check_button, k::mb_left) ||
+    if (gk::MouseButton(F, k::mb_left, 0) ||
         (F.g(v::inputmethod) == Val(1) && F.script(krl_Script_key_check, action::Tab) > Val(0.5)))
         F.me(bv::y) -= 4;
     else

@@ -4,6 +4,7 @@
 // the player choose the starting difficulty, and enters its level through a
 // room transition.
 #include "game/identity/identity.h"
+#include "game/library/blocked_keys.h"
 #include "game/library/game_constants.h"
 #include "game/menus/widget_press.h"
 
@@ -236,19 +237,19 @@ GS_EVENT(o_levelsparent, DrawEnd) {
                                   y + yo + baserad + Val(5));
                 if (over) {
                     col = k::c_dkgray;
-                    if (F.call(bi::mouse_check_button_pressed, k::mb_left)) F.me(v::circleheld) = i;
+                    if (gk::MouseButton(F, k::mb_left, 1)) F.me(v::circleheld) = i;
                     if (F.me(v::circleheld) == i)
                         rad -= Val(1);
                     else
                         rad += Val(2);
-                    if (F.call(bi::mouse_check_button_released, k::mb_left) && F.me(v::circleheld) == i)
+                    if (gk::MouseButton(F, k::mb_left, 2) && F.me(v::circleheld) == i)
                         F.g(v::progress).at(target) = i * ptw;
                 }
             }
             F.call(bi::draw_circle_color, F.call(bi::round, x + cx), F.call(bi::round, y + yo),
                    rad + Val(0.5) * gs::b(filled), col, col, gs::b(!filled));
         }
-        if (F.call(bi::mouse_check_button_released, k::mb_left)) F.me(v::circleheld) = gk::noone;
+        if (gk::MouseButton(F, k::mb_left, 2)) F.me(v::circleheld) = gk::noone;
         F.script(krl_Script_shadermode, 1);
     }
 }

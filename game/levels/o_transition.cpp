@@ -108,8 +108,15 @@ GS_EVENT(o_transition, DrawGuiEnd) {
         const Val s = Val(1) + anim * Val(0.5);
         gs::draw_sprite_ext(F, spr::spr_logo, 0, cx, cy, s, s, 0, k::c_white, anim);
     }
-    if (F.me(v::showdevname))
+    if (F.me(v::showdevname)) {
+        // Mended: the credit line took whatever alignment the last drawing
+        // left (left, mostly), so it began at the centre; it is centred on
+        // it, and the alignment goes back for what draws after it.
+        const Val halign = F.call(bi::draw_get_halign);
+        F.call(bi::draw_set_halign, k::fa_center);
         F.call(bi::draw_text_color, cx, cy + Val(150), F.g(v::l_gameby), k::c_white, k::c_white, k::c_white, k::c_white,
                anim);
+        F.call(bi::draw_set_halign, halign);
+    }
     gs::draw_set_alpha(F, 1);
 }

@@ -13,58 +13,102 @@ using gs::Val;
 namespace {
 
 constexpr int32_t kKeyCodes = 256;
+// Mouse buttons 1 left, 2 right, 3 middle (slot 0 unused).
+constexpr int32_t kButtonCodes = 4;
+
+// One kind of blockable input: the controller variable that holds its
+// blocked codes, the codes it has, and its held / pressed / released checks.
+struct Blockable {
+    gs::GameVar var;
+    int32_t first, end;
+    gs::Builtin held, pressed, released;
+};
+
+// 0 and 1 are the keyboard checks' "no key" and "any key", not keys.
+constexpr Blockable kKeys{v::blockedkeys, 2, kKeyCodes, bi::keyboard_check, bi::keyboard_check_pressed,
+                          bi::keyboard_check_released};
+constexpr Blockable kButtons{v::blockedbuttons, static_cast<int32_t>(k::mb_left), kButtonCodes, bi::mouse_check_button,
+                             bi::mouse_check_button_pressed, bi::mouse_check_button_released};
+
+Val Blocked(gs::Frame& F, const Blockable& b) { return F.on(obj::o_KESTRAVO).get(b.var); }
+
+void BlockHeld(gs::Frame& F, const Blockable& b, const Val& any) {
+    if (!F.call(b.held, any)) return;
+    Val blocked = Blocked(F, b);
+    if (!F.call(bi::is_array, blocked)) blocked = F.call(bi::array_create, b.end, 0);
+    for (Val code = b.first; code < Val(b.end); ++code) {
+        if (F.call(b.held, code)) blocked.at(code) = 1;
+    }
+    F.on(obj::o_KESTRAVO).set(b.var, blocked);
+}
+
+void UpdateBlocked(gs::Frame& F, const Blockable& b) {
+    Val blocked = Blocked(F, b);
+    if (!F.call(bi::is_array, blocked)) return;
+    bool changed = false;
+    bool anyLeft = false;
+    for (Val code = 0; code < Val(b.end); ++code) {
+        const Val state = blocked[code];
+        if (!state) continue;
+        Val next = state;
+        if (state == Val(2))
+            next = 0;
+        else if (F.call(b.pressed, code))
+            next = 0;
+        else if (F.call(b.released, code))
+            next = 2;
+        if (next != state) {
+            blocked.at(code) = next;
+            changed = true;
+        }
+        if (next) anyLeft = true;
+    }
+    // Once everything is free the array goes, so later steps skip this walk.
+    if (!anyLeft)
+        F.on(obj::o_KESTRAVO).set(b.var, 0);
+    else if (changed)
+        F.on(obj::o_KESTRAVO).set(b.var, blocked);
+}
+
+bool IsBlocked(const Val& blocked, const Val& code, int32_t end) {
+    if (code < Val(0) || code >= Val(end)) return false;
+    return static_cast<bool>(blocked[code]);
+}
 
 }  // namespace
 
 namespace gk {
 
-// The controller keeps them in its instance variable `blockedkeys`. Read
-// through a target without an instance it is 0: without a controller nothing
-// is blocked.
-Val BlockedKeys(gs::Frame& F) { return F.on(obj::o_KESTRAVO).get(v::blockedkeys); }
+// The controller keeps them in its instance variables. Read through a
+// target without an instance they are 0: without a controller nothing is
+// blocked.
+Val BlockedKeys(gs::Frame& F) { return Blocked(F, kKeys); }
 
 void BlockHeldKeys(gs::Frame& F) {
-    if (!F.call(bi::keyboard_check, k::vk_anykey) || !F.call(bi::instance_exists, obj::o_KESTRAVO)) return;
-    Val blocked = BlockedKeys(F);
-    if (!F.call(bi::is_array, blocked)) blocked = F.call(bi::array_create, kKeyCodes, 0);
-    // 0 and 1 are the keyboard checks' "no key" and "any key", not keys.
-    for (Val key = 2; key < Val(kKeyCodes); ++key) {
-        if (F.call(bi::keyboard_check, key)) blocked.at(key) = 1;
-    }
-    F.on(obj::o_KESTRAVO).set(v::blockedkeys, blocked);
+    if (!F.call(bi::instance_exists, obj::o_KESTRAVO)) return;
+    BlockHeld(F, kKeys, k::vk_anykey);
+    BlockHeld(F, kButtons, k::mb_any);
 }
 
 void UpdateBlockedKeys(gs::Frame& F) {
-    Val blocked = BlockedKeys(F);
-    if (!F.call(bi::is_array, blocked)) return;
-    bool changed = false;
-    bool anyLeft = false;
-    for (Val key = 0; key < Val(kKeyCodes); ++key) {
-        const Val state = blocked[key];
-        if (!state) continue;
-        Val next = state;
-        if (state == Val(2))
-            next = 0;
-        else if (F.call(bi::keyboard_check_pressed, key))
-            next = 0;
-        else if (F.call(bi::keyboard_check_released, key))
-            next = 2;
-        if (next != state) {
-            blocked.at(key) = next;
-            changed = true;
-        }
-        if (next) anyLeft = true;
-    }
-    // Once every key is free the array goes, so later steps skip this walk.
-    if (!anyLeft)
-        F.on(obj::o_KESTRAVO).set(v::blockedkeys, 0);
-    else if (changed)
-        F.on(obj::o_KESTRAVO).set(v::blockedkeys, blocked);
+    UpdateBlocked(F, kKeys);
+    UpdateBlocked(F, kButtons);
 }
 
-bool KeyBlocked(const Val& blocked, const Val& key) {
-    if (key < Val(0) || key >= Val(kKeyCodes)) return false;
-    return static_cast<bool>(blocked[key]);
+bool KeyBlocked(const Val& blocked, const Val& key) { return IsBlocked(blocked, key, kKeyCodes); }
+
+Val MouseButton(gs::Frame& F, const Val& button, int mode) {
+    const gs::Builtin check = mode == 1 ? kButtons.pressed : mode == 2 ? kButtons.released : kButtons.held;
+    const Val blocked = Blocked(F, kButtons);
+    if (!F.call(bi::is_array, blocked)) return F.call(check, button);
+    if (button == Val(k::mb_any)) {
+        for (Val b = kButtons.first; b < Val(kButtonCodes); ++b) {
+            if (!IsBlocked(blocked, b, kButtonCodes) && F.call(check, b)) return 1;
+        }
+        return 0;
+    }
+    if (IsBlocked(blocked, button, kButtonCodes)) return 0;
+    return F.call(check, button);
 }
 
 }  // namespace gk
@@ -162,12 +206,13 @@ GS_SCRIPT(key_check) {
 }
 
 // Empties the keyboard and mouse state and blocks every gamepad button
-// (-1) and every held key until it is let go, so an input held across a
+// (-1) and every held key and mouse button until it is let go, so an input held across a
 // change of context cannot fire in the new one.
 GS_SCRIPT(input_clear) {
-    // Mended: the keys held now were forgotten, yet their release came
-    // later as a release, so the key behind the clear acted again when let
-    // go; they stay blocked until let go, as held gamepad buttons do.
+    // Mended: the keys and mouse buttons held now were forgotten, yet their
+    // release came later as a release, so the key or click behind the clear
+    // acted again when let go; they stay blocked until let go, as held
+    // gamepad buttons do.
     gk::BlockHeldKeys(F);
     F.call(bi::io_clear);
     for (Val i = 0; i < F.g(v::buttoncount); ++i) {

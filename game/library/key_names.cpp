@@ -215,6 +215,13 @@ GS_SCRIPT(draw_keyremap_key) {
 
 namespace {
 
+// A prompt's cap or gamepad circle is drawn 44 pixels high, centred on the
+// point it is given; the lowest it stands is this far above the bottom of
+// the GUI, so that a prompt near the bottom edge (the endless drawer's,
+// beside its lowest toggle) is not cut off by it.
+constexpr int kPromptHalf = 22;
+constexpr int kPromptLowest = 46;
+
 // The action a prompt frame stands for: 0 the switch action (Tab), 1 select,
 // 2 back; -1 for any other frame.
 int32_t PromptAction(const Val& frame) {
@@ -251,7 +258,8 @@ Val PromptInput(gs::Frame& F, gs::GameVar map, const keymap_defaults::Binding (&
 }  // namespace
 
 // draw_keyicon(x, y, frame): the prompt of the action the frame stands for
-// (0 switch, 1 select, 2 back), centred on the point: while promptstodisplay
+// (0 switch, 1 select, 2 back), centred on the point (or as low as it may
+// stand above the bottom of the GUI): while promptstodisplay
 // is 1 the gamepad button, else the keyboard key, each as the live key map
 // binds it, so a key the player bound in the key-map menu shows its own cap
 // or name. The draw colour and alpha are left as they were.
@@ -262,13 +270,15 @@ GS_SCRIPT(draw_keyicon) {
     if (act < 0) return;
     const Val colour = F.call(bi::draw_get_colour);
     const Val alpha = F.call(bi::draw_get_alpha);
+    // Mended: the drawer's prompt hung out of the bottom of the window.
+    const Val top = gs::min(F, y - Val(kPromptHalf), F.call(bi::display_get_gui_height) - Val(kPromptLowest));
     if (F.g(v::promptstodisplay) == 1) {
         const Val code = PromptInput(F, v::ctr, keymap_defaults::kPads, act, 1);
         if (code <= 0 && code > -pad::Count)
-            gs::draw_sprite_ext(F, spr::spr_padbuttons, -code, x, y - Val(22), 0.5, 0.5, 0, k::c_white, 1);
+            gs::draw_sprite_ext(F, spr::spr_padbuttons, -code, x, top, 0.5, 0.5, 0, k::c_white, 1);
     } else {
         const Val code = PromptInput(F, v::key, keymap_defaults::kKeys, act, gk::noone);
-        if (code != gk::noone) F.script(krl_Script_draw_keyremap_key, x - Val(25), y - Val(22), code, 1);
+        if (code != gk::noone) F.script(krl_Script_draw_keyremap_key, x - Val(25), top, code, 1);
     }
     gs::draw_set_colour(F, colour);
     gs::draw_set_alpha(F, alpha);

@@ -6,6 +6,7 @@
 // and its number label. Children put their pick into User Event 0 and their
 // drawing into User Event 1.
 #include "game/identity/identity.h"
+#include "game/library/blocked_keys.h"
 #include "game/library/hit_box.h"
 #include "game/library/game_constants.h"
 #include "game/menus/widget_press.h"
@@ -250,7 +251,7 @@ GS_EVENT(o_interactableparent, User, 14) {
     // another widget and one while the level-select camera slid it under a
     // resting pointer, so a second click on the settings button also moved
     // the music slider passing beneath and saved the new volume.
-    const bool pointerPress = F.call(bi::mouse_check_button_pressed, left) && F.me(v::i_mouseover) &&
+    const bool pointerPress = gk::MouseButton(F, left, 1) && F.me(v::i_mouseover) &&
                               widget_press::MayTakePress(F, F.me(v::i_drawgui) == 0);
     if (F.me(v::i_dragable)) {
         if (pointerPress ||
@@ -258,10 +259,10 @@ GS_EVENT(o_interactableparent, User, 14) {
             F.me(v::i_held) = 1;
             if (F.me(bv::visible)) InterfaceSound(F, snd::snd_press);
         }
-        if (F.me(v::i_held) && F.call(bi::mouse_check_button, left) && F.me(bv::visible) &&
+        if (F.me(v::i_held) && gk::MouseButton(F, left, 0) && F.me(bv::visible) &&
             !F.me(v::i_cantbefaker) && !F.script(krl_Script_is_autoplaying))
             F.call(bi::event_user, 0);
-        if (F.me(v::i_held) && F.call(bi::mouse_check_button_released, left)) {
+        if (F.me(v::i_held) && gk::MouseButton(F, left, 2)) {
             F.me(v::i_held) = 0;
             HoverSound(F);
         }
@@ -274,7 +275,7 @@ GS_EVENT(o_interactableparent, User, 14) {
             F.script(krl_Script_sound_pitch, snd::snd_press, 0, F.call(bi::random_range, 0.9, 1.1), 0.4);
         if (mousePress) F.me(v::i_held) = 1;
     }
-    if (F.call(bi::mouse_check_button_released, left)) {
+    if (gk::MouseButton(F, left, 2)) {
         if (F.me(v::i_held) == 1 && F.me(v::i_mouseover) && F.me(bv::visible) && !F.me(v::i_cantbefaker) &&
             !F.script(krl_Script_is_autoplaying))
             F.call(bi::event_user, 0);

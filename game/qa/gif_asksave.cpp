@@ -23,8 +23,11 @@ GS_SCRIPT(gif_asksave) {
         F.call(bi::is_string, names[room]))
         level = names[room];
     Val name;
+    // Mended: a level's replay was saved without an extension, so a file
+    // browser did not know it as a picture; it ends in ".gif" as the
+    // fallback name does.
     if (level != Val(""))
-        name = F.call(bi::string_replace, level + Val("_") + stamp, ".", "");
+        name = F.call(bi::string_replace, level + Val("_") + stamp, ".", "") + Val(".gif");
     else
         name = Val("Quevora_") + stamp + Val(".gif");
     Val path;

@@ -8,6 +8,7 @@
 // The instance is persistent: it issues the room changes itself and its
 // alarms keep counting across them.
 #include "game/identity/identity.h"
+#include "game/library/blocked_keys.h"
 #include "game/library/game_constants.h"
 
 using gs::Val;
@@ -302,7 +303,7 @@ GS_EVENT(o_autoQA, RoomStart) {
 GS_EVENT(o_autoQA, Step, 0) {
     if (F.me(v::recordonce)) return;
     if (F.script(krl_Script_key_check, action::Select) || F.script(krl_Script_key_check, action::Back) ||
-        F.call(bi::mouse_check_button_released, k::mb_left))
+        gk::MouseButton(F, k::mb_left, 2))
         F.call(bi::instance_destroy);
 }
 

@@ -43,6 +43,9 @@ protected:
         h.SetGlobal(v::points, 25);
         h.SetGlobal(v::won, 1);
         h.SetGlobal(v::cursorhover, 1);
+        // A mouse player's click (a focus player's first click only switches
+        // to the mouse).
+        h.SetGlobal(v::inputmethod, 0);
         h.MouseTo(20, 700);
         h.Click(harness::mb::Left);
         ASSERT_EQ(h.Count(obj::o_promptcontinue), 1);

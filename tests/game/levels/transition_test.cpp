@@ -225,7 +225,8 @@ TEST(RoomTransition, WipeCoversFromTheBottomAndUncoversToTheTop) {
 }
 
 // After the tutorial the wipe names the team under the emblem, as the
-// credits do, in the game's language.
+// credits do, in the game's language: centred on the middle of the screen,
+// the alignment put back afterwards for what draws next.
 TEST(RoomTransition, TheCreditLineNamesTheTeamOfTheCredits) {
     GameHarness h;
     ASSERT_TRUE(h.Started());
@@ -239,12 +240,36 @@ TEST(RoomTransition, TheCreditLineNamesTheTeamOfTheCredits) {
         SetVar(h, t, "showdevname", 1);
         SetVar(h, t, "promptcontinue", 1);  // held covered
         h.Step(3);
+        // An alignment no drawing of the frame is likely to leave: right.
+        h.Call("draw_set_halign", {2});
         h.Calls().Clear();
         h.Step(1);
         std::vector<std::string> texts;
         for (const harness::BuiltinCall& c : h.Calls().Named("draw_text_color"))
             if (c.args.size() > 2 && c.args[2].isText) texts.push_back(c.args[2].text);
         EXPECT_THAT(texts, ::testing::Contains(line));
+        // The alignment in force as the line is drawn, the one before the
+        // last change, and the next change after it.
+        double halign = 2, before = 2, atLine = -1, beforeLine = -1, next = -1;
+        bool seen = false;
+        for (const harness::BuiltinCall& c : h.Calls().All()) {
+            if (c.name == "draw_set_halign") {
+                if (seen) {
+                    next = c.Num(0);
+                    break;
+                }
+                before = halign;
+                halign = c.Num(0);
+            } else if (c.name == "draw_text_color" && c.args.size() > 2 && c.args[2].text == line) {
+                seen = true;
+                atLine = halign;
+                beforeLine = before;
+                EXPECT_EQ(c.Num(0), 640) << "the middle of the screen";
+            }
+        }
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(atLine, 1) << "centred";
+        EXPECT_EQ(next, beforeLine) << "the alignment put back";
         EXPECT_THAT(line, ::testing::HasSubstr("Quevora"));
         h.Call("instance_destroy", {t});
     }

@@ -184,6 +184,20 @@ TEST_F(KeyNames, PromptsNameTheirActionsInputFromTheLiveKeyMap) {
         EXPECT_EQ(Num(h.Call("draw_get_colour")), 255);
         EXPECT_NEAR(Num(h.Call("draw_get_alpha")), 0.5, 0.01);
     }
+    // A prompt near the bottom of the GUI stands inside it, its cap (44
+    // high) ending two pixels above the edge: the endless drawer's, beside
+    // its lowest toggle 20 pixels above the bottom.
+    h.SetGlobal(v::key, defaultKeys);
+    h.SetGlobal(v::promptstodisplay, 0);
+    for (const double gap : {20.0, 60.0}) {
+        SCOPED_TRACE(gap);
+        const double height = Num(h.Call("display_get_gui_height"));
+        h.Calls().Clear();
+        Script(krl_Script_draw_keyicon, 85, height - gap, 0);
+        const auto draws = h.Calls().Named("draw_sprite_ext");
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].Num(3), gap == 20 ? height - 46 : height - gap - 22);
+    }
     // A key without a picture: the blank cap with the key's name.
     Val keys = defaultKeys;
     keys.at(6, 1) = 101;

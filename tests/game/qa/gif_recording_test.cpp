@@ -78,17 +78,17 @@ const std::string kStamp = R"((0|[1-9]\d?)-(0|[1-9]\d?)-(0|[1-9]\d?)_([1-9]\d?)-
 
 }  // namespace
 
-// The file name from the level's name (first dot removed, no extension) or
-// the fallback for an empty name, under the save area's "gifs" folder,
-// lower-cased; a room the names do not reach takes the fallback too.
+// The file name from the level's name (first dot removed) or the fallback
+// for an empty name, both ending in ".gif", under the save area's "gifs"
+// folder, lower-cased; a room the names do not reach takes the fallback too.
 TEST(GifRecording, TheSaveScriptNamesTheFileAfterTheLevelAndTheTime) {
     struct Case {
         const char* name;
         const char* level;  // nullptr: the names array ends before the room
         std::string pattern;
     } const cases[] = {
-        {"level name with dots", "Po.n.zo", "pon\\.zo_" + kStamp},
-        {"level name without a dot", "Ponzo Tunnel", "ponzo tunnel_" + kStamp},
+        {"level name with dots", "Po.n.zo", "pon\\.zo_" + kStamp + "\\.gif"},
+        {"level name without a dot", "Ponzo Tunnel", "ponzo tunnel_" + kStamp + "\\.gif"},
         {"empty entry", "", "quevora_" + kStamp + "\\.gif"},
         {"room past the names", nullptr, "quevora_" + kStamp + "\\.gif"},
     };
@@ -203,6 +203,7 @@ TEST(GifRecording, TheRecordButtonsReplayEndsInASavedGif) {
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     }
     EXPECT_EQ(files[0].rfind(lower + "_", 0), 0u) << files[0];
+    EXPECT_TRUE(files[0].ends_with(".gif")) << files[0];
     EXPECT_TRUE(IsGif(Read(SavePath("gifs/x").parent_path() / files[0])));
     EXPECT_THAT(h.Errors(), IsEmpty());
 }

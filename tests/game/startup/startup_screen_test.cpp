@@ -128,7 +128,8 @@ TEST(StartupScreen, DrawsTheAnimationsThenTheWarningText) {
 }
 
 // The title screen plays puzzles until the player answers: other keys do
-// nothing; a click, the confirm or back action or Escape leads on through a
+// nothing (but switch to focus controls, so that a click first only
+// switches back); a click, the confirm or back action or Escape leads on through a
 // transition, to the level select once the tutorial is beaten, else to the
 // tutorial.
 TEST(StartupScreen, TheTitleScreenLeadsOnWhenThePlayerAnswers) {
@@ -162,6 +163,11 @@ TEST(StartupScreen, TheTitleScreenLeadsOnWhenThePlayerAnswers) {
             h.Tap(c.key);
         } else {
             h.MouseTo(640, 360);
+            // The keys above put focus controls on: the first click only
+            // switches to the mouse, the next one answers.
+            h.Click(mb::Left);
+            EXPECT_EQ(h.Count(obj::o_autoQA), 1) << "the first click only switches to the mouse";
+            EXPECT_EQ(Num(h.Global(v::inputmethod)), 0);
             h.Click(mb::Left);
         }
         EXPECT_EQ(h.Count(obj::o_autoQA), 0);
