@@ -33,10 +33,16 @@ GS_ROOMCODE(LevelSelect, 9, Create) { F.me(bv::image_index) = 1; }
 // The panel's sliders stand one above the other, closer together than the
 // base slider's frame is tall (it reaches 295 pixels up from the track), so
 // each frames only itself: from left of its icon and its left arrow to past
-// its right arrow, from above its raised knob to below its caption.
+// its right arrow, from above its raised knob to below its caption. The
+// focus mark rests inside the frame, just below and past the right end of
+// the track: clear of the knob and its caption at full value and short of
+// the right arrow (at the hit box's corner it would lie across the frame's
+// lower edge). Both offsets must be positive for the focus to use them.
 GS_ROOMCODE(LevelSelect, 10, Create) {
     F.me(v::rx1) = -45;
     F.me(v::rx2) = F.me(v::i_right) + Val(35);
     F.me(v::ry1) = -36;
     F.me(v::ry2) = 54;
+    F.me(v::cursorposx) = F.me(v::i_right) * Val(0.5) - Val(30);
+    F.me(v::cursorposy) = 4;
 }
