@@ -84,12 +84,18 @@ GS_EVENT(o_anomalouscircle, User, 0) {
              gs::b(!still));
 }
 
-// Both looks, blended by `sprite`, on whole pixels.
+// Both looks, blended by `sprite`, on whole pixels. A circle turned by an
+// odd multiple of 36 degrees samples its picture between texels, so the
+// pictures are drawn filtered (smooth edges at every turn), and the filter
+// setting is put back as it was.
 GS_EVENT(o_anomalouscircle, User, 1) {
     F.script(krl_Script_shadermode, 1);
+    const Val filtered = F.call(bi::gpu_get_texfilter);
+    F.call(bi::gpu_set_texfilter, gs::b(true));
     const Val f = F.call(bi::floor, F.me(bv::image_index));
     const Val x = F.call(bi::round, F.me(bv::x)), y = F.call(bi::round, F.me(bv::y));
     const Val angle = F.me(bv::image_angle), alpha = F.me(bv::image_alpha), mix = F.me(v::sprite);
     gs::draw_sprite_ext(F, spr::spr_anomalouscircle, f, x, y, 1, 1, angle, k::c_white, (Val(1) - mix) * alpha);
     gs::draw_sprite_ext(F, spr::spr_anomalouscircle_alt, f, x, y, 1, 1, angle, k::c_white, mix * alpha);
+    F.call(bi::gpu_set_texfilter, filtered);
 }

@@ -60,10 +60,14 @@ GS_EVENT(o_jastrovobject, User, 8) {
     F.me(v::i_top) = hitbox::o_jastrovobject.top;
     F.me(v::i_bottom) = hitbox::o_jastrovobject.bottom;
     F.me(v::i_right) = hitbox::o_jastrovobject.right;
+    // The label sits inside the band: halfway between the arcs of the thin
+    // band, whose lower arc would otherwise run through it.
+    F.me(v::number_y) = 30;
     if (F.script(krl_Script_difficulty, 4)) {
         F.me(v::yoff) -= Val(40);
         F.me(v::i_top) -= Val(15);
         F.me(v::i_bottom) -= Val(30);
+        F.me(v::number_y) = 12;
         if (!F.g(v::won)) F.me(bv::y) = F.me(bv::ystart) + Val(15);
     }
     if (F.script(krl_Script_difficulty, 5) || F.script(krl_Script_difficulty, 3)) F.me(v::i_right) += Val(110);

@@ -83,12 +83,21 @@ def puzzle(plan, room, flags=FLAGS):
     plan.wait(100)
 
 
+# The middles of the settings panel's sliders, as the open panel shows them
+# (the zoom slider shows only where the window can grow, not here).
+PANEL_SLIDERS = {'music': (585, 42), 'sfx': (585, 127), 'brightness': (585, 297), 'difficulty': (585, 382)}
+
+
 def shard_menus(plan):
     """The level select's screens (settings, credits), the key map, side B
     and the end screen."""
     boot(plan)
     plan.click(70, 70)
     plan.shot('settings', after=60)
+    for name, (x, y) in PANEL_SLIDERS.items():
+        plan.point(x - 6, y - 3)
+        plan.point(x, y)
+        plan.shot(f'settings_{name}', after=30)
     plan.click(70, 70)
     plan.wait(40)
     plan.click(70, 430)
@@ -579,8 +588,8 @@ def bars(period, width):
 
 
 # The anomalous-motion room's circles: 11 columns, 108 pixels apart from x
-# 56, in 6 rows 118 apart from y 65 (gamedata/rooms/AnomalousMotion.json).
-ANOMALOUS_CIRCLES = [(56 + 108 * c, 65 + 118 * r) for r in range(6) for c in range(11)]
+# 56, in 5 rows 116 apart from y 128 (gamedata/rooms/AnomalousMotion.json).
+ANOMALOUS_CIRCLES = [(56 + 108 * c, 128 + 116 * r) for r in range(5) for c in range(11)]
 
 # The two luminance orders of a peripheral-drift ring, as ranks from darkest
 # (0) to lightest (3) in turn along it: black, dark, white, light, or the
@@ -693,6 +702,58 @@ def white_line_near(x0, x1, y0, y1):
     return fact
 
 
+def frame_grey(c):
+    """The grey of a slider's focus frame on the black backdrop."""
+    return max(c) - min(c) < 12 and 110 <= luma(c) <= 150
+
+
+def grey_run(pixels):
+    """The longest run of frame grey in a row of pixels, as (start, end)."""
+    best, start = (0, -1), None
+    for i, c in enumerate(pixels + [(0, 0, 0)]):
+        if frame_grey(c):
+            start = i if start is None else start
+        elif start is not None:
+            if i - start > best[1] - best[0] + 1:
+                best = (start, i - 1)
+            start = None
+    return best
+
+
+def slider_frame(p):
+    """The hovered slider's focus frame is a whole rectangle inside the
+    window that crosses nothing: its top and bottom edges (grey rows of at
+    least 500 pixels, longer than any slider's track) start and end at the
+    same columns, its sides join them, and two pixels outside it all round,
+    still inside the window, lies only the black backdrop."""
+    rows = []
+    for y in range(p.height):
+        x0, x1 = grey_run(p.row(y))
+        if x1 - x0 + 1 >= 500:
+            rows.append((y, x0, x1))
+    if not rows:
+        return 'no slider frame: no grey edge of 500 pixels or more'
+    top, bottom = rows[0], rows[-1]
+    if bottom[0] - top[0] < 20 or abs(top[1] - bottom[1]) > 2 or abs(top[2] - bottom[2]) > 2:
+        return (f'the slider frame does not close inside the window: its grey edges are the rows '
+                f'{[r[0] for r in rows]}, from x {top[1]} to {top[2]}')
+    y0, y1, x0, x1 = top[0], bottom[0], top[1], top[2]
+    for x in (x0, x1):
+        side = sum(1 for y in range(y0, y1 + 1) if frame_grey(p.at(x, y)))
+        if side < 0.9 * (y1 - y0 + 1):
+            return f'the slider frame ({x0}, {y0}) to ({x1}, {y1}) has no side at x {x}'
+    if x0 < 2 or y0 < 2 or x1 > p.width - 3 or y1 > p.height - 3:
+        return f'the slider frame ({x0}, {y0}) to ({x1}, {y1}) touches the edge of the window'
+    ring = [(x, y) for x in range(x0 - 2, x1 + 3) for y in (y0 - 2, y1 + 2)] + \
+        [(x, y) for y in range(y0 - 2, y1 + 3) for x in (x0 - 2, x1 + 2)]
+    lit = [(x, y) for x, y in ring if max(p.at(x, y)) > 40]
+    if lit:
+        x, y = lit[0]
+        return (f'the slider frame ({x0}, {y0}) to ({x1}, {y1}) crosses something: {len(lit)} pixels lit '
+                f'just outside it, the first ({x}, {y}) {p.at(x, y)}')
+    return None
+
+
 def dark_box(x0, y0, x1, y1, what):
     """Nothing drawn in the box: every pixel of it near black."""
     def fact(p):
@@ -721,6 +782,8 @@ FACTS = {
                  # preview), and the colour squares end above the toggle row.
                  dark_box(1272, 440, 1280, 680, 'the right edge of the panel'),
                  dark_box(80, 641, 720, 644, 'between the colour squares and the toggle row')],
+    # Each slider of the panel, hovered, shows its frame round itself.
+    **{f'settings_{name}': [slider_frame] for name in PANEL_SLIDERS},
     'credits': [drawn],
     'keymap': [drawn],
     'endscreen': [drawn],

@@ -154,5 +154,44 @@ class BridgesTest(unittest.TestCase):
         self.assertEqual(problem, f'no bridge down of the Cornsweet tile: ({x}, {y + 92}) is {CUBES}')
 
 
+def panel(frame, lit=()):
+    """A black 1280 x 720 picture with a one-pixel grey outline from (x0, y0)
+    to (x1, y1) (rows and columns outside the window left out) and white
+    pixels at `lit`."""
+    w, h = 1280, 720
+    rgb = bytearray(w * h * 3)
+    x0, y0, x1, y1 = frame
+
+    def put(x, y, c):
+        if 0 <= x < w and 0 <= y < h:
+            rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] = bytes(c)
+    for x in range(x0, x1 + 1):
+        put(x, y0, (128, 128, 128))
+        put(x, y1, (128, 128, 128))
+    for y in range(y0, y1 + 1):
+        put(x0, y, (128, 128, 128))
+        put(x1, y, (128, 128, 128))
+    for x, y in lit:
+        put(x, y, WHITE)
+    return rooms.Picture(w, h, bytes(rgb))
+
+
+class SliderFrameTest(unittest.TestCase):
+    def test_frames(self):
+        # (frame, lit pixels, a word of the expected problem or None): a
+        # frame round its slider, one reaching above the window, one
+        # crossing a picture beside it, a missing frame.
+        for frame, lit, want in (((280, 6, 880, 96), (), None),
+                                 ((20, -235, 880, 60), (), 'does not close'),
+                                 ((200, 40, 1060, 335), [(1062, 130)], 'crosses something'),
+                                 ((280, 6, 600, 96), (), 'no slider frame')):
+            with self.subTest(frame=frame):
+                problem = rooms.slider_frame(panel(frame, lit))
+                if want is None:
+                    self.assertIsNone(problem)
+                else:
+                    self.assertIn(want, problem)
+
+
 if __name__ == '__main__':
     unittest.main()

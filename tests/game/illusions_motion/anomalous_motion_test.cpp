@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ TEST(AnomalousMotion, SetUpTurnsTheGridAndArmsOnlyTheFaker) {
         ASSERT_THAT(h.Errors(), IsEmpty());
         EXPECT_THAT(h.Log(), HasSubstr("Viable fakers: " + std::to_string(c.viable) + "\n"));
         const std::vector<int32_t> circles = Circles(h);
-        ASSERT_EQ(circles.size(), 66u);
+        ASSERT_EQ(circles.size(), 55u);
         const int32_t faker = Faker(h);
         ASSERT_NE(faker, -4);
         EXPECT_EQ(Var(faker, v::i_cantbefaker), 0);
@@ -198,18 +199,18 @@ TEST(AnomalousMotion, TheGridBobsAndBlendsWithItsFlags) {
     Enter(h, {.points = 25, .flags = {0, 0, 1, 0, 0}});
     const std::vector<int32_t> circles = Circles(h);
     const int32_t controller = Controller(h);
-    EXPECT_NEAR(Var(circles[0], bv::y) - 65, 0.7 * std::sin(1.5707963267948966 + 0.01), 1e-5);
+    EXPECT_NEAR(Var(circles[0], bv::y) - 128, 0.7 * std::sin(1.5707963267948966 + 0.01), 1e-5);
     const struct {
         double phase, after;
     } phases[] = {{1.5707963267948966, 1.5807963267948966}, {4.7, 4.71}, {6.28, 6.29 - 6.28318530717959}};
     for (const auto& p : phases) {
         SCOPED_TRACE(p.phase);
         TestFrame().F.on(controller).set(v::levelsinus, p.phase);
-        const double y0 = Var(circles[0], bv::y), y65 = Var(circles[65], bv::y);
+        const double y0 = Var(circles[0], bv::y), yLast = Var(circles.back(), bv::y);
         h.Step(1);
         EXPECT_NEAR(Var(controller, v::levelsinus), p.after, 1e-9);
         EXPECT_NEAR(Var(circles[0], bv::y) - y0, 0.7 * std::sin(p.after), 1e-4);
-        EXPECT_NEAR(Var(circles[65], bv::y) - y65, 0.7 * std::sin(p.after), 1e-4) << "the grid moves as one";
+        EXPECT_NEAR(Var(circles.back(), bv::y) - yLast, 0.7 * std::sin(p.after), 1e-4) << "the grid moves as one";
     }
 
     h.SetGlobal(v::distractions, puzzle_test::Array({0, 1, 0, 0, 0}));
@@ -230,8 +231,61 @@ TEST(AnomalousMotion, TheGridBobsAndBlendsWithItsFlags) {
             EXPECT_NEAR(call.Num(8), 1, 1e-9);
         }
     }
-    EXPECT_EQ(first, 66);
-    EXPECT_EQ(second, 66);
+    EXPECT_EQ(first, 55);
+    EXPECT_EQ(second, 55);
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// Turned by odd multiples of 36 degrees the pictures fall between texels:
+// both looks of every circle are drawn with texture filtering on, and each
+// circle puts the filter back as it found it (off) once drawn.
+TEST(AnomalousMotion, TheCirclesAreDrawnFilteredAndTheFilterPutBack) {
+    GameHarness h({.seed = 2});
+    ASSERT_TRUE(h.Started());
+    Enter(h, {.points = 25, .flags = {0, 0, 0, 0, 0}});
+    h.Calls().Clear();
+    h.Step(1);
+    bool filtered = false;
+    int drawn = 0, restored = 0;
+    for (const auto& call : h.Calls().All()) {
+        if (call.name == "gpu_set_texfilter") {
+            if (!call.Num(0) && filtered) ++restored;
+            filtered = call.Num(0) != 0;
+        }
+        if (call.name == "draw_sprite_ext" && (call.Num(0) == static_cast<double>(spr::spr_anomalouscircle) ||
+                                               call.Num(0) == static_cast<double>(spr::spr_anomalouscircle_alt))) {
+            ++drawn;
+            EXPECT_TRUE(filtered) << "look " << call.Num(0) << " drawn unfiltered";
+        }
+    }
+    EXPECT_EQ(drawn, 2 * 55);
+    EXPECT_EQ(restored, 55);
+    EXPECT_FALSE(filtered) << "the filter is left on after the circles";
+    EXPECT_THAT(h.Errors(), IsEmpty());
+}
+
+// The bob of distraction 4 carries the grid up to 70 pixels either way;
+// through a whole turn of its phase every circle (100 pixels across, its
+// number label 40 pixels right of and below its middle) stays inside the
+// 720-pixel window.
+TEST(AnomalousMotion, EveryRowStaysInsideTheWindowAsTheGridBobs) {
+    GameHarness h({.seed = 2});
+    ASSERT_TRUE(h.Started());
+    Enter(h, {.points = 25, .flags = {0, 0, 1, 0, 0}});
+    const std::vector<int32_t> circles = Circles(h);
+    ASSERT_EQ(circles.size(), 55u);
+    double top = 1e9, bottom = -1e9;
+    for (int step = 0; step < 640; ++step) {
+        for (int32_t id : circles) {
+            top = std::min(top, Var(id, bv::y) - 50);
+            bottom = std::max(bottom, Var(id, bv::y) + 50);
+        }
+        h.Step(1);
+    }
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, 720);
+    EXPECT_LT(top, 20) << "the grid did not bob up";
+    EXPECT_GT(bottom, 700) << "the grid did not bob down";
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 

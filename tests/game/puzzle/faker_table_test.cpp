@@ -525,7 +525,7 @@ Puzzle FlashLag() {
 // Only the faker's timer is armed, for its first rest of 60 to 180 steps.
 Puzzle AnomalousMotion() {
     Puzzle p =
-        Make("AnomalousMotion", rm::AnomalousMotion, obj::o_anomalouscontrol, obj::o_anomalouscircle, 66, {6, 17});
+        Make("AnomalousMotion", rm::AnomalousMotion, obj::o_anomalouscontrol, obj::o_anomalouscircle, 55, {6, 17});
     p.entries = Product(10, kEachFlagAndAll, {0}, {std::nullopt}, {1.25, 2.0});
     p.differs = [](Seen&, int32_t id) {
         TestFrame t;

@@ -341,6 +341,53 @@ TEST(Jastrow, TheBandIsDrawnFromItsTurnedAndScaledArcs) {
     EXPECT_THAT(h.Errors(), IsEmpty());
 }
 
+// The number label sits inside its band, clear of both arcs, with the
+// band whole and thin, flat and tilted to either limit: at the label's x the
+// upper arc (its line 5 wide) ends at least 9 pixels (half a label) above
+// the label's middle and the lower arc begins at least 9 below it.
+TEST(Jastrow, TheLabelSitsBetweenTheArcs) {
+    const struct {
+        const char* name;
+        std::vector<int> flags;
+    } looks[] = {{"whole", {0, 0, 0, 0, 0}}, {"thin", {0, 0, 1, 0, 0}}, {"thin and longer", {0, 1, 1, 0, 0}}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        GameHarness h({.seed = 3});
+        ASSERT_TRUE(h.Started());
+        h.Step(1);
+        Enter(h, {.points = 25, .flags = look.flags});
+        for (double tilt : {-5.0, 0.0, 5.0}) {
+            SCOPED_TRACE(tilt);
+            for (int32_t band : Bands(h)) {
+                Set(band, v::ang, tilt);
+                const double lx = Get(band, bv::x) + Get(band, v::number_x);
+                const double ly = Get(band, bv::y) + Get(band, v::number_y);
+                // Each arc, turned about the upper arc's start, at the label's x.
+                double at[2] = {0, 0};
+                for (int arc = 0; arc < 2; ++arc) {
+                    const Pt s{Elem(band, v::startx, arc), Elem(band, v::starty, arc)};
+                    const Pt e{s.x + Elem(band, v::endx, arc), s.y + Elem(band, v::endy, arc)};
+                    const Pt c1{s.x + Elem(band, v::control1x, arc), s.y + Elem(band, v::control1y, arc)};
+                    const Pt c2{e.x + Elem(band, v::control2x, arc), e.y + Elem(band, v::control2y, arc)};
+                    const Pt pivot{Elem(band, v::startx, 0), Elem(band, v::starty, 0)};
+                    double best = 1e9;
+                    for (int k = 0; k <= 2000; ++k) {
+                        const Pt b = Bezier(s, c1, c2, e, k / 2000.0);
+                        const Pt t = Turn(pivot, b.x - pivot.x, b.y - pivot.y, tilt);
+                        if (std::fabs(t.x - lx) < best) {
+                            best = std::fabs(t.x - lx);
+                            at[arc] = t.y;
+                        }
+                    }
+                }
+                EXPECT_LE(at[0] + 2.5 + 9, ly) << "band " << band << ": the upper arc runs through its label";
+                EXPECT_GE(at[1] - 2.5 - 9, ly) << "band " << band << ": the lower arc runs through its label";
+            }
+        }
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
 // Tilting bounces at exactly 5 degrees and turns the tilt's direction; the
 // pulse keeps the size at 1 + 0.2 x sin(phase) and stops at the win, as the
 // tilt does; in debug mode the wheel zooms the bands by 0.1.

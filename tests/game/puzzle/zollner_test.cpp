@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -246,6 +247,37 @@ TEST(Zollner, TheLinesWidthScrollGreyAndDrawing) {
 // The foreground layer fades in 0.1 a step under distraction 5 and stays at
 // exactly 1, and out again to exactly 0; the controller covers the room's
 // outside above and below with two black bands.
+// The number labels stand 347 pixels below the lines' places, under every
+// line: with the lines leaning together (distraction 3), the faker's own
+// lean, the hatches crawling up to 38 pixels along them (distraction 2) and
+// the thin lines (distraction 4),
+// each line's lower end stays above the top of its label (the label's
+// middle less half its height, 10 pixels) for a whole crawl period.
+TEST(Zollner, TheLinesEndAboveTheirLabels) {
+    for (const std::vector<int>& flags : {std::vector<int>{0, 0, 0, 0, 0}, std::vector<int>{1, 1, 0, 0, 0},
+                                             std::vector<int>{1, 1, 1, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "flags " << flags[0] << flags[1] << flags[2]);
+        GameHarness h({.seed = 4});
+        ASSERT_TRUE(h.Started());
+        Enter(h, {.points = 25, .flags = flags});
+        double lowest = 0, label = 1e9;
+        for (int step = 0; step < 90; ++step) {
+            h.Step(1);
+            for (int32_t id : Lines(h)) {
+                const double rotation = flags[1] ? Get(id, v::rotation) : 0;
+                const double a = (Get(id, bv::image_angle) + rotation) * 3.14159265358979323846 / 180;
+                const double below = Get(id, bv::sprite_height) - Get(id, bv::sprite_yoffset);
+                const double end = Get(id, bv::y) + Get(id, v::yscroll) + below * std::cos(a);
+                lowest = std::max(lowest, end);
+                label = std::min(label, Get(id, v::number_y) - 10);
+            }
+        }
+        EXPECT_LT(lowest, label) << "a line runs into the labels";
+        EXPECT_LT(label, 720) << "the labels stay inside the window";
+        EXPECT_THAT(h.Errors(), IsEmpty());
+    }
+}
+
 TEST(Zollner, TheForegroundFadesAndTheBandsCoverTheOutside) {
     GameHarness h({.seed = 8});
     ASSERT_TRUE(h.Started());
