@@ -327,22 +327,6 @@ TEST_F(DsGridTest, StringFormRoundTripsAndRefusesOtherText) {
 // Grids without cells may be 2^31 columns wide or rows high. Every call
 // over them costs nothing: no walk steps through their columns or rows.
 TEST_F(DsGridTest, GridsWithoutCellsCostNothingToWalk) {
-    // Calls a builtin with arguments taken from a vector (the table below).
-    const auto call = [](const char* name, const std::vector<Val>& args) {
-        BuiltinFunction fn = Lookup(name);
-        EXPECT_NE(fn, nullptr) << name;
-        std::vector<ScriptValue> a;
-        for (const Val& x : args) {
-            ScriptValue c;
-            c.setUndefined();
-            ScriptValue_Copy(&c, &x.v);
-            a.push_back(c);
-        }
-        Val result;
-        if (fn != nullptr) fn(result.v, nullptr, nullptr, static_cast<int>(a.size()), a.data());
-        for (ScriptValue& c : a) DsValue_Release(&c);
-        return result;
-    };
     const Val full = Grid(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     const Val v = R(1), far = R(2147483647.0), big = R(1e9);
     for (const double size : {2147483647.0, 100000.0}) {
@@ -391,7 +375,7 @@ TEST_F(DsGridTest, GridsWithoutCellsCostNothingToWalk) {
             };
             for (const Use& u : uses) {
                 const uint64_t before = DsGrid_WalkSteps();
-                const Val r = call(u.fn, u.args);
+                const Val r = Call(u.fn, u.args);
                 EXPECT_EQ(DsGrid_WalkSteps() - before, 0u) << u.fn;
                 if (!std::isnan(u.result)) {
                     EXPECT_EQ(r.real(), u.result) << u.fn;

@@ -103,7 +103,8 @@ protected:
     static bool Fn(const char* name) { return Lookup(name) != nullptr; }
 
     // Calls a registered builtin with copies of the arguments and returns its result.
-    static Val Call(const char* name, std::initializer_list<Val> args) {
+    static Val Call(const char* name, std::initializer_list<Val> args) { return Call(name, std::vector<Val>(args)); }
+    static Val Call(const char* name, const std::vector<Val>& args) {
         BuiltinFunction fn = Lookup(name);
         EXPECT_NE(fn, nullptr) << name;
         std::vector<ScriptValue> a;

@@ -10,33 +10,21 @@
 #include <string>
 
 #include "game/library/blocked_keys.h"
+#include "tests/game/controller/first_input_support.h"
 #include "tests/game/levels/levels_support.h"
 
 namespace game_first_click_test {
 
 using gs::Val;
 using harness::GameHarness;
+using first_input_test::Occurrences;
 using levels_test::Num;
 using ::testing::IsEmpty;
 
 namespace {
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 // A won puzzle as a player on focus controls leaves it.
-void WonPuzzle(GameHarness& h) {
-    h.Goto(rm::Ponzo);
-    h.Step(2);
-    h.SetGlobal(v::inputmethod, 1);
-    h.SetGlobal(v::points, 10);
-    h.SetGlobal(v::won, 1);
-    h.Step(2);
-    ASSERT_EQ(h.Count(obj::o_gifrecord), 1);
-}
+void WonPuzzle(GameHarness& h) { first_input_test::WonPuzzle(h, 1); }
 
 // The game's reads of a mouse button in the three modes.
 struct Modes {
@@ -96,7 +84,9 @@ TEST(FirstClickAfterTheKeys, OnlySwitchesToTheMouse) {
         h.Click(harness::mb::Left);
         h.Step(1);
         EXPECT_TRUE(left(h) || replayed(h)) << "the mouse no longer acts";
-        if (c.x < 100) EXPECT_TRUE(replayed(h)) << "the record button's click";
+        if (c.x < 100) {
+            EXPECT_TRUE(replayed(h)) << "the record button's click";
+        }
         EXPECT_THAT(h.Errors(), IsEmpty());
     }
 }

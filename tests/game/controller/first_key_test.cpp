@@ -9,34 +9,22 @@
 #include <string>
 
 #include "game/library/input_codes.h"
+#include "tests/game/controller/first_input_support.h"
 #include "tests/game/levels/levels_support.h"
 
 namespace game_first_key_test {
 
 using gs::Val;
 using harness::GameHarness;
+using first_input_test::Occurrences;
 using levels_test::Num;
 using ::testing::IsEmpty;
 namespace vk = harness::vk;
 
 namespace {
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-// A won puzzle as a mouse player leaves it: the back button has given way
-// to the record button.
-void WonPuzzle(GameHarness& h) {
-    h.Goto(rm::Ponzo);
-    h.Step(2);
-    h.SetGlobal(v::points, 10);
-    h.SetGlobal(v::won, 1);
-    h.Step(2);
-    ASSERT_EQ(h.Count(obj::o_gifrecord), 1);
-}
+// A won puzzle as a mouse player leaves it.
+void WonPuzzle(GameHarness& h) { first_input_test::WonPuzzle(h, -1); }
 
 // The level select of a player who has unlocked endless play.
 void LevelSelectWithEndless(GameHarness& h) {
