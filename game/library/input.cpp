@@ -25,9 +25,9 @@ struct Blockable {
 };
 
 // 0 and 1 are the keyboard checks' "no key" and "any key", not keys.
-constexpr Blockable kKeys{v::blockedkeys, 2, kKeyCodes, bi::keyboard_check, bi::keyboard_check_pressed,
+constexpr Blockable kBlockableKeys{v::blockedkeys, 2, kKeyCodes, bi::keyboard_check, bi::keyboard_check_pressed,
                           bi::keyboard_check_released};
-constexpr Blockable kButtons{v::blockedbuttons, static_cast<int32_t>(k::mb_left), kButtonCodes, bi::mouse_check_button,
+constexpr Blockable kBlockableButtons{v::blockedbuttons, static_cast<int32_t>(k::mb_left), kButtonCodes, bi::mouse_check_button,
                              bi::mouse_check_button_pressed, bi::mouse_check_button_released};
 
 Val Blocked(gs::Frame& F, const Blockable& b) { return F.on(obj::o_KESTRAVO).get(b.var); }
@@ -82,27 +82,27 @@ namespace gk {
 // The controller keeps them in its instance variables. Read through a
 // target without an instance they are 0: without a controller nothing is
 // blocked.
-Val BlockedKeys(gs::Frame& F) { return Blocked(F, kKeys); }
+Val BlockedKeys(gs::Frame& F) { return Blocked(F, kBlockableKeys); }
 
 void BlockHeldKeys(gs::Frame& F) {
     if (!F.call(bi::instance_exists, obj::o_KESTRAVO)) return;
-    BlockHeld(F, kKeys, k::vk_anykey);
-    BlockHeld(F, kButtons, k::mb_any);
+    BlockHeld(F, kBlockableKeys, k::vk_anykey);
+    BlockHeld(F, kBlockableButtons, k::mb_any);
 }
 
 void UpdateBlockedKeys(gs::Frame& F) {
-    UpdateBlocked(F, kKeys);
-    UpdateBlocked(F, kButtons);
+    UpdateBlocked(F, kBlockableKeys);
+    UpdateBlocked(F, kBlockableButtons);
 }
 
 bool KeyBlocked(const Val& blocked, const Val& key) { return IsBlocked(blocked, key, kKeyCodes); }
 
 Val MouseButton(gs::Frame& F, const Val& button, int mode) {
-    const gs::Builtin check = mode == 1 ? kButtons.pressed : mode == 2 ? kButtons.released : kButtons.held;
-    const Val blocked = Blocked(F, kButtons);
+    const gs::Builtin check = mode == 1 ? kBlockableButtons.pressed : mode == 2 ? kBlockableButtons.released : kBlockableButtons.held;
+    const Val blocked = Blocked(F, kBlockableButtons);
     if (!F.call(bi::is_array, blocked)) return F.call(check, button);
     if (button == Val(k::mb_any)) {
-        for (Val b = kButtons.first; b < Val(kButtonCodes); ++b) {
+        for (Val b = kBlockableButtons.first; b < Val(kButtonCodes); ++b) {
             if (!IsBlocked(blocked, b, kButtonCodes) && F.call(check, b)) return 1;
         }
         return 0;
