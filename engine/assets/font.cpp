@@ -532,8 +532,9 @@ void CFontKR::DrawTransformed(const uint32_t* line, uint32_t colour, float x, fl
 
 void CFontKR::DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x, float y,
                          float alpha) const {
-    // The cells sit one pixel higher, as in the plain draw.
-    DrawTransformedColour(line, c1, c2, c3, c4, x, y - 1.0f, scaleX, scaleY, 0.0f, alpha);
+    // A page font's cells sit one pixel higher, as in the plain draw; a
+    // sprite font's frames sit where the plain draw puts them, unlifted.
+    DrawTransformedColour(line, c1, c2, c3, c4, x, sprite >= 0 ? y : y - 1.0f, scaleX, scaleY, 0.0f, alpha);
 }
 
 void CFontKR::DrawTransformedColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,

@@ -105,8 +105,10 @@ GS_EVENT(o_transition, DrawGuiEnd) {
     else
         F.call(bi::draw_rectangle_colour, left - Val(1), top - Val(1), w + Val(1), h * anim, 0, 0, 0, 0, 0);
     if (F.me(v::leveluplogic)) {
+        // The logo's art hanging from its top edge (spr_emblem), so that,
+        // grown about the centre, it stays below the prompt frames.
         const Val s = Val(1) + anim * Val(0.5);
-        gs::draw_sprite_ext(F, spr::spr_logo, 0, cx, cy, s, s, 0, k::c_white, anim);
+        gs::draw_sprite_ext(F, spr::spr_emblem, 0, cx, cy, s, s, 0, k::c_white, anim);
     }
     if (F.me(v::showdevname)) {
         // Mended: the credit line took whatever alignment the last drawing

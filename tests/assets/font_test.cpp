@@ -326,6 +326,54 @@ TEST_F(FontTest, ColouredDrawBlendsAlongTheLine) {
     EXPECT_EQ(v[7].colour & 0xFFFFFFu, blue);
 }
 
+// Where the four draws put a glyph for the same place at scale 1: the
+// plain, the transformed and the coloured draw at one place; the coloured
+// transformed draw of a page font one pixel lower (its cell is not lifted,
+// which the game's outlined labels allow for), of a sprite font at the same
+// place. The coloured draw of a sprite font once lifted its frames as well.
+TEST_F(FontTest, TheDrawsPlaceAGlyphAlike) {
+    const int32_t page = TexturePage_CreateBlank(256, 128, false, 0, 0);
+    TexturePageEntry frame{40, 60, 6, 9, 0, 0, 6, 9, 6, 9, static_cast<int16_t>(page)};
+    CSprite glyphs{6, 9, 0, 0, 1};
+    glyphs.frames.push_back(&frame);
+    const int32_t sprite = Sprite_Add(std::move(glyphs), "spr_glyphs");
+    struct Font {
+        const char* name;
+        bool pageEntry;  // the font's cells on a page entry
+        bool fromSprite;
+        float lower;  // how much lower the coloured transformed draw puts it
+    } const fonts[] = {{"page font", true, false, 1}, {"sprite font", false, true, 0}};
+    for (const Font& font : fonts) {
+        SCOPED_TRACE(font.name);
+        Font_Init();
+        FontSpec s;
+        s.glyphs = {{'a', 10, 20, 5, 9, 7, 1}};
+        s.ascender = 2;
+        s.pageEntry = font.pageEntry;
+        const FontFile f = BuildFonts({s}, static_cast<int16_t>(page), 17);
+        ASSERT_TRUE(f.Load());
+        const CFontKR* fnt = font.fromSprite ? Font_Get(Font_AddSprite(sprite, 'a', false, 0)) : Font_Get(0);
+        ASSERT_NE(fnt, nullptr);
+        const std::vector<uint32_t> a = Line("a");
+        const uint32_t w = 0xFFFFFFu;
+        // The top-left and bottom-right corners of the quad.
+        auto corners = [&](auto draw) {
+            Batch_Reset();
+            draw();
+            const std::vector<BatchVertex> v = Pending();
+            EXPECT_EQ(v.size(), 6u);
+            return v.size() < 6 ? std::vector<float>{} : std::vector<float>{v[0].x, v[0].y, v[2].x, v[2].y};
+        };
+        const std::vector<float> plain = corners([&] { fnt->Draw(a.data(), w, 100, 50, 1.0f); });
+        ASSERT_EQ(plain.size(), 4u);
+        EXPECT_EQ(corners([&] { fnt->DrawTransformed(a.data(), w, 100, 50, 1, 1, 0, 1.0f); }), plain);
+        EXPECT_EQ(corners([&] { fnt->DrawColour(a.data(), w, w, w, w, 100, 50, 1.0f); }), plain);
+        EXPECT_EQ(corners([&] { fnt->DrawTransformedColour(a.data(), w, w, w, w, 100, 50, 1, 1, 0, 1.0f); }),
+                  (std::vector<float>{plain[0], plain[1] + font.lower, plain[2], plain[3] + font.lower}));
+    }
+    Batch_Reset();
+}
+
 TEST_F(FontTest, DescriptionsDescribeAndLeaveTheFontAlone) {
     FontSpec s;
     s.bold = s.italic = true;

@@ -9,6 +9,7 @@ y0 316 on side A and 276 on side B (game/levels/level_table.cpp).
 # Virtual key codes.
 VK_ESCAPE, VK_CONTROL, VK_F3, VK_F4, VK_F8 = 27, 17, 114, 115, 119
 VK_SPACE, VK_E, VK_NUMPAD_ADD = 32, 69, 107
+VK_SHIFT, VK_F7 = 16, 118
 VK_DIGIT = {n: 48 + n for n in range(10)}
 
 
@@ -88,6 +89,17 @@ def puzzle(plan, room, flags=FLAGS):
 PANEL_SLIDERS = {'music': (585, 42), 'sfx': (585, 127), 'brightness': (585, 297), 'difficulty': (585, 382)}
 
 
+def gif_replay(plan, room):
+    """From the level select: into the room and Shift+F7, the GIF run of
+    its puzzles, with a picture once the figures carry their number labels
+    under the watermark logo."""
+    column, row, side_b = TILES[room]
+    plan.click(*tile(column, row, side_b))
+    plan.wait(60)
+    plan.key(VK_F7, with_keys=(VK_SHIFT,))
+    plan.shot(f'{room}_replay', after=315)
+
+
 def shard_menus(plan):
     """The level select's screens (settings, credits), the key map, side B
     and the end screen."""
@@ -119,13 +131,15 @@ def shard_tutorial(plan):
     plan.shot('tutorial', after=90)
 
 
-def puzzles_shard(*names):
+def puzzles_shard(*names, replay=None):
     def fill(plan):
         boot(plan, pictures=False)
         if TILES[names[0]][2]:
             to_side_b(plan)
         for name in names:
             puzzle(plan, name)
+        if replay:
+            gif_replay(plan, replay)
     return fill
 
 
@@ -200,7 +214,7 @@ SHARDS = {
     'menus': shard_menus,
     'tutorial': shard_tutorial,
     'side_a1': puzzles_shard('CheckerShadow', 'ColorContrast', 'Ebbinghaus'),
-    'side_a2': puzzles_shard('MullerLyer', 'HermannGrid', 'Zollner'),
+    'side_a2': puzzles_shard('MullerLyer', 'HermannGrid', 'Zollner', replay='MullerLyer'),
     'side_a3': puzzles_shard('TLine', 'AnomalousMotion'),
     'side_a4': puzzles_shard('Ponzo', 'IllusoryContour'),
     'side_b1': puzzles_shard('Ehrenstein', 'Watercolor', 'Poggendorff'),
@@ -754,6 +768,27 @@ def slider_frame(p):
     return None
 
 
+def watermark_above_labels(p):
+    """The GIF run's watermark (the half-size logo at (135, 655), white at
+    0.7 over the dark room: light grey) ends above the figures' number
+    labels, whose glyphs start at y = 678: no row from 675 down holds a run
+    of the logo's grey across it (a label's anti-aliased edge holds a few
+    such pixels, a line of the logo's letters dozens), and a row above the
+    labels does (the logo is there)."""
+    def grey(c):
+        return 140 <= luma(c) <= 215 and max(c) - min(c) < 24
+
+    def count(y):
+        return sum(1 for c in p.row(y, 10, 270) if grey(c))
+    low = [(y, n) for y in range(675, 700) if (n := count(y)) >= 20]
+    if low:
+        y, n = low[0]
+        return f'the watermark reaches the labels: {n} of its grey pixels in row {y} (x 10 to 270)'
+    if max(count(y) for y in range(625, 675)) < 20:
+        return 'no watermark above the labels'
+    return None
+
+
 def dark_box(x0, y0, x1, y1, what):
     """Nothing drawn in the box: every pixel of it near black."""
     def fact(p):
@@ -785,6 +820,9 @@ FACTS = {
     # Each slider of the panel, hovered, shows its frame round itself.
     **{f'settings_{name}': [slider_frame] for name in PANEL_SLIDERS},
     'credits': [drawn],
+    # The GIF run of the Müller-Lyer puzzles: the watermark clear of the
+    # figures' number labels.
+    'MullerLyer_replay': [drawn, watermark_above_labels],
     'keymap': [drawn],
     'endscreen': [drawn],
     'tutorial': [drawn],

@@ -212,7 +212,7 @@ TEST(RoomTransition, WipeCoversFromTheBottomAndUncoversToTheTop) {
                 ElementsAre(-1, ::testing::DoubleNear(648, 1e-6), 1280, 720));
     auto logo = h.Calls().Named("draw_sprite_ext");
     ASSERT_FALSE(logo.empty());
-    EXPECT_EQ(logo.back().Num(0), spr::spr_logo);
+    EXPECT_EQ(logo.back().Num(0), spr::spr_emblem);  // the logo hanging from its top edge
     EXPECT_NEAR(logo.back().Num(4), 1.05, 1e-6);
     h.Step(15);  // the action, then one uncover step: anim 0.9
     h.Calls().Clear();
