@@ -216,14 +216,16 @@ bool Skeleton_CollisionEllipse(CSkeletonInstance* s, const SkeletonPose& pose, f
     const bool plain = pose.xscale == 1.0f && pose.yscale == 1.0f && std::fabs(pose.angle) < 0.0001f;
     const float a = pose.angle * -3.14159265f / 180.0f;
     const float sn = std::sin(a), cs = std::cos(a);
+    // The unscaled pose's whole-pixel corner.
+    const int64_t cornerX = Edge(pose.x - dx - 0.5f), cornerY = Edge(pose.y - dy - 0.5f);
     for (int32_t j = top; j <= bottom; ++j) {
         for (int32_t i = left; i <= right; ++i) {
             // A zero radius keeps only the pixels on the centre line.
             if (Term(i - cx, rx) + Term(j - cy, ry) > 1.0) continue;
             float u, v;
             if (plain) {
-                u = static_cast<float>(int64_t{i} - Edge(pose.x - dx - 0.5f));
-                v = static_cast<float>(int64_t{j} - Edge(pose.y - dy - 0.5f));
+                u = static_cast<float>(int64_t{i} - cornerX);
+                v = static_cast<float>(int64_t{j} - cornerY);
             } else {
                 const float di = static_cast<float>(i) - pose.x, dj = static_cast<float>(j) - pose.y;
                 u = std::floor((sn * dj + cs * di) / pose.xscale + dx);

@@ -25,10 +25,11 @@ struct Blockable {
 };
 
 // 0 and 1 are the keyboard checks' "no key" and "any key", not keys.
-constexpr Blockable kBlockableKeys{v::blockedkeys, 2, kKeyCodes, bi::keyboard_check, bi::keyboard_check_pressed,
-                          bi::keyboard_check_released};
-constexpr Blockable kBlockableButtons{v::blockedbuttons, static_cast<int32_t>(k::mb_left), kButtonCodes, bi::mouse_check_button,
-                             bi::mouse_check_button_pressed, bi::mouse_check_button_released};
+constexpr Blockable kBlockableKeys{
+    v::blockedkeys, 2, kKeyCodes, bi::keyboard_check, bi::keyboard_check_pressed, bi::keyboard_check_released};
+constexpr Blockable kBlockableButtons{
+    v::blockedbuttons,      static_cast<int32_t>(k::mb_left), kButtonCodes,
+    bi::mouse_check_button, bi::mouse_check_button_pressed,   bi::mouse_check_button_released};
 
 Val Blocked(gs::Frame& F, const Blockable& b) { return F.on(obj::o_KESTRAVO).get(b.var); }
 
@@ -98,7 +99,9 @@ void UpdateBlockedKeys(gs::Frame& F) {
 bool KeyBlocked(const Val& blocked, const Val& key) { return IsBlocked(blocked, key, kKeyCodes); }
 
 Val MouseButton(gs::Frame& F, const Val& button, int mode) {
-    const gs::Builtin check = mode == 1 ? kBlockableButtons.pressed : mode == 2 ? kBlockableButtons.released : kBlockableButtons.held;
+    const gs::Builtin check = mode == 1   ? kBlockableButtons.pressed
+                              : mode == 2 ? kBlockableButtons.released
+                                          : kBlockableButtons.held;
     const Val blocked = Blocked(F, kBlockableButtons);
     if (!F.call(bi::is_array, blocked)) return F.call(check, button);
     if (button == Val(k::mb_any)) {

@@ -453,6 +453,10 @@ int SearchCallout(pcre_callout_block* block) {
     return 0;
 }
 
+// The groups a match answered with `rc` holds in a vector of `vectorSize`
+// (rc 0: the vector is full).
+int32_t GroupsHeld(int rc, int32_t vectorSize) { return std::min(rc == 0 ? vectorSize / 3 : rc, vectorSize / 3); }
+
 bool InsideCharacter(const char* text, int32_t length, int32_t at) {
     return at > 0 && at < length && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
 }
@@ -460,7 +464,7 @@ bool InsideCharacter(const char* text, int32_t length, int32_t at) {
 }  // namespace
 
 void JS_RegExp_NormalizeMatch(int* vector, int rc, int32_t vectorSize, int32_t start, int32_t length) {
-    const int32_t groups = std::min(rc == 0 ? vectorSize / 3 : rc, vectorSize / 3);
+    const int32_t groups = GroupsHeld(rc, vectorSize);
     for (int32_t g = 0; g < groups; ++g) {
         int& from = vector[2 * g];
         int& to = vector[2 * g + 1];
@@ -680,7 +684,7 @@ int RegExpSearch::Follow(int32_t start) {
         answer = static_cast<int32_t>(answers_.size());
         answers_.push_back({rc, answerVectors_.size()});
         if (rc >= 0) {
-            const int32_t count = 2 * std::min(rc == 0 ? vectorSize_ / 3 : rc, vectorSize_ / 3);
+            const int32_t count = 2 * GroupsHeld(rc, vectorSize_);
             answerVectors_.insert(answerVectors_.end(), vector_, vector_ + count);
         }
     } else {
@@ -701,7 +705,7 @@ int RegExpSearch::Follow(int32_t start) {
 int RegExpSearch::Answer(int32_t answer, int32_t start) {
     const KeptAnswer& kept = answers_[static_cast<size_t>(answer)];
     if (kept.rc >= 0) {
-        const int32_t count = 2 * std::min(kept.rc == 0 ? vectorSize_ / 3 : kept.rc, vectorSize_ / 3);
+        const int32_t count = 2 * GroupsHeld(kept.rc, vectorSize_);
         std::copy(answerVectors_.begin() + static_cast<std::ptrdiff_t>(kept.at),
                   answerVectors_.begin() + static_cast<std::ptrdiff_t>(kept.at) + count, vector_);
         // Found from an earlier start: the match begins no earlier than this one.

@@ -17,6 +17,7 @@ namespace game_first_click_test {
 
 using gs::Val;
 using harness::GameHarness;
+using first_input_test::Modes;
 using first_input_test::Occurrences;
 using levels_test::Num;
 using ::testing::IsEmpty;
@@ -27,13 +28,6 @@ namespace {
 void WonPuzzle(GameHarness& h) { first_input_test::WonPuzzle(h, 1); }
 
 // The game's reads of a mouse button in the three modes.
-struct Modes {
-    double held, pressed, released;
-    bool operator==(const Modes&) const = default;
-};
-void PrintTo(const Modes& m, std::ostream* os) {
-    *os << "{held " << m.held << ", pressed " << m.pressed << ", released " << m.released << "}";
-}
 Modes Read(int button) {
     DVObjectBase* self = nullptr;
     gs::Frame F("first_click_test", __LINE__, self, self);

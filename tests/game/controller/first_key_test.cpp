@@ -16,6 +16,7 @@ namespace game_first_key_test {
 
 using gs::Val;
 using harness::GameHarness;
+using first_input_test::Modes;
 using first_input_test::Occurrences;
 using levels_test::Num;
 using ::testing::IsEmpty;
@@ -33,15 +34,6 @@ void LevelSelectWithEndless(GameHarness& h) {
     h.Goto(rm::LevelSelect);
     h.Step(2);
     ASSERT_EQ(Num(h.Global(v::endlessmode)), 0);
-}
-
-// The up action's answers in the three modes: held, pressed, released.
-struct Modes {
-    double held, pressed, released;
-    bool operator==(const Modes&) const = default;
-};
-void PrintTo(const Modes& m, std::ostream* os) {
-    *os << "{held " << m.held << ", pressed " << m.pressed << ", released " << m.released << "}";
 }
 
 }  // namespace
