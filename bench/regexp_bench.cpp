@@ -1,8 +1,10 @@
 // String methods by a RegExp over long texts: split and replace by a
 // separator that never occurs, split by a pattern that matches only where
-// the text begins, split and global replace in UTF-8 mode, and split and
-// global replace by a pattern with (*SKIP). The argument is the text's
-// length in characters.
+// the text begins, split and global replace in UTF-8 mode, split and
+// global replace by a pattern with (*SKIP), a global match whose first
+// match is deep followed by many short ones, and loops of exec calls with
+// (*SKIP) and in UTF-8 mode. The argument is the text's length in
+// characters unless said otherwise.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -131,3 +133,57 @@ void BM_ReplaceBySkipGlobalFields(benchmark::State& state) {
     RunOver(state, Repeated(state, "aaaa,", 5), "a(*SKIP)(*FAIL)|,", "g", "replace", true);
 }
 BENCHMARK(BM_ReplaceBySkipGlobalFields)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A global match of quoted literals over one literal of `state.range(0)`
+// characters followed by 600,000 literals of one (2.3 MB): with 20,000 the
+// first search needs more than the caller's stack and goes to the large
+// one, with 200 it does not.
+void BM_GlobalMatchQuotedFirstLiteral(benchmark::State& state) {
+    std::string text = "\"" + std::string(static_cast<size_t>(state.range(0)), 'x') + "\"";
+    for (int i = 0; i < 600000; ++i) text += " \"b\"";
+    RunOver(state, text, "\"(?:[^\"\\\\]|\\\\.)*\"", "g", "match", false);
+}
+BENCHMARK(BM_GlobalMatchQuotedFirstLiteral)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// `while (rx.exec(text))` with a global RegExp of `pattern` over one string
+// value: `state.range(0)` bytes of pieces of 1,000 bytes that each end in
+// the one match.
+void RunExecLoop(benchmark::State& state, const std::string& piece, const char* pattern) {
+    StartRuntime();
+    std::string subject;
+    while (subject.size() < static_cast<size_t>(state.range(0))) subject += piece;
+    ScriptValue text = ScriptValue::Undefined();
+    ScriptValue_MakeString(&text, subject.c_str());
+    ScriptValue source[2] = {ScriptValue::Undefined(), ScriptValue::Undefined()};
+    ScriptValue_MakeString(&source[0], pattern);
+    ScriptValue_MakeString(&source[1], "g");
+    ScriptValue rx = ScriptValue::Undefined();
+    DVObjectBase* global = GC_GetGlobalObject();
+    JS_CallFunctionObject(global, &rx, ObjectProperty(global, "RegExp"), 2, source);
+    DVObjectBase* exec = ObjectProperty(rx.obj, "exec");
+    int64_t matches = 0;
+    for (auto _ : state) {
+        for (;;) {
+            ScriptValue result = ScriptValue::Undefined();
+            JS_CallFunctionObject(rx.obj, &result, exec, 1, &text);
+            const bool found = result.is(ValueKind::Object);
+            ScriptValue_Clear(&result);
+            if (!found) break;
+            ++matches;
+        }
+    }
+    state.counters["matches"] = benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
+    ScriptValue_Clear(&source[1]);
+    ScriptValue_Clear(&source[0]);
+    ScriptValue_Clear(&text);
+}
+
+void BM_ExecLoopSkip(benchmark::State& state) { RunExecLoop(state, std::string(999, 'a') + ",", "a(*SKIP)(*FAIL)|,"); }
+BENCHMARK(BM_ExecLoopSkip)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+void BM_ExecLoopUTF8(benchmark::State& state) {
+    std::string piece;
+    for (int i = 0; i < 499; ++i) piece += "\xC3\xA9";
+    RunExecLoop(state, piece + "a,", "(*UTF8),");
+}
+BENCHMARK(BM_ExecLoopUTF8)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);

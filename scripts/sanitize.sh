@@ -21,7 +21,7 @@ TSAN_TESTS=(
   "test_debugger DebuggerThreadTest.*"  # the "Debugger Thread" serving while a dialog holds the main thread
   "test_gfx GifWriterTest.*"  # the "GIF Writer" thread encoding and writing saved GIFs
   "test_gfx TexturePageTest.PagesDecodedAhead*"  # the "Texture Decoder" threads decoding pages ahead of their upload
-  "test_js SplitReplace.DeepBacktracking*"  # RegExp searches too deep for the caller's stack, run on the large-stack thread
+  "test_js SplitReplace.DeepBacktracking*:DeepSearches.*"  # RegExp searches too deep for the caller's stack, run on the large-stack thread
 )
 
 JOBS=${SANITIZE_JOBS:-$(nproc)}

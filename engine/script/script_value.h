@@ -87,6 +87,9 @@ struct RefString {
     char* text;        // zero-terminated, from the memory manager, or null
     int32_t refCount;  // atomic access only (std::atomic_ref)
     int32_t length;    // strlen(text) at creation, 0 for null
+    // Whether the text is valid UTF-8, once someone checked (0 not known,
+    // 1 valid, -1 not); the text never changes. Atomic access only.
+    int8_t utf8 = 0;
 };
 
 struct RefArrayRow {

@@ -4,18 +4,21 @@
 // search, replace and split, over short texts and long ones. Each input must
 // be handled without a fault (the hang guard of tests/hang_guard.h catches a
 // hang), and split and search must answer as searching afresh from every
-// start does. The sanitizer step raises the count through
+// start does; over texts whose first match is deep, every method answers
+// alike on either stack. The sanitizer step raises the count through
 // OUTSIDE_INPUT_FUZZ_ITERATIONS.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/console.h"
 #include "engine/foundation/timing.h"
+#include "engine/js/builtin_objects/js_regexp.h"
 #include "engine/js/js_function.h"
 #include "tests/capture_console.h"
 #include "tests/hang_guard.h"
@@ -332,6 +335,141 @@ TEST_F(OutsideInputFuzz, VerbsKAndLookaroundsAtRandomPlacesOverLongTexts) {
         ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << "/" << pattern << "/";
     }
     EXPECT_GT(compared, 0);
+}
+
+// What a replacement function was handed, one entry a call.
+std::vector<std::vector<ScriptValue>>& Handed() {
+    static std::vector<std::vector<ScriptValue>> calls;
+    return calls;
+}
+
+void KeepsItsArguments(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    std::vector<ScriptValue> copies;
+    for (int i = 0; i < argc; ++i) {
+        ScriptValue copy = ScriptValue::Undefined();
+        ScriptValue_Copy(&copy, &args[i]);
+        copies.push_back(copy);
+    }
+    Handed().push_back(copies);
+    ScriptValue_MakeString(&result, "#");
+}
+
+void ReleaseHanded() {
+    for (std::vector<ScriptValue>& call : Handed())
+        for (ScriptValue& v : call) ScriptValue_Clear(&v);
+    Handed().clear();
+}
+
+// What the methods answered over one text, as lines.
+struct Answers {
+    Strings pieces;
+    double found = 0;
+    Strings matches;
+    std::string replaced;
+    std::string replacedByFunction;
+    // Each match of an exec loop: its index and its elements (undefined as
+    // "<undefined>").
+    std::vector<std::pair<double, Strings>> execs;
+    bool operator==(const Answers&) const = default;
+};
+
+// Long subjects whose first match is deep followed by many short ones, by
+// patterns given groups that may take no part: every method answers the
+// same whether the first search runs on the caller's stack (8 MB) or goes
+// to the large stack (a caller's stack of 512 KB), and so do the searches
+// after it. A replacement function gets one text for every group of the
+// pattern (the empty text where one took no part), then the offset of the
+// match and the subject.
+TEST_F(OutsideInputFuzz, DeepFirstMatchesThenShortOnesOnEitherStack) {
+    struct Base {
+        const char* pattern;
+        const char* open;
+        const char* unit;
+        const char* close;
+        const char* shortOne;
+        const char* between;
+    };
+    const Base bases[] = {
+        {"\"(?:[^\"\\\\]|\\\\.)*\"", "\"", "ab\\\"", "\"", "\"b\"", " "},
+        {"(a|b)*c", "", "ab", "c", "bc", ","},
+        {"<(?:[^<>]|<[^<>]*>)*>", "<", "x<y>", ">", "<z>", " "},
+        {"(x)?(?:a|b)+(y)?c|(d)", "", "ab", "c", "d", "-"},
+        {"a(*SKIP)(*FAIL)|(b|c)*d", "", "bc", "d", "bd", "a"},
+    };
+    const std::vector<std::string> groups = {"(z)?", "(?:(q)|)", "()", "(w)*", "(?:(v)|(u))?"};
+    std::mt19937 rng(0x0DEE7005u);
+    const int n = Iterations();
+    int compared = 0;
+    const uint64_t deepBefore = JS_RegExp_ExecCounts().deepRuns;
+    for (int i = 0; i < n; ++i) {
+        const Base& base = bases[rng() % std::size(bases)];
+        std::string pattern = base.pattern;
+        const int inserts = static_cast<int>(rng() % 3);
+        for (int k = 0; k < inserts; ++k) pattern.insert(rng() % (pattern.size() + 1), groups[rng() % groups.size()]);
+        std::string subject = base.open;
+        const int units = 200 + static_cast<int>(rng() % 800);
+        for (int k = 0; k < units; ++k) subject += base.unit;
+        subject += base.close;
+        const int shortOnes = 20 + static_cast<int>(rng() % 200);
+        for (int k = 0; k < shortOnes; ++k) subject += std::string(base.between) + base.shortOne;
+        const int64_t start = Timing_Time();
+        ScriptValue probe = Keep(NewRegExp(pattern.c_str()));
+        const bool made = probe.is(ValueKind::Object) && !Threw();
+        Settle();
+        if (!made) continue;
+        const int32_t groupCount = JS_RegExp_GroupCount(probe.obj);
+        Answers answers[2];
+        for (int side = 0; side < 2; ++side) {
+            JS_RegExp_SetCallerStack(side == 0 ? 0 : 512 * 1024);
+            Answers& a = answers[side];
+            valuetest::Held text(Str(subject.c_str()));
+            DVObjectBase* object = StringObject(subject.c_str());
+            a.pieces = Elements(Call(object, "split", {ObjectValue(Keep(NewRegExp(pattern.c_str())).obj)}));
+            a.found = Call(object, "search", {ObjectValue(Keep(NewRegExp(pattern.c_str())).obj)}).real;
+            const ScriptValue all = Call(object, "match", {ObjectValue(Keep(NewRegExp(pattern.c_str(), "g")).obj)});
+            a.matches = all.is(ValueKind::Null) ? Strings{} : Elements(all);
+            a.replaced = Text(Call(object, "replace", {Keep(NewRegExp(pattern.c_str(), "g")), Str("<$1$&>")}));
+            ReleaseHanded();
+            a.replacedByFunction = Text(Call(object, "replace",
+                                             {Keep(NewRegExp(pattern.c_str(), "g")),
+                                              ObjectValue(JS_MakeBuiltinFunction(KeepsItsArguments, 0, false))}));
+            ScriptValue loop = Keep(NewRegExp(pattern.c_str(), "g"));
+            for (;;) {
+                ScriptValue argument = ScriptValue::Undefined();
+                ScriptValue_Copy(&argument, text.get());
+                const ScriptValue r = Call(loop.obj, "exec", {argument});
+                if (Threw() || !r.is(ValueKind::Object)) break;
+                const Strings elements = Elements(r);
+                a.execs.emplace_back(Get(r.obj, "index").real, elements);
+                if (elements.front().empty()) SetLastIndex(loop.obj, Number(loop.obj, "lastIndex") + 1);
+            }
+            EXPECT_FALSE(Threw()) << "/" << pattern << "/: " << TakeThrown();
+            Settle();
+            // The function's arguments against the exec loop's matches.
+            ASSERT_EQ(Handed().size(), a.execs.size()) << "/" << pattern << "/";
+            for (size_t m = 0; m < Handed().size(); ++m) {
+                const std::vector<ScriptValue>& call = Handed()[m];
+                ASSERT_EQ(call.size(), static_cast<size_t>(groupCount) + 2) << "/" << pattern << "/";
+                const Strings& elements = a.execs[m].second;
+                ASSERT_EQ(elements.size(), static_cast<size_t>(groupCount));
+                for (int32_t g = 0; g < groupCount; ++g) {
+                    const std::string expected = elements[g] == "<undefined>" ? "" : elements[g];
+                    EXPECT_EQ(Text(call[g]), expected) << "/" << pattern << "/ group " << g;
+                }
+                EXPECT_TRUE(call[groupCount].is(ValueKind::Real));
+                EXPECT_EQ(call[groupCount].real, a.execs[m].first) << "/" << pattern << "/";
+                EXPECT_TRUE(Text(call[groupCount + 1]) == subject) << "/" << pattern << "/";
+            }
+            ReleaseHanded();
+        }
+        JS_RegExp_SetCallerStack(0);
+        EXPECT_TRUE(answers[0] == answers[1])
+            << "/" << pattern << "/ over " << units << " units and " << shortOnes << " short ones";
+        ++compared;
+        ASSERT_LT(Timing_Time() - start, test_support::HangGuardMicroseconds()) << "/" << pattern << "/";
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_GT(JS_RegExp_ExecCounts().deepRuns, deepBefore);
 }
 
 }  // namespace

@@ -338,9 +338,9 @@ TEST_F(RegExpObjects, MatchErrorsAreReportedOnceAndEndTheSearch) {
     ScriptValue s = CallString(subject, "search", {ObjectValue(RegExp("(a+)+b"))});
     MainConsole = saved;
     EXPECT_TRUE(r.is(ValueKind::Null));
-    EXPECT_EQ(execText, "unknown error\n");
+    EXPECT_EQ(execText, "PCRE_ERROR_MATCHLIMIT error\n");
     EXPECT_EQ(s.real, -1);
-    EXPECT_EQ(console.text, "unknown error\n");
+    EXPECT_EQ(console.text, "PCRE_ERROR_MATCHLIMIT error\n");
 }
 
 TEST_F(RegExpObjects, MatchOffsetsAreMadeSoundBeforeAnyTextIsRead) {

@@ -66,6 +66,7 @@ public:
         int offset = 0;
         code_ = pcre_compile(pattern.c_str(), PCRE_JAVASCRIPT_COMPAT, &error, &offset, nullptr);
         if (code_ != nullptr) study_ = pcre_study(code_, 0, &error);
+        if (code_ != nullptr) pcre_fullinfo(code_, study_, PCRE_INFO_CAPTURECOUNT, &captures_);
         if (study_ != nullptr) extra_ = *study_;
         extra_.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
         extra_.match_limit_recursion = 4000;
@@ -95,8 +96,9 @@ public:
                 continue;
             }
             out.push_back(s.substr(static_cast<size_t>(p), static_cast<size_t>(v[0] - p)));
-            for (int g = 1; g < rc; ++g) {
-                const bool took = v[2 * g] >= 0 && v[2 * g + 1] >= v[2 * g];
+            // Every group of the pattern, empty where it took no part.
+            for (int g = 1; g <= captures_; ++g) {
+                const bool took = g < rc && v[2 * g] >= 0 && v[2 * g + 1] >= v[2 * g];
                 out.push_back(
                     took ? s.substr(static_cast<size_t>(v[2 * g]), static_cast<size_t>(v[2 * g + 1] - v[2 * g]))
                          : std::string());
@@ -150,6 +152,7 @@ private:
     pcre* code_ = nullptr;
     pcre_extra* study_ = nullptr;
     pcre_extra extra_{};
+    int captures_ = 0;
     mutable bool inconclusive_ = false;
 };
 

@@ -112,7 +112,8 @@ TEST_F(SplitReplace, SplitByRegExp) {
     } cases[] = {
         {"a,b,", ",", -1, {"a", "b", ""}},
         {"ax-b", "x(-)", -1, {"a", "-", "b"}},
-        {"a-b+c", "(-)|(\\+)", -1, {"a", "-", "b", "", "+", "c"}},
+        // Every group of the pattern is inserted, empty where it took no part.
+        {"a-b+c", "(-)|(\\+)", -1, {"a", "-", "", "b", "", "+", "c"}},
         {"a-b-c", "(-)", 2, {"a", "-"}},
         {"a-b-c", "(-)", 3, {"a", "-", "b"}},
         {"a1b22c", "\\d+", -1, {"a", "b", "c"}},
@@ -141,8 +142,9 @@ TEST_F(SplitReplace, SplitByRegExp) {
 TEST_F(SplitReplace, SplitEndsAtALastingMatchError) {
     // /(.*)*x/ runs into PCRE's match limit at the first start; trying every
     // later start as well took minutes. The error counts as no match for
-    // the rest of the text, at once: one search.
-    const std::string subject = std::string(2000, 'a') + "-";
+    // the rest of the text, at once: one search. (The x on a line of its
+    // own is never reached, but the text holds the x every match needs.)
+    const std::string subject = std::string(2000, 'a') + "-\nx";
     for (const double limit : {1.0, -1.0}) {
         std::vector<ScriptValue> args{Rx("(.*)*x")};
         if (limit >= 0) args.push_back(Real(limit));
@@ -552,18 +554,6 @@ TEST_F(SplitReplace, DeepBacktrackingRunsOnALargeStack) {
     EXPECT_EQ(Elements(CallString("ababc", "match", {Rx("(a|b)*c")})), (Strings{"ababc", "b"}));
     EXPECT_EQ(JS_RegExp_ExecCounts().deepRuns, before);
 
-    // On that stack a search may try every start of a long text, each going
-    // through the rest of it (hours for 100,000 letters without a c), and
-    // the matching loop may try every start with (*COMMIT): the work of a
-    // call there is counted, and past its share the call throws RangeError.
-    const std::string letters(12000, 'a');
-    for (const char* pattern : {"(a|b)*c", "(a(*COMMIT)|b)*c"}) {
-        before = JS_RegExp_ExecCounts().deepRuns;
-        CallString(letters.c_str(), "search", {Rx(pattern)});
-        EXPECT_EQ(TakeThrown().rfind("RangeError: ", 0), 0u) << pattern;
-        EXPECT_GE(JS_RegExp_ExecCounts().deepRuns - before, 1u) << pattern;
-    }
-
     // A search that needs more than even that stack (here: more than the
     // pattern's own recursion limit) throws RangeError in every method.
     const std::string deep = subject.substr(subject.size() - 2001);
@@ -583,8 +573,195 @@ TEST_F(SplitReplace, DeepBacktrackingRunsOnALargeStack) {
         } else {
             CallString(deep.c_str(), c.method, {rx});
         }
-        EXPECT_EQ(TakeThrown().rfind("RangeError: ", 0), 0u) << c.method << " " << (c.flags ? c.flags : "");
+        EXPECT_EQ(TakeThrown(), "RangeError: RegExp match needs more stack than is available")
+            << c.method << " " << (c.flags ? c.flags : "");
     }
+}
+
+// The searches of one call: on the large stack when they go deep, and the
+// answers they must give.
+class DeepSearches : public SplitReplace {
+protected:
+    void TearDown() override {
+        JS_RegExp_SetCallerStack(0);
+        SplitReplace::TearDown();
+    }
+    // The matches of `while (rx.exec(text))` over one string value, and
+    // their offsets joined.
+    std::pair<int, std::string> ExecLoop(DVObjectBase* rx, const std::string& text) {
+        valuetest::Held held(Str(text.c_str()));
+        int found = 0;
+        std::string offsets;
+        for (;;) {
+            ScriptValue argument = ScriptValue::Undefined();
+            ScriptValue_Copy(&argument, held.get());
+            const ScriptValue r = Call(rx, "exec", {argument});
+            if (Threw() || !r.is(ValueKind::Object)) break;
+            ++found;
+            const ScriptValue index = Get(r.obj, "index");
+            if (found <= 3) offsets += std::to_string(static_cast<long long>(index.real)) + ",";
+            // An empty match moves lastIndex on by one, as a loop in a script must.
+            if (Elements(r).front().empty()) SetLastIndex(rx, Number(rx, "lastIndex") + 1);
+        }
+        return {found, offsets};
+    }
+};
+
+TEST_F(DeepSearches, SearchesThatFindNothingAnswerSo) {
+    // Once a search went deep, the rest of its call ran on the large stack
+    // under one cap of 4,000,000 steps, and ordinary backtracking ran past
+    // it: "a".repeat(12000).search(/(a|b)*c/) threw RangeError after 0.2 s
+    // where it should answer -1. Every match of /(a|b)*c/ holds a c; a text
+    // without one from a start on is answered without a search.
+    const std::string letters(12000, 'a');
+    std::string pairs;
+    for (int i = 0; i < 100000; ++i) pairs += "ab";
+    pairs += 'x';
+    const RegExpExecCounts before = JS_RegExp_ExecCounts();
+    EXPECT_EQ(CallString(letters.c_str(), "search", {Rx("(a|b)*c")}).real, -1);
+    EXPECT_EQ(CallString(pairs.c_str(), "search", {Rx("(a|b)*c")}).real, -1);
+    EXPECT_EQ(CallString(letters.c_str(), "search", {Rx("(a(*COMMIT)|b)*c")}).real, -1);
+    EXPECT_TRUE(CallString(letters.c_str(), "match", {Rx("(a|b)*c")}).is(ValueKind::Null));
+    EXPECT_TRUE(CallString(pairs.c_str(), "match", {Rx("(a|b)*C", "gi")}).is(ValueKind::Null));
+    EXPECT_EQ(Elements(CallString(letters.c_str(), "split", {Rx("(a|b)*c")})), (Strings{letters}));
+    EXPECT_EQ(Text(CallString(letters.c_str(), "replace", {Rx("(a|b)*c", "g"), Str("-")})), letters);
+    EXPECT_TRUE(Call(Rx("(a|b)*c").obj, "exec", {Str(letters.c_str())}).is(ValueKind::Null));
+    EXPECT_FALSE(Threw()) << TakeThrown();
+    EXPECT_EQ(JS_RegExp_ExecCounts().runs, before.runs);
+    EXPECT_EQ(JS_RegExp_ExecCounts().deepRuns, before.deepRuns);
+    // Either case of a letter may stand for it in a caseless pattern.
+    EXPECT_EQ(CallString((letters + "C").c_str(), "search", {Rx("(a|b)*c", "i")}).real, 0);
+    EXPECT_EQ(CallString("abC", "search", {Rx("(a|b)*c")}).real, -1);
+
+    // Without such a character the searches run, and their work, however
+    // large, is limited only as PCRE limits each start: with a caller's
+    // stack of 512 KB these go deep at once and try every start, each
+    // through the rest of the text.
+    JS_RegExp_SetCallerStack(512 * 1024);
+    const std::string shorter(4000, 'a');
+    const RegExpExecCounts deep = JS_RegExp_ExecCounts();
+    EXPECT_EQ(CallString(shorter.c_str(), "search", {Rx("(a|b)*(c|d)")}).real, -1);
+    EXPECT_TRUE(CallString(shorter.c_str(), "match", {Rx("(a|b)*(c|d)", "g")}).is(ValueKind::Null));
+    EXPECT_EQ(CallString((shorter + "d").c_str(), "search", {Rx("(a|b)*(c|d)")}).real, 0);
+    EXPECT_FALSE(Threw()) << TakeThrown();
+    EXPECT_GE(JS_RegExp_ExecCounts().deepRuns - deep.deepRuns, 3u);
+}
+
+TEST_F(DeepSearches, OneDeepMatchLeavesTheOtherSearchesOfItsCallOnTheCallersStack) {
+    // After one search of a call went deep, every later one ran on the
+    // large-stack thread and drew on one budget: a global match over a
+    // 20,000-character quoted literal and 600,000 short ones threw after
+    // 12 s. Each search goes to the large stack only when it needs to.
+    JS_RegExp_SetCallerStack(1024 * 1024);
+    const char* quoted = "\"(?:[^\"\\\\]|\\\\.)*\"";
+    std::string text = "\"" + std::string(20000, 'x') + "\"";
+    for (int i = 0; i < 3000; ++i) text += " \"b\"";
+    const struct {
+        const char* method;
+        const char* flags;
+    } calls[] = {{"match", "g"}, {"replace", "g"}, {"split", nullptr}, {"search", nullptr}, {"exec", "g"}};
+    for (const auto& c : calls) {
+        const std::string method = c.method;
+        const RegExpExecCounts before = JS_RegExp_ExecCounts();
+        ScriptValue rx = Rx(quoted, c.flags);
+        if (method == "match") {
+            EXPECT_EQ(Elements(CallString(text.c_str(), "match", {rx})).size(), 3001u);
+        } else if (method == "replace") {
+            std::string expected = "-";
+            for (int i = 0; i < 3000; ++i) expected += " -";
+            EXPECT_EQ(Text(CallString(text.c_str(), "replace", {rx, Str("-")})), expected);
+        } else if (method == "split") {
+            const Strings pieces = Elements(CallString(text.c_str(), "split", {rx}));
+            ASSERT_EQ(pieces.size(), 3002u);
+            EXPECT_EQ(pieces[1], " ");
+        } else if (method == "search") {
+            EXPECT_EQ(CallString(text.c_str(), "search", {rx}).real, 0);
+        } else {
+            EXPECT_EQ(ExecLoop(rx.obj, text), std::make_pair(3001, std::string("0,20003,20007,")));
+        }
+        EXPECT_FALSE(Threw()) << c.method << ": " << TakeThrown();
+        EXPECT_EQ(JS_RegExp_ExecCounts().deepRuns - before.deepRuns, 1u) << c.method;
+        EXPECT_LE(JS_RegExp_ExecCounts().runs - before.runs, 3003u) << c.method;
+    }
+}
+
+TEST_F(DeepSearches, ExecLoopsPayForWhatTheyFind) {
+    // With (*SKIP) every exec compiled the pattern again with callouts and
+    // made room for an answer at every start of the text; in UTF-8 mode
+    // every exec checked the whole text again. A loop over a text grew with
+    // the square of its length.
+    std::string fields;
+    for (int i = 0; i < 1000; ++i) fields += "aaaa,";
+    RegExpExecCounts before = JS_RegExp_ExecCounts();
+    const ScriptValue skip = Rx("a(*SKIP)(*FAIL)|,", "g");
+    EXPECT_EQ(ExecLoop(skip.obj, fields), std::make_pair(1000, std::string("4,9,14,")));
+    EXPECT_EQ(ExecLoop(skip.obj, fields).first, 1000);
+    EXPECT_EQ(JS_RegExp_ExecCounts().calloutCopies - before.calloutCopies, 1u);
+    EXPECT_LE(JS_RegExp_ExecCounts().startSlots - before.startSlots, 2 * 2 * fields.size());
+    EXPECT_LE(JS_RegExp_ExecCounts().runs - before.runs, 2u * 1001);
+
+    std::string accents;
+    for (int i = 0; i < 1000; ++i) accents += "\xC3\xA9,";
+    before = JS_RegExp_ExecCounts();
+    const ScriptValue utf8 = Rx("(*UTF8),", "g");
+    valuetest::Held held(Str(accents.c_str()));
+    EXPECT_EQ(ExecLoop(utf8.obj, accents).first, 1000);
+    // The string remembers its check: a loop over another value of the same
+    // text checks that one once too, and test over the first checks nothing.
+    ScriptValue copy = ScriptValue::Undefined();
+    ScriptValue_Copy(&copy, held.get());
+    EXPECT_TRUE(Call(Rx("(*UTF8)\xC3\xA9,").obj, "test", {copy}).real != 0);
+    EXPECT_EQ(JS_RegExp_ExecCounts().utf8Checks - before.utf8Checks, 2u);
+    ScriptValue again = ScriptValue::Undefined();
+    ScriptValue_Copy(&again, held.get());
+    EXPECT_TRUE(Call(utf8.obj, "exec", {again}).is(ValueKind::Object));
+    EXPECT_EQ(JS_RegExp_ExecCounts().utf8Checks - before.utf8Checks, 2u);
+    // A text that is no valid UTF-8 answers null, checked once as well.
+    std::string bad = accents + "\xFF";
+    before = JS_RegExp_ExecCounts();
+    test_support::CaptureConsole console;
+    tagIConsole* saved = MainConsole;
+    MainConsole = &console;
+    EXPECT_EQ(ExecLoop(utf8.obj, bad).first, 0);
+    MainConsole = saved;
+    EXPECT_EQ(JS_RegExp_ExecCounts().utf8Checks - before.utf8Checks, 1u);
+}
+
+TEST_F(DeepSearches, VerbPatternsWithoutACalloutCopyGiveTheSameAnswers) {
+    // A pattern with (*SKIP) close to PCRE's size limit cannot be compiled
+    // again with a callout before every item; its searches start afresh at
+    // every start then, and one too deep for the caller's stack threw.
+    std::string pattern = "(a|b)*d|x(*SKIP)(*FAIL)|";
+    pattern += std::string(12000, 'y');
+    {
+        const char* error = nullptr;
+        int offset = 0;
+        pcre* withCallouts =
+            pcre_compile(pattern.c_str(), PCRE_JAVASCRIPT_COMPAT | PCRE_AUTO_CALLOUT, &error, &offset, nullptr);
+        ASSERT_EQ(withCallouts, nullptr) << "the fixture's pattern must be too large for a callout copy";
+    }
+    jstest::NaiveSearch naive(pattern);
+    ASSERT_TRUE(naive.compiled());
+    for (const char* subject : {"xabdx", "xxd", "abxyd", "", "xaxbx", "dxd"}) {
+        EXPECT_EQ(Elements(CallString(subject, "split", {Rx(pattern.c_str())})), naive.Split(subject)) << subject;
+        EXPECT_EQ(CallString(subject, "search", {Rx(pattern.c_str())}).real, naive.Search(subject)) << subject;
+        const ScriptValue all = CallString(subject, "match", {Rx(pattern.c_str(), "g")});
+        EXPECT_EQ(all.is(ValueKind::Null) ? Strings{} : Elements(all), naive.MatchAll(subject)) << subject;
+    }
+    // Deep: on the large stack, with the pattern itself.
+    JS_RegExp_SetCallerStack(512 * 1024);
+    std::string deep;
+    for (int i = 0; i < 3000; ++i) deep += "ab";
+    deep += "dx";
+    const RegExpExecCounts before = JS_RegExp_ExecCounts();
+    EXPECT_EQ(CallString(deep.c_str(), "search", {Rx(pattern.c_str())}).real, 0);
+    EXPECT_EQ(Elements(CallString(deep.c_str(), "match", {Rx(pattern.c_str())})),
+              (Strings{deep.substr(0, deep.size() - 1), "b"}));
+    EXPECT_EQ(Elements(CallString(deep.c_str(), "split", {Rx(pattern.c_str())})), (Strings{"", "b", "x"}));
+    EXPECT_EQ(Text(CallString(deep.c_str(), "replace", {Rx(pattern.c_str(), "g"), Str("-")})), "-x");
+    EXPECT_EQ(ExecLoop(Rx(pattern.c_str(), "g").obj, deep).first, 1);
+    EXPECT_FALSE(Threw()) << TakeThrown();
+    EXPECT_GE(JS_RegExp_ExecCounts().deepRuns - before.deepRuns, 5u);
 }
 
 TEST_F(SplitReplace, ReplaceWithTextPattern) {
@@ -654,6 +831,9 @@ TEST_F(SplitReplace, ReplaceWithRegExpTemplate) {
         {"abc", "b", nullptr, "$$-$x-$", "a$-$x-$c"},
         {"abcdefghijk", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", nullptr, "$10$1", "jak"},
         {"abc", "(a)(b)", nullptr, "$10", "a0c"},
+        // Two digits name a group where the pattern has ten or more, whether
+        // or not they took part.
+        {"ab", "(a)|(b)(c)(d)(e)(f)(g)(h)(i)(j)", nullptr, "[$10|$1]", "[|a]b"},
         {"abc", "x", nullptr, "-", "abc"},
         {"abc", "x", "g", "-", "abc"},
         {"ab", "x*", "g", "-", "-a-b-"},
@@ -667,10 +847,14 @@ TEST_F(SplitReplace, ReplaceWithRegExpTemplate) {
         EXPECT_EQ(Text(r), c.result) << c.subject << " /" << c.pattern << "/ " << c.replacement;
     }
 
-    // Only the first 100 matches of a global replace are replaced.
-    const std::string many(150, 'a');
-    const std::string expected = std::string(100, 'b') + std::string(50, 'a');
-    EXPECT_EQ(Text(CallString(many.c_str(), "replace", {Rx("a", "g"), Str("b")})), expected);
+    // A global replace replaces every match; only the first 100 were.
+    std::string commas;
+    for (int i = 0; i < 150; ++i) commas += "a,";
+    std::string semicolons;
+    for (int i = 0; i < 150; ++i) semicolons += "a;";
+    EXPECT_EQ(Text(CallString(commas.c_str(), "replace", {Rx(",", "g"), Str(";")})), semicolons);
+    const std::string many(100000, 'a');
+    EXPECT_EQ(Text(CallString(many.c_str(), "replace", {Rx("a", "g"), Str("b")})), std::string(100000, 'b'));
 
     // lastIndex: past the match without g, 0 after a global run.
     ScriptValue once = Rx("b");
@@ -691,7 +875,15 @@ TEST_F(SplitReplace, ReplaceWithRegExpFunction) {
     ScriptValue r = CallString("\xC3\xA9xy x", "replace", {Rx("(x)(y)?", "g"), Function(Recorder)});
     EXPECT_FALSE(Threw()) << TakeThrown();
     EXPECT_EQ(Text(r), "\xC3\xA9<xy> <x>");
-    EXPECT_EQ(Calls(), (Strings{"xy|x|y|2|\xC3\xA9xy x", "x|x|5|\xC3\xA9xy x"}));
+    // One text for every group of the pattern, whether or not it took part,
+    // then the offset and the subject.
+    EXPECT_EQ(Calls(), (Strings{"xy|x|y|2|\xC3\xA9xy x", "x|x||5|\xC3\xA9xy x"}));
+    Calls().clear();
+    EXPECT_EQ(Text(CallString("x", "replace", {Rx("(x)|(y)"), Function(Recorder)})), "<x>");
+    EXPECT_EQ(Calls(), (Strings{"x|x||0|x"}));
+    Calls().clear();
+    EXPECT_EQ(Text(CallString("ab", "replace", {Rx("(a)|(b)(c)?", "g"), Function(Recorder)})), "<a><b>");
+    EXPECT_EQ(Calls(), (Strings{"a|a|||0|ab", "b||b||1|ab"}));
 
     Calls().clear();
     EXPECT_EQ(Text(CallString("aXa", "replace", {Rx("a"), Function(Recorder)})), "<a>Xa");

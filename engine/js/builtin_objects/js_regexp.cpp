@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -80,6 +81,8 @@ void ReportExecError(int code) {
         case PCRE_ERROR_BADMAGIC: MainConsole->Output("PCRE_ERROR_BADMAGIC error\n"); break;
         case PCRE_ERROR_UNKNOWN_NODE: MainConsole->Output("PCRE_ERROR_UNKNOWN_NODE error\n"); break;
         case PCRE_ERROR_NOMEMORY: MainConsole->Output("PCRE_ERROR_NOMEMORY error\n"); break;
+        // A search that ran out of the work PCRE allows one start names it.
+        case PCRE_ERROR_MATCHLIMIT: MainConsole->Output("PCRE_ERROR_MATCHLIMIT error\n"); break;
         // Mended: exec, test, match and replace wrote "unkown error".
         default: MainConsole->Output("unknown error\n"); break;
     }
@@ -140,15 +143,13 @@ bool GroupValue(ScriptValue* value, const char* text, int32_t length, const int*
     return true;
 }
 
-// exec's result array from a match with `rc` groups reported.
-void MatchArray(ScriptValue* result, DVObjectBase* regexp, const ScriptValue& input, const int* vector, int32_t rc) {
-    int captureCount = 0;
-    pcre_fullinfo(static_cast<const pcre*>(regexp->regularExpression),
-                  static_cast<const pcre_extra*>(regexp->regularExpressionData), PCRE_INFO_CAPTURECOUNT,
-                  &captureCount);
-    const char* text = TextOf(input);
-    const auto length = static_cast<int32_t>(std::strlen(text));
-    const int32_t count = captureCount + 1;
+// exec's result array from a match with `rc` groups reported: one element
+// for every group of the pattern.
+void MatchArray(ScriptValue* result, const RegExpSearch& search, const ScriptValue& input, int32_t rc) {
+    const char* text = search.text();
+    const int32_t length = search.length();
+    const int* vector = search.vector();
+    const int32_t count = JS_RegExp_GroupCount(search.regexp());
     std::vector<ScriptValue> elements(static_cast<size_t>(count));
     for (int32_t j = 0; j < count; ++j) {
         ScriptValue& element = elements[static_cast<size_t>(j)];
@@ -188,6 +189,40 @@ bool JS_IsRegExpValue(const ScriptValue* value) {
 // ---------------------------------------------------------------------------
 // Searching
 
+// The kinds of pattern the searcher tells apart (see RegExpSearch).
+enum class RegExpKind { Plain, ProbeLaterStarts, FollowStarts, SearchEveryStart };
+
+struct RegExpCompiled {
+    RegExpCompiled() = default;
+    RegExpCompiled(const RegExpCompiled&) = delete;
+    RegExpCompiled& operator=(const RegExpCompiled&) = delete;
+    ~RegExpCompiled() {
+        if (study != nullptr) pcre_free_study(study);
+        if (calloutStudy != nullptr) pcre_free_study(calloutStudy);
+        if (calloutCode != nullptr) pcre_free(calloutCode);
+    }
+
+    pcre_extra* study = nullptr;
+    std::string source;
+    int compileOptions = 0;
+    // The capturing groups plus one.
+    int32_t groups = 1;
+    bool utf8 = false;
+    RegExpKind kind = RegExpKind::Plain;
+    // A match may be reported to start after where its attempt began (\K).
+    bool startMoves = false;
+    // A byte every match holds at or after the start of its attempt, -1 for
+    // none: PCRE's required character, where no case folding can stand in
+    // for it. An ASCII letter stands for both its cases.
+    int requiredChar = -1;
+    // The copy of the pattern with callouts before every item, made the
+    // first time a search follows its starts; when it cannot be made, the
+    // pattern's searches start afresh from every start instead.
+    pcre* calloutCode = nullptr;
+    pcre_extra* calloutStudy = nullptr;
+    bool calloutTried = false;
+};
+
 namespace {
 
 RegExpExecCounts g_execCounts;
@@ -222,10 +257,8 @@ uintptr_t StackBottom() {
 }
 
 // How deep PCRE's matcher may recurse from here: as many levels as the stack
-// left below this frame holds, less a margin for what runs beside it.
-// On a caller's thread no more than `most` is taken, so that a search too
-// deep for that goes to the large-stack thread, where its work is counted,
-// whatever the caller's stack.
+// left below this frame holds, less a margin for what runs beside it, and
+// no more than `most` takes.
 unsigned long RecursionLimit(uintptr_t frameSize, uintptr_t most) {
     constexpr uintptr_t kMargin = 256 * 1024;
     // Where the stack's extent is unknown, what 4 MB hold.
@@ -236,8 +269,10 @@ unsigned long RecursionLimit(uintptr_t frameSize, uintptr_t most) {
     return left > kMargin ? static_cast<unsigned long>((left - kMargin) / frameSize) : 1;
 }
 
-// The most of a caller's stack a search takes.
+// The most of a caller's stack a search takes: a search deeper than that
+// goes to the large-stack thread, whatever the caller's stack.
 constexpr uintptr_t kCallerStack = 8 * 1024 * 1024;
+uintptr_t g_callerStack = kCallerStack;
 
 // The stack of the thread that runs a search too deep for its caller's
 // stack: /(a|b)*c/ takes two levels of about 500 bytes a character, so this
@@ -259,6 +294,7 @@ struct PcreRun {
 };
 
 // Runs it on this thread, recursing no deeper than this thread's stack holds.
+// The work of each start it tries is PCRE's to limit (its match limit).
 void RunHere(PcreRun* run, uintptr_t most) {
     if (const uintptr_t frameSize = MatcherFrameSize()) {
         run->extra.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
@@ -378,7 +414,7 @@ int RunPcre(const void* code, const void* study, void* calloutData, const char* 
     run.vector = vector;
     run.vectorSize = vectorSize;
     if (!onDeepStack) {
-        RunHere(&run, kCallerStack);
+        RunHere(&run, g_callerStack);
     } else if (!DeepStackThread::Run(&run)) {
         run.rc = PCRE_ERROR_RECURSIONLIMIT;
     }
@@ -387,10 +423,11 @@ int RunPcre(const void* code, const void* study, void* calloutData, const char* 
 }
 
 // What a search that follows its starts learns through the callouts of the
-// copy of its pattern compiled with PCRE_AUTO_CALLOUT.
+// copy of its pattern.
 struct FollowedStarts {
-    // What every start known so far answers (-1 while unknown).
-    const std::vector<int32_t>* answerAt = nullptr;
+    // What every start known so far answers.
+    const RegExpStartAnswers* answers = nullptr;
+    int32_t length = 0;
     // The pattern position of the callout that opens every attempt (the one
     // before the first item), from the first callout of the search.
     int firstItem = -1;
@@ -404,47 +441,23 @@ struct FollowedStarts {
 // What the callout answers to stop a search at a start already known.
 constexpr int kStopAtKnownStart = PCRE_ERROR_CALLOUT;
 
-// How many callouts the searches of one call may make on the large stack:
-// with a stack that deep, a search can try every start of a long text, each
-// attempt going through the rest of it (/(a|b)*c/ over 100,000 letters a:
-// hours), and so can a loop that tries one start after another. Matching
-// 100,000 characters by /(a|b)*c/ takes some 400,000.
-constexpr uint64_t kDeepSearchCallouts = 4'000'000;
-
-// The callout data of a search through the copy of the pattern with
-// callouts: the starts it follows (or none), and the callouts it may still
-// make (when counted).
-struct CalloutState {
-    FollowedStarts* followed = nullptr;
-    bool counted = false;
-    uint64_t left = 0;
-};
-
-// The callout of every RegExp search: does nothing but for a search through
-// the copy of its pattern with callouts. A search on the large stack ends
-// with PCRE's recursion-limit error when its callouts run out. For a search
-// that follows its starts: the first callout of each attempt sits before the
-// first item with nothing consumed; there the attempt's start is noted, and
+// The callout of every RegExp search: does nothing but for a search that
+// follows its starts. There the first callout of each attempt sits before
+// the first item with nothing consumed; the attempt's start is noted, and
 // the search stops when that start's answer is known already. (A search run
 // again on the large stack tries the same starts again; those are passed
 // over.)
 int SearchCallout(pcre_callout_block* block) {
-    auto* state = static_cast<CalloutState*>(block->callout_data);
-    if (state == nullptr) return 0;
-    if (state->counted) {
-        if (state->left == 0) return PCRE_ERROR_RECURSIONLIMIT;
-        --state->left;
-    }
-    FollowedStarts* followed = state->followed;
+    auto* followed = static_cast<FollowedStarts*>(block->callout_data);
     if (followed == nullptr) return 0;
     if (followed->firstItem < 0) followed->firstItem = block->pattern_position;
     const int at = block->start_match;
     if (block->pattern_position != followed->firstItem || block->current_position != at || at <= followed->lastTried ||
-        at < 0 || static_cast<size_t>(at) >= followed->answerAt->size()) {
+        at < 0 || at > followed->length) {
         return 0;
     }
     followed->lastTried = at;
-    const int32_t known = (*followed->answerAt)[static_cast<size_t>(at)];
+    const int32_t known = followed->answers->At(at);
     if (known >= 0) {
         followed->met = known;
         return kStopAtKnownStart;
@@ -459,6 +472,86 @@ int32_t GroupsHeld(int rc, int32_t vectorSize) { return std::min(rc == 0 ? vecto
 
 bool InsideCharacter(const char* text, int32_t length, int32_t at) {
     return at > 0 && at < length && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+bool IsAsciiLetter(unsigned c) { return (c | 0x20u) >= 'a' && (c | 0x20u) <= 'z'; }
+
+// The first offset in [from, length) that holds `c` (either case of an
+// ASCII letter); `length` when none does.
+int32_t FindRequired(const char* text, int32_t from, int32_t length, int c) {
+    if (!IsAsciiLetter(static_cast<unsigned>(c))) {
+        const void* at = std::memchr(text + from, c, static_cast<size_t>(length - from));
+        return at == nullptr ? length : static_cast<int32_t>(static_cast<const char*>(at) - text);
+    }
+    const unsigned lower = static_cast<unsigned>(c) | 0x20u;
+    for (int32_t i = from; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) | 0x20u) == lower) return i;
+    }
+    return length;
+}
+
+// What the searcher reads of a pattern, once, when the RegExp is made. Any
+// text of the source that could spell one of the constructs below counts,
+// even where it is escaped or quoted: that costs searches, never a
+// different answer.
+void Analyse(RegExpCompiled* compiled, const pcre* code) {
+    int captures = 0;
+    pcre_fullinfo(code, compiled->study, PCRE_INFO_CAPTURECOUNT, &captures);
+    compiled->groups = captures + 1;
+    unsigned long options = 0;
+    pcre_fullinfo(code, nullptr, PCRE_INFO_OPTIONS, &options);
+    compiled->utf8 = (options & PCRE_UTF8) != 0;
+    const std::string_view text(compiled->source);
+    const auto has = [&text](const char* piece) { return text.find(piece) != std::string_view::npos; };
+    compiled->startMoves = has("\\K");
+    if (has("(*SKIP")) {
+        // Following the starts takes every attempt to begin as a search from
+        // that start would, and to be told apart from the rest of the match:
+        // \G holds only where a search begins, after \K a recursion into the
+        // whole pattern looks like an attempt of its own, and an anchored
+        // pattern tries one start a search anyway.
+        const bool recursion = has("(?R") || has("(?0") || has("(?+0") || has("\\g");
+        const bool anchored = (options & PCRE_ANCHORED) != 0;
+        compiled->kind = has("\\G") || (compiled->startMoves && recursion) || anchored ? RegExpKind::SearchEveryStart
+                                                                                       : RegExpKind::FollowStarts;
+    } else if (has("\\G") || has("(*COMMIT")) {
+        compiled->kind = RegExpKind::ProbeLaterStarts;
+    } else {
+        compiled->kind = RegExpKind::Plain;
+    }
+    // PCRE itself looks for the required character only within 1,000 bytes
+    // of a start. In UTF-8 mode a letter may match a character of more than
+    // one byte caselessly, and a byte above 127 is part of one.
+    int hasRequired = 0;
+    uint32_t required = 0;
+    if (pcre_fullinfo(code, nullptr, PCRE_INFO_REQUIREDCHARFLAGS, &hasRequired) == 0 && hasRequired != 0 &&
+        pcre_fullinfo(code, nullptr, PCRE_INFO_REQUIREDCHAR, &required) == 0 && required < 0x80 &&
+        !(compiled->utf8 && IsAsciiLetter(required))) {
+        compiled->requiredChar = static_cast<int>(required);
+    }
+}
+
+// The pattern's copy with callouts (made once); false when it cannot be
+// made, and the pattern's searches then start afresh from every start.
+bool MakeCalloutCopy(RegExpCompiled* compiled) {
+    if (!compiled->calloutTried) {
+        compiled->calloutTried = true;
+        ++g_execCounts.calloutCopies;
+        const char* error = nullptr;
+        int errorOffset = 0;
+        compiled->calloutCode = pcre_compile(compiled->source.c_str(), compiled->compileOptions | PCRE_AUTO_CALLOUT,
+                                             &error, &errorOffset, nullptr);
+        if (compiled->calloutCode != nullptr) {
+            compiled->calloutStudy = pcre_study(compiled->calloutCode, 0, &error);
+        } else {
+            // Mended: the searches fell back to starting afresh, but one too
+            // deep for the caller's stack needed the copy to run on the large
+            // stack and threw. The large-stack thread runs the pattern itself.
+            compiled->kind = RegExpKind::SearchEveryStart;
+        }
+        pcre_callout = SearchCallout;
+    }
+    return compiled->calloutCode != nullptr;
 }
 
 }  // namespace
@@ -491,86 +584,86 @@ bool JS_RegExp_GroupText(const char* text, int32_t length, const int* vector, in
 
 RegExpExecCounts JS_RegExp_ExecCounts() { return g_execCounts; }
 
-RegExpSearch::RegExpSearch(DVObjectBase* regexp, const char* text, int32_t length, int* vector, int32_t vectorSize)
+void JS_RegExp_SetCallerStack(uintptr_t bytes) { g_callerStack = bytes == 0 ? kCallerStack : bytes; }
+
+int32_t JS_RegExp_GroupCount(const DVObjectBase* regexp) {
+    if (regexp == nullptr || regexp->regularExpression == nullptr || regexp->regularExpressionData == nullptr) return 1;
+    return static_cast<const RegExpCompiled*>(regexp->regularExpressionData)->groups;
+}
+
+int32_t RegExpStartAnswers::At(int32_t at) const {
+    if (at >= tailFrom_) return tailAnswer_;
+    if (base_ < 0 || at < base_) return -1;
+    const auto i = static_cast<size_t>(at - base_);
+    return i < known_.size() ? known_[i] : -1;
+}
+
+void RegExpStartAnswers::Set(int32_t at, int32_t answer) {
+    if (at >= tailFrom_) return;
+    if (base_ < 0) base_ = at;
+    if (at < base_) {
+        // Starts rise within a call; kept sound for any order all the same.
+        known_.insert(known_.begin(), static_cast<size_t>(base_ - at), -1);
+        g_execCounts.startSlots += static_cast<uint64_t>(base_ - at);
+        base_ = at;
+    }
+    const auto i = static_cast<size_t>(at - base_);
+    if (i >= known_.size()) {
+        g_execCounts.startSlots += i + 1 - known_.size();
+        known_.resize(i + 1, -1);
+    }
+    known_[i] = answer;
+}
+
+void RegExpStartAnswers::SetRange(int32_t from, int32_t to, int32_t length, int32_t answer) {
+    if (to > length) {
+        if (from < tailFrom_) {
+            tailFrom_ = from;
+            tailAnswer_ = answer;
+        }
+        return;
+    }
+    for (int32_t i = from; i < to; ++i) Set(i, answer);
+}
+
+RegExpSearch::RegExpSearch(DVObjectBase* regexp, const ScriptValue& text, int* vector, int32_t vectorSize)
     : regexp_(regexp),
-      text_(text),
-      length_(length),
+      compiled_(regexp != nullptr && regexp->regularExpression != nullptr
+                    ? static_cast<RegExpCompiled*>(regexp->regularExpressionData)
+                    : nullptr),
+      text_(TextOf(text)),
+      length_(text.is(K::String) && text.str != nullptr && text.str->text != nullptr ? text.str->length : 0),
+      block_(text.is(K::String) ? text.str : nullptr),
       vector_(vector),
-      vectorSize_(std::min(vectorSize, kRegExpLongVector)),
-      deepCalloutsLeft_(kDeepSearchCallouts) {}
-
-RegExpSearch::~RegExpSearch() {
-    if (followStudy_ != nullptr) pcre_free_study(static_cast<pcre_extra*>(followStudy_));
-    if (followCode_ != nullptr) pcre_free(followCode_);
+      vectorSize_(std::min(vectorSize, kRegExpLongVector)) {
+    if (Utf8() && block_ != nullptr) {
+        const int8_t known = std::atomic_ref<int8_t>(block_->utf8).load(std::memory_order_relaxed);
+        subject_ = known > 0 ? Subject::Valid : known < 0 ? Subject::Invalid : Subject::Unchecked;
+    }
 }
 
-bool RegExpSearch::Utf8() {
-    if (utf8_ < 0) {
-        unsigned long options = 0;
-        utf8_ = regexp_ != nullptr && regexp_->regularExpression != nullptr &&
-                        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr, PCRE_INFO_OPTIONS,
-                                      &options) == 0 &&
-                        (options & PCRE_UTF8) != 0
-                    ? 1
-                    : 0;
-    }
-    return utf8_ == 1;
-}
+bool RegExpSearch::Utf8() const { return compiled_ != nullptr && compiled_->utf8; }
 
-RegExpSearch::Kind RegExpSearch::KindOf() {
-    if (kind_ != Kind::Unknown) return kind_;
-    // The compiled source ("source" is neither writable nor configurable).
-    // Any text that could spell one of these constructs counts, even where
-    // it is escaped or quoted: that costs searches, never a different answer.
-    ScriptValue source;
-    JS_Object_GetOwnProperty(regexp_, &source, "source");
-    if (!source.is(K::String)) {
-        kind_ = Kind::SearchEveryStart;
-        return kind_;
+void RegExpSearch::LearnSubject(Subject subject) {
+    subject_ = subject;
+    if (block_ != nullptr) {
+        std::atomic_ref<int8_t>(block_->utf8)
+            .store(subject == Subject::Valid ? int8_t{1} : int8_t{-1}, std::memory_order_relaxed);
     }
-    const std::string_view text(TextOf(source));
-    const auto has = [&text](const char* piece) { return text.find(piece) != std::string_view::npos; };
-    startMoves_ = has("\\K");
-    if (has("(*SKIP")) {
-        // Following the starts takes every attempt to begin as a search from
-        // that start would, and to be told apart from the rest of the match:
-        // \G holds only where a search begins, after \K a recursion into the
-        // whole pattern looks like an attempt of its own, and an anchored
-        // pattern tries one start a search anyway.
-        unsigned long options = 0;
-        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr, PCRE_INFO_OPTIONS, &options);
-        const bool recursion = has("(?R") || has("(?0") || has("(?+0") || has("\\g");
-        const bool anchored = (options & PCRE_ANCHORED) != 0;
-        kind_ = has("\\G") || (startMoves_ && recursion) || anchored ? Kind::SearchEveryStart : Kind::FollowStarts;
-    } else if (has("\\G") || has("(*COMMIT")) {
-        kind_ = Kind::ProbeLaterStarts;
-    } else {
-        kind_ = Kind::Plain;
-    }
-    return kind_;
 }
 
 int RegExpSearch::Run(int32_t start, int options) {
-    return RunWith(regexp_->regularExpression, regexp_->regularExpressionData, nullptr, start, options);
+    return RunWith(regexp_->regularExpression, compiled_->study, nullptr, start, options);
 }
 
-bool RegExpSearch::CalloutCopy() {
-    if (followCode_ == nullptr && !followFailed_) {
-        ScriptValue source;
-        JS_Object_GetOwnProperty(regexp_, &source, "source");
-        unsigned long options = 0;
-        pcre_fullinfo(static_cast<const pcre*>(regexp_->regularExpression), nullptr, PCRE_INFO_OPTIONS, &options);
-        const char* error = nullptr;
-        int errorOffset = 0;
-        pcre* code = source.is(K::String) ? pcre_compile(TextOf(source), static_cast<int>(options) | PCRE_AUTO_CALLOUT,
-                                                         &error, &errorOffset, nullptr)
-                                          : nullptr;
-        followCode_ = code;
-        followFailed_ = code == nullptr;
-        if (code != nullptr) followStudy_ = pcre_study(code, 0, &error);
-        pcre_callout = SearchCallout;
-    }
-    return !followFailed_;
+bool RegExpSearch::RequiredCharMissing(int32_t start) {
+    if (compiled_->requiredChar < 0 || start < 0 || start > length_) return false;
+    // An invalid text answers PCRE's error, not "no match".
+    if (Utf8() && subject_ != Subject::Valid) return false;
+    if (requiredAt_ < start) requiredAt_ = FindRequired(text_, start, length_, compiled_->requiredChar);
+    if (requiredAt_ < length_) return false;
+    noneLater_ = true;
+    return true;
 }
 
 int RegExpSearch::RunWith(const void* code, const void* study, void* followed, int32_t start, int options) {
@@ -580,39 +673,37 @@ int RegExpSearch::RunWith(const void* code, const void* study, void* followed, i
             if (InsideCharacter(text_, length_, start)) return PCRE_ERROR_BADUTF8_OFFSET;
             options |= PCRE_NO_UTF8_CHECK;
         }
-        if ((options & PCRE_NO_UTF8_CHECK) == 0) ++g_execCounts.utf8Checks;
     }
-    CalloutState state;
-    state.followed = static_cast<FollowedStarts*>(followed);
-    int rc = PCRE_ERROR_RECURSIONLIMIT;
-    if (!deep_) {
-        rc = RunPcre(code, study, followed != nullptr ? &state : nullptr, text_, length_, start, options, vector_,
-                     vectorSize_, false);
+    // Mended: a search that needs a character the rest of the text lacks
+    // ran anyway, trying every start; over a long text with deep attempts
+    // (/(a|b)*c/ over letters a) that took time growing with the square of
+    // the text's length.
+    if (RequiredCharMissing(start)) {
+        ++g_execCounts.requiredCharSkips;
+        return PCRE_ERROR_NOMATCH;
     }
+    if (Utf8() && (options & PCRE_NO_UTF8_CHECK) == 0) ++g_execCounts.utf8Checks;
+    int rc = RunPcre(code, study, followed, text_, length_, start, options, vector_, vectorSize_, false);
     // Mended: every search checked the whole text as UTF-8 again, so a split
     // or a global replace in UTF-8 mode took time growing with the square of
-    // the text's length. PCRE checks the text before anything but the
-    // arguments, so any answer but those of bad arguments tells.
+    // the text's length, and so did a loop of exec calls over one text. PCRE
+    // checks the text before anything but the arguments, so any answer but
+    // those of bad arguments tells; the string keeps what it told.
     if (subject_ == Subject::Unchecked && Utf8()) {
         if (rc == PCRE_ERROR_BADUTF8 || rc == PCRE_ERROR_SHORTUTF8) {
-            subject_ = Subject::Invalid;
+            LearnSubject(Subject::Invalid);
         } else if (rc >= 0 || rc == PCRE_ERROR_NOMATCH || rc == PCRE_ERROR_BADUTF8_OFFSET ||
                    rc == PCRE_ERROR_MATCHLIMIT || rc == PCRE_ERROR_RECURSIONLIMIT || rc == kStopAtKnownStart) {
-            subject_ = Subject::Valid;
+            LearnSubject(Subject::Valid);
         }
     }
     // Mended: a search deeper than the stack left (/(a|b)*c/ over 10,000
     // letters) ended with PCRE's recursion-limit error, which answered "no
-    // match"; it runs again on the thread with a large stack, through the
-    // copy of the pattern with callouts, which count its work, and so do the
-    // later searches of the call. Ordinary searches never go there.
-    if (rc == PCRE_ERROR_RECURSIONLIMIT && MatcherFrameSize() != 0 && CalloutCopy()) {
-        deep_ = true;
-        state.counted = true;
-        state.left = deepCalloutsLeft_;
+    // match"; it runs again on the thread with a large stack. Only that
+    // search goes there: the next one starts on the caller's stack again.
+    if (rc == PCRE_ERROR_RECURSIONLIMIT && MatcherFrameSize() != 0) {
         if (Utf8() && subject_ == Subject::Valid) options |= PCRE_NO_UTF8_CHECK;
-        rc = RunPcre(followCode_, followStudy_, &state, text_, length_, start, options, vector_, vectorSize_, true);
-        deepCalloutsLeft_ = state.left;
+        rc = RunPcre(code, study, followed, text_, length_, start, options, vector_, vectorSize_, true);
     }
     // Where even that was not enough, the search throws.
     if (rc == PCRE_ERROR_RECURSIONLIMIT && !JS_IsUnwinding()) {
@@ -622,9 +713,11 @@ int RegExpSearch::RunWith(const void* code, const void* study, void* followed, i
 }
 
 int RegExpSearch::Exec(int32_t start) {
-    if (KindOf() == Kind::FollowStarts) return Follow(start);
-    if (known_ && start > knownFrom_ && kind_ != Kind::SearchEveryStart) {
-        const bool probe = kind_ == Kind::ProbeLaterStarts;
+    if (compiled_ == nullptr) return PCRE_ERROR_NULL;
+    if (compiled_->kind == RegExpKind::FollowStarts && MakeCalloutCopy(compiled_)) return Follow(start);
+    const RegExpKind kind = compiled_->kind;
+    if (known_ && start > knownFrom_ && kind != RegExpKind::SearchEveryStart) {
+        const bool probe = kind == RegExpKind::ProbeLaterStarts;
         if (knownRc_ == PCRE_ERROR_NOMATCH) {
             // Every later start failed where \G does not hold; \G holds at
             // the start of a search, and (*COMMIT) may have ended the search
@@ -632,7 +725,7 @@ int RegExpSearch::Exec(int32_t start) {
             return probe ? Run(start, PCRE_ANCHORED) : PCRE_ERROR_NOMATCH;
         }
         const int32_t at = knownVector_[0];
-        if (!startMoves_ && (start < at || (start == at && !probe))) {
+        if (!compiled_->startMoves && (start < at || (start == at && !probe))) {
             // The starts before the match failed; only the start itself may
             // answer otherwise where the search begins there.
             if (probe) {
@@ -669,14 +762,12 @@ int RegExpSearch::Follow(int32_t start) {
     if (Utf8() && subject_ == Subject::Valid && InsideCharacter(text_, length_, start)) {
         return PCRE_ERROR_BADUTF8_OFFSET;
     }
-    if (answerAt_.empty()) answerAt_.assign(static_cast<size_t>(length_) + 1, -1);
-    const int32_t knownAnswer = answerAt_[static_cast<size_t>(start)];
+    const int32_t knownAnswer = answerAt_.At(start);
     if (knownAnswer >= 0) return Answer(knownAnswer, start);
-    // Searched afresh where the copy could not be made.
-    if (!CalloutCopy()) return Run(start, 0);
     FollowedStarts followed;
-    followed.answerAt = &answerAt_;
-    const int rc = RunWith(followCode_, followStudy_, &followed, start, 0);
+    followed.answers = &answerAt_;
+    followed.length = length_;
+    const int rc = RunWith(compiled_->calloutCode, compiled_->calloutStudy, &followed, start, 0);
     int32_t answer = -1;
     if (rc == kStopAtKnownStart) {
         answer = followed.met;
@@ -697,8 +788,8 @@ int RegExpSearch::Follow(int32_t start) {
     const int32_t first = !followed.tried.empty()   ? followed.tried.front()
                           : rc == kStopAtKnownStart ? followed.lastTried
                                                     : length_ + 1;
-    for (int32_t i = start; i < first && i <= length_; ++i) answerAt_[static_cast<size_t>(i)] = answer;
-    for (const int32_t at : followed.tried) answerAt_[static_cast<size_t>(at)] = answer;
+    answerAt_.SetRange(start, first, length_, answer);
+    for (const int32_t at : followed.tried) answerAt_.Set(at, answer);
     return Answer(answer, start);
 }
 
@@ -714,7 +805,9 @@ int RegExpSearch::Answer(int32_t answer, int32_t start) {
     return kept.rc;
 }
 
-bool RegExpSearch::NothingLater() { return known_ && knownRc_ == PCRE_ERROR_NOMATCH && KindOf() == Kind::Plain; }
+bool RegExpSearch::NothingLater() const {
+    return noneLater_ || (known_ && knownRc_ == PCRE_ERROR_NOMATCH && compiled_->kind == RegExpKind::Plain);
+}
 
 // ---------------------------------------------------------------------------
 // The matching loop
@@ -768,9 +861,10 @@ int32_t JS_RegExp_PutLastIndex(DVObjectBase* regexp, double value, bool throwOnR
     return JS_IsUnwinding() ? kJSThrowing : kJSDone;
 }
 
-// A collected RegExp's compiled pattern and study data go with it.
+// A collected RegExp's compiled pattern, study data and what the searcher
+// kept of it go with it.
 void JS_RegExp_FreeCompiled(void* pattern, void* data) {
-    if (data != nullptr) pcre_free_study(static_cast<pcre_extra*>(data));
+    delete static_cast<RegExpCompiled*>(data);
     if (pattern != nullptr) pcre_free(pattern);
 }
 
@@ -843,9 +937,13 @@ void JS_RegExp_Construct(ScriptValue& result, CInstance*, CInstance*, int argc, 
         JS_ThrowSyntaxError(error ? error : "NoMessage");
         return;
     }
-    pcre_extra* study = pcre_study(code, 0, &error);
+    auto* compiled = new RegExpCompiled;
+    compiled->study = pcre_study(code, 0, &error);
+    compiled->source = source;
+    compiled->compileOptions = options;
+    Analyse(compiled, code);
     regexp->regularExpression = code;
-    regexp->regularExpressionData = study;
+    regexp->regularExpressionData = compiled;
 
     regexp->AddStringProperty("source", source.c_str(), kNone);
     regexp->AddBoolProperty("global", global, kNone);
@@ -866,12 +964,11 @@ void JS_RegExpProto_Exec(ScriptValue& result, CInstance* self, CInstance*, int a
     if (regexp == nullptr) return;
     ScriptValue input;
     if (!ToText(Arg(argc, args, 0), &input, "Could not convert pattern argument to a string in new RegExp")) return;
-    const char* text = TextOf(input);
     int vector[kRegExpLongVector];
-    RegExpSearch search(regexp, text, static_cast<int32_t>(std::strlen(text)), vector, kRegExpLongVector);
+    RegExpSearch search(regexp, input, vector, kRegExpLongVector);
     const int32_t rc = ExecStep(search);
     if (rc >= 0) {
-        MatchArray(&result, regexp, input, vector, rc);
+        MatchArray(&result, search, input, rc);
     } else if (rc == -1) {
         result.i64 = 0;
         result.flags = 0;
@@ -885,11 +982,10 @@ void JS_RegExpProto_Test(ScriptValue& result, CInstance* self, CInstance*, int a
     if (regexp == nullptr) return;
     ScriptValue input;
     if (!ToText(Arg(argc, args, 0), &input, "Could not convert pattern argument to a string in new RegExp")) return;
-    const char* text = TextOf(input);
     int32_t start = 0;
     if (StartOffset(regexp, &start)) {
         int vector[kRegExpShortVector];
-        RegExpSearch search(regexp, text, static_cast<int32_t>(std::strlen(text)), vector, kRegExpShortVector);
+        RegExpSearch search(regexp, input, vector, kRegExpShortVector);
         const int32_t rc = JS_RegExp_Match(search, start);
         if (!JS_IsUnwinding()) result.setBool(rc >= 0);
     }
@@ -940,12 +1036,12 @@ void JS_StringProto_Match(ScriptValue& result, CInstance* self, CInstance* other
         ScriptValue_Clear(&subject);
         return;
     }
-    const char* text = TextOf(subject);
-    const auto length = static_cast<int32_t>(std::strlen(text));
     std::vector<ScriptValue> matches;
     bool failed = JS_RegExp_PutLastIndex(regexp, 0, true) == kJSThrowing;
     int vector[kRegExpLongVector];
-    RegExpSearch search(regexp, text, length, vector, kRegExpLongVector);
+    RegExpSearch search(regexp, subject, vector, kRegExpLongVector);
+    const char* text = search.text();
+    const int32_t length = search.length();
     while (!failed) {
         const int32_t rc = ExecStep(search);
         if (rc == -2) failed = true;
@@ -997,9 +1093,8 @@ void JS_StringProto_Search(ScriptValue& result, CInstance* self, CInstance*, int
         ScriptValue_Clear(&subject);
         return;
     }
-    const char* text = TextOf(subject);
     int vector[kRegExpShortVector];
-    RegExpSearch search(regexp, text, static_cast<int32_t>(std::strlen(text)), vector, kRegExpShortVector);
+    RegExpSearch search(regexp, subject, vector, kRegExpShortVector);
     const int32_t rc = JS_RegExp_Match(search, 0);
     if (!JS_IsUnwinding()) result.setReal(rc >= 0 ? vector[0] : -1);
     ScriptValue_Clear(&subject);

@@ -13,6 +13,7 @@
 #include "engine/script/script_value.h"
 
 struct DVObjectBase;
+struct RefString;
 class CInstance;
 
 // Match vectors handed to pcre_exec: exec, split and replace use the long
@@ -56,47 +57,89 @@ void JS_RegExp_NormalizeMatch(int* vector, int rc, int32_t vectorSize, int32_t s
 bool JS_RegExp_GroupText(const char* text, int32_t length, const int* vector, int32_t rc, int32_t group,
                          const char** at, int32_t* size);
 
-// Test hook: the pcre_exec runs made by the searcher since start-up: all of
-// them, those that searched on from their start (not anchored), those run
-// again on the large-stack thread (not counted as runs), and those in UTF-8
-// mode that had PCRE check the whole text as UTF-8.
+// Test hook: what the searcher did since start-up: the pcre_exec runs made
+// on the calling thread, those that searched on from their start (not
+// anchored), those run again on the large-stack thread (not counted as
+// runs), those in UTF-8 mode that had PCRE check the whole text as UTF-8,
+// the searches answered without a run because the rest of the text lacks a
+// character every match needs, the copies of patterns compiled with
+// callouts, and the starts whose answers a search that follows its starts
+// made room for.
 struct RegExpExecCounts {
     uint64_t runs = 0;
     uint64_t searches = 0;
     uint64_t deepRuns = 0;
     uint64_t utf8Checks = 0;
+    uint64_t requiredCharSkips = 0;
+    uint64_t calloutCopies = 0;
+    uint64_t startSlots = 0;
 };
 RegExpExecCounts JS_RegExp_ExecCounts();
+
+// Test hook: the most of the calling thread's stack a search takes before
+// it runs again on the large-stack thread (0: the default, 8 MB).
+void JS_RegExp_SetCallerStack(uintptr_t bytes);
+
+// The groups of a RegExp's pattern, the whole match included (its capturing
+// groups plus one); 1 for an object without a compiled pattern.
+int32_t JS_RegExp_GroupCount(const DVObjectBase* regexp);
+
+// What a RegExp keeps beside its compiled pattern (the object's study-data
+// field holds it): PCRE's study data, what the searcher reads of the
+// pattern once, and the pattern's copy with callouts once a search needed it.
+struct RegExpCompiled;
+
+// What every start of a text answers, as far as the searches of one call
+// learned, for a search that follows its starts: an index into the answers
+// kept, -1 while unknown. Room is made only for the starts from the first
+// one set up to the furthest one the searches reached; every start from
+// `tailFrom` on answers `tailAnswer`.
+class RegExpStartAnswers {
+public:
+    int32_t At(int32_t at) const;
+    void Set(int32_t at, int32_t answer);
+    // Starts [from, to) answer `answer`; `to` past `length`: every start
+    // from `from` on.
+    void SetRange(int32_t from, int32_t to, int32_t length, int32_t answer);
+
+private:
+    int32_t base_ = -1;
+    std::vector<int32_t> known_;
+    int32_t tailFrom_ = INT32_MAX;
+    int32_t tailAnswer_ = -1;
+};
 
 // Searches one text for one call of a method (exec, test, match, search,
 // replace, split) and answers searches from rising starts. A search already
 // tries every start from its own to the end, so the searcher runs pcre_exec
 // only where the searches before leave the answer open: after one found
 // nothing no later start can match, and one that found a match at m finds
-// it again from every start up to m. Patterns whose outcome depends on where
-// a search begins are the exceptions: after \G or (*COMMIT) the later starts
-// are tried one by one, anchored; with (*SKIP), which jumps over starts, the
-// searcher follows the starts each search tried (through a copy of the
-// pattern with callouts) and keeps what every tried start answers, so a
-// search from a start some search tried already is answered at once and
-// one from a start jumped over runs only until it meets a start tried
-// before.
+// it again from every start up to m. Where the pattern needs a character in
+// every match and the rest of the text lacks it, nothing is run at all.
+// Patterns whose outcome depends on where a search begins are the
+// exceptions: after \G or (*COMMIT) the later starts are tried one by one,
+// anchored; with (*SKIP), which jumps over starts, the searcher follows the
+// starts each search tried (through the pattern's copy with callouts) and
+// keeps what every tried start answers, so a search from a start some
+// search tried already is answered at once and one from a start jumped over
+// runs only until it meets a start tried before. What it keeps takes room
+// only for the starts the searches reached.
 //
-// In UTF-8 mode ((*UTF8) and its kind) the text is checked once, by the
-// first search; the later ones skip PCRE's check, and a start inside a
-// character is answered PCRE_ERROR_BADUTF8_OFFSET without a search. A text
-// that is no valid UTF-8 answers PCRE_ERROR_BADUTF8 to every search.
+// In UTF-8 mode ((*UTF8) and its kind) a text is checked once: the first
+// search of a text checks it and the string remembers the outcome; the later
+// ones skip PCRE's check, and a start inside a character is answered
+// PCRE_ERROR_BADUTF8_OFFSET without a search. A text that is no valid UTF-8
+// answers PCRE_ERROR_BADUTF8 to every search.
 //
 // A search too deep for the calling thread's stack (or more than 8 MB of it)
-// runs again on a thread with a large stack, through the copy of the pattern
-// with callouts, and so do the call's later searches; one that needs more
-// stack than even that, or a call whose searches there make more than
-// kDeepSearchCallouts callouts, throws RangeError (the answer is then
-// PCRE_ERROR_RECURSIONLIMIT).
+// runs again on a thread with a large stack; each search of a call starts on
+// the caller's stack again. Work is limited as PCRE limits it, for every
+// start a search tries; a search that needs more stack than even the large
+// one holds throws RangeError (the answer is then PCRE_ERROR_RECURSIONLIMIT).
 class RegExpSearch {
 public:
-    RegExpSearch(DVObjectBase* regexp, const char* text, int32_t length, int* vector, int32_t vectorSize);
-    ~RegExpSearch();
+    // `text` is a String value; the searcher reads it and never holds it.
+    RegExpSearch(DVObjectBase* regexp, const ScriptValue& text, int* vector, int32_t vectorSize);
     RegExpSearch(const RegExpSearch&) = delete;
     RegExpSearch& operator=(const RegExpSearch&) = delete;
 
@@ -107,8 +150,8 @@ public:
     // every start.
     int Exec(int32_t start);
     // True when the last answer shows that no later start can match.
-    bool NothingLater();
-    bool Utf8();
+    bool NothingLater() const;
+    bool Utf8() const;
     int* vector() const { return vector_; }
     int32_t vectorSize() const { return vectorSize_; }
     const char* text() const { return text_; }
@@ -116,45 +159,39 @@ public:
     DVObjectBase* regexp() const { return regexp_; }
 
 private:
-    enum class Kind { Unknown, Plain, ProbeLaterStarts, FollowStarts, SearchEveryStart };
     enum class Subject { Unchecked, Valid, Invalid };
-    Kind KindOf();
     int Run(int32_t start, int options);
     // A run of `code` (the pattern or its copy with callouts, which a search
     // that follows its starts passes with `followed`); a run too deep for
     // this thread's stack runs again on the large-stack thread.
     int RunWith(const void* code, const void* study, void* followed, int32_t start, int options);
-    // The copy of the pattern with callouts; false when it cannot be made.
-    bool CalloutCopy();
+    // True when no match can begin at `start` or later: the text from there
+    // lacks the character every match needs.
+    bool RequiredCharMissing(int32_t start);
+    void LearnSubject(Subject subject);
     int Follow(int32_t start);
     int Answer(int32_t answer, int32_t start);
 
     DVObjectBase* regexp_;
+    RegExpCompiled* compiled_;
     const char* text_;
     int32_t length_;
+    RefString* block_;
     int* vector_;
     int32_t vectorSize_;
-    Kind kind_ = Kind::Unknown;
-    int utf8_ = -1;
     Subject subject_ = Subject::Unchecked;
-    // A match may be reported to start after where its attempt began (\K).
-    bool startMoves_ = false;
+    // Where the searches so far found the needed character first (at or
+    // after their starts); length_ when the rest lacks it, -1 before a look.
+    int32_t requiredAt_ = -1;
+    bool noneLater_ = false;
     // What the last full search showed: its start, its answer (a match or
     // no match) and the vector of a match.
     bool known_ = false;
     int32_t knownFrom_ = 0;
     int knownRc_ = 0;
     int knownVector_[kRegExpLongVector] = {};
-    // Following the starts: the pattern with callouts, and what every start
-    // known so far answers (an index into the answers, -1 while unknown).
-    void* followCode_ = nullptr;
-    void* followStudy_ = nullptr;
-    bool followFailed_ = false;
-    // Once a search was too deep for this thread's stack, the later ones run
-    // on the large-stack thread at once, sharing what may be spent there.
-    bool deep_ = false;
-    uint64_t deepCalloutsLeft_;
-    std::vector<int32_t> answerAt_;
+
+    RegExpStartAnswers answerAt_;
     struct KeptAnswer {
         int rc;
         size_t at;

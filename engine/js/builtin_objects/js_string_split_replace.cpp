@@ -29,8 +29,6 @@ namespace {
 
 using K = ValueKind;
 
-// Match records a replace keeps; later matches are left as they are.
-constexpr size_t kMaxMatchRecords = 100;
 // No limit on the pieces of a split.
 constexpr int64_t kNoLimit = -1;
 
@@ -150,16 +148,22 @@ void SplitByText(Pieces* pieces, std::string_view s, std::string_view r) {
 }
 
 // False when a search threw (the pieces are then not the answer).
-bool JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_t n) {
+bool JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const ScriptValue& subject) {
     const bool compiled = regexp->regularExpression != nullptr;
     int vector[kRegExpLongVector];
-    RegExpSearch search(regexp, s, n, vector, kRegExpLongVector);
+    RegExpSearch search(regexp, subject, vector, kRegExpLongVector);
+    const char* s = search.text();
+    const int32_t n = search.length();
     if (n == 0) {
         const int rc = compiled ? search.Exec(0) : PCRE_ERROR_NOMATCH;
         if (JS_IsUnwinding()) return false;
         if (rc < 0) pieces->Add(s, 0);
         return true;
     }
+    // Mended: the groups inserted were those the match reported, so a match
+    // whose last groups took no part inserted fewer pieces than another.
+    // Every group of the pattern is inserted (empty when it took no part).
+    const int32_t groups = JS_RegExp_GroupCount(regexp);
     int32_t p = 0;
     int32_t q = 0;
     while (compiled) {
@@ -188,7 +192,7 @@ bool JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_
         // The match lies within [q, e]: the searcher puts it in sound form.
         const int32_t e = vector[1];
         if (pieces->Add(s + p, static_cast<size_t>(vector[0] - p))) return true;
-        for (int g = 1; g < rc; ++g) {
+        for (int32_t g = 1; g < groups; ++g) {
             const char* at = s;
             int32_t size = 0;
             JS_RegExp_GroupText(s, n, vector, rc, g, &at, &size);
@@ -204,42 +208,42 @@ bool JS_RegExp_Split(Pieces* pieces, DVObjectBase* regexp, const char* s, int32_
     return true;
 }
 
-// One match of a RegExp replace: each group's offsets (-1 when it took no
-// part) and text (empty then).
-struct MatchRecord {
-    int32_t count = 0;
-    std::vector<int32_t> starts;
-    std::vector<int32_t> ends;
-    std::vector<std::string> texts;
-};
+// The matches of a RegExp replace: for each, every group's offsets (-1 for
+// a group that took no part), `groups` pairs a match, in one array that
+// grows with them.
+struct MatchList {
+    int32_t groups = 1;
+    std::vector<int32_t> offsets;
 
-MatchRecord RecordOf(const char* s, int32_t n, const int* vector, int32_t count) {
-    MatchRecord record;
-    record.count = count;
-    for (int32_t g = 0; g < count; ++g) {
-        // Mended: group texts were copied by pcre_get_substring with whatever
-        // length their offsets gave; a match that \K made begin after its
-        // end crashed the process. The searcher gives sound offsets, and
-        // only checked ones are read.
-        const char* at = nullptr;
-        int32_t size = 0;
-        if (JS_RegExp_GroupText(s, n, vector, count, g, &at, &size)) {
-            record.starts.push_back(vector[2 * g]);
-            record.ends.push_back(vector[2 * g + 1]);
-            record.texts.emplace_back(at, static_cast<size_t>(size));
-        } else {
-            record.starts.push_back(-1);
-            record.ends.push_back(-1);
-            record.texts.emplace_back();
+    size_t size() const { return offsets.size() / (2 * static_cast<size_t>(groups)); }
+    const int32_t* Match(size_t k) const { return offsets.data() + k * 2 * static_cast<size_t>(groups); }
+    void Add(const char* s, int32_t n, const int* vector, int32_t rc) {
+        for (int32_t g = 0; g < groups; ++g) {
+            // Mended: group texts were copied by pcre_get_substring with
+            // whatever length their offsets gave; a match that \K made begin
+            // after its end crashed the process. The searcher gives sound
+            // offsets, and only checked ones are kept.
+            const char* at = nullptr;
+            int32_t size = 0;
+            const bool took = JS_RegExp_GroupText(s, n, vector, rc, g, &at, &size);
+            offsets.push_back(took ? vector[2 * g] : -1);
+            offsets.push_back(took ? vector[2 * g + 1] : -1);
         }
     }
-    return record;
+};
+
+// The text of group `g` of a match (empty for one that took no part).
+std::string_view GroupOf(const char* s, const int32_t* match, int32_t g) {
+    const int32_t from = match[2 * g];
+    const int32_t to = match[2 * g + 1];
+    return from < 0 ? std::string_view() : std::string_view(s + from, static_cast<size_t>(to - from));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Expands a RegExp replacement template for one match record.
-void ExpandTemplate(CTextBuilder* out, std::string_view t, const MatchRecord& m, const char* s, int32_t n) {
+// Expands a RegExp replacement template for one match of a pattern with
+// `groups` groups.
+void ExpandTemplate(CTextBuilder* out, std::string_view t, const int32_t* m, int32_t groups, const char* s, int32_t n) {
     const size_t len = t.size();
     for (size_t i = 0; i < len;) {
         const char c = t[i];
@@ -252,19 +256,20 @@ void ExpandTemplate(CTextBuilder* out, std::string_view t, const MatchRecord& m,
         if (d == '$') {
             out->Append("$", 1);
         } else if (d == '&') {
-            out->Append(m.texts[0].data(), static_cast<int32_t>(m.texts[0].size()));
+            const std::string_view whole = GroupOf(s, m, 0);
+            out->Append(whole.data(), static_cast<int32_t>(whole.size()));
         } else if (d == '`') {
-            out->Append(s, m.starts[0]);
+            out->Append(s, m[0]);
         } else if (d == '\'') {
-            out->Append(s + m.ends[0], n - m.ends[0]);
+            out->Append(s + m[1], n - m[1]);
         } else if (IsDigit(d)) {
             int32_t group = d - '0';
-            if (m.count >= 10 && i + 2 < len && IsDigit(t[i + 2])) {
+            if (groups >= 10 && i + 2 < len && IsDigit(t[i + 2])) {
                 group = group * 10 + (t[i + 2] - '0');
                 ++i;
             }
-            if (group < m.count) {
-                const std::string& g = m.texts[static_cast<size_t>(group)];
+            if (group < groups) {
+                const std::string_view g = GroupOf(s, m, group);
                 out->Append(g.data(), static_cast<int32_t>(g.size()));
             }
         } else {
@@ -274,22 +279,30 @@ void ExpandTemplate(CTextBuilder* out, std::string_view t, const MatchRecord& m,
     }
 }
 
-// Builds the result of a RegExp replace from the kept match records. False
-// when a replacement function threw.
+// Builds the result of a RegExp replace from its matches. False when a
+// replacement function threw.
 bool JS_RegExp_ExpandReplacement(CTextBuilder* out, bool byFunction, const ScriptValue* replaceValue,
-                       std::string_view templateText, const ScriptValue& subject,
-                       const std::vector<MatchRecord>& matches) {
-    const char* s = TextOf(subject);
-    const auto n = static_cast<int32_t>(std::strlen(s));
-    out->Append(s, matches.front().starts[0]);
-    for (size_t k = 0; k < matches.size(); ++k) {
-        const MatchRecord& m = matches[k];
-        const int32_t next = k + 1 < matches.size() ? matches[k + 1].starts[0] : n;
+                                 std::string_view templateText, const ScriptValue& subject, const char* s, int32_t n,
+                                 const MatchList& matches) {
+    const size_t count = matches.size();
+    const int32_t groups = matches.groups;
+    out->Append(s, matches.Match(0)[0]);
+    std::vector<ScriptValue> arguments;
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t* m = matches.Match(k);
+        const int32_t next = k + 1 < count ? matches.Match(k + 1)[0] : n;
         if (byFunction) {
-            std::vector<ScriptValue> arguments;
-            for (const std::string& g : m.texts) arguments.push_back(StringOf(g.data(), g.size()));
+            // Mended: the function got one text for each group the match
+            // reported, so where the last groups took no part the offset and
+            // the text came in their places. It gets one for every group of
+            // the pattern, then the offset, then the text.
+            arguments.clear();
+            for (int32_t g = 0; g < groups; ++g) {
+                const std::string_view text = GroupOf(s, m, g);
+                arguments.push_back(StringOf(text.data(), text.size()));
+            }
             ScriptValue offset;
-            offset.setReal(m.starts[0]);
+            offset.setReal(m[0]);
             arguments.push_back(offset);
             ScriptValue subjectCopy;
             subjectCopy.setUndefined();
@@ -307,15 +320,15 @@ bool JS_RegExp_ExpandReplacement(CTextBuilder* out, bool byFunction, const Scrip
             out->AppendValue(&replacement);
             ScriptValue_Clear(&replacement);
         } else {
-            ExpandTemplate(out, templateText, m, s, n);
+            ExpandTemplate(out, templateText, m, groups, s, n);
         }
-        if (next > m.ends[0]) out->Append(s + m.ends[0], next - m.ends[0]);
+        if (next > m[1]) out->Append(s + m[1], next - m[1]);
     }
     return true;
 }
 
 void JS_RegExp_Replace(ScriptValue& result, DVObjectBase* regexp, const ScriptValue& subject,
-                     const ScriptValue* replaceValue) {
+                       const ScriptValue* replaceValue) {
     ScriptValue globalValue;
     globalValue.setUndefined();
     if (JS_GetPropertyValue(regexp, &globalValue, "global") == kJSThrowing) return;
@@ -331,19 +344,17 @@ void JS_RegExp_Replace(ScriptValue& result, DVObjectBase* regexp, const ScriptVa
         templateText.AppendValue(replaceValue);
     }
 
-    const char* s = TextOf(subject);
-    const auto n = static_cast<int32_t>(std::strlen(s));
     int vector[kRegExpLongVector];
-    RegExpSearch search(regexp, s, n, vector, kRegExpLongVector);
-    // Mended: the kept records live in storage that grows with them (at most
-    // 100), never in a fixed array on the stack that a long run of matches
-    // would overrun.
-    std::vector<MatchRecord> matches;
+    RegExpSearch search(regexp, subject, vector, kRegExpLongVector);
+    const char* s = search.text();
+    const int32_t n = search.length();
+    MatchList matches;
+    matches.groups = JS_RegExp_GroupCount(regexp);
     if (!global) {
         int32_t count = 0;
         const int32_t end = JS_RegExp_MatchFrom(search, &count, 0);
         if (end == -2) return;
-        if (end >= 0) matches.push_back(RecordOf(s, n, vector, count));
+        if (end >= 0) matches.Add(s, n, vector, count);
     } else {
         if (JS_RegExp_PutLastIndex(regexp, 0, true) == kJSThrowing) return;
         int32_t from = 0;
@@ -352,7 +363,10 @@ void JS_RegExp_Replace(ScriptValue& result, DVObjectBase* regexp, const ScriptVa
             const int32_t end = JS_RegExp_MatchFrom(search, &count, from);
             if (end == -2) return;
             if (end < 0) break;
-            if (matches.size() < kMaxMatchRecords) matches.push_back(RecordOf(s, n, vector, count));
+            // Mended: only the first 100 matches were kept, so a global
+            // replace left every later match as it was. Every match is kept,
+            // in storage that grows with them.
+            matches.Add(s, n, vector, count);
             // Mended: only an empty match where the search began was stepped
             // past, so one found further on ("ab" by /$/g) was found, and
             // replaced, twice. Every empty match is stepped past; a match
@@ -360,12 +374,14 @@ void JS_RegExp_Replace(ScriptValue& result, DVObjectBase* regexp, const ScriptVa
             from = vector[0] == end ? end + 1 : end;
         }
     }
-    if (matches.empty()) {
+    if (matches.size() == 0) {
         ScriptValue_Copy(&result, &subject);
         return;
     }
     CTextBuilder out;
-    if (!JS_RegExp_ExpandReplacement(&out, byFunction, replaceValue, templateText.Text(), subject, matches)) return;
+    if (!JS_RegExp_ExpandReplacement(&out, byFunction, replaceValue, templateText.Text(), subject, s, n, matches)) {
+        return;
+    }
     ScriptValue_MakeString(&result, out.Text());
 }
 
@@ -477,7 +493,7 @@ void JS_StringProto_Split(ScriptValue& result, CInstance* self, CInstance*, int 
     }
     if (limit != 0) {
         if (regexp != nullptr) {
-            if (!JS_RegExp_Split(&pieces, regexp, s, static_cast<int32_t>(std::strlen(s)))) {
+            if (!JS_RegExp_Split(&pieces, regexp, subject)) {
                 ScriptValue_Clear(&r);
                 ScriptValue_Clear(&subject);
                 return;
