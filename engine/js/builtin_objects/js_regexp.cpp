@@ -806,7 +806,8 @@ int RegExpSearch::Answer(int32_t answer, int32_t start) {
 }
 
 bool RegExpSearch::NothingLater() const {
-    return noneLater_ || (known_ && knownRc_ == PCRE_ERROR_NOMATCH && compiled_->kind == RegExpKind::Plain);
+    return noneLater_ || (known_ && knownRc_ == PCRE_ERROR_NOMATCH && compiled_ != nullptr &&
+                          compiled_->kind == RegExpKind::Plain);
 }
 
 // ---------------------------------------------------------------------------
