@@ -3,6 +3,7 @@
 // gtest first: the X headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -10,11 +11,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <memory>
+#include <set>
 
 #include "engine/platform/io_input.h"
 #include "tests/engine_fixture.h"
@@ -180,6 +183,40 @@ TEST_F(WindowTest, KeyFromTheServerReachesTheLiveStateOnce) {
     IO_Latch();
     EXPECT_TRUE(IO_KeyReleased(65));
     EXPECT_STREQ(IO_GetKeyboardString(), "a");
+}
+
+// The pump's record of the keys held down belongs to one connection: a key
+// still down when the window went does not swallow its first press in the
+// next window, and the next connection asks for detectable auto-repeat too.
+// A new connection often lands at the address of one closed before: the
+// rounds go on until one has (at most eight).
+TEST_F(WindowTest, EachConnectionStartsWithNoKeyHeld) {
+    std::set<uintptr_t> addresses;
+    bool reused = false;
+    for (int round = 0; round < 8 && !reused; ++round) {
+        SCOPED_TRACE(round);
+        CreateDesktopWindow(320, 240);
+        ASSERT_TRUE(Window_Exists());
+        Display* dpy = static_cast<Display*>(Window_Display());
+        reused = !addresses.insert(reinterpret_cast<uintptr_t>(dpy)).second;
+        IO_ResetState();
+        IO_BeginStep();
+        IO_Latch();
+        XEvent ev{};
+        ev.xkey.type = KeyPress;
+        ev.xkey.display = dpy;
+        ev.xkey.window = Window_Handle();
+        ev.xkey.keycode = XKeysymToKeycode(dpy, XK_d);
+        ev.xkey.time = 100;
+        ev.xkey.same_screen = True;
+        XPutBackEvent(dpy, &ev);  // ahead of the window's first events
+        Window_PumpEvents(nullptr);
+        EXPECT_EQ(IO_LiveState().keyPressed[68], 1);
+        EXPECT_EQ(IO_LiveState().textLength, 1);
+        Bool supported = False;
+        EXPECT_TRUE(XkbGetDetectableAutoRepeat(dpy, &supported));
+        Window_Destroy();  // with the key down
+    }
 }
 
 TEST_F(WindowTest, AutoRepeatPairsAreDropped) {
