@@ -375,6 +375,7 @@ void CreateDesktopWindow(int requestedWidth, int requestedHeight) {
         std::fprintf(stderr, "Cannot open X Display\n");
         std::exit(1);
     }
+    Window_StartKeyTracking();
     std::printf("display=%p\n", static_cast<void*>(g_Display));
 
     int screen = 0;

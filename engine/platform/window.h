@@ -163,6 +163,9 @@ unsigned long Window_DialogHandle();
 unsigned long Window_DeleteAtom();
 // Stores a size from ConfigureNotify; true when it differs from the last one.
 bool Window_NoteConfiguredSize(int width, int height);
+// The pump's start with a newly opened display: no key held yet, and the
+// server asked for detectable auto-repeat (a setting of each connection).
+void Window_StartKeyTracking();
 
 // True once the screen's density has been measured (the display was opened).
 bool Window_DisplayMeasured();

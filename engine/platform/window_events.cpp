@@ -43,35 +43,28 @@ int MapButton(unsigned xbutton) {
     return xbutton >= 1 && xbutton <= 5 ? map[xbutton] : 0;
 }
 
-// The key codes held down, as this display's presses and releases showed
+// The key codes held down, as this connection's presses and releases showed
 // them. The server is asked for detectable auto-repeat, so a held key repeats
 // its press without a release in between; such a press of a key already down
 // is dropped, and the key stays held without a new press or typed character.
 // (A release and a press at one time that reached the queue apart would
 // otherwise read as the key let go: a held key broke every few frames.) The
-// set starts empty with each display and when the window loses the focus,
-// as the releases then go elsewhere.
-struct HeldKeys {
-    Display* display = nullptr;
-    bool down[256] = {};
-};
-HeldKeys g_HeldKeys;
-
-HeldKeys& Held(Display* dpy) {
-    if (g_HeldKeys.display != dpy) {
-        g_HeldKeys = HeldKeys{};
-        g_HeldKeys.display = dpy;
-        Bool supported = False;
-        XkbSetDetectableAutoRepeat(dpy, True, &supported);
-    }
-    return g_HeldKeys;
-}
+// set starts empty with each connection (Window_StartKeyTracking) and when the
+// window loses the focus, as the releases then go elsewhere.
+bool g_KeyCodeDown[256];
 
 // Servers without detectable auto-repeat send a release immediately followed
-// by a press of the same key at the same time: both are dropped.
+// by a press of the same key at the same time: both are dropped. The server
+// writes the two together, but the connection may hand over the release
+// before the press (a busy machine, a full socket): when the release ends the
+// queue, a round trip brings in whatever the server wrote before its answer,
+// the press of a pair among it.
 bool TakeAutoRepeatPair(const XKeyEvent& release) {
     Display* dpy = WindowEventsDpy();
-    if (XEventsQueued(dpy, QueuedAfterReading) == 0) return false;
+    if (XEventsQueued(dpy, QueuedAfterReading) == 0) {
+        XSync(dpy, False);
+        if (XEventsQueued(dpy, QueuedAlready) == 0) return false;
+    }
     XEvent next;
     XPeekEvent(dpy, &next);
     if (next.type != KeyPress || next.xkey.time != release.time || next.xkey.keycode != release.keycode)
@@ -82,11 +75,18 @@ bool TakeAutoRepeatPair(const XKeyEvent& release) {
 
 }  // namespace
 
+void Window_StartKeyTracking() {
+    std::memset(g_KeyCodeDown, 0, sizeof g_KeyCodeDown);
+    Display* dpy = WindowEventsDpy();
+    if (!dpy) return;
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(dpy, True, &supported);
+}
+
 bool Window_PumpEvents(void (*onExpose)()) {
     Display* dpy = WindowEventsDpy();
     if (!dpy || !Window_Handle()) return true;
     bool keepRunning = true;
-    HeldKeys& held = Held(dpy);
     Window main = Window_Handle();
     Window dialog = Window_DialogHandle();
     while (XPending(dpy)) {
@@ -98,8 +98,8 @@ bool Window_PumpEvents(void (*onExpose)()) {
         }
         switch (ev.type) {
             case KeyPress: {
-                if (held.down[ev.xkey.keycode & 0xff]) break;  // auto-repeat of a held key
-                held.down[ev.xkey.keycode & 0xff] = true;
+                if (g_KeyCodeDown[ev.xkey.keycode & 0xff]) break;  // auto-repeat of a held key
+                g_KeyCodeDown[ev.xkey.keycode & 0xff] = true;
                 KeySym sym = 0;
                 int c = LookupCharacter(&ev.xkey, &sym);
                 IO_KeyPressSym(sym, c);
@@ -110,7 +110,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
             }
             case KeyRelease: {
                 if (TakeAutoRepeatPair(ev.xkey)) break;
-                held.down[ev.xkey.keycode & 0xff] = false;
+                g_KeyCodeDown[ev.xkey.keycode & 0xff] = false;
                 KeySym sym = 0;
                 int c = LookupCharacter(&ev.xkey, &sym);
                 IO_KeyReleaseSym(sym, c);
@@ -135,7 +135,7 @@ bool Window_PumpEvents(void (*onExpose)()) {
                 break;
             case FocusOut: {
                 Window_NoteFocus(false);
-                std::memset(held.down, 0, sizeof held.down);
+                std::memset(g_KeyCodeDown, 0, sizeof g_KeyCodeDown);
                 Window focus = 0;
                 int revert = 0;
                 XGetInputFocus(dpy, &focus, &revert);

@@ -3,6 +3,7 @@
 // gtest first: the X headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -10,11 +11,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <memory>
+#include <set>
 
 #include "engine/platform/io_input.h"
 #include "tests/engine_fixture.h"
@@ -114,6 +117,40 @@ protected:
         Window_PumpEvents(nullptr);
     }
 
+    // Pumps the game's events until the server has auto-repeated the held
+    // key (true), or false when the hang guard runs out. The test's own
+    // connection listens to the window's keys beside the game; it does not
+    // ask for detectable auto-repeat, so it sees each repeat as a release and
+    // a press at one time, whether it reads them together or apart. Once it
+    // has seen one, a round trip on the game's connection brings the game
+    // every key event up to the repeat, and one more pump takes them. What
+    // the listener held before is dropped: a new window may have the number
+    // of one destroyed before.
+    bool PumpUntilRepeated(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(client_, sym);
+        XSelectInput(client_, Window_Handle(), KeyPressMask | KeyReleaseMask);
+        XSync(client_, True);
+        bool released = false, repeated = false;
+        Time releasedAt = 0;
+        if (!PumpUntil([&] {
+                XEvent ev;
+                while (!repeated && XCheckWindowEvent(client_, Window_Handle(), KeyPressMask | KeyReleaseMask, &ev)) {
+                    if (ev.xkey.keycode != code) continue;
+                    if (ev.type == KeyRelease) {
+                        released = true;
+                        releasedAt = ev.xkey.time;
+                    } else {
+                        repeated = released && ev.xkey.time == releasedAt;
+                        released = false;
+                    }
+                }
+                return repeated;
+            }))
+            return false;
+        Drain();
+        return true;
+    }
+
     void FakeKey(KeySym sym, bool down) {
         XTestFakeKeyEvent(client_, XKeysymToKeycode(client_, sym), down ? True : False, CurrentTime);
         XSync(client_, False);
@@ -124,6 +161,29 @@ protected:
 };
 
 std::unique_ptr<XvfbServer> WindowTest::server_;
+
+// Turns the server's keyboard auto-repeat on for a test and puts back the
+// setting it found when the test ends, however it ends.
+class AutoRepeatOn {
+public:
+    explicit AutoRepeatOn(Display* dpy) : dpy_(dpy) {
+        XKeyboardState state{};
+        XGetKeyboardControl(dpy_, &state);
+        wasOn_ = state.global_auto_repeat == AutoRepeatModeOn;
+        XAutoRepeatOn(dpy_);
+        XSync(dpy_, False);
+    }
+    ~AutoRepeatOn() {
+        if (!wasOn_) XAutoRepeatOff(dpy_);
+        XSync(dpy_, False);
+    }
+    AutoRepeatOn(const AutoRepeatOn&) = delete;
+    AutoRepeatOn& operator=(const AutoRepeatOn&) = delete;
+
+private:
+    Display* dpy_;
+    bool wasOn_ = true;
+};
 
 TEST_F(WindowTest, CreationSetsMetricsCappedToTheDisplay) {
     ::testing::internal::CaptureStdout();
@@ -152,34 +212,83 @@ TEST_F(WindowTest, CreationSetsMetricsCappedToTheDisplay) {
     EXPECT_EQ(Window_Metrics().hasFocus, 0);
 }
 
+// A key held at the server: pressed once, held through the server's own
+// auto-repeat without pressing again or typing, released once. Twice: as the
+// game's connection asks (detectable auto-repeat: each repeat is a press
+// alone), and as from a server without detectable auto-repeat (each repeat
+// is a release and a press at one time, which a busy machine may hand over
+// in two reads).
 TEST_F(WindowTest, KeyFromTheServerReachesTheLiveStateOnce) {
-    Open(320, 240);
-    // The server's auto-repeat is off here: whether a repeated release and
-    // press arrive in one pump depends on the machine's load, and dropping
-    // repeat pairs has its own test (AutoRepeatPairsAreDropped).
-    XAutoRepeatOff(static_cast<Display*>(Window_Display()));
-    FakeKey(XK_a, true);
-    ASSERT_TRUE(PumpUntil([] { return IO_LiveState().keyHeld[65] != 0; }));
-    IO_BeginStep();
-    IO_Latch();
-    EXPECT_TRUE(IO_KeyPressed(65));
-    EXPECT_TRUE(IO_KeyHeld(65));
-    EXPECT_EQ(IO_LiveState().lastChar, 'a');
-    // Held: whatever the server sends since, the key stays held without
-    // pressing again.
-    Drain();
-    IO_BeginStep();
-    IO_Latch();
-    EXPECT_FALSE(IO_KeyPressed(65));
-    EXPECT_TRUE(IO_KeyHeld(65));
+    AutoRepeatOn autoRepeat(client_);
+    for (bool detectable : {true, false}) {
+        SCOPED_TRACE(detectable ? "detectable auto-repeat" : "repeats as pairs");
+        Open(320, 240);
+        Bool supported = False;
+        if (!detectable) XkbSetDetectableAutoRepeat(static_cast<Display*>(Window_Display()), False, &supported);
+        IO_ResetState();
+        IO_BeginStep();
+        IO_Latch();
+        FakeKey(XK_a, true);
+        ASSERT_TRUE(PumpUntil([] { return IO_LiveState().keyHeld[65] != 0; }));
+        IO_BeginStep();
+        IO_Latch();
+        EXPECT_TRUE(IO_KeyPressed(65));
+        EXPECT_TRUE(IO_KeyHeld(65));
+        EXPECT_EQ(IO_LiveState().lastChar, 'a');
 
-    FakeKey(XK_a, false);
-    ASSERT_TRUE(PumpUntil([] { return IO_LiveState().keyHeld[65] == 0; }));
-    XAutoRepeatOn(static_cast<Display*>(Window_Display()));
-    IO_BeginStep();
-    IO_Latch();
-    EXPECT_TRUE(IO_KeyReleased(65));
-    EXPECT_STREQ(IO_GetKeyboardString(), "a");
+        // Held until the server repeats it: the key stays held, is neither
+        // released nor pressed again, and the repeat types nothing.
+        ASSERT_TRUE(PumpUntilRepeated(XK_a)) << "the server never repeated the key";
+        IO_BeginStep();
+        IO_Latch();
+        EXPECT_TRUE(IO_KeyHeld(65));
+        EXPECT_FALSE(IO_KeyPressed(65));
+        EXPECT_FALSE(IO_KeyReleased(65));
+        EXPECT_STREQ(IO_GetKeyboardString(), "a");
+
+        FakeKey(XK_a, false);
+        ASSERT_TRUE(PumpUntil([] { return IO_LiveState().keyHeld[65] == 0; }));
+        IO_BeginStep();
+        IO_Latch();
+        EXPECT_TRUE(IO_KeyReleased(65));
+        EXPECT_FALSE(IO_KeyPressed(65));
+        EXPECT_STREQ(IO_GetKeyboardString(), "a");
+        Window_Destroy();
+    }
+}
+
+// The pump's record of the keys held down belongs to one connection: a key
+// still down when the window went does not swallow its first press in the
+// next window, and the next connection asks for detectable auto-repeat too.
+// A new connection often lands at the address of one closed before: the
+// rounds go on until one has (at most eight).
+TEST_F(WindowTest, EachConnectionStartsWithNoKeyHeld) {
+    std::set<uintptr_t> addresses;
+    bool reused = false;
+    for (int round = 0; round < 8 && !reused; ++round) {
+        SCOPED_TRACE(round);
+        CreateDesktopWindow(320, 240);
+        ASSERT_TRUE(Window_Exists());
+        Display* dpy = static_cast<Display*>(Window_Display());
+        reused = !addresses.insert(reinterpret_cast<uintptr_t>(dpy)).second;
+        IO_ResetState();
+        IO_BeginStep();
+        IO_Latch();
+        XEvent ev{};
+        ev.xkey.type = KeyPress;
+        ev.xkey.display = dpy;
+        ev.xkey.window = Window_Handle();
+        ev.xkey.keycode = XKeysymToKeycode(dpy, XK_d);
+        ev.xkey.time = 100;
+        ev.xkey.same_screen = True;
+        XPutBackEvent(dpy, &ev);  // ahead of the window's first events
+        Window_PumpEvents(nullptr);
+        EXPECT_EQ(IO_LiveState().keyPressed[68], 1);
+        EXPECT_EQ(IO_LiveState().textLength, 1);
+        Bool supported = False;
+        EXPECT_TRUE(XkbGetDetectableAutoRepeat(dpy, &supported));
+        Window_Destroy();  // with the key down
+    }
 }
 
 TEST_F(WindowTest, AutoRepeatPairsAreDropped) {
