@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,31 @@ TEST_F(InstanceVarsTest, AlarmIndicesAboveElevenUseAlarmZero) {
     EXPECT_EQ(inst->alarms[3], 7);
     ASSERT_TRUE(Set("alarm", -0.5, -1));
     EXPECT_EQ(inst->alarms[0], -1) << "floor, and index -1 means alarm 0";
+}
+
+// Mended: the floor of a count beyond the int range or not a number was
+// converted with undefined behaviour.
+TEST_F(InstanceVarsTest, AlarmsBeyondTheIntRangeHoldItsEndsAndNotANumberIsOff) {
+    const struct {
+        double value;
+        int32_t alarm;
+    } cases[] = {
+        {1e20, INT32_MAX},  // a very long count
+        {INFINITY, INT32_MAX},
+        {2147483648.0, INT32_MAX},
+        {-1e20, INT32_MIN},  // off, as any count below 0
+        {-INFINITY, INT32_MIN},
+        {NAN, INT32_MIN},
+        // Counts in the range keep their floor.
+        {2147483520.0, 2147483520},
+        {-2147483648.0, INT32_MIN},
+        {30.9, 30},
+        {-1.5, -2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Set("alarm", c.value, 2));
+        EXPECT_EQ(inst->alarms[2], c.alarm) << c.value;
+    }
 }
 
 TEST_F(InstanceVarsTest, DepthChangesJoinTheDepthListOnce) {
