@@ -2,6 +2,7 @@
 // a solid pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,29 @@ TEST(ShapeCollisionTest, PointsRectanglesEllipsesAndLinesAgainstAMask) {
                               LineCase{8, 12, 20, 12, true}, LineCase{12, 12, 20, 12, false}}) {
         EXPECT_EQ(s.CollisionLine(p, c.x1, c.y1, c.x2, c.y2), c.hit)
             << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    }
+}
+
+// Mended: divided by a scale near 0 (or not a number), a room pixel's place
+// in the frame lay beyond the int range or was not a number, and was converted
+// with undefined behaviour; such a place is outside the frame.
+TEST(ShapeCollisionTest, ScalesNearZeroPutThePixelsAroundTheFrameOutsideIt) {
+    const CSprite s = Masked(kCorner);
+    const CSprite dot = Masked({"X"});
+    for (float scale : {1e-30f, -1e-30f, NAN}) {
+        for (float angle : {0.0f, 30.0f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", angle " << angle);
+            SpriteMaskPose p = At(s, 10, 10);
+            p.xscale = p.yscale = scale;
+            p.angle = angle;
+            EXPECT_FALSE(s.CollisionPoint(p, 10, 10));
+            EXPECT_FALSE(s.CollisionRectangle(p, 8, 8, 12, 12));
+            EXPECT_FALSE(s.CollisionEllipse(p, 8, 8, 12, 12));
+            EXPECT_FALSE(s.CollisionLine(p, 8, 9, 13, 12)) << "along the columns";
+            EXPECT_FALSE(s.CollisionLine(p, 9, 8, 12, 13)) << "along the rows";
+            EXPECT_FALSE(PreciseCollision(&s, p, &dot, At(dot, 12, 11)));
+            EXPECT_FALSE(PreciseCollision(&dot, At(dot, 12, 11), &s, p));
+        }
     }
 }
 
