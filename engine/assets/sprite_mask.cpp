@@ -391,13 +391,16 @@ bool CSprite::CollisionLine(const SpriteMaskPose& p, int32_t x1, int32_t y1, int
     if (mask == nullptr) return true;
     if (x1 == x2 || y1 == y2) return CollisionRectangle(p, x1, std::min(y1, y2), x2, std::max(y1, y2));
     const Rotation r = RotationOf(p.angle);
-    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+    // Mended: the ends are any ints (a corner that is not a number reads as
+    // INT32_MIN), and their differences overflowed; they are taken in 64
+    // bits.
+    const auto span = [](int32_t from, int32_t to) { return static_cast<float>(int64_t{to} - from); };
+    if (std::abs(int64_t{x2} - x1) < std::abs(int64_t{y2} - y1)) {
         // Walk the rows; the end with the smaller y anchors the line.
         const int32_t ax = y1 < y2 ? x1 : x2, ay = std::min(y1, y2);
         const int32_t bx = y1 < y2 ? x2 : x1, by = std::max(y1, y2);
         for (int32_t y = std::max(ay, p.bboxTop); y <= std::min(by, p.bboxBottom); ++y) {
-            const float lx = static_cast<float>(ax) +
-                             static_cast<float>(y - ay) * static_cast<float>(bx - ax) / static_cast<float>(by - ay);
+            const float lx = static_cast<float>(ax) + span(ay, y) * span(ax, bx) / span(ay, by);
             const float dx = lx - (static_cast<float>(p.x) - 0.5f);
             const float dy = static_cast<float>(y) - (static_cast<float>(p.y) - 0.5f);
             int32_t u, v;
@@ -409,8 +412,7 @@ bool CSprite::CollisionLine(const SpriteMaskPose& p, int32_t x1, int32_t y1, int
     const int32_t ax = std::min(x1, x2), ay = x1 < x2 ? y1 : y2;
     const int32_t bx = std::max(x1, x2), by = x1 < x2 ? y2 : y1;
     for (int32_t x = std::max(ax, p.bboxLeft); x <= std::min(bx, p.bboxRight); ++x) {
-        const float ly = static_cast<float>(ay) +
-                         static_cast<float>(x - ax) * static_cast<float>(by - ay) / static_cast<float>(bx - ax);
+        const float ly = static_cast<float>(ay) + span(ax, x) * span(ay, by) / span(ax, bx);
         const float dx = static_cast<float>(x) - (static_cast<float>(p.x) - 0.5f);
         const float dy = ly - (static_cast<float>(p.y) - 0.5f);
         int32_t u, v;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,9 +132,13 @@ TEST(ShapeCollisionTest, PointsRectanglesEllipsesAndLinesAgainstAMask) {
         int32_t x1, y1, x2, y2;
         bool hit;
     };
+    // Mended: ends at the far ends of the int range (a corner that is not a
+    // number reads as INT32_MIN) overflowed the differences of the ends.
     for (const LineCase& c : {LineCase{12, 12, 17, 17, false}, LineCase{17, 17, 9, 9, true},
                               LineCase{12, 16, 16, 12, false}, LineCase{11, 9, 11, 20, true},
-                              LineCase{8, 12, 20, 12, true}, LineCase{12, 12, 20, 12, false}}) {
+                              LineCase{8, 12, 20, 12, true}, LineCase{12, 12, 20, 12, false},
+                              LineCase{13, 11, INT32_MIN, 10, true}, LineCase{50, 12, INT32_MIN, INT32_MIN, false},
+                              LineCase{10, INT32_MIN, 11, INT32_MAX, true}}) {
         EXPECT_EQ(s.CollisionLine(p, c.x1, c.y1, c.x2, c.y2), c.hit)
             << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     }
