@@ -444,7 +444,10 @@ bool GetLayer(CInstance* s, int32_t, ScriptValue* o) {
 bool SetLayer(CInstance* s, int32_t, V v) {
     const double n = BuiltinVar_Number(v);
     if (Room_Current()) Layer_RemoveInstance(Room_Current(), s);
-    s->layerId = static_cast<int32_t>(n);
+    // Mended: an id beyond the int range or not a number (a script sets any)
+    // was converted with undefined behaviour; it reads as INT32_MIN, which
+    // names no layer.
+    s->layerId = Real_TruncToInt32(n);
     if (Room_Current()) {
         if (CLayer* layer = Room_GetLayer(Room_Current(), s->layerId)) Layer_AddInstance(Room_Current(), layer, s);
     }

@@ -396,6 +396,12 @@ TEST_F(InstanceVarsTest, LayerAndProcessWideValues) {
     EXPECT_EQ(GetReal("layer"), -1.0) << "not on a layer";
     ASSERT_TRUE(Set("layer", 5.9));
     EXPECT_EQ(inst->layerId, 5) << "truncated";
+    // Mended: an id beyond the int range or not a number was converted with
+    // undefined behaviour; it names no layer.
+    for (double id : {1e20, -1e20, double{NAN}, double{INFINITY}}) {
+        ASSERT_TRUE(Set("layer", id));
+        EXPECT_EQ(inst->layerId, INT32_MIN) << id;
+    }
     inst->flags |= InstanceFlag::OnLayer;
     EXPECT_EQ(GetReal("layer"), -1.0) << "the room has no such layer";
 
