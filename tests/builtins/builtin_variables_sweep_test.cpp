@@ -1,15 +1,15 @@
 // Every writable built-in variable, instance and global, set to the numbers
 // no script means but any script can write: 1e20 and -1e20, NaN, the
-// infinities, 2^31, -2^31 and 1e-300, one after another on a fresh game, each
-// followed by a step of the room, a draw of the room on the recording GL
-// table and the collision queries over ordinary, huge and not-a-number
-// corners, with the collision tree in use. The variables come from the
-// registry itself, so one added later is swept too. Nothing may crash, reach
-// memory it does not own or convert an out-of-range real to an integer (the
-// sanitizer step runs this under ASan and UBSan with float-cast-overflow).
-// Two games: one in the second format (the tree, rounded coordinates) and
-// an older one with the tree option (truncated coordinates, the room's own
-// backgrounds).
+// infinities, 2^31, -2^31, 1e-300 and 2^32 + 1, one after another on a fresh
+// game, each followed by a step of the room, a draw of the room on the
+// recording GL table and the collision queries over ordinary, huge and
+// not-a-number corners, with the collision tree in use. The variables come
+// from the registry itself, so one added later is swept too. Nothing may
+// crash, reach memory it does not own or convert an out-of-range real to an
+// integer (the sanitizer step runs this under ASan and UBSan with
+// float-cast-overflow). Two games: one in the second format (the tree,
+// rounded coordinates, a physics world) and an older one with the tree
+// option (truncated coordinates, the room's own backgrounds).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,9 +47,11 @@ struct Odd {
     const char* name;
     double value;
 };
+// 2^32 + 1 also: its nearest integer's low 32 bits are 1, so a check made on
+// them passes it.
 const Odd kOdd[] = {
-    {"1e20", 1e20},         {"-1e20", -1e20},         {"NaN", kNaN},      {"+inf", kInf}, {"-inf", -kInf},
-    {"2^31", 2147483648.0}, {"-2^31", -2147483648.0}, {"1e-300", 1e-300},
+    {"1e20", 1e20},         {"-1e20", -1e20},         {"NaN", kNaN},      {"+inf", kInf},           {"-inf", -kInf},
+    {"2^31", 2147483648.0}, {"-2^31", -2147483648.0}, {"1e-300", 1e-300}, {"2^32+1", 4294967297.0},
 };
 
 // The corners the queries take (x1, y1, x2, y2; a circle's radius is x2):
