@@ -47,23 +47,17 @@ const char kOptions[] =
     "[IO_BUTTON_1]\nX=100\nY=0\nW=64\nH=64\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
     "[IO_BUTTON_2]\nX=-5\nW=2\nKEY=Q\n";
 
-// Text edits a user could make: numbers swapped for boundary values, bytes
-// changed, lines cut, sections repeated.
-void MutateText(std::string& text, std::mt19937& rng) {
-    static const char* const kNumbers[] = {"2147483647", "-2147483648", "4294967296", "99999999999999999999",
-                                           "-1", "0", "\"2147483647\"", "1e40", "nan"};
+// One to four edits a user could make to a text, each at a random place and
+// of one of `kinds` kinds: 1 changes a byte, 2 cuts the text there, 3 repeats
+// a piece of up to `longestPiece` bytes there; the others (0, and any past 3)
+// are the format's own, made by own(text, at, kind).
+template <typename Own>
+void MutateWith(std::string& text, std::mt19937& rng, uint32_t kinds, uint32_t longestPiece, Own&& own) {
     const int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits && !text.empty(); ++e) {
         const size_t at = rng() % text.size();
-        switch (rng() % 5) {
-            case 0: {  // the number after the next '=' becomes a boundary value
-                size_t eq = text.find('=', at);
-                if (eq == std::string::npos) eq = text.find('=');
-                size_t end = text.find('\n', eq);
-                if (end == std::string::npos) end = text.size();
-                text.replace(eq + 1, end - eq - 1, kNumbers[rng() % 9]);
-                break;
-            }
+        const uint32_t kind = rng() % kinds;
+        switch (kind) {
             case 1:
                 text[at] = static_cast<char>(rng() % 256);
                 break;
@@ -71,13 +65,31 @@ void MutateText(std::string& text, std::mt19937& rng) {
                 text.resize(at);
                 break;
             case 3:
-                text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 40));
+                text.insert(at, text.substr(rng() % text.size(), 1 + rng() % longestPiece));
                 break;
             default:
-                text.insert(at, "\n[IO_BUTTON_" + std::to_string(rng() % 200) + "]\nW=2147483647\nX=1\n");
+                own(text, at, kind);
                 break;
         }
     }
+}
+
+// Options edits: besides the common ones, numbers swapped for boundary
+// values and sections repeated.
+void MutateText(std::string& text, std::mt19937& rng) {
+    static const char* const kNumbers[] = {"2147483647", "-2147483648", "4294967296", "99999999999999999999",
+                                           "-1", "0", "\"2147483647\"", "1e40", "nan"};
+    MutateWith(text, rng, 5, 40, [&rng](std::string& t, size_t at, uint32_t kind) {
+        if (kind == 0) {  // the number after the next '=' becomes a boundary value
+            size_t eq = t.find('=', at);
+            if (eq == std::string::npos) eq = t.find('=');
+            size_t end = t.find('\n', eq);
+            if (end == std::string::npos) end = t.size();
+            t.replace(eq + 1, end - eq - 1, kNumbers[rng() % 9]);
+        } else {
+            t.insert(at, "\n[IO_BUTTON_" + std::to_string(rng() % 200) + "]\nW=2147483647\nX=1\n");
+        }
+    });
 }
 
 }  // namespace
@@ -206,33 +218,18 @@ std::string EveryKindModel() {
     return text;
 }
 
-// Edits a user could make to model text: a number swapped for one of
-// kModelNumbers, bytes changed, the text cut, pieces repeated.
+// Model text edits: besides the common ones, a number swapped for one of
+// kModelNumbers.
 void MutateModel(std::string& text, std::mt19937& rng) {
-    const int edits = 1 + static_cast<int>(rng() % 4);
-    for (int e = 0; e < edits && !text.empty(); ++e) {
-        const size_t at = rng() % text.size();
-        switch (rng() % 4) {
-            case 0: {  // the number after the next space becomes one of kModelNumbers
-                size_t start = text.find(' ', at);
-                if (start == std::string::npos) break;
-                ++start;
-                const size_t end = text.find_first_of(" \n", start);
-                text.replace(start, (end == std::string::npos ? text.size() : end) - start,
-                             kModelNumbers[rng() % (sizeof kModelNumbers / sizeof kModelNumbers[0])]);
-                break;
-            }
-            case 1:
-                text[at] = static_cast<char>(rng() % 256);
-                break;
-            case 2:
-                text.resize(at);
-                break;
-            default:
-                text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 60));
-                break;
-        }
-    }
+    MutateWith(text, rng, 4, 60, [&rng](std::string& t, size_t at, uint32_t) {
+        // The number after the next space.
+        size_t start = t.find(' ', at);
+        if (start == std::string::npos) return;
+        ++start;
+        const size_t end = t.find_first_of(" \n", start);
+        t.replace(start, (end == std::string::npos ? t.size() : end) - start,
+                  kModelNumbers[rng() % (sizeof kModelNumbers / sizeof kModelNumbers[0])]);
+    });
 }
 
 // d3d_model_load from a file of the save area and d3d_model_load_buffer, on
