@@ -93,6 +93,7 @@ const Query kQueries[] = {
     {"distance_to_point", "xy"},
     {"distance_to_object", "o"},
 };
+
 // Every instance (all), and each object.
 const double kTargets[] = {-3, 0, 1};
 
