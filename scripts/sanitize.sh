@@ -91,7 +91,8 @@ run_all() {
 # so do the tests of what scripts take from outside (skeleton files and
 # atlases, JSON.parse, RegExp and the String methods that take one, grid and
 # list strings, the motion-planning and physics numbers); test_builtins
-# sweeps every registered builtin with extreme numbers.
+# sweeps every registered builtin and every writable built-in variable with
+# extreme numbers.
 # GCC's "undefined" group leaves out float-cast-overflow (a real converted
 # to an integer type that cannot hold it, or a NaN): it is named on its own.
 cmake -S . -B build-asan -G Ninja -DRUNNER_BENCH=OFF -DRUNNER_UNITY=ON -DRUNNER_TEST_UNITY=ON -DRUNNER_WERROR=ON -DRUNNER_SANITIZE=address,undefined,float-cast-overflow -DRUNNER_TEST_FLAGS="$TEST_FLAGS" >/dev/null

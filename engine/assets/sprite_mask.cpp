@@ -11,6 +11,7 @@
 #include "engine/gfx/c_bitmap32.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/net/profiler.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -40,13 +41,22 @@ bool Solid(const CSprite& s, const uint8_t* mask, int32_t u, int32_t v) {
     return InFrame(s, u, v) && mask[static_cast<size_t>(v) * static_cast<size_t>(s.width) + u] != 0;
 }
 
-// A room pixel of the shape tests mapped into the frame (half-pixel centres).
+// An offset from the pose's position (half-pixel centres) mapped into the
+// frame. Mended: divided by a scale near 0 (a script sets any) the frame
+// position lies beyond the int range or is not a number, and was converted
+// with undefined behaviour; it gives INT32_MIN now, outside every frame.
+void MapOffset(const CSprite& s, const SpriteMaskPose& p, const Rotation& r, float dx, float dy, int32_t* u,
+               int32_t* v) {
+    *u = Real_TruncToInt32(std::floor((r.s * dy + r.c * dx) / p.xscale + static_cast<float>(s.xOrigin)));
+    *v = Real_TruncToInt32(std::floor((r.c * dy - r.s * dx) / p.yscale + static_cast<float>(s.yOrigin)));
+}
+
+// A room pixel of the shape tests mapped into the frame.
 void MapPixel(const CSprite& s, const SpriteMaskPose& p, const Rotation& r, int32_t px, int32_t py, int32_t* u,
               int32_t* v) {
     const float dx = static_cast<float>(px) - (static_cast<float>(p.x) - 0.5f);
     const float dy = static_cast<float>(py) - (static_cast<float>(p.y) - 0.5f);
-    *u = static_cast<int32_t>(std::floor((r.s * dy + r.c * dx) / p.xscale + static_cast<float>(s.xOrigin)));
-    *v = static_cast<int32_t>(std::floor((r.c * dy - r.s * dx) / p.yscale + static_cast<float>(s.yOrigin)));
+    MapOffset(s, p, r, dx, dy, u, v);
 }
 
 bool Transformed(const SpriteMaskPose& p) {
@@ -75,8 +85,10 @@ struct PreciseSide {
             u = static_cast<int32_t>(fu);
             v = static_cast<int32_t>(fv);
         } else if (scaled) {
-            u = static_cast<int32_t>(static_cast<float>(s.xOrigin) + static_cast<float>(dx) * rx);
-            v = static_cast<int32_t>(static_cast<float>(dy) * ry + static_cast<float>(s.yOrigin));
+            // Mended: rx and ry are the reciprocals of the scales, beyond the
+            // int range near a scale of 0 (as MapOffset).
+            u = Real_TruncToInt32(static_cast<float>(s.xOrigin) + static_cast<float>(dx) * rx);
+            v = Real_TruncToInt32(static_cast<float>(dy) * ry + static_cast<float>(s.yOrigin));
         } else {
             u = x - pose->x + s.xOrigin;
             v = y - pose->y + s.yOrigin;
@@ -302,12 +314,12 @@ bool CSprite::CollisionPoint(const SpriteMaskPose& p, int32_t px, int32_t py) co
     const float dy = static_cast<float>(py) - (static_cast<float>(p.y) - 0.5f);
     int32_t u, v;
     if (std::fabs(p.angle) >= kAngleEpsilon) {
-        const Rotation r = RotationOf(p.angle);
-        u = static_cast<int32_t>(std::floor(static_cast<float>(xOrigin) + (dy * r.s + dx * r.c) / p.xscale));
-        v = static_cast<int32_t>(std::floor(static_cast<float>(yOrigin) + (dy * r.c - dx * r.s) / p.yscale));
+        MapOffset(*this, p, RotationOf(p.angle), dx, dy, &u, &v);
     } else {
-        u = static_cast<int32_t>(std::floor(static_cast<float>(xOrigin) + dx / p.xscale));
-        v = static_cast<int32_t>(std::floor(static_cast<float>(yOrigin) + dy / p.yscale));
+        // Mended: converted with undefined behaviour near a scale of 0 (as
+        // MapOffset).
+        u = Real_TruncToInt32(std::floor(static_cast<float>(xOrigin) + dx / p.xscale));
+        v = Real_TruncToInt32(std::floor(static_cast<float>(yOrigin) + dy / p.yscale));
     }
     return Solid(*this, mask, u, v);
 }
@@ -379,17 +391,20 @@ bool CSprite::CollisionLine(const SpriteMaskPose& p, int32_t x1, int32_t y1, int
     if (mask == nullptr) return true;
     if (x1 == x2 || y1 == y2) return CollisionRectangle(p, x1, std::min(y1, y2), x2, std::max(y1, y2));
     const Rotation r = RotationOf(p.angle);
-    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+    // Mended: the ends are any ints (a corner that is not a number reads as
+    // INT32_MIN), and their differences overflowed; they are taken in 64
+    // bits.
+    const auto span = [](int32_t from, int32_t to) { return static_cast<float>(int64_t{to} - from); };
+    if (std::abs(int64_t{x2} - x1) < std::abs(int64_t{y2} - y1)) {
         // Walk the rows; the end with the smaller y anchors the line.
         const int32_t ax = y1 < y2 ? x1 : x2, ay = std::min(y1, y2);
         const int32_t bx = y1 < y2 ? x2 : x1, by = std::max(y1, y2);
         for (int32_t y = std::max(ay, p.bboxTop); y <= std::min(by, p.bboxBottom); ++y) {
-            const float lx = static_cast<float>(ax) +
-                             static_cast<float>(y - ay) * static_cast<float>(bx - ax) / static_cast<float>(by - ay);
+            const float lx = static_cast<float>(ax) + span(ay, y) * span(ax, bx) / span(ay, by);
             const float dx = lx - (static_cast<float>(p.x) - 0.5f);
             const float dy = static_cast<float>(y) - (static_cast<float>(p.y) - 0.5f);
-            const auto u = static_cast<int32_t>(std::floor((r.s * dy + r.c * dx) / p.xscale + static_cast<float>(xOrigin)));
-            const auto v = static_cast<int32_t>(std::floor((r.c * dy - r.s * dx) / p.yscale + static_cast<float>(yOrigin)));
+            int32_t u, v;
+            MapOffset(*this, p, r, dx, dy, &u, &v);
             if (Solid(*this, mask, u, v)) return true;
         }
         return false;
@@ -397,12 +412,11 @@ bool CSprite::CollisionLine(const SpriteMaskPose& p, int32_t x1, int32_t y1, int
     const int32_t ax = std::min(x1, x2), ay = x1 < x2 ? y1 : y2;
     const int32_t bx = std::max(x1, x2), by = x1 < x2 ? y2 : y1;
     for (int32_t x = std::max(ax, p.bboxLeft); x <= std::min(bx, p.bboxRight); ++x) {
-        const float ly = static_cast<float>(ay) +
-                         static_cast<float>(x - ax) * static_cast<float>(by - ay) / static_cast<float>(bx - ax);
+        const float ly = static_cast<float>(ay) + span(ax, x) * span(ay, by) / span(ax, bx);
         const float dx = static_cast<float>(x) - (static_cast<float>(p.x) - 0.5f);
         const float dy = ly - (static_cast<float>(p.y) - 0.5f);
-        const auto u = static_cast<int32_t>(std::floor((r.s * dy + r.c * dx) / p.xscale + static_cast<float>(xOrigin)));
-        const auto v = static_cast<int32_t>(std::floor((r.c * dy - r.s * dx) / p.yscale + static_cast<float>(yOrigin)));
+        int32_t u, v;
+        MapOffset(*this, p, r, dx, dy, &u, &v);
         if (Solid(*this, mask, u, v)) return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "engine/assets/vector_sprite.h"
 #include "engine/foundation/console.h"
 #include "engine/foundation/matrix4.h"
+#include "engine/gfx/colour_alpha.h"
 #include "engine/gfx/graphics_core.h"
 #include "engine/gfx/render_state.h"
 #include "engine/gfx/shader_uniforms.h"
@@ -60,13 +61,12 @@ uint32_t Pack(const int32_t c[4]) {
            (static_cast<uint32_t>(c[3]) << 24);
 }
 
-int32_t AlphaByte(float alpha) {
-    const auto a = static_cast<int32_t>(alpha * 255.0f);
-    return alpha * 255.0f > 255.0f ? 255 : (a < 0 ? 0 : a);
-}
-
 void ColourVectors(uint32_t colour, float alpha, Vec4i& inner, Vec4i& outer) {
-    const int32_t a = AlphaByte(alpha);
+    // Mended: an alpha that is not a number or beyond the int range (a script
+    // sets any) was converted before it was clamped, here and in
+    // Sprite_DrawShape, with undefined behaviour; Colour_AlphaToByte clamps
+    // first (not a number: 0).
+    const int32_t a = Colour_AlphaToByte(alpha);
     for (int k = 0; k < 3; ++k) inner.v[k] = outer.v[k] = Channel(colour, k);
     inner.v[3] = a;
     outer.v[3] = 0;
@@ -501,7 +501,7 @@ void Sprite_DrawShape(const CSprite* s, int32_t shapeId, int32_t depth, int32_t 
     const int32_t sv = RenderStateCache::GetSamplerState(0, SS_ADDRESSV);
     ShapeParams sp;
     ColourVectors(colour, alpha, sp.inner, sp.outer);
-    const int32_t a = AlphaByte(alpha);
+    const int32_t a = Colour_AlphaToByte(alpha);
     sp.multiply = Vec4i{{255, 255, 255, 255}};
     sp.add = Vec4i{{Channel(colour2, 0), Channel(colour2, 1), Channel(colour2, 2), a}};
     sp.outerAdd = Vec4i{{Channel(colour2, 0), Channel(colour2, 1), a, 0}};

@@ -16,6 +16,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/stream.h"
 #include "engine/room/room.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -309,7 +310,10 @@ void Sound_SetVolume(int32_t slot, int32_t timeMs, double volume) {
     if (s == nullptr) return;
     int32_t fps = 30;
     if (Header_State().header.hasGameSpeed) {
-        fps = static_cast<int32_t>(Header_State().header.gameSpeed);
+        // Mended: the header's game speed (a float of the file, any bits) was
+        // converted with undefined behaviour beyond the int range or not a
+        // number; it reads as INT32_MIN there, one millisecond per frame.
+        fps = Real_TruncToInt32(Header_State().header.gameSpeed);
     } else {
         int32_t speed = 0;
         if (Room_GetCurrentSpeed(&speed)) fps = speed;

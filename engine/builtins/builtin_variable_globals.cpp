@@ -39,6 +39,7 @@
 #include "engine/script/ref_array.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script.h"
+#include "engine/script/value_number.h"
 
 namespace {
 // The working directory text, set once when the game is loaded.
@@ -270,7 +271,10 @@ bool SetRoomSpeed(S, int32_t, V v) {
     if (Header_State().format2) {
         GameClock_SetFrameRate(number);
     } else if (Room_Current()) {
-        Room_Current()->speed = static_cast<int32_t>(number);
+        // Mended: a number beyond the int range whose nearest integer's low
+        // 32 bits pass the check above (2^32 + 1) was converted with undefined
+        // behaviour; it holds the largest speed.
+        Room_Current()->speed = Real_SaturateToInt32(number);
     }
     return true;
 }

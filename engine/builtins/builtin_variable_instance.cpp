@@ -24,6 +24,7 @@
 #include "engine/builtins/builtin_variable_instance.h"
 #include "engine/script/builtin_variables.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/value_number.h"
 #include "engine/sim/physics.h"
 
 namespace {
@@ -102,7 +103,10 @@ bool GetId(CInstance* s, int32_t, ScriptValue* o) { return BuiltinVar_Real(o, s-
 int32_t AlarmIndex(int32_t index) { return static_cast<uint32_t>(index) > 11u ? 0 : index; }
 bool GetAlarm(CInstance* s, int32_t i, ScriptValue* o) { return BuiltinVar_Real(o, s->GetAlarm(AlarmIndex(i))); }
 bool SetAlarm(CInstance* s, int32_t i, V v) {
-    s->SetAlarm(AlarmIndex(i), static_cast<int32_t>(std::floor(BuiltinVar_Float(v))));
+    // Mended: a count beyond the int range or not a number (a script sets
+    // any) was converted with undefined behaviour; one above the range now
+    // holds the largest count, one below it or not a number turns it off.
+    s->SetAlarm(AlarmIndex(i), Real_SaturateToInt32(std::floor(BuiltinVar_Float(v))));
     return true;
 }
 
@@ -440,7 +444,10 @@ bool GetLayer(CInstance* s, int32_t, ScriptValue* o) {
 bool SetLayer(CInstance* s, int32_t, V v) {
     const double n = BuiltinVar_Number(v);
     if (Room_Current()) Layer_RemoveInstance(Room_Current(), s);
-    s->layerId = static_cast<int32_t>(n);
+    // Mended: an id beyond the int range or not a number (a script sets any)
+    // was converted with undefined behaviour; it reads as INT32_MIN, which
+    // names no layer.
+    s->layerId = Real_TruncToInt32(n);
     if (Room_Current()) {
         if (CLayer* layer = Room_GetLayer(Room_Current(), s->layerId)) Layer_AddInstance(Room_Current(), layer, s);
     }

@@ -18,6 +18,7 @@
 #include "engine/gfx/vertex_batch.h"
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -60,6 +61,23 @@ bool StillGood(const GraphicsRecorder* r, int64_t texture) {
     return now == nullptr || now->serial == r->textureSerial;
 }
 
+// A command of kind from ten slot values; integer slots read as integers.
+// Mended: an integer slot beyond the int range or not a number (model text is
+// anyone's to edit, and the writer itself writes the largest int as
+// 2147483648) was converted with undefined behaviour; one above the range now
+// holds INT32_MAX, one below it or not a number INT32_MIN.
+ModelCommand CommandOf(int32_t kind, const float values[10]) {
+    ModelCommand c;
+    c.kind = kind;
+    for (int i = 0; i < 10; ++i) {
+        if (ModelCommand_SlotIsInteger(kind, i))
+            c.slots[i].i = Real_SaturateToInt32(values[i]);
+        else
+            c.slots[i].f = values[i];
+    }
+    return c;
+}
+
 }  // namespace
 
 bool ModelCommand_SlotIsInteger(int32_t kind, int32_t slot) {
@@ -77,17 +95,7 @@ bool ModelCommand_SlotIsInteger(int32_t kind, int32_t slot) {
 
 D3DModel::~D3DModel() { Clear(); }
 
-void D3DModel::AddCommand(int32_t kind, const float values[10]) {
-    ModelCommand c;
-    c.kind = kind;
-    for (int i = 0; i < 10; ++i) {
-        if (ModelCommand_SlotIsInteger(kind, i))
-            c.slots[i].i = static_cast<int32_t>(values[i]);
-        else
-            c.slots[i].f = values[i];
-    }
-    commands_.push_back(c);
-}
+void D3DModel::AddCommand(int32_t kind, const float values[10]) { commands_.push_back(CommandOf(kind, values)); }
 
 void D3DModel::Clear() {
     commands_.clear();
@@ -118,15 +126,7 @@ bool D3DModel::LoadFromText(const char* text, int64_t length) {
                         &v[5], &v[6], &v[7], &v[8], &v[9]) != 11 ||
             kind < 0 || kind > 15)
             return false;
-        ModelCommand c;
-        c.kind = kind;
-        for (int i = 0; i < 10; ++i) {
-            if (ModelCommand_SlotIsInteger(kind, i))
-                c.slots[i].i = static_cast<int32_t>(v[i]);
-            else
-                c.slots[i].f = v[i];
-        }
-        read.push_back(c);
+        read.push_back(CommandOf(kind, v));
     }
     // Lines beyond the count mean the count is wrong.
     if (ReadLine(p, end, line)) return false;

@@ -14,6 +14,7 @@
 #include "engine/script/argument_getters.h"
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -24,11 +25,14 @@ void SetTextureValue(ScriptValue& result, int64_t texture) {
     result.i64 = texture;
 }
 
-// The frame argument: below 0, the calling instance's image index.
+// The frame argument: below 0, the calling instance's image index. Mended:
+// an index beyond the int range or not a number (a script sets any) was
+// converted with undefined behaviour; it gives INT32_MIN, which the frame
+// lookups wrap as any other frame.
 int32_t FrameArgument(CInstance* self, ScriptValue* args) {
     const int32_t frame = DVGI32(args, 1);
     if (frame >= 0) return frame;
-    return self != nullptr ? static_cast<int32_t>(std::floor(self->GetImageIndex())) : 0;
+    return self != nullptr ? Real_TruncToInt32(std::floor(self->GetImageIndex())) : 0;
 }
 
 BUILTIN_FUNCTION(F_SpriteGetTexture) {

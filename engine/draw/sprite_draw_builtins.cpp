@@ -13,6 +13,7 @@
 #include "engine/script/builtin_registry.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -24,10 +25,12 @@ uint32_t ArgC(ScriptValue* a, int i) { return static_cast<uint32_t>(DVGI32(a, i)
 void Missing(const char* what) { Error_Report(what, false); }
 
 // The frame of a builtin: a negative subimg is the instance's image index
-// rounded down.
+// rounded down. Mended: an index beyond the int range or not a number (a
+// script sets any) was converted with undefined behaviour; it gives
+// INT32_MIN, which the frame lookups wrap as any other frame.
 int32_t BuiltinFrame(CInstance* self, int32_t subimg) {
     if (subimg >= 0 || self == nullptr) return subimg;
-    return static_cast<int32_t>(std::floor(self->GetImageIndex()));
+    return Real_TruncToInt32(std::floor(self->GetImageIndex()));
 }
 
 // Sprite preamble of the draw_sprite family: the frame, then the sprite;
@@ -323,7 +326,9 @@ const CSprite* EntrySprite(int32_t index) {
 // index without its fraction.
 int32_t EntryFrame(CInstance* self, float subimg) {
     const float f = subimg < 0.0f && self != nullptr ? self->GetImageIndex() : subimg;
-    return static_cast<int32_t>(f);
+    // Mended: converted with undefined behaviour beyond the int range (as
+    // BuiltinFrame).
+    return Real_TruncToInt32(f);
 }
 
 }  // namespace

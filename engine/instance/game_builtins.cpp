@@ -153,18 +153,22 @@ void F_DistanceToObject(ScriptValue& result, CInstance* self, CInstance* other, 
             if (i == self || !i->IsActive()) continue;
             Compute_BoundingBox(self, true);
             Compute_BoundingBox(i, true);
-            int32_t gx = 0, gy = 0;
+            // Mended: the gaps and their squares overflowed the int range
+            // for boxes far apart (a box beyond the room reads as INT32_MIN);
+            // the gaps are taken in 64 bits and squared in double precision.
+            int64_t gx = 0, gy = 0;
             if (self->bboxRight < i->bboxLeft) {
-                gx = self->bboxRight - i->bboxLeft;
+                gx = int64_t{self->bboxRight} - i->bboxLeft;
             } else if (i->bboxRight < self->bboxLeft) {
-                gx = self->bboxLeft - i->bboxRight;
+                gx = int64_t{self->bboxLeft} - i->bboxRight;
             }
             if (self->bboxBottom < i->bboxTop) {
-                gy = self->bboxBottom - i->bboxTop;
+                gy = int64_t{self->bboxBottom} - i->bboxTop;
             } else if (i->bboxBottom < self->bboxTop) {
-                gy = self->bboxTop - i->bboxBottom;
+                gy = int64_t{self->bboxTop} - i->bboxBottom;
             }
-            const float d = std::sqrt(static_cast<float>(gx * gx + gy * gy));
+            const double squares = static_cast<double>(gx) * gx + static_cast<double>(gy) * gy;
+            const float d = std::sqrt(static_cast<float>(squares));
             if (d < best) best = d;
         }
     }

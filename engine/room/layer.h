@@ -262,6 +262,9 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance);
 void Layer_RemoveInstanceById(CRoom* room, CLayer* layer, int32_t instanceId);
 void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance);
+// The depth of the layer an instance of `depth` goes on: truncated, a depth
+// beyond the int range at its nearer end (not a number: INT32_MIN).
+int32_t Layer_DepthForInstance(float depth);
 int32_t Layer_GetInstanceLayerId(CRoom* room, int32_t instanceId);
 
 // The layer builtins.

@@ -15,6 +15,7 @@
 #include "engine/script/ibuffer.h"
 #include "engine/script/robin_hood_map.h"
 #include "engine/script/script_value.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -510,6 +511,10 @@ void Layer_BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement
     room->instanceMap->Insert(inst->id, element);
 }
 
+// Mended: a depth beyond the int range or not a number (a script sets any)
+// was converted with undefined behaviour.
+int32_t Layer_DepthForInstance(float depth) { return Real_SaturateToInt32(depth); }
+
 void Layer_AssignInstance(CRoom* room, CInstance* inst) {
     if (!room || !inst || !LayerFormat() || (inst->flags & InstanceFlag::OnLayer)) return;
     if (inst->layerId != -1) {
@@ -518,7 +523,7 @@ void Layer_AssignInstance(CRoom* room, CInstance* inst) {
             return;
         }
     }
-    const int32_t d = static_cast<int32_t>(inst->depth);
+    const int32_t d = Layer_DepthForInstance(inst->depth);
     CLayer* layer = Layer_FindAtDepth(room, d, true);
     if (!layer) layer = Layer_CreateDynamic(room, d);
     Layer_AddInstance(room, layer, inst);
@@ -613,7 +618,7 @@ void Layer_UpdateInstanceDepth(CRoom* room, CInstance* inst) {
     if (!room || !inst || !LayerFormat()) return;
     CLayer* layer = (inst->flags & InstanceFlag::OnLayer) ? Layer_Find(room, inst->layerId) : nullptr;
     if (!layer) return;
-    const int32_t d = static_cast<int32_t>(inst->depth);
+    const int32_t d = Layer_DepthForInstance(inst->depth);
     if (d == layer->depth) return;
     if (std::fabs(inst->depth - static_cast<float>(layer->depth)) < 20.0f && layer->dynamic && layer->count == 1) {
         const CLayerElement* only = layer->first;

@@ -33,6 +33,12 @@ namespace {
 
 RoomParticleHooks g_RoomParticleHooks;
 
+// The width and height of a visible rectangle. Mended: the edges are any
+// ints (a view beyond the int range reads as INT32_MIN), and their
+// differences overflowed; they are taken in 64 bits.
+float VisibleWidth(const int32_t rect[4]) { return static_cast<float>(int64_t{rect[2]} - rect[0]); }
+float VisibleHeight(const int32_t rect[4]) { return static_cast<float>(int64_t{rect[3]} - rect[1]); }
+
 }  // namespace
 
 void Room_SetParticleHooks(const RoomParticleHooks& hooks) { g_RoomParticleHooks = hooks; }
@@ -308,8 +314,8 @@ void Room_DrawBackgroundElement(CLayer* layer, CLayerElement* element, const int
     const int32_t ox = sprite->xOrigin, oy = sprite->yOrigin;
     sprite->xOrigin = sprite->yOrigin = 0;
     sprite->DrawTiled(Real_TruncToInt32(b->imageIndex), b->htiled, b->vtiled, b->blend, layer->x, layer->y, xs, ys,
-                      static_cast<float>(rect[0]), static_cast<float>(rect[1]), static_cast<float>(rect[2] - rect[0]),
-                      static_cast<float>(rect[3] - rect[1]), b->alpha);
+                      static_cast<float>(rect[0]), static_cast<float>(rect[1]), VisibleWidth(rect), VisibleHeight(rect),
+                      b->alpha);
     sprite->xOrigin = ox;
     sprite->yOrigin = oy;
 }
@@ -524,8 +530,7 @@ void Room_DrawLegacy(const int32_t rect[4]) {
             const CBackground* bg = Background_Get(b.index);
             if (!bg) continue;
             bg->DrawTiled(b.tileX, b.tileY, b.blend, b.x, b.y, b.xscale, b.yscale, static_cast<float>(rect[0]),
-                          static_cast<float>(rect[1]), static_cast<float>(rect[2] - rect[0]),
-                          static_cast<float>(rect[3] - rect[1]), b.alpha);
+                          static_cast<float>(rect[1]), VisibleWidth(rect), VisibleHeight(rect), b.alpha);
         }
     };
     Graphics_SetDepth(12000.0f);

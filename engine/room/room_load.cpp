@@ -112,8 +112,10 @@ bool CRoom::LoadFromChunk(uint32_t offset) {
         gravityY = Truncate(RoomLoadF32(e + 80));
         pixelsToMetres = RoomLoadF32(e + 84);
         if (physicsEnabled && Room_PhysicsHooks().create) {
-            const int32_t updateSpeed =
-                Header_State().format2 ? static_cast<int32_t>(Header_State().header.gameSpeed) : speed;
+            // Mended: the header's game speed (a float of the file, any bits)
+            // was converted with undefined behaviour beyond the int range; it
+            // reads as 0 there, as the gravity does (a world that never steps).
+            const int32_t updateSpeed = Header_State().format2 ? Truncate(Header_State().header.gameSpeed) : speed;
             physicsWorld = Room_PhysicsHooks().create(updateSpeed, pixelsToMetres, static_cast<float>(gravityX),
                                                      static_cast<float>(gravityY));
         }

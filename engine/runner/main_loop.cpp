@@ -31,6 +31,7 @@
 #include "engine/runner/test_hooks.h"
 #include "engine/script/runtime_error.h"
 #include "engine/script/temp_string.h"
+#include "engine/script/value_number.h"
 
 FrameTiming g_FrameTiming;
 namespace {
@@ -149,7 +150,10 @@ int64_t Run_ComputeWait(int rate, int64_t elapsed, bool noFixedRate) {
 int Run_TargetRate(bool tickClock) {
     if (Header_State().format2) {
         if (tickClock) GameClock_Tick();
-        if (GameClock_Get().m_FixedFrameRate > 0.0) return static_cast<int>(GameClock_FrameRate());
+        // Mended: a rate beyond the int range (room_speed or the game data
+        // sets any) was converted with undefined behaviour; it holds the
+        // largest rate, a frame without a wait.
+        if (GameClock_Get().m_FixedFrameRate > 0.0) return Real_SaturateToInt32(GameClock_FrameRate());
         return 60;
     }
     int32_t speed = 0;

@@ -89,7 +89,7 @@ void PlaceCarried(CRoom* room) {
         CLayer* layer = nullptr;
         if (Header_State().format2 && !layerName.empty()) {
             layer = Layer_FindByName(room, layerName.c_str());
-            if (!layer) layer = Layer_Create(room, static_cast<int32_t>(carried->depth), layerName.c_str());
+            if (!layer) layer = Layer_Create(room, Layer_DepthForInstance(carried->depth), layerName.c_str());
         }
         CInstance* existing = Instance_FindById(carried->id);
         CInstance* inst = nullptr;

@@ -18,6 +18,11 @@ inline int32_t Real_TruncToInt32(double x) {
     return INT32_MIN;
 }
 
+// Truncation toward zero to int32 for a count or a coordinate that keeps its
+// sense beyond the range: values above it give INT32_MAX, values below it and
+// NaN give INT32_MIN (as Real_TruncToInt32).
+inline int32_t Real_SaturateToInt32(double x) { return x >= 2147483647.0 ? INT32_MAX : Real_TruncToInt32(x); }
+
 // Low 32 bits of the 64-bit truncation.
 inline int32_t Real_TruncLow32(double x) { return static_cast<int32_t>(static_cast<uint64_t>(Real_TruncToInt64(x))); }
 

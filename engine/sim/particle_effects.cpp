@@ -11,6 +11,7 @@
 #include "engine/foundation/random.h"
 #include "engine/foundation/timing.h"
 #include "engine/room/room.h"
+#include "engine/script/value_number.h"
 #include "engine/sim/particles/particle_internal.h"
 #include "engine/sim/simulation.h"
 
@@ -213,7 +214,9 @@ void Effect_SetFpsSource(int32_t (*fps)()) { s_Fps = fps; }
 float Effect_SpeedFactor() {
     int32_t speed = 30;
     if (Particles_RoomsUseLayers()) {
-        speed = static_cast<int32_t>(GameClock_FrameRate());
+        // Mended: converted with undefined behaviour beyond the int range
+        // (room_speed or the game data sets any rate).
+        speed = Real_SaturateToInt32(GameClock_FrameRate());
     } else if (Room_Current()) {
         speed = Room_Current()->speed;
     }

@@ -21,6 +21,7 @@
 #include "engine/gfx/texture_page.h"
 #include "engine/gfx/texture_page_entry.h"
 #include "engine/script/argument_getters.h"
+#include "engine/script/value_number.h"
 #include "engine/spine/runtime/atlas.h"
 #include "engine/spine/runtime/atlas_attachment_loader.h"
 #include "engine/spine/runtime/bone.h"
@@ -95,7 +96,9 @@ float SkeletonInstance_SpriteFrameRate(const CSprite* sprite) {
 
 float SkeletonInstance_IntegerFrameRate() {
     if (!Header_State().format2) return RoomSpeedOr30();
-    return static_cast<float>(static_cast<int32_t>(GameClock_FrameRate()));
+    // Mended: converted with undefined behaviour beyond the int range
+    // (room_speed or the game data sets any rate).
+    return static_cast<float>(Real_SaturateToInt32(GameClock_FrameRate()));
 }
 
 float SkeletonInstance_TimeFrameRate() {

@@ -2,6 +2,8 @@
 // a solid pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,11 +132,38 @@ TEST(ShapeCollisionTest, PointsRectanglesEllipsesAndLinesAgainstAMask) {
         int32_t x1, y1, x2, y2;
         bool hit;
     };
+    // Mended: ends at the far ends of the int range (a corner that is not a
+    // number reads as INT32_MIN) overflowed the differences of the ends.
     for (const LineCase& c : {LineCase{12, 12, 17, 17, false}, LineCase{17, 17, 9, 9, true},
                               LineCase{12, 16, 16, 12, false}, LineCase{11, 9, 11, 20, true},
-                              LineCase{8, 12, 20, 12, true}, LineCase{12, 12, 20, 12, false}}) {
+                              LineCase{8, 12, 20, 12, true}, LineCase{12, 12, 20, 12, false},
+                              LineCase{13, 11, INT32_MIN, 10, true}, LineCase{50, 12, INT32_MIN, INT32_MIN, false},
+                              LineCase{10, INT32_MIN, 11, INT32_MAX, true}}) {
         EXPECT_EQ(s.CollisionLine(p, c.x1, c.y1, c.x2, c.y2), c.hit)
             << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    }
+}
+
+// Mended: divided by a scale near 0 (or not a number), a room pixel's place
+// in the frame lay beyond the int range or was not a number, and was converted
+// with undefined behaviour; such a place is outside the frame.
+TEST(ShapeCollisionTest, ScalesNearZeroPutThePixelsAroundTheFrameOutsideIt) {
+    const CSprite s = Masked(kCorner);
+    const CSprite dot = Masked({"X"});
+    for (float scale : {1e-30f, -1e-30f, NAN}) {
+        for (float angle : {0.0f, 30.0f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", angle " << angle);
+            SpriteMaskPose p = At(s, 10, 10);
+            p.xscale = p.yscale = scale;
+            p.angle = angle;
+            EXPECT_FALSE(s.CollisionPoint(p, 10, 10));
+            EXPECT_FALSE(s.CollisionRectangle(p, 8, 8, 12, 12));
+            EXPECT_FALSE(s.CollisionEllipse(p, 8, 8, 12, 12));
+            EXPECT_FALSE(s.CollisionLine(p, 8, 9, 13, 12)) << "along the columns";
+            EXPECT_FALSE(s.CollisionLine(p, 9, 8, 12, 13)) << "along the rows";
+            EXPECT_FALSE(PreciseCollision(&s, p, &dot, At(dot, 12, 11)));
+            EXPECT_FALSE(PreciseCollision(&dot, At(dot, 12, 11), &s, p));
+        }
     }
 }
 

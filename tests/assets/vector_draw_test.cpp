@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -107,8 +108,10 @@ TEST_F(VectorDrawTest, FillsAndLinesBecomeTrianglesFringesOnlyWithAntiAliasing) 
     EXPECT_EQ(v[0].colour >> 24, 127u * 255 >> 8);
     EXPECT_EQ(v[2].colour >> 24, 0u);
 
-    // Alpha above 1 and below 0 clamp.
-    for (auto [alpha, expected] : {std::pair{2.0f, 254u}, std::pair{-1.0f, 0u}}) {
+    // Alpha above 1 and below 0 clamp. Mended: one beyond the int range or
+    // not a number was converted before the clamp, with undefined behaviour.
+    for (auto [alpha, expected] : {std::pair{2.0f, 254u}, std::pair{-1.0f, 0u}, std::pair{1e30f, 254u},
+                                   std::pair{-1e30f, 0u}, std::pair{INFINITY, 254u}, std::pair{NAN, 0u}}) {
         Batch_Reset();
         VectorSprite_SetAntiAlias(false);
         SpriteDraw(&sprite_, 0xFFFFFF, 0, 0, 0, 1, 1, 0, alpha);

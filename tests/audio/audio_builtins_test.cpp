@@ -1,6 +1,7 @@
 // The audio builtins: every name registered with its argument count in its
 // fixed order, the adapters' flag rules, and the legacy sound layer behind
 // the sound_ builtins.
+#include <cmath>
 #include <cstring>
 
 #include "engine/audio/audio.h"
@@ -8,6 +9,7 @@
 #include "engine/audio/legacy_sound.h"
 #include "engine/audio/sound_system/music_stream.h"
 #include "engine/audio/sound_system/sound_hardware.h"
+#include "engine/foundation/game_header.h"
 #include "engine/room/room.h"
 #include "engine/script/builtin_registry.h"
 #include "tests/audio/sound_game_fixture.h"
@@ -275,6 +277,27 @@ TEST_F(AudioBuiltins, LegacyFadeTakesWholeFramesOfTheRoomSpeed) {
         EXPECT_EQ(s->fadeFrames, 0);
     }
     EXPECT_DOUBLE_EQ(Sound_Get(0)->volume, 1.0) << "a fade leaves the stored volume";
+}
+
+// Mended: the game speed of the header, a float of the file, was converted
+// with undefined behaviour beyond the int range or not a number; a frame is
+// then a millisecond.
+TEST_F(AudioBuiltins, LegacyFadeUnderAGameSpeedBeyondTheIntRangeTakesAFrameAMillisecond) {
+    gamepack::GameDescription g;
+    g.sounds = {LegacySound("snd_beep", 0, "beep.wav", 0)};
+    g.audioData = {audio_test::WavTone(1, 44100)};
+    LoadLegacyGame(g);
+    const SoundHardwareSample* s = SoundHardware_Slots()[static_cast<size_t>(Sound_Get(0)->sampleId)].sample;
+    const GameHeader saved = Header_State().header;
+    for (float speed : {1e30f, -1e30f, NAN, INFINITY}) {
+        Header_StateForLoad().header.hasGameSpeed = true;
+        Header_StateForLoad().header.gameSpeed = speed;
+        Real("sound_volume", {R(0), R(1.0)});
+        SoundHardware::Tick();
+        Real("sound_fade", {R(0), R(0.0), R(3)});
+        EXPECT_EQ(s->fadeFrames, 3) << speed;
+    }
+    Header_StateForLoad().header = saved;
 }
 
 TEST_F(AudioBuiltins, LegacyBuiltinsIgnoreEverythingUnderTheAudioEngine) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -258,6 +259,10 @@ TEST_F(BuiltinGlobalsTest, TransitionKindFallsBackToZeroWithItsMessage) {
 }
 
 TEST_F(BuiltinGlobalsTest, RoomSpeedRefusesValuesBelowOne) {
+    // Mended: 2^32 + 1, whose nearest integer's low 32 bits pass the check,
+    // was converted with undefined behaviour; it is the fastest speed.
+    EXPECT_TRUE(Set("room_speed", Real(4294967297.0)));
+    EXPECT_EQ(room.speed, INT32_MAX);
     room.speed = 60;
     EXPECT_FALSE(Set("room_speed", Real(0.4)));
     EXPECT_EQ(room.speed, 60);

@@ -8,19 +8,14 @@
 // the reason.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -37,6 +32,7 @@
 #include "engine/script/runtime_error.h"
 #include "engine/script/script_value.h"
 #include "tests/builtin_by_name.h"
+#include "tests/call_watchdog.h"
 #include "tests/capture_console.h"
 #include "tests/gfx_support/recording_device.h"
 #include "tests/instance/instance_fixture.h"
@@ -135,58 +131,6 @@ const double kBases[] = {0, 1, 7};
 
 // Argument counts a builtin that takes any number of arguments is called with.
 const int kVariadicCounts[] = {1, 4};
-
-// A watchdog: a call that has not returned after HangSeconds() is reported
-// by name and ends the run (a hang, not a slow machine: calls take
-// milliseconds). BUILTIN_SWEEP_HANG_SECONDS sets another bound.
-std::chrono::seconds HangSeconds() {
-    const char* text = std::getenv("BUILTIN_SWEEP_HANG_SECONDS");
-    const int n = text != nullptr ? std::atoi(text) : 0;
-    return std::chrono::seconds(n > 0 ? n : 300);
-}
-
-class Watchdog {
-public:
-    Watchdog()
-        : thread_([this] {
-              const std::chrono::seconds hang = HangSeconds();
-              std::unique_lock<std::mutex> lock(mutex_);
-              while (!stop_) {
-                  const uint64_t seen = calls_;
-                  if (wake_.wait_for(lock, hang, [&] { return stop_ || calls_ != seen; })) continue;
-                  if (running_ != nullptr) {
-                      std::fprintf(stderr, "builtin %s has not returned after %lld seconds\n", running_.load(),
-                                   static_cast<long long>(hang.count()));
-                      std::abort();
-                  }
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-    void Enter(const char* name) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            running_ = name;
-            ++calls_;
-        }
-        wake_.notify_one();
-    }
-    void Leave() { running_ = nullptr; }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::atomic<const char*> running_{nullptr};
-    uint64_t calls_ = 0;
-    bool stop_ = false;
-    std::thread thread_;
-};
 
 // Position -1 is the call with every argument odd.
 bool IsExcluded(const std::string& name, int position, const char* odd) {
@@ -287,7 +231,9 @@ protected:
 
     CRoom world_;
     int32_t selfId_ = -1;
-    Watchdog watchdog_;
+    // A builtin that has not returned after BUILTIN_SWEEP_HANG_SECONDS (300
+    // when unset) is named and ends the run.
+    test_support::CallWatchdog watchdog_{test_support::WatchdogSeconds("BUILTIN_SWEEP_HANG_SECONDS")};
     test_support::CaptureConsole quiet_;
     tagIConsole* saved_ = nullptr;
     tagIConsole* savedDebug_ = nullptr;

@@ -4,6 +4,7 @@
 // count and lines do not match, the handle table and recordings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -280,6 +281,45 @@ TEST_F(Primitive3DTest, ModelTextThatDoesNotMatchItsCountIsRefused) {
     ASSERT_TRUE(m.LoadFromText(t.data(), static_cast<int64_t>(t.size())));
     EXPECT_EQ(m.Commands()[0].slots[8].i, 1);
     EXPECT_EQ(m.Commands()[0].slots[9].i, 24);
+}
+
+// Mended: an integer slot beyond the int range or not a number was converted
+// with undefined behaviour, read from text or added by a builtin.
+TEST_F(Primitive3DTest, IntegerSlotsBeyondTheIntRangeHoldItsEnds) {
+    D3DModel m;
+    const struct {
+        const char* slot;
+        int32_t value;
+    } cases[] = {
+        {"-1e30", INT32_MIN},
+        {"1e30", INT32_MAX},
+        {"nan", INT32_MIN},
+        {"-inf", INT32_MIN},
+        {"inf", INT32_MAX},
+        {"1e39", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483904", INT32_MIN},
+        {"16777215", 16777215},
+        {"-2147483648", INT32_MIN},
+        {"-3.9", -3},
+    };
+    for (const auto& c : cases) {
+        // The colour of a coloured vertex, and the steps of a cylinder.
+        const std::string text =
+            std::string("100\n2\n3 0 0 0 ") + c.slot + " 1 0 0 0 0 0\n" + "11 0 0 0 1 1 1 1 1 1 " + c.slot + "\n";
+        ASSERT_TRUE(m.LoadFromText(text.data(), static_cast<int64_t>(text.size()))) << c.slot;
+        EXPECT_EQ(m.Commands()[0].slots[3].i, c.value) << c.slot;
+        EXPECT_EQ(m.Commands()[1].slots[9].i, c.value) << c.slot;
+    }
+    // The writer writes the largest int as 2147483648: it reads back as itself.
+    const float vertex[10] = {0, 0, 0, 2147483648.0f, 1};
+    m.AddCommand(3, vertex);
+    ASSERT_EQ(m.Commands().back().slots[3].i, INT32_MAX);
+    const std::string saved = m.SaveToText(true);
+    EXPECT_NE(saved.find("2147483648.0000"), std::string::npos);
+    D3DModel back;
+    ASSERT_TRUE(back.LoadFromText(saved.data(), static_cast<int64_t>(saved.size())));
+    ExpectSameCommands(m, back);
 }
 
 TEST_F(Primitive3DTest, ModelHandlesAreReused) {

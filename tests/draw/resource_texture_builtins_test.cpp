@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -91,7 +92,11 @@ TEST_F(ResourceTextureTest, FramesWrapAndANegativeFrameIsTheInstancesImage) {
         float imageIndex;
         int expected;
     };
-    const Case cases[] = {{0, 0, 0}, {7, 0, 1}, {-1, 2.7f, 2}, {-1, -1.5f, 1}, {-3, 1.2f, 1}, {2, 0, 2}};
+    // Mended: an image index beyond the int range or not a number was
+    // converted with undefined behaviour; it reads as INT32_MIN, which wraps
+    // to frame 1 of 3.
+    const Case cases[] = {{0, 0, 0},      {7, 0, 1},       {-1, 2.7f, 2}, {-1, -1.5f, 1},    {-3, 1.2f, 1}, {2, 0, 2},
+                          {-1, 1e20f, 1}, {-1, -1e20f, 1}, {-1, NAN, 1},  {-1, INFINITY, 1}, {-1, 3e9f, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "frame " << c.frame << ", image_index " << c.imageIndex);
         self_->imageIndex = c.imageIndex;

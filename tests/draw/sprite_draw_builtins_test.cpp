@@ -3,6 +3,7 @@
 // entries' fatal report.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,25 @@ TEST_F(SpriteBuiltinsTest, FramesOfTheDrawSpriteFamily) {
     EXPECT_EQ(Frame(), 2) << "draw_self floors its image index";
     EXPECT_EQ(Draw_CurrentInstance, nullptr);
     EXPECT_TRUE(console_.text.empty()) << console_.text;
+}
+
+// Mended: an image index beyond the int range or not a number was converted
+// with undefined behaviour, by the builtins and by the direct entries; it
+// reads as INT32_MIN, which wraps to frame 1 of 3.
+TEST_F(SpriteBuiltinsTest, ImageIndicesBeyondTheIntRangeWrapAsItsSmallestInt) {
+    for (float index : {1e20f, -1e20f, NAN, INFINITY, 3e9f}) {
+        self_->imageIndex = index;
+        Call("draw_sprite", {static_cast<double>(sprite_), -1, 50, 50});
+        EXPECT_EQ(Frame(), 1) << index;
+        Batch_Reset();
+        Draw_Sprite(self_, sprite_, -1.0f, 50, 50);
+        EXPECT_EQ(Frame(), 1) << index;
+        Batch_Reset();
+    }
+    self_->imageIndex = 0;
+    Draw_Sprite(self_, sprite_, 3e9f, 50, 50);
+    EXPECT_EQ(Frame(), 1) << "a frame of a direct entry, too";
+    Batch_Reset();
 }
 
 TEST_F(SpriteBuiltinsTest, MissingSpritesAndUnsupportedKindsAreReported) {

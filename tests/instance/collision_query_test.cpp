@@ -141,6 +141,53 @@ TEST_F(QueryTest, IndexedAndLinearPathsAgreeOnRandomScenes) {
     Collision_SetIndexOption(false);
 }
 
+// Mended: the index search converted corners beyond the int range or not
+// numbers with undefined behaviour. The index and the list walk still agree.
+TEST_F(QueryTest, CornersBeyondTheIntRangeOrNotNumbersAgreeInBothPaths) {
+    const int32_t spr = AddSprite(10, 10, 0, 0);
+    AddObject(0)->spriteIndex = spr;
+    Prepare();
+    Collision_SetRoundingOption(true);  // the same box rounding in both modes
+    Make(0, 0, 0);
+    Make(0, 100, 100);
+    Make(0, -50, 30);
+    const float kHuge = 1e20f, kNaN = NAN, kInf = INFINITY;
+    const struct {
+        float x1, y1, x2, y2;
+    } corners[] = {
+        {-kHuge, -kHuge, kHuge, kHuge},
+        {-kInf, -kInf, kInf, kInf},
+        {kHuge, kHuge, -kHuge, -kHuge},
+        {0, 0, kHuge, 5},
+        {-kHuge, 2, 3, 4},
+        {3e9f, -3e9f, -3e9f, 3e9f},
+        {kNaN, 0, 50, 50},
+        {0, 0, kNaN, 50},
+        {kNaN, kNaN, kNaN, kNaN},
+        {-kInf, kNaN, 5, 5},
+        {kHuge, kHuge, kHuge, kHuge},
+    };
+    size_t met = 0;
+    for (const auto& c : corners) {
+        std::set<int32_t> found[2][2];
+        for (int indexed = 0; indexed < 2; ++indexed) {
+            Collision_SetIndexOption(indexed != 0);
+            InstanceResults r;
+            Collision_QueryRectangle(nullptr, kTargetAll, false, false, &r, c.x1, c.y1, c.x2, c.y2);
+            found[indexed][0] = Ids(r);
+            r.clear();
+            Collision_QueryLine(nullptr, kTargetAll, false, false, &r, c.x1, c.y1, c.x2, c.y2);
+            found[indexed][1] = Ids(r);
+        }
+        SCOPED_TRACE(testing::Message() << c.x1 << ", " << c.y1 << ", " << c.x2 << ", " << c.y2);
+        EXPECT_EQ(found[0][0], found[1][0]) << "rectangle";
+        EXPECT_EQ(found[0][1], found[1][1]) << "line";
+        met += found[0][0].size() + found[0][1].size();
+    }
+    EXPECT_GE(met, 3u) << "the rectangle over the whole room meets all three";
+    Collision_SetIndexOption(false);
+}
+
 TEST_F(QueryTest, OnlyTheMeetingQueriesTranslateSelfAndOther) {
     const int32_t spr = AddSprite(10, 10, 0, 0);
     AddObject(0)->spriteIndex = spr;

@@ -145,6 +145,17 @@ TEST_F(MotionTest, SnapWrapAndDistances) {
     EXPECT_EQ(Call("distance_to_object", {2}, m).real, 4.0) << "box gap 13 - 9";
 }
 
+// Mended: the gap's square overflowed the int range for boxes more than 46341
+// pixels apart, and the gap itself for a box beyond the room (its edges read
+// as INT32_MIN).
+TEST_F(MotionTest, DistancesToBoxesFarAwayOrBeyondTheRoom) {
+    CInstance* m = Make(0, 0, 0);
+    CInstance* far = Make(2, 100013, 4);
+    EXPECT_FLOAT_EQ(static_cast<float>(Call("distance_to_object", {2}, m).real), 100004.0f) << "box gap 100013 - 9";
+    far->SetPosition(NAN, 4);
+    EXPECT_EQ(Call("distance_to_object", {2}, m).real, 1000000.0) << "further than the largest answer";
+}
+
 TEST_F(MotionTest, MoveRandomLandsOnTheGridInsideTheRoomAndOffSolids) {
     Random_Seed(3);
     g_HookRoomWidth = 200;

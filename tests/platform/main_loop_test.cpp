@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ TEST_F(MainLoopTest, GameClockWithoutRateDoesNotWait) {
     EXPECT_EQ(g_Sleeps.at(0), 0);
     GameClock_SetFrameRate(25);
     EXPECT_EQ(Run_Frame(), 25);
+    // Mended: a rate beyond the int range (room_speed sets one past 2^32) was
+    // converted with undefined behaviour; it is the largest, without a wait.
+    GameClock_SetFrameRate(4294967297.0);
+    EXPECT_EQ(Run_Frame(), INT32_MAX);
+    EXPECT_EQ(g_Sleeps.at(2), 0);
     GameClock_SetFrameRate(0);
 }
 

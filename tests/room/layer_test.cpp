@@ -2,6 +2,7 @@
 // element order, destruction, pools, copies and instances following depth.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,31 @@ TEST_F(LayerTest, InstancesGoOnDynamicLayersOfTheirTruncatedDepth) {
     EXPECT_EQ(a->layerId, b->layerId);
     EXPECT_EQ(a->depth, 99.0f);
     EXPECT_EQ(room_->layerFirst->count, 2);
+}
+
+// Mended: a depth beyond the int range or not a number (a script sets any)
+// was converted with undefined behaviour when the instance took a layer.
+TEST_F(LayerTest, DepthsBeyondTheIntRangeGoOnLayersAtItsEnds) {
+    const struct {
+        float depth;
+        const char* layer;
+    } cases[] = {
+        {1e20f, "2147483647d"},
+        {INFINITY, "2147483647d"},
+        {-1e20f, "-2147483648d"},
+        {NAN, "-2147483648d"},
+    };
+    int32_t id = 100200;
+    for (const auto& c : cases) {
+        Layer_FreeRoomLayers(room_);
+        CInstance* inst = Make(id++, c.depth);
+        Layer_AssignInstance(room_, inst);
+        EXPECT_EQ(Depths(), (std::vector<std::string>{c.layer})) << c.depth;
+        inst->depth = c.depth;
+        Layer_UpdateInstanceDepth(room_, inst);
+        EXPECT_EQ(Depths(), (std::vector<std::string>{c.layer})) << c.depth << ", written again";
+        Layer_RemoveInstance(room_, inst);
+    }
 }
 
 TEST_F(LayerTest, AnInstanceAloneOnItsDynamicLayerDragsItAlongForSmallDepthChanges) {

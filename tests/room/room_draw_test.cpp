@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,14 @@ protected:
         const int32_t rect[4] = {0, 0, 640, 480};
         DrawTheRoom(rect);
     }
+    // A white 16 x 16 background on a page of its own (the device started).
+    static int32_t AddWhiteBackground() {
+        std::vector<uint8_t> pixels(16 * 16 * 4, 0xFF);
+        CBackground b;
+        b.width = b.height = 16;
+        b.textureId = TexturePage_Create(16, 16, pixels.data(), static_cast<int32_t>(pixels.size()));
+        return Background_Add(std::move(b));
+    }
 };
 
 TEST_F(RoomDrawTest, LayersDrawFromTheBackAndADeactivatedFirstElementEndsItsLayer) {
@@ -236,11 +245,7 @@ void DrawAt(float depth) {
 
 TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
     RecordingDevice_Start();
-    std::vector<uint8_t> pixels(16 * 16 * 4, 0xFF);
-    CBackground b;
-    b.width = b.height = 16;
-    b.textureId = TexturePage_Create(16, 16, pixels.data(), static_cast<int32_t>(pixels.size()));
-    const int32_t background = Background_Add(std::move(b));
+    const int32_t background = AddWhiteBackground();
     gamepack::GameDescription g = OneObjectOneRoom({Ev(8, 0)});
     g.rooms[0].instances[0].x = 8;
     g.rooms[0].instances[0].y = 8;
@@ -268,6 +273,24 @@ TEST_F(RoomDrawTest, ParticleSystemsDrawBetweenInstancesAndTilesByDepth) {
     Room_SetParticleHooks(saved);
     particles::g_Depths.clear();
     Batch_Reset();
+    Background_Free();
+    RecordingDevice_Stop();
+}
+
+// Mended: the width of a view rectangle wider than the int range (a view
+// beyond it reads as INT32_MIN) overflowed before the background tiled it.
+TEST_F(RoomDrawTest, ABackgroundTilesAViewRectangleWiderThanTheIntRange) {
+    RecordingDevice_Start();
+    const int32_t background = AddWhiteBackground();
+    Start(OneObjectOneRoom({}));
+    RoomBackground& slot = Room_Current()->backgrounds[0];
+    slot.visible = true;
+    slot.index = background;
+    const uint64_t before = Recorder().drawCalls;
+    const int32_t rect[4] = {INT32_MIN, 0, 16, 16};
+    Room_DrawLegacy(rect);
+    Batch_Flush();
+    EXPECT_GT(Recorder().drawCalls, before);
     Background_Free();
     RecordingDevice_Stop();
 }

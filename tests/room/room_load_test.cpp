@@ -2,6 +2,7 @@
 // layout, not against the writer), and the room table's operations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -201,6 +202,31 @@ TEST_F(RoomLoadTest, HeaderFormatFiveReadsNoPhysicsFields) {
     EXPECT_FALSE(Room_Get(0)->physicsEnabled) << "offset 56 holds 1, but the header is too old for it";
     EXPECT_EQ(Room_Get(0)->layerCount, 0);
     EXPECT_EQ(Room_Get(0)->views[0].camera, -1);
+}
+
+// Mended: the game speed of the header, a float of the file, was converted
+// with undefined behaviour beyond the int range; it reads as 0 there, as the
+// room's gravity does.
+TEST_F(RoomLoadTest, AGameSpeedBeyondTheIntRangeGivesThePhysicsWorldNoSteps) {
+    static int32_t updateSpeed = -1;
+    const RoomPhysicsHooks saved = Room_PhysicsHooks();
+    RoomPhysicsHooks hooks;
+    hooks.create = [](int32_t speed, float, float, float) -> CPhysicsWorld* {
+        updateSpeed = speed;
+        return nullptr;
+    };
+    Room_SetPhysicsHooks(hooks);
+    const struct {
+        float gameSpeed;
+        int32_t updateSpeed;
+    } cases[] = {{60.9f, 60}, {1e30f, 0}, {-3e9f, 0}, {NAN, 0}, {INFINITY, 0}};
+    for (const auto& c : cases) {
+        Header_StateForLoad().header.gameSpeed = c.gameSpeed;
+        updateSpeed = -1;
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(updateSpeed, c.updateSpeed) << c.gameSpeed;
+    }
+    Room_SetPhysicsHooks(saved);
 }
 
 TEST_F(RoomLoadTest, OffsetsOutsideTheFileFailTheLoad) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,31 @@ TEST_F(InstanceVarsTest, AlarmIndicesAboveElevenUseAlarmZero) {
     EXPECT_EQ(inst->alarms[0], -1) << "floor, and index -1 means alarm 0";
 }
 
+// Mended: the floor of a count beyond the int range or not a number was
+// converted with undefined behaviour.
+TEST_F(InstanceVarsTest, AlarmsBeyondTheIntRangeHoldItsEndsAndNotANumberIsOff) {
+    const struct {
+        double value;
+        int32_t alarm;
+    } cases[] = {
+        {1e20, INT32_MAX},  // a very long count
+        {INFINITY, INT32_MAX},
+        {2147483648.0, INT32_MAX},
+        {-1e20, INT32_MIN},  // off, as any count below 0
+        {-INFINITY, INT32_MIN},
+        {NAN, INT32_MIN},
+        // Counts in the range keep their floor.
+        {2147483520.0, 2147483520},
+        {-2147483648.0, INT32_MIN},
+        {30.9, 30},
+        {-1.5, -2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Set("alarm", c.value, 2));
+        EXPECT_EQ(inst->alarms[2], c.alarm) << c.value;
+    }
+}
+
 TEST_F(InstanceVarsTest, DepthChangesJoinTheDepthListOnce) {
     InstanceLists_DepthChanged().Clear();
     ASSERT_TRUE(Set("depth", inst->depth));
@@ -370,6 +396,12 @@ TEST_F(InstanceVarsTest, LayerAndProcessWideValues) {
     EXPECT_EQ(GetReal("layer"), -1.0) << "not on a layer";
     ASSERT_TRUE(Set("layer", 5.9));
     EXPECT_EQ(inst->layerId, 5) << "truncated";
+    // Mended: an id beyond the int range or not a number was converted with
+    // undefined behaviour; it names no layer.
+    for (double id : {1e20, -1e20, double{NAN}, double{INFINITY}}) {
+        ASSERT_TRUE(Set("layer", id));
+        EXPECT_EQ(inst->layerId, INT32_MIN) << id;
+    }
     inst->flags |= InstanceFlag::OnLayer;
     EXPECT_EQ(GetReal("layer"), -1.0) << "the room has no such layer";
 

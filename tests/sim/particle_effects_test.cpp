@@ -94,6 +94,12 @@ TEST_F(ParticleEffectsTest, TheSpeedFactorKeepsEffectsAsLongInSeconds) {
         g_FrameTiming.measuredFps = c.fps;
         EXPECT_FLOAT_EQ(Effect_SpeedFactor(), c.factor) << c.layers << " " << c.speed << " " << c.fps;
     }
+    // Mended: a game clock rate beyond the int range (room_speed sets one past
+    // 2^32) was converted with undefined behaviour; the frame rate decides.
+    Header_StateForLoad().format2 = true;
+    GameClock_SetFrameRate(4294967297.0);
+    g_FrameTiming.measuredFps = 90;
+    EXPECT_FLOAT_EQ(Effect_SpeedFactor(), 1.0f / 3);
     Header_StateForLoad().format2 = false;
 
     // At 60 steps and 60 frames a second an explosion's first type lives 20

@@ -234,6 +234,12 @@ TEST_F(SpineSkeletonInstance, FrameRatesComeFromTheSpriteTheClockOrTheRoom) {
         EXPECT_FLOAT_EQ(SkeletonInstance_TimeFrameRate(), c.timeRate) << c.what;
         EXPECT_FLOAT_EQ(inst->GetTrackFrameCount(c.sprite, 0), c.spriteRate * 2) << c.what;
     }
+    // Mended: a rate beyond the int range (room_speed sets one past 2^32) was
+    // converted with undefined behaviour; the whole rate is the largest int.
+    Header_StateForLoad().format2 = true;
+    GameClock_SetFrameRate(4294967297.0);
+    EXPECT_EQ(SkeletonInstance_IntegerFrameRate(), static_cast<float>(INT32_MAX));
+    GameClock_SetFrameRate(50.5);
 
     // With an instance: its sprite's rate times the step, and the Animation
     // Update event on every update, moved or not.

@@ -15,6 +15,7 @@
 #include "engine/instance/instance_iterator.h"
 #include "engine/instance/object.h"
 #include "engine/instance/room_instances.h"
+#include "engine/script/value_number.h"
 
 namespace {
 
@@ -104,9 +105,18 @@ CInstance* LinearQuery(CInstance* self, int32_t target, bool notMe, InstanceResu
 // corners toward zero instead would leave out instances the exact test
 // then meets (a corner at -0.5 reaches the pixel column -1), so an indexed
 // query would miss what the list walk finds.
+// Mended: a corner beyond the int range or not a number (a script passes
+// any) was converted with undefined behaviour. A corner beyond the range
+// covers to its end; one that is not a number covers its whole axis, and the
+// exact test decides, as in the list walk.
+int32_t CoveringLow(double a, double b) {
+    return std::isnan(a) || std::isnan(b) ? INT32_MIN : Real_SaturateToInt32(std::floor(std::min(a, b)));
+}
+int32_t CoveringHigh(double a, double b) {
+    return std::isnan(a) || std::isnan(b) ? INT32_MAX : Real_SaturateToInt32(std::ceil(std::max(a, b)));
+}
 RTreeRect CoveringRect(double x1, double y1, double x2, double y2) {
-    return {static_cast<int32_t>(std::floor(std::min(x1, x2))), static_cast<int32_t>(std::floor(std::min(y1, y2))),
-            static_cast<int32_t>(std::ceil(std::max(x1, x2))), static_cast<int32_t>(std::ceil(std::max(y1, y2)))};
+    return {CoveringLow(x1, x2), CoveringLow(y1, y2), CoveringHigh(x1, x2), CoveringHigh(y1, y2)};
 }
 
 // Brings the instance's box up to date after a move, with or without the
