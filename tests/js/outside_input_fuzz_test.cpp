@@ -433,16 +433,7 @@ TEST_F(OutsideInputFuzz, DeepFirstMatchesThenShortOnesOnEitherStack) {
             a.replacedByFunction = Text(Call(object, "replace",
                                              {Keep(NewRegExp(pattern.c_str(), "g")),
                                               ObjectValue(JS_MakeBuiltinFunction(KeepsItsArguments, 0, false))}));
-            ScriptValue loop = Keep(NewRegExp(pattern.c_str(), "g"));
-            for (;;) {
-                ScriptValue argument = ScriptValue::Undefined();
-                ScriptValue_Copy(&argument, text.get());
-                const ScriptValue r = Call(loop.obj, "exec", {argument});
-                if (Threw() || !r.is(ValueKind::Object)) break;
-                const Strings elements = Elements(r);
-                a.execs.emplace_back(Get(r.obj, "index").real, elements);
-                if (elements.front().empty()) SetLastIndex(loop.obj, Number(loop.obj, "lastIndex") + 1);
-            }
+            a.execs = ExecLoop(Keep(NewRegExp(pattern.c_str(), "g")).obj, *text.get());
             EXPECT_FALSE(Threw()) << "/" << pattern << "/: " << TakeThrown();
             Settle();
             // The function's arguments against the exec loop's matches.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/js/builtin_objects/js_wrappers.h"
@@ -231,6 +232,24 @@ protected:
     static bool Flag(DVObjectBase* object, const char* name) {
         const ScriptValue v = Get(object, name);
         return v.is(ValueKind::Bool) && v.real != 0;
+    }
+    // The matches of `while (rx.exec(text))` over one string value (each
+    // call gets a copy of it, as a script's loop passes the same value):
+    // each match's index and elements. An empty match moves lastIndex on by
+    // one, as such a loop must; a throw ends the loop.
+    static std::vector<std::pair<double, std::vector<std::string>>> ExecLoop(DVObjectBase* rx,
+                                                                            const ScriptValue& text) {
+        std::vector<std::pair<double, std::vector<std::string>>> found;
+        for (;;) {
+            ScriptValue argument = ScriptValue::Undefined();
+            ScriptValue_Copy(&argument, &text);
+            const ScriptValue r = Call(rx, "exec", {argument});
+            if (Threw() || !r.is(ValueKind::Object)) break;
+            const ScriptValue index = Get(r.obj, "index");
+            found.emplace_back(index.is(ValueKind::Real) ? index.real : -1, Elements(r));
+            if (found.back().second.front().empty()) SetLastIndex(rx, Number(rx, "lastIndex") + 1);
+        }
+        return found;
     }
     static void SetLastIndex(DVObjectBase* regexp, double value) {
         ScriptValue v = ScriptValue::Real(value);

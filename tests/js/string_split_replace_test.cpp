@@ -586,24 +586,15 @@ protected:
         JS_RegExp_SetCallerStack(0);
         SplitReplace::TearDown();
     }
-    // The matches of `while (rx.exec(text))` over one string value, and
-    // their offsets joined.
+    // The matches of `while (rx.exec(text))` over a new string value of
+    // `text`: how many, and the offsets of the first three.
     std::pair<int, std::string> ExecLoop(DVObjectBase* rx, const std::string& text) {
         valuetest::Held held(Str(text.c_str()));
-        int found = 0;
+        const auto found = RegExpTest::ExecLoop(rx, *held.get());
         std::string offsets;
-        for (;;) {
-            ScriptValue argument = ScriptValue::Undefined();
-            ScriptValue_Copy(&argument, held.get());
-            const ScriptValue r = Call(rx, "exec", {argument});
-            if (Threw() || !r.is(ValueKind::Object)) break;
-            ++found;
-            const ScriptValue index = Get(r.obj, "index");
-            if (found <= 3) offsets += std::to_string(static_cast<long long>(index.real)) + ",";
-            // An empty match moves lastIndex on by one, as a loop in a script must.
-            if (Elements(r).front().empty()) SetLastIndex(rx, Number(rx, "lastIndex") + 1);
-        }
-        return {found, offsets};
+        for (size_t i = 0; i < found.size() && i < 3; ++i)
+            offsets += std::to_string(static_cast<long long>(found[i].first)) + ",";
+        return {static_cast<int>(found.size()), offsets};
     }
 };
 

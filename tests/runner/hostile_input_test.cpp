@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/data/buffer.h"
 #include "engine/data/byte_buffer.h"
 #include "engine/data/file_parent_directory.h"
@@ -243,7 +245,10 @@ protected:
         ModelBuiltins_Register();
         saved_ = MainConsole;
         MainConsole = &quiet_;
-        ASSERT_EQ(LoadSave_SaveAreaPath(path_, sizeof path_, kName), 0);
+        // One file a process: ctest runs the tests of this fixture side by
+        // side, over one save area.
+        name_ = "hostile_model_" + std::to_string(static_cast<long>(getpid())) + ".txt";
+        ASSERT_EQ(LoadSave_SaveAreaPath(path_, sizeof path_, name_.c_str()), 0);
         File_EnsureParentDirectory(path_);
         model_ = D3DModel_Create();
         buffer_ = Buffer_New(64, 1, 1);
@@ -265,7 +270,7 @@ protected:
             std::ofstream out(path_, std::ios::binary | std::ios::trunc);
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
         }
-        Call("d3d_model_load", {ScriptValue::Real(model_), test_support::Str(kName)});
+        Call("d3d_model_load", {ScriptValue::Real(model_), test_support::Str(name_.c_str())});
         const size_t fromFile = D3DModel_Get(model_)->Commands().size();
         Draw();
         Buffer_Standard* b = Buffer_Get(buffer_);
@@ -287,7 +292,7 @@ protected:
         ScriptValue_Free(&r);
     }
 
-    static constexpr const char* kName = "hostile_model.txt";
+    std::string name_;
     char path_[1024] = {};
     int32_t model_ = -1;
     int32_t buffer_ = -1;

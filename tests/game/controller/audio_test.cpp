@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio_off.h"
 #include "engine/audio/groups/audio_group.h"
+#include "game/library/game_constants.h"
 #include "tests/game/controller/controller_support.h"
 #include "tests/hang_guard.h"
 
