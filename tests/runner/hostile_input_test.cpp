@@ -3,6 +3,8 @@
 // from a buffer) must be read without a hang, a crash or undefined behaviour
 // (run under the sanitizers by scripts/sanitize.sh, which raises the
 // iteration count through HOSTILE_INPUT_FUZZ_ITERATIONS).
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/data/buffer.h"
 #include "engine/data/byte_buffer.h"
