@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/audio/audio_off.h"
-#include "engine/audio/groups/audio_group.h"
 #include "game/library/game_constants.h"
 #include "tests/game/controller/controller_support.h"
 #include "tests/hang_guard.h"
@@ -153,12 +152,14 @@ TEST_F(ControllerAudio, RandomTracksNeverPickThirteen) {
 TEST_F(ControllerAudio, TheNextTrackIsQueuedNearTheEndOfTheCurrent) {
     // The music group loads on a thread of its own: until it is loaded the
     // first track's length is unknown and the controller queues the next one
-    // at once. Wait for it (its load thread done, then noticed) before the
-    // first track starts six frames in.
-    ASSERT_TRUE(test_support::WaitUntil([] {
-        AudioGroup_Tick();
-        return AudioGroup_IsLoaded(agroup::Music);
+    // at once. Wait for it (a step notices it), then start the first track
+    // afresh, six frames on.
+    ASSERT_TRUE(test_support::WaitUntil([this] {
+        h.Step(1);
+        return Num(h.Call("audio_group_is_loaded", {Val(agroup::Music)})) != 0;
     }));
+    SetVar(v::audionext, gk::noone);
+    Script(krl_Script_scr_queuemusic, 0.1, 0);
     h.Step(6);
     ASSERT_EQ(Var(v::audioplay), 0);
     const double length = Num(h.Call("audio_sound_length", {Val(Var(v::audioinst))}));
